@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Kivo Engine developer entry point.
+#   ./dev.sh run    install what is missing, build (release), run the program
+#   ./dev.sh test   install what is missing, build and run every test:
+#                   native under AddressSanitizer/UBSan (GL tests on Mesa
+#                   llvmpipe under Xvfb), the portable libraries as Windows
+#                   binaries under wine, and the fuzz targets for a short while
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+JOBS=${KIVO_JOBS:-$(nproc)}
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  zlib1g-dev libzip-dev libstb-dev libsdl2-dev
+  libavformat-dev libavcodec-dev libavfilter-dev libswresample-dev libavutil-dev libswscale-dev
+  glslang-dev glslang-tools libvulkan-volk-dev libvulkan-dev
+  libgtest-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
+  xvfb xauth libgl1-mesa-dri mesa-vulkan-drivers
+  imagemagick ffmpeg xorriso sox zip unzip
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "dev: installing ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() { # dir, cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+run_native_tests() {
+  build build/asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build/asan --output-on-failure -j "$JOBS"
+}
+
+run_windows_tests() {
+  build build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake"
+  export WINEPREFIX="$ROOT/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  [ -d "$WINEPREFIX" ] || /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+  ctest --test-dir build/win64 --output-on-failure -j "$JOBS"
+}
+
+run_fuzzers() {
+  build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DKIVO_FUZZ=ON -DKIVO_TESTS=OFF -DKIVO_PORTABLE=ON
+  local seconds=${KIVO_FUZZ_SECONDS:-20}
+  for fuzzer in build/fuzz/fuzz/fuzz_*; do
+    [ -x "$fuzzer" ] || continue
+    local name corpus
+    name=$(basename "$fuzzer")
+    corpus=build/fuzz/corpus/$name
+    mkdir -p "$corpus"
+    [ -d "fuzz/seeds/$name" ] && cp -n fuzz/seeds/"$name"/* "$corpus"/ 2>/dev/null || true
+    echo "dev: fuzzing $name for ${seconds}s"
+    "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" >"build/fuzz/$name.log" 2>&1 \
+      || { tail -50 "build/fuzz/$name.log"; echo "dev: $name found a fault"; return 1; }
+  done
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    build build/release -DCMAKE_BUILD_TYPE=Release -DKIVO_BENCH=ON
+    shift
+    exec build/release/tools/host/kivo-host "$@"
+    ;;
+  test)
+    install_missing
+    run_native_tests
+    run_windows_tests
+    run_fuzzers
+    echo "dev: all tests passed"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

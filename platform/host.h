@@ -1,0 +1,74 @@
+/*
+ * host.h: the host layer under everything (files, folders, the user root,
+ * pictures, the clock, scripted confirmations).
+ *
+ * This is the SDL-free half of the platform folder: it builds for Linux
+ * (POSIX back end) and for Windows (Win32 back end) and is what the disc
+ * readers and every other portable library stand on.
+ *
+ * All paths are UTF-8. Results: 1 success / 0 failure, null for a failed
+ * allocation-returning call. Nothing here prints, except the one line of
+ * the user-root migration.
+ */
+#ifndef KIVO_PLATFORM_HOST_H
+#define KIVO_PLATFORM_HOST_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* An open host file, read-only, with its size taken once at opening. */
+typedef struct HostFile HostFile;
+
+/* One file of a folder listing. */
+typedef struct FileListEntry {
+    char name[128];   /* without folder; names of 128 bytes or more are not listed */
+    uint64_t size;
+    int64_t modified; /* last write time, Unix seconds */
+} FileListEntry;
+
+/* --- files --- */
+HostFile *plat_file_open(const char *path);
+uint64_t plat_file_read_at(HostFile *file, uint64_t offset, void *buffer, uint64_t length);
+uint64_t plat_file_size(const HostFile *file);
+void plat_file_close(HostFile *file);
+
+/* Writes through a temporary sibling, flushed, then atomically replaces
+ * the target. */
+int plat_write_file(const char *path, const void *data, uint64_t length);
+int plat_remove_file(const char *path);
+int plat_copy_file(const char *source, const char *target);
+/* Both folders end in a separator. Symbolic links are not followed. */
+int plat_copy_folder(const char *source, const char *target);
+int plat_free_disk_space(const char *folder, uint64_t *out_bytes);
+/* Files of `folder` whose names end in `suffix`, sorted by name, highest
+ * first. Returns the count written. */
+int plat_list_files(const char *folder, const char *suffix, FileListEntry *entries, int capacity);
+
+/* --- user root --- */
+/* "<per-user data folder>/KivoEngine/KivoEngine/" from the environment. */
+int plat_user_root_env(char *buffer, size_t size);
+/* The user root (created if needed) after the one-time migration of the
+ * former product folder; caller frees with free(). Null on failure. */
+char *plat_user_root(void);
+
+/* --- graphics back-end names --- */
+const char *video_backend_name(int backend);
+int video_backend_from_name(const char *name);
+const char *video_backend_error(int backend);
+
+/* --- pictures --- */
+/* RGBA8, rows top-down, caller frees with free(); null on any failure. */
+uint8_t *plat_load_png(const char *path, int *out_width, int *out_height);
+/* A new PNG file image of a JPEG picture; caller frees with free(). */
+int plat_jpeg_to_png(const uint8_t *jpeg, size_t length, uint8_t **out_png, size_t *out_length);
+
+/* --- clock --- */
+uint64_t plat_now_ns(void);
+void plat_sleep_ms(uint32_t milliseconds);
+
+/* --- scripted confirmations --- */
+void plat_set_dialog_answer(int answer);
+int plat_dialog_answer(void);
+int plat_confirm(const char *title, const char *text, int is_question);
+
+#endif
