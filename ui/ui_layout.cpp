@@ -135,15 +135,40 @@ static UiLayoutNode *ui_layout_read_number(UiLayoutReader *r)
     const char *stop = r->pos;
     while (stop < r->end && ui_layout_number_char(*stop))
         stop++;
-    char *token = ui_layout_copy(r->pos, (size_t)(stop - r->pos));
+    size_t length = (size_t)(stop - r->pos);
+    /* Plain integers, nearly every number of the game's pages, are exact
+     * in a double and need no strtod. */
+    const char *p = r->pos;
+    int negative = 0;
+    if (p < stop && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    size_t digits = (size_t)(stop - p);
+    if (digits > 0 && digits <= 15) {
+        double whole = 0.0;
+        const char *q = p;
+        while (q < stop && *q >= '0' && *q <= '9')
+            whole = whole * 10.0 + (double)(*q++ - '0');
+        if (q == stop) {
+            r->pos = stop;
+            UiLayoutNode *node = ui_layout_new_node(r, UI_NODE_NUMBER);
+            if (node)
+                node->number = negative ? -whole : whole;
+            return node;
+        }
+    }
+    char small[64];
+    char *token = length < sizeof small ? small : (char *)malloc(length + 1);
     if (!token) {
         ui_layout_fail(r, "out of memory");
         return nullptr;
     }
+    memcpy(token, r->pos, length);
+    token[length] = 0;
     char *after = token;
     double value = strtod(token, &after);
     size_t used = (size_t)(after - token);
-    free(token);
+    if (token != small)
+        free(token);
     if (used == 0) {
         ui_layout_fail(r, "bad number");
         return nullptr;
