@@ -1,0 +1,18 @@
+/* HDI2 replacement pictures from a hostile replacement folder. */
+#include "ui/ui_hdi.h"
+#include "tools/fixture/fixture.h"
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static FixtureTempDir dir;
+    std::string path = dir.write("input.hdi", std::vector<uint8_t>(data, data + size));
+    int w, h;
+    free(ui_find_override_image(path.c_str(), &w, &h));
+    return 0;
+}
