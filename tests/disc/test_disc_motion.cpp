@@ -33,8 +33,9 @@ TEST(DiscMotion, CurveKeys)
 {
     FixtureMot1 f;
     f.curves = {{0.5f, 7.0f}, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f}, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}};
+    const char *names[] = {"c0", "c1", "c2"};
     for (int c = 0; c < 3; c++)
-        fixture_mot1_track(f, 16, {curve(c)}, 0, "c" + std::to_string(c));
+        fixture_mot1_track(f, 16, {curve(c)}, 0, names[c]);
     Motion mo(f);
     ASSERT_NE(mo.m, nullptr);
     ASSERT_EQ(mo.m->curve_count, 3);
