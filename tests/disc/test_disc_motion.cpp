@@ -241,8 +241,9 @@ TEST(DiscMotion, RefusedFiles)
     f.curves = {{0, 1}, {0, 1, 2, 3}};
     fixture_mot1_track(f, 10, {curve(1)});
     std::vector<uint8_t> good = fixture_mot1_write(f);
-    ASSERT_NE(asset_parse_mot1(good.data(), good.size()), nullptr);
-    asset_free_motion(asset_parse_mot1(good.data(), good.size()));
+    AssetMotion *parsed = asset_parse_mot1(good.data(), good.size());
+    EXPECT_NE(parsed, nullptr);
+    asset_free_motion(parsed);
 
     struct Patch {
         const char *why;
