@@ -55,6 +55,8 @@ int video_batch_create(void);
 void video_batch_release(void);
 /* Capture stream and times file closed, buffer freed, settings cleared. */
 void video_capture_close(void);
+/* Frame target deleted, pacing and frame timing forgotten. */
+void video_frame_release(void);
 /* Edge filter, HDR post, speed post, upscaler and scene target deleted. */
 void video_scene_release(void);
 
