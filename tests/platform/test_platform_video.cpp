@@ -40,16 +40,18 @@ std::string rgb(const uint8_t *p)
 }
 
 /* Checks a pixel rectangle (bottom-up) against the colour inside and black
- * one pixel beyond each edge that lies in the frame. */
+ * beyond each edge that lies in the frame. The rounded rectangle and the
+ * rasterised edge may differ by one pixel, so one pixel on each side of an
+ * edge is not looked at. */
 void expect_rect(const Frame &f, int px, int py, int pw, int ph, const char *inside, const char *what)
 {
     SCOPED_TRACE(what);
-    const int xs[3] = {px, px + pw / 2, px + pw - 1};
-    const int ys[3] = {py, py + ph / 2, py + ph - 1};
+    const int xs[3] = {px + 1, px + pw / 2, px + pw - 2};
+    const int ys[3] = {py + 1, py + ph / 2, py + ph - 2};
     for (int x : xs)
         for (int y : ys)
             EXPECT_EQ(rgb(f.at(x, y)), inside) << "inside at " << x << "," << y;
-    const int out[4][2] = {{px - 1, py + ph / 2}, {px + pw, py + ph / 2}, {px + pw / 2, py - 1}, {px + pw / 2, py + ph}};
+    const int out[4][2] = {{px - 2, py + ph / 2}, {px + pw + 1, py + ph / 2}, {px + pw / 2, py - 2}, {px + pw / 2, py + ph + 1}};
     for (const auto &o : out) {
         if (o[0] >= 0 && o[0] < f.w && o[1] >= 0 && o[1] < f.h)
             EXPECT_EQ(rgb(f.at(o[0], o[1])), "0,0,0") << "outside at " << o[0] << "," << o[1];
@@ -216,5 +218,195 @@ TEST_F(VideoTest, FallsBackToCore33)
     video_flush_quads();
     Frame f = read_frame();
     EXPECT_EQ(rgb(f.at(f.w / 4, f.h / 2)), "0,255,0");
+    video_end_frame();
+}
+
+TEST_F(VideoTest, VirtualScreenModesMatchTheMapping)
+{
+    start();
+    const VideoScreen &s = video_screen;
+    int px, py, pw, ph;
+
+    /* widescreen box on 1920 x 1080 */
+    video_begin_frame();
+    video_set_virtual_screen(640, 448);
+    video_set_widescreen(1);
+    video_set_ui_stretch(0);
+    EXPECT_FLOAT_EQ(s.sx, 1080.0f / 448.0f);
+    EXPECT_FLOAT_EQ(s.sy, 1080.0f / 448.0f);
+    EXPECT_NEAR(s.m, 78.22f, 0.01f);
+    EXPECT_NEAR(s.x_off, 188.57f, 0.01f);
+    EXPECT_FLOAT_EQ(s.y_off, 0.0f);
+    EXPECT_FLOAT_EQ(s.picture_x, 0.0f);
+    EXPECT_FLOAT_EQ(s.picture_w, 1920.0f);
+    EXPECT_NEAR(video_aspect_factor(), 640.0f / (16.0f / 9.0f * 448.0f), 1e-6);
+    video_draw_quad(nullptr, 100, 100, 200, 100, 0, 0, 1, 1, red);
+    video_draw_quad(nullptr, -70, 300, 60, 50, 0, 0, 1, 1, green); /* inside the left margin */
+    uint64_t quads_before;
+    video_batch_counters(nullptr, &quads_before);
+    video_draw_quad(nullptr, -100, 300, 19, 50, 0, 0, 1, 1, green); /* beyond it: culled */
+    video_draw_quad(nullptr, 0, 0, 640, 0, 0, 0, 1, 1, red);        /* zero height still counts */
+    const uint8_t clear[4] = {255, 255, 255, 0};
+    video_draw_quad(nullptr, 10, 10, 50, 50, 0, 0, 1, 1, clear); /* all corners transparent: dropped */
+    video_flush_quads();
+    uint64_t quads_after;
+    video_batch_counters(nullptr, &quads_after);
+    EXPECT_EQ(quads_after - quads_before, 3u) << "the two kept quads of this flush plus the zero-height one";
+    Frame f = read_frame();
+    video_virtual_to_pixels(100, 100, 200, 100, &px, &py, &pw, &ph);
+    EXPECT_EQ(px, 430);
+    EXPECT_EQ(pw, 482);
+    EXPECT_EQ(py, (int)floorf((448 - 200) * (1080.0f / 448) + 0.5f));
+    expect_rect(f, px, py, pw, ph, "255,0,0", "box");
+    video_virtual_to_pixels(-70, 300, 60, 50, &px, &py, &pw, &ph);
+    EXPECT_GE(px, 0);
+    expect_rect(f, px, py, pw, ph, "0,255,0", "left margin");
+    video_end_frame();
+
+    /* an untextured image quad over 0..640 covers the margins; text does not widen */
+    video_begin_frame();
+    video_draw_quad(nullptr, 0, 0, 640, 200, 0, 0, 1, 1, blue);
+    const uint8_t coverage[4] = {255, 0, 0, 255};
+    VideoTexture *glyph = video_create_texture(1, 1, coverage);
+    video_draw_quad_sheared(glyph, 0, 248, 640, 200, 0, 0, 0, 0, 1, 1, white);
+    video_flush_quads();
+    f = read_frame();
+    EXPECT_EQ(rgb(f.at(2, 1080 - 100)), "0,0,255");
+    EXPECT_EQ(rgb(f.at(1917, 1080 - 100)), "0,0,255");
+    EXPECT_EQ(rgb(f.at(2, 100)), "0,0,0") << "text quads keep the margins";
+    EXPECT_EQ(rgb(f.at(960, 100)), "255,255,255");
+    video_virtual_to_pixels(0, 248, 640, 200, &px, &py, &pw, &ph);
+    EXPECT_EQ(px, 0) << "x 0 and w Vw take the picture";
+    EXPECT_EQ(pw, 1920);
+    expect_rect(f, 189, py, 1542, ph, "255,255,255", "text quad from x_off to 640 x sx + x_off");
+    video_free_texture(glyph);
+    video_end_frame();
+
+    /* stretch: the virtual width spread over the picture */
+    video_begin_frame();
+    video_set_ui_stretch(1);
+    EXPECT_FLOAT_EQ(s.m, 0.0f);
+    EXPECT_FLOAT_EQ(s.x_off, 0.0f);
+    EXPECT_FLOAT_EQ(s.sx, 3.0f);
+    EXPECT_FLOAT_EQ(s.sy, 1080.0f / 448.0f);
+    video_draw_quad(nullptr, 100, 100, 200, 100, 0, 0, 1, 1, red);
+    video_flush_quads();
+    f = read_frame();
+    video_virtual_to_pixels(100, 100, 200, 100, &px, &py, &pw, &ph);
+    EXPECT_EQ(px, 300);
+    EXPECT_EQ(pw, 600);
+    expect_rect(f, px, py, pw, ph, "255,0,0", "stretch");
+    video_end_frame();
+
+    /* 4:3 box with Vh 448: a negative margin crops the virtual width */
+    video_begin_frame();
+    video_set_ui_stretch(0);
+    video_set_widescreen(0);
+    EXPECT_NEAR(s.m, -21.33f, 0.01f);
+    EXPECT_FLOAT_EQ(s.picture_x, 240.0f);
+    EXPECT_FLOAT_EQ(s.picture_w, 1440.0f);
+    video_draw_quad(nullptr, 0, 0, 640, 448, 0, 0, 1, 1, green);
+    video_flush_quads();
+    f = read_frame();
+    expect_rect(f, 240, 0, 1440, 1080, "0,255,0", "4:3 picture");
+    video_end_frame();
+
+    /* fit-width */
+    video_begin_frame();
+    video_set_virtual_screen(640, 480);
+    video_set_fit_width(1);
+    EXPECT_FLOAT_EQ(s.sx, 3.0f);
+    EXPECT_FLOAT_EQ(s.y_off, -180.0f);
+    EXPECT_FLOAT_EQ(video_aspect_factor(), 1.0f);
+    video_draw_quad(nullptr, 100, 100, 200, 100, 0, 0, 1, 1, red);
+    video_flush_quads();
+    f = read_frame();
+    video_virtual_to_pixels(100, 100, 200, 100, &px, &py, &pw, &ph);
+    EXPECT_EQ(px, 300);
+    EXPECT_EQ(py, 660);
+    EXPECT_EQ(pw, 600);
+    EXPECT_EQ(ph, 300);
+    expect_rect(f, px, py, pw, ph, "255,0,0", "fit width");
+    video_end_frame();
+
+    /* clip rectangle in the widescreen box */
+    video_begin_frame();
+    video_set_fit_width(0);
+    video_set_virtual_screen(640, 448);
+    video_set_widescreen(1);
+    video_set_clip_rect(100.4f, 100, 200, 100);
+    EXPECT_EQ(s.clip_x, 430);
+    EXPECT_EQ(s.clip_w, 482);
+    EXPECT_EQ(s.clip_y, (int)floorf((448 - 100 - 100) * (1080.0f / 448) + 0.5f));
+    EXPECT_EQ(s.clip_h, 241);
+    video_draw_quad(nullptr, 0, 0, 640, 448, 0, 0, 1, 1, white);
+    video_flush_quads();
+    f = read_frame();
+    expect_rect(f, s.clip_x, s.clip_y, s.clip_w, s.clip_h, "255,255,255", "clip");
+    video_set_clip_rect(0, 0, 0, 0);
+    video_end_frame();
+
+    /* band: a horizontal strip of the screen with its own mapping */
+    video_begin_frame();
+    video_set_ui_band(100, 200);
+    EXPECT_EQ(s.band_x, 0);
+    EXPECT_EQ(s.band_w, 1920);
+    EXPECT_EQ(s.band_y, 357);
+    EXPECT_EQ(s.band_h, 482);
+    EXPECT_NEAR(s.m, 106.67f, 0.01f);
+    EXPECT_FLOAT_EQ(s.sx, 1920.0f / (2 * s.m + 640.0f));
+    EXPECT_FLOAT_EQ(s.sy, 482.0f / 448.0f);
+    video_draw_quad(nullptr, 0, 0, 640, 448, 0, 0, 1, 1, red);
+    video_flush_quads();
+    video_set_clip_rect(0, 0, 320, 448); /* clip inside the band: the left half */
+    video_draw_quad(nullptr, 0, 0, 640, 448, 0, 0, 1, 1, green);
+    video_flush_quads();
+    f = read_frame();
+    EXPECT_EQ(s.clip_x, 240) << "virtual 0 lies one margin into the band";
+    EXPECT_EQ(s.clip_w, 720);
+    for (int y : {358, 600, 837}) {
+        EXPECT_EQ(rgb(f.at(10, y)), "255,0,0") << y;
+        EXPECT_EQ(rgb(f.at(500, y)), "0,255,0") << y;
+        EXPECT_EQ(rgb(f.at(1500, y)), "255,0,0") << y;
+    }
+    EXPECT_EQ(rgb(f.at(500, 355)), "0,0,0");
+    EXPECT_EQ(rgb(f.at(500, 840)), "0,0,0");
+    video_set_ui_band(0, 0);
+    EXPECT_FALSE(gl.kivo_glIsEnabled(GL_SCISSOR_TEST));
+    video_end_frame();
+    reset_screen();
+}
+
+TEST_F(VideoTest, BatchFlushesOnlyWhenItMust)
+{
+    start();
+    video_begin_frame();
+    uint8_t pixels[4] = {255, 255, 255, 255};
+    VideoTexture *a = video_create_texture(1, 1, pixels);
+    VideoTexture *b = video_create_texture(1, 1, pixels);
+    uint64_t d0, d1, q0, q1;
+    video_batch_counters(&d0, &q0);
+    for (int i = 0; i < 2731; i++)
+        video_draw_quad(a, (float)(i % 64) * 10, (float)(i / 64) * 10, 8, 8, 0, 0, 1, 1, white);
+    video_batch_counters(&d1, &q1);
+    EXPECT_EQ(d1 - d0, 1u) << "16,386 vertices need one intermediate flush";
+    EXPECT_EQ(q1 - q0, 2730u);
+    video_flush_quads();
+    video_batch_counters(&d1, &q1);
+    EXPECT_EQ(d1 - d0, 2u);
+    EXPECT_EQ(q1 - q0, 2731u);
+    video_flush_quads();
+    video_batch_counters(&d0, nullptr);
+    EXPECT_EQ(d0, d1) << "an empty batch draws nothing";
+    /* texture and kind changes break the batch; colour changes do not */
+    video_draw_quad(a, 0, 0, 8, 8, 0, 0, 1, 1, red);
+    video_draw_quad(a, 10, 0, 8, 8, 0, 0, 1, 1, green);
+    video_draw_quad(b, 20, 0, 8, 8, 0, 0, 1, 1, green);
+    video_draw_quad_sheared(b, 30, 0, 8, 8, 0, 0, 0, 0, 1, 1, green);
+    video_flush_quads();
+    video_batch_counters(&d1, nullptr);
+    EXPECT_EQ(d1 - d0, 3u);
+    video_free_texture(a);
+    video_free_texture(b);
     video_end_frame();
 }
