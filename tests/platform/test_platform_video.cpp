@@ -53,8 +53,9 @@ void expect_rect(const Frame &f, int px, int py, int pw, int ph, const char *ins
             EXPECT_EQ(rgb(f.at(x, y)), inside) << "inside at " << x << "," << y;
     const int out[4][2] = {{px - 2, py + ph / 2}, {px + pw + 1, py + ph / 2}, {px + pw / 2, py - 2}, {px + pw / 2, py + ph + 1}};
     for (const auto &o : out) {
-        if (o[0] >= 0 && o[0] < f.w && o[1] >= 0 && o[1] < f.h)
+        if (o[0] >= 0 && o[0] < f.w && o[1] >= 0 && o[1] < f.h) {
             EXPECT_EQ(rgb(f.at(o[0], o[1])), "0,0,0") << "outside at " << o[0] << "," << o[1];
+        }
     }
 }
 
@@ -83,6 +84,7 @@ class VideoTest : public ::testing::Test {
         unsetenv("KIVO_CAPTURE_SIZE");
         unsetenv("KIVO_WINDOW_HIDDEN");
         unsetenv("KIVO_CLASSIC_DEPTH");
+        unsetenv("KIVO_GRAPHICS_API");
         video_set_vulkan_hooks(nullptr);
         video_set_grade_hooks(nullptr);
     }
@@ -408,5 +410,65 @@ TEST_F(VideoTest, BatchFlushesOnlyWhenItMust)
     EXPECT_EQ(d1 - d0, 3u);
     video_free_texture(a);
     video_free_texture(b);
+    video_end_frame();
+}
+
+TEST(VideoBackend, EnvironmentOverridesTheConfigExactly)
+{
+    VideoConfig config = {};
+    struct Case {
+        const char *env;
+        int api, expected;
+    } cases[] = {{nullptr, 1, 1}, {nullptr, 0, 0}, {"opengl", 1, 0}, {"vulkan", 0, 1},
+                 {"Vulkan", 0, 0}, {"OpenGL", 1, 1}, {"", 1, 1}};
+    for (const Case &c : cases) {
+        if (c.env)
+            setenv("KIVO_GRAPHICS_API", c.env, 1);
+        else
+            unsetenv("KIVO_GRAPHICS_API");
+        config.graphics_api = c.api;
+        EXPECT_EQ(video_resolve_backend(&config), c.expected) << (c.env ? c.env : "(unset)") << " " << c.api;
+    }
+    unsetenv("KIVO_GRAPHICS_API");
+}
+
+TEST_F(VideoTest, WindowSettingsAreReappliedAndBadCaptureSizesIgnored)
+{
+    setenv("KIVO_GRAPHICS_API", "opengl", 1);
+    setenv("KIVO_WINDOW_HIDDEN", "1", 1);
+    setenv("KIVO_CAPTURE_SIZE", "4097x100", 1);
+    VideoConfig config = {};
+    config.width = 640;
+    config.height = 360;
+    config.graphics_api = 1; /* the environment says OpenGL */
+    ASSERT_EQ(video_init(&config), 0);
+    started = true;
+    unsetenv("KIVO_GRAPHICS_API");
+    SDL_Window *window = video_get_window();
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL);
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_VULKAN);
+    EXPECT_EQ(video_state.capture_width, 0) << "a width of 4,097 is ignored";
+    int fw, fh;
+    video_get_frame_size(&fw, &fh);
+    int dw, dh;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    EXPECT_EQ(fw, dw);
+    EXPECT_EQ(fh, dh);
+
+    config.graphics_api = 0;
+    config.width = 500;
+    config.height = 300;
+    EXPECT_EQ(video_open_window(&config), window) << "the same window is re-used";
+    int w, h;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 500);
+    EXPECT_EQ(h, 300);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) << "hidden also on re-apply";
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Kivo Engine");
+    video_begin_frame();
+    video_get_frame_size(&fw, &fh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    EXPECT_EQ(fw, dw) << "the frame target follows the window";
+    EXPECT_EQ(fh, dh);
     video_end_frame();
 }
