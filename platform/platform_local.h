@@ -94,6 +94,19 @@ GLuint video_frame_framebuffer(void);
 /* 1 once a frame has been presented. */
 int video_frame_presented(void);
 
+/* --- audio --- */
+typedef struct AudioPcmSlot {
+    int16_t *data; /* stereo frames, owned */
+    uint64_t count;
+    uint64_t position; /* free when data is null or position == count */
+} AudioPcmSlot;
+
+/* The mixer of one device callback: `taken` music frames from the ring at
+ * `read`, the fade applied per frame (fade_frames 0 = none), every playing
+ * slot added, the sum clamped into `out`. Allocates nothing. */
+void audio_mix_block(int16_t *out, int frames, const int16_t *ring, int ring_frames, int read, int taken,
+                     uint64_t *fade_left, uint64_t fade_frames, AudioPcmSlot *slots, int slot_count);
+
 /* --- input --- */
 /* SDL joystick instance of slot 0's game controller, -1 when none. */
 SDL_JoystickID input_slot0_controller_instance(void);
