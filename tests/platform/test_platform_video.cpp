@@ -472,3 +472,109 @@ TEST_F(VideoTest, WindowSettingsAreReappliedAndBadCaptureSizesIgnored)
     EXPECT_EQ(fh, dh);
     video_end_frame();
 }
+
+namespace {
+int grade_calls;
+int test_grade(void *, const uint8_t key[16], uint8_t tone[768], uint8_t matrix[9])
+{
+    grade_calls++;
+    for (int i = 0; i < 256; i++)
+        tone[i * 3] = tone[i * 3 + 1] = tone[i * 3 + 2] = (uint8_t)i;
+    /* key byte 0 picks the test grade: 1 swaps red and blue, 2 averages
+     * red and green into grey */
+    static const uint8_t swap[9] = {0, 0, 128, 0, 128, 0, 128, 0, 0};
+    static const uint8_t grey[9] = {64, 64, 64, 64, 64, 64, 0, 0, 0};
+    memcpy(matrix, key[0] == 1 ? swap : grey, 9);
+    return 1;
+}
+} // namespace
+
+TEST_F(VideoTest, TexturesGrabsAndColourLookup)
+{
+    start("640x480");
+    video_begin_frame();
+    video_set_virtual_screen(640, 480);
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    VideoTexture *tex = video_create_texture(2, 2, texels);
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(video_texture_name(tex), tex->name);
+    EXPECT_EQ(video_texture_name(nullptr), 0u);
+    video_set_ui_filter(2, 0.0f);
+    video_draw_quad(tex, 0, 0, 640, 480, 0, 0, 1, 1, white);
+    video_set_ui_filter(7, 3.0f);
+    EXPECT_EQ(video_screen.filter_mode, 2);
+    EXPECT_EQ(video_screen.text_sharpness, 1.0f);
+    video_set_ui_filter(-1, -1.0f);
+    EXPECT_EQ(video_screen.filter_mode, 0);
+    Frame f = read_frame();
+    EXPECT_EQ(rgb(f.at(10, 470)), "255,0,0") << "top-left texel";
+    EXPECT_EQ(rgb(f.at(630, 470)), "0,255,0");
+    EXPECT_EQ(rgb(f.at(10, 10)), "0,0,255");
+    EXPECT_EQ(rgb(f.at(630, 10)), "255,255,255");
+
+    /* grabs read the bound framebuffer, rows bottom-up */
+    VideoTexture *grab = video_grab_region(nullptr, 0, 0, 320, 240);
+    ASSERT_NE(grab, nullptr);
+    int w, h, full;
+    uint8_t *pixels = video_read_texture(grab, &w, &h, &full);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    EXPECT_EQ(full, 0);
+    EXPECT_EQ(rgb(pixels), "255,0,0");
+    EXPECT_EQ(rgb(pixels + ((size_t)239 * 320 + 319) * 4), "255,0,0");
+    free(pixels);
+    EXPECT_EQ(video_grab_region(grab, 0, 0, 640, 480), grab);
+    pixels = video_read_texture(grab, &w, &h, &full);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(rgb(pixels), "0,0,255") << "row 0 is the bottom of the screen";
+    free(pixels);
+    EXPECT_EQ(video_grab_region(grab, 10, 10, 0, 5), grab) << "an empty rectangle grabs nothing";
+    const uint8_t replaced[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    video_update_texture(tex, replaced);
+    pixels = video_read_texture(tex, &w, &h, &full);
+    EXPECT_EQ(memcmp(pixels, replaced, 16), 0);
+    free(pixels);
+    EXPECT_EQ(video_read_texture(nullptr, &w, &h, &full), nullptr);
+    video_free_texture(tex);
+    video_free_texture(nullptr);
+    video_free_texture(grab);
+
+    /* screen grades: identity without the race session, then test grades */
+    const uint8_t colour[4] = {201, 101, 51, 255};
+    ScreenGrade grade = {};
+    const uint8_t zero_key[16] = {0};
+    uint8_t key[16] = {0};
+    key[0] = 3;
+    video_set_virtual_screen(640, 448);
+    video_draw_quad(nullptr, 0, 0, 640, 448, 0, 0, 1, 1, colour);
+    uint64_t d0, d1;
+    video_flush_quads();
+    video_batch_counters(&d0, nullptr);
+    video_draw_screen_grade(&grade, zero_key);
+    video_batch_counters(&d1, nullptr);
+    EXPECT_EQ(d1, d0) << "an all-zero key draws nothing";
+    video_draw_screen_grade(&grade, key);
+    f = read_frame();
+    EXPECT_EQ(rgb(f.at(320, 240)), "201,101,51");
+    EXPECT_EQ(rgb(f.at(2, 2)), "201,101,51");
+    VideoGradeHooks hooks = {test_grade, nullptr};
+    video_set_grade_hooks(&hooks);
+    key[0] = 1;
+    video_draw_screen_grade(&grade, key);
+    f = read_frame();
+    EXPECT_EQ(rgb(f.at(320, 240)), "51,101,201");
+    EXPECT_EQ(rgb(f.at(2, 478)), "51,101,201") << "the grab covers the whole picture";
+    video_draw_screen_grade(&grade, key); /* swapped back */
+    EXPECT_EQ(grade_calls, 1) << "a key is decoded once";
+    key[0] = 2;
+    video_draw_screen_grade(&grade, key);
+    f = read_frame();
+    EXPECT_EQ(rgb(f.at(320, 240)), "150,150,150") << "201 x 64 / 128 + 101 x 64 / 128 = 100 + 50, per term";
+    EXPECT_EQ(grade_calls, 2);
+    video_free_screen_grade(&grade);
+    EXPECT_EQ(grade.grab, nullptr);
+    EXPECT_EQ(grade.valid, 0);
+    video_end_frame();
+}
