@@ -214,8 +214,10 @@ static void pace_frame(void)
         profile_sleep_ns += now - before;
     }
     frame_start_ns = now;
-    if (video_state.profiling && profile_frames == 0)
+    if (video_state.profiling && profile_frames == 0) {
         profile_first_start_ns = now;
+        video_batch_counters(&profile_draws_base, &profile_quads_base);
+    }
 }
 
 void video_begin_frame(void)
@@ -299,8 +301,6 @@ static void print_profile(void)
             ms_per_frame(profile_buckets[6]), ms_per_frame(profile_buckets[7]), ms_per_frame(profile_buckets[8]));
     memset(profile_buckets, 0, sizeof profile_buckets);
     profile_gap_ns = profile_sleep_calls = profile_sleep_ns = profile_frame_ns = 0;
-    profile_draws_base = draws;
-    profile_quads_base = quads;
     profile_frames = 0;
 }
 
