@@ -88,9 +88,12 @@ TEST_F(AudioTest, MusicFadesLinearlyToSilence)
     EXPECT_EQ(music.bad_requests, 0);
     size_t frames = s.size() / 2;
     size_t first = 0;
+    while (first < frames && s[first * 2] == 0) /* SDL writes silence while the device is still paused */
+        first++;
+    size_t music_start = first;
     while (first < frames && s[first * 2] == 10000 && s[first * 2 + 1] == -10000)
         first++;
-    ASSERT_GT(first, 1000u) << "the music played unfaded before the fade";
+    ASSERT_GT(first - music_start, 1000u) << "the music played unfaded before the fade";
     ASSERT_GE(frames, first - 1 + 96000 + 1024);
     size_t start = first - 1; /* the first faded frame is scaled 96,000 / 96,000 */
     for (size_t k = 0; k < 96000; k++) {
@@ -118,6 +121,9 @@ TEST_F(AudioTest, FadeOutsideRangeCutsAtOnce)
         wait_ms(30);
         std::vector<int16_t> s = finish();
         size_t i = 0;
+        while (i < s.size() && s[i] == 0) /* silence while the device is still paused */
+            i++;
+        ASSERT_LT(i, s.size());
         while (i < s.size() && s[i] == 20000)
             i++;
         ASSERT_LT(i, s.size());
