@@ -221,6 +221,11 @@ TEST_F(VideoTest, FallsBackToCore33)
     GLint minor = 0;
     gl.kivo_glGetIntegerv(GL_MINOR_VERSION, &minor);
     EXPECT_EQ(minor, 3);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(video_fsr_available(), 0);
+    EXPECT_EQ(video_set_upscaling(2), 0) << "the upscaler needs GL 4";
+    EXPECT_EQ(video_set_upscaling(0), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "FSR: shaders unavailable, textures are not upscaled\n");
     video_begin_frame();
     video_draw_quad(nullptr, 0, 0, 320, 480, 0, 0, 1, 1, green);
     video_flush_quads();
