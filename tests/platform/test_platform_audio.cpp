@@ -246,9 +246,22 @@ TEST_F(AudioTest, CaptureDumpHoldsTimeThenTheSamples)
     uint64_t ns;
     memcpy(&ns, bytes.data(), 8);
     EXPECT_GT(ns, 0u);
-    size_t common = played.size() * 2 < bytes.size() - 8 ? played.size() * 2 : bytes.size() - 8;
-    EXPECT_GE(common + 4096, bytes.size() - 8) << "the dump and the device differ by at most one callback";
-    EXPECT_EQ(memcmp(bytes.data() + 8, played.data(), common), 0);
+    /* the device file may start with silence SDL wrote while the device
+     * was still paused; the dump holds only what the mixer produced */
+    const uint8_t *device = (const uint8_t *)played.data();
+    size_t device_bytes = played.size() * 2;
+    while (device_bytes >= 4096 && device[0] == 0 && device[1] == 0) {
+        device += 4096;
+        device_bytes -= 4096;
+    }
+    size_t dumped = bytes.size() - 8;
+    size_t common = device_bytes < dumped ? device_bytes : dumped;
+    EXPECT_GE(common + 4096, dumped) << "the dump and the device differ by at most one callback";
+    EXPECT_EQ(memcmp(bytes.data() + 8, device, common), 0);
+    int16_t first[2];
+    memcpy(first, bytes.data() + 8, 4);
+    EXPECT_EQ(first[0], 1234);
+    EXPECT_EQ(first[1], -4321);
 }
 
 TEST_F(AudioTest, NoDeviceFailsQuietlyUntilOneAppears)
