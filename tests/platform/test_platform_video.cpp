@@ -589,3 +589,69 @@ TEST_F(VideoTest, TexturesGrabsAndColourLookup)
     EXPECT_EQ(grade.valid, 0);
     video_end_frame();
 }
+
+TEST_F(VideoTest, QuadVariantsAndFilters)
+{
+    start("640x480");
+    video_begin_frame();
+    video_set_virtual_screen(640, 480);
+    /* rotated 90 degrees about its top-left corner: a 200 x 50 bar turns
+     * into a 50 x 200 bar left of the pivot */
+    video_draw_quad_rotated(nullptr, 100, 100, 200, 50, 100, 100, 90.0f, red);
+    /* sheared text: corners move by (y - origin) x factor */
+    const uint8_t glyph_texel[4] = {255, 0, 0, 255};
+    VideoTexture *glyph = video_create_texture(1, 1, glyph_texel);
+    video_draw_quad_sheared(glyph, 400, 100, 100, 100, 100, 0.5f, 0, 0, 1, 1, green);
+    const float points[8] = {400, 300, 500, 300, 400, 400, 500, 400};
+    video_fill_quad_points(points, blue);
+    const uint8_t corners[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    video_draw_quad_gradient(nullptr, 100, 350, 100, 100, 0, 0, 1, 1, corners);
+    video_draw_quad_alpha(nullptr, 250, 350, 100, 100, 0, 0, 1, 1, white, 0.5f);
+    EXPECT_EQ(video_screen.constant_alpha, -1.0f);
+    video_flush_quads();
+    Frame f = read_frame();
+    auto at = [&](int x, int y) { return rgb(f.at(x, 479 - y)); }; /* virtual = pixel here, y down */
+    EXPECT_EQ(at(75, 200), "255,0,0");
+    EXPECT_EQ(at(75, 95), "0,0,0");
+    EXPECT_EQ(at(150, 120), "0,0,0") << "nothing right of the pivot";
+    EXPECT_EQ(at(405, 102), "0,255,0") << "the top edge is not moved";
+    EXPECT_EQ(at(405, 195), "0,0,0") << "the bottom edge moved right by 50";
+    EXPECT_EQ(at(545, 195), "0,255,0");
+    EXPECT_EQ(at(450, 350), "0,0,255");
+    const uint8_t *tl = f.at(101, 479 - 351), *tr = f.at(198, 479 - 351), *bl = f.at(101, 479 - 448);
+    EXPECT_GT(tl[0], 240) << "corner colours, interpolated";
+    EXPECT_LT(tl[1] + tl[2], 20);
+    EXPECT_GT(tr[1], 240);
+    EXPECT_LT(tr[0] + tr[2], 20);
+    EXPECT_GT(bl[2], 240);
+    EXPECT_LT(bl[0] + bl[1], 20);
+    EXPECT_EQ(at(300, 400), "128,128,128") << "constant alpha 0.5 over black";
+    video_end_frame();
+
+    /* distance-field text: coverage 0, distance inside the glyph */
+    video_begin_frame();
+    const uint8_t distance_texel[4] = {0, 0, 0, 255};
+    video_update_texture(glyph, distance_texel);
+    video_draw_quad_sheared(glyph, 10, 10, 50, 50, 0, 0, 0, 0, 1, 1, white);
+    video_flush_quads();
+    f = read_frame();
+    EXPECT_EQ(at(30, 30), "0,0,0") << "without sharpness the coverage decides";
+    video_set_ui_filter(0, 1.0f);
+    video_draw_quad_sheared(glyph, 10, 10, 50, 50, 0, 0, 0, 0, 1, 1, white);
+    video_flush_quads();
+    f = read_frame();
+    EXPECT_EQ(at(30, 30), "255,255,255") << "full sharpness follows the distance field";
+    /* the sharp filter keeps a flat magnified texture flat */
+    const uint8_t flat[16] = {90, 60, 30, 255, 90, 60, 30, 255, 90, 60, 30, 255, 90, 60, 30, 255};
+    VideoTexture *tex = video_create_texture(2, 2, flat);
+    video_set_ui_filter(1, 0.0f);
+    video_draw_quad(tex, 100, 100, 300, 300, 0, 0, 1, 1, white);
+    video_flush_quads();
+    f = read_frame();
+    EXPECT_EQ(at(250, 250), "90,60,30");
+    EXPECT_EQ(at(105, 105), "90,60,30");
+    video_set_ui_filter(0, 0.0f);
+    video_free_texture(tex);
+    video_free_texture(glyph);
+    video_end_frame();
+}
