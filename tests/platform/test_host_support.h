@@ -37,7 +37,29 @@ inline void host_test_set_env(const char *name, const char *value)
 #endif
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+/* Removes a tree through the wide Windows functions, which reach paths
+ * longer than the C++ library of the Windows build can. */
+inline void host_test_remove_tree(const std::wstring &folder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            std::wstring path = folder + L"\\" + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                host_test_remove_tree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+#else
 /* Runs `body` in a child process; as root the child first becomes
  * "nobody" so that a folder of mode 0 is really unreadable. Returns the
  * body's result (0 for success), or -1 when the child could not run. */
