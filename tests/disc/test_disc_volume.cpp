@@ -407,3 +407,20 @@ TEST(DiscVolume, IndexPageParser)
         free(v.entries[i].name);
     free(v.entries);
 }
+
+TEST(DiscVolume, LookupSeesEntriesAppendedAfterOpen)
+{
+    FixtureVolume fv;
+    fv.add_file(1, "first", {1}, false);
+    FixtureTempDir dir;
+    std::string path = dir.write("v.vol", fv.build());
+    DiscVolume *v = open_ok(path);
+    ASSERT_NE(v, nullptr);
+    FixtureVolume more;
+    more.add_file(1, "later", {1, 2}, false);
+    more.add_file(1, "first", {1, 2, 3}, false);
+    ASSERT_TRUE(disc_parse_index_page(v, more.index_pages()[0].data()));
+    EXPECT_NE(disc_find_entry(v, "/later", nullptr), nullptr);
+    EXPECT_EQ(disc_find_entry(v, "/first", nullptr)->size, 1u);
+    disc_close_volume(v);
+}
