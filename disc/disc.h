@@ -83,6 +83,11 @@ typedef struct DiscVolume {
     DiscEntry *entries;   /* page order, then descriptor order */
     uint64_t entry_count;
     uint64_t entry_capacity;
+    /* Hash of (parent id, name) to the first such entry, built at open;
+     * lookups scan the table when it is absent or older than the table. */
+    uint32_t *lookup;      /* entry index + 1, 0 = empty slot */
+    uint64_t lookup_slots; /* a power of two */
+    uint64_t lookup_count; /* entry_count when it was built */
 } DiscVolume;
 
 /* Opens "VX8.VOL" (layer 0) or "VX8L1.VOL" (layer 1) inside an ISO image,

@@ -111,6 +111,63 @@ static const char *volume_read_index(DiscVolume *volume, uint32_t toc_pages)
     return error;
 }
 
+static uint64_t volume_hash(uint32_t parent, const char *name, size_t length)
+{
+    uint64_t h = 0xCBF29CE484222325ull ^ parent;
+    for (size_t i = 0; i < length; i++)
+        h = (h ^ uint8_t(name[i])) * 0x100000001B3ull;
+    return h ^ (h >> 29);
+}
+
+static int volume_entry_is(const DiscEntry *e, uint32_t parent, const char *name, size_t length)
+{
+    return e->parent_id == parent && strncmp(e->name, name, length) == 0 && e->name[length] == 0;
+}
+
+/* Keeps the first entry of each (parent, name), so that a hit is the same
+ * entry as the first match of a scan in table order. */
+static void volume_build_lookup(DiscVolume *volume)
+{
+    if (volume->entry_count == 0 || volume->entry_count > 0x7FFFFFFFu)
+        return;
+    uint64_t slots = 16;
+    while (slots < volume->entry_count * 2)
+        slots *= 2;
+    uint32_t *table = (uint32_t *)calloc(slots, sizeof(uint32_t));
+    if (!table)
+        return;
+    for (uint64_t i = 0; i < volume->entry_count; i++) {
+        const DiscEntry *e = &volume->entries[i];
+        size_t length = strlen(e->name);
+        uint64_t at = volume_hash(e->parent_id, e->name, length) & (slots - 1);
+        while (table[at] && !volume_entry_is(&volume->entries[table[at] - 1], e->parent_id, e->name, length))
+            at = (at + 1) & (slots - 1);
+        if (!table[at])
+            table[at] = uint32_t(i + 1);
+    }
+    volume->lookup = table;
+    volume->lookup_slots = slots;
+    volume->lookup_count = volume->entry_count;
+}
+
+/* First entry in table order with this parent and name, or null. */
+static const DiscEntry *volume_find_child(const DiscVolume *volume, uint32_t parent, const char *name, size_t length)
+{
+    if (volume->lookup && volume->lookup_count == volume->entry_count) {
+        uint64_t mask = volume->lookup_slots - 1;
+        for (uint64_t at = volume_hash(parent, name, length) & mask; volume->lookup[at]; at = (at + 1) & mask) {
+            const DiscEntry *e = &volume->entries[volume->lookup[at] - 1];
+            if (volume_entry_is(e, parent, name, length))
+                return e;
+        }
+        return NULL;
+    }
+    for (uint64_t i = 0; i < volume->entry_count; i++)
+        if (volume_entry_is(&volume->entries[i], parent, name, length))
+            return &volume->entries[i];
+    return NULL;
+}
+
 DiscVolume *disc_open_volume_at(const char *image_path, const char **out_error, int layer)
 {
     static const char *private_error;
@@ -164,6 +221,8 @@ DiscVolume *disc_open_volume_at(const char *image_path, const char **out_error, 
         *error = index_error;
         return NULL;
     }
+    /* Without the hash (no memory) lookups still work by scanning. */
+    volume_build_lookup(volume);
     return volume;
 }
 
@@ -184,6 +243,7 @@ void disc_close_volume(DiscVolume *volume)
     for (uint64_t i = 0; i < volume->entry_count; i++)
         free(volume->entries[i].name);
     free(volume->entries);
+    free(volume->lookup);
     if (volume->file)
         plat_file_close(volume->file);
     free(volume->image_path);
@@ -292,14 +352,7 @@ const DiscEntry *disc_find_entry(const DiscVolume *volume, const char *path, uin
         size_t length = size_t(end - p);
         if (matched && matched->kind != DISC_ENTRY_DIRECTORY)
             return NULL;
-        const DiscEntry *hit = NULL;
-        for (uint64_t i = 0; i < volume->entry_count; i++) {
-            const DiscEntry *e = &volume->entries[i];
-            if (e->parent_id == directory && strncmp(e->name, p, length) == 0 && e->name[length] == 0) {
-                hit = e;
-                break;
-            }
-        }
+        const DiscEntry *hit = volume_find_child(volume, directory, p, length);
         if (!hit)
             return NULL;
         matched = hit;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/disc/disc_test_env.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,14 +21,14 @@ class DiscOverlay : public ::testing::Test {
   protected:
     void TearDown() override
     {
-        unsetenv("KIVO_OVERLAY");
-        unsetenv("KIVO_OVERLAY_TRACE");
-        unsetenv("APPDATA");
+        test_unsetenv("KIVO_OVERLAY");
+        test_unsetenv("KIVO_OVERLAY_TRACE");
+        test_unsetenv("APPDATA");
         mods_reset_overlay_roots();
     }
     void use_roots(const std::string &roots)
     {
-        setenv("KIVO_OVERLAY", roots.c_str(), 1);
+        test_setenv("KIVO_OVERLAY", roots.c_str());
         mods_reset_overlay_roots();
     }
     DiscVolume *open_volume(const FixtureVolume &fv)
@@ -77,7 +79,7 @@ TEST_F(DiscOverlay, ModFilesComeFirst)
     dir.write("mods/two/tex/only.tex", text("only in a mod"));
     dir.write("mods/one/tex/zero.tex", std::string());
     use_roots(";" + mod("one") + ";;" + mod("two") + ";");
-    setenv("KIVO_OVERLAY_TRACE", "1", 1);
+    test_setenv("KIVO_OVERLAY_TRACE", "1");
 
     Read a = read_path(v, "/tex/a.tex");
     EXPECT_EQ(a.bytes, text("mod one a"));
@@ -149,7 +151,7 @@ TEST_F(DiscOverlay, ModTablesMergeIntoTheDiscs)
 /* The user root that the host layer derives from APPDATA. */
 static std::string user_root_for(const std::string &appdata)
 {
-    setenv("APPDATA", appdata.c_str(), 1);
+    test_setenv("APPDATA", appdata.c_str());
     char root[1024];
     EXPECT_TRUE(plat_user_root_env(root, sizeof(root)));
     return root;
@@ -173,7 +175,7 @@ TEST_F(DiscOverlay, ModsIniBuildsTheRootList)
                                   "second\n");
     write_text(root + "mods/My Mod/x.bin", "served");
     mods_reset_overlay_roots();
-    setenv("KIVO_OVERLAY_TRACE", "1", 1);
+    test_setenv("KIVO_OVERLAY_TRACE", "1");
     testing::internal::CaptureStderr();
     std::string roots = mods_overlay_roots();
     std::string err = testing::internal::GetCapturedStderr();
@@ -188,8 +190,8 @@ TEST_F(DiscOverlay, ModsIniBuildsTheRootList)
     use_roots("/elsewhere");
     EXPECT_STREQ(mods_overlay_roots(), "/elsewhere");
     /* no user root: empty list */
-    unsetenv("KIVO_OVERLAY");
-    unsetenv("APPDATA");
+    test_unsetenv("KIVO_OVERLAY");
+    test_unsetenv("APPDATA");
     mods_reset_overlay_roots();
     EXPECT_STREQ(mods_overlay_roots(), "");
     EXPECT_FALSE(mods_folder_path(folder, sizeof(folder)));

@@ -10,8 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/disc/disc_test_env.h"
+
 #include <cstdlib>
 #include <cstddef>
+
+/* a root of exactly 63 characters */
+static std::string long_root()
+{
+    std::string root = "/specdb/";
+    root.append(55, 'r');
+    return root;
+}
 
 class DiscSpecDb : public ::testing::Test {
   protected:
@@ -23,7 +33,7 @@ class DiscSpecDb : public ::testing::Test {
                     fixture_vxdb_packed(3, {{9, 9, 9}}, {{1, {9, 9, 9}}, {2, {9, 1, 9}}}), false);
         fv.add_path("/specdb/VX8_US2560/UnistrDB.sdb", fixture_vxst({"Zero", "One"}), true);
         fv.add_path("/specdb/VX8_US2560/CARS/0000000C0000ABCD", {'c', 'a', 'r'}, false);
-        fv.add_path("/specdb/" + std::string(55, 'r') + "/WING.dbt", fixture_vxdb(1, {{1, {42}}}), false);
+        fv.add_path(long_root() + "/WING.dbt", fixture_vxdb(1, {{1, {42}}}), false);
         path = dir.write("VX8.VOL", fv.build());
         volume = disc_open_volume(path.c_str(), nullptr);
         ASSERT_NE(volume, nullptr);
@@ -31,7 +41,7 @@ class DiscSpecDb : public ::testing::Test {
     void TearDown() override
     {
         disc_close_volume(volume);
-        unsetenv("KIVO_OVERLAY");
+        test_unsetenv("KIVO_OVERLAY");
         mods_reset_overlay_roots();
     }
     FixtureTempDir dir;
@@ -78,7 +88,7 @@ TEST_F(DiscSpecDb, KindsAreLoadedOnce)
     /* files that appear later are not seen by this handle */
     dir.write("mod/specdb/VX8_US2560/BRAKE.dbt", fixture_vxdb(1, {{1, {1}}}));
     dir.write("mod/specdb/VX8_US2560/GENERIC_CAR.dbt", fixture_vxdb(4, {{3, {3, 3, 3, 3}}}));
-    setenv("KIVO_OVERLAY", (dir.path() + "mod").c_str(), 1);
+    test_setenv("KIVO_OVERLAY", (dir.path() + "mod").c_str());
     mods_reset_overlay_roots();
     EXPECT_EQ(db_specdb_row(db, SPEC_BRAKE, 1, 0, row, sizeof(row)), 0);
     EXPECT_EQ(db_specdb_row(db, SPEC_GENERIC_CAR, 3, 0, row, sizeof(row)), 0);
@@ -95,9 +105,9 @@ TEST_F(DiscSpecDb, KindsAreLoadedOnce)
 
 TEST_F(DiscSpecDb, RootIsCutTo63Characters)
 {
-    std::string root = "/specdb/" + std::string(55, 'r');
+    std::string root = long_root();
     ASSERT_EQ(root.size(), 63u);
-    SpecDb *db = db_specdb_open(volume, (root + "EXTRA12").c_str());
+    SpecDb *db = db_specdb_open(volume, root.append("EXTRA12").c_str());
     uint8_t row[1];
     EXPECT_EQ(db_specdb_row(db, SPEC_WING, 1, 0, row, 1), 1);
     EXPECT_EQ(row[0], 42);

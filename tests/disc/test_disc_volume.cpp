@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/disc/disc_test_env.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,11 +80,11 @@ TEST(DiscVolume, BareVolumeOpensAndReadsBack)
     FixtureVolume fv = sample_volume();
     fv.entries_per_page = 3; /* several index pages */
     std::string path = dir.write("VX8.VOL", fv.build());
-    setenv("KIVO_VOL_TRACE", "1", 1);
+    test_setenv("KIVO_VOL_TRACE", "1");
     testing::internal::CaptureStderr();
     DiscVolume *v = open_ok(path);
     std::string trace = testing::internal::GetCapturedStderr();
-    unsetenv("KIVO_VOL_TRACE");
+    test_unsetenv("KIVO_VOL_TRACE");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(trace, "vol: locate_in_iso=0 base=0x0 (0.0 MB into the file)\n"
                      "vol: index at page 0x1 (toc_pages 3), source " + path + "\n");
@@ -110,11 +112,11 @@ TEST(DiscVolume, OpensInsideXorrisoImage)
     ASSERT_TRUE(disc_iso_find_root_file(f, 0, "VX8.VOL", &offset, &size));
     plat_file_close(f);
 
-    setenv("KIVO_VOL_TRACE", "", 1); /* any value, even empty */
+    test_setenv("KIVO_VOL_TRACE", "0"); /* any value */
     testing::internal::CaptureStderr();
     DiscVolume *v = open_ok(image);
     std::string trace = testing::internal::GetCapturedStderr();
-    unsetenv("KIVO_VOL_TRACE");
+    test_unsetenv("KIVO_VOL_TRACE");
     ASSERT_NE(v, nullptr);
     char line[128];
     snprintf(line, sizeof(line), "vol: locate_in_iso=1 base=0x%llx (%.1f MB into the file)\n",
@@ -406,4 +408,21 @@ TEST(DiscVolume, IndexPageParser)
     for (uint64_t i = 0; i < v.entry_count; i++)
         free(v.entries[i].name);
     free(v.entries);
+}
+
+TEST(DiscVolume, LookupSeesEntriesAppendedAfterOpen)
+{
+    FixtureVolume fv;
+    fv.add_file(1, "first", {1}, false);
+    FixtureTempDir dir;
+    std::string path = dir.write("v.vol", fv.build());
+    DiscVolume *v = open_ok(path);
+    ASSERT_NE(v, nullptr);
+    FixtureVolume more;
+    more.add_file(1, "later", {1, 2}, false);
+    more.add_file(1, "first", {1, 2, 3}, false);
+    ASSERT_TRUE(disc_parse_index_page(v, more.index_pages()[0].data()));
+    EXPECT_NE(disc_find_entry(v, "/later", nullptr), nullptr);
+    EXPECT_EQ(disc_find_entry(v, "/first", nullptr)->size, 1u);
+    disc_close_volume(v);
 }
