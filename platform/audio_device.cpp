@@ -25,11 +25,7 @@ enum {
     PCM_MAX_FRAMES = 1440000
 };
 
-struct PcmSlot {
-    int16_t *data;
-    uint64_t count;
-    uint64_t position;
-};
+typedef AudioPcmSlot PcmSlot;
 
 static SDL_AudioDeviceID audio_device;
 static int audio_unavailable;
@@ -121,46 +117,37 @@ static int start_feeder(void)
     return 1;
 }
 
-static void device_callback(void *, Uint8 *stream, int length)
+void audio_mix_block(int16_t *out, int frames, const int16_t *ring, int ring_frames, int read, int taken,
+                     uint64_t *fade_left, uint64_t fade_frames, AudioPcmSlot *slots, int slot_count)
 {
-    int16_t *out = (int16_t *)stream;
-    int frames = length / 4;
     int32_t mix[AUDIO_CALLBACK_FRAMES * 2];
     if (frames > AUDIO_CALLBACK_FRAMES)
         frames = AUDIO_CALLBACK_FRAMES;
-    memset(stream, 0, (size_t)length);
-    memset(mix, 0, sizeof mix);
+    int first = ring_frames - read < taken ? ring_frames - read : taken;
+    for (int i = 0; i < first * 2; i++)
+        mix[i] = ring[read * 2 + i];
+    for (int i = first * 2; i < taken * 2; i++)
+        mix[i] = ring[i - first * 2];
+    for (int i = taken * 2; i < frames * 2; i++)
+        mix[i] = 0;
 
-    if (music_callback) {
-        int queued = ring_queued();
-        int taken = frames < queued ? frames : queued;
-        int read = SDL_AtomicGet(&ring_read);
-        for (int i = 0; i < taken; i++) {
-            int at = (read + i) % RING_FRAMES;
-            mix[i * 2] = music_ring[at * 2];
-            mix[i * 2 + 1] = music_ring[at * 2 + 1];
-        }
-        SDL_AtomicSet(&ring_read, (read + taken) % RING_FRAMES);
-        last_total_before = music_total_played;
-        last_taken = (uint64_t)taken;
-        last_counter = SDL_GetPerformanceCounter();
-        music_total_played += (uint64_t)taken;
-    }
-
-    if (fade_total) {
+    if (fade_frames) {
+        uint64_t left = *fade_left;
         for (int i = 0; i < frames; i++) {
-            mix[i * 2] = (int32_t)((int64_t)mix[i * 2] * (int64_t)fade_remaining / (int64_t)fade_total);
-            mix[i * 2 + 1] = (int32_t)((int64_t)mix[i * 2 + 1] * (int64_t)fade_remaining / (int64_t)fade_total);
-            if (fade_remaining > 0)
-                fade_remaining--;
+            mix[i * 2] = (int32_t)((int64_t)mix[i * 2] * (int64_t)left / (int64_t)fade_frames);
+            mix[i * 2 + 1] = (int32_t)((int64_t)mix[i * 2 + 1] * (int64_t)left / (int64_t)fade_frames);
+            if (left > 0)
+                left--;
         }
+        *fade_left = left;
     }
 
-    for (PcmSlot &slot : pcm_slots) {
+    for (int s = 0; s < slot_count; s++) {
+        AudioPcmSlot &slot = slots[s];
         if (!slot.data || slot.position >= slot.count)
             continue;
-        uint64_t left = slot.count - slot.position;
-        int n = left < (uint64_t)frames ? (int)left : frames;
+        uint64_t remaining = slot.count - slot.position;
+        int n = remaining < (uint64_t)frames ? (int)remaining : frames;
         const int16_t *src = slot.data + slot.position * 2;
         for (int i = 0; i < n * 2; i++)
             mix[i] += src[i];
@@ -169,6 +156,27 @@ static void device_callback(void *, Uint8 *stream, int length)
 
     for (int i = 0; i < frames * 2; i++)
         out[i] = (int16_t)(mix[i] < -32768 ? -32768 : (mix[i] > 32767 ? 32767 : mix[i]));
+}
+
+static void device_callback(void *, Uint8 *stream, int length)
+{
+    int frames = length / 4;
+    if (frames > AUDIO_CALLBACK_FRAMES)
+        frames = AUDIO_CALLBACK_FRAMES;
+    memset(stream, 0, (size_t)length);
+    int read = SDL_AtomicGet(&ring_read), taken = 0;
+    if (music_callback) {
+        int queued = ring_queued();
+        taken = frames < queued ? frames : queued;
+        last_total_before = music_total_played;
+        last_taken = (uint64_t)taken;
+        last_counter = SDL_GetPerformanceCounter();
+        music_total_played += (uint64_t)taken;
+    }
+    audio_mix_block((int16_t *)stream, frames, music_ring, RING_FRAMES, read, taken, &fade_remaining, fade_total,
+                    pcm_slots, PCM_SLOTS);
+    if (taken)
+        SDL_AtomicSet(&ring_read, (read + taken) % RING_FRAMES);
 
     if (audio_dump) {
         if (!audio_dump_header_written) {
@@ -270,7 +278,7 @@ void audio_close(void)
     fade_remaining = fade_total = 0;
     for (PcmSlot &slot : pcm_slots) {
         free(slot.data);
-        slot = PcmSlot{};
+        slot = PcmSlot{NULL, 0, 0};
     }
 }
 

@@ -55,6 +55,8 @@ int video_batch_create(void);
 void video_batch_release(void);
 /* Capture stream and times file closed, buffer freed, settings cleared. */
 void video_capture_close(void);
+/* Frame target deleted, pacing and frame timing forgotten. */
+void video_frame_release(void);
 /* Edge filter, HDR post, speed post, upscaler and scene target deleted. */
 void video_scene_release(void);
 
@@ -91,6 +93,19 @@ void video_batch_forget_texture(GLuint name);
 GLuint video_frame_framebuffer(void);
 /* 1 once a frame has been presented. */
 int video_frame_presented(void);
+
+/* --- audio --- */
+typedef struct AudioPcmSlot {
+    int16_t *data; /* stereo frames, owned */
+    uint64_t count;
+    uint64_t position; /* free when data is null or position == count */
+} AudioPcmSlot;
+
+/* The mixer of one device callback: `taken` music frames from the ring at
+ * `read`, the fade applied per frame (fade_frames 0 = none), every playing
+ * slot added, the sum clamped into `out`. Allocates nothing. */
+void audio_mix_block(int16_t *out, int frames, const int16_t *ring, int ring_frames, int read, int taken,
+                     uint64_t *fade_left, uint64_t fade_frames, AudioPcmSlot *slots, int slot_count);
 
 /* --- input --- */
 /* SDL joystick instance of slot 0's game controller, -1 when none. */

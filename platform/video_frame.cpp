@@ -14,6 +14,7 @@
 static GLuint frame_fbo, frame_colour, frame_depth;
 static int frame_w, frame_h;
 static int frame_presented;
+static void restart_schedule(void);
 int video_scene_ended_this_frame;
 
 /* --- pacing --- */
@@ -97,14 +98,28 @@ int video_ensure_frame_target(void)
     return 1;
 }
 
+void video_frame_release(void)
+{
+    if (frame_fbo) {
+        gl.glDeleteFramebuffers(1, &frame_fbo);
+        gl.glDeleteRenderbuffers(1, &frame_colour);
+        gl.glDeleteRenderbuffers(1, &frame_depth);
+    }
+    frame_fbo = frame_colour = frame_depth = 0;
+    frame_w = frame_h = 0;
+    frame_presented = 0;
+    frame_start_ns = frame_end_ns = last_frame_ns = 0;
+    paced_rate = UINT32_MAX;
+    paced_reason = NULL;
+    restart_schedule();
+}
+
 GLuint video_current_framebuffer(void)
 {
     GLint bound = 0;
     gl.kivo_glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     return (GLuint)bound;
 }
-
-/* --- pacing --- */
 
 uint64_t plat_next_frame_deadline(FramePacer *p, uint64_t now_ns, uint32_t rate)
 {
@@ -199,8 +214,10 @@ static void pace_frame(void)
         profile_sleep_ns += now - before;
     }
     frame_start_ns = now;
-    if (video_state.profiling && profile_frames == 0)
+    if (video_state.profiling && profile_frames == 0) {
         profile_first_start_ns = now;
+        video_batch_counters(&profile_draws_base, &profile_quads_base);
+    }
 }
 
 void video_begin_frame(void)
@@ -284,8 +301,6 @@ static void print_profile(void)
             ms_per_frame(profile_buckets[6]), ms_per_frame(profile_buckets[7]), ms_per_frame(profile_buckets[8]));
     memset(profile_buckets, 0, sizeof profile_buckets);
     profile_gap_ns = profile_sleep_calls = profile_sleep_ns = profile_frame_ns = 0;
-    profile_draws_base = draws;
-    profile_quads_base = quads;
     profile_frames = 0;
 }
 

@@ -184,6 +184,7 @@ void video_shutdown(void)
     audio_close();
     input_close_pads();
     video_batch_release();
+    video_frame_release();
     vk_shutdown();
     if (video_state.context)
         SDL_GL_DeleteContext(video_state.context);
