@@ -262,14 +262,14 @@ struct UiProject {
     int32_t page_count;
     UiWidget **page_roots;
     UiPackage *page_packages;
-    UiImage *images;
+    UiImage **images; /* entries stay in place while the cache grows */
     int32_t image_count;
     UiWidget **widgets;
     int32_t widget_count, widget_capacity;
     uint8_t *text_bytes;
     uint64_t text_size;
     TextTable text_table;
-    UiFontSlot *fonts;
+    UiFontSlot **fonts; /* slots stay in place while the cache grows */
     int32_t font_count;
     UiKanjiGlyph *kanji_glyphs;
     int32_t kanji_glyph_count;
@@ -297,7 +297,7 @@ struct UiProject {
     void *scene_view_user;
     UiNamedModel *models;
     int32_t model_count;
-    UiImage *environment_images;
+    UiImage **environment_images;
     int32_t environment_image_count;
     UiPumpHook pump_hook;
     void *pump_user;
@@ -424,6 +424,9 @@ void ui_preload_dialogs(UiProject *project, UiProgressFn progress, void *user);
  * factor 2048 / larger side (1..4), or the atlas itself when the field
  * cannot be made. The caller frees it with video_free_texture. */
 VideoTexture *hud_font_texture(int width, int height, const uint8_t *rgba);
+
+/* The packing layout of a subtree (children first, then the widget). */
+void ui_layout_tree(UiProject *project, UiWidget *widget);
 
 /* ------------------------------------------------------------------ */
 /* The menu host's hooks (null until the menu host provides them)       */

@@ -49,4 +49,9 @@ UiWidget *ui_new_widget(UiProject *project);
 void ui_free_widget(UiWidget *widget);
 void ui_free_package(UiPackage *package);
 
+/* The drawing toolkit's part of destroying a project: font, glyph and
+ * image textures. Installed by the caches on first use. */
+void ui_release_drawing_resources(UiProject *project);
+void ui_claim_drawing_resources(UiProject *project);
+
 #endif
