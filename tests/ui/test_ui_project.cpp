@@ -7,6 +7,7 @@
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_mot1.h"
 #include "tools/fixture/fixture_project.h"
+#include "tools/fixture/fixture_rt03.h"
 #include "tools/fixture/fixture_volume.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST_F(UiProjectTest, LoadsPagesTextsAndPackages)
                "  RootWindow { name string {\"ShopRoot\"} }\n"
                "  RootWindow { }\n"
                "} }\n";
-    p.text_table = fixture_rt03({{"vxmode::TopRoot", {{"Hello", "Welcome"}}}});
+    p.text_table = fixture_rt03_write({{"vxmode::TopRoot", {{"Hello", "Welcome"}}}});
     p.pages = {{"TopRoot", {{"a.bin", bytes_of("top"), false}}}, {"ShopRoot", {{"a.bin", bytes_of("shop"), true}}}};
     ASSERT_NE(load({p}, "vxmode"), nullptr);
 
