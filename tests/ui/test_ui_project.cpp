@@ -541,3 +541,45 @@ TEST(UiText, StorageIcon)
     EXPECT_EQ(ring[0], 0);
     EXPECT_EQ(ring[3], 56); /* 0.22 of the full shadow */
 }
+
+static int g_freed;
+static void *test_load_model(const uint8_t *, uint64_t) { return &g_freed; }
+static void test_free_model(void *model) { g_freed += model == &g_freed; }
+static VideoTexture *test_capture(VideoTexture *previous, float x, float y, float w, float h)
+{
+    return (VideoTexture *)(uintptr_t)(w + h);
+}
+
+TEST_F(UiProjectTest, HooksAndTheirOwnership)
+{
+    ASSERT_NE(load_layout("P", fixture_project_layout({{"Main", ""}})), nullptr);
+    VideoTexture *given = (VideoTexture *)(uintptr_t)8;
+    EXPECT_EQ(ui_capture_screen(project, given, 0, 0, 640, 480), given); /* no hook: unchanged */
+    EXPECT_EQ(ui_capture_screen(nullptr, given, 0, 0, 640, 480), given);
+    ui_set_capture_hook(project, test_capture);
+    EXPECT_EQ(ui_capture_screen(project, given, 0, 0, 640, 480), (VideoTexture *)(uintptr_t)1120);
+
+    UiModelHooks hooks = {test_load_model, nullptr, test_free_model};
+    EXPECT_EQ(ui_set_model_hooks(project, &hooks), 1);
+    /* a model made through these hooks is freed through them with the project */
+    project->models = (UiNamedModel *)calloc(1, sizeof(UiNamedModel));
+    project->models[0] = {strdup("car.mdl"), hooks.load(nullptr, 0)};
+    project->model_count = 1;
+    UiModelHooks others = {menu_load_face_model, menu_draw_face_model, menu_free_face_model};
+    EXPECT_EQ(ui_set_model_hooks(project, &others), 0);
+    EXPECT_EQ(project->model_hooks.free, test_free_model);
+
+    ui_set_slideshow_hook(project, menu_draw_slideshow_face, project);
+    ui_set_logger_hook(project, menu_draw_logger_face, nullptr);
+    ui_set_car_hook(project, menu_draw_car_face, nullptr);
+    ui_set_movie_hook(project, menu_draw_movie_face, nullptr);
+    ui_set_scene_view_hook(project, menu_draw_scene_view, nullptr);
+    EXPECT_EQ(project->slideshow_user, project);
+    EXPECT_EQ(project->slideshow_hook(nullptr, nullptr, 0, 0, 1, 1, 1), 0); /* the null host draws nothing */
+    EXPECT_EQ(project->movie_hook(nullptr, "m", 0, 0, 1, 1, 1, 1, 1, 0), 0);
+
+    g_freed = 0;
+    ui_destroy_project(project);
+    project = nullptr;
+    EXPECT_EQ(g_freed, 1);
+}
