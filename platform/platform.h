@@ -345,6 +345,38 @@ int video_ensure_frame_target(void);
 GLuint video_current_framebuffer(void);
 
 /* ------------------------------------------------------------------ */
+/* Scene target and post effects                                       */
+/* ------------------------------------------------------------------ */
+
+/* Camera and light of the frame, set by the renderer before the scene
+ * ends. */
+typedef struct VideoWorldView {
+    float camera[3];
+    float right[3], up[3], forward[3];
+    float light_dir[3];
+    float focal[2];        /* projection scale of x and y */
+    float clip[2];         /* depth to distance: distance = |clip[1] / (ndc - clip[0])| */
+    float light_proj[16];  /* world to light clip space, row-major, row vectors */
+    GLuint light_depth;    /* light depth texture (24-bit depth packed in RGB), 0 = none */
+    int32_t world;         /* the scene shows the world (cleared after each scene) */
+} VideoWorldView;
+
+void video_begin_scene(void);
+void video_end_scene(void);
+void video_get_scene_size(int *width, int *height);
+int video_hdr_scene_bound(void);
+void video_set_antialiasing(int mode, int scale_index);
+void video_set_scene_scale(int percent);
+int video_set_upscaling(int mode);
+int video_fsr_available(void);
+void video_set_hdr(int flag, int light_mode);
+void video_set_ao(int flag);
+void video_set_speed_post(int blur, int amount, int vignette);
+void video_set_speed_level(float level);
+void video_set_sun(float x, float y, float intensity, const float colour[3]);
+void video_set_world_view(const VideoWorldView *view);
+
+/* ------------------------------------------------------------------ */
 /* Audio device and mixer                                              */
 /* ------------------------------------------------------------------ */
 

@@ -94,6 +94,55 @@ GLuint video_frame_framebuffer(void);
 /* 1 once a frame has been presented. */
 int video_frame_presented(void);
 
+/* --- scene target --- */
+typedef struct SceneSizing {
+    int width, height; /* scene target */
+    int samples;
+    int upscaling; /* effective upscaler mode, 0 when it does not run */
+} SceneSizing;
+
+/* The scene size rules: output size, anti-aliasing mode and render-scale
+ * index, scene scale %, upscaling mode, whether the upscaler can be built,
+ * the driver's sample and renderbuffer limits (0 = unknown), HDR. */
+SceneSizing video_scene_sizing(int out_w, int out_h, int aa_mode, int scale_index, int scene_scale, int upscaling,
+                               int upscaler_ok, int max_samples, int max_renderbuffer, int hdr);
+extern int video_scene_ended_this_frame;
+/* The empty vertex array full-screen passes draw with. */
+GLuint video_post_vertex_array(void);
+
+/* Per-frame inputs of the post chain. */
+typedef struct VideoPostInputs {
+    int hdr, light_mode, ao;
+    int speed_blur, blur_amount, vignette;
+    float speed_level;
+    float sun_x, sun_y, sun_intensity, sun_colour[3];
+    VideoWorldView view;
+} VideoPostInputs;
+extern VideoPostInputs video_post;
+
+/* One lazily made colour texture with its framebuffer. */
+typedef struct PostTarget {
+    GLuint texture, fbo;
+    int width, height;
+} PostTarget;
+/* (Re)allocates on a size change; 0 when the framebuffer is incomplete. */
+int video_post_target(PostTarget *t, int width, int height, GLenum filter);
+void video_post_target_free(PostTarget *t);
+/* Binds the target and draws a full-screen triangle with the bound program. */
+void video_post_draw(const PostTarget *t, GLenum mode, int vertices);
+
+/* Each pass returns the texture holding its result, or the input when its
+ * program could not be built (the effect is then off). */
+GLuint video_post_hdr(GLuint image, int width, int height, GLuint scene_fbo);
+GLuint video_post_edge(GLuint image, int width, int height);
+/* 0 when the speed post is unavailable; *fbo receives its framebuffer. */
+GLuint video_post_speed(GLuint image, int width, int height, GLuint *fbo);
+void video_post_release(void);
+/* The edge-adaptive upscale and sharpen passes (GL 4 only). */
+int video_upscale_build(void);
+GLuint video_upscale_run(GLuint image, int width, int height, int out_w, int out_h);
+void video_upscale_release(void);
+
 /* --- audio --- */
 typedef struct AudioPcmSlot {
     int16_t *data; /* stereo frames, owned */

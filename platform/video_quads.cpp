@@ -69,8 +69,6 @@ vec4 bicubic(vec2 at)
 void main()
 {
     vec4 c = texture(tex, uv);
-    vec2 size = vec2(textureSize(tex, 0));
-    vec2 footprint = size * fwidth(uv);
     if (kind == 1) {
         float a = c.r;
         if (text_sharpness > 0.0) {
@@ -79,12 +77,14 @@ void main()
         }
         c = vec4(1.0, 1.0, 1.0, a);
     } else if (filter_mode == 1) {
+        vec2 footprint = vec2(textureSize(tex, 0)) * fwidth(uv);
         if (footprint.x < 1.0 && footprint.y < 1.0) {
             vec4 s = bicubic(uv);
             float a = clamp(s.a, 0.0, 1.0);
             c = vec4(a > 0.0001 ? clamp(s.rgb / a, 0.0, 1.0) : vec3(0.0), a);
         }
     } else if (filter_mode == 2) {
+        vec2 size = vec2(textureSize(tex, 0));
         c = texture(tex, (floor(uv * size) + 0.5) / size);
     }
     frag = c * colour;
@@ -114,6 +114,11 @@ void main()
 struct UiProgram {
     GLuint program;
     GLint view, tex, kind, filter_mode, text_sharpness;
+    /* uniform values last set: only this file uses the program, so they
+     * hold until changed here */
+    int have_values;
+    float view_x, view_y, sharpness;
+    int kind_value, filter_value;
 };
 
 static UiProgram ui_program;
@@ -438,11 +443,28 @@ void video_flush_quads(void)
     const VideoScreen *s = &video_screen;
     uint64_t start = video_state.profiling ? plat_now_ns() : 0;
     gl.glUseProgram(ui_program.program);
-    gl.glUniform2f(ui_program.view, s->vw + 2.0f * s->m, s->vh);
-    gl.glUniform1i(ui_program.tex, 0);
-    gl.glUniform1i(ui_program.kind, batch_kind);
-    gl.glUniform1i(ui_program.filter_mode, s->filter_mode);
-    gl.glUniform1f(ui_program.text_sharpness, s->text_sharpness);
+    UiProgram *u = &ui_program;
+    float view_x = s->vw + 2.0f * s->m;
+    if (!u->have_values || u->view_x != view_x || u->view_y != s->vh)
+        gl.glUniform2f(u->view, view_x, s->vh);
+    if (!u->have_values) {
+        gl.glUniform1i(u->tex, 0);
+        u->kind_value = batch_kind + 1; /* force the first set */
+        u->filter_value = s->filter_mode + 1;
+        u->sharpness = s->text_sharpness + 1.0f;
+    }
+    if (u->kind_value != batch_kind)
+        gl.glUniform1i(u->kind, batch_kind);
+    if (u->filter_value != s->filter_mode)
+        gl.glUniform1i(u->filter_mode, s->filter_mode);
+    if (u->sharpness != s->text_sharpness)
+        gl.glUniform1f(u->text_sharpness, s->text_sharpness);
+    u->have_values = 1;
+    u->view_x = view_x;
+    u->view_y = s->vh;
+    u->kind_value = batch_kind;
+    u->filter_value = s->filter_mode;
+    u->sharpness = s->text_sharpness;
     gl.kivo_glActiveTexture(GL_TEXTURE0);
     gl.kivo_glBindTexture(GL_TEXTURE_2D, batch_texture ? batch_texture : white_texture);
     gl.kivo_glDisable(GL_DEPTH_TEST);

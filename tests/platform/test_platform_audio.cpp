@@ -88,9 +88,12 @@ TEST_F(AudioTest, MusicFadesLinearlyToSilence)
     EXPECT_EQ(music.bad_requests, 0);
     size_t frames = s.size() / 2;
     size_t first = 0;
+    while (first < frames && s[first * 2] == 0) /* SDL writes silence while the device is still paused */
+        first++;
+    size_t music_start = first;
     while (first < frames && s[first * 2] == 10000 && s[first * 2 + 1] == -10000)
         first++;
-    ASSERT_GT(first, 1000u) << "the music played unfaded before the fade";
+    ASSERT_GT(first - music_start, 1000u) << "the music played unfaded before the fade";
     ASSERT_GE(frames, first - 1 + 96000 + 1024);
     size_t start = first - 1; /* the first faded frame is scaled 96,000 / 96,000 */
     for (size_t k = 0; k < 96000; k++) {
@@ -118,6 +121,9 @@ TEST_F(AudioTest, FadeOutsideRangeCutsAtOnce)
         wait_ms(30);
         std::vector<int16_t> s = finish();
         size_t i = 0;
+        while (i < s.size() && s[i] == 0) /* silence while the device is still paused */
+            i++;
+        ASSERT_LT(i, s.size());
         while (i < s.size() && s[i] == 20000)
             i++;
         ASSERT_LT(i, s.size());
@@ -240,9 +246,22 @@ TEST_F(AudioTest, CaptureDumpHoldsTimeThenTheSamples)
     uint64_t ns;
     memcpy(&ns, bytes.data(), 8);
     EXPECT_GT(ns, 0u);
-    size_t common = played.size() * 2 < bytes.size() - 8 ? played.size() * 2 : bytes.size() - 8;
-    EXPECT_GE(common + 4096, bytes.size() - 8) << "the dump and the device differ by at most one callback";
-    EXPECT_EQ(memcmp(bytes.data() + 8, played.data(), common), 0);
+    /* the device file may start with silence SDL wrote while the device
+     * was still paused; the dump holds only what the mixer produced */
+    const uint8_t *device = (const uint8_t *)played.data();
+    size_t device_bytes = played.size() * 2;
+    while (device_bytes >= 4096 && device[0] == 0 && device[1] == 0) {
+        device += 4096;
+        device_bytes -= 4096;
+    }
+    size_t dumped = bytes.size() - 8;
+    size_t common = device_bytes < dumped ? device_bytes : dumped;
+    EXPECT_GE(common + 4096, dumped) << "the dump and the device differ by at most one callback";
+    EXPECT_EQ(memcmp(bytes.data() + 8, device, common), 0);
+    int16_t first[2];
+    memcpy(first, bytes.data() + 8, 4);
+    EXPECT_EQ(first[0], 1234);
+    EXPECT_EQ(first[1], -4321);
 }
 
 TEST_F(AudioTest, NoDeviceFailsQuietlyUntilOneAppears)

@@ -64,6 +64,9 @@ const uint8_t green[4] = {0, 255, 0, 255};
 const uint8_t blue[4] = {0, 0, 255, 255};
 const uint8_t white[4] = {255, 255, 255, 255};
 
+/* Mesa reads its version override once, when the driver loads. */
+int contexts_in_process;
+
 class VideoTest : public ::testing::Test {
   protected:
     void start(const char *capture_size = "1920x1080")
@@ -76,6 +79,7 @@ class VideoTest : public ::testing::Test {
         config.height = 360;
         ASSERT_EQ(video_init(&config), 0);
         started = true;
+        contexts_in_process++;
     }
     void TearDown() override
     {
@@ -208,6 +212,8 @@ TEST_F(VideoTest, ClassicDepthWhenAsked)
 
 TEST_F(VideoTest, FallsBackToCore33)
 {
+    if (contexts_in_process > 0)
+        GTEST_SKIP() << "the GL driver was loaded before in this process; run this case on its own";
     setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
     start(nullptr);
     unsetenv("MESA_GL_VERSION_OVERRIDE");
@@ -215,6 +221,11 @@ TEST_F(VideoTest, FallsBackToCore33)
     GLint minor = 0;
     gl.kivo_glGetIntegerv(GL_MINOR_VERSION, &minor);
     EXPECT_EQ(minor, 3);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(video_fsr_available(), 0);
+    EXPECT_EQ(video_set_upscaling(2), 0) << "the upscaler needs GL 4";
+    EXPECT_EQ(video_set_upscaling(0), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "FSR: shaders unavailable, textures are not upscaled\n");
     video_begin_frame();
     video_draw_quad(nullptr, 0, 0, 320, 480, 0, 0, 1, 1, green);
     video_flush_quads();
