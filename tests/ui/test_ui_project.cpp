@@ -5,6 +5,7 @@
  */
 #include "ui/ui.h"
 #include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_gpb2.h"
 #include "tools/fixture/fixture_mot1.h"
 #include "tools/fixture/fixture_project.h"
 #include "tools/fixture/fixture_rt03.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 static std::vector<uint8_t> bytes_of(const std::string &s)
@@ -582,4 +584,47 @@ TEST_F(UiProjectTest, HooksAndTheirOwnership)
     ui_destroy_project(project);
     project = nullptr;
     EXPECT_EQ(g_freed, 1);
+}
+
+/* Read by path serves a project from a mod folder alone; packages are read
+ * once whether they were there or not. */
+TEST(UiProjectOverlay, PackagesAreReadOnce)
+{
+    FixtureTempDir dir;
+    std::string root = dir.path() + "mod";
+    dir.write("mod/projects/P/P.mproject", fixture_project_layout({{"Main", ""}, {"Side", ""}}));
+    dir.write("mod/projects/shared/US/Common.gpb", fixture_gpb2_write({{"c.bin", bytes_of("c"), false}}));
+#ifdef _WIN32
+    _putenv_s("KIVO_OVERLAY", root.c_str());
+#else
+    setenv("KIVO_OVERLAY", root.c_str(), 1);
+#endif
+    mods_reset_overlay_roots();
+
+    char error[128];
+    UiProject *project = ui_load_project(nullptr, "P", error, sizeof error);
+    ASSERT_NE(project, nullptr) << error;
+    EXPECT_EQ(ui_read_asset(project, 0, "m.bin", nullptr), nullptr); /* both page packages missing */
+    dir.write("mod/projects/P/US/Main.gpb", fixture_gpb2_write({{"m.bin", bytes_of("m"), false}}));
+    EXPECT_EQ(ui_read_asset(project, 0, "m.bin", nullptr), nullptr); /* not tried again */
+
+    EXPECT_EQ(ui_add_package(project, "/projects/shared", "Common"), 1);
+    std::filesystem::remove(dir.path() + "mod/projects/shared/US/Common.gpb");
+    EXPECT_EQ(ui_add_package(project, "/projects/shared", "Common"), 1); /* already added: no read */
+    EXPECT_TRUE(ui_asset_exists(project, 1, "c.bin"));
+    ui_destroy_project(project);
+
+    project = ui_load_project(nullptr, "P", error, sizeof error); /* a new project reads afresh */
+    ASSERT_NE(project, nullptr);
+    uint8_t *m = ui_read_asset(project, 1, "m.bin", nullptr);
+    EXPECT_NE(m, nullptr);
+    free(m);
+    ui_destroy_project(project);
+
+#ifdef _WIN32
+    _putenv_s("KIVO_OVERLAY", "");
+#else
+    unsetenv("KIVO_OVERLAY");
+#endif
+    mods_reset_overlay_roots();
 }
