@@ -48,19 +48,20 @@ TEST(UiHdi, KeyCoversSizeAndPixels)
 TEST(UiHdi, ReadsAndRefuses)
 {
     FixtureTempDir dir;
+    const std::vector<uint8_t> good = hdi_file(3, 2);
     struct Case {
         const char *name;
         std::vector<uint8_t> bytes;
         bool ok;
     } cases[] = {
-        {"good", hdi_file(3, 2), true},
+        {"good", good, true},
         {"wide", hdi_file(8192, 1), true},
         {"too_wide", hdi_file(8193, 1), false},
         {"zero_height", hdi_file(4, 0), false},
         {"short_stream", hdi_file(3, 2, 3 * 2 * 4 - 1), false},
         {"long_stream", hdi_file(3, 2, 3 * 2 * 4 + 1), true}, /* filled exactly: the rest is not asked for */
         {"magic", hdi_file(3, 2, -1, "HDI1"), false},
-        {"header_only", std::vector<uint8_t>(hdi_file(3, 2).begin(), hdi_file(3, 2).begin() + 12), false},
+        {"header_only", std::vector<uint8_t>(good.begin(), good.begin() + 12), false},
         {"empty", {}, false},
     };
     for (const Case &c : cases) {

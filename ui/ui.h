@@ -1,0 +1,446 @@
+/*
+ * ui.h: the UI toolkit. A menu project of the game (its layout text, its
+ * text table and one package per page) loaded into a UiProject; the
+ * widget trees of its pages built on first use from the layout text; the
+ * project's caches of fonts, Japanese glyph cells, images, models and
+ * motions; and the hooks through which the menu host draws the widget
+ * kinds the toolkit does not draw itself.
+ *
+ * Everything is in units of the 640 x 480 virtual screen. A project and
+ * its widgets belong to the main thread. Widgets point into the project's
+ * layout trees and are freed only with the project.
+ */
+#ifndef KIVO_UI_H
+#define KIVO_UI_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "disc/disc.h"
+#include "disc/disc_asset.h"
+#include "ui/ui_data.h"
+#include "ui/ui_layout.h"
+
+typedef struct VideoTexture VideoTexture;
+typedef struct UiWidget UiWidget;
+typedef struct UiProject UiProject;
+
+/* ------------------------------------------------------------------ */
+/* Records                                                              */
+
+/* A page package or a package added by name: the gpb2 bytes, or null
+ * when the file is missing (it is then not tried again). */
+typedef struct UiPackage {
+    char *name;
+    uint8_t *bytes;
+    uint64_t size;
+    int32_t loaded; /* the read was attempted */
+} UiPackage;
+
+/* The text scroller of a ToolTipFace. */
+typedef struct UiMarquee {
+    float box_w, box_h;
+    float text_w;
+    float speed_units;
+    float line_h;
+    float x_goal, y_goal, x, y;
+    int32_t state;
+    int32_t timer;
+    int32_t fits;
+    int32_t fast;
+    int32_t running;
+    double tick;
+} UiMarquee;
+
+#define UI_TRANSITION_MAX_CELLS 768
+
+typedef struct UiTransitionCell {
+    float x, y, w, h, source_x, source_y, timer;
+} UiTransitionCell;
+
+/* The page transition animator of a project. */
+typedef struct UiTransition {
+    int32_t type;
+    int32_t state;
+    int32_t active;
+    int32_t tail;
+    int32_t mode;
+    int32_t effect;
+    int32_t darken;
+    int32_t columns, rows;
+    float progress;
+    float rate;
+    float spread;
+    float sweep;
+    float trail_alpha;
+    float inset;
+    float dim;
+    uint32_t seed;
+    uint64_t steps;
+    UiTransitionCell cells[UI_TRANSITION_MAX_CELLS];
+} UiTransition;
+
+/* One font of the project's font cache, by the name asked for. */
+typedef struct UiFontSlot {
+    char *name;
+    UiFont font;                /* zeroed when no font file holds the name */
+    VideoTexture *texture;      /* the drawing atlas */
+    VideoTexture *base_texture; /* made from the first atlas image */
+} UiFontSlot;
+
+/* One Japanese glyph cell of the project's glyph cache. */
+typedef struct UiKanjiGlyph {
+    int32_t set;
+    int32_t code;
+    int32_t width, height;
+    VideoTexture *texture1, *texture2;
+} UiKanjiGlyph;
+
+/* One image of the project's image cache, by path. */
+typedef struct UiImage {
+    char *path;
+    VideoTexture *texture; /* null: missing or undecodable */
+    int32_t width, height; /* of the decoded picture, also under a larger replacement */
+} UiImage;
+
+typedef struct UiNamedMotion {
+    char *name;
+    AssetMotion *motion;
+} UiNamedMotion;
+
+typedef struct UiModelData {
+    char *name;
+    uint8_t *bytes;
+    uint64_t size;
+} UiModelData;
+
+typedef struct UiNamedModel {
+    char *name;
+    void *model;
+} UiNamedModel;
+
+/* ------------------------------------------------------------------ */
+/* Host hooks                                                           */
+
+typedef int (*UiFaceHook)(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
+typedef void (*UiCarHook)(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
+typedef int (*UiMovieHook)(void *user, const char *movie, float x, float y, float w, float h, float opacity,
+                           int32_t interlace, int32_t repeat, int32_t audio_track);
+typedef int (*UiSceneViewHook)(void *user, float x, float y, float w, float h, float opacity);
+typedef void (*UiPumpHook)(void *user);
+typedef VideoTexture *(*UiCaptureHook)(VideoTexture *previous, float x, float y, float w, float h);
+typedef void (*UiProgressFn)(void *user);
+
+typedef struct UiModelHooks {
+    void *(*load)(const uint8_t *bytes, uint64_t size);
+    void (*draw)(void *model, const UiLayoutNode *node, const float rotate[3], float x, float y, float w, float h,
+                 const UiImage *environment);
+    void (*free)(void *model);
+} UiModelHooks;
+
+/* ------------------------------------------------------------------ */
+/* Widget                                                               */
+
+struct UiWidget {
+    const UiLayoutNode *node;
+    const char *kind;
+    const char *name;
+    UiWidget *parent;
+    UiWidget **children;
+    int32_t child_count, child_capacity;
+    int32_t page;
+    int32_t resource_page;
+    float x, y, w, h;
+    int32_t has_geometry;
+    int32_t visible;
+    int32_t can_focus_override, can_focus_set;
+    int32_t insensitive;
+    int32_t caret;
+    int32_t focused;
+    int32_t active;
+    uint8_t color_override[4];
+    uint8_t shadow_color_override[4];
+    int32_t color_set, shadow_color_set;
+    int32_t align_override, align_set;
+    float opacity;
+    float progress, rotation, zoom;
+    float model_rotate[3];
+    float model_rotate_speed[3];
+    float car_follow_ratio;
+    int32_t car_follow;
+    int32_t target_mode;
+    char *model_path;
+    char *movie_name;
+    int32_t audio_track;
+    double flash_time;
+    char *flash_path, *image_path, *text, *key;
+    char *prompt_text, *prompt_source;
+    int32_t prompt_style_used;
+    char *wrapped_text, *wrap_source;
+    float scale_x, scale_y;
+    float letter_spacing;
+    float glow, glow_time;
+    float scroll_target;
+    int32_t scroll_target_set;
+    float scroll;
+    float tooltip_time;
+    UiMarquee marquee;
+    int32_t scroll_valid;
+    float magnify, item_scale;
+    double step_tick;
+    float move_target_x, move_target_y;
+    int32_t moving;
+    int32_t bar_shown;
+    float bar_value, bar_minimum, bar_maximum, bar_step;
+    int32_t drag_index;
+    int32_t selection;
+    int32_t repeat;
+    int32_t range_set, range_minimum, range_maximum;
+    int32_t display_limit_flags;
+    double display_minimum, display_maximum;
+    float *graph_points; /* x, y pairs */
+    float graph_line_width;
+    int32_t graph_point_count;
+    int32_t graph_line_mode, graph_line_mode_set;
+    int32_t popup_open, popup_highlight, chip_mode;
+    void *motion;
+    float motion_time;
+    int32_t motion_loop, motion_playing;
+    void *motion2;
+    float motion2_time;
+    int32_t motion2_playing;
+    uint8_t *car_records; /* 24-byte records */
+    int32_t car_record_count;
+    uint8_t *motion_slots; /* 40-byte records */
+    int32_t motion_slot_count;
+    double car_tick;
+    float car_fade;
+    float view_offset[3], view_offset_goal[3];
+    char *car_wing, *car_wheel, *car_code;
+    int32_t car_color_index;
+    int32_t car_spin, car_state;
+    float car_spin_speed;
+    double car_spin_tick;
+    float view_rotation[3];
+    int32_t action_normal;
+    uint8_t chip_colors[16];
+    uint8_t stripe_colors[16];
+    int32_t stripe_count;
+    float drawn_x, drawn_y, drawn_w, drawn_h;
+    int32_t drawn_stamp;
+    void *script_object;
+};
+
+#define UI_CAR_RECORD_SIZE 24
+#define UI_MOTION_SLOT_SIZE 40
+
+/* ------------------------------------------------------------------ */
+/* Project                                                              */
+
+struct UiProject {
+    int32_t start_list_mode;
+    int32_t zoom_redraw;
+    int32_t start_list_top, start_list_seen;
+    int32_t pointer_active;
+    int32_t pointer_effects;
+    int32_t pointer_placed;
+    int32_t hover_highlight;
+    float pointer_direction;
+    float pointer_velocity_x, pointer_velocity_y, pointer_spin;
+    float hover_amount;
+    char previous_pointer_image[64];
+    float pointer_image_fade;
+    int32_t prompt_style;
+    UiWidget *pointer_widget;
+    float pointer_x, pointer_y;
+    DiscVolume *disc;
+    char name[64];
+    UiLayoutNode *layout;
+    UiLayoutNode **extra_layouts;
+    int32_t extra_layout_count;
+    const UiLayoutNode **page_nodes;
+    int32_t page_count;
+    UiWidget **page_roots;
+    UiPackage *page_packages;
+    UiImage **images; /* entries stay in place while the cache grows */
+    int32_t image_count;
+    UiWidget **widgets;
+    int32_t widget_count, widget_capacity;
+    uint8_t *text_bytes;
+    uint64_t text_size;
+    TextTable text_table;
+    UiFontSlot **fonts; /* slots stay in place while the cache grows */
+    int32_t font_count;
+    UiKanjiGlyph *kanji_glyphs;
+    int32_t kanji_glyph_count;
+    uint8_t *kanji_bytes;
+    uint64_t kanji_size;
+    int32_t kanji_tried;
+    UiPackage *extra_packages;
+    int32_t extra_package_count;
+    UiNamedMotion *motions;
+    int32_t motion_count;
+    UiModelData *model_data;
+    int32_t model_data_count;
+    UiFaceHook slideshow_hook;
+    void *slideshow_user;
+    UiFaceHook photo_face_hook;
+    void *photo_face_user;
+    UiFaceHook logger_hook;
+    void *logger_user;
+    UiCarHook car_hook;
+    void *car_user;
+    UiModelHooks model_hooks;
+    UiMovieHook movie_hook;
+    void *movie_user;
+    UiSceneViewHook scene_view_hook;
+    void *scene_view_user;
+    UiNamedModel *models;
+    int32_t model_count;
+    UiImage **environment_images;
+    int32_t environment_image_count;
+    UiPumpHook pump_hook;
+    void *pump_user;
+    UiTransition transition;
+    VideoTexture *snapshot_textures[2];
+    uint64_t snapshot_step;
+    UiCaptureHook capture_hook;
+    int32_t frame_stamp;
+    int32_t compact_car_items;
+    /* Set by the drawing toolkit on the first use of its caches: frees
+     * the textures and fonts the portable part knows nothing of. */
+    void (*release_resources)(UiProject *project);
+};
+
+/* ------------------------------------------------------------------ */
+/* Project and pages                                                    */
+
+UiProject *ui_load_project(DiscVolume *disc, const char *name, char *error, uint64_t error_size);
+void ui_destroy_project(UiProject *project);
+const UiLayoutNode *ui_project_layout(const UiProject *project);
+int32_t ui_page_count(const UiProject *project);
+const char *ui_page_name(const UiProject *project, int32_t page);
+UiWidget *ui_page_root(UiProject *project, int32_t page);
+UiWidget *ui_build_widget(UiProject *project, int32_t page, const UiLayoutNode *object, float default_w,
+                          float default_h);
+
+/* ------------------------------------------------------------------ */
+/* Trees (null arguments do nothing or give null)                       */
+
+UiWidget *ui_find_child(UiWidget *widget, const char *name);
+void ui_append_child(UiWidget *parent, UiWidget *child);
+void ui_detach_widget(UiWidget *widget);
+UiWidget *ui_clone_widget(UiProject *project, const UiWidget *widget);
+UiWidget *ui_import_page(UiProject *project, int32_t page, const char *other_project, const char *root_name);
+UiWidget *ui_widget_from_text(UiProject *project, int32_t page, const char *text);
+void ui_set_image_path(UiWidget *widget, const char *path);
+void ui_set_tooltip_text(UiWidget *widget, const char *text);
+void ui_reset_tooltips(UiWidget *widget);
+int32_t ui_count_widgets(const UiWidget *widget);
+
+typedef struct UiScaleRecord {
+    UiWidget *widget;
+    float x, y, w, h, scale_x, scale_y;
+} UiScaleRecord;
+
+/* Appends at most `capacity` records at *count (advanced). */
+void ui_scale_subtree(UiWidget *widget, float factor, UiScaleRecord *records, int32_t capacity, int32_t *count);
+int ui_subtree_changes_with_focus(const UiWidget *widget);
+void ui_default_lights(double world_ambient[4], double light_position[4], double ambient[4], double diffuse[4],
+                       double specular[4]);
+
+/* ------------------------------------------------------------------ */
+/* Assets of the project's packages                                     */
+
+int ui_add_package(UiProject *project, const char *folder, const char *name);
+UiPackage *ui_page_package(UiProject *project, int32_t page);
+uint8_t *ui_read_asset(UiProject *project, int32_t page, const char *entry, uint64_t *out_size);
+int ui_asset_exists(UiProject *project, int32_t page, const char *entry);
+const uint8_t *ui_find_model_data(UiProject *project, int32_t page, const char *entry, uint64_t *out_size);
+AssetMotion *ui_load_motion(UiProject *project, int32_t page, const char *entry);
+AssetMotion *ui_load_motion_ready(UiProject *project, int32_t page, const char *entry);
+
+/* Replacement pictures for every project: "<folder>/<key>.hdi"; null or
+ * empty turns the lookup off. */
+void ui_set_image_override_folder(const char *folder);
+const char *ui_image_override_folder(void);
+
+/* ------------------------------------------------------------------ */
+/* Settings and hooks                                                   */
+
+void ui_set_start_list_mode(UiProject *project, int flag);
+void ui_set_pointer_effects(UiProject *project, int flag);
+void ui_set_hover_highlight(UiProject *project, int flag);
+void ui_set_compact_car_items(UiProject *project, int flag);
+void ui_set_prompt_style(UiProject *project, int32_t style);
+
+void ui_set_slideshow_hook(UiProject *project, UiFaceHook hook, void *user);
+void ui_set_photo_face_hook(UiProject *project, UiFaceHook hook, void *user);
+void ui_set_logger_hook(UiProject *project, UiFaceHook hook, void *user);
+void ui_set_car_hook(UiProject *project, UiCarHook hook, void *user);
+/* Refused (0) once a model has been loaded through the old hooks. */
+int ui_set_model_hooks(UiProject *project, const UiModelHooks *hooks);
+void ui_set_movie_hook(UiProject *project, UiMovieHook hook, void *user);
+void ui_set_scene_view_hook(UiProject *project, UiSceneViewHook hook, void *user);
+void ui_set_pump_hook(UiProject *project, UiPumpHook hook, void *user);
+void ui_set_capture_hook(UiProject *project, UiCaptureHook hook);
+VideoTexture *ui_capture_screen(UiProject *project, VideoTexture *texture, float x, float y, float w, float h);
+
+/* ------------------------------------------------------------------ */
+/* Text helpers that need no drawing                                    */
+
+const char *ui_widget_font(const UiWidget *widget);
+/* The font a project uses when a face names none. */
+const char *ui_default_font_name(const UiProject *project);
+int ui_align_is_left(const UiProject *project, const UiWidget *widget);
+int ui_match_memory_card(const char *text);
+/* The procedural storage icon, 30 x 30 RGBA. */
+void ui_make_storage_icon(uint8_t out[30 * 30 * 4]);
+
+/* ------------------------------------------------------------------ */
+/* Fonts, glyph cells, images and preloading (drawing toolkit)          */
+
+UiFontSlot *ui_font(UiProject *project, const char *name);
+VideoTexture *ui_make_atlas_texture(UiProject *project, const AssetTexture *image);
+/* The enlargement factor of an atlas of w x h pixels: 2048 / larger side, 1..4. */
+int ui_atlas_scale(int width, int height);
+int32_t ui_kanji_glyph(UiProject *project, int32_t set, int32_t code);
+UiImage *ui_image(UiProject *project, int32_t page, const char *path);
+void ui_set_image_pixels(UiProject *project, const char *name, int32_t width, int32_t height,
+                         const uint8_t *rgba);
+float ui_text_width(UiProject *project, const UiFont *font, const char *text, float letter_spacing);
+float ui_text_extent(UiProject *project, const UiFont *font, const char *text, float scale, int32_t no_margin);
+void ui_fit_to_content(UiProject *project, UiWidget *widget);
+float ui_draw_text(UiProject *project, const char *font, float x, float y, float scale, float box_width,
+                   const uint8_t color[4], const char *text);
+void ui_draw_glyph_quad(VideoTexture *texture, float x, float y, float w, float h, float origin_y, float shear,
+                        float s0, float t0, float s1, float t1, const uint8_t color[4], float box_x, float box_y,
+                        float box_w, float box_h, float angle);
+void ui_preload_widget(UiProject *project, UiWidget *widget, int32_t all, UiProgressFn progress, void *user);
+void ui_preload_page(UiProject *project, int32_t page, UiProgressFn progress, void *user);
+void ui_preload_dialogs(UiProject *project, UiProgressFn progress, void *user);
+
+/* A glyph texture of a decoded atlas: its distance field at the whole
+ * factor 2048 / larger side (1..4), or the atlas itself when the field
+ * cannot be made. The caller frees it with video_free_texture. */
+VideoTexture *hud_font_texture(int width, int height, const uint8_t *rgba);
+
+/* The packing layout of a subtree (children first, then the widget). */
+void ui_layout_tree(UiProject *project, UiWidget *widget);
+
+/* ------------------------------------------------------------------ */
+/* The menu host's hooks (null until the menu host provides them)       */
+
+void *menu_load_face_model(const uint8_t *bytes, uint64_t size);
+void menu_draw_face_model(void *model, const UiLayoutNode *node, const float rotate[3], float x, float y, float w,
+                          float h, const UiImage *environment);
+void menu_free_face_model(void *model);
+void menu_draw_car_face(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
+void menu_draw_arcade_car_face(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
+int menu_draw_movie_face(void *user, const char *movie, float x, float y, float w, float h, float opacity,
+                         int32_t interlace, int32_t repeat, int32_t audio_track);
+int menu_draw_scene_view(void *user, float x, float y, float w, float h, float opacity);
+int menu_draw_slideshow_face(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
+int menu_draw_logger_face(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
+
+#endif
