@@ -20,7 +20,8 @@ static std::string nested(int levels)
         open += "A { ";
         close += "} ";
     }
-    return open + close;
+    open.append(close);
+    return open;
 }
 
 TEST(UiLayout, RefusesWithTheExactMessage)
@@ -155,13 +156,16 @@ TEST(UiLayout, ChildrenList)
     /* many children keep their text order */
     std::string many = "Page { children [300] {";
     for (int i = 0; i < 300; i++)
-        many += " T { name string {\"t" + std::to_string(i) + "\"} }";
+        many.append(" T { name string {\"t").append(std::to_string(i)).append("\"} }");
     many += " } }";
     node = parse(many);
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(ui_node_children(node, &kids), 300);
-    for (int i = 0; i < 300; i++)
-        ASSERT_EQ(ui_node_string(kids[i], "name"), "t" + std::to_string(i));
+    for (int i = 0; i < 300; i++) {
+        char want[16];
+        snprintf(want, sizeof want, "t%d", i);
+        ASSERT_STREQ(ui_node_string(kids[i], "name"), want);
+    }
     ui_layout_free(node);
 }
 
