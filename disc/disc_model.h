@@ -14,7 +14,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-struct AssetTexture;
+#include "disc/disc_asset.h"
 
 /* One vertex slot of the packet decoder, and of every triangle. */
 typedef struct AssetVertex {
@@ -83,7 +83,7 @@ typedef struct AssetModel {
     int32_t triangle_count;
     int32_t triangle_capacity;
     uint32_t record_count;
-    struct AssetTexture *textures;
+    AssetTexture *textures;
     int32_t texture_count;
     int32_t skipped;
     AssetWeight *weights;     /* NULL, or one per triangle */
@@ -175,7 +175,7 @@ uint32_t asset_car4_record_count(const void *bytes, uint64_t size);
 uint32_t asset_car4_copy_records(const void *bytes, uint64_t size, float *out, uint32_t max);
 
 /* Replaces textures from an "MHT1" pack; returns how many. */
-int asset_apply_mht1(const void *bytes, uint64_t size, struct AssetTexture *textures, int count);
+int asset_apply_mht1(const void *bytes, uint64_t size, AssetTexture *textures, int count);
 
 /* Course surface. */
 typedef struct RunwayView {

@@ -55,13 +55,19 @@ static void skin_from_vertex(AssetSkinVertex *s, const AssetVertex *v)
     s->alpha = v->alpha;
 }
 
+#define FIRST_TRIANGLE_CAPACITY 2048
+
+/* Weight and skin arrays start as large as the triangle storage. */
+static int32_t first_capacity(const AssetModel *m)
+{
+    return m->triangle_capacity > 0 ? m->triangle_capacity : FIRST_TRIANGLE_CAPACITY;
+}
+
 int asset_model_start_weights(AssetModel *m)
 {
     if (m->weights)
         return 1;
-    int32_t cap = m->triangle_capacity;
-    if (cap == 0)
-        return 1; /* created with the first triangle storage */
+    int32_t cap = first_capacity(m);
     void *p = calloc((size_t)cap, sizeof(AssetWeight));
     if (!p)
         return 0;
@@ -74,7 +80,7 @@ int asset_model_start_skins(AssetModel *m)
 {
     if (m->skins)
         return 1;
-    int32_t cap = m->triangle_capacity > 0 ? m->triangle_capacity : 1;
+    int32_t cap = first_capacity(m);
     AssetSkin *p = (AssetSkin *)calloc((size_t)cap, sizeof(AssetSkin));
     if (!p)
         return 0;
@@ -96,7 +102,7 @@ static int reserve_triangle(AssetModel *m)
     if (m->triangle_count < m->triangle_capacity && (!m->weights || m->weight_capacity > m->triangle_count) &&
         (!m->skins || m->skin_capacity > m->triangle_count))
         return 1;
-    int32_t cap = m->triangle_capacity ? m->triangle_capacity : 2048;
+    int32_t cap = m->triangle_capacity ? m->triangle_capacity : FIRST_TRIANGLE_CAPACITY;
     while (cap <= m->triangle_count)
         cap *= 2;
     uint64_t limit = ASSET_MODEL_MAX_STORAGE_BYTES / record_bytes(m);

@@ -352,8 +352,6 @@ static int do_switch(AssetWalker *w, Run *r, int code, uint64_t *next)
         if (var != w->want_id1 || s.n < 1 || (w->mode == ASSET_MODE_DRIVER && s.n != 1))
             return asset_fail(w, ASSET_ERR_FIGURE_SWITCH);
         uint32_t k = w->mode == ASSET_MODE_DRIVER ? 0 : (uint32_t)w->z;
-        if (w->z < 0 && w->mode == ASSET_MODE_CREW)
-            return asset_fail(w, ASSET_ERR_FIGURE_CASE);
         if (k >= s.n)
             return asset_fail(w, ASSET_ERR_FIGURE_CASE);
         return case_target(w, &s, k, ASSET_ERR_FIGURE_TARGET, next);
