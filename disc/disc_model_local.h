@@ -11,9 +11,11 @@
 #define ASSET_STACK_LEVELS 32
 #define ASSET_MAX_STEPS 8192
 #define ASSET_MAX_NESTING 8
-/* Commands and packet commands one load may execute in all, nested
- * programs included: nesting alone would allow 8,192^8 steps. */
-#define ASSET_MAX_WORK (64u << 20)
+/* Work units one load may spend in all (a program step, a call, a
+ * packet, a packet command plus one unit per 16 bytes of its data):
+ * nested programs alone would allow 8,192^8 steps. */
+#define ASSET_MAX_WORK (32u << 20)
+#define ASSET_CALL_WORK 64
 
 /* Decode errors of the packet decoder, the walker and the loader. */
 enum {
@@ -162,7 +164,11 @@ typedef struct AssetWalker {
     /* wheel measure: fold vertices into bounds instead of drawing */
     int measuring;
     float inner2, outer2, half_width;
-    /* packet decoding, reused for every packet */
+    /* packet decoding, reused for every packet; slots below `ready` hold
+     * the packet's start values, the others are filled from `base` on
+     * first use */
+    AssetVertex base;
+    uint32_t ready;
     AssetVertex slots[ASSET_SLOTS];
     AssetVertexWeight weights[ASSET_SLOTS];
 } AssetWalker;
@@ -170,8 +176,8 @@ typedef struct AssetWalker {
 /* Records `code` as the load's error when none is recorded yet; returns 0
  * so that failures read `return asset_fail(w, code);`. */
 int asset_fail(AssetWalker *w, int code);
-/* Counts one unit of decoding work; 0 once the load's budget is spent. */
-int asset_work(AssetWalker *w);
+/* Spends units of the load's work budget; 0 once it is spent. */
+int asset_work(AssetWalker *w, uint64_t units);
 
 int asset_decode_object(AssetWalker *w, uint64_t object, int texture_set);
 int asset_decode_weights(AssetWalker *w, uint64_t position, uint32_t flags, AssetVertex *slots,

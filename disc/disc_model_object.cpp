@@ -18,11 +18,11 @@ int asset_fail(AssetWalker *w, int code)
     return 0;
 }
 
-int asset_work(AssetWalker *w)
+int asset_work(AssetWalker *w, uint64_t units)
 {
-    if (w->work >= ASSET_MAX_WORK)
+    if (units > ASSET_MAX_WORK - w->work)
         return 0;
-    w->work++;
+    w->work += (uint32_t)units;
     return 1;
 }
 
@@ -157,6 +157,13 @@ int asset_append_triangle(AssetModel *m, const AssetVertex *a, const AssetVertex
 }
 
 /* ---- weights ---- */
+/* Gives slots below `end` their start values before first use. */
+static void slots_ready(AssetWalker *w, uint32_t end)
+{
+    for (; w->ready < end; w->ready++)
+        w->slots[w->ready] = w->base;
+}
+
 
 static int finite_within(float v, float limit)
 {
@@ -191,6 +198,7 @@ int asset_decode_weights(AssetWalker *w, uint64_t pos, uint32_t flags, AssetVert
     }
     if (total < 1 || total > ASSET_SLOTS)
         return asset_fail(w, ASSET_ERR_WEIGHT_TOTAL);
+    slots_ready(w, total);
     uint64_t entry = compact ? (normals ? 13 : 10) : (normals ? 40 : 28);
     uint32_t read = 0;
     for (int groups = 0;; groups++) {
@@ -350,6 +358,7 @@ static int unpack(AssetWalker *w, const ObjectInfo *ob, PacketState *ps, uint32_
             return asset_fail(w, ASSET_ERR_POSITION_SLOTS);
         if (two && ((d != 0 && d != 32) || count > 32))
             return asset_fail(w, ASSET_ERR_POSITION_HALF);
+        slots_ready(w, d + count);
         float scale = ob->scale > 0.0f ? ob->scale : w->scale;
         for (uint32_t i = 0; i < count; i++) {
             const uint8_t *e = data + i * stride;
@@ -378,6 +387,7 @@ static int unpack(AssetWalker *w, const ObjectInfo *ob, PacketState *ps, uint32_
     if ((imm & 0xFFC0) == 0x8040 && c == 2 && !two) {
         if (d + count > ASSET_SLOTS)
             return asset_fail(w, ASSET_ERR_UV_SLOTS);
+        slots_ready(w, d + count);
         for (uint32_t i = 0; i < count; i++)
             for (int k = 0; k < 2; k++) {
                 float v = (float)add_mode_apply(ps, k, read_int(data + i * stride + k * width, width)) *
@@ -395,6 +405,7 @@ static int unpack(AssetWalker *w, const ObjectInfo *ob, PacketState *ps, uint32_
         uint32_t base = (two && second) ? 32 : 0;
         if (base + count > ASSET_SLOTS)
             return asset_fail(w, ASSET_ERR_UV_SLOT);
+        slots_ready(w, base + count);
         for (uint32_t i = 0; i < count; i++)
             for (int k = 0; k < 2; k++) {
                 const uint8_t *f = data + i * stride + k * width;
@@ -418,6 +429,7 @@ static int unpack(AssetWalker *w, const ObjectInfo *ob, PacketState *ps, uint32_
             return asset_fail(w, ASSET_ERR_NORMAL_SLOTS);
         if (two && ((d != 0 && d != 32) || count > 32))
             return asset_fail(w, ASSET_ERR_NORMAL_HALF);
+        slots_ready(w, d + count);
         for (uint32_t i = 0; i < count; i++)
             for (int k = 0; k < 3; k++) {
                 const uint8_t *f = data + i * stride + k * width;
@@ -446,6 +458,7 @@ static int unpack(AssetWalker *w, const ObjectInfo *ob, PacketState *ps, uint32_
         uint32_t base = imm == 0xC0A0 ? 32 : 0;
         if (base + count > ASSET_SLOTS)
             return asset_fail(w, ASSET_ERR_COLOR_SLOT);
+        slots_ready(w, base + count);
         for (uint32_t i = 0; i < count; i++) {
             const uint8_t *e = data + i * stride;
             AssetVertex *s = &slots[base + i];
@@ -465,7 +478,7 @@ static int run_packet(AssetWalker *w, const ObjectInfo *ob, PacketState *ps, uin
     const uint8_t *b = w->bytes;
     uint64_t p = start;
     while (p < end) {
-        if (!asset_work(w))
+        if (!asset_work(w, 1))
             return asset_fail(w, ASSET_ERR_RUNAWAY);
         if (end - p < 4)
             return asset_fail(w, ASSET_ERR_PACKET_DATA);
@@ -502,12 +515,14 @@ static int run_packet(AssetWalker *w, const ObjectInfo *ob, PacketState *ps, uin
         }
         if (length > avail)
             return asset_fail(w, ASSET_ERR_PACKET_DATA);
+        if (!asset_work(w, length / 16))
+            return asset_fail(w, ASSET_ERR_RUNAWAY);
         p = (data + length + 3) & ~(uint64_t)3;
     }
     return 1;
 }
 
-/* Slot values before a packet's unpacks: from its material, or defaults. */
+/* Slot start values of a packet: from its material, or defaults. */
 static int init_slots(AssetWalker *w, uint32_t material)
 {
     AssetVertex base;
@@ -540,11 +555,11 @@ static int init_slots(AssetWalker *w, uint32_t material)
             return asset_fail(w, ASSET_ERR_MATERIAL_SCALAR);
         base.scalar = s < 1.0f ? 1.0f : s > 128.0f ? 128.0f : s;
     }
-    for (int i = 0; i < ASSET_SLOTS; i++)
-        w->slots[i] = base;
-    memset(w->weights, 0, sizeof w->weights);
+    w->base = base;
+    w->ready = 0;
     return 1;
 }
+
 
 static int check_two_pose(AssetWalker *w, const ObjectInfo *ob, const PacketState *ps, int weighted)
 {
@@ -626,8 +641,9 @@ int asset_decode_object(AssetWalker *w, uint64_t obj, int set)
             return 0;
         PacketState ps;
         memset(&ps, 0, sizeof ps);
-        if (!run_packet(w, &ob, &ps, start, start + length))
-            return 0;
+        if (!asset_work(w, 1) || !run_packet(w, &ob, &ps, start, start + length))
+            return asset_fail(w, ASSET_ERR_RUNAWAY);
+        slots_ready(w, ps.vertex_count);
 
         if (w->measuring) {
             for (uint32_t i = 0; i < ps.vertex_count; i++) {

@@ -271,6 +271,9 @@ static int call_record(AssetWalker *w, Run *r, uint32_t index)
         return asset_fail(w, ASSET_ERR_RECORD_INDEX);
     if (w->nesting >= ASSET_MAX_NESTING)
         return asset_fail(w, ASSET_ERR_NESTING);
+    /* a call sets up a whole fresh walker state */
+    if (!asset_work(w, ASSET_CALL_WORK))
+        return asset_fail(w, ASSET_ERR_RUNAWAY);
     uint64_t records = plat_read_u32le(w->bytes + MDLS_RECORDS);
     uint64_t program = plat_read_u32le(w->bytes + records + (uint64_t)index * MDLS_RECORD_SIZE + 24);
     int set = r->set;
@@ -741,7 +744,7 @@ int asset_run_model_program(AssetWalker *w, uint64_t program, int *texture_set)
             run_restore(r, &r->after);
             r->pass = 0;
         }
-        if (r->pos >= w->size || r->steps >= ASSET_MAX_STEPS || !asset_work(w)) {
+        if (r->pos >= w->size || r->steps >= ASSET_MAX_STEPS || !asset_work(w, 1)) {
             if (w->report->unknown_command == -1)
                 w->report->unknown_command = -2;
             return asset_fail(w, ASSET_ERR_RUNAWAY);

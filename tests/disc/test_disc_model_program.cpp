@@ -557,3 +557,21 @@ TEST(DiscModelProgram, DriverFigure)
     file = fixture_mdls(m);
     EXPECT_FALSE(ModelPtr(asset_load_driver_model(file.data(), file.size(), 0, &report)));
 }
+
+TEST(DiscModelProgram, NestedCallsCannotRunAway)
+{
+    /* eight levels of programs each calling the next 4,000 times would run
+     * 4,000^8 steps: the load's work budget stops it */
+    std::vector<std::vector<uint8_t>> programs;
+    for (int level = 0; level < 8; level++) {
+        FixtureProgramWriter p;
+        for (int i = 0; i < 4000; i++)
+            p.call((uint32_t)level + 1);
+        p.end();
+        programs.push_back(p.buf.bytes);
+    }
+    programs.push_back({0});
+    LoadResult r = load_ex(model_of({quad_object(0, 0, 0)}, programs), -1, 0, ASSET_MODE_PLAIN);
+    EXPECT_FALSE(r.model);
+    EXPECT_EQ(r.report.error, 837);
+}
