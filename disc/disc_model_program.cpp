@@ -185,6 +185,8 @@ static void run_restore(Run *r, const WalkerSave *s)
 
 static int read_floats(AssetWalker *w, uint64_t at, int n, float *out, int short_code, int value_code)
 {
+    for (int i = 0; i < n; i++)
+        out[i] = 0.0f;
     if (!plat_range_ok(w->size, at, (uint64_t)n * 4))
         return asset_fail(w, short_code);
     for (int i = 0; i < n; i++) {

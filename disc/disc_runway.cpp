@@ -177,6 +177,33 @@ static int push_item(RunwayGrid *g, int32_t *head, int32_t triangle, int32_t cx,
     return 1;
 }
 
+/* Lays every list out in consecutive items, in walk order, so that a
+ * query reads its bucket from one stretch of memory. */
+static int pack_lists(RunwayGrid *g)
+{
+    if (g->item_count == 0)
+        return 1;
+    RunwayGridItem *packed = (RunwayGridItem *)malloc(sizeof(RunwayGridItem) * (size_t)g->item_count);
+    if (!packed)
+        return 0;
+    int32_t n = 0;
+    for (int b = 0; b <= RUNWAY_GRID_BUCKETS; b++) {
+        int32_t *head = b < RUNWAY_GRID_BUCKETS ? &g->heads[b] : &g->large_head;
+        int32_t it = *head;
+        if (it >= 0)
+            *head = n;
+        for (; it >= 0; it = g->items[it].next) {
+            packed[n] = g->items[it];
+            packed[n].next = g->items[it].next >= 0 ? n + 1 : -1;
+            n++;
+        }
+    }
+    free(g->items);
+    g->items = packed;
+    g->item_capacity = g->item_count;
+    return 1;
+}
+
 RunwayGrid *asset_build_runway_grid(const RunwayView *view)
 {
     if (!view || !view->bytes)
@@ -212,6 +239,10 @@ RunwayGrid *asset_build_runway_grid(const RunwayView *view)
             asset_free_runway_grid(g);
             return NULL;
         }
+    }
+    if (!pack_lists(g)) {
+        asset_free_runway_grid(g);
+        return NULL;
     }
     return g;
 }
