@@ -9,8 +9,25 @@
 #include "platform/host_bytes.h"
 
 #include <math.h>
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
+
+/* Record layouts the renderers and the car assembly rely on. */
+static_assert(sizeof(AssetVertex) == 76, "vertex slot");
+static_assert(sizeof(AssetTriangle) == 272, "triangle record");
+static_assert(offsetof(AssetTriangle, texture) == 228 && offsetof(AssetTriangle, kind) == 232 &&
+                  offsetof(AssetTriangle, tag) == 236 && offsetof(AssetTriangle, state) == 240 &&
+                  offsetof(AssetTriangle, state_word) == 256 && offsetof(AssetTriangle, record) == 260 &&
+                  offsetof(AssetTriangle, zero) == 262 && offsetof(AssetTriangle, alt_texture) == 264 &&
+                  offsetof(AssetTriangle, level) == 268 && offsetof(AssetTriangle, pass) == 269,
+              "triangle fields");
+static_assert(sizeof(AssetWeight) == 60 && sizeof(AssetSkin) == 144, "weight and skin records");
+static_assert(sizeof(AssetDecodeReport) == 2616 && offsetof(AssetDecodeReport, error) == 516 * 4 &&
+                  offsetof(AssetDecodeReport, transforms) == 517 * 4 &&
+                  offsetof(AssetDecodeReport, transform_count) == 653 * 4,
+              "decode report");
+static_assert(sizeof(Car4Header) == 168 && sizeof(RunwayView) == 88, "car header and runway view");
 
 void asset_free_model(AssetModel *model)
 {

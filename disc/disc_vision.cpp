@@ -77,7 +77,7 @@ int asset_open_vision_list(VisionList *out, const void *bytes, uint64_t size, ui
 
 static uint32_t vision_cell(float f, uint32_t n)
 {
-    if (f <= 0.0f)
+    if (!(f > 0.0f)) /* a NaN from overflowing positions as well */
         return 0;
     if (f >= (float)(n - 1))
         return n - 1;
