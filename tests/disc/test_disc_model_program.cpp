@@ -163,6 +163,48 @@ TEST(DiscModelProgram, StepAndStackLimits)
     EXPECT_EQ(r.report.unknown_command, -2);
 }
 
+TEST(DiscModelProgram, SkippedOperands)
+{
+    /* every command with operands it does not use, then a draw: the walker
+     * must land on the draw */
+    FixtureProgramWriter p;
+    p.buf.raw(std::vector<uint8_t>{11, 67, 86, 87, 88, 14, 1, 41, 1, 42, 1, 89, 1});
+    for (uint8_t c : {39, 49, 50, 52, 54}) {
+        p.op(c);
+        p.buf.zeros(4);
+    }
+    for (uint8_t c : {40, 51, 55, 82, 83}) {
+        p.op(c);
+        p.buf.zeros(16);
+    }
+    for (uint8_t c : {68, 72, 73, 74, 75, 90}) {
+        p.op(c);
+        p.buf.zeros(2);
+    }
+    for (uint8_t c : {69, 70}) {
+        p.op(c);
+        p.buf.zeros(6);
+    }
+    for (uint8_t c : {84, 85}) {
+        p.op(c);
+        p.buf.zeros(8);
+    }
+    p.op(10);
+    p.buf.u8(2);
+    p.buf.zeros(26);
+    p.op(7);
+    p.buf.zeros(17);
+    p.buf.u16le(5); /* continue 3 bytes past the block */
+    p.buf.raw(std::vector<uint8_t>{1, 1, 1});
+    p.buf.raw(std::vector<uint8_t>{9, 3, 0, 1}); /* u16 jump over one byte */
+    p.draw(0);
+    p.end();
+    LoadResult r = load_plain(model_of({quad_object(0, 0, 0)}, {p.buf.bytes}));
+    ASSERT_TRUE(r.model) << r.report.error << " at " << r.report.unknown_position;
+    EXPECT_EQ(r.model->triangle_count, 2);
+    EXPECT_EQ(r.report.command_counts[39], 1);
+}
+
 TEST(DiscModelProgram, NestedProgramsArePlacedByTheCaller)
 {
     FixtureProgramWriter outer;

@@ -162,7 +162,7 @@ TEST(DiscRunway, GridListsAndNormals)
 {
     FixtureRnw4 r;
     /* 9 x 8 cells: the large-triangle list */
-    r.vertices = {{0, 0, 0}, {144, 0, 0}, {0, 0, 128}};
+    r.vertices = {{0, 0, 0}, {143, 0, 0}, {0, 0, 127}};
     r.triangles = {{0, 1, 2}};
     /* a sloped triangle wound clockwise seen from above: the normal still points up */
     r.vertices.push_back({300, 0, 300});
@@ -174,11 +174,16 @@ TEST(DiscRunway, GridListsAndNormals)
     r.vertices.push_back({2e7f + 1000, 3, 2e7f});
     r.vertices.push_back({2e7f, 3, 2e7f + 1000});
     r.triangles.push_back({6, 7, 8});
+    /* 8 x 8 cells still go to the buckets */
+    r.vertices.push_back({1024, 2, 1024});
+    r.vertices.push_back({1151, 2, 1024});
+    r.vertices.push_back({1024, 2, 1151});
+    r.triangles.push_back({9, 10, 11});
     /* negative cells */
     r.vertices.push_back({-40, 1, -40});
     r.vertices.push_back({-20, 1, -40});
     r.vertices.push_back({-40, 1, -20});
-    r.triangles.push_back({9, 10, 11});
+    r.triangles.push_back({12, 13, 14});
     Course c(r);
     ASSERT_GE(c.grid->large_head, 0);
     EXPECT_EQ(c.grid->items[c.grid->large_head].triangle, 2); /* pushed last, at the head */
@@ -192,7 +197,11 @@ TEST(DiscRunway, GridListsAndNormals)
     EXPECT_GT(n[1], 0.0f);
     EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0f, 1e-5);
     ASSERT_TRUE(c.height(-35, -35, 5, &y, &t));
+    EXPECT_EQ(t, 4);
+    ASSERT_TRUE(c.height(1030, 1030, 5, &y, &t));
     EXPECT_EQ(t, 3);
+    for (int32_t it = c.grid->large_head; it >= 0; it = c.grid->items[it].next)
+        EXPECT_NE(c.grid->items[it].triangle, 3);
     /* beyond 1e7 the grid refuses, the scan answers */
     ASSERT_TRUE(asset_runway_height(&c.view, 2e7f + 10, 2e7f + 10, 5, &y));
     EXPECT_EQ(y, 3.0f);
