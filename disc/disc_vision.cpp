@@ -7,6 +7,7 @@
  */
 #include "disc/disc_model.h"
 #include "platform/host_bytes.h"
+#include "platform/host_fpu.h"
 
 #include <math.h>
 #include <string.h>
@@ -95,7 +96,7 @@ const uint8_t *asset_vision_lookup(const VisionList *list, float x, float y, flo
     float ox = plat_read_f32le(b + 24), oz = plat_read_f32le(b + 28);
     float mx = plat_read_f32le(b + 40), mz = plat_read_f32le(b + 44);
 
-    int saved = asset_round_toward_zero_begin();
+    int saved = plat_fpu_round_zero();
     volatile float fx = (x - ox) * (float)width * mx;
     volatile float fz = (z - oz) * (float)depth * mz;
     uint32_t cx = vision_cell(fx, width), cz = vision_cell(fz, depth);
@@ -114,7 +115,7 @@ const uint8_t *asset_vision_lookup(const VisionList *list, float x, float y, flo
             chosen = rec;
         }
     }
-    asset_round_restore(saved);
+    plat_fpu_restore(saved);
     if (out_record)
         *out_record = (uint32_t)((chosen - records) / VLS_RECORD);
     return b + plat_read_u32le(b + chosen);
