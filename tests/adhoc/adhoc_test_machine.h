@@ -58,6 +58,12 @@ struct TestMachine {
         return v;
     }
 
+    AdhocObject *obj(const char *name, int kind)
+    {
+        AdhocValue v = get(name);
+        return adhoc_as_object(&v, kind);
+    }
+
     int64_t get_int(const char *name) { return get(name).payload.i; }
     int tag(const char *name) { return get(name).tag; }
     std::string text(const char *name)
