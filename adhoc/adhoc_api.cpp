@@ -37,7 +37,7 @@ void adhoc_destroy(AdhocContext *ctx)
     AdhocObject *o = ctx->objects;
     while (o) {
         AdhocObject *next = o->next;
-        adhoc_free_object(o);
+        adhoc_free_object(ctx, o);
         o = next;
     }
     for (int32_t i = 0; i < ctx->unit_count; i++)

@@ -82,14 +82,16 @@ static void adhoc_trace(AdhocContext *ctx, AdhocObject *o)
     }
 }
 
-void adhoc_free_object(AdhocObject *o)
+void adhoc_free_object(AdhocContext *ctx, AdhocObject *o)
 {
     switch (o->kind) {
     case ADHOC_KIND_STRING:
+        ctx->heap_bytes -= o->str.length + 1;
         free(o->str.bytes);
         break;
     case ADHOC_KIND_ARRAY:
     case ADHOC_KIND_MAP:
+        ctx->heap_bytes -= (uint64_t)o->list.capacity * sizeof(AdhocValue) * (o->list.keys ? 2 : 1);
         free(o->list.items);
         free(o->list.keys);
         break;
@@ -137,7 +139,7 @@ void adhoc_collect_garbage(AdhocContext *ctx)
             link = &o->next;
         } else {
             *link = o->next;
-            adhoc_free_object(o);
+            adhoc_free_object(ctx, o);
         }
     }
     ctx->object_count = survivors;

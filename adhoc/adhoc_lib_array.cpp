@@ -16,8 +16,8 @@ int32_t adhoc_native_array(AdhocContext *ctx, AdhocObject *receiver, void *data,
     /* NaN fails both tests and gives an empty array */
     int32_t n = x >= (double)ADHOC_MAX_ARRAY_INDEX ? (int32_t)ADHOC_MAX_ARRAY_INDEX : x >= 1.0 ? (int32_t)x : 0;
     if (n > 0) {
-        array->list.capacity = adhoc_list_capacity(n);
-        array->list.items = (AdhocValue *)adhoc_alloc((size_t)array->list.capacity * sizeof(AdhocValue));
+        adhoc_list_reserve(ctx, &array->list, n, 0);
+        memset(array->list.items, 0, (size_t)n * sizeof(AdhocValue));
         array->list.count = n;
     }
     adhoc_make_object_value(out, array);
@@ -28,7 +28,7 @@ int32_t adhoc_lib_array_push(AdhocContext *ctx, AdhocObject *self, void *data, i
                              AdhocValue *out)
 {
     for (int32_t i = 0; i < argc; i++)
-        adhoc_list_append(&self->list, &argv[i], 0, nullptr);
+        adhoc_list_append(ctx, &self->list, &argv[i], 0, nullptr);
     adhoc_make_object_value(out, self);
     return 0;
 }
@@ -230,10 +230,7 @@ int32_t adhoc_lib_array_sort(AdhocContext *ctx, AdhocObject *self, void *data, i
             adhoc_linear_insert(&s, 0, i);
     }
     AdhocList *list = &self->list;
-    if (list->capacity < n) {
-        list->capacity = adhoc_list_capacity((int32_t)n);
-        list->items = (AdhocValue *)adhoc_realloc(list->items, (size_t)list->capacity * sizeof(AdhocValue));
-    }
+    adhoc_list_reserve(ctx, list, (int32_t)n, 0);
     memcpy(list->items, s.items, (size_t)n * sizeof(AdhocValue));
     list->count = (int32_t)n;
     free(s.items);

@@ -98,6 +98,9 @@ enum {
     ADHOC_REPORTED_LIMIT = 4096,
     /* superclass links followed before a chain counts as a loop */
     ADHOC_MAX_CLASS_CHAIN = 1000,
+    /* string and item storage one context may hold; the collector only
+     * runs between entries, so one entry could otherwise grow without end */
+    ADHOC_HEAP_LIMIT = 256 * 1024 * 1024,
 };
 
 struct AdhocContext {
@@ -133,6 +136,7 @@ struct AdhocContext {
     /* the frame whose EVAL set last_eval; cleared when that frame ends */
     struct AdhocFrame *last_eval_frame;
     int32_t unit_capacity;
+    uint64_t heap_bytes;
     /* frequently used names, interned once */
     const char *name_empty;
     const char *name_value;
@@ -166,6 +170,9 @@ void *adhoc_alloc(size_t size);
 void *adhoc_realloc(void *p, size_t size);
 [[noreturn]] void adhoc_out_of_memory(void);
 AdhocObject *adhoc_new_object_record(AdhocContext *ctx, int kind);
+/* counts storage of strings and lists; past the limit the running script
+ * is stopped with an error at its next instruction */
+void adhoc_heap_account(AdhocContext *ctx, int64_t delta);
 /* 8, 16, 32, ... the first that holds `needed` */
 int32_t adhoc_list_capacity(int32_t needed);
 char *adhoc_strdup(const char *text);
@@ -195,6 +202,8 @@ static inline AdhocObject *adhoc_obj(const AdhocValue *v)
     return v->tag == ADHOC_OBJECT ? v->payload.object : nullptr;
 }
 AdhocObject *adhoc_new_string_object(AdhocContext *ctx, const void *bytes, size_t length);
+/* a new string of `length` bytes to be filled by the caller, NUL-ended */
+AdhocObject *adhoc_new_string_buffer(AdhocContext *ctx, size_t length);
 /* leading decimal integer (blanks and a sign allowed, 0 without digits),
  * read as 64 bits clamped to the 64-bit range */
 int64_t adhoc_leading_integer(const char *text);
@@ -209,7 +218,9 @@ void adhoc_define_member(AdhocObject *object, const char *name, const AdhocValue
 void adhoc_remove_member_unordered(AdhocObject *object, const char *name);
 int adhoc_lookup_member(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *out);
 void adhoc_store_member(AdhocContext *ctx, AdhocObject *object, const char *name, const AdhocValue *value);
-void adhoc_list_append(AdhocList *list, const AdhocValue *value, int with_key, const AdhocValue *key);
+void adhoc_list_append(AdhocContext *ctx, AdhocList *list, const AdhocValue *value, int with_key,
+                       const AdhocValue *key);
+void adhoc_list_reserve(AdhocContext *ctx, AdhocList *list, int32_t needed, int with_keys);
 AdhocObject *adhoc_new_scope(AdhocContext *ctx, const char *interned_name, AdhocObject *parent, int sub_kind);
 AdhocObject *adhoc_new_bound(AdhocContext *ctx, AdhocObject *self, const AdhocValue *function);
 AdhocObject *adhoc_new_native_object(AdhocContext *ctx, const char *name, AdhocNativeFn callback, void *data,
@@ -256,7 +267,7 @@ static inline void adhoc_push(AdhocContext *ctx, const AdhocValue *v)
 void adhoc_push_scope(AdhocContext *ctx, AdhocObject *scope);
 
 /* --- collection --- */
-void adhoc_free_object(AdhocObject *object);
+void adhoc_free_object(AdhocContext *ctx, AdhocObject *object);
 void adhoc_prepare_unit(AdhocContext *ctx, AdhocCodeUnit *unit);
 
 #endif

@@ -61,22 +61,33 @@ int32_t adhoc_list_capacity(int32_t needed)
 
 /* --- arrays and maps --- */
 
-static void adhoc_list_reserve(AdhocList *list, int32_t needed, int with_keys)
+void adhoc_heap_account(AdhocContext *ctx, int64_t delta)
+{
+    ctx->heap_bytes += (uint64_t)delta;
+    if (delta > 0 && ctx->heap_bytes > (uint64_t)ADHOC_HEAP_LIMIT) {
+        adhoc_error(ctx, "script memory limit exceeded");
+        ctx->budget = 0;
+    }
+}
+
+void adhoc_list_reserve(AdhocContext *ctx, AdhocList *list, int32_t needed, int with_keys)
 {
     if (needed <= list->capacity)
         return;
     int32_t capacity = adhoc_list_capacity(needed);
+    adhoc_heap_account(ctx, (int64_t)(capacity - list->capacity) * (int64_t)sizeof(AdhocValue) * (with_keys ? 2 : 1));
     list->items = (AdhocValue *)adhoc_realloc(list->items, (size_t)capacity * sizeof(AdhocValue));
     if (with_keys)
         list->keys = (AdhocValue *)adhoc_realloc(list->keys, (size_t)capacity * sizeof(AdhocValue));
     list->capacity = capacity;
 }
 
-void adhoc_list_append(AdhocList *list, const AdhocValue *value, int with_key, const AdhocValue *key)
+void adhoc_list_append(AdhocContext *ctx, AdhocList *list, const AdhocValue *value, int with_key,
+                       const AdhocValue *key)
 {
     if (list->count == INT32_MAX)
         adhoc_out_of_memory();
-    adhoc_list_reserve(list, list->count + 1, with_key);
+    adhoc_list_reserve(ctx, list, list->count + 1, with_key);
     list->items[list->count] = *value;
     if (with_key) {
         AdhocValue *k = &list->keys[list->count];
@@ -100,7 +111,7 @@ AdhocObject *adhoc_new_map(AdhocContext *ctx)
 void adhoc_array_push(AdhocContext *ctx, AdhocObject *array, const AdhocValue *value)
 {
     if (array && array->kind == ADHOC_KIND_ARRAY)
-        adhoc_list_append(&array->list, value, 0, nullptr);
+        adhoc_list_append(ctx, &array->list, value, 0, nullptr);
 }
 
 void adhoc_array_get(AdhocValue *out, AdhocObject *array, int32_t index)
@@ -138,7 +149,7 @@ int adhoc_map_insert(AdhocContext *ctx, AdhocObject *map, const AdhocValue *key,
 {
     if (!map || map->kind != ADHOC_KIND_MAP || adhoc_map_find(map, key) >= 0)
         return 0;
-    adhoc_list_append(&map->list, value, 1, key);
+    adhoc_list_append(ctx, &map->list, value, 1, key);
     return 1;
 }
 

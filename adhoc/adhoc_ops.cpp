@@ -15,13 +15,11 @@ void adhoc_concat_text(AdhocValue *out, AdhocContext *ctx, const AdhocValue *lef
     /* a string's text is its whole byte run, NULs included */
     size_t ln = left->tag == ADHOC_OBJECT && adhoc_string_chars(left) ? (size_t)adhoc_string_length(left) : strlen(l);
     size_t rn = right->tag == ADHOC_OBJECT && adhoc_string_chars(right) ? (size_t)adhoc_string_length(right) : strlen(r);
-    AdhocObject *s = adhoc_new_object_record(ctx, ADHOC_KIND_STRING);
     if (ln > SIZE_MAX - rn - 1)
         adhoc_out_of_memory();
-    s->str.bytes = (char *)adhoc_alloc(ln + rn + 1);
+    AdhocObject *s = adhoc_new_string_buffer(ctx, ln + rn);
     memcpy(s->str.bytes, l, ln);
     memcpy(s->str.bytes + ln, r, rn);
-    s->str.length = ln + rn;
     adhoc_make_object_value(out, s);
 }
 

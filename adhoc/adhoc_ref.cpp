@@ -233,14 +233,14 @@ void adhoc_assign(AdhocContext *ctx, const AdhocValue *ref, const AdhocValue *va
             AdhocValue nil;
             adhoc_value_zero(&nil);
             while (c->list.count <= index)
-                adhoc_list_append(&c->list, &nil, 0, nullptr);
+                adhoc_list_append(ctx, &c->list, &nil, 0, nullptr);
             c->list.items[index] = *value;
         } else if (c->kind == ADHOC_KIND_MAP) {
             int32_t at = adhoc_map_find(c, &key);
             if (at >= 0)
                 c->list.items[at] = *value;
             else
-                adhoc_list_append(&c->list, value, 1, &key);
+                adhoc_list_append(ctx, &c->list, value, 1, &key);
         } else {
             adhoc_warn(ctx, "element assignment on a non-container");
         }

@@ -50,16 +50,22 @@ void adhoc_make_object_value(AdhocValue *out, AdhocObject *object)
     }
 }
 
-AdhocObject *adhoc_new_string_object(AdhocContext *ctx, const void *bytes, size_t length)
+AdhocObject *adhoc_new_string_buffer(AdhocContext *ctx, size_t length)
 {
     AdhocObject *o = adhoc_new_object_record(ctx, ADHOC_KIND_STRING);
     if (length >= SIZE_MAX)
         adhoc_out_of_memory();
     o->str.bytes = (char *)adhoc_alloc(length + 1);
+    o->str.length = length;
+    adhoc_heap_account(ctx, (int64_t)length + 1);
+    return o;
+}
+
+AdhocObject *adhoc_new_string_object(AdhocContext *ctx, const void *bytes, size_t length)
+{
+    AdhocObject *o = adhoc_new_string_buffer(ctx, length);
     if (length)
         memcpy(o->str.bytes, bytes, length);
-    o->str.bytes[length] = 0;
-    o->str.length = length;
     return o;
 }
 

@@ -169,9 +169,7 @@ static void adhoc_string_of_top(AdhocContext *ctx, int32_t n, AdhocValue *out)
             adhoc_out_of_memory();
         length += part;
     }
-    AdhocObject *s = adhoc_new_object_record(ctx, ADHOC_KIND_STRING);
-    s->str.bytes = (char *)adhoc_alloc(length + 1);
-    s->str.length = length;
+    AdhocObject *s = adhoc_new_string_buffer(ctx, length);
     size_t at = 0;
     for (int32_t i = first; i < ctx->stack_count; i++) {
         const AdhocValue *v = &ctx->stack[i];
@@ -404,7 +402,7 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             int32_t first = ctx->stack_count - (int32_t)n;
             for (int32_t i = first; i < ctx->stack_count; i++) {
                 adhoc_resolve_in_place(ctx, &ctx->stack[i]);
-                adhoc_list_append(&array->list, &ctx->stack[i], 0, nullptr);
+                adhoc_list_append(ctx, &array->list, &ctx->stack[i], 0, nullptr);
             }
             ctx->stack_count = first;
             adhoc_make_object_value(&a, array);
@@ -416,7 +414,7 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             if (ctx->stack_count > base) {
                 AdhocObject *array = adhoc_as_object(&ctx->stack[ctx->stack_count - 1], ADHOC_KIND_ARRAY);
                 if (array)
-                    adhoc_list_append(&array->list, &a, 0, nullptr);
+                    adhoc_list_append(ctx, &array->list, &a, 0, nullptr);
             }
             break;
         case 52: /* MAP_CONST */

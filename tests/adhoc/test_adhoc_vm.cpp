@@ -591,3 +591,26 @@ TEST(AdhocVm, ClassInitFailureRestoresStacks)
     EXPECT_EQ(m.ctx->stack_count, 0);
     EXPECT_TRUE(m.saw("__init__:3: error: script throw: 1"));
 }
+
+TEST(AdhocVm, HeapLimitStopsARunawayScript)
+{
+    TestMachine m;
+    /* every round makes a new array of a million items; nothing can be
+     * collected while the entry runs */
+    EXPECT_EQ(m.run_body(R"(
+        1: VARIABLE_EVAL [Array] -1
+        1: INT_CONST 1000000
+        1: CALL 1
+        1: POP
+        1: JUMP 0
+    )"),
+              -1);
+    EXPECT_TRUE(m.saw("main:1: error: script memory limit exceeded")) << m.all();
+    EXPECT_TRUE(m.saw("main:1: error: instruction budget exceeded (unsupported wait or script loop)"));
+    /* after a collection the memory is back and scripts run again */
+    m.ctx->gc_threshold = 0;
+    adhoc_collect_garbage(m.ctx);
+    EXPECT_LT(m.ctx->heap_bytes, 4096u);
+    EXPECT_EQ(m.run_body(set_root("r", "INT_CONST 1")), 0);
+    EXPECT_EQ(m.get_int("r"), 1);
+}
