@@ -197,7 +197,9 @@ TEST(AdhocLib, ArrayMethods)
         for (int32_t i = 0; i < adhoc_count(av.payload.object); i++) {
             AdhocValue v;
             adhoc_array_get(&v, av.payload.object, i);
-            s += (i ? "," : "") + text_of(v);
+            if (i)
+                s += ',';
+            s += text_of(v);
         }
         return s;
     };
