@@ -84,6 +84,7 @@ typedef struct AdhocInstruction {
      * unit is handed to a context */
     const char *itext;
     const char **inames;
+    int32_t iop; /* operator code of an operator instruction */
 } AdhocInstruction;
 
 struct AdhocCodeUnit {

@@ -64,8 +64,10 @@ void adhoc_prepare_unit(AdhocContext *ctx, AdhocCodeUnit *unit)
 {
     for (int32_t i = 0; i < unit->instruction_count; i++) {
         AdhocInstruction *ins = &unit->instructions[i];
-        if (ins->text && !ins->itext)
+        if (ins->text && !ins->itext) {
             ins->itext = adhoc_intern(ctx, ins->text);
+            ins->iop = adhoc_operator_code(ins->text);
+        }
         if (ins->name_count > 0 && !ins->inames) {
             ins->inames = (const char **)adhoc_alloc((size_t)ins->name_count * sizeof(char *));
             for (int32_t k = 0; k < ins->name_count; k++)

@@ -186,6 +186,18 @@ static inline void adhoc_value_zero(AdhocValue *v)
     v->container = nullptr;
     v->member = nullptr;
 }
+static inline void adhoc_int_value(AdhocValue *v, int64_t n)
+{
+    adhoc_value_zero(v);
+    v->tag = (n >= INT32_MIN && n <= INT32_MAX) ? ADHOC_INT : ADHOC_LONG;
+    v->payload.i = n;
+}
+static inline void adhoc_bool_value(AdhocValue *v, int flag)
+{
+    adhoc_value_zero(v);
+    v->tag = ADHOC_BOOL;
+    v->payload.i = flag != 0;
+}
 static inline int adhoc_tag_is_number(int tag) { return tag >= ADHOC_BOOL && tag <= ADHOC_DOUBLE; }
 static inline int adhoc_tag_is_integer(int tag) { return tag >= ADHOC_BOOL && tag <= ADHOC_LONG; }
 static inline int adhoc_tag_is_ref(int tag) { return tag >= ADHOC_VARIABLE_REF; }
@@ -236,6 +248,20 @@ int32_t adhoc_native_array(AdhocContext *ctx, AdhocObject *receiver, void *data,
                            AdhocValue *out);
 
 /* --- operators --- */
+/* operators the instruction loop computes directly for two integers */
+enum {
+    ADHOC_OP_OTHER = 0,
+    ADHOC_OP_ADD,
+    ADHOC_OP_SUB,
+    ADHOC_OP_MUL,
+    ADHOC_OP_LT,
+    ADHOC_OP_LE,
+    ADHOC_OP_GT,
+    ADHOC_OP_GE,
+    ADHOC_OP_EQ,
+    ADHOC_OP_NE,
+};
+int32_t adhoc_operator_code(const char *op);
 void adhoc_binary_op(AdhocValue *out, AdhocContext *ctx, const char *op, const AdhocValue *left,
                      const AdhocValue *right);
 void adhoc_unary_op(AdhocValue *out, AdhocContext *ctx, const char *op, const AdhocValue *operand);

@@ -139,8 +139,18 @@ int32_t adhoc_array_length(AdhocObject *object)
 
 int32_t adhoc_map_find(const AdhocObject *map, const AdhocValue *key)
 {
-    for (int32_t i = 0; i < map->list.count; i++)
-        if (adhoc_compare(&map->list.keys[i], key))
+    const AdhocValue *keys = map->list.keys;
+    int32_t count = map->list.count;
+    /* the common keys get the equality rule spelled out for their kind */
+    if (adhoc_tag_is_number(key->tag)) {
+        double k = adhoc_number_of(key);
+        for (int32_t i = 0; i < count; i++)
+            if (adhoc_tag_is_number(keys[i].tag) && adhoc_number_of(&keys[i]) == k)
+                return i;
+        return -1;
+    }
+    for (int32_t i = 0; i < count; i++)
+        if (adhoc_compare(&keys[i], key))
             return i;
     return -1;
 }

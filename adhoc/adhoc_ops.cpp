@@ -23,6 +23,21 @@ void adhoc_concat_text(AdhocValue *out, AdhocContext *ctx, const AdhocValue *lef
     adhoc_make_object_value(out, s);
 }
 
+int32_t adhoc_operator_code(const char *op)
+{
+    static const struct {
+        const char *text;
+        int32_t code;
+    } table[] = {
+        {"+", ADHOC_OP_ADD}, {"-", ADHOC_OP_SUB}, {"*", ADHOC_OP_MUL}, {"<", ADHOC_OP_LT}, {"<=", ADHOC_OP_LE},
+        {">", ADHOC_OP_GT},  {">=", ADHOC_OP_GE}, {"==", ADHOC_OP_EQ}, {"!=", ADHOC_OP_NE},
+    };
+    for (const auto &entry : table)
+        if (strcmp(op, entry.text) == 0)
+            return entry.code;
+    return ADHOC_OP_OTHER;
+}
+
 static int adhoc_is_relational(const char *op)
 {
     return (op[0] == '<' || op[0] == '>') && (op[1] == 0 || (op[1] == '=' && op[2] == 0));

@@ -8,32 +8,111 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* Values made in the loop are written field by field straight into their
+ * stack slot and copied field by field: building one in a temporary and
+ * copying it whole makes the processor wait for the narrow stores to
+ * reach memory before the wide load can read them. */
+static inline AdhocValue *adhoc_push_slot(AdhocContext *ctx)
+{
+    if (ctx->stack_count == ctx->stack_capacity)
+        adhoc_stack_grow(ctx);
+    return &ctx->stack[ctx->stack_count++];
+}
+
+static inline void adhoc_set_fields(AdhocValue *v, int tag, int64_t payload)
+{
+    v->tag = (uint8_t)tag;
+    v->key_tag = 0;
+    v->payload.i = payload;
+    v->container = nullptr;
+    v->member = nullptr;
+}
+
+static inline void adhoc_set_int_fields(AdhocValue *v, int64_t n)
+{
+    adhoc_set_fields(v, (n >= INT32_MIN && n <= INT32_MAX) ? ADHOC_INT : ADHOC_LONG, n);
+}
+
+static inline void adhoc_copy_fields(AdhocValue *d, const AdhocValue *s)
+{
+    d->tag = s->tag;
+    d->key_tag = s->key_tag;
+    d->payload = s->payload;
+    d->container = s->container;
+    d->member = s->member;
+}
+
+static void adhoc_underflow(AdhocContext *ctx, AdhocValue *out)
+{
+    adhoc_warn(ctx, "stack underflow");
+    adhoc_value_zero(out);
+}
+
 /* Pops below the frame's own base are underflows: the values there belong
  * to the calling frames. */
 static inline void adhoc_pop_raw(AdhocContext *ctx, int32_t base, AdhocValue *out)
 {
-    if (ctx->stack_count <= base) {
-        adhoc_warn(ctx, "stack underflow");
-        adhoc_value_zero(out);
+    if (__builtin_expect(ctx->stack_count <= base, 0)) {
+        adhoc_underflow(ctx, out);
         return;
     }
     *out = ctx->stack[--ctx->stack_count];
 }
 
-static inline void adhoc_pop(AdhocContext *ctx, int32_t base, AdhocValue *out)
+static inline void adhoc_resolve_in_place(AdhocContext *ctx, AdhocValue *v)
 {
-    adhoc_pop_raw(ctx, base, out);
-    if (adhoc_tag_is_ref(out->tag)) {
-        AdhocValue ref = *out;
-        adhoc_deref(ctx, &ref, out);
+    if (v->tag == ADHOC_VARIABLE_REF) {
+        *v = *v->payload.slot;
+    } else if (adhoc_tag_is_ref(v->tag)) {
+        AdhocValue ref = *v;
+        adhoc_deref(ctx, &ref, v);
     }
 }
 
-static inline void adhoc_resolve_in_place(AdhocContext *ctx, AdhocValue *v)
+static inline void adhoc_pop(AdhocContext *ctx, int32_t base, AdhocValue *out)
 {
-    if (adhoc_tag_is_ref(v->tag)) {
-        AdhocValue ref = *v;
-        adhoc_deref(ctx, &ref, v);
+    adhoc_pop_raw(ctx, base, out);
+    adhoc_resolve_in_place(ctx, out);
+}
+
+/* the operators the loop computes itself for two plain integers; 0 sends
+ * the pair to the general rules */
+static inline int adhoc_int_fast_op(int32_t op, const AdhocValue *l, const AdhocValue *r, AdhocValue *out)
+{
+    if (l->tag != ADHOC_INT || r->tag != ADHOC_INT)
+        return 0;
+    int64_t a = l->payload.i, b = r->payload.i;
+    /* out may be l itself */
+    switch (op) {
+    case ADHOC_OP_ADD:
+        adhoc_set_int_fields(out, a + b);
+        return 1;
+    case ADHOC_OP_SUB:
+        adhoc_set_int_fields(out, a - b);
+        return 1;
+    case ADHOC_OP_MUL:
+        adhoc_set_int_fields(out, a * b);
+        return 1;
+    case ADHOC_OP_LT:
+        adhoc_set_fields(out, ADHOC_BOOL, a < b);
+        return 1;
+    case ADHOC_OP_LE:
+        adhoc_set_fields(out, ADHOC_BOOL, a <= b);
+        return 1;
+    case ADHOC_OP_GT:
+        adhoc_set_fields(out, ADHOC_BOOL, a > b);
+        return 1;
+    case ADHOC_OP_GE:
+        adhoc_set_fields(out, ADHOC_BOOL, a >= b);
+        return 1;
+    case ADHOC_OP_EQ:
+        adhoc_set_fields(out, ADHOC_BOOL, a == b);
+        return 1;
+    case ADHOC_OP_NE:
+        adhoc_set_fields(out, ADHOC_BOOL, a != b);
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -238,10 +317,7 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
         switch (ins->opcode) {
         /* --- constants --- */
         case 12: /* INT_CONST */
-            adhoc_value_zero(&a);
-            a.tag = ADHOC_INT;
-            a.payload.i = (int32_t)ins->operand;
-            adhoc_push(ctx, &a);
+            adhoc_set_fields(adhoc_push_slot(ctx), ADHOC_INT, (int32_t)ins->operand);
             break;
         case 43: /* LONG_CONST */
         case 58: /* U_INT_CONST */
@@ -285,12 +361,19 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
 
         /* --- variables, members, elements --- */
         case 36: /* VARIABLE_PUSH */
+            if (ins->name_count == 1 && ins->slot >= 0 && ins->slot < unit->slot_count) {
+                AdhocValue *v = adhoc_push_slot(ctx);
+                adhoc_set_fields(v, ADHOC_VARIABLE_REF, 0);
+                v->payload.slot = &frame->locals[ins->slot];
+                break;
+            }
             adhoc_variable_ref(ctx, frame, ins, &a);
             adhoc_push(ctx, &a);
             break;
         case 38: /* VARIABLE_EVAL */
             if (ins->name_count == 1 && ins->slot >= 0 && ins->slot < unit->slot_count) {
-                adhoc_push(ctx, &frame->locals[ins->slot]);
+                AdhocValue *local = &frame->locals[ins->slot];
+                adhoc_copy_fields(adhoc_push_slot(ctx), local);
                 break;
             }
             adhoc_variable_ref(ctx, frame, ins, &a);
@@ -328,9 +411,20 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
         case 44: /* ASSIGN */
         case 1:  /* ASSIGN_OLD */
         case 57: /* ASSIGN_POP */
+            if (ins->opcode == 57 && ctx->stack_count - base >= 2) {
+                AdhocValue *target = &ctx->stack[ctx->stack_count - 2], *value = target + 1;
+                if (target->tag == ADHOC_VARIABLE_REF && !adhoc_tag_is_ref(value->tag)) {
+                    adhoc_copy_fields(target->payload.slot, value);
+                    ctx->stack_count -= 2;
+                    break;
+                }
+            }
             adhoc_pop(ctx, base, &a);
             adhoc_pop_raw(ctx, base, &b);
-            adhoc_assign(ctx, &b, &a);
+            if (b.tag == ADHOC_VARIABLE_REF)
+                *b.payload.slot = a;
+            else
+                adhoc_assign(ctx, &b, &a);
             if (ins->opcode != 57)
                 adhoc_push(ctx, &a);
             break;
@@ -352,6 +446,13 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             break;
         }
         case 5: /* BINARY_OPERATOR */ {
+            if (ctx->stack_count - base >= 2) {
+                AdhocValue *l = &ctx->stack[ctx->stack_count - 2];
+                if (adhoc_int_fast_op(ins->iop, l, l + 1, l)) {
+                    ctx->stack_count--;
+                    break;
+                }
+            }
             adhoc_pop(ctx, base, &b);
             adhoc_pop(ctx, base, &a);
             const char *op = ins->itext ? ins->itext : ctx->name_empty;
@@ -473,6 +574,11 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
                 pc = ins->operand;
             break;
         case 15: /* JUMP_IF_FALSE */
+            if (ctx->stack_count > base && ctx->stack[ctx->stack_count - 1].tag == ADHOC_BOOL) {
+                if (!ctx->stack[--ctx->stack_count].payload.i)
+                    pc = ins->operand;
+                break;
+            }
             adhoc_pop(ctx, base, &a);
             if (!adhoc_is_true(&a))
                 pc = ins->operand;
