@@ -46,6 +46,7 @@ void adhoc_destroy(AdhocContext *ctx)
     free(ctx->stack);
     free(ctx->scopes);
     free(ctx->pinned);
+    adhoc_free_records(ctx);
     adhoc_intern_table_free(&ctx->names);
     adhoc_intern_table_free(&ctx->reported);
     free(ctx);

@@ -105,7 +105,7 @@ void adhoc_free_object(AdhocContext *ctx, AdhocObject *o)
     default:
         break;
     }
-    free(o);
+    adhoc_release_record(ctx, o);
 }
 
 void adhoc_collect_garbage(AdhocContext *ctx)

@@ -137,6 +137,9 @@ struct AdhocContext {
     struct AdhocFrame *last_eval_frame;
     int32_t unit_capacity;
     uint64_t heap_bytes;
+    struct AdhocSlab *slabs;      /* blocks the object records are cut from */
+    int32_t slab_used;            /* records taken from the newest block */
+    AdhocObject *free_records;    /* released records, linked through next */
     /* frequently used names, interned once */
     const char *name_empty;
     const char *name_value;
@@ -170,6 +173,8 @@ void *adhoc_alloc(size_t size);
 void *adhoc_realloc(void *p, size_t size);
 [[noreturn]] void adhoc_out_of_memory(void);
 AdhocObject *adhoc_new_object_record(AdhocContext *ctx, int kind);
+void adhoc_release_record(AdhocContext *ctx, AdhocObject *object);
+void adhoc_free_records(AdhocContext *ctx);
 /* counts storage of strings and lists; past the limit the running script
  * is stopped with an error at its next instruction */
 void adhoc_heap_account(AdhocContext *ctx, int64_t delta);

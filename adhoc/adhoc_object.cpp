@@ -39,16 +39,6 @@ char *adhoc_strdup(const char *text)
     return copy;
 }
 
-AdhocObject *adhoc_new_object_record(AdhocContext *ctx, int kind)
-{
-    AdhocObject *o = (AdhocObject *)adhoc_alloc(sizeof(AdhocObject));
-    o->kind = (uint8_t)kind;
-    o->next = ctx->objects;
-    ctx->objects = o;
-    ctx->object_count++;
-    return o;
-}
-
 int32_t adhoc_list_capacity(int32_t needed)
 {
     int64_t capacity = 8;

@@ -73,6 +73,26 @@ const Program kPrograms[] = {
         })",
      "local m = {} local i = 0 while i < 200 do m[i] = i i = i + 1 end "
      "i = 0 local t = 0 while i < 200 do t = t + m[i] i = i + 1 end"},
+    {"push", R"(
+        unit push [] locals 2 {
+          VARIABLE_PUSH [a] 0  ARRAY_CONST 0  ASSIGN_POP
+          VARIABLE_PUSH [i] 1  INT_CONST 0  ASSIGN_POP
+          VARIABLE_EVAL [i] 1  INT_CONST 2000  BINARY_OPERATOR <  JUMP_IF_FALSE 21
+          VARIABLE_EVAL [a] 0  ATTRIBUTE_EVAL [push]  VARIABLE_EVAL [i] 1  CALL 1  POP
+          VARIABLE_PUSH [i] 1  VARIABLE_EVAL [i] 1  INT_CONST 1  BINARY_OPERATOR +  ASSIGN_POP
+          JUMP 6
+        })",
+     "local a = {} local i = 0 while i < 2000 do table.insert(a, i) i = i + 1 end"},
+    {"format", R"(
+        unit format [] locals 2 {
+          VARIABLE_PUSH [a] 0  ARRAY_CONST 0  ASSIGN_POP
+          VARIABLE_PUSH [i] 1  INT_CONST 0  ASSIGN_POP
+          VARIABLE_EVAL [i] 1  INT_CONST 2000  BINARY_OPERATOR <  JUMP_IF_FALSE 21
+          STRING_CONST "%05d"  ATTRIBUTE_EVAL [format]  VARIABLE_EVAL [i] 1  CALL 1  POP
+          VARIABLE_PUSH [i] 1  VARIABLE_EVAL [i] 1  INT_CONST 1  BINARY_OPERATOR +  ASSIGN_POP
+          JUMP 6
+        })",
+     "local i = 0 while i < 2000 do local s = string.format('%05d', i) i = i + 1 end"},
 };
 
 /* seconds per run of the program under lua5.4, or 0 when it cannot run */
@@ -138,5 +158,35 @@ BENCHMARK_CAPTURE(bench_program, count, &kPrograms[0])->Unit(benchmark::kMicrose
 BENCHMARK_CAPTURE(bench_program, fib, &kPrograms[1])->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(bench_program, string, &kPrograms[2])->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(bench_program, map, &kPrograms[3])->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE(bench_program, push, &kPrograms[4])->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(bench_program, format, &kPrograms[5])->Unit(benchmark::kMicrosecond);
+
+/* The pause of one collection with `live` objects reachable (arrays held
+ * by one array in the root module). */
+static void bench_collection_pause(benchmark::State &state)
+{
+    int64_t live = state.range(0);
+    AdhocContext *ctx = adhoc_create();
+    AdhocObject *holder = adhoc_new_array(ctx);
+    AdhocValue hv;
+    adhoc_make_object_value(&hv, holder);
+    adhoc_set_member(ctx, adhoc_root_module(ctx), "holder", &hv);
+    while ((int64_t)adhoc_object_count(ctx) < live) {
+        AdhocValue v;
+        adhoc_make_object_value(&v, adhoc_new_array(ctx));
+        adhoc_array_push(ctx, holder, &v);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        while (adhoc_object_count(ctx) < adhoc_gc_threshold(ctx))
+            adhoc_new_array(ctx);
+        state.ResumeTiming();
+        adhoc_collect_garbage(ctx);
+    }
+    state.counters["live"] = double(adhoc_object_count(ctx));
+    adhoc_destroy(ctx);
+}
+BENCHMARK(bench_collection_pause)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
