@@ -100,8 +100,10 @@ int adhoc_run_script_in(AdhocContext *ctx, AdhocCodeUnit *unit, AdhocObject *mod
     if (!ctx || !unit)
         return -1;
     adhoc_own_unit(ctx, unit);
+    if (!module || module->kind != ADHOC_KIND_OBJECT)
+        module = ctx->root;
     AdhocFrame frame;
-    adhoc_frame_init(&frame, unit, module ? module : ctx->root, unit->slot_count);
+    adhoc_frame_init(&frame, unit, module, unit->slot_count);
     frame.top_level = 1;
     frame.scope_base = ctx->scope_count;
     int32_t stack_count = ctx->stack_count;
@@ -148,14 +150,17 @@ static int adhoc_instantiate(AdhocContext *ctx, AdhocObject *cls, int32_t argc, 
                 adhoc_define_member(instance, c->scope.attribute_names[i], &nil);
     }
     adhoc_make_object_value(out, instance);
-    AdhocValue init;
-    if (!adhoc_lookup_member(ctx, instance, ctx->name_init, &init))
-        return 0;
-    int32_t stack_count = ctx->stack_count, scope_count = ctx->scope_count;
     /* the arguments may live on the value stack, which the lookup's hooks
-     * could have moved; the call gets its own copy */
+     * could move; the call gets its own copy, taken first */
     AdhocValue local[ADHOC_LOCAL_ARGS];
     AdhocValue *copy = adhoc_copy_args(local, argc, argv);
+    AdhocValue init;
+    if (!adhoc_lookup_member(ctx, instance, ctx->name_init, &init)) {
+        if (copy != local)
+            free(copy);
+        return 0;
+    }
+    int32_t stack_count = ctx->stack_count, scope_count = ctx->scope_count;
     AdhocValue ignored;
     int rc = adhoc_invoke(ctx, &init, argc, copy, &ignored);
     if (copy != local)

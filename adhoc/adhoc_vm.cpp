@@ -69,6 +69,20 @@ static inline void adhoc_resolve_in_place(AdhocContext *ctx, AdhocValue *v)
     }
 }
 
+/* Resolves a stack slot by index: resolving may run host hooks that call
+ * back into the machine and move the stack. */
+static inline void adhoc_resolve_at(AdhocContext *ctx, int32_t index)
+{
+    AdhocValue *v = &ctx->stack[index];
+    if (v->tag == ADHOC_VARIABLE_REF) {
+        *v = *v->payload.slot;
+    } else if (adhoc_tag_is_ref(v->tag)) {
+        AdhocValue ref = *v, value;
+        adhoc_deref(ctx, &ref, &value);
+        ctx->stack[index] = value;
+    }
+}
+
 static inline void adhoc_pop(AdhocContext *ctx, int32_t base, AdhocValue *out)
 {
     adhoc_pop_raw(ctx, base, out);
@@ -240,7 +254,7 @@ static void adhoc_string_of_top(AdhocContext *ctx, int32_t n, AdhocValue *out)
     size_t length = 0;
     int32_t first = ctx->stack_count - n;
     for (int32_t i = first; i < ctx->stack_count; i++) {
-        adhoc_resolve_in_place(ctx, &ctx->stack[i]);
+        adhoc_resolve_at(ctx, i);
         const AdhocValue *v = &ctx->stack[i];
         char buffer[64];
         size_t part = adhoc_string_chars(v) ? (size_t)adhoc_string_length(v) : strlen(adhoc_value_to_text(v, buffer, sizeof buffer));
@@ -277,7 +291,7 @@ static int adhoc_do_call(AdhocContext *ctx, AdhocFrame *frame, int32_t base, int
         mask = f->native.byref_mask;
     for (int32_t k = 0; k < (int32_t)n; k++)
         if (!(k < 32 && (mask >> k) & 1))
-            adhoc_resolve_in_place(ctx, &ctx->stack[at + 1 + k]);
+            adhoc_resolve_at(ctx, at + 1 + k);
     int32_t scope_count = ctx->scope_count;
     AdhocValue result;
     int rc = adhoc_invoke(ctx, &callee, (int32_t)n, &ctx->stack[at + 1], &result);
@@ -502,7 +516,7 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             AdhocObject *array = adhoc_new_array(ctx);
             int32_t first = ctx->stack_count - (int32_t)n;
             for (int32_t i = first; i < ctx->stack_count; i++) {
-                adhoc_resolve_in_place(ctx, &ctx->stack[i]);
+                adhoc_resolve_at(ctx, i);
                 adhoc_list_append(ctx, &array->list, &ctx->stack[i], 0, nullptr);
             }
             ctx->stack_count = first;
@@ -530,10 +544,12 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             adhoc_make_object_value(&map, adhoc_new_map(ctx));
             int32_t first = ctx->stack_count - 2 * (int32_t)n;
             for (int32_t i = first; i < ctx->stack_count; i += 2) {
-                adhoc_resolve_in_place(ctx, &ctx->stack[i]);
-                adhoc_resolve_in_place(ctx, &ctx->stack[i + 1]);
-                adhoc_make_element_ref(ctx, &map, &ctx->stack[i], &c);
-                adhoc_assign(ctx, &c, &ctx->stack[i + 1]);
+                adhoc_resolve_at(ctx, i);
+                adhoc_resolve_at(ctx, i + 1);
+                a = ctx->stack[i];
+                b = ctx->stack[i + 1];
+                adhoc_make_element_ref(ctx, &map, &a, &c);
+                adhoc_assign(ctx, &c, &b);
             }
             ctx->stack_count = first;
             adhoc_push(ctx, &map);
@@ -543,9 +559,9 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             adhoc_pop(ctx, base, &b);
             adhoc_pop(ctx, base, &a);
             if (ctx->stack_count > base) {
-                const AdhocValue *top = &ctx->stack[ctx->stack_count - 1];
-                if (adhoc_as_object(top, ADHOC_KIND_MAP)) {
-                    adhoc_make_element_ref(ctx, top, &a, &c);
+                AdhocValue top = ctx->stack[ctx->stack_count - 1];
+                if (adhoc_as_object(&top, ADHOC_KIND_MAP)) {
+                    adhoc_make_element_ref(ctx, &top, &a, &c);
                     adhoc_assign(ctx, &c, &b);
                 }
             }
@@ -589,10 +605,9 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
         case 19: /* LOGICAL_OR_OLD */ {
             if (ctx->stack_count <= base)
                 return adhoc_error(ctx, "logical operator on an empty stack");
-            AdhocValue *top = &ctx->stack[ctx->stack_count - 1];
-            adhoc_resolve_in_place(ctx, top);
+            adhoc_resolve_at(ctx, ctx->stack_count - 1);
             int is_or = ins->opcode == 64 || ins->opcode == 19;
-            if (adhoc_is_true(top) == is_or)
+            if (adhoc_is_true(&ctx->stack[ctx->stack_count - 1]) == is_or)
                 pc = ins->operand;
             break;
         }

@@ -292,3 +292,51 @@ TEST(AdhocHost, Diagnostics)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "adhoc: hello 5\n");
     adhoc_destroy(plain);
 }
+
+namespace {
+
+/* a get hook that runs script code itself, pushing far past the current
+ * stack so that the value stack has to move */
+int32_t reentrant_get(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *out)
+{
+    if (strcmp(name, "deep") != 0)
+        return 0;
+    std::string body = "unit inner [] {";
+    for (int i = 0; i < 3000; i++)
+        body += " INT_CONST 1";
+    body += " }";
+    std::vector<uint8_t> bytes = fixture_adhoc_assemble(body);
+    AdhocCodeUnit *unit = adhoc_load_script(bytes.data(), bytes.size(), nullptr, 0);
+    AdhocValue fn;
+    AdhocObject *f = adhoc_new_object_record(ctx, ADHOC_KIND_FUNCTION);
+    f->fn.unit = unit;
+    f->fn.scope = adhoc_root_module(ctx);
+    adhoc_prepare_unit(ctx, unit);
+    adhoc_make_object_value(&fn, f);
+    AdhocValue ignored;
+    adhoc_call(ctx, &fn, 0, nullptr, &ignored);
+    adhoc_free_script(unit);
+    adhoc_make_int(out, 42);
+    return 1;
+}
+
+const AdhocNativeType reentrant_type = {"Reentrant", reentrant_get, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+} // namespace
+
+TEST(AdhocHost, HooksThatRunScriptsWhileValuesAreResolved)
+{
+    TestMachine m;
+    AdhocObject *o = adhoc_new_object(m.ctx, "re", nullptr, &reentrant_type, nullptr);
+    AdhocValue ov;
+    adhoc_make_object_value(&ov, o);
+    adhoc_set_member(m.ctx, adhoc_root_module(m.ctx), "re", &ov);
+    ASSERT_EQ(m.run_body(set_root("a", "VARIABLE_EVAL [re] -1\nATTRIBUTE_PUSH deep\nINT_CONST 1\nARRAY_CONST_OLD 2") +
+                         set_root("s", "VARIABLE_EVAL [re] -1\nATTRIBUTE_PUSH deep\nSTRING_PUSH 1")),
+              0)
+        << m.all();
+    AdhocValue first;
+    adhoc_array_get(&first, m.obj("a", ADHOC_KIND_ARRAY), 0);
+    EXPECT_EQ(first.payload.i, 42);
+    EXPECT_EQ(m.text("s"), "42");
+}
