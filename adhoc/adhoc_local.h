@@ -180,7 +180,6 @@ void adhoc_free_records(AdhocContext *ctx);
 void adhoc_heap_account(AdhocContext *ctx, int64_t delta);
 /* 8, 16, 32, ... the first that holds `needed` */
 int32_t adhoc_list_capacity(int32_t needed);
-char *adhoc_strdup(const char *text);
 
 /* --- values --- */
 static inline void adhoc_value_zero(AdhocValue *v)
@@ -190,18 +189,6 @@ static inline void adhoc_value_zero(AdhocValue *v)
     v->payload.i = 0;
     v->container = nullptr;
     v->member = nullptr;
-}
-static inline void adhoc_int_value(AdhocValue *v, int64_t n)
-{
-    adhoc_value_zero(v);
-    v->tag = (n >= INT32_MIN && n <= INT32_MAX) ? ADHOC_INT : ADHOC_LONG;
-    v->payload.i = n;
-}
-static inline void adhoc_bool_value(AdhocValue *v, int flag)
-{
-    adhoc_value_zero(v);
-    v->tag = ADHOC_BOOL;
-    v->payload.i = flag != 0;
 }
 static inline int adhoc_tag_is_number(int tag) { return tag >= ADHOC_BOOL && tag <= ADHOC_DOUBLE; }
 static inline int adhoc_tag_is_integer(int tag) { return tag >= ADHOC_BOOL && tag <= ADHOC_LONG; }

@@ -31,14 +31,6 @@ void *adhoc_realloc(void *p, size_t size)
     return q;
 }
 
-char *adhoc_strdup(const char *text)
-{
-    size_t n = strlen(text);
-    char *copy = (char *)adhoc_alloc(n + 1);
-    memcpy(copy, text, n);
-    return copy;
-}
-
 int32_t adhoc_list_capacity(int32_t needed)
 {
     int64_t capacity = 8;

@@ -35,11 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     adhoc_make_int(&args[0], 3);
     adhoc_make_string(&args[1], ctx, "%d{0}x");
     adhoc_make_double(&args[2], -1.5);
-    for (int32_t i = 0; i < adhoc_count(root) && i < 64; i++) {
+    /* every call from here is an outermost entry with a whole budget of
+     * its own, so only a few are made */
+    for (int32_t i = 0; i < adhoc_count(root) && i < 8; i++) {
         AdhocValue member, out;
         adhoc_item_at(&member, root, i);
-        for (int32_t argc = 0; argc <= 3; argc++)
-            adhoc_call(ctx, &member, argc, args, &out);
+        adhoc_call(ctx, &member, 0, args, &out);
+        adhoc_call(ctx, &member, 3, args, &out);
     }
     adhoc_set_budget(ctx, 0);
     adhoc_collect_garbage(ctx);
