@@ -614,3 +614,32 @@ TEST(AdhocVm, HeapLimitStopsARunawayScript)
     EXPECT_EQ(m.run_body(set_root("r", "INT_CONST 1")), 0);
     EXPECT_EQ(m.get_int("r"), 1);
 }
+
+TEST(AdhocVm, UnknownNamesInsideAModuleFunction)
+{
+    TestMachine m;
+    ASSERT_EQ(m.run(R"(
+        unit main [] {
+          1: MODULE_DEFINE [game]
+          2: FUNCTION_DEFINE f unit f [] {
+               3: VARIABLE_PUSH [created] -1
+               3: INT_CONST 1
+               3: ASSIGN_POP
+               4: VARIABLE_EVAL [unknown] -1
+               4: POP
+             }
+          5: SET_STATE 0
+          6: VARIABLE_EVAL [game f f] -1
+          6: CALL 0
+          6: POP
+        })"),
+              0)
+        << m.all();
+    AdhocValue v;
+    AdhocObject *game = m.obj("game", ADHOC_KIND_OBJECT);
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(adhoc_get_own_member(m.ctx, game, "created", &v));
+    EXPECT_EQ(v.payload.i, 1);
+    EXPECT_EQ(m.tag("created"), ADHOC_NIL);
+    EXPECT_TRUE(m.saw("f:4: undefined 'unknown' in game")) << m.all();
+}
