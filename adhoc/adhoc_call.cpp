@@ -233,16 +233,28 @@ int adhoc_invoke(AdhocContext *ctx, const AdhocValue *callee, int32_t argc, cons
         if (!f)
             return 0;
     }
+    int rc;
     switch (f->kind) {
     case ADHOC_KIND_OBJECT:
-        if (f->sub_kind == ADHOC_SUB_CLASS)
-            return adhoc_instantiate(ctx, f, argc, argv, out);
-        adhoc_warn(ctx, "call of module '%s'", f->scope.name ? f->scope.name : "");
-        return 0;
+        if (f->sub_kind != ADHOC_SUB_CLASS) {
+            adhoc_warn(ctx, "call of module '%s'", f->scope.name ? f->scope.name : "");
+            return 0;
+        }
+        if (ctx->native_depth >= ADHOC_MAX_DEPTH)
+            return adhoc_error(ctx, "call depth exceeded");
+        ctx->native_depth++;
+        rc = adhoc_instantiate(ctx, f, argc, argv, out);
+        ctx->native_depth--;
+        return rc;
     case ADHOC_KIND_FUNCTION:
         return adhoc_call_function(ctx, f, self, argc, argv, out);
     case ADHOC_KIND_NATIVE:
-        return adhoc_call_native(ctx, f, self, argc, argv, out);
+        if (ctx->native_depth >= ADHOC_MAX_DEPTH)
+            return adhoc_error(ctx, "call depth exceeded");
+        ctx->native_depth++;
+        rc = adhoc_call_native(ctx, f, self, argc, argv, out);
+        ctx->native_depth--;
+        return rc;
     default:
         adhoc_warn(ctx, "call of a value that is not a function");
         return 0;

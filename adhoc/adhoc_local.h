@@ -137,6 +137,10 @@ struct AdhocContext {
     struct AdhocFrame *last_eval_frame;
     int32_t unit_capacity;
     uint64_t heap_bytes;
+    /* natives and constructors in progress: they call each other without
+     * a script frame in between (a class that is its own __init__, a sort
+     * whose comparator is that sort), so they get a depth limit of their own */
+    int32_t native_depth;
     struct AdhocSlab *slabs;      /* blocks the object records are cut from */
     int32_t slab_used;            /* records taken from the newest block */
     AdhocObject *free_records;    /* released records, linked through next */

@@ -643,3 +643,46 @@ TEST(AdhocVm, UnknownNamesInsideAModuleFunction)
     EXPECT_EQ(m.tag("created"), ADHOC_NIL);
     EXPECT_TRUE(m.saw("f:4: undefined 'unknown' in game")) << m.all();
 }
+
+TEST(AdhocVm, CallsWithoutScriptFramesAreBounded)
+{
+    /* a class that is its own __init__ */
+    TestMachine m;
+    EXPECT_EQ(m.run_body(R"(
+        1: CLASS_DEFINE K []
+        1: SET_STATE 0
+        2: VARIABLE_PUSH [K __init__ x] -1
+        2: VARIABLE_EVAL [K] -1
+        2: ASSIGN_POP
+        3: VARIABLE_EVAL [K] -1
+        3: CALL 0
+        3: POP
+    )"),
+              -1);
+    EXPECT_TRUE(m.saw("main:3: error: call depth exceeded")) << m.all();
+    EXPECT_EQ(m.ctx->native_depth, 0);
+
+    /* a sort whose comparator and items are that same sort */
+    TestMachine n;
+    EXPECT_EQ(n.run_body(R"(
+        1: VARIABLE_PUSH [a] 0
+        1: ARRAY_CONST 0
+        1: ASSIGN_POP
+        2: VARIABLE_PUSH [s] 1
+        2: VARIABLE_EVAL [a] 0
+        2: ATTRIBUTE_EVAL [sort]
+        2: ASSIGN_POP
+        3: VARIABLE_EVAL [a] 0
+        3: ATTRIBUTE_EVAL [push]
+        3: VARIABLE_EVAL [s] 1
+        3: VARIABLE_EVAL [s] 1
+        3: CALL 2
+        3: POP
+        4: VARIABLE_EVAL [s] 1
+        4: VARIABLE_EVAL [s] 1
+        4: CALL 1
+        4: POP
+    )"),
+              -1);
+    EXPECT_TRUE(n.saw("main:4: error: call depth exceeded")) << n.all();
+}
