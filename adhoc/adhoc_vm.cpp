@@ -1,0 +1,701 @@
+/*
+ * adhoc_vm.cpp: the instruction loop. One switch over the 67 opcodes,
+ * with the instruction budget and the periodic host pump checked before
+ * every instruction.
+ */
+#include "adhoc/adhoc_local.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+/* Values made in the loop are written field by field straight into their
+ * stack slot and copied field by field: building one in a temporary and
+ * copying it whole makes the processor wait for the narrow stores to
+ * reach memory before the wide load can read them. */
+static inline AdhocValue *adhoc_push_slot(AdhocContext *ctx)
+{
+    if (ctx->stack_count == ctx->stack_capacity)
+        adhoc_stack_grow(ctx);
+    return &ctx->stack[ctx->stack_count++];
+}
+
+static inline void adhoc_set_fields(AdhocValue *v, int tag, int64_t payload)
+{
+    v->tag = (uint8_t)tag;
+    v->key_tag = 0;
+    v->payload.i = payload;
+    v->container = nullptr;
+    v->member = nullptr;
+}
+
+static inline void adhoc_set_int_fields(AdhocValue *v, int64_t n)
+{
+    adhoc_set_fields(v, (n >= INT32_MIN && n <= INT32_MAX) ? ADHOC_INT : ADHOC_LONG, n);
+}
+
+static inline void adhoc_copy_fields(AdhocValue *d, const AdhocValue *s)
+{
+    d->tag = s->tag;
+    d->key_tag = s->key_tag;
+    d->payload = s->payload;
+    d->container = s->container;
+    d->member = s->member;
+}
+
+static void adhoc_underflow(AdhocContext *ctx, AdhocValue *out)
+{
+    adhoc_warn(ctx, "stack underflow");
+    adhoc_value_zero(out);
+}
+
+/* Pops below the frame's own base are underflows: the values there belong
+ * to the calling frames. */
+static inline void adhoc_pop_raw(AdhocContext *ctx, int32_t base, AdhocValue *out)
+{
+    if (__builtin_expect(ctx->stack_count <= base, 0)) {
+        adhoc_underflow(ctx, out);
+        return;
+    }
+    *out = ctx->stack[--ctx->stack_count];
+}
+
+static inline void adhoc_resolve_in_place(AdhocContext *ctx, AdhocValue *v)
+{
+    if (v->tag == ADHOC_VARIABLE_REF) {
+        *v = *v->payload.slot;
+    } else if (adhoc_tag_is_ref(v->tag)) {
+        AdhocValue ref = *v;
+        adhoc_deref(ctx, &ref, v);
+    }
+}
+
+/* Resolves a stack slot by index: resolving may run host hooks that call
+ * back into the machine and move the stack. */
+static inline void adhoc_resolve_at(AdhocContext *ctx, int32_t index)
+{
+    AdhocValue *v = &ctx->stack[index];
+    if (v->tag == ADHOC_VARIABLE_REF) {
+        *v = *v->payload.slot;
+    } else if (adhoc_tag_is_ref(v->tag)) {
+        AdhocValue ref = *v, value;
+        adhoc_deref(ctx, &ref, &value);
+        ctx->stack[index] = value;
+    }
+}
+
+static inline void adhoc_pop(AdhocContext *ctx, int32_t base, AdhocValue *out)
+{
+    adhoc_pop_raw(ctx, base, out);
+    adhoc_resolve_in_place(ctx, out);
+}
+
+/* the operators the loop computes itself for two plain integers; 0 sends
+ * the pair to the general rules */
+static inline int adhoc_int_fast_op(int32_t op, const AdhocValue *l, const AdhocValue *r, AdhocValue *out)
+{
+    if (l->tag != ADHOC_INT || r->tag != ADHOC_INT)
+        return 0;
+    int64_t a = l->payload.i, b = r->payload.i;
+    /* out may be l itself */
+    switch (op) {
+    case ADHOC_OP_ADD:
+        adhoc_set_int_fields(out, a + b);
+        return 1;
+    case ADHOC_OP_SUB:
+        adhoc_set_int_fields(out, a - b);
+        return 1;
+    case ADHOC_OP_MUL:
+        adhoc_set_int_fields(out, a * b);
+        return 1;
+    case ADHOC_OP_LT:
+        adhoc_set_fields(out, ADHOC_BOOL, a < b);
+        return 1;
+    case ADHOC_OP_LE:
+        adhoc_set_fields(out, ADHOC_BOOL, a <= b);
+        return 1;
+    case ADHOC_OP_GT:
+        adhoc_set_fields(out, ADHOC_BOOL, a > b);
+        return 1;
+    case ADHOC_OP_GE:
+        adhoc_set_fields(out, ADHOC_BOOL, a >= b);
+        return 1;
+    case ADHOC_OP_EQ:
+        adhoc_set_fields(out, ADHOC_BOOL, a == b);
+        return 1;
+    case ADHOC_OP_NE:
+        adhoc_set_fields(out, ADHOC_BOOL, a != b);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+static void adhoc_push_function(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins, int is_method,
+                                AdhocValue *out)
+{
+    AdhocObject *fn = adhoc_new_object_record(ctx, ADHOC_KIND_FUNCTION);
+    fn->is_method = (uint8_t)is_method;
+    fn->fn.unit = ins->nested;
+    fn->fn.scope = adhoc_innermost_scope(ctx, frame);
+    adhoc_make_object_value(out, fn);
+}
+
+/* Opens (or creates) each component of a module path below the innermost
+ * scope and answers the last one. */
+static AdhocObject *adhoc_open_module_path(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins)
+{
+    AdhocObject *current = adhoc_innermost_scope(ctx, frame);
+    int32_t components = ins->name_count > 1 ? ins->name_count - 1 : ins->name_count;
+    for (int32_t k = 0; k < components; k++) {
+        const char *name = ins->inames[k];
+        AdhocValue value;
+        adhoc_value_zero(&value);
+        int32_t at = adhoc_find_member(current, name);
+        if (at >= 0) {
+            value = current->scope.member_values[at];
+        } else if (k == 0 && ins->name_count >= 2) {
+            int steps = 0;
+            for (AdhocObject *p = current->scope.parent; p && p->kind == ADHOC_KIND_OBJECT && steps < ADHOC_MAX_CLASS_CHAIN;
+                 p = p->scope.parent, steps++) {
+                at = adhoc_find_member(p, name);
+                if (at >= 0) {
+                    value = p->scope.member_values[at];
+                    break;
+                }
+            }
+        }
+        AdhocObject *o = adhoc_obj(&value);
+        if (o && o->kind == ADHOC_KIND_OBJECT) {
+            current = o;
+            continue;
+        }
+        AdhocObject *module = adhoc_new_scope(ctx, name, current, ADHOC_SUB_MODULE);
+        AdhocValue mv;
+        adhoc_make_object_value(&mv, module);
+        adhoc_define_member(current, name, &mv);
+        current = module;
+    }
+    return current;
+}
+
+static void adhoc_class_define(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins)
+{
+    AdhocObject *scope = adhoc_innermost_scope(ctx, frame);
+    const char *name = ins->itext ? ins->itext : ctx->name_empty;
+    AdhocObject *cls = nullptr;
+    int32_t at = adhoc_find_member(scope, name);
+    if (at >= 0) {
+        AdhocObject *o = adhoc_obj(&scope->scope.member_values[at]);
+        if (o && o->kind == ADHOC_KIND_OBJECT)
+            cls = o;
+    }
+    if (!cls) {
+        cls = adhoc_new_scope(ctx, name, scope, ADHOC_SUB_CLASS);
+        AdhocValue cv;
+        adhoc_make_object_value(&cv, cls);
+        adhoc_define_member(scope, name, &cv);
+    }
+    if (ins->name_count > 0) {
+        AdhocObject *found = nullptr;
+        AdhocValue *slot = nullptr;
+        AdhocValue super;
+        adhoc_resolve_name(ctx, frame, ins->inames[0], &found, &slot, &super);
+        AdhocObject *s = adhoc_obj(&super);
+        if (s && s->kind == ADHOC_KIND_OBJECT && s != cls)
+            cls->scope.class_link = s;
+    }
+    adhoc_push_scope(ctx, cls);
+}
+
+static void adhoc_attribute_define(AdhocContext *ctx, AdhocFrame *frame, const char *name)
+{
+    AdhocObject *scope = adhoc_innermost_scope(ctx, frame);
+    if (scope->sub_kind == ADHOC_SUB_CLASS) {
+        AdhocScope *s = &scope->scope;
+        if (s->attribute_count == INT32_MAX)
+            adhoc_out_of_memory();
+        s->attribute_names =
+            (const char **)adhoc_realloc(s->attribute_names, (size_t)(s->attribute_count + 1) * sizeof(char *));
+        s->attribute_names[s->attribute_count++] = name;
+        return;
+    }
+    if (adhoc_find_member(scope, name) < 0) {
+        AdhocValue nil;
+        adhoc_value_zero(&nil);
+        adhoc_define_member(scope, name, &nil);
+    }
+}
+
+/* The attribute reference of ATTRIBUTE_PUSH / ATTRIBUTE_EVAL. */
+static void adhoc_attribute_ref(AdhocContext *ctx, int32_t base, const char *name, AdhocValue *out)
+{
+    AdhocValue v;
+    adhoc_pop(ctx, base, &v);
+    if (v.tag != ADHOC_OBJECT && name == ctx->name_value && ctx->stack_count == ctx->last_eval_index &&
+        ctx->last_eval_frame && adhoc_tag_is_ref(ctx->last_eval.tag)) {
+        *out = ctx->last_eval;
+        return;
+    }
+    if (adhoc_tag_is_number(v.tag) && adhoc_number_method(ctx, &v, name, out))
+        return;
+    adhoc_value_zero(out);
+    out->tag = ADHOC_MEMBER_REF;
+    out->member = name;
+    if (v.tag == ADHOC_OBJECT && v.payload.object)
+        out->container = v.payload.object;
+    else
+        adhoc_warn(ctx, "'%s' of nil", name);
+}
+
+/* The texts of the n topmost values, resolved, deepest first, as one
+ * string; the values are popped. */
+static void adhoc_string_of_top(AdhocContext *ctx, int32_t n, AdhocValue *out)
+{
+    size_t length = 0;
+    int32_t first = ctx->stack_count - n;
+    for (int32_t i = first; i < ctx->stack_count; i++) {
+        adhoc_resolve_at(ctx, i);
+        const AdhocValue *v = &ctx->stack[i];
+        char buffer[64];
+        size_t part = adhoc_string_chars(v) ? (size_t)adhoc_string_length(v) : strlen(adhoc_value_to_text(v, buffer, sizeof buffer));
+        if (part > SIZE_MAX - length - 1)
+            adhoc_out_of_memory();
+        length += part;
+    }
+    AdhocObject *s = adhoc_new_string_buffer(ctx, length);
+    size_t at = 0;
+    for (int32_t i = first; i < ctx->stack_count; i++) {
+        const AdhocValue *v = &ctx->stack[i];
+        char buffer[64];
+        const char *text = adhoc_value_to_text(v, buffer, sizeof buffer);
+        size_t part = adhoc_string_chars(v) ? (size_t)adhoc_string_length(v) : strlen(text);
+        memcpy(s->str.bytes + at, text, part);
+        at += part;
+    }
+    ctx->stack_count = first;
+    adhoc_make_object_value(out, s);
+}
+
+static int adhoc_do_call(AdhocContext *ctx, AdhocFrame *frame, int32_t base, int64_t n)
+{
+    if (n < 0 || (int64_t)ctx->stack_count - base < n + 1)
+        return adhoc_error(ctx, "bad call argument count");
+    int32_t at = ctx->stack_count - (int32_t)n - 1;
+    AdhocValue callee = ctx->stack[at];
+    adhoc_resolve_in_place(ctx, &callee);
+    uint32_t mask = 0;
+    AdhocObject *f = adhoc_obj(&callee);
+    if (f && f->kind == ADHOC_KIND_BOUND_METHOD)
+        f = adhoc_obj(&f->bound.function);
+    if (f && f->kind == ADHOC_KIND_NATIVE)
+        mask = f->native.byref_mask;
+    for (int32_t k = 0; k < (int32_t)n; k++)
+        if (!(k < 32 && (mask >> k) & 1))
+            adhoc_resolve_at(ctx, at + 1 + k);
+    int32_t scope_count = ctx->scope_count;
+    AdhocValue result;
+    int rc = adhoc_invoke(ctx, &callee, (int32_t)n, &ctx->stack[at + 1], &result);
+    ctx->stack_count = at;
+    ctx->source_name = frame->unit->name;
+    if (rc < 0) {
+        ctx->scope_count = scope_count;
+        return -1;
+    }
+    adhoc_push(ctx, &result);
+    return 0;
+}
+
+int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
+{
+    AdhocCodeUnit *unit = frame->unit;
+    const AdhocInstruction *code = unit->instructions;
+    const int64_t count = unit->instruction_count;
+    const int32_t base = ctx->stack_count;
+    adhoc_value_zero(&frame->result);
+    adhoc_value_zero(out);
+    ctx->source_name = unit->name;
+
+    int64_t pc = 0;
+    AdhocValue a, b, c;
+    while (pc >= 0 && pc < count) {
+        if (ctx->budget == 0)
+            return adhoc_error(ctx, "instruction budget exceeded (unsupported wait or script loop)");
+        ctx->budget--;
+        if (ctx->pump && ++ctx->pump_counter >= ADHOC_PUMP_PERIOD) {
+            ctx->pump_counter = 0;
+            ctx->pump(ctx->pump_user);
+        }
+        const AdhocInstruction *ins = &code[pc];
+        ctx->line = ins->line;
+        pc++;
+        switch (ins->opcode) {
+        /* --- constants --- */
+        case 12: /* INT_CONST */
+            adhoc_set_fields(adhoc_push_slot(ctx), ADHOC_INT, (int32_t)ins->operand);
+            break;
+        case 43: /* LONG_CONST */
+        case 58: /* U_INT_CONST */
+        case 59: /* U_LONG_CONST */
+            adhoc_value_zero(&a);
+            a.tag = ADHOC_LONG;
+            a.payload.i = ins->operand;
+            adhoc_push(ctx, &a);
+            break;
+        case 9: /* FLOAT_CONST */
+            adhoc_make_float(&a, ins->number);
+            adhoc_push(ctx, &a);
+            break;
+        case 60: /* DOUBLE_CONST */
+            adhoc_make_double(&a, ins->number);
+            adhoc_push(ctx, &a);
+            break;
+        case 65: /* BOOL_CONST */
+            adhoc_make_bool(&a, ins->operand != 0);
+            adhoc_push(ctx, &a);
+            break;
+        case 22: /* NIL_CONST */
+            adhoc_value_zero(&a);
+            adhoc_push(ctx, &a);
+            break;
+        case 56: /* VOID_CONST */
+            adhoc_value_zero(&a);
+            a.tag = ADHOC_VOID;
+            adhoc_push(ctx, &a);
+            break;
+        case 29: /* STRING_CONST */
+        case 48: /* SYMBOL_CONST */
+            adhoc_make_string(&a, ctx, ins->text);
+            adhoc_push(ctx, &a);
+            break;
+        case 40: /* FUNCTION_CONST */
+        case 41: /* METHOD_CONST */
+            adhoc_push_function(ctx, frame, ins, ins->opcode == 41, &a);
+            adhoc_push(ctx, &a);
+            break;
+
+        /* --- variables, members, elements --- */
+        case 36: /* VARIABLE_PUSH */
+            if (ins->name_count == 1 && ins->slot >= 0 && ins->slot < unit->slot_count) {
+                AdhocValue *v = adhoc_push_slot(ctx);
+                adhoc_set_fields(v, ADHOC_VARIABLE_REF, 0);
+                v->payload.slot = &frame->locals[ins->slot];
+                break;
+            }
+            adhoc_variable_ref(ctx, frame, ins, &a);
+            adhoc_push(ctx, &a);
+            break;
+        case 38: /* VARIABLE_EVAL */
+            if (ins->name_count == 1 && ins->slot >= 0 && ins->slot < unit->slot_count) {
+                AdhocValue *local = &frame->locals[ins->slot];
+                adhoc_copy_fields(adhoc_push_slot(ctx), local);
+                break;
+            }
+            adhoc_variable_ref(ctx, frame, ins, &a);
+            adhoc_deref(ctx, &a, &b);
+            adhoc_push(ctx, &b);
+            break;
+        case 8: /* EVAL */
+            adhoc_pop_raw(ctx, base, &a);
+            ctx->last_eval = a;
+            ctx->last_eval_index = ctx->stack_count;
+            ctx->last_eval_frame = frame;
+            adhoc_resolve_in_place(ctx, &a);
+            adhoc_push(ctx, &a);
+            break;
+        case 3: /* ATTRIBUTE_PUSH */
+            adhoc_attribute_ref(ctx, base, ins->itext ? ins->itext : ctx->name_empty, &a);
+            adhoc_push(ctx, &a);
+            break;
+        case 37: /* ATTRIBUTE_EVAL */
+            adhoc_attribute_ref(ctx, base, ins->name_count ? ins->inames[0] : ctx->name_empty, &a);
+            adhoc_resolve_in_place(ctx, &a);
+            adhoc_push(ctx, &a);
+            break;
+        case 61: /* ELEMENT_PUSH */
+        case 62: /* ELEMENT_EVAL */
+            adhoc_pop(ctx, base, &b);
+            adhoc_pop(ctx, base, &a);
+            adhoc_make_element_ref(ctx, &a, &b, &c);
+            if (ins->opcode == 62)
+                adhoc_resolve_in_place(ctx, &c);
+            adhoc_push(ctx, &c);
+            break;
+
+        /* --- assignment and operators --- */
+        case 44: /* ASSIGN */
+        case 1:  /* ASSIGN_OLD */
+        case 57: /* ASSIGN_POP */
+            if (ins->opcode == 57 && ctx->stack_count - base >= 2) {
+                AdhocValue *target = &ctx->stack[ctx->stack_count - 2], *value = target + 1;
+                if (target->tag == ADHOC_VARIABLE_REF && !adhoc_tag_is_ref(value->tag)) {
+                    adhoc_copy_fields(target->payload.slot, value);
+                    ctx->stack_count -= 2;
+                    break;
+                }
+            }
+            adhoc_pop(ctx, base, &a);
+            adhoc_pop_raw(ctx, base, &b);
+            if (b.tag == ADHOC_VARIABLE_REF)
+                *b.payload.slot = a;
+            else
+                adhoc_assign(ctx, &b, &a);
+            if (ins->opcode != 57)
+                adhoc_push(ctx, &a);
+            break;
+        case 45: /* LIST_ASSIGN */
+        case 16: /* LIST_ASSIGN_OLD */ {
+            adhoc_pop(ctx, base, &a);
+            int64_t n = ins->operand;
+            if (n < 0 || n > (int64_t)ctx->stack_count - base)
+                return adhoc_error(ctx, "bad list assignment");
+            int32_t first = ctx->stack_count - (int32_t)n;
+            AdhocObject *source = adhoc_as_object(&a, ADHOC_KIND_ARRAY);
+            for (int32_t k = 0; k < (int32_t)n; k++) {
+                adhoc_array_get(&b, source, k);
+                c = ctx->stack[first + k];
+                adhoc_assign(ctx, &c, &b);
+            }
+            ctx->stack_count = first;
+            adhoc_push(ctx, &a);
+            break;
+        }
+        case 5: /* BINARY_OPERATOR */ {
+            if (ctx->stack_count - base >= 2) {
+                AdhocValue *l = &ctx->stack[ctx->stack_count - 2];
+                if (adhoc_int_fast_op(ins->iop, l, l + 1, l)) {
+                    ctx->stack_count--;
+                    break;
+                }
+            }
+            adhoc_pop(ctx, base, &b);
+            adhoc_pop(ctx, base, &a);
+            const char *op = ins->itext ? ins->itext : ctx->name_empty;
+            if (op == ctx->name_index)
+                adhoc_make_element_ref(ctx, &a, &b, &c);
+            else
+                adhoc_binary_op(&c, ctx, op, &a, &b);
+            adhoc_push(ctx, &c);
+            break;
+        }
+        case 4: /* BINARY_ASSIGN_OPERATOR */ {
+            adhoc_pop(ctx, base, &b);
+            adhoc_pop_raw(ctx, base, &a);
+            AdhocValue old;
+            adhoc_deref(ctx, &a, &old);
+            adhoc_binary_op(&c, ctx, ins->itext ? ins->itext : ctx->name_empty, &old, &b);
+            adhoc_assign(ctx, &a, &c);
+            adhoc_push(ctx, &c);
+            break;
+        }
+        case 34: /* UNARY_OPERATOR */
+            adhoc_pop(ctx, base, &a);
+            adhoc_unary_op(&b, ctx, ins->itext ? ins->itext : ctx->name_empty, &a);
+            adhoc_push(ctx, &b);
+            break;
+        case 33: /* UNARY_ASSIGN_OPERATOR */ {
+            const char *op = ins->itext ? ins->itext : ctx->name_empty;
+            adhoc_pop_raw(ctx, base, &a);
+            AdhocValue old, one;
+            adhoc_deref(ctx, &a, &old);
+            adhoc_make_int(&one, 1);
+            adhoc_binary_op(&b, ctx, strstr(op, "++") ? "+" : "-", &old, &one);
+            adhoc_assign(ctx, &a, &b);
+            adhoc_push(ctx, op[0] == '@' ? &old : &b);
+            break;
+        }
+
+        /* --- collections --- */
+        case 50: /* ARRAY_CONST */
+            adhoc_make_object_value(&a, adhoc_new_array(ctx));
+            adhoc_push(ctx, &a);
+            break;
+        case 0: /* ARRAY_CONST_OLD */ {
+            int64_t n = ins->operand;
+            if (n < 0 || n > (int64_t)ctx->stack_count - base)
+                return adhoc_error(ctx, "bad array size");
+            AdhocObject *array = adhoc_new_array(ctx);
+            int32_t first = ctx->stack_count - (int32_t)n;
+            for (int32_t i = first; i < ctx->stack_count; i++) {
+                adhoc_resolve_at(ctx, i);
+                adhoc_list_append(ctx, &array->list, &ctx->stack[i], 0, nullptr);
+            }
+            ctx->stack_count = first;
+            adhoc_make_object_value(&a, array);
+            adhoc_push(ctx, &a);
+            break;
+        }
+        case 51: /* ARRAY_PUSH */
+            adhoc_pop(ctx, base, &a);
+            if (ctx->stack_count > base) {
+                AdhocObject *array = adhoc_as_object(&ctx->stack[ctx->stack_count - 1], ADHOC_KIND_ARRAY);
+                if (array)
+                    adhoc_list_append(ctx, &array->list, &a, 0, nullptr);
+            }
+            break;
+        case 52: /* MAP_CONST */
+            adhoc_make_object_value(&a, adhoc_new_map(ctx));
+            adhoc_push(ctx, &a);
+            break;
+        case 42: /* MAP_CONST_OLD */ {
+            int64_t n = ins->operand;
+            if (n < 0 || 2 * n > (int64_t)ctx->stack_count - base)
+                return adhoc_error(ctx, "bad map size");
+            AdhocValue map;
+            adhoc_make_object_value(&map, adhoc_new_map(ctx));
+            int32_t first = ctx->stack_count - 2 * (int32_t)n;
+            for (int32_t i = first; i < ctx->stack_count; i += 2) {
+                adhoc_resolve_at(ctx, i);
+                adhoc_resolve_at(ctx, i + 1);
+                a = ctx->stack[i];
+                b = ctx->stack[i + 1];
+                adhoc_make_element_ref(ctx, &map, &a, &c);
+                adhoc_assign(ctx, &c, &b);
+            }
+            ctx->stack_count = first;
+            adhoc_push(ctx, &map);
+            break;
+        }
+        case 53: /* MAP_INSERT */
+            adhoc_pop(ctx, base, &b);
+            adhoc_pop(ctx, base, &a);
+            if (ctx->stack_count > base) {
+                AdhocValue top = ctx->stack[ctx->stack_count - 1];
+                if (adhoc_as_object(&top, ADHOC_KIND_MAP)) {
+                    adhoc_make_element_ref(ctx, &top, &a, &c);
+                    adhoc_assign(ctx, &c, &b);
+                }
+            }
+            break;
+        case 30: /* STRING_PUSH */
+        case 25: /* PRINT */ {
+            int64_t n = ins->operand;
+            if (n < 0 || n > (int64_t)ctx->stack_count - base)
+                return adhoc_error(ctx, "bad string count");
+            adhoc_string_of_top(ctx, (int32_t)n, &a);
+            if (ins->opcode == 25) {
+                adhoc_report(ctx, "print: %s", adhoc_string_chars(&a));
+                adhoc_value_zero(&a);
+            }
+            adhoc_push(ctx, &a);
+            break;
+        }
+
+        /* --- control flow --- */
+        case 13: /* JUMP */
+            pc = ins->operand;
+            break;
+        case 14: /* JUMP_IF_TRUE */
+            adhoc_pop(ctx, base, &a);
+            if (adhoc_is_true(&a))
+                pc = ins->operand;
+            break;
+        case 15: /* JUMP_IF_FALSE */
+            if (ctx->stack_count > base && ctx->stack[ctx->stack_count - 1].tag == ADHOC_BOOL) {
+                if (!ctx->stack[--ctx->stack_count].payload.i)
+                    pc = ins->operand;
+                break;
+            }
+            adhoc_pop(ctx, base, &a);
+            if (!adhoc_is_true(&a))
+                pc = ins->operand;
+            break;
+        case 63: /* LOGICAL_AND */
+        case 18: /* LOGICAL_AND_OLD */
+        case 64: /* LOGICAL_OR */
+        case 19: /* LOGICAL_OR_OLD */ {
+            if (ctx->stack_count <= base)
+                return adhoc_error(ctx, "logical operator on an empty stack");
+            adhoc_resolve_at(ctx, ctx->stack_count - 1);
+            int is_or = ins->opcode == 64 || ins->opcode == 19;
+            if (adhoc_is_true(&ctx->stack[ctx->stack_count - 1]) == is_or)
+                pc = ins->operand;
+            break;
+        }
+        case 6:  /* CALL */
+        case 46: /* CALL_OLD */
+            if (adhoc_do_call(ctx, frame, base, ins->operand) < 0)
+                return -1;
+            break;
+        case 55: /* SET_STATE */
+        case 27: /* SET_STATE_OLD */
+            if (ins->operand == 0 && ctx->scope_count > frame->scope_base) {
+                ctx->scope_count--;
+                break;
+            }
+            pc = count;
+            break;
+        case 24: /* POP_OLD */
+            adhoc_pop(ctx, base, &frame->result);
+            break;
+        case 54: /* POP */
+            adhoc_pop_raw(ctx, base, &a);
+            break;
+        case 31: /* THROW */ {
+            adhoc_pop(ctx, base, &a);
+            char buffer[64];
+            return adhoc_error(ctx, "script throw: %s", adhoc_value_to_text(&a, buffer, sizeof buffer));
+        }
+        case 32: /* TRY_CATCH */
+            adhoc_warn(ctx, "try/catch not implemented; errors end the call");
+            break;
+
+        /* --- definitions --- */
+        case 21: /* MODULE_DEFINE */
+            adhoc_push_scope(ctx, adhoc_open_module_path(ctx, frame, ins));
+            break;
+        case 7: /* CLASS_DEFINE */
+            adhoc_class_define(ctx, frame, ins);
+            break;
+        case 10: /* FUNCTION_DEFINE */
+        case 20: /* METHOD_DEFINE */
+            adhoc_push_function(ctx, frame, ins, ins->opcode == 20, &a);
+            adhoc_define_member(adhoc_innermost_scope(ctx, frame), ins->itext ? ins->itext : ctx->name_empty, &a);
+            break;
+        case 2: /* ATTRIBUTE_DEFINE */
+            adhoc_attribute_define(ctx, frame, ins->itext ? ins->itext : ctx->name_empty);
+            break;
+        case 28: /* STATIC_DEFINE */ {
+            AdhocObject *scope = adhoc_innermost_scope(ctx, frame);
+            const char *name = ins->itext ? ins->itext : ctx->name_empty;
+            if (adhoc_find_member(scope, name) < 0) {
+                adhoc_value_zero(&a);
+                adhoc_define_member(scope, name, &a);
+            }
+            break;
+        }
+        case 35: /* UNDEF */
+            if (ins->name_count > 0)
+                adhoc_remove_member_unordered(adhoc_innermost_scope(ctx, frame), ins->inames[0]);
+            break;
+        case 11: /* IMPORT */
+            adhoc_import(ctx, frame, ins);
+            break;
+
+        /* --- no effect, or only a warning --- */
+        case 23: /* NOP */
+        case 17: /* LOCAL_DEFINE */
+        case 39: /* SOURCE_FILE */
+        case 49: /* LEAVE */
+            break;
+        case 26: /* REQUIRE */
+            adhoc_pop(ctx, base, &a);
+            adhoc_warn(ctx, "require not implemented");
+            break;
+        case 47: /* OBJECT_SELECTOR */
+            adhoc_pop(ctx, base, &a);
+            adhoc_pop(ctx, base, &a);
+            adhoc_value_zero(&a);
+            adhoc_push(ctx, &a);
+            adhoc_warn(ctx, "OBJECT_SELECTOR not implemented");
+            break;
+        case 66: /* MODULE_CONSTRUCTOR */
+            adhoc_warn(ctx, "MODULE_CONSTRUCTOR not implemented");
+            break;
+        default:
+            return adhoc_error(ctx, "opcode %s not implemented", adhoc_opcode_name(ins->opcode));
+        }
+    }
+    *out = frame->result;
+    ctx->stack_count = base;
+    return 0;
+}

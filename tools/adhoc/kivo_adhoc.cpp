@@ -1,0 +1,133 @@
+/*
+ * kivo-adhoc: runs and inspects compiled scripts.
+ *
+ *   kivo-adhoc FILE.adc                  run the top level in a fresh context
+ *                                        with a `print` native; exit 1 on a
+ *                                        script error
+ *   kivo-adhoc --list FILE.adc           print the listing of the script
+ *   kivo-adhoc --assemble LISTING OUT    write the compiled form of a listing
+ */
+#include "adhoc/adhoc.h"
+#include "tools/adhoc/adhoc_listing.h"
+#include "tools/fixture/fixture_adhoc.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+/* the tool reads and writes through stdio: it runs before the host file
+ * layer is part of every build */
+static bool kivo_adhoc_read(const char *path, std::vector<uint8_t> *bytes)
+{
+    FILE *file = fopen(path, "rb");
+    if (!file) {
+        fprintf(stderr, "adhoc: cannot open %s\n", path);
+        return false;
+    }
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes->insert(bytes->end(), chunk, chunk + n);
+    bool ok = !ferror(file);
+    fclose(file);
+    if (!ok)
+        fprintf(stderr, "adhoc: cannot read %s\n", path);
+    return ok;
+}
+
+static bool kivo_adhoc_write(const char *path, const std::vector<uint8_t> &bytes)
+{
+    FILE *file = fopen(path, "wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && ok;
+}
+
+static AdhocCodeUnit *kivo_adhoc_load(const char *path)
+{
+    std::vector<uint8_t> bytes;
+    if (!kivo_adhoc_read(path, &bytes))
+        return nullptr;
+    char error[128];
+    AdhocCodeUnit *unit = adhoc_load_script(bytes.data(), bytes.size(), error, sizeof error);
+    if (!unit)
+        fprintf(stderr, "adhoc: %s: %s\n", path, error);
+    return unit;
+}
+
+static int32_t kivo_adhoc_print(AdhocContext *ctx, AdhocObject *receiver, void *data, int32_t argc,
+                                AdhocValue *argv, AdhocValue *out)
+{
+    for (int32_t i = 0; i < argc; i++) {
+        char buffer[64];
+        const char *text = adhoc_value_to_text(&argv[i], buffer, sizeof buffer);
+        fwrite(text, 1, adhoc_string_chars(&argv[i]) ? (size_t)adhoc_string_length(&argv[i]) : strlen(text), stdout);
+        if (i + 1 < argc)
+            fputc(' ', stdout);
+    }
+    fputc('\n', stdout);
+    return 0;
+}
+
+static int kivo_adhoc_run(const char *path)
+{
+    AdhocCodeUnit *unit = kivo_adhoc_load(path);
+    if (!unit)
+        return 1;
+    AdhocContext *ctx = adhoc_create();
+    if (!ctx) {
+        adhoc_free_script(unit);
+        return 1;
+    }
+    AdhocValue print;
+    adhoc_make_native(&print, ctx, "print", kivo_adhoc_print, nullptr);
+    adhoc_set_member(ctx, adhoc_root_module(ctx), "print", &print);
+    int rc = adhoc_run_script(ctx, unit);
+    fflush(stdout);
+    adhoc_destroy(ctx);
+    return rc < 0 ? 1 : 0;
+}
+
+static int kivo_adhoc_list(const char *path)
+{
+    AdhocCodeUnit *unit = kivo_adhoc_load(path);
+    if (!unit)
+        return 1;
+    std::string text = adhoc_listing(unit);
+    fwrite(text.data(), 1, text.size(), stdout);
+    adhoc_free_script(unit);
+    return 0;
+}
+
+static int kivo_adhoc_assemble(const char *listing_path, const char *out_path)
+{
+    std::vector<uint8_t> listing;
+    if (!kivo_adhoc_read(listing_path, &listing))
+        return 1;
+    std::string error;
+    std::vector<uint8_t> bytes = fixture_adhoc_assemble(std::string(listing.begin(), listing.end()), &error);
+    if (bytes.empty()) {
+        fprintf(stderr, "adhoc: %s: %s\n", listing_path, error.c_str());
+        return 1;
+    }
+    if (!kivo_adhoc_write(out_path, bytes)) {
+        fprintf(stderr, "adhoc: cannot write %s\n", out_path);
+        return 1;
+    }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && argv[1][0] != '-')
+        return kivo_adhoc_run(argv[1]);
+    if (argc == 3 && strcmp(argv[1], "--list") == 0)
+        return kivo_adhoc_list(argv[2]);
+    if (argc == 4 && strcmp(argv[1], "--assemble") == 0)
+        return kivo_adhoc_assemble(argv[2], argv[3]);
+    fprintf(stderr, "usage: kivo-adhoc FILE.adc | --list FILE.adc | --assemble LISTING OUT.adc\n");
+    return 2;
+}
