@@ -196,4 +196,75 @@ void *db_merge_tables(const void *disc, uint64_t disc_size, const void *mod, uin
 /* Prints a merge summary line once per distinct text. */
 void db_merge_note(const char *text);
 
+/* ------------------------------------------------------------------ */
+/* Game image CORE.VX8                                                  */
+
+#define CORE_IMAGE_MIN 300u
+#define CORE_IMAGE_MAX (32u * 1024u * 1024u)
+#define CORE_IMAGE_MAGIC 0x176265B3u
+#define CORE_RECORDS_START 300u
+
+/* The unpacked image of a CORE.VX8 file image (two 1 bytes, u32 size,
+ * raw deflate; the magic checked), or null. Caller frees. */
+uint8_t *core_unpack_image(const void *file, uint64_t file_size, uint64_t *out_size);
+/* The unpacked image of the disc image's root file CORE.VX8, or null. */
+uint8_t *core_read_image(const char *image_path, uint64_t *out_size);
+/* Bytes of guest range [address, address + length) inside the image, from
+ * the first record holding all of it; the walk stops at the first record
+ * that does not fit. */
+const uint8_t *core_find_guest_bytes(const uint8_t *image, uint64_t size, uint32_t address, uint32_t length);
+
+/* Tables copied out of the image at start-up: plain byte blocks. */
+typedef struct CoreCalendar { uint8_t bytes[68]; } CoreCalendar;
+typedef struct CoreEventTables { uint8_t bytes[656]; } CoreEventTables;
+typedef struct CoreOilTable { uint8_t bytes[269]; } CoreOilTable;
+typedef struct CoreUsedPrices { uint8_t bytes[80]; } CoreUsedPrices;
+typedef struct CoreRaceTables { uint8_t bytes[603]; } CoreRaceTables;
+typedef struct CoreNameTables { uint8_t bytes[15964]; } CoreNameTables;
+
+/* Byte offsets inside CoreRaceTables. */
+#define CORE_RACE_PREFIX_1 0
+#define CORE_RACE_PREFIX_2 3
+#define CORE_RACE_RESULT_CODES 6
+#define CORE_RACE_RESULT_NAMES 22
+#define CORE_RACE_DRIVER_POINTS 278
+#define CORE_RACE_RECORD_NAMES 284
+#define CORE_RACE_METHOD_CODES 348
+#define CORE_RACE_METHOD_NAMES 363
+
+/* Extractors from an unpacked image (1/0). */
+int core_extract_calendar(const uint8_t *image, uint64_t size, CoreCalendar *out);
+int core_extract_event_tables(const uint8_t *image, uint64_t size, CoreEventTables *out);
+int core_extract_oil_table(const uint8_t *image, uint64_t size, CoreOilTable *out);
+int core_extract_used_prices(const uint8_t *image, uint64_t size, CoreUsedPrices *out);
+int core_extract_race_tables(const uint8_t *image, uint64_t size, CoreRaceTables *out);
+int core_extract_name_tables(const uint8_t *image, uint64_t size, CoreNameTables *out);
+
+/* The same from the disc image: each reads and unpacks CORE.VX8 itself. */
+int core_read_calendar(const char *image_path, CoreCalendar *out);
+int core_read_event_tables(const char *image_path, CoreEventTables *out);
+int core_read_oil_table(const char *image_path, CoreOilTable *out);
+int core_read_used_prices(const char *image_path, CoreUsedPrices *out);
+int core_read_race_tables(const char *image_path, CoreRaceTables *out);
+int core_read_name_tables(const char *image_path, CoreNameTables *out);
+
+/* Fills the six process-wide slots (the image unpacked once); 1 when every
+ * table was found. Failed tables stay absent. */
+int core_load_start_tables(const char *image_path);
+
+/* Slots: a setter copies the table (null marks it absent); a getter gives
+ * the table or null when absent. */
+void core_set_calendar(const CoreCalendar *table);
+void core_set_event_tables(const CoreEventTables *table);
+void core_set_oil_table(const CoreOilTable *table);
+void core_set_used_prices(const CoreUsedPrices *table);
+void core_set_race_tables(const CoreRaceTables *table);
+void core_set_name_tables(const CoreNameTables *table);
+const CoreCalendar *core_calendar(void);
+const CoreEventTables *core_event_tables(void);
+const CoreOilTable *core_oil_table(void);
+const CoreUsedPrices *core_used_prices(void);
+const CoreRaceTables *core_race_tables(void);
+const CoreNameTables *core_name_tables(void);
+
 #endif
