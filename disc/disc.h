@@ -267,4 +267,92 @@ const CoreUsedPrices *core_used_prices(void);
 const CoreRaceTables *core_race_tables(void);
 const CoreNameTables *core_name_tables(void);
 
+/* ------------------------------------------------------------------ */
+/* The game's car record (the part of it that the catalogue reads)      */
+
+#define CAR_SETUP_SLOT_SIZE 376u
+#define FULL_CAR_RECORD_SIZE 1208u
+#define CAR_SETUP_WING_CODE 256u   /* u64 SpecCode in each setup slot, -1 none */
+#define FULL_CAR_WHEEL_CODE 1128u  /* u64 SpecCode, -1 none */
+#define FULL_CAR_ACTIVE_SETUP 1160u /* u32, valid below 3 */
+
+typedef struct CarSetupSlot { uint8_t bytes[CAR_SETUP_SLOT_SIZE]; } CarSetupSlot;
+typedef struct FullCarRecord {
+    CarSetupSlot setups[3];
+    uint8_t rest[FULL_CAR_RECORD_SIZE - 3 * CAR_SETUP_SLOT_SIZE];
+} FullCarRecord;
+
+/* ------------------------------------------------------------------ */
+/* Car and course catalogue                                             */
+
+#define SPEC_CODE_NONE UINT64_MAX
+#define DB_CATALOG_SEED 0xBA8350BDu
+#define DB_RIVAL_PICKS_MAX 6
+#define DB_ARCADE_ROW_SIZE 65u
+#define DB_RACE_ROW_SIZE 151u
+#define DB_ALLOW_ENTRY_ROW_SIZE 480u
+#define DB_ALLOW_ENTRY_SLOTS 60
+#define DB_ENTRY_LABEL_SIZE 128
+#define DB_FILE_LABEL_SIZE 32
+
+typedef struct CarCatalog CarCatalog;
+
+/* The first 24 bytes of a GENERIC_CAR row. */
+typedef struct CarRowHead { uint8_t bytes[24]; } CarRowHead;
+typedef struct ArcadeInfoRow { uint8_t bytes[DB_ARCADE_ROW_SIZE]; } ArcadeInfoRow;
+
+typedef struct RivalPick {
+    const char *label; /* points into the caller's candidate list */
+    int colour;
+} RivalPick;
+
+/* The caller's car rating: ratings of `count` codes; non-zero on success. */
+typedef int (*DbRatingFn)(void *user, const SpecCode *codes, int count, float *out_ratings);
+
+CarCatalog *db_catalog_open(DiscVolume *volume);
+void db_catalog_close(CarCatalog *cat);
+void db_catalog_set_seed(CarCatalog *cat, uint32_t seed);
+float db_catalog_random(CarCatalog *cat);
+SpecCode db_catalog_car_code(CarCatalog *cat, const char *label);
+
+const char *db_catalog_base_car_label(CarCatalog *cat, const char *label);
+int db_catalog_car_row(CarCatalog *cat, const char *label, CarRowHead *out);
+int db_catalog_read_code(CarCatalog *cat, SpecCode code, void *out, uint32_t capacity);
+int db_catalog_part_row(CarCatalog *cat, const char *label, uint32_t offset, uint32_t kind, void *out,
+                        uint32_t capacity);
+int db_catalog_is_automatic_only(CarCatalog *cat, const char *label);
+int db_catalog_geometry(CarCatalog *cat, const char *label, int16_t out[4]);
+int db_catalog_engine_drivetrain(CarCatalog *cat, const char *label, uint8_t engine_row[128], int *out_drive_type);
+const char *db_catalog_drivetrain_name(CarCatalog *cat, const char *label);
+int db_catalog_colour_count(CarCatalog *cat, const char *label);
+int db_catalog_race_forbidden(CarCatalog *cat, const char *label);
+int db_catalog_is_test_car(CarCatalog *cat, const char *label);
+int db_catalog_arcade_row(CarCatalog *cat, const char *label, ArcadeInfoRow *out);
+int db_catalog_is_dirt_runnable(CarCatalog *cat, const char *label);
+int db_catalog_is_tire_normal(CarCatalog *cat, const char *label);
+const char *db_catalog_race_label(CarCatalog *cat, const char *label, int set, int index);
+const char *db_catalog_surface_car_label(CarCatalog *cat, const char *car_label, const char *course_label);
+
+const char *db_catalog_course_name(CarCatalog *cat, const char *course_label);
+int db_catalog_course_pit_kind(CarCatalog *cat, const char *course_label);
+const char *db_catalog_course_surface(CarCatalog *cat, const char *course_label);
+
+/* Rival picks: the number written (0..6), or -1 for unusable inputs or a
+ * failed rating call. */
+int db_pick_rival_cars(CarCatalog *cat, DbRatingFn rate, void *user, const char *player_label,
+                       const char *const *candidates, int candidate_count, float offset, float range, int wanted,
+                       int dirt, RivalPick *out);
+
+/* prefixes: the two NUL-terminated 2-character fallback prefixes, 3 bytes
+ * apart (the start of CoreRaceTables), or null. */
+int db_race_record_index(const char *prefixes, const void *race_idi, uint64_t idi_size, const void *race_dbt,
+                         uint64_t dbt_size, const char *label);
+int db_find_race_row(const char *prefixes, const void *race_idi, uint64_t idi_size, const void *race_dbt,
+                     uint64_t dbt_size, const char *label, uint32_t *out_id, uint8_t out_row[DB_RACE_ROW_SIZE]);
+int db_allowed_entry_labels(DiscVolume *volume, const uint8_t race_row[DB_RACE_ROW_SIZE],
+                            char labels[][DB_ENTRY_LABEL_SIZE], int *out_count);
+int db_wheel_wing_labels(DiscVolume *volume, const FullCarRecord *car, char wheel[DB_FILE_LABEL_SIZE],
+                         char wing[DB_FILE_LABEL_SIZE]);
+void db_id_to_label_in_file(DiscVolume *volume, const char *idi_path, SpecCode code, char out[DB_FILE_LABEL_SIZE]);
+
 #endif
