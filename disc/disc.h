@@ -355,4 +355,30 @@ int db_wheel_wing_labels(DiscVolume *volume, const FullCarRecord *car, char whee
                          char wing[DB_FILE_LABEL_SIZE]);
 void db_id_to_label_in_file(DiscVolume *volume, const char *idi_path, SpecCode code, char out[DB_FILE_LABEL_SIZE]);
 
+/* ------------------------------------------------------------------ */
+/* Record codes                                                         */
+
+#define SAFER_BLOCK 8
+#define SAFER_MAX_ROUNDS 13
+/* 1 + 16 x rounds + 8 bytes: the round count, then the round keys */
+#define SAFER_SCHEDULE_SIZE (1 + 16 * SAFER_MAX_ROUNDS + 8)
+#define CORE_RECORD_KEY_ADDRESS 0x6A7C88u
+#define CORE_RECORD_FIELDS 10
+#define CORE_RECORD_CODE_DIGITS 32
+
+/* exp[i] = 45^i mod 257 as a byte; log is its inverse. */
+void safer_make_tables(uint8_t exp_table[256], uint8_t log_table[256]);
+/* SAFER SK-128, strengthened key schedule, from two 8-byte key halves. */
+void safer_expand_key(uint8_t *schedule, const uint8_t half1[8], const uint8_t half2[8], unsigned rounds,
+                      const uint8_t exp_table[256]);
+/* out and in may be the same block. */
+void safer_encrypt_block(uint8_t out[8], const uint8_t in[8], const uint8_t *schedule, const uint8_t exp_table[256],
+                         const uint8_t log_table[256]);
+
+/* The 16-byte record key of the volume's disc image, or 0. */
+int core_read_record_key(DiscVolume *volume, uint8_t out_key[16]);
+/* The 32-digit record code (and a NUL) of ten record fields. */
+void core_make_record_code(const uint32_t fields[CORE_RECORD_FIELDS], const uint8_t key[16], int64_t now_seconds,
+                           char out[CORE_RECORD_CODE_DIGITS + 1]);
+
 #endif
