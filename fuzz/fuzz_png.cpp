@@ -1,0 +1,62 @@
+/*
+ * fuzz_png: the PNG reader and JPEG to PNG on the same bytes.
+ *
+ * The PNG reader takes a path, so the input goes through a file. Random
+ * bytes rarely get past the chunk CRCs, so each input is also tried with
+ * every CRC it holds set right, which lets the header, order and image
+ * data checks behind them be reached.
+ */
+#include "platform/host.h"
+#include "platform/host_bytes.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <vector>
+#include <zlib.h>
+
+static char fuzz_path[256];
+
+static void fuzz_remove_file(void) { unlink(fuzz_path); }
+
+static void fuzz_load(const uint8_t *data, size_t size)
+{
+    FILE *f = fopen(fuzz_path, "wb");
+    if (!f)
+        return;
+    fwrite(data, 1, size, f);
+    fclose(f);
+    int width, height;
+    free(plat_load_png(fuzz_path, &width, &height));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (!fuzz_path[0]) {
+        const char *folder = getenv("TMPDIR");
+        snprintf(fuzz_path, sizeof fuzz_path, "%s/kivo-fuzz-png-%ld.png", folder ? folder : "/tmp", long(getpid()));
+        atexit(fuzz_remove_file);
+    }
+    fuzz_load(data, size);
+
+    std::vector<uint8_t> fixed(data, data + size);
+    for (size_t at = 8; at + 12 <= size;) {
+        uint32_t length = plat_read_u32be(&fixed[at]);
+        if (length > size - at - 12)
+            break;
+        uint32_t crc = uint32_t(crc32(0, &fixed[at + 4], length + 4));
+        for (int i = 0; i < 4; i++)
+            fixed[at + 8 + length + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+        at += 12 + size_t(length);
+    }
+    if (memcmp(fixed.data(), data, size) != 0)
+        fuzz_load(fixed.data(), size);
+
+    uint8_t *png = nullptr;
+    size_t png_length = 0;
+    if (plat_jpeg_to_png(data, size, &png, &png_length))
+        free(png);
+    return 0;
+}
