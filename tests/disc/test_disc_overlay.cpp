@@ -79,7 +79,9 @@ TEST_F(DiscOverlay, ModFilesComeFirst)
     dir.write("mods/two/tex/a.tex", text("mod two a"));
     dir.write("mods/two/tex/only.tex", text("only in a mod"));
     dir.write("mods/one/tex/zero.tex", std::string());
-    use_roots(";" + mod("one") + ";;" + mod("two") + ";");
+    std::string roots = ";";
+    roots.append(mod("one")).append(";;").append(mod("two")).append(";");
+    use_roots(roots);
     test_setenv("KIVO_OVERLAY_TRACE", "1");
 
     Read a = read_path(v, "/tex/a.tex");
