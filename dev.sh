@@ -20,6 +20,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
   xvfb xauth libgl1-mesa-dri mesa-vulkan-drivers
   imagemagick ffmpeg xorriso sox zip unzip
+  fonts-dejavu-core
 )
 
 install_missing() {
