@@ -5,6 +5,8 @@
  */
 #include "disc/disc.h"
 #include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_core.h"
+#include "tools/fixture/fixture_iso.h"
 #include "tools/fixture/fixture_volume.h"
 
 #include <benchmark/benchmark.h>
@@ -156,5 +158,44 @@ static void BM_FindEntry50k_vs_hash_map(benchmark::State &state)
     disc_close_volume(v);
 }
 BENCHMARK(BM_FindEntry50k_vs_hash_map)->Unit(benchmark::kMicrosecond);
+
+/* Start-up tables: one shared unpack against each extractor unpacking the
+ * image on its own (the reference), over a CORE.VX8 padded to 8 MiB. */
+static void BM_CoreStartTables_vs_six_unpacks(benchmark::State &state)
+{
+    static FixtureTempDir dir;
+    static std::string image;
+    if (image.empty()) {
+        FixtureCore core;
+        fixture_core_supported(core);
+        core.put(0x100000, game_like_bytes(8 << 20));
+        image = dir.write("disc.iso", fixture_iso_layer({{"CORE.VX8;1", core.file()}}));
+    }
+    double ours = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(core_load_start_tables(image.c_str()));
+        ours += seconds_since(t);
+        n++;
+    }
+    static CoreNameTables names;
+    CoreCalendar cal;
+    CoreEventTables ev;
+    CoreOilTable oil;
+    CoreUsedPrices prices;
+    CoreRaceTables race;
+    auto t = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < n; i++) {
+        core_read_event_tables(image.c_str(), &ev);
+        core_read_calendar(image.c_str(), &cal);
+        core_read_oil_table(image.c_str(), &oil);
+        core_read_used_prices(image.c_str(), &prices);
+        core_read_race_tables(image.c_str(), &race);
+        core_read_name_tables(image.c_str(), &names);
+    }
+    state.counters["time_vs_six_unpacks"] = ours / seconds_since(t);
+}
+BENCHMARK(BM_CoreStartTables_vs_six_unpacks)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -88,13 +88,19 @@ static const char *volume_read_index(DiscVolume *volume, uint32_t toc_pages)
             break;
         }
         uint32_t length = offsets[i + 1] - offsets[i];
+        uint64_t at = volume->volume_base + header_offset + offsets[i];
+        /* Bytes past the end of the file cannot be read whole: refuse a
+         * lying length before it becomes a huge allocation. */
+        if (!plat_range_ok(plat_file_size(volume->file), at, length)) {
+            error = kErrorBrokenPage;
+            break;
+        }
         uint8_t *grown = (uint8_t *)realloc(stored, length);
         if (!grown) {
             error = kErrorBrokenPage;
             break;
         }
         stored = grown;
-        uint64_t at = volume->volume_base + header_offset + offsets[i];
         if (plat_file_read_at(volume->file, at, stored, length) != length ||
             inflate_raw(stored, length, page, DISC_VOLUME_PAGE) != DISC_VOLUME_PAGE) {
             error = kErrorBrokenPage;

@@ -11,15 +11,23 @@
 #include <string>
 #include <unistd.h>
 
+static std::string g_temp;
+
+static void remove_temp(void)
+{
+    unlink(g_temp.c_str());
+}
+
 static std::string temp_volume(const uint8_t *data, size_t size)
 {
-    static std::string path;
+    std::string &path = g_temp;
     if (path.empty()) {
         char name[] = "/tmp/fuzz_disc_volume_XXXXXX";
         int fd = mkstemp(name);
         if (fd >= 0)
             close(fd);
         path = name;
+        atexit(remove_temp);
     }
     FILE *f = fopen(path.c_str(), "wb");
     if (f) {

@@ -24,6 +24,7 @@ class DiscOverlay : public ::testing::Test {
         test_unsetenv("KIVO_OVERLAY");
         test_unsetenv("KIVO_OVERLAY_TRACE");
         test_unsetenv("APPDATA");
+        test_unsetenv("XDG_DATA_HOME");
         mods_reset_overlay_roots();
     }
     void use_roots(const std::string &roots)
@@ -78,7 +79,9 @@ TEST_F(DiscOverlay, ModFilesComeFirst)
     dir.write("mods/two/tex/a.tex", text("mod two a"));
     dir.write("mods/two/tex/only.tex", text("only in a mod"));
     dir.write("mods/one/tex/zero.tex", std::string());
-    use_roots(";" + mod("one") + ";;" + mod("two") + ";");
+    std::string roots = ";";
+    roots.append(mod("one")).append(";;").append(mod("two")).append(";");
+    use_roots(roots);
     test_setenv("KIVO_OVERLAY_TRACE", "1");
 
     Read a = read_path(v, "/tex/a.tex");
@@ -148,10 +151,12 @@ TEST_F(DiscOverlay, ModTablesMergeIntoTheDiscs)
     disc_close_volume(v);
 }
 
-/* The user root that the host layer derives from APPDATA. */
+/* The user root that the host layer derives from the per-user data
+ * folder (APPDATA on Windows, XDG_DATA_HOME elsewhere). */
 static std::string user_root_for(const std::string &appdata)
 {
     test_setenv("APPDATA", appdata.c_str());
+    test_setenv("XDG_DATA_HOME", appdata.c_str());
     char root[1024];
     EXPECT_TRUE(plat_user_root_env(root, sizeof(root)));
     return root;
@@ -190,11 +195,17 @@ TEST_F(DiscOverlay, ModsIniBuildsTheRootList)
     use_roots("/elsewhere");
     EXPECT_STREQ(mods_overlay_roots(), "/elsewhere");
     /* no user root: empty list */
+    const char *home = getenv("HOME");
+    std::string saved_home = home ? home : "";
     test_unsetenv("KIVO_OVERLAY");
     test_unsetenv("APPDATA");
+    test_unsetenv("XDG_DATA_HOME");
+    test_unsetenv("HOME");
     mods_reset_overlay_roots();
     EXPECT_STREQ(mods_overlay_roots(), "");
     EXPECT_FALSE(mods_folder_path(folder, sizeof(folder)));
+    if (home)
+        test_setenv("HOME", saved_home.c_str());
 }
 
 TEST_F(DiscOverlay, ModInfoValues)
