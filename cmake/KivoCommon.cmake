@@ -15,6 +15,11 @@ if(KIVO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Files whose arithmetic runs under round toward zero (console-matching
+# computations) get these: the compiler must neither fold nor contract
+# floating-point operations as if the rounding mode were fixed.
+set(KIVO_ROUNDING_FLAGS -frounding-math -ffp-contract=off)
+
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 
