@@ -1,0 +1,502 @@
+/*
+ * platform.h: the SDL/OpenGL half of the platform folder: the window and
+ * its OpenGL context, the OpenGL entry-point table, the audio device and
+ * mixer, keyboard, mouse, touch and game-pad input, frames, the 2D quad
+ * batch on the virtual screen and the scene target with its post effects.
+ *
+ * The platform folder is the lowest layer, so the few services it needs
+ * from higher subsystems (the Vulkan back end, the 3D renderer, the race
+ * session's screen grades) arrive as hook tables those subsystems register
+ * at start-up. Until they do, the null defaults hold: Vulkan is never
+ * active, the renderer drew nothing, and a screen grade is the identity.
+ *
+ * Results: 1 success / 0 failure unless an operation says otherwise.
+ */
+#ifndef KIVO_PLATFORM_PLATFORM_H
+#define KIVO_PLATFORM_PLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
+
+#include "platform/host.h"
+
+/* ------------------------------------------------------------------ */
+/* OpenGL entry-point table                                            */
+/* ------------------------------------------------------------------ */
+
+/* The required entries in table and lookup order: return type, field
+ * name, parameter list. Entries the system GL library also declares carry
+ * the "kivo_" prefix so they cannot clash with those declarations. */
+#define KIVO_GL_ENTRIES(X)                                                                                   \
+    X(void, kivo_glActiveTexture, (GLenum texture))                                                          \
+    X(void, glAttachShader, (GLuint program, GLuint shader))                                                 \
+    X(void, glBindBuffer, (GLenum target, GLuint buffer))                                                    \
+    X(void, glBindFramebuffer, (GLenum target, GLuint framebuffer))                                          \
+    X(void, glBindRenderbuffer, (GLenum target, GLuint renderbuffer))                                        \
+    X(void, glBindVertexArray, (GLuint array))                                                               \
+    X(void, kivo_glBlendColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a))                                 \
+    X(void, glBlitFramebuffer,                                                                               \
+      (GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,               \
+       GLbitfield mask, GLenum filter))                                                                      \
+    X(void, glBlendEquationSeparate, (GLenum rgb, GLenum alpha))                                             \
+    X(void, glBlendFuncSeparate, (GLenum srgb, GLenum drgb, GLenum salpha, GLenum dalpha))                   \
+    X(void, glBufferData, (GLenum target, GLsizeiptr size, const void *data, GLenum usage))                  \
+    X(void, glBufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void *data))            \
+    X(GLenum, glCheckFramebufferStatus, (GLenum target))                                                     \
+    X(void, glCompileShader, (GLuint shader))                                                                \
+    X(GLuint, glCreateProgram, (void))                                                                       \
+    X(GLuint, glCreateShader, (GLenum type))                                                                 \
+    X(void, glDeleteBuffers, (GLsizei n, const GLuint *buffers))                                             \
+    X(void, glDeleteFramebuffers, (GLsizei n, const GLuint *framebuffers))                                   \
+    X(void, glDeleteProgram, (GLuint program))                                                               \
+    X(void, glDeleteRenderbuffers, (GLsizei n, const GLuint *renderbuffers))                                 \
+    X(void, glDeleteShader, (GLuint shader))                                                                 \
+    X(void, glDeleteVertexArrays, (GLsizei n, const GLuint *arrays))                                         \
+    X(void, glEnableVertexAttribArray, (GLuint index))                                                       \
+    X(void, glFramebufferRenderbuffer, (GLenum target, GLenum attachment, GLenum rbtarget, GLuint rb))       \
+    X(void, glFramebufferTexture2D,                                                                          \
+      (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level))                     \
+    X(void, glGenBuffers, (GLsizei n, GLuint *buffers))                                                      \
+    X(void, glGenFramebuffers, (GLsizei n, GLuint *framebuffers))                                            \
+    X(void, glGenerateMipmap, (GLenum target))                                                               \
+    X(void, glGenRenderbuffers, (GLsizei n, GLuint *renderbuffers))                                          \
+    X(void, glGenVertexArrays, (GLsizei n, GLuint *arrays))                                                  \
+    X(void, glGetProgramInfoLog, (GLuint program, GLsizei size, GLsizei *length, GLchar *log))              \
+    X(void, glGetProgramiv, (GLuint program, GLenum pname, GLint *params))                                   \
+    X(void, glGetShaderInfoLog, (GLuint shader, GLsizei size, GLsizei *length, GLchar *log))                \
+    X(void, glGetShaderiv, (GLuint shader, GLenum pname, GLint *params))                                     \
+    X(GLint, glGetUniformLocation, (GLuint program, const GLchar *name))                                     \
+    X(void, glLinkProgram, (GLuint program))                                                                 \
+    X(void, glRenderbufferStorage, (GLenum target, GLenum format, GLsizei w, GLsizei h))                     \
+    X(void, glRenderbufferStorageMultisample,                                                                \
+      (GLenum target, GLsizei samples, GLenum format, GLsizei w, GLsizei h))                                 \
+    X(void, glShaderSource, (GLuint shader, GLsizei count, const GLchar *const *text, const GLint *length)) \
+    X(void, glUniform1f, (GLint location, GLfloat v0))                                                       \
+    X(void, glUniform1i, (GLint location, GLint v0))                                                         \
+    X(void, glUniform2f, (GLint location, GLfloat v0, GLfloat v1))                                           \
+    X(void, glUniform2i, (GLint location, GLint v0, GLint v1))                                               \
+    X(void, glUniform3f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2))                               \
+    X(void, glUniform2fv, (GLint location, GLsizei count, const GLfloat *v))                                 \
+    X(void, glUniform3fv, (GLint location, GLsizei count, const GLfloat *v))                                 \
+    X(void, glUniform4fv, (GLint location, GLsizei count, const GLfloat *v))                                 \
+    X(void, glUniform4f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3))                   \
+    X(void, glUniform4i, (GLint location, GLint v0, GLint v1, GLint v2, GLint v3))                           \
+    X(void, glUniform4ui, (GLint location, GLuint v0, GLuint v1, GLuint v2, GLuint v3))                      \
+    X(void, glUniformMatrix3fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat *v))      \
+    X(void, glUniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat *v))      \
+    X(void, glUseProgram, (GLuint program))                                                                  \
+    X(void, glVertexAttribIPointer,                                                                          \
+      (GLuint index, GLint size, GLenum type, GLsizei stride, const void *pointer))                         \
+    X(void, glVertexAttribPointer,                                                                           \
+      (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void *pointer))   \
+    X(void, kivo_glEnable, (GLenum cap))                                                                     \
+    X(void, kivo_glBindTexture, (GLenum target, GLuint texture))                                             \
+    X(void, kivo_glClear, (GLbitfield mask))                                                                 \
+    X(void, kivo_glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a))                                 \
+    X(void, kivo_glClearDepth, (GLdouble depth))                                                             \
+    X(void, kivo_glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a))                          \
+    X(void, kivo_glCopyTexSubImage2D,                                                                        \
+      (GLenum target, GLint level, GLint xoff, GLint yoff, GLint x, GLint y, GLsizei w, GLsizei h))         \
+    X(void, kivo_glCullFace, (GLenum mode))                                                                  \
+    X(void, kivo_glDeleteTextures, (GLsizei n, const GLuint *textures))                                      \
+    X(void, kivo_glDepthFunc, (GLenum func))                                                                 \
+    X(void, kivo_glDepthMask, (GLboolean flag))                                                              \
+    X(void, kivo_glDisable, (GLenum cap))                                                                    \
+    X(void, kivo_glDrawArrays, (GLenum mode, GLint first, GLsizei count))                                    \
+    X(void, kivo_glFinish, (void))                                                                           \
+    X(void, kivo_glFrontFace, (GLenum mode))                                                                 \
+    X(void, kivo_glGenTextures, (GLsizei n, GLuint *textures))                                               \
+    X(GLenum, kivo_glGetError, (void))                                                                       \
+    X(void, kivo_glGetFloatv, (GLenum pname, GLfloat *data))                                                 \
+    X(void, kivo_glGetIntegerv, (GLenum pname, GLint *data))                                                 \
+    X(const GLubyte *, kivo_glGetString, (GLenum name))                                                      \
+    X(void, kivo_glGetTexImage, (GLenum target, GLint level, GLenum format, GLenum type, void *pixels))      \
+    X(void, kivo_glGetTexLevelParameteriv, (GLenum target, GLint level, GLenum pname, GLint *params))        \
+    X(void, kivo_glGetTexParameteriv, (GLenum target, GLenum pname, GLint *params))                          \
+    X(GLboolean, kivo_glIsEnabled, (GLenum cap))                                                             \
+    X(void, kivo_glPixelStorei, (GLenum pname, GLint param))                                                 \
+    X(void, kivo_glReadPixels,                                                                               \
+      (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void *pixels))                    \
+    X(void, kivo_glScissor, (GLint x, GLint y, GLsizei w, GLsizei h))                                        \
+    X(void, kivo_glTexImage2D,                                                                               \
+      (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format,       \
+       GLenum type, const void *pixels))                                                                     \
+    X(void, kivo_glTexParameterf, (GLenum target, GLenum pname, GLfloat param))                              \
+    X(void, kivo_glTexParameteri, (GLenum target, GLenum pname, GLint param))                                \
+    X(void, kivo_glTexSubImage2D,                                                                            \
+      (GLenum target, GLint level, GLint xoff, GLint yoff, GLsizei w, GLsizei h, GLenum format, GLenum type, \
+       const void *pixels))                                                                                  \
+    X(void, kivo_glViewport, (GLint x, GLint y, GLsizei w, GLsizei h))
+
+#define KIVO_GL_FIELD(ret, name, params) ret(APIENTRY *name) params;
+typedef struct GlTable {
+    KIVO_GL_ENTRIES(KIVO_GL_FIELD)
+    /* optional: null when the driver (or the Vulkan layer) lacks it */
+    void(APIENTRY *glMemoryBarrier)(GLbitfield barriers);
+} GlTable;
+#undef KIVO_GL_FIELD
+
+enum { KIVO_GL_REQUIRED_ENTRIES = 87 };
+
+/* Every GL call of the program goes through this table. */
+extern GlTable gl;
+/* Reversed 32-bit float depth cleared to 0 with a greater-or-equal test
+ * (1), or the classic -1..1 range with 24-bit depth (0). */
+extern int video_reversed_depth;
+
+int video_load_gl_table(void);
+int video_setup_reversed_depth(void);
+GLuint video_compile_shader(GLenum type, const char *text);
+GLuint video_build_program(const char *vertex_text, const char *fragment_text);
+
+/* ------------------------------------------------------------------ */
+/* Services of the Vulkan back end                                     */
+/* ------------------------------------------------------------------ */
+
+/* The statistics the video profile line reads from the Vulkan back end. */
+typedef struct VideoVulkanCounters {
+    uint64_t pipeline_lookups, pipeline_misses, descriptor_builds, submits, barriers;
+    uint64_t update_buffer, queue_waits, mem_flushes;
+    uint64_t uploaded_vertex_bytes, uploaded_uniform_bytes;
+    uint64_t streamed_draws, resident_draws;
+    uint64_t submit_ns, present_ns;
+} VideoVulkanCounters;
+
+/* Registered by the Vulkan back end; any null member behaves as if the
+ * back end were inactive. `user` is passed to every call. */
+typedef struct VideoVulkanHooks {
+    int (*is_active)(void *user);
+    void *(*get_gl_proc)(void *user, const char *gl_name);
+    int (*init)(void *user, SDL_Window *window, int vsync);
+    void (*shutdown)(void *user);
+    void (*get_drawable_size)(void *user, SDL_Window *window, int *width, int *height);
+    void (*present)(void *user);
+    int (*set_vsync)(void *user, int vsync);
+    void (*request_swapchain_rebuild)(void *user);
+    void (*set_discard_next_clear)(void *user, int flag);
+    void (*mark_pass)(void *user, const char *name);
+    void (*flush_set_low_latency)(void *user, int flag);
+    void (*get_stats)(void *user, VideoVulkanCounters *out);
+    void *user;
+} VideoVulkanHooks;
+
+/* Copies the table; null restores the defaults (never active). */
+void video_set_vulkan_hooks(const VideoVulkanHooks *hooks);
+
+/* ------------------------------------------------------------------ */
+/* Services of the 3D renderer and of the race session                 */
+/* ------------------------------------------------------------------ */
+
+/* What the video profile line reads from the race view. */
+typedef struct VideoRendererHooks {
+    int (*car_count)(void *user);      /* cars drawn in the last race-view frame */
+    int (*car_draw_count)(void *user); /* car draw calls of that frame */
+    void *user;
+} VideoRendererHooks;
+void video_set_renderer_hooks(const VideoRendererHooks *hooks);
+
+/* The race session decodes a 16-byte grade key into a 256-entry RGB tone
+ * table and three colour-matrix rows (128 = 1.0). Without it a grade is
+ * the identity. */
+typedef struct VideoGradeHooks {
+    int (*decode)(void *user, const uint8_t key[16], uint8_t tone[256 * 3], uint8_t matrix[9]);
+    void *user;
+} VideoGradeHooks;
+void video_set_grade_hooks(const VideoGradeHooks *hooks);
+
+/* ------------------------------------------------------------------ */
+/* Window and video start-up                                           */
+/* ------------------------------------------------------------------ */
+
+typedef struct VideoConfig {
+    int32_t width, height;  /* screen units; used when above 0 */
+    int32_t fullscreen;     /* fullscreen on the desktop's resolution */
+    int32_t vsync;
+    int32_t upscaling;      /* 0 native, 1..4 upscaler levels */
+    int32_t graphics_api;   /* 0 OpenGL, 1 Vulkan */
+    int32_t x, y;
+    int32_t position_valid; /* x and y hold a remembered position */
+    int32_t maximized;      /* ignored in fullscreen */
+} VideoConfig;
+
+int video_init(const VideoConfig *config); /* 0 or -1 */
+SDL_Window *video_open_window(const VideoConfig *config);
+int video_resolve_backend(const VideoConfig *config);
+SDL_Window *video_get_window(void);
+int video_set_vsync(int vsync);
+void video_shutdown(void);
+/* 1 while the window's GL context is 4.x (the upscaler needs it). */
+int video_gl_major_version(void);
+
+/* ------------------------------------------------------------------ */
+/* 2D quad batch and virtual screen                                    */
+/* ------------------------------------------------------------------ */
+
+typedef struct VideoTexture {
+    GLuint name;
+    int32_t width, height;
+    int32_t full_width; /* covers the whole virtual width: widened over the side margins */
+} VideoTexture;
+
+/* One vertex of the stream buffer (20 bytes). */
+typedef struct QuadVertex {
+    float x, y; /* virtual units, x already shifted by the side margin */
+    float u, v;
+    uint8_t colour[4]; /* R, G, B, A */
+} QuadVertex;
+
+enum { VIDEO_BATCH_VERTICES = 16384 };
+
+/* A full-screen colour grade: the screen grabbed and redrawn through a
+ * colour lookup built from a 16-byte key. */
+typedef struct ScreenGrade {
+    VideoTexture *grab;
+    int32_t valid;
+    uint8_t key[16];
+    uint8_t tone[256 * 3];
+    uint8_t matrix[9];
+} ScreenGrade;
+
+/* Colours point at RGBA8 values; a null texture draws untextured. */
+void video_draw_quad(VideoTexture *tex, float x, float y, float w, float h, float s0, float t0, float s1, float t1,
+                     const uint8_t *colour);
+void video_draw_quad_gradient(VideoTexture *tex, float x, float y, float w, float h, float s0, float t0, float s1,
+                              float t1, const uint8_t colours[4][4]);
+void video_draw_quad_alpha(VideoTexture *tex, float x, float y, float w, float h, float s0, float t0, float s1,
+                           float t1, const uint8_t *colour, float alpha);
+void video_draw_quad_rotated(VideoTexture *tex, float x, float y, float w, float h, float pivot_x, float pivot_y,
+                             float degrees, const uint8_t *colour);
+void video_draw_quad_sheared(VideoTexture *tex, float x, float y, float w, float h, float origin_y, float factor,
+                             float s0, float t0, float s1, float t1, const uint8_t *colour);
+void video_draw_text_quad_rotated(VideoTexture *tex, float x, float y, float w, float h, float pivot_x,
+                                  float pivot_y, float degrees, float s0, float t0, float s1, float t1,
+                                  const uint8_t *colour);
+void video_fill_quad_points(const float points[8], const uint8_t *colour);
+void video_flush_quads(void);
+
+void video_set_virtual_screen(float w, float h);
+void video_set_widescreen(int flag);
+void video_set_fit_width(int flag);
+void video_set_ui_stretch(int flag);
+void video_set_ui_band(float y, float h);
+void video_set_clip_rect(float x, float y, float w, float h);
+void video_set_ui_filter(int mode, float sharpness);
+int video_window_to_virtual(int wx, int wy, float *out_x, float *out_y);
+void video_virtual_to_pixels(float x, float y, float w, float h, int *px, int *py, int *pw, int *ph);
+float video_aspect_factor(void);
+float video_get_virtual_height(void);
+void video_get_frame_size(int *width, int *height);
+int video_fit_width_enabled(void);
+
+VideoTexture *video_create_texture(int width, int height, const uint8_t *rgba);
+VideoTexture *video_create_texture_ex(int width, int height, const uint8_t *rgba, int full_width);
+void video_update_texture(VideoTexture *tex, const uint8_t *rgba);
+void video_free_texture(VideoTexture *tex);
+GLuint video_texture_name(const VideoTexture *tex);
+VideoTexture *video_grab_region(VideoTexture *tex, float x, float y, float w, float h);
+VideoTexture *video_grab_last_frame(VideoTexture *tex);
+uint8_t *video_read_texture(const VideoTexture *tex, int *out_width, int *out_height, int *out_full_width);
+void video_draw_clut_image(VideoTexture *tex, float x, float y, float w, float h, const uint8_t palette[256 * 3],
+                           const uint8_t matrix[9]);
+void video_draw_screen_grade(ScreenGrade *grade, const uint8_t key[16]);
+void video_free_screen_grade(ScreenGrade *grade);
+
+/* ------------------------------------------------------------------ */
+/* Frames, pacing and capture                                          */
+/* ------------------------------------------------------------------ */
+
+typedef struct FramePacer {
+    uint64_t base;   /* ns */
+    uint64_t frames; /* scheduled since base */
+    uint32_t rate;   /* 0 = no pacing */
+} FramePacer;
+
+enum {
+    VIDEO_BUCKET_TRACK,
+    VIDEO_BUCKET_CAR,
+    VIDEO_BUCKET_SHADOW,
+    VIDEO_BUCKET_BODY,
+    VIDEO_BUCKET_WHEELS,
+    VIDEO_BUCKET_LIGHTS,
+    VIDEO_BUCKET_GUEST,
+    VIDEO_BUCKET_UI,
+    VIDEO_BUCKET_PRESENT,
+    VIDEO_BUCKET_EVENTS,
+    VIDEO_BUCKET_COUNT
+};
+
+void video_begin_frame(void);
+void video_end_frame(void);
+void video_set_frame_limit(int low_latency, int fps);
+void video_set_menu_pacing(int flag);
+uint64_t plat_next_frame_deadline(FramePacer *pacer, uint64_t now_ns, uint32_t rate);
+void video_profile_add(int bucket, uint64_t ns);
+void video_set_gpu_finish(int flag);
+uint64_t video_gpu_finish_ns(void);
+void video_reset_gpu_finish_ns(void);
+uint64_t video_last_frame_ns(void);
+int video_capture_fixed_step(void);
+uint8_t *video_read_frame(int *out_width, int *out_height);
+uint8_t *video_read_picture(int *out_width, int *out_height);
+int video_ensure_frame_target(void);
+GLuint video_current_framebuffer(void);
+
+/* ------------------------------------------------------------------ */
+/* Audio device and mixer                                              */
+/* ------------------------------------------------------------------ */
+
+typedef struct AudioFormat {
+    int rate;
+    int channels;
+} AudioFormat;
+
+/* Fills exactly `frames` interleaved stereo frames (silence when it has
+ * nothing). Called from the feeder thread, never from the device. */
+typedef void (*AudioMusicCallback)(int16_t *out, int frames, void *owner);
+
+/* Custom-music library hooks (see audio_pull_custom_music). */
+typedef int (*AudioCustomFrameHook)(void *user, int source_kind, int16_t *out, int frames, int a, int b);
+typedef int (*AudioCustomTitleHook)(void *user, int source_kind, char *text, size_t size);
+
+/* 0 when the device is open; -1 on failure. On a device that is already
+ * open a given callback becomes the music source (as audio_play_music);
+ * without one nothing changes. */
+int audio_open(const AudioFormat *format, AudioMusicCallback callback, void *owner);
+void audio_close(void);
+int audio_play_music(AudioMusicCallback callback, void *owner);
+void audio_stop_music(void *owner);
+int audio_is_music_owner(void *owner);
+uint64_t audio_music_frames_played(void);
+void audio_fade_music(float seconds);
+int audio_music_fading(void);
+int audio_play_pcm(const int16_t *frames, uint64_t count, int rate, int channels);
+void audio_set_custom_music_hook(AudioCustomFrameHook hook, void *user);
+void audio_set_custom_music_title_hook(AudioCustomTitleHook hook);
+void audio_clear_custom_music_hook(void *user);
+int audio_pull_custom_music(int source_kind, int16_t *out, int frames, int a, int b);
+int audio_custom_music_title(int source_kind, char *text, size_t size);
+/* Called by the input layer when SDL reports a playback device added at
+ * `ticks`: a failure older than that may be retried. */
+void audio_note_device_added(uint32_t ticks);
+int audio_is_unavailable(void);
+
+/* ------------------------------------------------------------------ */
+/* Input events and game pads                                          */
+/* ------------------------------------------------------------------ */
+
+enum {
+    INPUT_KIND_OTHER = 0, /* key, text, mouse or pad */
+    INPUT_KIND_FINGER_DOWN = 1,
+    INPUT_KIND_FINGER_MOTION = 2,
+    INPUT_KIND_FINGER_UP = 3,
+    INPUT_KIND_FOCUS_LOST = 4
+};
+
+/* The game's own key codes (X keysym values). */
+enum {
+    GAME_KEY_RETURN = 0xFF0D,
+    GAME_KEY_ESCAPE = 0xFF1B,
+    GAME_KEY_KP_ENTER = 0xFF8D,
+    GAME_KEY_LEFT = 0xFF51,
+    GAME_KEY_UP = 0xFF52,
+    GAME_KEY_RIGHT = 0xFF53,
+    GAME_KEY_DOWN = 0xFF54,
+    GAME_KEY_INSERT = 0xFF63,
+    GAME_KEY_DELETE = 0xFFFF,
+    GAME_KEY_PAUSE = 0xFF13,
+    GAME_KEY_F11 = 0xFFC8,
+    GAME_KEY_F12 = 0xFFC9,
+    GAME_KEY_F21 = 0xFFD2,
+    GAME_KEY_F22 = 0xFFD3
+};
+
+/* Mouse actions of InputEvent. */
+enum {
+    INPUT_MOUSE_LEFT_UP = 1,
+    INPUT_MOUSE_RIGHT_UP = 2,
+    INPUT_MOUSE_LEFT_DOWN = 3,
+    INPUT_MOUSE_LEFT_DRAG = 4
+};
+
+typedef struct InputEvent {
+    uint32_t kind;
+    int64_t finger_id;
+    float finger_x, finger_y; /* 0..1 across the window */
+    int32_t key;              /* SDL key code, 0 when none */
+    char text[32];
+    uint32_t controller_style; /* 2 for Xbox 360 / One type controllers */
+    uint32_t from_controller;
+    uint32_t game_key;
+    uint32_t game_key_released;
+    uint32_t absolute; /* x, y are window coordinates (else relative motion) */
+    uint32_t mouse_action;
+    int32_t is_mouse;
+    int32_t x, y;
+    int32_t wheel; /* positive away from the user */
+} InputEvent;
+
+/* Pad button bits in the console pad's order. */
+enum {
+    PAD_SELECT = 0x0001,
+    PAD_L3 = 0x0002,
+    PAD_R3 = 0x0004,
+    PAD_START = 0x0008,
+    PAD_UP = 0x0010,
+    PAD_RIGHT = 0x0020,
+    PAD_DOWN = 0x0040,
+    PAD_LEFT = 0x0080,
+    PAD_L2 = 0x0100,
+    PAD_R2 = 0x0200,
+    PAD_L1 = 0x0400,
+    PAD_R1 = 0x0800,
+    PAD_TRIANGLE = 0x1000, /* Y, top face */
+    PAD_CIRCLE = 0x2000,   /* B, right face */
+    PAD_CROSS = 0x4000,    /* A, bottom face */
+    PAD_SQUARE = 0x8000    /* X, left face */
+};
+
+enum { PAD_AXIS_LX, PAD_AXIS_LY, PAD_AXIS_RX, PAD_AXIS_RY, PAD_AXIS_LT, PAD_AXIS_RT, PAD_AXIS_COUNT };
+
+typedef struct PadState {
+    float axes[PAD_AXIS_COUNT]; /* sticks -1..1, triggers 0..1 */
+    uint32_t buttons;
+} PadState;
+
+/* input_menu_buttons layout */
+enum {
+    MENU_BTN_UP = 1u << 0,
+    MENU_BTN_DOWN = 1u << 1,
+    MENU_BTN_LEFT = 1u << 2,
+    MENU_BTN_RIGHT = 1u << 3,
+    MENU_BTN_L1 = 1u << 8,
+    MENU_BTN_L2 = 1u << 9,
+    MENU_BTN_L3 = 1u << 10,
+    MENU_BTN_R1 = 1u << 11,
+    MENU_BTN_R2 = 1u << 12,
+    MENU_BTN_R3 = 1u << 13,
+    MENU_BTN_Y = 1u << 14,
+    MENU_BTN_X = 1u << 15,
+    MENU_BTN_A = 1u << 16,
+    MENU_BTN_B = 1u << 17,
+    MENU_BTN_BACK = 1u << 18,
+    MENU_BTN_START = 1u << 19
+};
+
+/* input_menu_directions bits */
+enum { MENU_DIR_UP = 1, MENU_DIR_DOWN = 2, MENU_DIR_LEFT = 4, MENU_DIR_RIGHT = 8 };
+
+int input_poll_event(InputEvent *out);
+int input_quit_requested(void);
+void input_set_mouse_capture(int flag);
+SDL_GameController *input_get_pad(int pad);
+int input_pad_is_joystick(int pad);
+int input_read_pad(int pad, PadState *out);
+void input_set_rumble(int pad, float strength);
+void input_close_pads(void);
+uint32_t input_menu_buttons(void);
+uint32_t input_menu_directions(int with_wasd);
+
+#endif

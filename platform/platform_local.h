@@ -1,0 +1,103 @@
+/*
+ * platform_local.h: what the SDL/OpenGL files of the platform folder share
+ * among themselves: the registered service hooks, the video layer's state
+ * and the internal steps of frames, the 2D batch and the scene target.
+ */
+#ifndef KIVO_PLATFORM_PLATFORM_LOCAL_H
+#define KIVO_PLATFORM_PLATFORM_LOCAL_H
+
+#include "platform/platform.h"
+
+/* --- Vulkan back-end services (defaults: never active) --- */
+int vk_active(void);
+void *vk_get_gl_proc(const char *gl_name);
+int vk_init(SDL_Window *window, int vsync);
+void vk_shutdown(void);
+void vk_get_drawable_size(SDL_Window *window, int *width, int *height);
+void vk_present(void);
+int vk_set_vsync(int vsync);
+void vk_request_swapchain_rebuild(void);
+void vk_set_discard_next_clear(int flag);
+void vk_mark_pass(const char *name);
+void vk_flush_set_low_latency(int flag);
+void vk_get_stats(VideoVulkanCounters *out);
+
+/* --- renderer and race-session services --- */
+int render_hook_car_count(void);
+int render_hook_car_draw_count(void);
+/* Fills tone and matrix from the key; the identity without a hook. */
+void grade_hook_decode(const uint8_t key[16], uint8_t tone[256 * 3], uint8_t matrix[9]);
+
+/* --- video layer state --- */
+typedef struct VideoState {
+    SDL_Window *window;
+    SDL_GLContext context; /* null when Vulkan draws */
+    int gl_major;
+    int vsync;
+    int upscaling;
+    int profiling;
+    /* capture switches read at start-up */
+    const char *capture_pipe;
+    const char *capture_gate;
+    const char *capture_times;
+    int capture_width, capture_height; /* 0 = not forced */
+} VideoState;
+extern VideoState video_state;
+
+/* Drawable size of the window in pixels (the Vulkan back end's when it is
+ * active). */
+void video_drawable_size(int *width, int *height);
+
+/* --- pieces of start-up and shutdown owned by the other video files --- */
+/* The UI program, the stream buffer and the white texture. */
+int video_batch_create(void);
+/* Also the colour-lookup program and palette. */
+void video_batch_release(void);
+/* Capture stream and times file closed, buffer freed, settings cleared. */
+void video_capture_close(void);
+/* Frame target deleted, pacing and frame timing forgotten. */
+void video_frame_release(void);
+/* Edge filter, HDR post, speed post, upscaler and scene target deleted. */
+void video_scene_release(void);
+
+/* --- virtual screen (one set for the program) --- */
+typedef struct VideoScreen {
+    float vw, vh;
+    int widescreen, fit_width, stretch;
+    int band;
+    int band_x, band_y, band_w, band_h; /* pixels */
+    int clip;                           /* clip rectangle in pixels (band-relative in band mode) */
+    int clip_x, clip_y, clip_w, clip_h;
+    float constant_alpha; /* -1 off */
+    int filter_mode;
+    float text_sharpness;
+    /* derived by video_recompute_mapping */
+    float sx, sy, x_off, y_off, m, picture_x, picture_w;
+    /* the current render target: the frame target, or the scene's while a
+     * scene is open */
+    int target_w, target_h;
+} VideoScreen;
+extern VideoScreen video_screen;
+
+void video_recompute_mapping(void);
+/* Sets the current target size and recomputes the mapping. */
+void video_set_target_size(int width, int height);
+/* The batch's stream buffer and vertex array, bound for one more draw. */
+void video_batch_bind_stream(const QuadVertex *vertices, int count);
+/* Draw calls and quads of the 2D layer (the profile and tests read them). */
+void video_profile_count_draw(uint64_t quads);
+void video_batch_counters(uint64_t *draws, uint64_t *quads);
+/* Flushes a batch still drawing with this texture and forgets it. */
+void video_batch_forget_texture(GLuint name);
+/* Frame target framebuffer (0 before it exists). */
+GLuint video_frame_framebuffer(void);
+/* 1 once a frame has been presented. */
+int video_frame_presented(void);
+
+/* --- input --- */
+/* SDL joystick instance of slot 0's game controller, -1 when none. */
+SDL_JoystickID input_slot0_controller_instance(void);
+/* 1 when the instance belongs to an Xbox 360 / One type controller. */
+int input_controller_is_xbox(SDL_JoystickID instance);
+
+#endif

@@ -1,0 +1,412 @@
+/* Window start-up, the GL table, the depth convention, shaders, and the
+ * 2D batch on the virtual screen, drawn for real and read back. */
+#include "platform/platform_local.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Frame {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    /* pixel at x and y counted from the bottom, as GL counts */
+    const uint8_t *at(int x, int y) const { return &rgba[((size_t)(h - 1 - y) * w + x) * 4]; }
+};
+
+Frame read_frame()
+{
+    Frame f;
+    uint8_t *p = video_read_frame(&f.w, &f.h);
+    EXPECT_NE(p, nullptr);
+    if (p) {
+        f.rgba.assign(p, p + (size_t)f.w * f.h * 4);
+        free(p);
+    }
+    return f;
+}
+
+std::string rgb(const uint8_t *p)
+{
+    char b[32];
+    snprintf(b, sizeof b, "%d,%d,%d", p[0], p[1], p[2]);
+    return b;
+}
+
+/* Checks a pixel rectangle (bottom-up) against the colour inside and black
+ * beyond each edge that lies in the frame. The rounded rectangle and the
+ * rasterised edge may differ by one pixel, so one pixel on each side of an
+ * edge is not looked at. */
+void expect_rect(const Frame &f, int px, int py, int pw, int ph, const char *inside, const char *what)
+{
+    SCOPED_TRACE(what);
+    const int xs[3] = {px + 1, px + pw / 2, px + pw - 2};
+    const int ys[3] = {py + 1, py + ph / 2, py + ph - 2};
+    for (int x : xs)
+        for (int y : ys)
+            EXPECT_EQ(rgb(f.at(x, y)), inside) << "inside at " << x << "," << y;
+    const int out[4][2] = {{px - 2, py + ph / 2}, {px + pw + 1, py + ph / 2}, {px + pw / 2, py - 2}, {px + pw / 2, py + ph + 1}};
+    for (const auto &o : out) {
+        if (o[0] >= 0 && o[0] < f.w && o[1] >= 0 && o[1] < f.h)
+            EXPECT_EQ(rgb(f.at(o[0], o[1])), "0,0,0") << "outside at " << o[0] << "," << o[1];
+    }
+}
+
+const uint8_t red[4] = {255, 0, 0, 255};
+const uint8_t green[4] = {0, 255, 0, 255};
+const uint8_t blue[4] = {0, 0, 255, 255};
+const uint8_t white[4] = {255, 255, 255, 255};
+
+class VideoTest : public ::testing::Test {
+  protected:
+    void start(const char *capture_size = "1920x1080")
+    {
+        setenv("KIVO_WINDOW_HIDDEN", "1", 1);
+        if (capture_size)
+            setenv("KIVO_CAPTURE_SIZE", capture_size, 1);
+        VideoConfig config = {};
+        config.width = 640;
+        config.height = 360;
+        ASSERT_EQ(video_init(&config), 0);
+        started = true;
+    }
+    void TearDown() override
+    {
+        if (started)
+            video_shutdown();
+        unsetenv("KIVO_CAPTURE_SIZE");
+        unsetenv("KIVO_WINDOW_HIDDEN");
+        unsetenv("KIVO_CLASSIC_DEPTH");
+        video_set_vulkan_hooks(nullptr);
+        video_set_grade_hooks(nullptr);
+    }
+    /* back to the default virtual screen between cases */
+    void reset_screen()
+    {
+        video_set_ui_band(0, 0);
+        video_set_clip_rect(0, 0, 0, 0);
+        video_set_fit_width(0);
+        video_set_ui_stretch(1);
+        video_set_widescreen(0);
+        video_set_virtual_screen(640, 480);
+    }
+    bool started = false;
+};
+
+/* A fake Vulkan back end: its GL names are the driver's, but one name may
+ * be withheld and glMemoryBarrier is unknown to it. */
+const char *withheld_name;
+int fake_calls;
+int fake_active(void *) { return 1; }
+void *fake_gl_proc(void *, const char *name)
+{
+    fake_calls++;
+    if (strcmp(name, "glMemoryBarrier") == 0 || (withheld_name && strcmp(name, withheld_name) == 0))
+        return nullptr;
+    return SDL_GL_GetProcAddress(name);
+}
+
+} // namespace
+
+TEST_F(VideoTest, StartupTableDepthAndShaders)
+{
+    testing::internal::CaptureStderr();
+    start();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("OpenGL: reversed float depth\n"), std::string::npos) << err;
+    EXPECT_EQ(video_reversed_depth, 1);
+    EXPECT_GE(video_gl_major_version(), 4);
+    GLint major = 0, minor = 0;
+    gl.kivo_glGetIntegerv(GL_MAJOR_VERSION, &major);
+    gl.kivo_glGetIntegerv(GL_MINOR_VERSION, &minor);
+    EXPECT_GE(major * 10 + minor, 43);
+    GLint mask = 0;
+    gl.kivo_glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+    EXPECT_TRUE(mask & GL_CONTEXT_CORE_PROFILE_BIT);
+    void *const *entries = (void *const *)&gl;
+    for (int i = 0; i < KIVO_GL_REQUIRED_ENTRIES; i++)
+        EXPECT_NE(entries[i], nullptr) << i;
+    EXPECT_NE(gl.glMemoryBarrier, nullptr);
+    EXPECT_EQ(SDL_GetWindowTitle(video_get_window()), std::string("Kivo Engine"));
+    EXPECT_TRUE(SDL_GetWindowFlags(video_get_window()) & SDL_WINDOW_HIDDEN);
+    int fw, fh;
+    video_get_frame_size(&fw, &fh);
+    EXPECT_EQ(fw, 1920);
+    EXPECT_EQ(fh, 1080);
+
+    /* shader failures print the driver's log and give 0 */
+    const char *vs = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+    const char *fs = "#version 330 core\nout vec4 o;\nvoid main() { o = vec4(1.0); }\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(video_build_program("#version 330 core\nvoid main() { nonsense; }\n", fs), 0u);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("OpenGL shader: "), std::string::npos);
+    EXPECT_EQ(err.find("OpenGL shader: ", err.find("OpenGL shader: ") + 1), std::string::npos) << err;
+    EXPECT_EQ(err.find("OpenGL program: "), std::string::npos);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(video_build_program(vs, "#version 330 core\nout vec4 o;\nvoid helper() { o = vec4(1.0); }\n"), 0u);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("OpenGL program: "), std::string::npos) << err;
+    GLuint program = video_build_program(vs, fs);
+    EXPECT_NE(program, 0u);
+    gl.glDeleteProgram(program);
+
+    /* with the Vulkan back end active every entry comes from its layer */
+    VideoVulkanHooks hooks = {};
+    hooks.is_active = fake_active;
+    hooks.get_gl_proc = fake_gl_proc;
+    video_set_vulkan_hooks(&hooks);
+    fake_calls = 0;
+    EXPECT_EQ(video_load_gl_table(), 1);
+    EXPECT_EQ(fake_calls, KIVO_GL_REQUIRED_ENTRIES + 1);
+    EXPECT_EQ(gl.glMemoryBarrier, nullptr);
+    EXPECT_EQ(video_setup_reversed_depth(), 1);
+    withheld_name = "glUniform4ui";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(video_load_gl_table(), 0);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "OpenGL: missing glUniform4ui\n");
+    withheld_name = "glBlendColor";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(video_load_gl_table(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "OpenGL: missing kivo_glBlendColor\n");
+    withheld_name = nullptr;
+    video_set_vulkan_hooks(nullptr);
+    EXPECT_EQ(video_load_gl_table(), 1);
+}
+
+TEST_F(VideoTest, ClassicDepthWhenAsked)
+{
+    setenv("KIVO_CLASSIC_DEPTH", "1", 1);
+    testing::internal::CaptureStderr();
+    start(nullptr);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("reversed float depth"), std::string::npos) << err;
+    EXPECT_EQ(video_reversed_depth, 0);
+    GLint depth_bits = 0;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, video_frame_framebuffer());
+    GLint stencil = 0;
+    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC query =
+        (PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC)SDL_GL_GetProcAddress("glGetFramebufferAttachmentParameteriv");
+    query(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth_bits);
+    query(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+    GLint type = 0;
+    query(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    EXPECT_EQ(type, GL_RENDERBUFFER);
+    EXPECT_EQ(gl.kivo_glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(depth_bits, 24);
+    EXPECT_EQ(stencil, 8);
+}
+
+TEST_F(VideoTest, FallsBackToCore33)
+{
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    start(nullptr);
+    unsetenv("MESA_GL_VERSION_OVERRIDE");
+    EXPECT_EQ(video_gl_major_version(), 3);
+    GLint minor = 0;
+    gl.kivo_glGetIntegerv(GL_MINOR_VERSION, &minor);
+    EXPECT_EQ(minor, 3);
+    video_begin_frame();
+    video_draw_quad(nullptr, 0, 0, 320, 480, 0, 0, 1, 1, green);
+    video_flush_quads();
+    Frame f = read_frame();
+    EXPECT_EQ(rgb(f.at(f.w / 4, f.h / 2)), "0,255,0");
+    video_end_frame();
+}
+
+TEST_F(VideoTest, VirtualScreenModesMatchTheMapping)
+{
+    start();
+    const VideoScreen &s = video_screen;
+    int px, py, pw, ph;
+
+    /* widescreen box on 1920 x 1080 */
+    video_begin_frame();
+    video_set_virtual_screen(640, 448);
+    video_set_widescreen(1);
+    video_set_ui_stretch(0);
+    EXPECT_FLOAT_EQ(s.sx, 1080.0f / 448.0f);
+    EXPECT_FLOAT_EQ(s.sy, 1080.0f / 448.0f);
+    EXPECT_NEAR(s.m, 78.22f, 0.01f);
+    EXPECT_NEAR(s.x_off, 188.57f, 0.01f);
+    EXPECT_FLOAT_EQ(s.y_off, 0.0f);
+    EXPECT_FLOAT_EQ(s.picture_x, 0.0f);
+    EXPECT_FLOAT_EQ(s.picture_w, 1920.0f);
+    EXPECT_NEAR(video_aspect_factor(), 640.0f / (16.0f / 9.0f * 448.0f), 1e-6);
+    video_draw_quad(nullptr, 100, 100, 200, 100, 0, 0, 1, 1, red);
+    video_draw_quad(nullptr, -70, 300, 60, 50, 0, 0, 1, 1, green); /* inside the left margin */
+    uint64_t quads_before;
+    video_batch_counters(nullptr, &quads_before);
+    video_draw_quad(nullptr, -100, 300, 19, 50, 0, 0, 1, 1, green); /* beyond it: culled */
+    video_draw_quad(nullptr, 0, 0, 640, 0, 0, 0, 1, 1, red);        /* zero height still counts */
+    const uint8_t clear[4] = {255, 255, 255, 0};
+    video_draw_quad(nullptr, 10, 10, 50, 50, 0, 0, 1, 1, clear); /* all corners transparent: dropped */
+    video_flush_quads();
+    uint64_t quads_after;
+    video_batch_counters(nullptr, &quads_after);
+    EXPECT_EQ(quads_after - quads_before, 3u) << "the two kept quads of this flush plus the zero-height one";
+    Frame f = read_frame();
+    video_virtual_to_pixels(100, 100, 200, 100, &px, &py, &pw, &ph);
+    EXPECT_EQ(px, 430);
+    EXPECT_EQ(pw, 482);
+    EXPECT_EQ(py, (int)floorf((448 - 200) * (1080.0f / 448) + 0.5f));
+    expect_rect(f, px, py, pw, ph, "255,0,0", "box");
+    video_virtual_to_pixels(-70, 300, 60, 50, &px, &py, &pw, &ph);
+    EXPECT_GE(px, 0);
+    expect_rect(f, px, py, pw, ph, "0,255,0", "left margin");
+    video_end_frame();
+
+    /* an untextured image quad over 0..640 covers the margins; text does not widen */
+    video_begin_frame();
+    video_draw_quad(nullptr, 0, 0, 640, 200, 0, 0, 1, 1, blue);
+    const uint8_t coverage[4] = {255, 0, 0, 255};
+    VideoTexture *glyph = video_create_texture(1, 1, coverage);
+    video_draw_quad_sheared(glyph, 0, 248, 640, 200, 0, 0, 0, 0, 1, 1, white);
+    video_flush_quads();
+    f = read_frame();
+    EXPECT_EQ(rgb(f.at(2, 1080 - 100)), "0,0,255");
+    EXPECT_EQ(rgb(f.at(1917, 1080 - 100)), "0,0,255");
+    EXPECT_EQ(rgb(f.at(2, 100)), "0,0,0") << "text quads keep the margins";
+    EXPECT_EQ(rgb(f.at(960, 100)), "255,255,255");
+    video_virtual_to_pixels(0, 248, 640, 200, &px, &py, &pw, &ph);
+    EXPECT_EQ(px, 0) << "x 0 and w Vw take the picture";
+    EXPECT_EQ(pw, 1920);
+    expect_rect(f, 189, py, 1542, ph, "255,255,255", "text quad from x_off to 640 x sx + x_off");
+    video_free_texture(glyph);
+    video_end_frame();
+
+    /* stretch: the virtual width spread over the picture */
+    video_begin_frame();
+    video_set_ui_stretch(1);
+    EXPECT_FLOAT_EQ(s.m, 0.0f);
+    EXPECT_FLOAT_EQ(s.x_off, 0.0f);
+    EXPECT_FLOAT_EQ(s.sx, 3.0f);
+    EXPECT_FLOAT_EQ(s.sy, 1080.0f / 448.0f);
+    video_draw_quad(nullptr, 100, 100, 200, 100, 0, 0, 1, 1, red);
+    video_flush_quads();
+    f = read_frame();
+    video_virtual_to_pixels(100, 100, 200, 100, &px, &py, &pw, &ph);
+    EXPECT_EQ(px, 300);
+    EXPECT_EQ(pw, 600);
+    expect_rect(f, px, py, pw, ph, "255,0,0", "stretch");
+    video_end_frame();
+
+    /* 4:3 box with Vh 448: a negative margin crops the virtual width */
+    video_begin_frame();
+    video_set_ui_stretch(0);
+    video_set_widescreen(0);
+    EXPECT_NEAR(s.m, -21.33f, 0.01f);
+    EXPECT_FLOAT_EQ(s.picture_x, 240.0f);
+    EXPECT_FLOAT_EQ(s.picture_w, 1440.0f);
+    video_draw_quad(nullptr, 0, 0, 640, 448, 0, 0, 1, 1, green);
+    video_flush_quads();
+    f = read_frame();
+    expect_rect(f, 240, 0, 1440, 1080, "0,255,0", "4:3 picture");
+    video_end_frame();
+
+    /* fit-width */
+    video_begin_frame();
+    video_set_virtual_screen(640, 480);
+    video_set_fit_width(1);
+    EXPECT_FLOAT_EQ(s.sx, 3.0f);
+    EXPECT_FLOAT_EQ(s.y_off, -180.0f);
+    EXPECT_FLOAT_EQ(video_aspect_factor(), 1.0f);
+    video_draw_quad(nullptr, 100, 100, 200, 100, 0, 0, 1, 1, red);
+    video_flush_quads();
+    f = read_frame();
+    video_virtual_to_pixels(100, 100, 200, 100, &px, &py, &pw, &ph);
+    EXPECT_EQ(px, 300);
+    EXPECT_EQ(py, 660);
+    EXPECT_EQ(pw, 600);
+    EXPECT_EQ(ph, 300);
+    expect_rect(f, px, py, pw, ph, "255,0,0", "fit width");
+    video_end_frame();
+
+    /* clip rectangle in the widescreen box */
+    video_begin_frame();
+    video_set_fit_width(0);
+    video_set_virtual_screen(640, 448);
+    video_set_widescreen(1);
+    video_set_clip_rect(100.4f, 100, 200, 100);
+    EXPECT_EQ(s.clip_x, 430);
+    EXPECT_EQ(s.clip_w, 482);
+    EXPECT_EQ(s.clip_y, (int)floorf((448 - 100 - 100) * (1080.0f / 448) + 0.5f));
+    EXPECT_EQ(s.clip_h, 241);
+    video_draw_quad(nullptr, 0, 0, 640, 448, 0, 0, 1, 1, white);
+    video_flush_quads();
+    f = read_frame();
+    expect_rect(f, s.clip_x, s.clip_y, s.clip_w, s.clip_h, "255,255,255", "clip");
+    video_set_clip_rect(0, 0, 0, 0);
+    video_end_frame();
+
+    /* band: a horizontal strip of the screen with its own mapping */
+    video_begin_frame();
+    video_set_ui_band(100, 200);
+    EXPECT_EQ(s.band_x, 0);
+    EXPECT_EQ(s.band_w, 1920);
+    EXPECT_EQ(s.band_y, 357);
+    EXPECT_EQ(s.band_h, 482);
+    EXPECT_NEAR(s.m, 106.67f, 0.01f);
+    EXPECT_FLOAT_EQ(s.sx, 1920.0f / (2 * s.m + 640.0f));
+    EXPECT_FLOAT_EQ(s.sy, 482.0f / 448.0f);
+    video_draw_quad(nullptr, 0, 0, 640, 448, 0, 0, 1, 1, red);
+    video_flush_quads();
+    video_set_clip_rect(0, 0, 320, 448); /* clip inside the band: the left half */
+    video_draw_quad(nullptr, 0, 0, 640, 448, 0, 0, 1, 1, green);
+    video_flush_quads();
+    f = read_frame();
+    EXPECT_EQ(s.clip_x, 240) << "virtual 0 lies one margin into the band";
+    EXPECT_EQ(s.clip_w, 720);
+    for (int y : {358, 600, 837}) {
+        EXPECT_EQ(rgb(f.at(10, y)), "255,0,0") << y;
+        EXPECT_EQ(rgb(f.at(500, y)), "0,255,0") << y;
+        EXPECT_EQ(rgb(f.at(1500, y)), "255,0,0") << y;
+    }
+    EXPECT_EQ(rgb(f.at(500, 355)), "0,0,0");
+    EXPECT_EQ(rgb(f.at(500, 840)), "0,0,0");
+    video_set_ui_band(0, 0);
+    EXPECT_FALSE(gl.kivo_glIsEnabled(GL_SCISSOR_TEST));
+    video_end_frame();
+    reset_screen();
+}
+
+TEST_F(VideoTest, BatchFlushesOnlyWhenItMust)
+{
+    start();
+    video_begin_frame();
+    uint8_t pixels[4] = {255, 255, 255, 255};
+    VideoTexture *a = video_create_texture(1, 1, pixels);
+    VideoTexture *b = video_create_texture(1, 1, pixels);
+    uint64_t d0, d1, q0, q1;
+    video_batch_counters(&d0, &q0);
+    for (int i = 0; i < 2731; i++)
+        video_draw_quad(a, (float)(i % 64) * 10, (float)(i / 64) * 10, 8, 8, 0, 0, 1, 1, white);
+    video_batch_counters(&d1, &q1);
+    EXPECT_EQ(d1 - d0, 1u) << "16,386 vertices need one intermediate flush";
+    EXPECT_EQ(q1 - q0, 2730u);
+    video_flush_quads();
+    video_batch_counters(&d1, &q1);
+    EXPECT_EQ(d1 - d0, 2u);
+    EXPECT_EQ(q1 - q0, 2731u);
+    video_flush_quads();
+    video_batch_counters(&d0, nullptr);
+    EXPECT_EQ(d0, d1) << "an empty batch draws nothing";
+    /* texture and kind changes break the batch; colour changes do not */
+    video_draw_quad(a, 0, 0, 8, 8, 0, 0, 1, 1, red);
+    video_draw_quad(a, 10, 0, 8, 8, 0, 0, 1, 1, green);
+    video_draw_quad(b, 20, 0, 8, 8, 0, 0, 1, 1, green);
+    video_draw_quad_sheared(b, 30, 0, 8, 8, 0, 0, 0, 0, 1, 1, green);
+    video_flush_quads();
+    video_batch_counters(&d1, nullptr);
+    EXPECT_EQ(d1 - d0, 3u);
+    video_free_texture(a);
+    video_free_texture(b);
+    video_end_frame();
+}
