@@ -82,11 +82,13 @@ typedef struct StrbVideo {
     void (*draw_quad_sheared)(VideoTexture *texture, float x, float y, float w, float h, float origin_y,
                               float factor, float s0, float t0, float s1, float t1, const uint8_t *color);
     void (*fill_quad_points)(const float points[8], const uint8_t *color);
-    void (*set_virtual_screen)(int width, int height);
+    void (*set_virtual_screen)(float width, float height);
 } StrbVideo;
 
 /* Installs the drawing table (copied); null goes back to drawing nothing. */
 void strb_set_video(const StrbVideo *video);
+/* Installs the video layer's quad batch and textures (kivo_ui only). */
+void strb_use_video_batch(void);
 
 /* Reads `path` through the mod overlay and the volume. The text table and
  * the host's user pointer must outlive the player. Null after

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "ui/strb.h"
+#include "ui/ui_data.h"
 
 /* Row sizes of the movie's tables. */
 #define STRB_HEADER_SIZE 192u
@@ -142,7 +143,15 @@ typedef struct StrbTrapezoids {
     struct StrbTrapezoids *next;
 } StrbTrapezoids;
 
-typedef struct StrbFontSlot StrbFontSlot;
+typedef struct StrbFontSlot {
+    char name[32];
+    UiFont font;
+    VideoTexture *face;
+    VideoTexture *outline;
+    int32_t style;
+    uint32_t loaded;
+    float scale_x, scale_y;
+} StrbFontSlot;
 
 typedef struct StrbButton {
     StrbClip *clip;
@@ -308,6 +317,8 @@ void strb_free_fonts(StrbPlayer *player);
 /* The text of a key in the player's text table under its name, or null. */
 const char *strb_lookup_text(const StrbPlayer *player, const char *key);
 int strb_open_next_font(StrbPlayer *player);
-float strb_fitted_width(StrbPlayer *player, uint32_t text, const char *string, int *out_ok);
+StrbFontSlot *strb_font(StrbPlayer *player, uint32_t index);
+/* `text` shortened with "..." to the width of text record `record`'s box. */
+void strb_fit_text(StrbPlayer *player, uint32_t record, const char *text, char out[STRB_STRING_SIZE]);
 
 #endif
