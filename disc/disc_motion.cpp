@@ -44,14 +44,12 @@ int asset_parse_motion_curve(const uint8_t *bytes, uint64_t size, uint64_t key_o
         return 0;
     const uint8_t *f = bytes + key_offset + 8;
     for (int32_t k = 0; k < count; k++) {
+        /* every group has its time and value (n >= 2, count rounds down) */
         uint32_t at = (uint32_t)k * 4;
-        float v[4];
-        for (uint32_t j = 0; j < 4; j++)
-            v[j] = at + j < n ? plat_read_f32le(f + (at + j) * 4) : v[1];
-        keys[k].time = v[0];
-        keys[k].value = v[1];
-        keys[k].control1 = v[2];
-        keys[k].control2 = v[3];
+        keys[k].time = plat_read_f32le(f + at * 4);
+        keys[k].value = plat_read_f32le(f + (at + 1) * 4);
+        keys[k].control1 = at + 2 < n ? plat_read_f32le(f + (at + 2) * 4) : keys[k].value;
+        keys[k].control2 = at + 3 < n ? plat_read_f32le(f + (at + 3) * 4) : keys[k].value;
     }
     out->keys = keys;
     out->key_count = count;

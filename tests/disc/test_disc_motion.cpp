@@ -33,8 +33,9 @@ TEST(DiscMotion, CurveKeys)
 {
     FixtureMot1 f;
     f.curves = {{0.5f, 7.0f}, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f}, {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}};
+    const char *names[] = {"c0", "c1", "c2"};
     for (int c = 0; c < 3; c++)
-        fixture_mot1_track(f, 16, {curve(c)}, 0, "c" + std::to_string(c));
+        fixture_mot1_track(f, 16, {curve(c)}, 0, names[c]);
     Motion mo(f);
     ASSERT_NE(mo.m, nullptr);
     ASSERT_EQ(mo.m->curve_count, 3);
@@ -240,8 +241,9 @@ TEST(DiscMotion, RefusedFiles)
     f.curves = {{0, 1}, {0, 1, 2, 3}};
     fixture_mot1_track(f, 10, {curve(1)});
     std::vector<uint8_t> good = fixture_mot1_write(f);
-    ASSERT_NE(asset_parse_mot1(good.data(), good.size()), nullptr);
-    asset_free_motion(asset_parse_mot1(good.data(), good.size()));
+    AssetMotion *parsed = asset_parse_mot1(good.data(), good.size());
+    EXPECT_NE(parsed, nullptr);
+    asset_free_motion(parsed);
 
     struct Patch {
         const char *why;
