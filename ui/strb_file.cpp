@@ -196,6 +196,7 @@ void strb_free_tree(StrbPlayer *player)
         player->arrays = array->next;
         free(array);
     }
+    player->array_count = 0;
     player->focused_clip = NULL;
     player->focused_placement = -1;
 }
@@ -223,6 +224,7 @@ void strb_close(StrbPlayer *player)
         free(entry->trapezoids);
         free(entry);
     }
+    free(player->live);
     free(player->bytes);
     free(player);
 }

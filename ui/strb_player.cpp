@@ -128,7 +128,6 @@ int strb_restart(StrbPlayer *player)
     player->focused_clip = NULL;
     player->focused_placement = -1;
     player->focus_announced = 0;
-    player->array_count = 0;
     strb_enter(player);
     player->root = strb_new_clip(player, 0, NULL, -1);
     if (player->root) {
