@@ -155,4 +155,17 @@ inline StrbActions &strb_emit_out(StrbActions &a)
     return a.push_int(1).push_string("out").op(0x3D).op(0x17);
 }
 
+/* Sets (value) or clears (null) an environment variable. */
+inline void strb_test_env(const char *name, const char *value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
 #endif
