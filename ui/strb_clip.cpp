@@ -208,10 +208,25 @@ static void start_child(StrbPlayer *player, StrbClip *clip, uint32_t index, int3
     }
 }
 
+/* Work that actions cause (gotos, frame action lists) draws from the
+ * instruction budget too, so nested gotos cannot multiply without end.
+ * 0 when the budget is spent. */
+int strb_charge(StrbPlayer *player, uint32_t cost)
+{
+    if (player->run_depth == 0)
+        return 1;
+    if (player->budget == 0)
+        return 0;
+    player->budget = cost < player->budget ? player->budget - cost : 0;
+    return 1;
+}
+
 void strb_update_display_list(StrbPlayer *player, StrbClip *clip)
 {
     uint32_t sprites = strb_table_count(player, STRB_H_SPRITES);
     uint32_t buttons = strb_table_count(player, STRB_H_BUTTONS);
+    if (!strb_charge(player, clip->placement_count))
+        return;
     strb_enter(player);
     for (uint32_t i = 0; i < clip->placement_count; i++) {
         uint64_t placement = strb_placement_offset(player, clip->sprite, i);
@@ -242,6 +257,8 @@ void strb_run_frame_actions(StrbPlayer *player, StrbClip *clip)
     uint64_t row = strb_table_row(player, STRB_H_SPRITES, (uint32_t)clip->sprite, STRB_SPRITE_ROW);
     uint64_t list = strb_read_u32(player, row + 8);
     uint32_t count = strb_clamp_count(player, list, strb_read_u32(player, row + 12), 4);
+    if (!strb_charge(player, count))
+        return;
     strb_enter(player);
     for (uint32_t i = 0; i < count; i++) {
         uint64_t entry = list + (uint64_t)i * 4u;

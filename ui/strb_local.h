@@ -253,6 +253,9 @@ int strb_clip_alive(const StrbPlayer *player, const void *clip);
 /* Brackets of every operation that walks the tree: clips freed inside
  * stay allocated until the outermost bracket (and action run) ends. */
 void strb_enter(StrbPlayer *player);
+/* Takes `cost` from the instruction budget while actions run; 0 when the
+ * budget is spent and the work is to be left out. */
+int strb_charge(StrbPlayer *player, uint32_t cost);
 void strb_leave(StrbPlayer *player);
 void strb_clip_set_text(StrbClip *clip, uint32_t index, const char *text);
 

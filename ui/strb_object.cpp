@@ -370,6 +370,8 @@ void strb_clip_event(StrbPlayer *player, StrbClip *clip, uint32_t code)
         uint64_t placement = strb_placement_offset(player, clip->sprite, i);
         uint64_t list = strb_read_u32(player, placement + 16);
         uint32_t count = strb_clamp_count(player, list, strb_read_u32(player, placement + 20), 8);
+        if (!strb_charge(player, count))
+            break;
         for (uint32_t e = 0; e < count && clip->children[i]; e++) {
             uint64_t entry = list + (uint64_t)e * 8u;
             if (strb_read_u32(player, entry) == code)
@@ -397,6 +399,8 @@ void strb_button_event(StrbPlayer *player, StrbClip *clip, uint32_t placement, u
     uint64_t row = strb_table_row(player, STRB_H_BUTTONS, button, STRB_BUTTON_ROW);
     uint64_t list = strb_read_u32(player, row + 12);
     uint32_t count = strb_clamp_count(player, list, strb_read_u32(player, row + 16), 4);
+    if (!strb_charge(player, count))
+        return;
     strb_enter(player);
     for (uint32_t i = 0; i < count; i++) {
         uint64_t entry = list + (uint64_t)i * 4u;
