@@ -6,6 +6,7 @@
 #ifndef KIVO_TESTS_STRB_TEST_SUPPORT_H
 #define KIVO_TESTS_STRB_TEST_SUPPORT_H
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -153,6 +154,14 @@ inline StrbFixture strb_script_movie(const StrbActions &code)
 inline StrbActions &strb_emit_out(StrbActions &a)
 {
     return a.push_int(1).push_string("out").op(0x3D).op(0x17);
+}
+
+/* prefix followed by the decimal number */
+inline std::string strb_test_name(const char *prefix, int n)
+{
+    char text[64];
+    snprintf(text, sizeof(text), "%s%d", prefix, n);
+    return text;
 }
 
 /* Sets (value) or clears (null) an environment variable. */

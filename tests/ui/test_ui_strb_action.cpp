@@ -123,7 +123,7 @@ TEST(StrbAction, FunctionsBindEightParameters)
 {
     std::vector<std::string> params;
     for (int i = 1; i <= 9; i++)
-        params.push_back("p" + std::to_string(i));
+        params.push_back(strb_test_name("p", i));
     StrbActions body8 = StrbActions().push_string("p8").op(0x1C).op(0x3E);
     StrbActions body9 = StrbActions().push_string("p9").op(0x1C).op(0x3E);
     StrbActions a;
@@ -286,7 +286,7 @@ TEST(StrbAction, DefineLocalKeepsEight)
     StrbValue v;
     for (int i = 0; i < 9; i++) {
         strb_value_number(&v, i);
-        strb_define_local(&act, ("local" + std::to_string(i)).c_str(), &v);
+        strb_define_local(&act, strb_test_name("local", i).c_str(), &v);
     }
     EXPECT_EQ(act.local_count, 8);
     strb_value_number(&v, 42);

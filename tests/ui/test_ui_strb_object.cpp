@@ -119,7 +119,7 @@ TEST(StrbObject, VariablesAndProperties)
     strb_value_object(&self, m.player->root, STRB_ID_CLIP);
     strb_value_number(&v, 1);
     for (int i = 0; i < 20; i++)
-        strb_set_member(m.player, &self, ("v" + std::to_string(i)).c_str(), &v);
+        strb_set_member(m.player, &self, strb_test_name("v", i).c_str(), &v);
     EXPECT_EQ(m.player->root->variable_count, 16);
 }
 
