@@ -69,19 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     current = player;
     if (player) {
         strb_enable_side_keys(player, 1);
-        static const int keys[] = {40, 38, 39, 37, 13, 27};
-        for (int i = 0; i < 6; i++) {
+        /* Few operations per input: a looping movie spends the whole
+         * instruction budget in each one. */
+        static const int keys[] = {40, 39, 13};
+        for (int i = 0; i < 3; i++) {
             strb_advance(player, 1.0 / 30.0 + 1e-6);
             strb_draw(player);
             strb_key(player, keys[i]);
             strb_pointer(player, 10.0f * (float)i, 8.0f * (float)i, i & 1);
         }
         strb_set_text_fitted(player, "a", "text");
-        strb_goto_and_stop(player, NULL, 3);
         strb_set_visible(player, "a.b", 0);
-        strb_press_all_buttons(player, NULL);
+        strb_goto_and_stop(player, NULL, 3);
         strb_restart(player);
-        strb_advance(player, 1.0);
+        strb_advance(player, 0.5);
         strb_draw_faded(player, 0.5f);
         strb_close(player);
     }
