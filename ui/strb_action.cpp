@@ -14,6 +14,8 @@
 
 #include "ui/strb_local.h"
 
+#define RUN_COST 64u
+
 typedef struct Machine {
     StrbPlayer *player;
     StrbActivation *activation;
@@ -330,15 +332,23 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
         return result;
     if (player->run_depth == 0 && player->walk_depth == 0)
         player->budget = STRB_RUN_BUDGET;
+    /* A run costs more than its instructions, so that gotos that start
+     * runs of a few instructions each cannot multiply without end. */
+    if (player->run_depth > 0 && !strb_charge(player, RUN_COST))
+        return result;
     player->run_depth++;
 
-    Machine *m = (Machine *)calloc(1, sizeof(Machine));
+    /* The stack is not cleared: only the values below `count` are read. */
+    Machine *m = (Machine *)malloc(sizeof(Machine));
     if (!m) {
         player->run_depth--;
         return result;
     }
     m->player = player;
     m->activation = activation;
+    m->count = 0;
+    m->pool_count = 0;
+    m->pool_offset = 0;
     if (pool && strb_read_u8(player, pool) == 0x88)
         load_pool(m, pool);
 
@@ -671,6 +681,14 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
     return result;
 }
 
+static void fresh_activation(StrbActivation *activation, StrbClip *self)
+{
+    activation->self = self;
+    activation->local_count = 0;
+    for (int r = 0; r < STRB_REGISTERS; r++)
+        strb_value_undefined(&activation->registers[r]);
+}
+
 void strb_run_action(StrbPlayer *player, StrbClip *clip, uint32_t action)
 {
     if (!player || !clip || player->length < 176 || action >= strb_table_count(player, STRB_H_ACTIONS))
@@ -678,14 +696,9 @@ void strb_run_action(StrbPlayer *player, StrbClip *clip, uint32_t action)
     uint64_t row = strb_table_row(player, STRB_H_ACTIONS, action, STRB_ACTION_ROW);
     uint64_t start = strb_read_u32(player, row);
     uint64_t end = start + strb_read_u32(player, row + 4);
-    StrbActivation *activation = (StrbActivation *)calloc(1, sizeof(StrbActivation));
-    if (!activation)
-        return;
-    activation->self = clip;
-    for (int r = 0; r < STRB_REGISTERS; r++)
-        strb_value_undefined(&activation->registers[r]);
-    strb_run_actions(player, activation, start, end, 0);
-    free(activation);
+    StrbActivation activation;
+    fresh_activation(&activation, clip);
+    strb_run_actions(player, &activation, start, end, 0);
 }
 
 StrbValue strb_call_function(StrbPlayer *player, const StrbValue *function, StrbClip *self, const StrbValue *args,
@@ -701,12 +714,8 @@ StrbValue strb_call_function(StrbPlayer *player, const StrbValue *function, Strb
         return result;
     uint64_t data = record + 3;
     uint64_t limit = data + strb_read_u16(player, record + 1);
-    StrbActivation *activation = (StrbActivation *)calloc(1, sizeof(StrbActivation));
-    if (!activation)
-        return result;
-    activation->self = clip;
-    for (int r = 0; r < STRB_REGISTERS; r++)
-        strb_value_undefined(&activation->registers[r]);
+    StrbActivation activation;
+    fresh_activation(&activation, clip);
     uint64_t p = data;
     record_string(player, &p, limit);
     uint32_t params = strb_read_u16(player, p);
@@ -718,13 +727,11 @@ StrbValue strb_call_function(StrbPlayer *player, const StrbValue *function, Strb
             v = args[i];
         else
             strb_value_undefined(&v);
-        strb_define_local(activation, name, &v);
+        strb_define_local(&activation, name, &v);
     }
     uint64_t body = limit;
     uint64_t body_end = body + strb_read_u16(player, p);
-    result = strb_run_actions(player, activation, body, body_end, function->constant_pool);
-    free(activation);
-    return result;
+    return strb_run_actions(player, &activation, body, body_end, function->constant_pool);
 }
 
 void strb_define_local(StrbActivation *activation, const char *name, const StrbValue *value)

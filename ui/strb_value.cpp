@@ -11,8 +11,15 @@
 
 void strb_value_undefined(StrbValue *value)
 {
-    memset(value, 0, sizeof(*value));
+    /* Field by field: values are made on every instruction, and the
+     * string is only read up to its NUL. */
+    value->kind = STRB_UNDEFINED;
+    value->number = 0.0;
+    value->string[0] = 0;
+    value->object = NULL;
     value->object_id = -1;
+    value->function_record = 0;
+    value->constant_pool = 0;
 }
 
 void strb_value_number(StrbValue *value, double number)
