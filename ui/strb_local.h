@@ -80,9 +80,12 @@
  * stops growing at this level. */
 #define STRB_MAX_NESTING 32
 /* Whole-tree limits, so that wide self-placing trees stay small. */
-#define STRB_MAX_CLIPS 4096
-#define STRB_MAX_SLOTS (1 << 20)
+#define STRB_MAX_CLIPS 1024
+#define STRB_MAX_SLOTS (1 << 18)
 #define STRB_MAX_ARRAYS 4096
+/* Fill records, paths and trapezoids one draw may visit; a hostile movie
+ * whose tables overlap into huge shapes stops drawing there. */
+#define STRB_DRAW_BUDGET (1u << 20)
 
 typedef struct StrbVariable {
     char name[STRB_NAME_SIZE];
@@ -193,6 +196,7 @@ struct StrbPlayer {
     int32_t clip_count;
     int64_t slot_total;
     int32_t array_count;
+    uint32_t draw_budget;       /* left in the current draw */
     int32_t walk_depth;         /* player operations walking the tree */
     StrbClip **live;            /* set of live clips (strb_clip.cpp) */
     uint32_t live_tombstones;
@@ -305,6 +309,8 @@ void strb_clip_bounds(const StrbPlayer *player, const StrbClip *clip, float orig
 
 /* ---- shapes and texts (strb_shape.cpp, strb_text.cpp) ---- */
 
+/* Takes `cost` from the draw budget; 0 when it is spent. */
+int strb_draw_charge(StrbPlayer *player, uint32_t cost);
 uint8_t strb_clamp_color(float value);
 void strb_apply_color(const StrbTransform *transform, const uint8_t in[4], uint8_t out[4]);
 void strb_draw_shape(StrbPlayer *player, const StrbTransform *transform, uint32_t shape);

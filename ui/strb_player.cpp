@@ -36,6 +36,7 @@ static void draw_root(StrbPlayer *player, float alpha)
     StrbTransform identity;
     strb_identity_transform(&identity);
     identity.multiply[3] = alpha;
+    player->draw_budget = STRB_DRAW_BUDGET;
     strb_enter(player);
     strb_draw_clip(player, player->root, &identity);
     strb_leave(player);

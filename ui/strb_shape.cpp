@@ -22,6 +22,16 @@
 #define GRADIENT_CELLS 8
 #define GRADIENT_RADIAL 10u
 
+int strb_draw_charge(StrbPlayer *player, uint32_t cost)
+{
+    if (player->draw_budget < cost) {
+        player->draw_budget = 0;
+        return 0;
+    }
+    player->draw_budget -= cost;
+    return 1;
+}
+
 uint8_t strb_clamp_color(float value)
 {
     if (!(value >= 0.0f))
@@ -240,6 +250,8 @@ void strb_draw_strokes(StrbPlayer *player, const StrbTransform *t, uint64_t reco
     if (path_count > MAX_PATHS || !strb_list_ok(player, paths, path_count, STRB_PATH_ROW))
         return;
     uint32_t line_styles = strb_table_count(player, STRB_H_LINE_STYLES);
+    if (!strb_draw_charge(player, path_count))
+        return;
     for (uint32_t p = 0; p < path_count; p++) {
         uint64_t path = paths + (uint64_t)p * STRB_PATH_ROW;
         uint32_t style = strb_read_u16(player, path);
@@ -353,6 +365,8 @@ static void draw_gradient_fill(StrbPlayer *player, const StrbTransform *t, uint6
         gradient_area(player, t, gradient, matrix, box[0], box[1], box[2], box[3]);
         return;
     }
+    if (!strb_draw_charge(player, tess->count * 64u))
+        return;
     for (uint32_t i = 0; i < tess->count; i++) {
         const StrbTrapezoid *z = &tess->trapezoids[i];
         float left = fminf(z->top_left_x, z->bottom_left_x), right = fmaxf(z->top_right_x, z->bottom_right_x);
@@ -425,6 +439,8 @@ static void draw_solid_fill(StrbPlayer *player, const StrbTransform *t, uint64_t
         return;
     StrbTrapezoids *tess = strb_tessellate(player, record, 0);
     if (tess && tess->success) {
+        if (!strb_draw_charge(player, tess->count))
+            return;
         for (uint32_t i = 0; i < tess->count; i++) {
             const StrbTrapezoid *z = &tess->trapezoids[i];
             float corners[8] = {z->top_left_x,    z->top_left_y,    z->top_right_x,    z->top_right_y,
@@ -454,6 +470,8 @@ void strb_draw_shape(StrbPlayer *player, const StrbTransform *t, uint32_t shape_
         uint32_t record_count = strb_clamp_count(player, records, strb_read_u32(player, layer + 4), STRB_FILL_RECORD_ROW);
         for (uint32_t r = 0; r < record_count; r++) {
             uint64_t record = records + (uint64_t)r * STRB_FILL_RECORD_ROW;
+            if (!strb_draw_charge(player, 1))
+                return;
             strb_draw_strokes(player, t, record);
             uint32_t style_index = strb_read_u16(player, record);
             float box[4];

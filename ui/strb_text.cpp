@@ -341,6 +341,8 @@ void strb_draw_embedded_text(StrbPlayer *player, const StrbTransform *t, uint64_
             StrbTrapezoids *tess = strb_tessellate(player, fill, 1);
             if (!tess || !tess->success)
                 continue;
+            if (!strb_draw_charge(player, tess->count + 1u))
+                return;
             uint32_t style_index = strb_read_u16(player, fill);
             uint64_t style = strb_table_row(player, STRB_H_FILL_STYLES, style_index, STRB_FILL_STYLE_ROW);
             int bitmap_fill = style_index < fill_styles && strb_read_u16(player, style) == 4;
