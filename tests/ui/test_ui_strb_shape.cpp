@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/host_bytes.h"
 #include "tests/ui/strb_test_support.h"
 
 namespace {
@@ -295,4 +296,28 @@ TEST(StrbShape, ColorTransformClampsAndRounds)
     EXPECT_EQ(strb_clamp_color(254.6f), 255);
     EXPECT_EQ(strb_clamp_color(0.49f), 0);
     EXPECT_EQ(strb_clamp_color(NAN), 0);
+}
+
+TEST(StrbShape, OverlappingHostileTablesStayBounded)
+{
+    /* 200 placements of one shape whose layer and record lists claim
+     * billions of rows over the same bytes */
+    StrbFixture f = shape_movie({{0, {polygon({{0, 4}, {0, 0}, {4, 4}})}}});
+    f.fill_styles.push_back(solid(5, 5, 5, 128));
+    StrbFixturePlacement p;
+    p.kind = 0;
+    for (int i = 0; i < 200; i++)
+        f.sprites[0].placements.push_back(p);
+    std::vector<uint8_t> bytes = f.build();
+    uint32_t shapes = plat_read_u32le(&bytes[56]);
+    plat_write_u32le(&bytes[shapes + 16], 0);          /* layers from the file's start */
+    plat_write_u32le(&bytes[shapes + 20], 0xFFFFFFFFu); /* rows past the end are not visited */
+    strb_install_recorder();
+    StrbPlayer *player = strb_open_bytes(bytes);
+    ASSERT_NE(player, nullptr);
+    strb_draw(player);
+    EXPECT_LT(player->draw_budget, STRB_DRAW_BUDGET);
+    EXPECT_LT(strb_calls().size(), (size_t)STRB_DRAW_BUDGET);
+    strb_close(player);
+    strb_set_video(nullptr);
 }
