@@ -332,3 +332,51 @@ TEST(StrbObject, StaleClipReferencesReadUndefined)
     ASSERT_EQ(m.recorder.out.size(), 1u);
     EXPECT_EQ(m.recorder.out[0].kind, STRB_UNDEFINED);
 }
+
+TEST(StrbObject, ClipFreedDuringItsOwnRunStaysUsableUntilTheRunEnds)
+{
+    /* The child's frame action sends its parent to a frame without the
+     * child, then keeps using `this` and sets a variable on itself. */
+    StrbActions code;
+    code.push_int(2).push_int(1).push_string("_parent").op(0x1C).push_string("gotoAndStop").op(0x52).op(0x17);
+    code.push_string("after").push_int(1).op(0x1D);
+    code.push_string("_totalframes").op(0x1C);
+    strb_emit_out(code);
+    StrbFixture f;
+    f.actions.push_back(code.bytes);
+    StrbFixtureSprite root;
+    root.frames = 3;
+    root.placements.push_back(named(2, 1, "kid"));
+    f.sprites.push_back(root);
+    StrbFixtureSprite kid;
+    kid.frames = 6;
+    kid.frame_actions = {{0, 0}};
+    f.sprites.push_back(kid);
+    Movie m(f);
+    ASSERT_NE(m.player, nullptr);
+    ASSERT_EQ(m.recorder.out.size(), 1u);
+    EXPECT_EQ(m.recorder.out[0].number, 6);
+    EXPECT_EQ(m.player->root->frame, 1);
+    EXPECT_EQ(m.player->root->children[0], nullptr);
+    EXPECT_EQ(m.player->deferred, nullptr);
+    EXPECT_EQ(m.player->clip_count, 1);
+}
+
+TEST(StrbObject, DrawUsesTheFullVirtualScreen)
+{
+    static std::vector<float> screens;
+    screens.clear();
+    strb_install_recorder();
+    StrbVideo v = {};
+    v.set_virtual_screen = [](float w, float h) {
+        screens.push_back(w);
+        screens.push_back(h);
+    };
+    strb_set_video(&v);
+    StrbFixture f;
+    f.sprites.push_back(StrbFixtureSprite());
+    Movie m(f);
+    strb_draw(m.player);
+    EXPECT_EQ(screens, (std::vector<float>{640, 480, 640, 448}));
+    strb_set_video(nullptr);
+}
