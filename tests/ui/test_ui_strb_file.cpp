@@ -240,3 +240,18 @@ TEST(StrbFile, NullPlayerIsAccepted)
     EXPECT_EQ(strb_set_clip_x(nullptr, "a", 1), 0);
     strb_press_all_buttons(nullptr, nullptr);
 }
+
+TEST(StrbFile, FixtureWritesPerFrameLists)
+{
+    StrbFixture f = one_sprite();
+    f.sprites[0].frames = 2;
+    f.sprites[0].frame_lists = {{0, 2}, {1}};
+    std::vector<uint8_t> bytes = f.build();
+    uint32_t row = plat_read_u32le(&bytes[48]);
+    uint32_t table = plat_read_u32le(&bytes[row + 24]);
+    ASSERT_EQ(plat_read_u32le(&bytes[row + 28]), 2u);
+    uint32_t first = plat_read_u32le(&bytes[table]);
+    EXPECT_EQ(plat_read_u32le(&bytes[table + 4]), 2u);
+    EXPECT_EQ(plat_read_u16le(&bytes[first + 2]), 2u);
+    EXPECT_EQ(plat_read_u32le(&bytes[8]), bytes.size());
+}
