@@ -115,9 +115,11 @@ TEST(DiscBoot, GzipMemberScan)
     lying.insert(lying.end(), member.begin(), member.begin() + 40);
     EXPECT_TRUE(scan(lying).empty());
     /* a stream that opens with the reserved block type, then a good member */
-    std::vector<uint8_t> broken = {0x1F, 0x8B, 0x08, 0x08, 0, 0, 0, 0, 0, 0};
-    broken.insert(broken.end(), kNoticeFile, kNoticeFile + 15);
-    broken.push_back(0x07);
+    FixtureBuffer head;
+    head.raw(std::vector<uint8_t>{0x1F, 0x8B, 0x08, 0x08, 0, 0, 0, 0, 0, 0});
+    head.raw(kNoticeFile, 15);
+    head.u8(0x07);
+    std::vector<uint8_t> broken = head.bytes;
     EXPECT_EQ(scan(boot_executable({broken, gzip_member("x_notice2005.img", other, 0x08)})), other);
     /* a member of exactly 1 MiB fills the buffer and is refused */
     std::vector<uint8_t> big(BOOT_NOTICE_MAX_BYTES, 7), under(BOOT_NOTICE_MAX_BYTES - 1, 7);
