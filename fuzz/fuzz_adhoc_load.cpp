@@ -31,6 +31,18 @@ static int32_t fuzz_print(AdhocContext *, AdhocObject *, void *, int32_t, AdhocV
     return 0;
 }
 
+/* Modules and maps are linear lists, so a loop that adds members runs in
+ * quadratic time within the million-instruction budget. The pump (every
+ * 1024th instruction) ends each entry after 16 calls: enough to reach every
+ * path, short enough for the fuzzer's time limit. */
+static int fuzz_pumps;
+
+static void fuzz_pump(void *user)
+{
+    if (++fuzz_pumps >= 16)
+        adhoc_set_budget(static_cast<AdhocContext *>(user), 0);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     char error[128];
@@ -43,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     AdhocContext *ctx = adhoc_create();
     adhoc_set_error_sink(ctx, fuzz_sink, nullptr);
+    adhoc_set_pump(ctx, fuzz_pump, ctx);
+    fuzz_pumps = 0;
     AdhocObject *root = adhoc_root_module(ctx);
     AdhocValue print;
     adhoc_make_native_byref(&print, ctx, "print", fuzz_print, nullptr, 2);
@@ -58,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int32_t i = 0; i < adhoc_count(root) && i < 8; i++) {
         AdhocValue member, out;
         adhoc_item_at(&member, root, i);
+        fuzz_pumps = 0;
         adhoc_call(ctx, &member, 0, args, &out);
+        fuzz_pumps = 0;
         adhoc_call(ctx, &member, 3, args, &out);
     }
     adhoc_set_budget(ctx, 0);
