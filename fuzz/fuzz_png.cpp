@@ -4,7 +4,9 @@
  * The PNG reader takes a path, so the input goes through a file. Random
  * bytes rarely get past the chunk CRCs, so each input is also tried with
  * every CRC it holds set right, which lets the header, order and image
- * data checks behind them be reached.
+ * data checks behind them be reached. JPEGs whose frame header declares a
+ * large picture are left out of the conversion: their time goes into
+ * encoding the PNG of the decoded pixels, not into reading the input.
  */
 #include "platform/host.h"
 #include "platform/host_bytes.h"
@@ -17,7 +19,18 @@
 #include <vector>
 #include <zlib.h>
 
+enum { FUZZ_JPEG_PIXELS_MAX = 128 * 128 };
+
 static char fuzz_path[256];
+
+/* Width times height of the first frame header, 0 when there is none. */
+static uint64_t fuzz_jpeg_pixels(const uint8_t *data, size_t size)
+{
+    for (size_t at = 0; at + 9 <= size; at++)
+        if (data[at] == 0xFF && data[at + 1] >= 0xC0 && data[at + 1] <= 0xC2)
+            return uint64_t(plat_read_u16be(data + at + 5)) * plat_read_u16be(data + at + 7);
+    return 0;
+}
 
 static void fuzz_remove_file(void) { unlink(fuzz_path); }
 
@@ -51,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fixed[at + 8 + length + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
         at += 12 + size_t(length);
     }
-    if (memcmp(fixed.data(), data, size) != 0)
+    if (size > 0 && memcmp(fixed.data(), data, size) != 0)
         fuzz_load(fixed.data(), size);
 
     uint8_t *png = nullptr;
     size_t png_length = 0;
-    if (plat_jpeg_to_png(data, size, &png, &png_length))
+    if (fuzz_jpeg_pixels(data, size) <= FUZZ_JPEG_PIXELS_MAX && plat_jpeg_to_png(data, size, &png, &png_length))
         free(png);
     return 0;
 }

@@ -4,10 +4,12 @@
  *
  * It takes exactly one kind of PNG: 8-bit RGB or RGBA, not interlaced,
  * with every chunk's CRC intact, and refuses everything else rather than
- * guess. The image data is inflated a batch of rows at a time straight
- * from the chunks in the file image and each row is unfiltered into the
- * output as soon as it is complete, so the picture is touched once while
- * it is still in the cache.
+ * guess. The file is read front to back through a small window: each
+ * chunk's CRC is summed and its image data inflated a batch of rows at a
+ * time as the bytes arrive, and each row is unfiltered into the output as
+ * soon as it is complete, so every byte is touched while it is still in
+ * the cache. A chunk whose CRC turns out wrong fails the whole picture,
+ * whatever was inflated from it.
  */
 #include "platform/host_bytes.h"
 #include "platform/host_local.h"
@@ -25,7 +27,9 @@ enum {
     PNG_COLOUR_RGB = 2,
     PNG_COLOUR_RGBA = 6,
     /* rows inflated per batch: about this many bytes, at least one row */
-    PNG_BATCH_BYTES = 256 * 1024
+    PNG_BATCH_BYTES = 256 * 1024,
+    /* file bytes read at a time */
+    PNG_WINDOW_BYTES = 256 * 1024
 };
 
 static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -218,7 +222,7 @@ static int png_finish_rows(PngDecode *png, size_t rows)
 
 /* Feeds one IDAT chunk to inflate. Data after the end of the zlib stream
  * is ignored; data for more bytes than the image holds fails. */
-static int png_feed(PngDecode *png, const uint8_t *data, uint32_t length)
+static int png_feed(PngDecode *png, const uint8_t *data, uInt length)
 {
     if (png->stream_ended)
         return 1;
@@ -243,32 +247,91 @@ static int png_feed(PngDecode *png, const uint8_t *data, uint32_t length)
     return 1;
 }
 
-static int png_decode(PngDecode *png, const uint8_t *data, size_t size)
+/* The file read front to back through one window, so that each byte is
+ * checked, inflated and unfiltered while it is still in the cache. */
+typedef struct PngReader {
+    HostFile *file;
+    uint64_t size;
+    uint64_t read_to; /* file offset of buffer[end] */
+    uint8_t *buffer;
+    size_t start, end; /* unread bytes are buffer[start, end) */
+} PngReader;
+
+/* Makes at least `need` (at most PNG_WINDOW_BYTES) unread bytes
+ * available; 0 when the file ends first. */
+static int png_fill(PngReader *r, size_t need)
 {
-    if (memcmp(data, png_signature, 8) != 0)
-        return 0;
-    size_t offset = 8;
-    while (size - offset >= 12) {
-        uint32_t length = plat_read_u32be(data + offset);
-        const uint8_t *type = data + offset + 4;
-        if (length > size - offset - 12)
+    if (r->end - r->start >= need)
+        return 1;
+    memmove(r->buffer, r->buffer + r->start, r->end - r->start);
+    r->end -= r->start;
+    r->start = 0;
+    while (r->end < need) {
+        uint64_t want = PNG_WINDOW_BYTES - r->end;
+        if (want > r->size - r->read_to)
+            want = r->size - r->read_to;
+        uint64_t got = want ? plat_file_read_at(r->file, r->read_to, r->buffer + r->end, want) : 0;
+        if (got == 0)
             return 0;
-        const uint8_t *body = type + 4;
-        if (uint32_t(crc32(0, type, length + 4)) != plat_read_u32be(body + length))
+        r->end += size_t(got);
+        r->read_to += got;
+    }
+    return 1;
+}
+
+static int png_decode(PngDecode *png, PngReader *r)
+{
+    if (!png_fill(r, 8) || memcmp(r->buffer, png_signature, 8) != 0)
+        return 0;
+    r->start = 8;
+    uint64_t offset = 8;
+    while (r->size - offset >= 12) {
+        if (!png_fill(r, 8))
+            return 0;
+        uint32_t length = plat_read_u32be(r->buffer + r->start);
+        uint8_t type[4];
+        memcpy(type, r->buffer + r->start + 4, 4);
+        if (length > r->size - offset - 12)
             return 0;
         int first = offset == 8;
-        offset += 12 + size_t(length);
-        if (memcmp(type, "IHDR", 4) == 0) {
-            if (!first || length != 13 || !png_read_header(png, body))
+        offset += 12 + uint64_t(length);
+        r->start += 8;
+        uLong crc = crc32(0, type, 4);
+
+        int is_ihdr = memcmp(type, "IHDR", 4) == 0, is_idat = memcmp(type, "IDAT", 4) == 0;
+        int is_iend = memcmp(type, "IEND", 4) == 0;
+        if (is_ihdr != first || (is_ihdr && length != 13))
+            return 0; /* IHDR comes first, once, with 13 bytes */
+        if (is_ihdr) {
+            /* the header is checked against its CRC before it is believed */
+            if (!png_fill(r, 17))
                 return 0;
+            const uint8_t *body = r->buffer + r->start;
+            if (uint32_t(crc32(crc, body, 13)) != plat_read_u32be(body + 13) || !png_read_header(png, body))
+                return 0;
+            r->start += 17;
             png_next_batch(png);
-        } else if (first) {
-            return 0;
-        } else if (memcmp(type, "IDAT", 4) == 0) {
-            png->saw_idat = 1;
-            if (!png_feed(png, body, length))
+            continue;
+        }
+        for (uint32_t left = length; left > 0;) {
+            if (!png_fill(r, 1))
                 return 0;
-        } else if (memcmp(type, "IEND", 4) == 0) {
+            size_t piece = r->end - r->start;
+            if (piece > left)
+                piece = left;
+            const uint8_t *body = r->buffer + r->start;
+            crc = crc32(crc, body, uInt(piece));
+            if (is_idat && !png_feed(png, body, uInt(piece)))
+                return 0;
+            r->start += piece;
+            left -= uint32_t(piece);
+        }
+        if (!png_fill(r, 4) || uint32_t(crc) != plat_read_u32be(r->buffer + r->start))
+            return 0;
+        r->start += 4;
+        if (is_idat) {
+            png->saw_idat = 1;
+        } else if (is_iend) {
             /* The stream must have ended with exactly the image's bytes:
              * rows count as done only once their batch is full. */
             return length == 0 && png->saw_idat && png->stream_ended && png->rows_done == png->height;
@@ -283,25 +346,21 @@ uint8_t *plat_load_png(const char *path, int *out_width, int *out_height)
         *out_width = 0;
     if (out_height)
         *out_height = 0;
-    HostFile *file = plat_file_open(path);
-    if (!file)
+    PngReader reader;
+    memset(&reader, 0, sizeof reader);
+    reader.file = plat_file_open(path);
+    if (!reader.file)
         return nullptr;
-    uint64_t size = plat_file_size(file);
-    uint8_t *data = nullptr;
-    if (size >= PNG_FILE_MIN && size <= PNG_FILE_MAX) {
-        data = (uint8_t *)malloc(size_t(size));
-        if (data && plat_file_read_at(file, 0, data, size) != size) {
-            free(data);
-            data = nullptr;
-        }
-    }
-    plat_file_close(file);
-    if (!data)
-        return nullptr;
+    reader.size = plat_file_size(reader.file);
     PngDecode png;
     memset(&png, 0, sizeof png);
-    int ok = png_decode(&png, data, size_t(size));
-    free(data);
+    int ok = 0;
+    if (reader.size >= PNG_FILE_MIN && reader.size <= PNG_FILE_MAX) {
+        reader.buffer = (uint8_t *)malloc(PNG_WINDOW_BYTES);
+        ok = reader.buffer && png_decode(&png, &reader);
+    }
+    free(reader.buffer);
+    plat_file_close(reader.file);
     uint8_t *pixels = nullptr;
     if (ok) {
         pixels = png.pixels;
