@@ -27,17 +27,22 @@ typedef struct FileListEntry {
 } FileListEntry;
 
 /* --- files --- */
+/* Paths are checked strictly: malformed UTF-8 fails every call. */
 HostFile *plat_file_open(const char *path);
+/* Bytes read (0 .. length) at an absolute offset; reads stop at the size
+ * taken at opening, and an offset at or past it reads nothing. */
 uint64_t plat_file_read_at(HostFile *file, uint64_t offset, void *buffer, uint64_t length);
 uint64_t plat_file_size(const HostFile *file);
-void plat_file_close(HostFile *file);
+void plat_file_close(HostFile *file); /* null is accepted */
 
 /* Writes through a temporary sibling, flushed, then atomically replaces
  * the target. */
 int plat_write_file(const char *path, const void *data, uint64_t length);
 int plat_remove_file(const char *path);
 int plat_copy_file(const char *source, const char *target);
-/* Both folders end in a separator. Symbolic links are not followed. */
+/* Both folders end in a separator. 1 when every file below the source was
+ * copied (a missing source has none); symbolic links are not followed,
+ * and an entry whose path does not fit fails instead of being shortened. */
 int plat_copy_folder(const char *source, const char *target);
 int plat_free_disk_space(const char *folder, uint64_t *out_bytes);
 /* Files of `folder` whose names end in `suffix`, sorted by name, highest
@@ -45,7 +50,9 @@ int plat_free_disk_space(const char *folder, uint64_t *out_bytes);
 int plat_list_files(const char *folder, const char *suffix, FileListEntry *entries, int capacity);
 
 /* --- user root --- */
-/* "<per-user data folder>/KivoEngine/KivoEngine/" from the environment. */
+/* "<per-user data folder>/KivoEngine/KivoEngine/" from the environment
+ * (APPDATA on Windows, $XDG_DATA_HOME or ~/.local/share elsewhere); 0 when
+ * that is unset or empty or the result does not fit. */
 int plat_user_root_env(char *buffer, size_t size);
 /* The user root (created if needed) after the one-time migration of the
  * former product folder; caller frees with free(). Null on failure. */
@@ -59,7 +66,8 @@ const char *video_backend_error(int backend);
 /* --- pictures --- */
 /* RGBA8, rows top-down, caller frees with free(); null on any failure. */
 uint8_t *plat_load_png(const char *path, int *out_width, int *out_height);
-/* A new PNG file image of a JPEG picture; caller frees with free(). */
+/* A new PNG file image of a JPEG picture of 1 to 4,096 pixels a side;
+ * caller frees with free(). 0 with both outputs cleared on failure. */
 int plat_jpeg_to_png(const uint8_t *jpeg, size_t length, uint8_t **out_png, size_t *out_length);
 
 /* --- clock --- */
