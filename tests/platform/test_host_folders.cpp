@@ -231,7 +231,7 @@ TEST(HostCopyFolder, PosixUnreadableFoldersAreFailuresNotEmptyFolders)
     chmod(dir.file("mixed/locked").c_str(), 0);
     chmod(dir.file("unreadable.png").c_str(), 0);
 
-    int rc = host_test_run_unprivileged([&]() {
+    int rc = host_test_run_unprivileged(dir.path(), [&]() {
         FileListEntry entries[4];
         if (plat_list_files(dir.file("locked").c_str(), "", entries, 4) != 0)
             return 1;
@@ -245,6 +245,8 @@ TEST(HostCopyFolder, PosixUnreadableFoldersAreFailuresNotEmptyFolders)
     });
     chmod(dir.file("locked").c_str(), 0755);
     chmod(dir.file("mixed/locked").c_str(), 0755);
+    if (rc == HOST_TEST_UNREACHABLE)
+        GTEST_SKIP() << "the temporary folder is closed to an unprivileged user";
     EXPECT_EQ(rc, 0);
     /* what could be read was still copied */
     std::map<std::string, std::string> copied = tree_of(dir.file("target/"));

@@ -60,10 +60,14 @@ inline void host_test_remove_tree(const std::wstring &folder)
     RemoveDirectoryW(folder.c_str());
 }
 #else
+enum { HOST_TEST_UNREACHABLE = 77 };
+
 /* Runs `body` in a child process; as root the child first becomes
  * "nobody" so that a folder of mode 0 is really unreadable. Returns the
- * body's result (0 for success), or -1 when the child could not run. */
-inline int host_test_run_unprivileged(const std::function<int()> &body)
+ * body's result (0 for success), HOST_TEST_UNREACHABLE when that user
+ * cannot enter `folder` (a private temporary folder), or -1 when the
+ * child could not run. */
+inline int host_test_run_unprivileged(const std::string &folder, const std::function<int()> &body)
 {
     pid_t pid = fork();
     if (pid < 0)
@@ -71,6 +75,8 @@ inline int host_test_run_unprivileged(const std::function<int()> &body)
     if (pid == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(250);
+        if (access(folder.c_str(), X_OK) != 0)
+            _exit(HOST_TEST_UNREACHABLE);
         _exit(body());
     }
     int status = 0;

@@ -192,7 +192,7 @@ TEST(HostUserRoot, PosixUnreadableFormerFolderIsNotMarkedComplete)
     fs::create_directories(fs::u8path(dir.file("log")));
     chmod(dir.file("log").c_str(), 0777);
     std::string log = dir.path() + "log/stderr.txt";
-    int rc = host_test_run_unprivileged([&]() {
+    int rc = host_test_run_unprivileged(dir.path(), [&]() {
         if (!freopen(log.c_str(), "w", stderr))
             return 1;
         plat_user_root_migrate(root.c_str());
@@ -200,6 +200,8 @@ TEST(HostUserRoot, PosixUnreadableFormerFolderIsNotMarkedComplete)
         return 0;
     });
     chmod(former.c_str(), 0755);
+    if (rc == HOST_TEST_UNREACHABLE)
+        GTEST_SKIP() << "the temporary folder is closed to an unprivileged user";
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(read_text(log), "player data: copied " + former + " to " + root + " (incomplete)\n");
     EXPECT_EQ(read_text(root + "migrated_from_openvx8.txt"),
