@@ -73,16 +73,24 @@ static void bench_decode(benchmark::State &state, const std::string *path, int w
     state.SetBytesProcessed(int64_t(state.iterations()) * BENCH_SIDE * BENCH_SIDE * 4);
 }
 
-/* Keeps the time of every run so that the ratios can be printed after
- * the table. */
+/* Keeps the time per decode of every benchmark (the mean, when it is
+ * repeated) so that the ratios can be printed after the table. */
 struct RatioReporter : benchmark::ConsoleReporter {
     std::map<std::string, double> seconds;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+        for (const Run &run : runs) {
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean"))
+                continue;
+            std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration && seconds.count(name + "/mean"))
+                continue;
+            double s = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            seconds[name] = s;
+            if (run.run_type == Run::RT_Aggregate)
+                seconds[name + "/mean"] = s;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
