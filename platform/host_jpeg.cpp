@@ -37,16 +37,14 @@ int plat_jpeg_to_png(const uint8_t *jpeg, size_t length, uint8_t **out_png, size
         *out_length = 0;
     if (!jpeg || !out_png || !out_length || length > size_t(INT_MAX))
         return 0;
-    /* Before stb reads anything, header included. */
-    if (length >= 2 && jpeg[0] == 0xFF && jpeg[1] == 0xD8 && !plat_jpeg_stb_safe(jpeg, length))
+    /* Only a JPEG, and only one stb handles safely, reaches stb at all
+     * (stb would read a PNG header too). */
+    if (length < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8 || !plat_jpeg_stb_safe(jpeg, length))
         return 0;
     int width, height, channels;
     if (!stbi_info_from_memory(jpeg, int(length), &width, &height, &channels))
         return 0;
     if (width < 1 || width > JPEG_SIDE_MAX || height < 1 || height > JPEG_SIDE_MAX)
-        return 0;
-    /* stb reads PNG headers too; only a JPEG is taken here. */
-    if (length < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
         return 0;
     uint8_t *pixels = stbi_load_from_memory(jpeg, int(length), &width, &height, &channels, 4);
     if (!pixels)
