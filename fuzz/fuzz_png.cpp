@@ -32,8 +32,6 @@ static uint64_t fuzz_jpeg_pixels(const uint8_t *data, size_t size)
     return 0;
 }
 
-static void fuzz_remove_file(void) { unlink(fuzz_path); }
-
 static void fuzz_load(const uint8_t *data, size_t size)
 {
     FILE *f = fopen(fuzz_path, "wb");
@@ -43,6 +41,8 @@ static void fuzz_load(const uint8_t *data, size_t size)
     fclose(f);
     int width, height;
     free(plat_load_png(fuzz_path, &width, &height));
+    /* removed at once: the fuzzer's exit runs no clean-up */
+    unlink(fuzz_path);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -50,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!fuzz_path[0]) {
         const char *folder = getenv("TMPDIR");
         snprintf(fuzz_path, sizeof fuzz_path, "%s/kivo-fuzz-png-%ld.png", folder ? folder : "/tmp", long(getpid()));
-        atexit(fuzz_remove_file);
     }
     fuzz_load(data, size);
 

@@ -27,68 +27,7 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
-enum { JPEG_SIDE_MAX = 4096, JPEG_TABLE_CODES_MAX = 256 };
-
-/* The byte at `at`, 0 past the end, as stb's memory reader gives it. */
-static unsigned jpeg_byte(const uint8_t *data, size_t length, size_t at)
-{
-    return at < length ? data[at] : 0;
-}
-
-/* A Huffman table segment, `at` just past its marker, read the way stb
- * reads it: 1 when every table in it declares at most 256 codes and the
- * tables fill the segment exactly. */
-static int jpeg_huffman_segment_ok(const uint8_t *data, size_t length, size_t at)
-{
-    long left = long(jpeg_byte(data, length, at) << 8 | jpeg_byte(data, length, at + 1)) - 2;
-    at += 2;
-    while (left > 0) {
-        unsigned kind = jpeg_byte(data, length, at++);
-        if ((kind >> 4) > 1 || (kind & 15) > 3)
-            return 0;
-        unsigned codes = 0;
-        for (int i = 0; i < 16; i++)
-            codes += jpeg_byte(data, length, at++);
-        if (codes > JPEG_TABLE_CODES_MAX)
-            return 0;
-        at += codes;
-        left -= 17 + long(codes);
-    }
-    return left == 0;
-}
-
-/* stb_image fills its Huffman tables from the code counts before it
- * checks them, so a table declaring more than 256 codes writes past its
- * arrays. Every place where stb could meet such a table is a DHT marker
- * (0xFF, any fill bytes, 0xC4): outside the scans segments are skipped by
- * their lengths, inside them bytes are searched for the next marker, and
- * any garbage in between is searched too. That is every segment stb reads
- * on its way through a file it accepts, and more; a file with a bad table
- * anywhere is refused before stb sees it. */
-static int jpeg_huffman_tables_ok(const uint8_t *data, size_t length)
-{
-    size_t at = 2; /* past the start-of-image marker */
-    while (at < length) {
-        if (data[at] != 0xFF) {
-            at++;
-            continue;
-        }
-        while (at < length && data[at] == 0xFF)
-            at++;
-        if (at >= length)
-            break;
-        unsigned marker = data[at++];
-        /* stuffed zero, restart markers, TEM and SOI have no length */
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
-            continue;
-        if (marker == 0xD9)
-            break; /* end of image: stb reads no further */
-        if (marker == 0xC4 && !jpeg_huffman_segment_ok(data, length, at))
-            return 0;
-        at += jpeg_byte(data, length, at) << 8 | jpeg_byte(data, length, at + 1);
-    }
-    return 1;
-}
+enum { JPEG_SIDE_MAX = 4096 };
 
 int plat_jpeg_to_png(const uint8_t *jpeg, size_t length, uint8_t **out_png, size_t *out_length)
 {
@@ -98,16 +37,14 @@ int plat_jpeg_to_png(const uint8_t *jpeg, size_t length, uint8_t **out_png, size
         *out_length = 0;
     if (!jpeg || !out_png || !out_length || length > size_t(INT_MAX))
         return 0;
-    /* Before stb reads anything, header included. */
-    if (length >= 2 && jpeg[0] == 0xFF && jpeg[1] == 0xD8 && !jpeg_huffman_tables_ok(jpeg, length))
+    /* Only a JPEG, and only one stb handles safely, reaches stb at all
+     * (stb would read a PNG header too). */
+    if (length < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8 || !plat_jpeg_stb_safe(jpeg, length))
         return 0;
     int width, height, channels;
     if (!stbi_info_from_memory(jpeg, int(length), &width, &height, &channels))
         return 0;
     if (width < 1 || width > JPEG_SIDE_MAX || height < 1 || height > JPEG_SIDE_MAX)
-        return 0;
-    /* stb reads PNG headers too; only a JPEG is taken here. */
-    if (length < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
         return 0;
     uint8_t *pixels = stbi_load_from_memory(jpeg, int(length), &width, &height, &channels, 4);
     if (!pixels)

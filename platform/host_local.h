@@ -82,6 +82,13 @@ int plat_dir_next(HostDir *dir, const char **name);
 int plat_dir_info(HostDir *dir, int follow_links, HostDirInfo *info);
 void plat_dir_close(HostDir *dir);
 
+/* --- pictures (host_jpeg_scan.cpp) --- */
+
+/* 0 for a JPEG (starting with its start-of-image marker) that stb_image
+ * would mishandle: a Huffman table of more than 256 codes, a scan using a
+ * table never defined, a component no scan decoded. */
+int plat_jpeg_stb_safe(const uint8_t *data, size_t length);
+
 /* --- user root (host_user_root.cpp) --- */
 
 /* The one-time copy of the former product folder into a fresh `root`. */

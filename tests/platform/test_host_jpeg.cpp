@@ -147,6 +147,31 @@ TEST(HostJpeg, HuffmanTablesWithMoreThan256CodesAreRefused)
     EXPECT_FALSE(converts(padded));
 }
 
+TEST(HostJpeg, ScansNeedTheirTablesDefinedAndEveryComponentDecoded)
+{
+    /* stb would decode these with tables (or components) it never set */
+    std::vector<uint8_t> jpeg = make_jpeg(16, 16, 3, 7);
+    ASSERT_TRUE(converts(jpeg));
+    size_t sos = find_marker(jpeg, 0xDA);
+    ASSERT_LT(sos + 10, jpeg.size());
+    ASSERT_EQ(jpeg[sos + 4], 3); /* three components in the scan */
+    std::vector<uint8_t> no_huffman = jpeg;
+    no_huffman[sos + 10] = 0x23; /* the third component: DC table 2, AC table 3 */
+    EXPECT_FALSE(converts(no_huffman));
+    std::vector<uint8_t> twice = jpeg;
+    twice[sos + 9] = twice[sos + 7]; /* the scan names component 2 twice, 3 never */
+    EXPECT_FALSE(converts(twice));
+    size_t sof = find_marker(jpeg, 0xC0);
+    ASSERT_LT(sof + 18, jpeg.size());
+    std::vector<uint8_t> no_quant = jpeg;
+    no_quant[sof + 12] = 3; /* the first component's quantization table, never defined */
+    EXPECT_FALSE(converts(no_quant));
+    std::vector<uint8_t> no_scan = jpeg;
+    no_scan.resize(sos);
+    no_scan.insert(no_scan.end(), {0xFF, 0xD9});
+    EXPECT_FALSE(converts(no_scan));
+}
+
 TEST(HostJpeg, BrokenFilesFailOrConvertButNeverCrash)
 {
     /* A cut-off JPEG may still decode (the missing part comes out flat);
