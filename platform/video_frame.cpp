@@ -306,7 +306,8 @@ static void print_profile(void)
 
 /* --- capture --- */
 
-void video_capture_close(void)
+/* The open capture files and the frame buffer. */
+static void capture_release_files(void)
 {
     if (capture_stream)
         fclose(capture_stream);
@@ -315,6 +316,11 @@ void video_capture_close(void)
     free(capture_buffer);
     capture_stream = capture_times = NULL;
     capture_buffer = NULL;
+}
+
+void video_capture_close(void)
+{
+    capture_release_files();
     capture_w = capture_h = 0;
     capture_frames = 0;
     capture_tried = 0;
@@ -326,13 +332,7 @@ void video_capture_close(void)
 static void capture_stop(const char *line)
 {
     fputs(line, stderr);
-    if (capture_stream)
-        fclose(capture_stream);
-    if (capture_times)
-        fclose(capture_times);
-    free(capture_buffer);
-    capture_stream = capture_times = NULL;
-    capture_buffer = NULL;
+    capture_release_files();
 }
 
 static void read_frame_rows(uint8_t *pixels)
