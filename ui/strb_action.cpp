@@ -213,8 +213,10 @@ static void push_property(Machine *m, const StrbValue *target, int index)
 
 static void push_values(Machine *m, uint64_t p, uint64_t limit)
 {
-    const StrbPlayer *player = m->player;
-    while (p < limit) {
+    StrbPlayer *player = m->player;
+    /* One record can push thousands of values: each is charged like an
+     * instruction, so a looping movie cannot multiply its work through them. */
+    while (p < limit && strb_charge(player, 1)) {
         uint32_t type = strb_read_u8(player, p++);
         StrbValue v;
         strb_value_undefined(&v);
