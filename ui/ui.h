@@ -120,6 +120,40 @@ typedef struct UiNamedModel {
 } UiNamedModel;
 
 /* ------------------------------------------------------------------ */
+/* FlashFace flip-books                                                 */
+
+/* One textured rectangle of a flip-book frame, in stage units. */
+typedef struct FlashFrameItem {
+    float x, y, w, h;
+    float u0, v0, u1, v1; /* over the image's used region */
+    uint32_t image;
+    uint8_t color[4]; /* RGBA */
+} FlashFrameItem;
+
+typedef struct FlashFrame {
+    uint32_t first, count; /* into the set's items */
+} FlashFrame;
+
+/* A ".strb" movie that is a plain flip-book, decoded into per-frame quads. */
+typedef struct FlashFrameSet {
+    float width, height;
+    float frame_rate;
+    uint32_t frame_count;
+    uint32_t image_count;
+    uint32_t item_count;
+    uint32_t loop_length; /* frames before the loop action, 0: all frames loop */
+    AssetTexture *images; /* one per bitmap */
+    FlashFrame *frames;
+    FlashFrameItem *items;
+} FlashFrameSet;
+
+/* 1 and a filled set, or 0 with the set zeroed; the bytes stay the caller's. */
+int flash_frames_open(const uint8_t *bytes, uint64_t size, FlashFrameSet *out);
+uint32_t flash_frames_frame_at(const FlashFrameSet *set, double seconds);
+void flash_frames_free(FlashFrameSet *set);
+int flash_approx_equal(float a, float b);
+
+/* ------------------------------------------------------------------ */
 /* Host hooks                                                           */
 
 typedef int (*UiFaceHook)(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
