@@ -147,6 +147,13 @@ typedef struct FlashFrameSet {
     FlashFrameItem *items;
 } FlashFrameSet;
 
+/* One FlashFace file of a project's cache, by path. */
+typedef struct UiFlashSet {
+    char *path;
+    FlashFrameSet frames;
+    VideoTexture **textures; /* one per image; null when loading or uploading failed */
+} UiFlashSet;
+
 /* 1 and a filled set, or 0 with the set zeroed; the bytes stay the caller's. */
 int flash_frames_open(const uint8_t *bytes, uint64_t size, FlashFrameSet *out);
 uint32_t flash_frames_frame_at(const FlashFrameSet *set, double seconds);
@@ -344,6 +351,8 @@ struct UiProject {
     /* Set by the drawing toolkit on the first use of its caches: frees
      * the textures and fonts the portable part knows nothing of. */
     void (*release_resources)(UiProject *project);
+    UiFlashSet **flash_sets; /* entries stay in place while the cache grows */
+    int32_t flash_set_count;
 };
 
 /* ------------------------------------------------------------------ */
@@ -458,6 +467,12 @@ void ui_preload_dialogs(UiProject *project, UiProgressFn progress, void *user);
  * factor 2048 / larger side (1..4), or the atlas itself when the field
  * cannot be made. The caller frees it with video_free_texture. */
 VideoTexture *hud_font_texture(int width, int height, const uint8_t *rgba);
+
+/* FlashFace, ModelFace and environment images by path, loaded on first
+ * use and kept (failures too) until the project dies. */
+UiFlashSet *ui_flash_set(UiProject *project, int32_t page, const char *path);
+void *ui_model(UiProject *project, int32_t page, const char *path);
+const UiImage *ui_env_image(UiProject *project, int32_t page, const UiLayoutNode *node);
 
 /* The packing layout of a subtree (children first, then the widget). */
 void ui_layout_tree(UiProject *project, UiWidget *widget);

@@ -53,5 +53,9 @@ void ui_free_package(UiPackage *package);
  * image textures. Installed by the caches on first use. */
 void ui_release_drawing_resources(UiProject *project);
 void ui_claim_drawing_resources(UiProject *project);
+void ui_release_flash_sets(UiProject *project);
+/* Bytes of a face resource: the project's packages, else the disc file
+ * "/" + path. Freed by the caller. */
+uint8_t *ui_face_resource_bytes(UiProject *project, int32_t page, const char *path, uint64_t *out_size);
 
 #endif

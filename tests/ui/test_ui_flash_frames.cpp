@@ -9,94 +9,24 @@
 #include <string>
 #include <vector>
 
-#include "tools/fixture/fixture_strb.h"
-#include "tools/fixture/fixture_tex1.h"
+#include "tools/fixture/fixture_flash.h"
 #include "ui/ui.h"
 
 namespace {
 
 std::vector<uint8_t> tex1_set(uint32_t w, uint32_t h, int textures = 1)
 {
-    FixtureGsMemory memory;
-    uint8_t px[4] = {200, 100, 50, 128};
-    for (uint32_t y = 0; y < h; y++)
-        for (uint32_t x = 0; x < w; x++)
-            memory.put32(0, 1, x, y, px);
-    FixtureTex1Image image = memory.read32(0, 1, w, h);
-    FixtureTex1Texture texture;
-    FixtureTex0 t0;
-    while ((1u << t0.log2_width) < w)
-        t0.log2_width++;
-    while ((1u << t0.log2_height) < h)
-        t0.log2_height++;
-    texture.tex0 = fixture_tex0(t0);
-    std::vector<FixtureTex1Texture> list(textures, texture);
-    return fixture_tex1_write({image}, list);
+    return fixture_flash_tex1(w, h, textures);
 }
 
 StrbFixturePath rectangle_path(float x0, float y0, float x1, float y1)
 {
-    StrbFixturePath path;
-    path.sx = x0;
-    path.sy = y0;
-    float corners[4][2] = {{x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-    float px = x0, py = y0;
-    for (auto &c : corners) {
-        path.segments.push_back({0, (px + c[0]) * 0.5f, (py + c[1]) * 0.5f, c[0], c[1]});
-        px = c[0];
-        py = c[1];
-    }
-    return path;
+    return fixture_flash_rectangle(x0, y0, x1, y1);
 }
 
-/* A flip-book of `frames` frames on a 100 x 50 stage: one 10 x 20 bitmap
- * rectangle per frame, moved 1 unit right per frame. */
 StrbFixture flipbook(int frames, bool loop)
 {
-    StrbFixture f;
-    f.width = 100.0f;
-    f.height = 50.0f;
-    f.frame_rate = 30.0f;
-    f.bitmaps.push_back(tex1_set(4, 4));
-    StrbFixtureFillStyle style;
-    style.kind = 4;
-    style.index = 0;
-    style.matrix = 0;
-    f.fill_styles.push_back(style);
-    std::array<float, 16> m{};
-    m[0] = 1.0f / 10.0f;
-    m[5] = 1.0f / 20.0f;
-    m[10] = 1.0f;
-    m[15] = 1.0f;
-    f.matrices.push_back(m);
-    StrbFixtureShape shape;
-    shape.bounds = {{0.0f, 0.0f, 10.0f, 20.0f}};
-    StrbFixtureFill fill;
-    fill.fill_style = 0;
-    fill.paths.push_back(rectangle_path(0.0f, 0.0f, 10.0f, 20.0f));
-    shape.layers.push_back({fill});
-    f.shapes.push_back(shape);
-
-    StrbFixtureSprite sprite;
-    sprite.frames = frames;
-    StrbFixturePlacement p;
-    p.kind = 0;
-    p.first = 0;
-    p.end = (int16_t)frames;
-    p.id = 0;
-    for (int k = 0; k < frames; k++) {
-        StrbFixtureKeyframe key;
-        key.tx = (float)k;
-        p.keyframes.push_back(key);
-        sprite.frame_lists.push_back({0});
-    }
-    sprite.placements.push_back(p);
-    if (loop) {
-        f.actions.push_back({0x81, 0x02, 0x00, 0x00, 0x00, 0x06, 0x00});
-        sprite.frame_actions.push_back({(int16_t)(frames - 1), 0});
-    }
-    f.sprites.push_back(sprite);
-    return f;
+    return fixture_flash_book(frames, loop);
 }
 
 uint32_t rd32(const std::vector<uint8_t> &b, size_t at)
