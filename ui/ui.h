@@ -160,6 +160,19 @@ uint32_t flash_frames_frame_at(const FlashFrameSet *set, double seconds);
 void flash_frames_free(FlashFrameSet *set);
 int flash_approx_equal(float a, float b);
 
+/* What a parent hands to each child while a tree is drawn. */
+typedef struct UiDrawFrame {
+    float x, y; /* absolute origin of the parent */
+    float w, h; /* the parent's size */
+    float opacity; /* of the ancestors, 0..1 */
+} UiDrawFrame;
+
+/* The clip in force for a subtree, in virtual units. */
+typedef struct UiClip {
+    float x, y, w, h;
+    int32_t enabled;
+} UiClip;
+
 /* ------------------------------------------------------------------ */
 /* Host hooks                                                           */
 
@@ -353,6 +366,11 @@ struct UiProject {
     void (*release_resources)(UiProject *project);
     UiFlashSet **flash_sets; /* entries stay in place while the cache grows */
     int32_t flash_set_count;
+    /* drawing state */
+    int32_t drawing_page_only;
+    UiWidget *popup_request;
+    float popup_request_x, popup_request_y, popup_request_opacity;
+    UiWidget *collapsed_option_menu;
 };
 
 /* ------------------------------------------------------------------ */
@@ -473,6 +491,21 @@ VideoTexture *hud_font_texture(int width, int height, const uint8_t *rgba);
 UiFlashSet *ui_flash_set(UiProject *project, int32_t page, const char *path);
 void *ui_model(UiProject *project, int32_t page, const char *path);
 const UiImage *ui_env_image(UiProject *project, int32_t page, const UiLayoutNode *node);
+
+/* Widget drawing: the widget and its subtree into the quad batch; each
+ * face attempted counts as drawn or not drawn. The batch's clip is left
+ * as it was found. */
+void ui_draw_widget(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip,
+                    int32_t *drawn, int32_t *not_drawn);
+int ui_is_container_kind(const char *kind);
+int ui_widget_is_face(const UiWidget *widget);
+float ui_widget_glow(const UiProject *project, const UiWidget *widget);
+UiWidget *ui_hover_zoom_anchor(const UiWidget *widget);
+void ui_record_drawn_rect(UiWidget *widget, float x, float y, float w, float h, float opacity, const UiClip *clip);
+void ui_merge_drawn_rect(UiWidget *target, const UiWidget *source);
+int ui_is_carousel(const UiWidget *widget);
+int ui_scroll_by_wheel(UiProject *project, UiWidget *widget, float x, float y, float amount);
+int ui_scroll_at_edges(UiProject *project, UiWidget *widget, float x, float y, float seconds);
 
 /* The packing layout of a subtree (children first, then the widget). */
 void ui_layout_tree(UiProject *project, UiWidget *widget);

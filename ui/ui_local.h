@@ -54,6 +54,20 @@ void ui_free_package(UiPackage *package);
 void ui_release_drawing_resources(UiProject *project);
 void ui_claim_drawing_resources(UiProject *project);
 void ui_release_flash_sets(UiProject *project);
+/* Drawing helpers shared by the widget and container drawing. */
+void ui_apply_clip(const UiClip *clip);
+/* The rectangle intersected with the clip when it is enabled, sizes
+ * clamped at 0; always enabled. */
+UiClip ui_clip_within(float x, float y, float w, float h, const UiClip *clip);
+/* Focused as drawing sees it: the pointer's widget while the pointer is active. */
+int ui_draw_focused(const UiProject *project, const UiWidget *widget);
+int ui_project_named(const UiProject *project, const char *name);
+int ui_widget_named(const UiWidget *widget, const char *name);
+/* Steps 7 and 8 of the widget drawing: children, container layouts, scroll bar. */
+void ui_draw_container(UiProject *project, UiWidget *widget, float x, float y, float w, float h, float opacity,
+                       const UiClip *clip, int32_t *drawn, int32_t *not_drawn);
+void ui_draw_option_popup(UiProject *project, int32_t *drawn, int32_t *not_drawn);
+
 /* Bytes of a face resource: the project's packages, else the disc file
  * "/" + path. Freed by the caller. */
 uint8_t *ui_face_resource_bytes(UiProject *project, int32_t page, const char *path, uint64_t *out_size);
