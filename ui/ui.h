@@ -450,6 +450,14 @@ VideoTexture *hud_font_texture(int width, int height, const uint8_t *rgba);
 
 /* The packing layout of a subtree (children first, then the widget). */
 void ui_layout_tree(UiProject *project, UiWidget *widget);
+/* Places the children of an FBox inside its current size. */
+void ui_layout_fbox_children(UiProject *project, UiWidget *widget);
+/* Resting offsets of list items: of the first item along an axis (0
+ * horizontal, 1 vertical), of a ListBox carousel, and the length of a
+ * carousel's row. */
+float ui_list_start_offset(const UiWidget *list, int32_t axis);
+float ui_list_selected_offset(const UiWidget *list);
+float ui_list_extent(const UiWidget *list);
 
 /* ------------------------------------------------------------------ */
 /* The menu host's hooks (null until the menu host provides them)       */
