@@ -458,6 +458,22 @@ int ui_match_memory_card(const char *text);
 /* The procedural storage icon, 30 x 30 RGBA. */
 void ui_make_storage_icon(uint8_t out[30 * 30 * 4]);
 
+/* Texts of keys and widgets. The results belong to the widget, the text
+ * table, the built-in table or the storage-wording ring (valid for 31
+ * further rewordings); callers never free them. */
+const char *ui_builtin_text(const char *key);
+/* Memory-card wording made "local storage" with " (KZ7)" dropped; the
+ * same pointer when the text has no memory-card phrase. */
+const char *ui_storage_wording(const char *text);
+/* Null category: the page's own. Null for a null key, a page out of
+ * range or a missing text. */
+const char *ui_translate(const UiProject *project, int32_t page, const char *category, const char *key);
+/* Never null. */
+const char *ui_widget_text(const UiProject *project, const UiWidget *widget);
+/* The text drawn and measured: the broken form while current, prompt
+ * tokens expanded unless the prompt style is 0. */
+const char *ui_display_text(const UiProject *project, UiWidget *widget);
+
 /* ------------------------------------------------------------------ */
 /* Fonts, glyph cells, images and preloading (drawing toolkit)          */
 
@@ -472,6 +488,13 @@ void ui_set_image_pixels(UiProject *project, const char *name, int32_t width, in
 float ui_text_width(UiProject *project, const UiFont *font, const char *text, float letter_spacing);
 float ui_text_extent(UiProject *project, const UiFont *font, const char *text, float scale, int32_t no_margin);
 void ui_fit_to_content(UiProject *project, UiWidget *widget);
+/* Size of the display text in the widget's font, scale and spacing:
+ * out[0] the widest line, out[1] lines x line height x scale_y. */
+void ui_measure_text_face(UiProject *project, UiWidget *widget, float out[2]);
+void ui_fit_text_width(UiProject *project, UiWidget *widget);
+int ui_abbreviate_text(UiProject *project, UiWidget *widget);
+void ui_break_text_lines(UiProject *project, UiWidget *widget, float width);
+float ui_font_line_height(UiProject *project, const char *font_name, float scale);
 float ui_draw_text(UiProject *project, const char *font, float x, float y, float scale, float box_width,
                    const uint8_t color[4], const char *text);
 void ui_draw_glyph_quad(VideoTexture *texture, float x, float y, float w, float h, float origin_y, float shear,
@@ -509,6 +532,14 @@ int ui_scroll_at_edges(UiProject *project, UiWidget *widget, float x, float y, f
 
 /* The packing layout of a subtree (children first, then the widget). */
 void ui_layout_tree(UiProject *project, UiWidget *widget);
+/* Places the children of an FBox inside its current size. */
+void ui_layout_fbox_children(UiProject *project, UiWidget *widget);
+/* Resting offsets of list items: of the first item along an axis (0
+ * horizontal, 1 vertical), of a ListBox carousel, and the length of a
+ * carousel's row. */
+float ui_list_start_offset(const UiWidget *list, int32_t axis);
+float ui_list_selected_offset(const UiWidget *list);
+float ui_list_extent(const UiWidget *list);
 
 /* ------------------------------------------------------------------ */
 /* The menu host's hooks (null until the menu host provides them)       */
