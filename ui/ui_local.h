@@ -67,6 +67,22 @@ int ui_widget_named(const UiWidget *widget, const char *name);
 void ui_draw_container(UiProject *project, UiWidget *widget, float x, float y, float w, float h, float opacity,
                        const UiClip *clip, int32_t *drawn, int32_t *not_drawn);
 void ui_draw_option_popup(UiProject *project, int32_t *drawn, int32_t *not_drawn);
+/* Step 6: the face of a widget that is not a container; 0 for a kind
+ * that is neither, whose subtree is then not drawn. */
+int ui_draw_face(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip, float x,
+                 float y, float w, float h, float opacity, int32_t *drawn, int32_t *not_drawn);
+/* Frees what drawing cached in a temporary copy of a widget. */
+void ui_release_widget_copy(UiWidget *copy, UiWidget *original);
+
+/* Text drawing and focus services the widget drawing calls. */
+void ui_draw_text_face(UiProject *project, UiWidget *widget, const UiDrawFrame *frame);
+void ui_draw_widget_text(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const char *font);
+void ui_draw_tooltip(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip);
+void ui_draw_start_list(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip,
+                        int32_t *drawn);
+void ui_draw_hover_shine(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip);
+UiWidget *ui_option_menu_item(UiWidget *menu, int32_t n);
+void ui_set_cursor_target(UiProject *project, UiWidget *widget, float x, float y, float w, float h);
 
 /* Bytes of a face resource: the project's packages, else the disc file
  * "/" + path. Freed by the caller. */
