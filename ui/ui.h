@@ -359,6 +359,15 @@ struct UiProject {
     VideoTexture *snapshot_textures[2];
     uint64_t snapshot_step;
     UiCaptureHook capture_hook;
+    /* The menu fade, stepped with the transition in whole 1/60 s ticks. */
+    float fade_from, fade_to, fade_value, fade_rate, fade_seconds, fade_elapsed;
+    double fade_tick;
+    int32_t fade_done;
+    /* The cursor stays put while a transition or fade holds it; the
+     * pointer image is cleared once the hold ends when asked for. */
+    int32_t cursor_hold_transition;
+    int32_t pointer_image_reset_pending;
+    char pointer_image[64];
     int32_t frame_stamp;
     int32_t compact_car_items;
     /* Set by the drawing toolkit on the first use of its caches: frees
@@ -526,9 +535,42 @@ float ui_widget_glow(const UiProject *project, const UiWidget *widget);
 UiWidget *ui_hover_zoom_anchor(const UiWidget *widget);
 void ui_record_drawn_rect(UiWidget *widget, float x, float y, float w, float h, float opacity, const UiClip *clip);
 void ui_merge_drawn_rect(UiWidget *target, const UiWidget *source);
-int ui_is_carousel(const UiWidget *widget);
 int ui_scroll_by_wheel(UiProject *project, UiWidget *widget, float x, float y, float amount);
 int ui_scroll_at_edges(UiProject *project, UiWidget *widget, float x, float y, float seconds);
+
+/* ------------------------------------------------------------------ */
+/* Stepping, transitions and small numeric helpers                      */
+
+/* Steps the subtree by one frame of `seconds`. */
+void ui_step_widgets(UiProject *project, UiWidget *widget, float seconds);
+void ui_transition_init(UiTransition *transition, int32_t type);
+void ui_start_transition(UiProject *project, int32_t type, int32_t mode, float seconds);
+/* One 1/60 s tick of a running transition. */
+void ui_transition_step(UiTransition *transition);
+void ui_reset_transition(UiProject *project);
+float ui_transition_time_left(const UiProject *project);
+UiTransition *ui_get_transition(UiProject *project);
+/* The block grid's jitter in 0..1, advancing the seed. */
+float ui_transition_jitter(uint32_t *seed);
+float ui_approach(float value, float target, float step);
+int ui_step_toward(float *value, float target, float step);
+float ui_lerp(float a, float b, float t);
+float ui_zoom_curve(float x);
+int32_t ui_alpha_byte(float x);
+typedef struct UiFadeRecord {
+    float duration;
+} UiFadeRecord;
+int ui_fade_step(UiFadeRecord *record, float *value, float seconds);
+void ui_rect_to_pixels(const float rect[4], int32_t width, int32_t height, int32_t field, int32_t out[4]);
+/* A.p - B.p for 3 x 3 matrices given row by row. */
+void ui_vector_difference(const float a[9], const float b[9], const float p[3], float out[3]);
+/* A SelectBox of direction 0, or a ListBox with a spacing, with items. */
+int ui_is_carousel(const UiWidget *widget);
+
+/* The tooltip scroller. */
+void ui_marquee_start(UiMarquee *marquee, float box_w, float box_h, float text_w, float line_h, int32_t fast);
+void ui_marquee_step(UiMarquee *marquee);
+void ui_marquee_tick(UiMarquee *marquee, float seconds);
 
 /* The packing layout of a subtree (children first, then the widget). */
 void ui_layout_tree(UiProject *project, UiWidget *widget);

@@ -111,17 +111,6 @@ void ui_merge_drawn_rect(UiWidget *target, const UiWidget *source)
     target->drawn_h = y1 - y0;
 }
 
-int ui_is_carousel(const UiWidget *widget)
-{
-    if (!widget || widget->child_count < 1)
-        return 0;
-    if (ui_kind_is(widget, "SelectBox"))
-        return ui_node_number(widget->node, "direction", 0) == 0;
-    if (ui_kind_is(widget, "ListBox"))
-        return ui_node_property(widget->node, "spacing") != nullptr;
-    return 0;
-}
-
 UiWidget *ui_hover_zoom_anchor(const UiWidget *widget)
 {
     if (!widget || !widget->parent || !ui_is_container_kind(widget->kind))

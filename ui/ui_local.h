@@ -39,6 +39,11 @@ int ui_kind_is(const UiWidget *widget, const char *kind);
 /* The project names that use the compact defaults ("quick-..." and "labomode"). */
 int ui_project_is_compact(const UiProject *project);
 
+/* Adds seconds x 60 to a tick accumulator and takes out the whole 1/60 s
+ * ticks it holds (at least 0.999999 counts as one); returns their count.
+ * A time that is not finite and positive adds nothing. */
+int64_t ui_tick_accumulate(double *accumulator, float seconds);
+
 /* A game file through the disc (mod overlay first). */
 uint8_t *ui_read_disc(UiProject *project, const char *path, uint64_t *out_size);
 /* Asset bytes in the lookup order of the project's packages, or null. */

@@ -79,3 +79,12 @@ float ui_list_selected_offset(const UiWidget *list)
         offset += list->children[i]->w + s;
     return offset + list->children[sel]->w / 2;
 }
+
+int ui_is_carousel(const UiWidget *widget)
+{
+    if (!widget || widget->child_count <= 0)
+        return 0;
+    if (ui_kind_is(widget, "SelectBox"))
+        return ui_node_number(widget->node, "direction", 0) == 0;
+    return ui_kind_is(widget, "ListBox") && ui_node_property(widget->node, "spacing") != nullptr;
+}
