@@ -380,6 +380,12 @@ struct UiProject {
     UiWidget *popup_request;
     float popup_request_x, popup_request_y, popup_request_opacity;
     UiWidget *collapsed_option_menu;
+    /* the focus cursor (moved by the focus code, placed and drawn here) */
+    float cursor_x, cursor_y, cursor_angle;
+    float cursor_target_x, cursor_target_y, cursor_target_angle;
+    int32_t cursor_placed, cursor_target_set, cursor_hidden, cursor_parked;
+    UiWidget *cursor_widget, *focus_widget;
+    int32_t focus_set;
 };
 
 /* ------------------------------------------------------------------ */
@@ -523,6 +529,20 @@ VideoTexture *hud_font_texture(int width, int height, const uint8_t *rgba);
 UiFlashSet *ui_flash_set(UiProject *project, int32_t page, const char *path);
 void *ui_model(UiProject *project, int32_t page, const char *path);
 const UiImage *ui_env_image(UiProject *project, int32_t page, const UiLayoutNode *node);
+
+/* Frames and pages: a whole frame of a page with its popup, transition,
+ * cursor and fade; or a page alone as a background. */
+void ui_draw_frame(UiProject *project, int32_t page, int32_t *drawn, int32_t *not_drawn);
+void ui_draw_page(UiProject *project, int32_t page);
+int32_t ui_frame_stamp(const UiProject *project);
+void ui_draw_image(UiProject *project, const char *name, float x, float y, float w, float h, float opacity);
+
+/* The menu fade (1 = black): started here, stepped by ui_update in whole
+ * 1/60 s ticks, which also step the page transition. */
+void ui_start_fade(UiProject *project, float from, float to, float seconds);
+void ui_step_fade(UiProject *project, float seconds);
+float ui_fade_value(const UiProject *project);
+float ui_fade_remaining(const UiProject *project);
 
 /* Widget drawing: the widget and its subtree into the quad batch; each
  * face attempted counts as drawn or not drawn. The batch's clip is left

@@ -79,6 +79,10 @@ int ui_draw_face(UiProject *project, UiWidget *widget, const UiDrawFrame *frame,
 /* Frees what drawing cached in a temporary copy of a widget. */
 void ui_release_widget_copy(UiWidget *copy, UiWidget *original);
 
+/* The cursor's part of a frame: its per-frame reset, and its drawing. */
+void ui_frame_begin_cursor(UiProject *project);
+void ui_draw_cursor(UiProject *project, int32_t page);
+
 /* Text drawing and focus services the widget drawing calls. */
 void ui_draw_text_face(UiProject *project, UiWidget *widget, const UiDrawFrame *frame);
 void ui_draw_widget_text(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const char *font);
