@@ -31,11 +31,16 @@ static void ui_update_transition_and_fade(UiProject *project, float seconds)
     float elapsed = project->fade_elapsed + seconds;
     project->fade_elapsed = elapsed < project->fade_seconds ? elapsed : project->fade_seconds;
     int64_t ticks = ui_tick_accumulate(&project->fade_tick, seconds);
+    UiTransition *transition = &project->transition;
     for (int64_t t = 0; t < ticks; t++) {
-        /* Both at rest: the remaining ticks of a stall change nothing. */
-        if (!project->transition.active && project->fade_done)
+        /* Both at rest, or the transition waiting for its release: the
+         * remaining ticks of a stall only count. */
+        if (project->fade_done && (!transition->active || transition->state == 1)) {
+            if (transition->active)
+                transition->steps += (uint64_t)(ticks - t);
             break;
-        ui_transition_step(&project->transition);
+        }
+        ui_transition_step(transition);
         ui_fade_tick(project);
     }
 }
