@@ -138,6 +138,18 @@ typedef struct UiModelHooks {
     void (*free)(void *model);
 } UiModelHooks;
 
+/* What a parent hands to each child while a tree is drawn: the absolute
+ * box and the accumulated opacity; and the clip in force. */
+typedef struct UiDrawFrame {
+    float x, y, w, h;
+    float opacity;
+} UiDrawFrame;
+
+typedef struct UiClip {
+    float x, y, w, h;
+    int32_t enabled; /* 0: no clip */
+} UiClip;
+
 /* ------------------------------------------------------------------ */
 /* Widget                                                               */
 
@@ -543,6 +555,22 @@ int ui_scroll_at_edges(UiProject *project, UiWidget *root, float x, float y, flo
 /* Per frame: the transition and fade ticks, hover glow and pointer, the
  * page's widget steps, the cursor. */
 void ui_update(UiProject *project, int32_t page, float seconds);
+
+/* ------------------------------------------------------------------ */
+/* Text drawing                                                         */
+
+/* The widget's display text inside the frame in the named font (null:
+ * the project's default). */
+void ui_draw_widget_text(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const char *font);
+void ui_draw_text_face(UiProject *project, UiWidget *widget, const UiDrawFrame *frame);
+void ui_draw_tooltip(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip);
+void ui_draw_start_list(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip,
+                        int32_t *drawn);
+void ui_draw_hover_shine(UiProject *project, UiWidget *chip, const UiDrawFrame *frame, const UiClip *clip);
+void ui_draw_car_name(UiProject *project, int32_t page, const char *text);
+/* Sets the batch's clip: the rectangle, nothing visible for an empty
+ * one, or no clip. */
+void ui_apply_clip(const UiClip *clip);
 
 /* The tooltip scroller. */
 void ui_marquee_start(UiMarquee *marquee, float box_w, float box_h, float text_w, float line_h, int32_t fast);
