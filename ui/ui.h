@@ -192,6 +192,18 @@ typedef struct UiModelHooks {
     void (*free)(void *model);
 } UiModelHooks;
 
+/* What a parent hands to each child while a tree is drawn: the absolute
+ * box and the accumulated opacity; and the clip in force. */
+typedef struct UiDrawFrame {
+    float x, y, w, h;
+    float opacity;
+} UiDrawFrame;
+
+typedef struct UiClip {
+    float x, y, w, h;
+    int32_t enabled; /* 0: no clip */
+} UiClip;
+
 /* ------------------------------------------------------------------ */
 /* Widget                                                               */
 
@@ -363,11 +375,27 @@ struct UiProject {
     float fade_from, fade_to, fade_value, fade_rate, fade_seconds, fade_elapsed;
     double fade_tick;
     int32_t fade_done;
-    /* The cursor stays put while a transition or fade holds it; the
-     * pointer image is cleared once the hold ends when asked for. */
-    int32_t cursor_hold_transition;
+    /* The focus cursor: where it is drawn, where it glides to, the widget
+     * and rectangle (relative to the widget's origin) of the target, and
+     * the holds that keep it still. */
+    float cursor_x, cursor_y, cursor_angle;
+    int32_t cursor_placed;
+    float cursor_target_x, cursor_target_y, cursor_target_angle;
+    int32_t cursor_target_set;
+    UiWidget *cursor_widget;
+    float cursor_anchor_dx, cursor_anchor_dy, cursor_anchor_w, cursor_anchor_h;
+    UiWidget *focus_widget;
+    int32_t focus_set;
+    int32_t cursor_hold_transition; /* a transition or a fade toward black runs */
+    int32_t cursor_frozen;          /* by scripts */
+    int32_t cursor_parked;          /* by the host */
+    int32_t cursor_hidden;
+    int32_t drawing_page_only;
+    float cursor_speed;
+    int32_t cursor_speed_set;
+    double cursor_tick;
+    char pointer_image[64]; /* empty: "cursor" */
     int32_t pointer_image_reset_pending;
-    char pointer_image[64];
     int32_t frame_stamp;
     int32_t compact_car_items;
     /* Set by the drawing toolkit on the first use of its caches: frees
@@ -586,6 +614,64 @@ void ui_rect_to_pixels(const float rect[4], int32_t width, int32_t height, int32
 void ui_vector_difference(const float a[9], const float b[9], const float p[3], float out[3]);
 /* A SelectBox of direction 0, or a ListBox with a spacing, with items. */
 int ui_is_carousel(const UiWidget *widget);
+
+/* ------------------------------------------------------------------ */
+/* Focus, cursor and pointer                                            */
+
+/* One glide step toward the target (nothing while held); scale_x and
+ * scale_y are the drawing units per virtual unit of the snap distance. */
+void ui_cursor_step(float *x, float *y, float *angle, float target_x, float target_y, float target_angle, float speed,
+                    int32_t hold, float scale_x, float scale_y);
+void ui_set_focus(UiProject *project, UiWidget *widget);
+void ui_set_cursor_target(UiProject *project, UiWidget *widget, float x, float y, float w, float h);
+void ui_widget_origin(const UiWidget *widget, float *out_x, float *out_y);
+void ui_set_cursor_parked(UiProject *project, int32_t flag);
+int32_t ui_set_cursor_frozen(UiProject *project, int32_t flag);
+void ui_show_cursor(UiProject *project, int32_t flag);
+void ui_set_cursor_speed(UiProject *project, float ratio);
+void ui_set_cursor_image(UiProject *project, const char *name);
+void ui_copy_view_state(UiProject *to, const UiProject *from);
+/* The cursor step of a frame: following the target widget, then gliding
+ * in whole 1/60 s ticks. */
+void ui_update_cursor(UiProject *project, float seconds);
+void ui_set_pointer(UiProject *project, int32_t active, float x, float y);
+int ui_get_pointer(const UiProject *project, float *out_x, float *out_y);
+void ui_set_pointer_widget(UiProject *project, UiWidget *widget);
+void ui_set_pointer_direction(UiProject *project, float x, float y);
+int ui_widget_hit(const UiProject *project, const UiWidget *widget, float x, float y);
+void ui_pointer_edge_scroll(UiProject *project, int32_t page, float seconds);
+int ui_pointer_wheel(UiProject *project, int32_t page, float x, float y, float amount);
+void ui_reset_list_scroll(UiProject *project);
+int32_t ui_option_menu_count(UiWidget *menu);
+UiWidget *ui_option_menu_item(UiWidget *menu, int32_t n);
+/* The frame's hover glow of every widget and the drawn pointer's spring. */
+void ui_update_hover(UiProject *project, float seconds);
+void ui_update_pointer_motion(UiProject *project, float seconds);
+/* A critically damped spring step, exact for any time. */
+void ui_spring_step(float *value, float *velocity, float target, float stiffness, float seconds);
+/* Scrolling under the pointer by the wheel or at the edges of an area. */
+int ui_scroll_by_wheel(UiProject *project, UiWidget *root, float x, float y, float amount);
+int ui_scroll_at_edges(UiProject *project, UiWidget *root, float x, float y, float seconds);
+
+/* Per frame: the transition and fade ticks, hover glow and pointer, the
+ * page's widget steps, the cursor. */
+void ui_update(UiProject *project, int32_t page, float seconds);
+
+/* ------------------------------------------------------------------ */
+/* Text drawing                                                         */
+
+/* The widget's display text inside the frame in the named font (null:
+ * the project's default). */
+void ui_draw_widget_text(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const char *font);
+void ui_draw_text_face(UiProject *project, UiWidget *widget, const UiDrawFrame *frame);
+void ui_draw_tooltip(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip);
+void ui_draw_start_list(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip,
+                        int32_t *drawn);
+void ui_draw_hover_shine(UiProject *project, UiWidget *chip, const UiDrawFrame *frame, const UiClip *clip);
+void ui_draw_car_name(UiProject *project, int32_t page, const char *text);
+/* Sets the batch's clip: the rectangle, nothing visible for an empty
+ * one, or no clip. */
+void ui_apply_clip(const UiClip *clip);
 
 /* The tooltip scroller. */
 void ui_marquee_start(UiMarquee *marquee, float box_w, float box_h, float text_w, float line_h, int32_t fast);

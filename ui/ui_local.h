@@ -44,6 +44,9 @@ int ui_project_is_compact(const UiProject *project);
  * A time that is not finite and positive adds nothing. */
 int64_t ui_tick_accumulate(double *accumulator, float seconds);
 
+/* The tilt of the cursor at a widget by its `cursor_align` (8 for none). */
+float ui_cursor_align_angle(const UiWidget *widget);
+
 /* A game file through the disc (mod overlay first). */
 uint8_t *ui_read_disc(UiProject *project, const char *path, uint64_t *out_size);
 /* Asset bytes in the lookup order of the project's packages, or null. */
