@@ -160,19 +160,6 @@ uint32_t flash_frames_frame_at(const FlashFrameSet *set, double seconds);
 void flash_frames_free(FlashFrameSet *set);
 int flash_approx_equal(float a, float b);
 
-/* What a parent hands to each child while a tree is drawn. */
-typedef struct UiDrawFrame {
-    float x, y; /* absolute origin of the parent */
-    float w, h; /* the parent's size */
-    float opacity; /* of the ancestors, 0..1 */
-} UiDrawFrame;
-
-/* The clip in force for a subtree, in virtual units. */
-typedef struct UiClip {
-    float x, y, w, h;
-    int32_t enabled;
-} UiClip;
-
 /* ------------------------------------------------------------------ */
 /* Host hooks                                                           */
 
@@ -404,16 +391,9 @@ struct UiProject {
     UiFlashSet **flash_sets; /* entries stay in place while the cache grows */
     int32_t flash_set_count;
     /* drawing state */
-    int32_t drawing_page_only;
     UiWidget *popup_request;
     float popup_request_x, popup_request_y, popup_request_opacity;
     UiWidget *collapsed_option_menu;
-    /* the focus cursor (moved by the focus code, placed and drawn here) */
-    float cursor_x, cursor_y, cursor_angle;
-    float cursor_target_x, cursor_target_y, cursor_target_angle;
-    int32_t cursor_placed, cursor_target_set, cursor_hidden, cursor_parked;
-    UiWidget *cursor_widget, *focus_widget;
-    int32_t focus_set;
 };
 
 /* ------------------------------------------------------------------ */
@@ -565,10 +545,8 @@ void ui_draw_page(UiProject *project, int32_t page);
 int32_t ui_frame_stamp(const UiProject *project);
 void ui_draw_image(UiProject *project, const char *name, float x, float y, float w, float h, float opacity);
 
-/* The menu fade (1 = black): started here, stepped by ui_update in whole
- * 1/60 s ticks, which also step the page transition. */
+/* The menu fade (1 = black), stepped by ui_update in whole 1/60 s ticks. */
 void ui_start_fade(UiProject *project, float from, float to, float seconds);
-void ui_step_fade(UiProject *project, float seconds);
 float ui_fade_value(const UiProject *project);
 float ui_fade_remaining(const UiProject *project);
 

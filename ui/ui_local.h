@@ -63,7 +63,6 @@ void ui_release_drawing_resources(UiProject *project);
 void ui_claim_drawing_resources(UiProject *project);
 void ui_release_flash_sets(UiProject *project);
 /* Drawing helpers shared by the widget and container drawing. */
-void ui_apply_clip(const UiClip *clip);
 /* The rectangle intersected with the clip when it is enabled, sizes
  * clamped at 0; always enabled. */
 UiClip ui_clip_within(float x, float y, float w, float h, const UiClip *clip);
@@ -85,16 +84,6 @@ void ui_release_widget_copy(UiWidget *copy, UiWidget *original);
 /* The cursor's part of a frame: its per-frame reset, and its drawing. */
 void ui_frame_begin_cursor(UiProject *project);
 void ui_draw_cursor(UiProject *project, int32_t page);
-
-/* Text drawing and focus services the widget drawing calls. */
-void ui_draw_text_face(UiProject *project, UiWidget *widget, const UiDrawFrame *frame);
-void ui_draw_widget_text(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const char *font);
-void ui_draw_tooltip(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip);
-void ui_draw_start_list(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip,
-                        int32_t *drawn);
-void ui_draw_hover_shine(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip);
-UiWidget *ui_option_menu_item(UiWidget *menu, int32_t n);
-void ui_set_cursor_target(UiProject *project, UiWidget *widget, float x, float y, float w, float h);
 
 /* Bytes of a face resource: the project's packages, else the disc file
  * "/" + path. Freed by the caller. */

@@ -1,14 +1,11 @@
 /*
- * ui_page_fade.cpp: the black fade over the menus. It walks from its
- * start to its end in equal steps per 1/60 s tick; the tick that would
- * pass the end lands on it and finishes the fade.
+ * ui_page_fade.cpp: starting the black fade over the menus and asking
+ * about it; ui_update walks it in equal steps per 1/60 s tick.
  */
 #include "ui/ui_local.h"
 
 #include <math.h>
 #include <string.h>
-
-#define UI_TICK_THRESHOLD 0.999999
 
 static float ui_fade_clamp(float v)
 {
@@ -34,29 +31,6 @@ void ui_start_fade(UiProject *project, float from, float to, float seconds)
     project->fade_done = project->fade_seconds == 0 || project->fade_from == project->fade_to;
     project->fade_rate =
         project->fade_seconds > 0 ? (project->fade_to - project->fade_from) / (project->fade_seconds * 60) : 0;
-}
-
-void ui_step_fade(UiProject *project, float seconds)
-{
-    if (!project || !isfinite(seconds) || !(seconds > 0))
-        return;
-    project->fade_elapsed = fminf(project->fade_seconds, project->fade_elapsed + seconds);
-    project->fade_tick += (double)seconds * 60.0;
-    while (project->fade_tick >= UI_TICK_THRESHOLD) {
-        project->fade_tick -= 1.0;
-        ui_transition_step(&project->transition);
-        if (project->fade_done)
-            continue;
-        float next = project->fade_value + project->fade_rate;
-        float to = project->fade_to;
-        int short_of = project->fade_rate > 0 ? next < to : next > to;
-        if (short_of || next == to) {
-            project->fade_value = next;
-        } else {
-            project->fade_value = to;
-            project->fade_done = 1;
-        }
-    }
 }
 
 float ui_fade_value(const UiProject *project)

@@ -23,23 +23,12 @@
 #include <vector>
 
 /* Stand-ins for the text drawing and focus services while those are not
- * part of this build: text draws nothing, option menus have no items, and
- * cursor targets are recorded. */
-static std::vector<UiWidget *> g_cursor_targets;
+ * part of this build: text draws nothing. */
 void ui_draw_text_face(UiProject *, UiWidget *, const UiDrawFrame *) {}
 void ui_draw_widget_text(UiProject *, UiWidget *, const UiDrawFrame *, const char *) {}
 void ui_draw_tooltip(UiProject *, UiWidget *, const UiDrawFrame *, const UiClip *) {}
 void ui_draw_start_list(UiProject *, UiWidget *, const UiDrawFrame *, const UiClip *, int32_t *) {}
 void ui_draw_hover_shine(UiProject *, UiWidget *, const UiDrawFrame *, const UiClip *) {}
-UiWidget *ui_option_menu_item(UiWidget *, int32_t)
-{
-    return nullptr;
-}
-void ui_set_cursor_target(UiProject *project, UiWidget *widget, float, float, float, float)
-{
-    g_cursor_targets.push_back(widget);
-    project->cursor_target_set = 1;
-}
 
 namespace {
 
@@ -95,7 +84,6 @@ class UiDrawTest : public ::testing::Test {
         config.height = 480;
         ASSERT_EQ(video_init(&config), 0);
         video_set_virtual_screen(640, 480);
-        g_cursor_targets.clear();
     }
     void TearDown() override
     {
@@ -264,8 +252,7 @@ TEST_F(UiDrawTest, VerticalListDrawsOnlyVisibleRowsClipped)
     UiWidget *row2 = find({"list", "row2"});
     EXPECT_FLOAT_EQ(row2->drawn_y, 100.0f) << "drawn rectangles are cut by the clip";
     EXPECT_FLOAT_EQ(row2->drawn_h, 10.0f);
-    ASSERT_FALSE(g_cursor_targets.empty());
-    EXPECT_EQ(g_cursor_targets[0], find({"list", "row5"}));
+    EXPECT_EQ(project->cursor_widget, find({"list", "row5"})) << "the current row is the cursor's target";
 }
 
 TEST_F(UiDrawTest, SliderKnobAndCarouselStart)
@@ -355,11 +342,11 @@ TEST_F(UiDrawTest, FadeStepsAndOverlay)
     EXPECT_FLOAT_EQ(project->fade_rate, 1.0f / 30);
     EXPECT_NEAR(ui_fade_remaining(project), 31.0f / 60, 1e-5);
     for (int i = 0; i < 15; i++)
-        ui_step_fade(project, 1.0f / 60);
+        ui_update(project, 0, 1.0f / 60);
     EXPECT_NEAR(ui_fade_value(project), 0.5f, 1e-5);
     EXPECT_EQ(ui_alpha_byte(ui_fade_value(project)), 64);
     for (int i = 0; i < 40; i++)
-        ui_step_fade(project, 1.0f / 60);
+        ui_update(project, 0, 1.0f / 60);
     EXPECT_EQ(ui_fade_value(project), 1.0f);
     EXPECT_EQ(project->fade_done, 1);
     EXPECT_EQ(ui_fade_remaining(project), 0.0f);
@@ -368,8 +355,8 @@ TEST_F(UiDrawTest, FadeStepsAndOverlay)
     EXPECT_EQ(ui_fade_value(project), 0.0f);
     EXPECT_EQ(project->fade_done, 1);
     EXPECT_EQ(ui_fade_remaining(project), 0.0f);
-    ui_step_fade(project, NAN);
-    ui_step_fade(project, -1);
+    ui_update(project, 0, NAN);
+    ui_update(project, 0, -1);
     EXPECT_EQ(ui_fade_value(project), 0.0f);
     draw();
     expect_pixel(320, 240, 255, 255, 255);
