@@ -51,16 +51,6 @@ int ui_draw_focused(const UiProject *project, const UiWidget *widget)
     return project->pointer_active ? widget == project->pointer_widget : widget->focused != 0;
 }
 
-void ui_apply_clip(const UiClip *clip)
-{
-    if (!clip || !clip->enabled)
-        video_set_clip_rect(0, 0, 0, 0);
-    else if (clip->w > 0 && clip->h > 0)
-        video_set_clip_rect(clip->x, clip->y, clip->w, clip->h);
-    else
-        video_set_clip_rect(-10, -10, 1, 1);
-}
-
 UiClip ui_clip_within(float x, float y, float w, float h, const UiClip *clip)
 {
     UiClip out = {x, y, w > 0 ? w : 0, h > 0 ? h : 0, 1};

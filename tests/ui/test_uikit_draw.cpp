@@ -22,14 +22,6 @@
 #include <string>
 #include <vector>
 
-/* Stand-ins for the text drawing and focus services while those are not
- * part of this build: text draws nothing. */
-void ui_draw_text_face(UiProject *, UiWidget *, const UiDrawFrame *) {}
-void ui_draw_widget_text(UiProject *, UiWidget *, const UiDrawFrame *, const char *) {}
-void ui_draw_tooltip(UiProject *, UiWidget *, const UiDrawFrame *, const UiClip *) {}
-void ui_draw_start_list(UiProject *, UiWidget *, const UiDrawFrame *, const UiClip *, int32_t *) {}
-void ui_draw_hover_shine(UiProject *, UiWidget *, const UiDrawFrame *, const UiClip *) {}
-
 namespace {
 
 /* A Tex1 picture of w x h pixels whose outer `border` pixels are red and
