@@ -364,3 +364,205 @@ TEST_F(UiDrawTest, FadeStepsAndOverlay)
     EXPECT_EQ(ui_alpha_byte(0.9f), 115);
     EXPECT_EQ(ui_fade_value(nullptr), 0.0f);
 }
+
+TEST_F(UiDrawTest, OptionMenuPopupRows)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < 30; i++)
+        items.push_back("Composite { name string {\"o" + std::to_string(i) + "\"} geometry rectangle {0 0 100 20} " +
+                        children({color_face("bg", 0, 0, 100, 20, 0, 8 * i, 255)}) + " }");
+    ASSERT_NE(open(children({"OptionMenu { name string {\"menu\"} geometry rectangle {300 40 100 20} " +
+                             children({"Composite { name string {\"popup\"} geometry rectangle {0 0 100 20} " +
+                                       children({"VBox { name string {\"vbox\"} geometry rectangle {0 0 100 600} " +
+                                                 children(items) + " }"}) +
+                                       " }"}) +
+                             " }"})),
+              nullptr);
+    UiWidget *menu = find({"menu"});
+    auto item = [&](int i) { return find({"menu", "popup", "vbox", "o" + std::to_string(i)}); };
+    menu->focused = 1;
+    menu->selection = 2;
+    draw();
+    EXPECT_EQ(item(2)->drawn_stamp, ui_frame_stamp(project)) << "the current item is shown in the closed menu";
+    EXPECT_FLOAT_EQ(item(2)->drawn_x, 300.0f);
+    EXPECT_FLOAT_EQ(item(2)->drawn_y, 40.0f);
+    EXPECT_NE(item(3)->drawn_stamp, ui_frame_stamp(project));
+
+    /* rows 24 high, 19 of them; the highlight at 25 shows items 7 to 25 */
+    menu->popup_open = 1;
+    menu->popup_highlight = 25;
+    draw();
+    EXPECT_EQ(project->popup_request, menu);
+    EXPECT_NE(item(6)->drawn_stamp, ui_frame_stamp(project));
+    EXPECT_NE(item(26)->drawn_stamp, ui_frame_stamp(project));
+    for (int i = 7; i <= 25; i++)
+        EXPECT_EQ(item(i)->drawn_stamp, ui_frame_stamp(project)) << i;
+    /* Y = min(max(4, 40 - 2 x 24), max(4, 466 - 456)) = 4 */
+    EXPECT_FLOAT_EQ(item(7)->drawn_y, 4.0f);
+    EXPECT_FLOAT_EQ(item(8)->drawn_y, 28.0f);
+    EXPECT_FLOAT_EQ(item(25)->drawn_y, 4.0f + 18 * 24);
+    expect_pixel(350, 4 + 18 * 24 + 10, 0, 200, 255); /* item 25's colour in the last row */
+    EXPECT_EQ(project->cursor_widget, menu);
+
+    /* a background page records no popup */
+    ui_draw_page(project, 0);
+    video_flush_quads();
+    EXPECT_EQ(project->popup_request, menu) << "left from the frame; a page alone records none";
+    project->popup_request = nullptr;
+    ui_draw_page(project, 0);
+    EXPECT_EQ(project->popup_request, nullptr);
+}
+
+TEST_F(UiDrawTest, VisibilityConditions)
+{
+    auto marked = [](const std::string &name, int compare, int condition) {
+        return "ColorFace { name string {\"" + name + "\"} geometry rectangle {0 0 10 10} visible_compare digit {" +
+               std::to_string(compare) + "} visible_condition digit {" + std::to_string(condition) + "} }";
+    };
+    std::vector<std::string> list_items, select_items;
+    for (int i = 0; i < 3; i++) {
+        list_items.push_back("Composite { name string {\"l" + std::to_string(i) + "\"} geometry rectangle {0 0 50 20} " +
+                             children({marked("m", 1, 1)}) + " }");
+        select_items.push_back("Composite { name string {\"s" + std::to_string(i) +
+                               "\"} geometry rectangle {0 0 50 20} " + children({marked("m", 2, 2)}) + " }");
+    }
+    ASSERT_NE(open(children({
+                  "ListBox { name string {\"list\"} geometry rectangle {0 0 50 100} direction digit {1} " +
+                      children(list_items) + " }",
+                  "SelectBox { name string {\"sel\"} geometry rectangle {100 0 50 100} direction digit {1} " +
+                      children(select_items) + " }",
+                  "Button { name string {\"button\"} geometry rectangle {200 0 50 50} " +
+                      children({marked("focus", 6, 6), marked("off", 8, 8)}) + " }",
+                  "ScrollBox { name string {\"scroll\"} geometry rectangle {300 0 100 100} " +
+                      children({"ListBox { name string {\"list\"} geometry rectangle {0 0 50 100} direction digit {1} " +
+                                    children(list_items) + " }",
+                                "Composite { name string {\"inc_arrow\"} geometry rectangle {0 0 10 10} " +
+                                    children({marked("a", 1, 1)}) + " }",
+                                "Composite { name string {\"dec_arrow\"} geometry rectangle {0 0 10 10} " +
+                                    children({marked("a", 1, 1)}) + " }"}) +
+                      " }",
+              })),
+              nullptr);
+    auto shown = [&](std::vector<std::string> path) { return find(path)->drawn_stamp == ui_frame_stamp(project); };
+    find({"list"})->selection = 1;
+    find({"sel"})->selection = 2;
+    find({"scroll", "list"})->selection = 2;
+    draw();
+    EXPECT_FALSE(shown({"list", "l0", "m"}));
+    EXPECT_TRUE(shown({"list", "l1", "m"}));
+    EXPECT_FALSE(shown({"sel", "s1", "m"}));
+    EXPECT_TRUE(shown({"sel", "s2", "m"}));
+    EXPECT_FALSE(shown({"button", "focus"}));
+    EXPECT_FALSE(shown({"button", "off"}));
+    EXPECT_FALSE(shown({"scroll", "inc_arrow", "a"})) << "the list shows its last item";
+    EXPECT_TRUE(shown({"scroll", "dec_arrow", "a"}));
+
+    find({"button"})->focused = 1;
+    find({"button"})->insensitive = 1;
+    find({"scroll", "list"})->selection = 0;
+    project->pointer_active = 1;
+    project->pointer_widget = find({"list", "l2"});
+    draw();
+    EXPECT_FALSE(shown({"button", "focus"})) << "with the pointer active, focus is the pointer's widget";
+    EXPECT_TRUE(shown({"button", "off"}));
+    EXPECT_TRUE(shown({"list", "l2", "m"}));
+    EXPECT_FALSE(shown({"list", "l1", "m"}));
+    EXPECT_TRUE(shown({"scroll", "inc_arrow", "a"}));
+    EXPECT_FALSE(shown({"scroll", "dec_arrow", "a"}));
+    project->pointer_widget = find({"button"});
+    draw();
+    EXPECT_TRUE(shown({"button", "focus"}));
+}
+
+namespace {
+
+struct HookCall {
+    std::string kind;
+    float w = 0, h = 0;
+};
+std::vector<HookCall> g_hooks;
+
+int logger_hook(void *, UiWidget *, float, float, float w, float h, float)
+{
+    g_hooks.push_back({"logger", w, h});
+    return 1;
+}
+
+int scene_hook(void *, float, float, float w, float h, float)
+{
+    g_hooks.push_back({"scene", w, h});
+    return 0;
+}
+
+void *model_load(const uint8_t *, uint64_t)
+{
+    g_hooks.push_back({"load"});
+    return malloc(1);
+}
+
+void model_draw(void *, const UiLayoutNode *, const float *, float, float, float w, float h, const UiImage *env)
+{
+    g_hooks.push_back({env ? "model+env" : "model", w, h});
+}
+
+} // namespace
+
+TEST_F(UiDrawTest, HostHookFaces)
+{
+    g_hooks.clear();
+    fv.add_path("/model/a.mdl", {'M'}, false);
+    ASSERT_NE(open(children({
+                  "LoggerFace { name string {\"log\"} }",
+                  "SceneViewFace { name string {\"scene\"} }",
+                  "SceneViewFace { name string {\"scene2\"} geometry rectangle {0 0 30 40} }",
+                  "ModelFace { name string {\"off\"} geometry rectangle {-100 0 100 50} model_set_path string "
+                  "{\"model/a.mdl\"} }",
+                  "ModelFace { name string {\"on\"} geometry rectangle {10 10 100 50} model_set_path string "
+                  "{\"model/a.mdl\"} }",
+                  "MovieFace { name string {\"movie\"} geometry rectangle {0 0 10 10} }",
+                  "CarFace { name string {\"car\"} geometry rectangle {0 0 10 10} }",
+              })),
+              nullptr);
+    ui_set_logger_hook(project, logger_hook, nullptr);
+    ui_set_scene_view_hook(project, scene_hook, nullptr);
+    UiModelHooks hooks = {model_load, model_draw, free};
+    ASSERT_EQ(ui_set_model_hooks(project, &hooks), 1);
+    find({"off"})->x = -100;
+    draw();
+    UiWidget *log = find({"log"});
+    ASSERT_EQ(g_hooks.size(), 5u);
+    EXPECT_EQ(g_hooks[0].kind, "logger");
+    EXPECT_EQ(g_hooks[0].w, log->w) << "the logger gets the widget's own size";
+    EXPECT_EQ(g_hooks[1].kind, "scene");
+    EXPECT_EQ(g_hooks[1].w, 640.0f);
+    EXPECT_EQ(g_hooks[1].h, 480.0f);
+    EXPECT_EQ(g_hooks[2].w, 30.0f);
+    EXPECT_EQ(g_hooks[3].kind, "load") << "the off-screen model is never loaded";
+    EXPECT_EQ(g_hooks[4].kind, "model") << "no env_image_path: no environment";
+    EXPECT_EQ(g_hooks[4].w, 100.0f);
+    /* logger and model drawn; two scene views and the movie without a hook not; the car counts nothing */
+    EXPECT_EQ(drawn, 2);
+    EXPECT_EQ(not_drawn, 3);
+}
+
+TEST_F(UiDrawTest, SliderGrabCursor)
+{
+    FixtureProjectPage page;
+    page.name = "Top";
+    page.package.push_back({"image/common/slider/pinch.png", ring_picture(32, 64, 0)});
+    pages.push_back(page);
+    ASSERT_NE(open(children({"SliderBar { name string {\"slider\"} geometry rectangle {100 100 200 20} }"})),
+              nullptr);
+    project->pointer_active = 1;
+    project->pointer_widget = find({"slider"});
+    project->pointer_x = 200;
+    project->pointer_y = 300;
+    draw();
+    EXPECT_TRUE(project->cursor_placed);
+    /* 21 x 31 of the grab image, 8 units left of the pointer */
+    expect_pixel(193, 301, 0, 255, 0);
+    expect_pixel(212, 329, 0, 255, 0);
+    expect_pixel(190, 301, 0, 0, 0);
+    expect_pixel(214, 301, 0, 0, 0);
+    expect_pixel(200, 332, 0, 0, 0);
+}
