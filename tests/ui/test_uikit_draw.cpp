@@ -566,3 +566,44 @@ TEST_F(UiDrawTest, SliderGrabCursor)
     expect_pixel(214, 301, 0, 0, 0);
     expect_pixel(200, 332, 0, 0, 0);
 }
+
+TEST_F(UiDrawTest, WheelAndEdgeScrolling)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < 10; i++)
+        items.push_back("Composite { name string {\"c" + std::to_string(i) + "\"} geometry rectangle {0 0 100 40} }");
+    ASSERT_NE(open(children({
+                  "Composite { name string {\"area\"} geometry rectangle {0 0 200 300} " +
+                      children({"Composite { name string {\"clip\"} geometry rectangle {0 0 200 100} " +
+                                children({"Composite { name string {\"space\"} geometry rectangle {0 0 200 400} }"}) +
+                                " }"}) +
+                      " }",
+                  "SelectBox { name string {\"row\"} geometry rectangle {0 300 300 60} spacing digit {10} " +
+                      children(items) + " }",
+              })),
+              nullptr);
+    draw();
+    UiWidget *space = find({"area", "clip", "space"});
+    EXPECT_EQ(ui_scroll_by_wheel(project, root, 50, 50, -1), 1);
+    EXPECT_TRUE(space->moving);
+    EXPECT_FLOAT_EQ(space->move_target_y, -12.0f); /* 100 x 0.12 per notch */
+    EXPECT_EQ(ui_scroll_by_wheel(project, root, 50, 50, -100), 1);
+    EXPECT_FLOAT_EQ(space->move_target_y, -300.0f) << "clamped at clip h - space h";
+    EXPECT_EQ(ui_scroll_by_wheel(project, root, 50, 250, -1), 0) << "outside the clip area";
+
+    UiWidget *row = find({"row"});
+    float extent = ui_list_extent(row);
+    EXPECT_FLOAT_EQ(extent, 10 * 110 - 10.0f);
+    EXPECT_EQ(ui_scroll_by_wheel(project, root, 150, 330, -1), 1);
+    EXPECT_TRUE(row->scroll_target_set);
+    float after_wheel = row->scroll_target;
+    EXPECT_LE(after_wheel, 0.0f);
+    EXPECT_GE(after_wheel, 300 - extent);
+    /* the pointer at the right edge scrolls the row further left */
+    EXPECT_EQ(ui_scroll_at_edges(project, root, 299, 330, 0.1f), 1);
+    EXPECT_LT(row->scroll_target, after_wheel);
+    EXPECT_EQ(project->pointer_direction, 1.0f);
+    EXPECT_EQ(ui_scroll_at_edges(project, root, 150, 330, 0.1f), 0) << "the middle is no edge";
+    row->visible = 0;
+    EXPECT_EQ(ui_scroll_by_wheel(project, root, 150, 330, -1), 0);
+}
