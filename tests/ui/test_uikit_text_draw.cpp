@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -72,7 +73,7 @@ class UiTextDrawTest : public ::testing::Test {
                     false);
         FixtureProject p;
         p.name = "setting";
-        p.layout = fixture_project_layout({{"Top", ""}});
+        p.layout = fixture_project_layout({{"TopRoot", ""}});
         p.add_to(fv);
         std::string path = dir.write("VX8.VOL", fv.build());
         volume = disc_open_volume(path.c_str(), nullptr);
@@ -209,6 +210,68 @@ TEST_F(UiTextDrawTest, TooltipRestsCentred)
     ui_marquee_tick(&tip->marquee, 5);
     EXPECT_EQ(tip->marquee.state, 100);
     EXPECT_NEAR(tip->marquee.y, 0, 1e-3);
+}
+
+} // namespace
+
+namespace {
+
+class UiStartListTest : public UiTextDrawTest {
+  protected:
+    UiWidget *start_list(int items)
+    {
+        std::string text = "Composite { name string {\"StartScroll\"} children [1] { SelectBox { name string "
+                           "{\"SelectBox\"} children [" +
+                           std::to_string(items) + "] {";
+        for (int i = 0; i < items; i++)
+            text += " Composite { children [1] { TextFace { name string {\"label\"} text string {\"A\"} } } }";
+        return build(text + " } } } }");
+    }
+};
+
+TEST_F(UiStartListTest, FiveRowsAroundTheSelection)
+{
+    UiWidget *few = start_list(3);
+    UiWidget *list = few->children[0];
+    list->selection = 2;
+    UiDrawFrame frame = {0, 0, 640, 480, 1};
+    UiClip clip = {0, 0, 0, 0, 0};
+    int32_t drawn = 0;
+    video_begin_frame();
+    ui_draw_start_list(project, few, &frame, &clip, &drawn);
+    EXPECT_EQ(project->start_list_top, 0);
+    EXPECT_EQ(drawn, 3);
+    EXPECT_FLOAT_EQ(list->children[2]->drawn_y, 350);
+    /* the lit row sets the cursor target */
+    EXPECT_EQ(project->cursor_widget, list->children[2]);
+
+    UiWidget *many = start_list(10);
+    list = many->children[0];
+    list->selection = 9;
+    drawn = 0;
+    ui_draw_start_list(project, many, &frame, &clip, &drawn);
+    video_end_frame();
+    EXPECT_EQ(project->start_list_top, 5);
+    EXPECT_EQ(drawn, 5);
+    EXPECT_FLOAT_EQ(list->children[5]->drawn_y, 300);
+    EXPECT_FLOAT_EQ(list->children[9]->drawn_y, 400);
+    EXPECT_EQ(list->children[4]->drawn_stamp, 0);
+}
+
+TEST_F(UiStartListTest, WheelMovesTheArcadeStartList)
+{
+    /* only in the arcade project's "TopRoot" page with the start list on, over its area */
+    EXPECT_EQ(ui_pointer_wheel(project, 0, 300, 350, 1), 0);
+    snprintf(project->name, sizeof project->name, "arcade");
+    EXPECT_EQ(ui_pointer_wheel(project, 0, 300, 350, 1), 0);
+    ui_set_start_list_mode(project, 1);
+    project->start_list_top = 3;
+    EXPECT_EQ(ui_pointer_wheel(project, 0, 300, 350, 1), 1);
+    EXPECT_EQ(project->start_list_top, 2);
+    EXPECT_EQ(ui_pointer_wheel(project, 0, 490, 430, -2), 1);
+    EXPECT_EQ(project->start_list_top, 4);
+    EXPECT_EQ(ui_pointer_wheel(project, 0, 491, 350, 1), 0);
+    EXPECT_EQ(project->start_list_top, 4);
 }
 
 } // namespace
