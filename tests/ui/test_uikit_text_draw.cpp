@@ -275,3 +275,30 @@ TEST_F(UiStartListTest, WheelMovesTheArcadeStartList)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UiTextDrawTest, ButtonLabelsCentredOnTheirGlyphs)
+{
+    UiWidget *button = build("Composite { geometry rectangle {50 60 200 40} children [2] {"
+                             " ImageFace { name string {\"bg\"} t_image_path string {\"image/bt_ok.png\"} "
+                             "geometry rectangle {10 5 100 30} }"
+                             " TextFace { text string {\"A\"} align digit {0} geometry rectangle {0 0 200 40} } } }");
+    UiWidget *label = button->children[1];
+    /* centred on the glyph box inside the background, not at the top left */
+    Box b = draw(label, {50, 60, 200, 40, 1});
+    EXPECT_NEAR(b.left, 107, 1);
+    EXPECT_NEAR(b.right, 113, 1);
+    EXPECT_NEAR(b.top, 76, 1);
+    EXPECT_NEAR(b.bottom, 84, 1);
+    /* two lines are placed by their alignment */
+    UiWidget *two = build("Composite { children [2] {"
+                          " ImageFace { name string {\"bg\"} t_image_path string {\"image/bt_ok.png\"} "
+                          "geometry rectangle {10 5 100 30} }"
+                          " TextFace { text string {\"A\nA\"} align digit {0} geometry rectangle {0 0 200 40} } } }");
+    Box t = draw(two->children[1], {50, 60, 200, 40, 1});
+    EXPECT_NEAR(t.left, 50, 1);
+    EXPECT_NEAR(t.top, 70, 1);
+}
+
+} // namespace
