@@ -302,3 +302,39 @@ TEST_F(UiTextDrawTest, ButtonLabelsCentredOnTheirGlyphs)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UiTextDrawTest, HoverShineBand)
+{
+    UiWidget *parent = build("Composite { children [1] { ColorFace { } } }");
+    UiWidget *chip = parent->children[0];
+    parent->glow = 1;
+    parent->glow_time = 0.7f; /* the band's lower edge at the middle of the frame */
+    UiDrawFrame frame = {100, 100, 100, 100, 1};
+    UiClip clip = {0, 0, 0, 0, 0};
+    auto shade = [&](int y) {
+        video_begin_frame();
+        ui_draw_hover_shine(project, chip, &frame, &clip);
+        video_flush_quads();
+        int fw = 0, fh = 0;
+        uint8_t *pixels = video_read_frame(&fw, &fh);
+        int v = pixels ? pixels[((size_t)y * fw + 150) * 4] : -1;
+        int outside = pixels ? pixels[((size_t)50 * fw + 150) * 4] : -1;
+        free(pixels);
+        video_end_frame();
+        EXPECT_EQ(outside, 0);
+        return v;
+    };
+    /* off without hover feedback or a pointer */
+    EXPECT_EQ(shade(120), 0);
+    ui_set_hover_highlight(project, 1);
+    ui_set_pointer(project, 1, 150, 150);
+    int wash = shade(120), near_edge = shade(149), below = shade(151), far_below = shade(190);
+    EXPECT_NEAR(wash, 12, 2);
+    EXPECT_GT(near_edge, 40);
+    EXPECT_GT(below, 40);
+    EXPECT_NEAR(far_below, 12, 2);
+}
+
+} // namespace
