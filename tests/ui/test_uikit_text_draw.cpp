@@ -338,3 +338,39 @@ TEST_F(UiTextDrawTest, HoverShineBand)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UiTextDrawTest, CarNameLine)
+{
+    UiWidget *root = ui_page_root(project, 0);
+    ASSERT_NE(root, nullptr);
+    UiWidget *scroll = build("Composite { name string {\"CarScroll\"} children [1] {"
+                             " TextFace { name string {\"Name\"} text string {\"kept\"} } } }");
+    ui_append_child(root, scroll);
+    video_begin_frame();
+    ui_draw_car_name(project, 0, "AB");
+    video_flush_quads();
+    int fw = 0, fh = 0;
+    uint8_t *pixels = video_read_frame(&fw, &fh);
+    ASSERT_NE(pixels, nullptr);
+    Box box;
+    for (int y = 0; y < fh; y++)
+        for (int x = 0; x < fw; x++)
+            if (pixels[((size_t)y * fw + x) * 4] > 100) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+            }
+    free(pixels);
+    ui_draw_car_name(project, 0, nullptr);
+    ui_draw_car_name(project, 5, "AB");
+    video_end_frame();
+    /* scale 0.62, centred in the line at (34, 295) 572 wide */
+    EXPECT_NEAR(box.left, 34 + (572 - 13 * 0.62f) / 2, 1);
+    EXPECT_NEAR(box.top, 295 + 10 * 0.62f, 1);
+    EXPECT_STREQ(scroll->children[0]->text, "kept");
+    EXPECT_EQ(scroll->children[0]->wrapped_text, nullptr);
+}
+
+} // namespace
