@@ -150,14 +150,14 @@ static const char *ui_text_walk(const UiTextStyle *st, const char *p, float pen,
             int32_t index = ui_kanji_glyph(st->project, font->mark_set, (int32_t)code);
             float x = pen + (shift + (float)font->mark_x) * a, y = baseline + (float)font->mark_y * b;
             float w = (float)font->mark_width * a, h = (float)font->mark_height * b;
-            if (index >= 0) {
+            if (index >= 0 && st->project->kanji_glyphs[index].texture1) {
                 if (box)
                     ui_box_add(box, x, y, w, h);
                 if (draw) {
                     const UiKanjiGlyph *k = &st->project->kanji_glyphs[index];
                     if (st->shadow > 0) {
                         int light = st->shadow_color[0] + st->shadow_color[1] + st->shadow_color[2] > 384;
-                        ui_text_quad(st, light ? k->texture1 : k->texture2, x + st->shadow, y + st->shadow, w, h,
+                        ui_text_quad(st, light || !k->texture2 ? k->texture1 : k->texture2, x + st->shadow, y + st->shadow, w, h,
                                      baseline + st->shadow, 0, 0, 1, 1, st->shadow_color, 0);
                     }
                     ui_text_quad(st, k->texture1, x, y, w, h, baseline, 0, 0, 1, 1, st->color, 0);

@@ -198,7 +198,7 @@ static const char *ui_prompt_name(char letter, int32_t style)
 const char *ui_display_text(const UiProject *project, UiWidget *widget)
 {
     const char *text = ui_widget_text(project, widget);
-    if (!widget)
+    if (!project || !widget)
         return text;
     if (widget->wrapped_text && widget->wrap_source && strcmp(widget->wrap_source, text) == 0)
         text = widget->wrapped_text;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -72,7 +73,7 @@ class UiTextDrawTest : public ::testing::Test {
                     false);
         FixtureProject p;
         p.name = "setting";
-        p.layout = fixture_project_layout({{"Top", ""}});
+        p.layout = fixture_project_layout({{"TopRoot", ""}});
         p.add_to(fv);
         std::string path = dir.write("VX8.VOL", fv.build());
         volume = disc_open_volume(path.c_str(), nullptr);
@@ -209,6 +210,167 @@ TEST_F(UiTextDrawTest, TooltipRestsCentred)
     ui_marquee_tick(&tip->marquee, 5);
     EXPECT_EQ(tip->marquee.state, 100);
     EXPECT_NEAR(tip->marquee.y, 0, 1e-3);
+}
+
+} // namespace
+
+namespace {
+
+class UiStartListTest : public UiTextDrawTest {
+  protected:
+    UiWidget *start_list(int items)
+    {
+        std::string text = "Composite { name string {\"StartScroll\"} children [1] { SelectBox { name string "
+                           "{\"SelectBox\"} children [" +
+                           std::to_string(items) + "] {";
+        for (int i = 0; i < items; i++)
+            text += " Composite { children [1] { TextFace { name string {\"label\"} text string {\"A\"} } } }";
+        return build(text + " } } } }");
+    }
+};
+
+TEST_F(UiStartListTest, FiveRowsAroundTheSelection)
+{
+    UiWidget *few = start_list(3);
+    UiWidget *list = few->children[0];
+    list->selection = 2;
+    UiDrawFrame frame = {0, 0, 640, 480, 1};
+    UiClip clip = {0, 0, 0, 0, 0};
+    int32_t drawn = 0;
+    video_begin_frame();
+    ui_draw_start_list(project, few, &frame, &clip, &drawn);
+    EXPECT_EQ(project->start_list_top, 0);
+    EXPECT_EQ(drawn, 3);
+    EXPECT_FLOAT_EQ(list->children[2]->drawn_y, 350);
+    /* the lit row sets the cursor target */
+    EXPECT_EQ(project->cursor_widget, list->children[2]);
+
+    UiWidget *many = start_list(10);
+    list = many->children[0];
+    list->selection = 9;
+    drawn = 0;
+    ui_draw_start_list(project, many, &frame, &clip, &drawn);
+    video_end_frame();
+    EXPECT_EQ(project->start_list_top, 5);
+    EXPECT_EQ(drawn, 5);
+    EXPECT_FLOAT_EQ(list->children[5]->drawn_y, 300);
+    EXPECT_FLOAT_EQ(list->children[9]->drawn_y, 400);
+    EXPECT_EQ(list->children[4]->drawn_stamp, 0);
+}
+
+TEST_F(UiStartListTest, WheelMovesTheArcadeStartList)
+{
+    /* only in the arcade project's "TopRoot" page with the start list on, over its area */
+    EXPECT_EQ(ui_pointer_wheel(project, 0, 300, 350, 1), 0);
+    snprintf(project->name, sizeof project->name, "arcade");
+    EXPECT_EQ(ui_pointer_wheel(project, 0, 300, 350, 1), 0);
+    ui_set_start_list_mode(project, 1);
+    project->start_list_top = 3;
+    EXPECT_EQ(ui_pointer_wheel(project, 0, 300, 350, 1), 1);
+    EXPECT_EQ(project->start_list_top, 2);
+    EXPECT_EQ(ui_pointer_wheel(project, 0, 490, 430, -2), 1);
+    EXPECT_EQ(project->start_list_top, 4);
+    EXPECT_EQ(ui_pointer_wheel(project, 0, 491, 350, 1), 0);
+    EXPECT_EQ(project->start_list_top, 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UiTextDrawTest, ButtonLabelsCentredOnTheirGlyphs)
+{
+    UiWidget *button = build("Composite { geometry rectangle {50 60 200 40} children [2] {"
+                             " ImageFace { name string {\"bg\"} t_image_path string {\"image/bt_ok.png\"} "
+                             "geometry rectangle {10 5 100 30} }"
+                             " TextFace { text string {\"A\"} align digit {0} geometry rectangle {0 0 200 40} } } }");
+    UiWidget *label = button->children[1];
+    /* centred on the glyph box inside the background, not at the top left */
+    Box b = draw(label, {50, 60, 200, 40, 1});
+    EXPECT_NEAR(b.left, 107, 1);
+    EXPECT_NEAR(b.right, 113, 1);
+    EXPECT_NEAR(b.top, 76, 1);
+    EXPECT_NEAR(b.bottom, 84, 1);
+    /* two lines are placed by their alignment */
+    UiWidget *two = build("Composite { children [2] {"
+                          " ImageFace { name string {\"bg\"} t_image_path string {\"image/bt_ok.png\"} "
+                          "geometry rectangle {10 5 100 30} }"
+                          " TextFace { text string {\"A\nA\"} align digit {0} geometry rectangle {0 0 200 40} } } }");
+    Box t = draw(two->children[1], {50, 60, 200, 40, 1});
+    EXPECT_NEAR(t.left, 50, 1);
+    EXPECT_NEAR(t.top, 70, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UiTextDrawTest, HoverShineBand)
+{
+    UiWidget *parent = build("Composite { children [1] { ColorFace { } } }");
+    UiWidget *chip = parent->children[0];
+    parent->glow = 1;
+    parent->glow_time = 0.7f; /* the band's lower edge at the middle of the frame */
+    UiDrawFrame frame = {100, 100, 100, 100, 1};
+    UiClip clip = {0, 0, 0, 0, 0};
+    auto shade = [&](int y) {
+        video_begin_frame();
+        ui_draw_hover_shine(project, chip, &frame, &clip);
+        video_flush_quads();
+        int fw = 0, fh = 0;
+        uint8_t *pixels = video_read_frame(&fw, &fh);
+        int v = pixels ? pixels[((size_t)y * fw + 150) * 4] : -1;
+        int outside = pixels ? pixels[((size_t)50 * fw + 150) * 4] : -1;
+        free(pixels);
+        video_end_frame();
+        EXPECT_EQ(outside, 0);
+        return v;
+    };
+    /* off without hover feedback or a pointer */
+    EXPECT_EQ(shade(120), 0);
+    ui_set_hover_highlight(project, 1);
+    ui_set_pointer(project, 1, 150, 150);
+    int wash = shade(120), near_edge = shade(149), below = shade(151), far_below = shade(190);
+    EXPECT_NEAR(wash, 12, 2);
+    EXPECT_GT(near_edge, 40);
+    EXPECT_GT(below, 40);
+    EXPECT_NEAR(far_below, 12, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UiTextDrawTest, CarNameLine)
+{
+    UiWidget *root = ui_page_root(project, 0);
+    ASSERT_NE(root, nullptr);
+    UiWidget *scroll = build("Composite { name string {\"CarScroll\"} children [1] {"
+                             " TextFace { name string {\"Name\"} text string {\"kept\"} } } }");
+    ui_append_child(root, scroll);
+    video_begin_frame();
+    ui_draw_car_name(project, 0, "AB");
+    video_flush_quads();
+    int fw = 0, fh = 0;
+    uint8_t *pixels = video_read_frame(&fw, &fh);
+    ASSERT_NE(pixels, nullptr);
+    Box box;
+    for (int y = 0; y < fh; y++)
+        for (int x = 0; x < fw; x++)
+            if (pixels[((size_t)y * fw + x) * 4] > 100) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+            }
+    free(pixels);
+    ui_draw_car_name(project, 0, nullptr);
+    ui_draw_car_name(project, 5, "AB");
+    video_end_frame();
+    /* scale 0.62, centred in the line at (34, 295) 572 wide */
+    EXPECT_NEAR(box.left, 34 + (572 - 13 * 0.62f) / 2, 1);
+    EXPECT_NEAR(box.top, 295 + 10 * 0.62f, 1);
+    EXPECT_STREQ(scroll->children[0]->text, "kept");
+    EXPECT_EQ(scroll->children[0]->wrapped_text, nullptr);
 }
 
 } // namespace
