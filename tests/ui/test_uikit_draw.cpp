@@ -607,3 +607,51 @@ TEST_F(UiDrawTest, WheelAndEdgeScrolling)
     row->visible = 0;
     EXPECT_EQ(ui_scroll_by_wheel(project, root, 150, 330, -1), 0);
 }
+
+TEST_F(UiDrawTest, ColorChipsProgressAndGraph)
+{
+    ASSERT_NE(open(children({
+                  "ColorChipFace { name string {\"stripes\"} geometry rectangle {0 0 30 30} }",
+                  "ColorChipFace { name string {\"single\"} geometry rectangle {100 0 30 30} }",
+                  "ColorChipFace { name string {\"off\"} geometry rectangle {200 0 30 30} }",
+                  "ProgressFace { name string {\"full\"} geometry rectangle {0 100 100 10} }",
+                  "ProgressFace { name string {\"none\"} geometry rectangle {0 200 100 10} }",
+                  "GraphFace { name string {\"graph\"} geometry rectangle {300 100 100 100} line_width digit {4} }",
+              })),
+              nullptr);
+    UiWidget *stripes = find({"stripes"});
+    stripes->chip_mode = 1;
+    stripes->stripe_count = 3;
+    const uint8_t s[12] = {128, 0, 0, 0, 0, 64, 0, 0, 0, 0, 127, 0};
+    memcpy(stripes->stripe_colors, s, sizeof s);
+    stripes->color_set = 1;
+    memcpy(stripes->color_override, "\xff\xff\xff\xff", 4);
+    UiWidget *single = find({"single"});
+    single->chip_mode = 2;
+    single->chip_colors[0] = 64;
+    single->color_set = 1;
+    memcpy(single->color_override, "\x00\xff\x00\xff", 4);
+    find({"full"})->progress = 1.7f;
+    find({"none"})->progress = -0.2f;
+    UiWidget *graph = find({"graph"});
+    float points[6] = {0, 0.5f, 1, 0.5f, 1, 1};
+    graph->graph_points = points;
+    graph->graph_point_count = 3;
+    draw();
+    graph->graph_points = nullptr;
+    graph->graph_point_count = 0;
+    /* stripes take their own colours (0..128 scale), never the override */
+    expect_pixel(15, 5, 255, 0, 0);
+    expect_pixel(15, 15, 0, 128, 0);
+    expect_pixel(15, 25, 0, 0, 254);
+    expect_pixel(115, 15, 0, 255, 0);
+    expect_pixel(215, 15, 0, 0, 0);
+    expect_pixel(95, 105, 255, 255, 255);
+    expect_pixel(5, 205, 0, 0, 0);
+    /* "type" missing: separate pairs, one segment along y = 150 */
+    expect_pixel(350, 150, 255, 255, 255);
+    expect_pixel(399, 120, 0, 0, 0);
+    /* the chips, progress bars and the graph drawn; the chip of mode 0 not */
+    EXPECT_EQ(drawn, 5);
+    EXPECT_EQ(not_drawn, 1);
+}
