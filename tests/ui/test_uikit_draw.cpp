@@ -655,3 +655,89 @@ TEST_F(UiDrawTest, ColorChipsProgressAndGraph)
     EXPECT_EQ(drawn, 5);
     EXPECT_EQ(not_drawn, 1);
 }
+
+namespace {
+
+int g_captures;
+
+VideoTexture *capture_blue(VideoTexture *previous, float, float, float, float)
+{
+    g_captures++;
+    if (previous)
+        return previous;
+    std::vector<uint8_t> blue(16 * 16 * 4, 0);
+    for (size_t i = 0; i < blue.size(); i += 4) {
+        blue[i + 2] = 255;
+        blue[i + 3] = 255;
+    }
+    return video_create_texture(16, 16, blue.data());
+}
+
+} // namespace
+
+TEST_F(UiDrawTest, TransitionOverlaysAndImages)
+{
+    FixtureProjectPage page;
+    page.name = "Top";
+    page.package.push_back({"image/green.png", ring_picture(8, 8, 0)});
+    pages.push_back(page);
+    ASSERT_NE(open(children({color_face("white", 0, 0, 640, 480, 255, 255, 255)})), nullptr);
+    g_captures = 0;
+    ui_set_capture_hook(project, capture_blue);
+    project->snapshot_textures[0] = capture_blue(nullptr, 0, 0, 640, 480);
+    UiTransition *t = &project->transition;
+
+    /* cross-fade: the old page over the new one at the progress */
+    t->active = 1;
+    t->type = 1;
+    t->effect = 0;
+    t->state = 2;
+    t->progress = 0.5f;
+    draw();
+    int a = (int)(0.5f * 255);
+    expect_pixel(320, 240, 255 - a, 255 - a, 255);
+
+    /* block grid: only cells with time left show the snapshot */
+    t->type = 2;
+    t->columns = 2;
+    t->rows = 1;
+    t->cells[0] = {0, 0, 320, 480, 0, 0, 1.0f};
+    t->cells[1] = {320, 0, 320, 480, 320, 0, 0.0f};
+    draw();
+    expect_pixel(100, 240, 0, 0, 255);
+    expect_pixel(500, 240, 255, 255, 255);
+
+    /* zoom-in waiting for release: the old snapshot alone, no fade over it */
+    t->type = 1;
+    t->effect = 1;
+    t->state = 1;
+    ui_start_fade(project, 1, 1, 0);
+    t->active = 1;
+    int before = g_captures;
+    draw();
+    expect_pixel(320, 240, 0, 0, 255);
+    EXPECT_EQ(g_captures, before) << "nothing captured while the old page waits";
+    /* running: the new page is captured and drawn over black and the snapshot */
+    t->state = 2;
+    t->progress = 0;
+    t->steps = 5;
+    project->snapshot_step = 4;
+    ui_start_fade(project, 0, 0, 0);
+    t->active = 1;
+    draw();
+    EXPECT_GT(g_captures, before);
+    EXPECT_EQ(project->snapshot_step, 5u) << "the trail keeps a capture per step";
+    t->active = 0;
+
+    /* one project image: white at the opacity, clamped */
+    draw();
+    video_begin_frame();
+    ui_draw_image(project, "image/green.png", 10, 10, 20, 20, 7.0f);
+    ui_draw_image(project, "image/none.png", 40, 10, 20, 20, 1.0f);
+    ui_draw_image(nullptr, "image/green.png", 40, 10, 20, 20, 1.0f);
+    video_flush_quads();
+    free(pixels);
+    pixels = video_read_frame(&width, &height);
+    video_end_frame();
+    expect_pixel(20, 20, 0, 255, 0);
+}
