@@ -741,3 +741,30 @@ TEST_F(UiDrawTest, TransitionOverlaysAndImages)
     video_end_frame();
     expect_pixel(20, 20, 0, 255, 0);
 }
+
+TEST_F(UiDrawTest, HoverZoomOfListItemsRestoresTheSubtree)
+{
+    ASSERT_NE(open(children({"ListBox { name string {\"list\"} geometry rectangle {100 100 200 100} " +
+                             children({"Composite { name string {\"item\"} geometry rectangle {0 0 100 40} " +
+                                       children({color_face("bg", 0, 0, 100, 40, 255, 0, 0)}) + " }"}) +
+                             " }"})),
+              nullptr);
+    UiWidget *item = find({"list", "item"});
+    UiWidget *bg = find({"list", "item", "bg"});
+    EXPECT_EQ(ui_hover_zoom_anchor(item), bg);
+    project->hover_highlight = 1;
+    project->pointer_active = 1;
+    item->glow = 1;
+    draw();
+    /* f = 1.045 about the centre of bg: the item keeps its centre at (200, 150) */
+    EXPECT_NEAR(bg->drawn_w, 104.5f, 1e-3);
+    EXPECT_NEAR(bg->drawn_x + bg->drawn_w / 2, 200.0f, 1e-3);
+    EXPECT_NEAR(bg->drawn_y + bg->drawn_h / 2, 150.0f, 1e-3);
+    EXPECT_EQ(item->w, 100.0f) << "sizes come back after the zoomed redraw";
+    EXPECT_EQ(bg->w, 100.0f);
+    EXPECT_EQ(project->zoom_redraw, 0);
+    expect_pixel(148, 150, 255, 0, 0);
+    item->glow = 0;
+    draw();
+    EXPECT_FLOAT_EQ(bg->drawn_w, 100.0f);
+}
