@@ -120,6 +120,47 @@ typedef struct UiNamedModel {
 } UiNamedModel;
 
 /* ------------------------------------------------------------------ */
+/* FlashFace flip-books                                                 */
+
+/* One textured rectangle of a flip-book frame, in stage units. */
+typedef struct FlashFrameItem {
+    float x, y, w, h;
+    float u0, v0, u1, v1; /* over the image's used region */
+    uint32_t image;
+    uint8_t color[4]; /* RGBA */
+} FlashFrameItem;
+
+typedef struct FlashFrame {
+    uint32_t first, count; /* into the set's items */
+} FlashFrame;
+
+/* A ".strb" movie that is a plain flip-book, decoded into per-frame quads. */
+typedef struct FlashFrameSet {
+    float width, height;
+    float frame_rate;
+    uint32_t frame_count;
+    uint32_t image_count;
+    uint32_t item_count;
+    uint32_t loop_length; /* frames before the loop action, 0: all frames loop */
+    AssetTexture *images; /* one per bitmap */
+    FlashFrame *frames;
+    FlashFrameItem *items;
+} FlashFrameSet;
+
+/* One FlashFace file of a project's cache, by path. */
+typedef struct UiFlashSet {
+    char *path;
+    FlashFrameSet frames;
+    VideoTexture **textures; /* one per image; null when loading or uploading failed */
+} UiFlashSet;
+
+/* 1 and a filled set, or 0 with the set zeroed; the bytes stay the caller's. */
+int flash_frames_open(const uint8_t *bytes, uint64_t size, FlashFrameSet *out);
+uint32_t flash_frames_frame_at(const FlashFrameSet *set, double seconds);
+void flash_frames_free(FlashFrameSet *set);
+int flash_approx_equal(float a, float b);
+
+/* ------------------------------------------------------------------ */
 /* Host hooks                                                           */
 
 typedef int (*UiFaceHook)(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
@@ -137,6 +178,18 @@ typedef struct UiModelHooks {
                  const UiImage *environment);
     void (*free)(void *model);
 } UiModelHooks;
+
+/* What a parent hands to each child while a tree is drawn: the absolute
+ * box and the accumulated opacity; and the clip in force. */
+typedef struct UiDrawFrame {
+    float x, y, w, h;
+    float opacity;
+} UiDrawFrame;
+
+typedef struct UiClip {
+    float x, y, w, h;
+    int32_t enabled; /* 0: no clip */
+} UiClip;
 
 /* ------------------------------------------------------------------ */
 /* Widget                                                               */
@@ -305,11 +358,42 @@ struct UiProject {
     VideoTexture *snapshot_textures[2];
     uint64_t snapshot_step;
     UiCaptureHook capture_hook;
+    /* The menu fade, stepped with the transition in whole 1/60 s ticks. */
+    float fade_from, fade_to, fade_value, fade_rate, fade_seconds, fade_elapsed;
+    double fade_tick;
+    int32_t fade_done;
+    /* The focus cursor: where it is drawn, where it glides to, the widget
+     * and rectangle (relative to the widget's origin) of the target, and
+     * the holds that keep it still. */
+    float cursor_x, cursor_y, cursor_angle;
+    int32_t cursor_placed;
+    float cursor_target_x, cursor_target_y, cursor_target_angle;
+    int32_t cursor_target_set;
+    UiWidget *cursor_widget;
+    float cursor_anchor_dx, cursor_anchor_dy, cursor_anchor_w, cursor_anchor_h;
+    UiWidget *focus_widget;
+    int32_t focus_set;
+    int32_t cursor_hold_transition; /* a transition or a fade toward black runs */
+    int32_t cursor_frozen;          /* by scripts */
+    int32_t cursor_parked;          /* by the host */
+    int32_t cursor_hidden;
+    int32_t drawing_page_only;
+    float cursor_speed;
+    int32_t cursor_speed_set;
+    double cursor_tick;
+    char pointer_image[64]; /* empty: "cursor" */
+    int32_t pointer_image_reset_pending;
     int32_t frame_stamp;
     int32_t compact_car_items;
     /* Set by the drawing toolkit on the first use of its caches: frees
      * the textures and fonts the portable part knows nothing of. */
     void (*release_resources)(UiProject *project);
+    UiFlashSet **flash_sets; /* entries stay in place while the cache grows */
+    int32_t flash_set_count;
+    /* drawing state */
+    UiWidget *popup_request;
+    float popup_request_x, popup_request_y, popup_request_opacity;
+    UiWidget *collapsed_option_menu;
 };
 
 /* ------------------------------------------------------------------ */
@@ -397,6 +481,22 @@ int ui_match_memory_card(const char *text);
 /* The procedural storage icon, 30 x 30 RGBA. */
 void ui_make_storage_icon(uint8_t out[30 * 30 * 4]);
 
+/* Texts of keys and widgets. The results belong to the widget, the text
+ * table, the built-in table or the storage-wording ring (valid for 31
+ * further rewordings); callers never free them. */
+const char *ui_builtin_text(const char *key);
+/* Memory-card wording made "local storage" with " (KZ7)" dropped; the
+ * same pointer when the text has no memory-card phrase. */
+const char *ui_storage_wording(const char *text);
+/* Null category: the page's own. Null for a null key, a page out of
+ * range or a missing text. */
+const char *ui_translate(const UiProject *project, int32_t page, const char *category, const char *key);
+/* Never null. */
+const char *ui_widget_text(const UiProject *project, const UiWidget *widget);
+/* The text drawn and measured: the broken form while current, prompt
+ * tokens expanded unless the prompt style is 0. */
+const char *ui_display_text(const UiProject *project, UiWidget *widget);
+
 /* ------------------------------------------------------------------ */
 /* Fonts, glyph cells, images and preloading (drawing toolkit)          */
 
@@ -411,6 +511,13 @@ void ui_set_image_pixels(UiProject *project, const char *name, int32_t width, in
 float ui_text_width(UiProject *project, const UiFont *font, const char *text, float letter_spacing);
 float ui_text_extent(UiProject *project, const UiFont *font, const char *text, float scale, int32_t no_margin);
 void ui_fit_to_content(UiProject *project, UiWidget *widget);
+/* Size of the display text in the widget's font, scale and spacing:
+ * out[0] the widest line, out[1] lines x line height x scale_y. */
+void ui_measure_text_face(UiProject *project, UiWidget *widget, float out[2]);
+void ui_fit_text_width(UiProject *project, UiWidget *widget);
+int ui_abbreviate_text(UiProject *project, UiWidget *widget);
+void ui_break_text_lines(UiProject *project, UiWidget *widget, float width);
+float ui_font_line_height(UiProject *project, const char *font_name, float scale);
 float ui_draw_text(UiProject *project, const char *font, float x, float y, float scale, float box_width,
                    const uint8_t color[4], const char *text);
 void ui_draw_glyph_quad(VideoTexture *texture, float x, float y, float w, float h, float origin_y, float shear,
@@ -425,8 +532,140 @@ void ui_preload_dialogs(UiProject *project, UiProgressFn progress, void *user);
  * cannot be made. The caller frees it with video_free_texture. */
 VideoTexture *hud_font_texture(int width, int height, const uint8_t *rgba);
 
+/* FlashFace, ModelFace and environment images by path, loaded on first
+ * use and kept (failures too) until the project dies. */
+UiFlashSet *ui_flash_set(UiProject *project, int32_t page, const char *path);
+void *ui_model(UiProject *project, int32_t page, const char *path);
+const UiImage *ui_env_image(UiProject *project, int32_t page, const UiLayoutNode *node);
+
+/* Frames and pages: a whole frame of a page with its popup, transition,
+ * cursor and fade; or a page alone as a background. */
+void ui_draw_frame(UiProject *project, int32_t page, int32_t *drawn, int32_t *not_drawn);
+void ui_draw_page(UiProject *project, int32_t page);
+int32_t ui_frame_stamp(const UiProject *project);
+void ui_draw_image(UiProject *project, const char *name, float x, float y, float w, float h, float opacity);
+
+/* The menu fade (1 = black), stepped by ui_update in whole 1/60 s ticks. */
+void ui_start_fade(UiProject *project, float from, float to, float seconds);
+float ui_fade_value(const UiProject *project);
+float ui_fade_remaining(const UiProject *project);
+
+/* Widget drawing: the widget and its subtree into the quad batch; each
+ * face attempted counts as drawn or not drawn. The batch's clip is left
+ * as it was found. */
+void ui_draw_widget(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip,
+                    int32_t *drawn, int32_t *not_drawn);
+int ui_is_container_kind(const char *kind);
+int ui_widget_is_face(const UiWidget *widget);
+float ui_widget_glow(const UiProject *project, const UiWidget *widget);
+UiWidget *ui_hover_zoom_anchor(const UiWidget *widget);
+void ui_record_drawn_rect(UiWidget *widget, float x, float y, float w, float h, float opacity, const UiClip *clip);
+void ui_merge_drawn_rect(UiWidget *target, const UiWidget *source);
+int ui_scroll_by_wheel(UiProject *project, UiWidget *widget, float x, float y, float amount);
+int ui_scroll_at_edges(UiProject *project, UiWidget *widget, float x, float y, float seconds);
+
+/* ------------------------------------------------------------------ */
+/* Stepping, transitions and small numeric helpers                      */
+
+/* Steps the subtree by one frame of `seconds`. */
+void ui_step_widgets(UiProject *project, UiWidget *widget, float seconds);
+void ui_transition_init(UiTransition *transition, int32_t type);
+void ui_start_transition(UiProject *project, int32_t type, int32_t mode, float seconds);
+/* One 1/60 s tick of a running transition. */
+void ui_transition_step(UiTransition *transition);
+void ui_reset_transition(UiProject *project);
+float ui_transition_time_left(const UiProject *project);
+UiTransition *ui_get_transition(UiProject *project);
+/* The block grid's jitter in 0..1, advancing the seed. */
+float ui_transition_jitter(uint32_t *seed);
+float ui_approach(float value, float target, float step);
+int ui_step_toward(float *value, float target, float step);
+float ui_lerp(float a, float b, float t);
+float ui_zoom_curve(float x);
+int32_t ui_alpha_byte(float x);
+typedef struct UiFadeRecord {
+    float duration;
+} UiFadeRecord;
+int ui_fade_step(UiFadeRecord *record, float *value, float seconds);
+void ui_rect_to_pixels(const float rect[4], int32_t width, int32_t height, int32_t field, int32_t out[4]);
+/* A.p - B.p for 3 x 3 matrices given row by row. */
+void ui_vector_difference(const float a[9], const float b[9], const float p[3], float out[3]);
+/* A SelectBox of direction 0, or a ListBox with a spacing, with items. */
+int ui_is_carousel(const UiWidget *widget);
+
+/* ------------------------------------------------------------------ */
+/* Focus, cursor and pointer                                            */
+
+/* One glide step toward the target (nothing while held); scale_x and
+ * scale_y are the drawing units per virtual unit of the snap distance. */
+void ui_cursor_step(float *x, float *y, float *angle, float target_x, float target_y, float target_angle, float speed,
+                    int32_t hold, float scale_x, float scale_y);
+void ui_set_focus(UiProject *project, UiWidget *widget);
+void ui_set_cursor_target(UiProject *project, UiWidget *widget, float x, float y, float w, float h);
+void ui_widget_origin(const UiWidget *widget, float *out_x, float *out_y);
+void ui_set_cursor_parked(UiProject *project, int32_t flag);
+int32_t ui_set_cursor_frozen(UiProject *project, int32_t flag);
+void ui_show_cursor(UiProject *project, int32_t flag);
+void ui_set_cursor_speed(UiProject *project, float ratio);
+void ui_set_cursor_image(UiProject *project, const char *name);
+void ui_copy_view_state(UiProject *to, const UiProject *from);
+/* The cursor step of a frame: following the target widget, then gliding
+ * in whole 1/60 s ticks. */
+void ui_update_cursor(UiProject *project, float seconds);
+void ui_set_pointer(UiProject *project, int32_t active, float x, float y);
+int ui_get_pointer(const UiProject *project, float *out_x, float *out_y);
+void ui_set_pointer_widget(UiProject *project, UiWidget *widget);
+void ui_set_pointer_direction(UiProject *project, float x, float y);
+int ui_widget_hit(const UiProject *project, const UiWidget *widget, float x, float y);
+void ui_pointer_edge_scroll(UiProject *project, int32_t page, float seconds);
+int ui_pointer_wheel(UiProject *project, int32_t page, float x, float y, float amount);
+void ui_reset_list_scroll(UiProject *project);
+int32_t ui_option_menu_count(UiWidget *menu);
+UiWidget *ui_option_menu_item(UiWidget *menu, int32_t n);
+/* The frame's hover glow of every widget and the drawn pointer's spring. */
+void ui_update_hover(UiProject *project, float seconds);
+void ui_update_pointer_motion(UiProject *project, float seconds);
+/* A critically damped spring step, exact for any time. */
+void ui_spring_step(float *value, float *velocity, float target, float stiffness, float seconds);
+/* Scrolling under the pointer by the wheel or at the edges of an area. */
+int ui_scroll_by_wheel(UiProject *project, UiWidget *root, float x, float y, float amount);
+int ui_scroll_at_edges(UiProject *project, UiWidget *root, float x, float y, float seconds);
+
+/* Per frame: the transition and fade ticks, hover glow and pointer, the
+ * page's widget steps, the cursor. */
+void ui_update(UiProject *project, int32_t page, float seconds);
+
+/* ------------------------------------------------------------------ */
+/* Text drawing                                                         */
+
+/* The widget's display text inside the frame in the named font (null:
+ * the project's default). */
+void ui_draw_widget_text(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const char *font);
+void ui_draw_text_face(UiProject *project, UiWidget *widget, const UiDrawFrame *frame);
+void ui_draw_tooltip(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip);
+void ui_draw_start_list(UiProject *project, UiWidget *widget, const UiDrawFrame *frame, const UiClip *clip,
+                        int32_t *drawn);
+void ui_draw_hover_shine(UiProject *project, UiWidget *chip, const UiDrawFrame *frame, const UiClip *clip);
+void ui_draw_car_name(UiProject *project, int32_t page, const char *text);
+/* Sets the batch's clip: the rectangle, nothing visible for an empty
+ * one, or no clip. */
+void ui_apply_clip(const UiClip *clip);
+
+/* The tooltip scroller. */
+void ui_marquee_start(UiMarquee *marquee, float box_w, float box_h, float text_w, float line_h, int32_t fast);
+void ui_marquee_step(UiMarquee *marquee);
+void ui_marquee_tick(UiMarquee *marquee, float seconds);
+
 /* The packing layout of a subtree (children first, then the widget). */
 void ui_layout_tree(UiProject *project, UiWidget *widget);
+/* Places the children of an FBox inside its current size. */
+void ui_layout_fbox_children(UiProject *project, UiWidget *widget);
+/* Resting offsets of list items: of the first item along an axis (0
+ * horizontal, 1 vertical), of a ListBox carousel, and the length of a
+ * carousel's row. */
+float ui_list_start_offset(const UiWidget *list, int32_t axis);
+float ui_list_selected_offset(const UiWidget *list);
+float ui_list_extent(const UiWidget *list);
 
 /* ------------------------------------------------------------------ */
 /* The menu host's hooks (null until the menu host provides them)       */

@@ -1,9 +1,8 @@
 /*
  * ui_hooks_null.cpp: the menu host's hooks as the toolkit sees them
  * before the menu host exists: models load as nothing and the host-drawn
- * faces report that they drew nothing; and the packing layout, which
- * leaves every size as it is. The menu host's and the packing layout's
- * own definitions replace these.
+ * faces report that they drew nothing. The menu host's own definitions
+ * replace these.
  */
 #include "ui/ui.h"
 
@@ -48,8 +47,4 @@ int menu_draw_slideshow_face(void *user, UiWidget *widget, float x, float y, flo
 int menu_draw_logger_face(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity)
 {
     return 0;
-}
-
-void ui_layout_tree(UiProject *project, UiWidget *widget)
-{
 }

@@ -30,6 +30,7 @@ static void ui_free_image(UiImage *image)
 
 void ui_release_drawing_resources(UiProject *project)
 {
+    ui_release_flash_sets(project);
     for (int32_t i = 0; i < project->environment_image_count; i++)
         ui_free_image(project->environment_images[i]);
     free(project->environment_images);

@@ -130,6 +130,8 @@ UiProject *ui_load_project(DiscVolume *disc, const char *name, char *error, uint
         return nullptr;
     }
     project->disc = disc;
+    ui_transition_init(&project->transition, 0);
+    project->fade_done = 1;
     snprintf(project->name, sizeof project->name, "%s", name);
 
     project->layout = ui_layout_parse((const char *)bytes, size, error, error ? (size_t)error_size : 0);
