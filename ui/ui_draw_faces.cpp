@@ -354,10 +354,7 @@ int ui_draw_face(UiProject *project, UiWidget *widget, const UiDrawFrame *frame,
         }
     } else if (strcmp(kind, "ModelFace") == 0) {
         if (x + w > 0 && y + h > 0 && x < 640 && y < 480 && opacity > 0) {
-            const char *path = widget->model_path && widget->model_path[0]
-                                   ? widget->model_path
-                                   : ui_node_string(widget->node, "model_set_path");
-            void *model = ui_model(project, widget->resource_page, path);
+            void *model = ui_model(project, widget->resource_page, ui_model_face_path(widget));
             if (model && project->model_hooks.draw) {
                 const UiImage *environment = ui_env_image(project, widget->resource_page, widget->node);
                 project->model_hooks.draw(model, widget->node, widget->model_rotate, x, y, w, h, environment);

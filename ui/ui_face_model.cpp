@@ -11,6 +11,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+const char *ui_model_face_path(const UiWidget *widget)
+{
+    return widget->model_path && widget->model_path[0] ? widget->model_path
+                                                       : ui_node_string(widget->node, "model_set_path");
+}
+
 void *ui_model(UiProject *project, int32_t page, const char *path)
 {
     if (!project || !path || !path[0] || !project->model_hooks.load)

@@ -11,9 +11,14 @@ static const char *const ui_frame_border_images[] = {"tl_image_path", "tr_image_
                                                      "br_image_path", "t_image_path",  "b_image_path",
                                                      "l_image_path",  "r_image_path"};
 
-/* The widget's own font and images. */
-static void ui_preload_own(UiProject *project, UiWidget *w)
+/* The widget's own model, font and images; models only for visible
+ * widgets (pages), not for the all-widget preload of the dialogs. */
+static void ui_preload_own(UiProject *project, UiWidget *w, int32_t all)
 {
+    if (!all && ui_kind_is(w, "ModelFace")) {
+        ui_model(project, w->resource_page, ui_model_face_path(w));
+        ui_env_image(project, w->resource_page, w->node);
+    }
     if (ui_kind_is(w, "TextFace") || ui_kind_is(w, "ToolTipFace"))
         ui_font(project, ui_widget_font(w));
     int frame = ui_kind_is(w, "FrameImageFace");
@@ -34,7 +39,7 @@ void ui_preload_widget(UiProject *project, UiWidget *widget, int32_t all, UiProg
         return;
     if (progress)
         progress(user);
-    ui_preload_own(project, widget);
+    ui_preload_own(project, widget, all);
     if (progress)
         progress(user);
     for (int32_t i = 0; i < widget->child_count; i++)
@@ -58,7 +63,7 @@ void ui_preload_dialogs(UiProject *project, UiProgressFn progress, void *user)
             continue;
         if (progress)
             progress(user);
-        ui_preload_own(project, root);
+        ui_preload_own(project, root, 1);
         if (progress)
             progress(user);
         for (int32_t i = 0; i < root->child_count; i++)

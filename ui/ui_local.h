@@ -89,4 +89,7 @@ void ui_draw_cursor(UiProject *project, int32_t page);
  * "/" + path. Freed by the caller. */
 uint8_t *ui_face_resource_bytes(UiProject *project, int32_t page, const char *path, uint64_t *out_size);
 
+/* The model a ModelFace shows: its own path, else its model_set_path. */
+const char *ui_model_face_path(const UiWidget *widget);
+
 #endif

@@ -388,6 +388,25 @@ TEST_F(UiKitTest, FitToContentAndPreloading)
     EXPECT_EQ(box->has_geometry, 1);
 }
 
+TEST_F(UiKitTest, PreloadingLoadsPageModelsButNotDialogModels)
+{
+    pages = {{"Top", {}}, {"AskPopup", {}}};
+    std::string top = "children [1] { ModelFace { model_set_path string {\"model/car.mdl\"} } }";
+    std::string popup = "children [1] { ModelFace { model_set_path string {\"model/other.mdl\"} } }";
+    ASSERT_NE(open("vxmode", fixture_project_layout({{"Top", top}, {"AskPopup", popup}})), nullptr);
+    UiModelHooks hooks = {};
+    hooks.load = [](const uint8_t *, uint64_t) -> void * { return nullptr; };
+    ASSERT_EQ(ui_set_model_hooks(project, &hooks), 1);
+
+    testing::internal::CaptureStderr();
+    ui_preload_dialogs(project, nullptr, nullptr);
+    EXPECT_EQ(project->model_count, 0); /* the dialogs' preload takes no models */
+    ui_preload_page(project, 0, nullptr, nullptr);
+    ASSERT_EQ(project->model_count, 1);
+    EXPECT_STREQ(project->models[0].name, "model/car.mdl");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ui: cannot render model model/car.mdl\n");
+}
+
 TEST_F(UiKitTest, HudFontTexture)
 {
     std::vector<uint8_t> rgba(size_t(512) * 256 * 4, 255);
