@@ -17,11 +17,30 @@ typedef struct AdhocMarkStack {
 
 static AdhocMarkStack adhoc_mark_stack;
 
+/* whether tracing the object could reach anything: strings, natives and
+ * empty arrays and maps are only marked, which spares the collector a
+ * second visit to each of them */
+static inline int adhoc_has_children(const AdhocObject *o)
+{
+    switch (o->kind) {
+    case ADHOC_KIND_STRING:
+    case ADHOC_KIND_NATIVE:
+        return 0;
+    case ADHOC_KIND_ARRAY:
+    case ADHOC_KIND_MAP:
+        return o->list.count != 0;
+    default:
+        return 1;
+    }
+}
+
 static void adhoc_mark_object(AdhocObject *o)
 {
     if (!o || o->marked)
         return;
     o->marked = 1;
+    if (!adhoc_has_children(o))
+        return;
     AdhocMarkStack *m = &adhoc_mark_stack;
     if (m->count == m->capacity) {
         size_t capacity = m->capacity ? m->capacity * 2 : 1024;
@@ -91,9 +110,12 @@ void adhoc_free_object(AdhocContext *ctx, AdhocObject *o)
         break;
     case ADHOC_KIND_ARRAY:
     case ADHOC_KIND_MAP:
-        ctx->heap_bytes -= (uint64_t)o->list.capacity * sizeof(AdhocValue) * (o->list.keys ? 2 : 1);
-        free(o->list.items);
-        free(o->list.keys);
+        /* most lists the collector frees never held an item */
+        if (o->list.items) {
+            ctx->heap_bytes -= (uint64_t)o->list.capacity * sizeof(AdhocValue) * (o->list.keys ? 2 : 1);
+            free(o->list.items);
+            free(o->list.keys);
+        }
         break;
     case ADHOC_KIND_OBJECT:
         if (o->scope.type && o->scope.type->finalize)
