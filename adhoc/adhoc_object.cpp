@@ -124,6 +124,20 @@ int32_t adhoc_map_find(const AdhocObject *map, const AdhocValue *key)
     const AdhocValue *keys = map->list.keys;
     int32_t count = map->list.count;
     /* the common keys get the equality rule spelled out for their kind */
+    if (key->tag == ADHOC_INT) {
+        /* two INTs are equal as doubles exactly when they are equal */
+        int64_t n = key->payload.i;
+        double k = (double)n;
+        for (int32_t i = 0; i < count; i++) {
+            if (keys[i].tag == ADHOC_INT) {
+                if (keys[i].payload.i == n)
+                    return i;
+            } else if (adhoc_tag_is_number(keys[i].tag) && adhoc_number_of(&keys[i]) == k) {
+                return i;
+            }
+        }
+        return -1;
+    }
     if (adhoc_tag_is_number(key->tag)) {
         double k = adhoc_number_of(key);
         for (int32_t i = 0; i < count; i++)
