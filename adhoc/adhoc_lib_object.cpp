@@ -38,22 +38,23 @@ static const AdhocMethod adhoc_string_methods[] = {
     {"toString", adhoc_lib_convert},
 };
 
-static void adhoc_bound_native(AdhocContext *ctx, AdhocObject *receiver, const char *name, AdhocNativeFn callback,
-                               void *data, AdhocValue *out)
+static void adhoc_bound_native(AdhocContext *ctx, AdhocObject *receiver, const char *interned_name,
+                               AdhocNativeFn callback, void *data, AdhocValue *out)
 {
     AdhocValue fn;
-    adhoc_make_object_value(&fn, adhoc_new_native_object(ctx, name, callback, data, 0, 0));
+    adhoc_make_object_value(&fn, adhoc_new_native_named(ctx, interned_name, callback, data, 0, 0));
     adhoc_make_object_value(out, adhoc_new_bound(ctx, receiver, &fn));
 }
 
+/* `name` is interned: member names always are */
 static int adhoc_method_from(AdhocContext *ctx, AdhocObject *receiver, const char *name, const AdhocMethod *table,
                              size_t count, int conversions_named, AdhocValue *out)
 {
     for (size_t i = 0; i < count; i++) {
-        if (strcmp(table[i].name, name) != 0)
+        if (table[i].name[0] != name[0] || strcmp(table[i].name, name) != 0)
             continue;
         void *data = conversions_named && table[i].callback == adhoc_lib_convert ? (void *)table[i].name : nullptr;
-        adhoc_bound_native(ctx, receiver, table[i].name, table[i].callback, data, out);
+        adhoc_bound_native(ctx, receiver, name, table[i].callback, data, out);
         return 1;
     }
     return 0;
@@ -61,7 +62,7 @@ static int adhoc_method_from(AdhocContext *ctx, AdhocObject *receiver, const cha
 
 int adhoc_builtin_method(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *out)
 {
-    if (strcmp(name, "size") == 0 || strcmp(name, "length") == 0) {
+    if ((name[0] == 's' && strcmp(name, "size") == 0) || (name[0] == 'l' && strcmp(name, "length") == 0)) {
         uint64_t n = 0;
         if (object->kind == ADHOC_KIND_STRING)
             n = object->str.length;

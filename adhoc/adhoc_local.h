@@ -233,6 +233,9 @@ AdhocObject *adhoc_new_scope(AdhocContext *ctx, const char *interned_name, Adhoc
 AdhocObject *adhoc_new_bound(AdhocContext *ctx, AdhocObject *self, const AdhocValue *function);
 AdhocObject *adhoc_new_native_object(AdhocContext *ctx, const char *name, AdhocNativeFn callback, void *data,
                                      uint32_t mask, int is_method);
+/* the same for a name already interned, as built-in members are looked up by */
+AdhocObject *adhoc_new_native_named(AdhocContext *ctx, const char *interned_name, AdhocNativeFn callback, void *data,
+                                    uint32_t mask, int is_method);
 int32_t adhoc_map_find(const AdhocObject *map, const AdhocValue *key);
 
 /* --- built-in methods --- */

@@ -196,16 +196,22 @@ AdhocObject *adhoc_new_bound(AdhocContext *ctx, AdhocObject *self, const AdhocVa
     return o;
 }
 
-AdhocObject *adhoc_new_native_object(AdhocContext *ctx, const char *name, AdhocNativeFn callback, void *data,
-                                     uint32_t mask, int is_method)
+AdhocObject *adhoc_new_native_named(AdhocContext *ctx, const char *interned_name, AdhocNativeFn callback, void *data,
+                                    uint32_t mask, int is_method)
 {
     AdhocObject *o = adhoc_new_object_record(ctx, ADHOC_KIND_NATIVE);
     o->is_method = (uint8_t)is_method;
     o->native.callback = callback;
     o->native.callback_data = data;
     o->native.byref_mask = mask;
-    o->native.name = adhoc_intern(ctx, name);
+    o->native.name = interned_name;
     return o;
+}
+
+AdhocObject *adhoc_new_native_object(AdhocContext *ctx, const char *name, AdhocNativeFn callback, void *data,
+                                     uint32_t mask, int is_method)
+{
+    return adhoc_new_native_named(ctx, adhoc_intern(ctx, name), callback, data, mask, is_method);
 }
 
 int adhoc_object_kind(const AdhocObject *object)
