@@ -55,7 +55,9 @@ AdhocObject *adhoc_new_string_buffer(AdhocContext *ctx, size_t length)
     AdhocObject *o = adhoc_new_object_record(ctx, ADHOC_KIND_STRING);
     if (length >= SIZE_MAX)
         adhoc_out_of_memory();
-    o->str.bytes = (char *)adhoc_alloc(length + 1);
+    /* every caller fills all `length` bytes, so they are not zeroed first */
+    o->str.bytes = (char *)adhoc_realloc(nullptr, length + 1);
+    o->str.bytes[length] = 0;
     o->str.length = length;
     adhoc_heap_account(ctx, (int64_t)length + 1);
     return o;
