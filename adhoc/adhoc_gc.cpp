@@ -115,6 +115,7 @@ void adhoc_free_object(AdhocContext *ctx, AdhocObject *o)
             ctx->heap_bytes -= (uint64_t)o->list.capacity * sizeof(AdhocValue) * (o->list.keys ? 2 : 1);
             free(o->list.items);
             free(o->list.keys);
+            adhoc_map_index_free(&o->list);
         }
         break;
     case ADHOC_KIND_OBJECT:

@@ -23,6 +23,11 @@ typedef struct AdhocList {
     AdhocValue *keys;
     int32_t count;
     int32_t capacity;
+    /* maps: hash index of key positions (position + 1, 0 empty), made by
+     * the first lookup in a map of many keys; covers index_count keys */
+    int32_t *index;
+    int32_t index_capacity;
+    int32_t index_count;
 } AdhocList;
 
 typedef struct AdhocScope {
@@ -236,7 +241,13 @@ AdhocObject *adhoc_new_native_object(AdhocContext *ctx, const char *name, AdhocN
 /* the same for a name already interned, as built-in members are looked up by */
 AdhocObject *adhoc_new_native_named(AdhocContext *ctx, const char *interned_name, AdhocNativeFn callback, void *data,
                                     uint32_t mask, int is_method);
-int32_t adhoc_map_find(const AdhocObject *map, const AdhocValue *key);
+int32_t adhoc_map_find(AdhocObject *map, const AdhocValue *key);
+/* position of the first key equal to `key`, -1 when none, -2 when the map
+ * is too small to be indexed */
+int32_t adhoc_map_index_find(AdhocList *list, const AdhocValue *key);
+/* the list has just had a key appended */
+void adhoc_map_index_added(AdhocList *list);
+void adhoc_map_index_free(AdhocList *list);
 
 /* --- built-in methods --- */
 int adhoc_builtin_method(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *out);

@@ -78,6 +78,8 @@ void adhoc_list_append(AdhocContext *ctx, AdhocList *list, const AdhocValue *val
         k->payload = key->payload;
     }
     list->count++;
+    if (with_key)
+        adhoc_map_index_added(list);
 }
 
 AdhocObject *adhoc_new_array(AdhocContext *ctx)
@@ -119,8 +121,11 @@ int32_t adhoc_array_length(AdhocObject *object)
     return object && object->kind == ADHOC_KIND_ARRAY ? object->list.count : 0;
 }
 
-int32_t adhoc_map_find(const AdhocObject *map, const AdhocValue *key)
+int32_t adhoc_map_find(AdhocObject *map, const AdhocValue *key)
 {
+    int32_t indexed = adhoc_map_index_find(&map->list, key);
+    if (indexed != -2)
+        return indexed;
     const AdhocValue *keys = map->list.keys;
     int32_t count = map->list.count;
     /* the common keys get the equality rule spelled out for their kind */
