@@ -10,6 +10,7 @@
 #include "tools/fixture/fixture_project.h"
 #include "tools/fixture/fixture_volume.h"
 
+#include "tests/ui/ui_test_support.h"
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -19,36 +20,7 @@
 
 namespace {
 
-class UiStepTest : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        FixtureProject p;
-        p.name = "vxmode";
-        p.layout = fixture_project_layout({{"Top", ""}});
-        FixtureVolume fv;
-        p.add_to(fv);
-        std::string path = dir.write("VX8.VOL", fv.build());
-        volume = disc_open_volume(path.c_str(), nullptr);
-        ASSERT_NE(volume, nullptr);
-        char error[256];
-        project = ui_load_project(volume, "vxmode", error, sizeof error);
-        ASSERT_NE(project, nullptr) << error;
-    }
-    void TearDown() override
-    {
-        ui_destroy_project(project);
-        disc_close_volume(volume);
-    }
-    UiWidget *build(const std::string &text)
-    {
-        UiWidget *w = ui_widget_from_text(project, 0, text.c_str());
-        EXPECT_NE(w, nullptr) << text;
-        return w;
-    }
-    FixtureTempDir dir;
-    DiscVolume *volume = nullptr;
-    UiProject *project = nullptr;
+class UiStepTest : public UiPageTest {
 };
 
 TEST(UiTicks, FrameRatesAndBadTimes)

@@ -9,6 +9,7 @@
 #include "tools/fixture/fixture_rt03.h"
 #include "tools/fixture/fixture_volume.h"
 
+#include "tests/ui/ui_test_support.h"
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -32,12 +33,7 @@ class UiTextTest : public ::testing::Test {
         p.text_table = fixture_rt03_write(texts);
         FixtureVolume fv;
         p.add_to(fv);
-        std::string path = dir.write("VX8.VOL", fv.build());
-        volume = disc_open_volume(path.c_str(), nullptr);
-        EXPECT_NE(volume, nullptr);
-        char error[256];
-        project = ui_load_project(volume, "vxmode", error, sizeof error);
-        EXPECT_NE(project, nullptr) << error;
+        project = ui_test_load_project(dir, fv, "vxmode", &volume);
         return project;
     }
     UiWidget *widget(const std::string &text, int32_t page = 0)

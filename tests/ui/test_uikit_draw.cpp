@@ -13,6 +13,8 @@
 #include "tools/fixture/fixture_tex1.h"
 #include "tools/fixture/fixture_volume.h"
 
+#include "tests/ui/ui_test_support.h"
+#include "tests/ui/uikit_test_window.h"
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
@@ -69,12 +71,7 @@ class UiDrawTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        setenv("KIVO_WINDOW_HIDDEN", "1", 1);
-        setenv("KIVO_CAPTURE_SIZE", "640x480", 1);
-        VideoConfig config = {};
-        config.width = 640;
-        config.height = 480;
-        ASSERT_EQ(video_init(&config), 0);
+        ASSERT_EQ(ui_test_window_open(), 0);
         video_set_virtual_screen(640, 480);
     }
     void TearDown() override
@@ -82,9 +79,7 @@ class UiDrawTest : public ::testing::Test {
         free(pixels);
         ui_destroy_project(project);
         disc_close_volume(volume);
-        video_shutdown();
-        unsetenv("KIVO_CAPTURE_SIZE");
-        unsetenv("KIVO_WINDOW_HIDDEN");
+        ui_test_window_close();
     }
     UiProject *open(const std::string &body, const std::string &name = "vxmode")
     {
@@ -93,12 +88,7 @@ class UiDrawTest : public ::testing::Test {
         p.layout = fixture_project_layout({{"Top", "geometry rectangle {0 0 640 480} " + body}});
         p.pages = pages;
         p.add_to(fv);
-        std::string path = dir.write("VX8.VOL", fv.build());
-        volume = disc_open_volume(path.c_str(), nullptr);
-        EXPECT_NE(volume, nullptr);
-        char error[256];
-        project = ui_load_project(volume, name.c_str(), error, sizeof error);
-        EXPECT_NE(project, nullptr) << error;
+        project = ui_test_load_project(dir, fv, name, &volume);
         if (project)
             root = ui_page_root(project, 0);
         return project;

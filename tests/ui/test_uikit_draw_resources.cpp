@@ -10,6 +10,8 @@
 #include "tools/fixture/fixture_project.h"
 #include "tools/fixture/fixture_volume.h"
 
+#include "tests/ui/ui_test_support.h"
+#include "tests/ui/uikit_test_window.h"
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -36,21 +38,14 @@ class UiResourceTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        setenv("KIVO_WINDOW_HIDDEN", "1", 1);
-        setenv("KIVO_CAPTURE_SIZE", "640x480", 1);
-        VideoConfig config = {};
-        config.width = 640;
-        config.height = 480;
-        ASSERT_EQ(video_init(&config), 0);
+        ASSERT_EQ(ui_test_window_open(), 0);
         g_loads = g_frees = 0;
     }
     void TearDown() override
     {
         ui_destroy_project(project);
         disc_close_volume(volume);
-        video_shutdown();
-        unsetenv("KIVO_CAPTURE_SIZE");
-        unsetenv("KIVO_WINDOW_HIDDEN");
+        ui_test_window_close();
     }
     UiProject *open()
     {
@@ -59,12 +54,7 @@ class UiResourceTest : public ::testing::Test {
         p.layout = fixture_project_layout({{"Top", ""}});
         p.pages = pages;
         p.add_to(fv);
-        std::string path = dir.write("VX8.VOL", fv.build());
-        volume = disc_open_volume(path.c_str(), nullptr);
-        EXPECT_NE(volume, nullptr);
-        char error[256];
-        project = ui_load_project(volume, "vxmode", error, sizeof error);
-        EXPECT_NE(project, nullptr) << error;
+        project = ui_test_load_project(dir, fv, "vxmode", &volume);
         return project;
     }
     FixtureTempDir dir;
