@@ -3,41 +3,16 @@
  * image, written to one temporary file per run.
  */
 #include "disc/disc.h"
+#include "fuzz/fuzz_temp_file.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
 
-static std::string g_temp;
-
-static void remove_temp(void)
-{
-    unlink(g_temp.c_str());
-}
-
-static std::string temp_image(const uint8_t *data, size_t size)
-{
-    std::string &path = g_temp;
-    if (path.empty()) {
-        char name[] = "/tmp/fuzz_disc_iso_XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        path = name;
-        atexit(remove_temp);
-    }
-    FILE *f = fopen(path.c_str(), "wb");
-    if (f) {
-        fwrite(data, 1, size, f);
-        fclose(f);
-    }
-    return path;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::string path = temp_image(data, size);
+    std::string path = fuzz_temp_file("fuzz_disc_iso", data, size);
     HostFile *file = plat_file_open(path.c_str());
     if (file) {
         uint64_t offset = 0, length = 0;

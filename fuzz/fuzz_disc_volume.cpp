@@ -4,38 +4,13 @@
  * entry looked up and read.
  */
 #include "disc/disc.h"
+#include "fuzz/fuzz_temp_file.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <unistd.h>
-
-static std::string g_temp;
-
-static void remove_temp(void)
-{
-    unlink(g_temp.c_str());
-}
-
-static std::string temp_volume(const uint8_t *data, size_t size)
-{
-    std::string &path = g_temp;
-    if (path.empty()) {
-        char name[] = "/tmp/fuzz_disc_volume_XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        path = name;
-        atexit(remove_temp);
-    }
-    FILE *f = fopen(path.c_str(), "wb");
-    if (f) {
-        fwrite(data, 1, size, f);
-        fclose(f);
-    }
-    return path;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -49,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     /* The scan reads whole MiB chunks: place the input at the start of
      * one so that the header can be found. */
-    std::string path = temp_volume(data, size);
+    std::string path = fuzz_temp_file("fuzz_disc_volume", data, size);
     if (size < 2 * 1024 * 1024 && truncate(path.c_str(), 1024 * 1024) != 0)
         return 0;
     const char *error = NULL;
