@@ -5,7 +5,7 @@
  * offset where reading stopped.
  */
 #include "adhoc/adhoc_local.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdio.h>
 #include <stdlib.h>

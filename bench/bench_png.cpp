@@ -4,7 +4,7 @@
  * written by stb_image_write. Prints MB/s of decoded pixels and the ratio
  * host / stb_image (above 1: the host reader is faster).
  */
-#include "platform/host.h"
+#include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 
 #include <benchmark/benchmark.h>

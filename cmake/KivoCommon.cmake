@@ -15,10 +15,15 @@ if(KIVO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Files whose arithmetic runs under round toward zero (console-matching
-# computations) get these: the compiler must neither fold nor contract
-# floating-point operations as if the rounding mode were fixed.
+# Libraries whose arithmetic runs under round toward zero (console-matching
+# computations) are built with these: the compiler must neither fold nor
+# contract floating-point operations as if the rounding mode were fixed.
 set(KIVO_ROUNDING_FLAGS -frounding-math -ffp-contract=off)
+
+# kivo_round_toward_zero(TARGET): the one place a target gets the flags.
+function(kivo_round_toward_zero target)
+  target_compile_options(${target} PRIVATE ${KIVO_ROUNDING_FLAGS})
+endfunction()
 
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
@@ -33,22 +38,30 @@ if(NOT EXISTS ${KIVO_STB_INCLUDE}/stb)
   file(CREATE_LINK ${KIVO_STB_DIR} ${KIVO_STB_INCLUDE}/stb SYMBOLIC)
 endif()
 
-# kivo_library(NAME folder SOURCES ... [DEPS ...])
-# One library per folder; its public header is <folder>/<folder>.h, found
-# from the source root.
+# kivo_library(NAME [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
+# One library per folder, made of the folder's own *.cpp files unless
+# SOURCES says otherwise (the host layer picks its back end); its public
+# header sits in the folder, included by its path from the source root.
 function(kivo_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KIVO_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# kivo_test(NAME SOURCES ... DEPS ...)
-# A GoogleTest binary. Natively every case is its own CTest test; under
+# kivo_test(NAME [SOURCES ...] DEPS ...)
+# A GoogleTest binary, named after the library it tests (test_<library>),
+# made of the folder's test_*.cpp files unless SOURCES says otherwise. Natively every case is its own CTest test; under
 # wine the binary runs as one test, since each wine start is slow.
 function(kivo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KIVO_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})

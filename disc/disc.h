@@ -12,7 +12,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 /* ------------------------------------------------------------------ */
 /* Raw inflate                                                          */

@@ -5,7 +5,7 @@
  * zeros past its end and a wider one is not readable.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdio.h>
 #include <stdlib.h>

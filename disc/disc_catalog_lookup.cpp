@@ -4,7 +4,7 @@
  * race, and the wheel and wing labels of an owned car.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdio.h>
 #include <stdlib.h>

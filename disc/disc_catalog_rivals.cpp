@@ -3,7 +3,7 @@
  * race, drawn with the catalogue's own generator, as the game picks them.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -5,7 +5,7 @@
  * memory; the start-up tables are copied out of it.
  */
 #include "disc/disc_local.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdlib.h>
 

@@ -7,7 +7,7 @@
  * each extractor first proves the build by a few words of its code.
  */
 #include "disc/disc_local.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdlib.h>
 #include <string.h>

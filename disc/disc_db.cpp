@@ -4,7 +4,7 @@
  * Pure functions over whole file images; nothing is allocated.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <string.h>
 

@@ -4,7 +4,7 @@
  * the once-per-text summary notes of those merges.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <mutex>
 #include <stdio.h>

@@ -4,7 +4,7 @@
  * or the second layer of a dual-layer image. No extensions.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -6,7 +6,7 @@
  * models (appending placed copies, car part matrices, wheel measuring).
  */
 #include "disc/disc_model_local.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <math.h>
 #include <stddef.h>

@@ -4,7 +4,7 @@
  * texture packs "MHT1" that replace a model's textures.
  */
 #include "disc/disc_model_local.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <math.h>
 #include <stdlib.h>

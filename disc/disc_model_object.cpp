@@ -5,7 +5,7 @@
  * triangle records; also the triangle, weight and skin storage.
  */
 #include "disc/disc_model_local.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <math.h>
 #include <stdlib.h>

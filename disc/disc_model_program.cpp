@@ -5,7 +5,7 @@
  * and bakes what it draws into placed, stamped triangles.
  */
 #include "disc/disc_model_local.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <math.h>
 #include <string.h>

@@ -8,8 +8,7 @@
  */
 #include "disc/disc.h"
 #include "disc/disc_asset.h"
-#include "platform/host_bytes.h"
-#include "platform/host_fpu.h"
+#include "platform/host/host.h"
 
 #include <math.h>
 #include <stdlib.h>

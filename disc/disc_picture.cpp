@@ -8,7 +8,7 @@
  */
 #include "disc/disc.h"
 #include "disc/disc_asset.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -4,7 +4,7 @@
  * checked with CRC-32 and enciphered with the key of the game image.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -4,7 +4,7 @@
  * through a spatial hash of 16-unit cells, and hands out the points.
  */
 #include "disc/disc_model.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <math.h>
 #include <stdlib.h>

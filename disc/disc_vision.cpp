@@ -6,8 +6,7 @@
  * with round toward zero.
  */
 #include "disc/disc_model.h"
-#include "platform/host_bytes.h"
-#include "platform/host_fpu.h"
+#include "platform/host/host.h"
 
 #include <math.h>
 #include <string.h>

@@ -3,7 +3,7 @@
  * scrambled index into a flat entry table, path lookup and entry reads.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 /* fuzz_gpb2.cpp: gpb2 page packages from hostile bytes. */
 #include "ui/ui_data.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -8,8 +8,7 @@
  * large picture are left out of the conversion: their time goes into
  * encoding the PNG of the decoded pixels, not into reading the input.
  */
-#include "platform/host.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdio.h>
 #include <stdlib.h>

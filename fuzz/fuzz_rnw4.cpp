@@ -1,6 +1,6 @@
 /* fuzz_rnw4.cpp: course surfaces and course vision lists from hostile bytes. */
 #include "disc/disc_model.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stddef.h>
 #include <stdint.h>

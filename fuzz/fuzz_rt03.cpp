@@ -1,7 +1,7 @@
 /* fuzz_rt03.cpp: RT03 text tables from hostile bytes, with every text
  * decoded as UTF-8. */
 #include "ui/ui_data.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -21,7 +21,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 /* ------------------------------------------------------------------ */
 /* OpenGL entry-point table                                            */

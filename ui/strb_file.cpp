@@ -13,7 +13,7 @@
 #include <string.h>
 
 #include "disc/disc_asset.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 #include "ui/strb_local.h"
 
 static StrbVideo g_video;

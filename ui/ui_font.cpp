@@ -10,7 +10,7 @@
  */
 #include "ui/ui_data.h"
 #include "ui/ui_local.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -8,7 +8,7 @@
  * Built with -frounding-math -ffp-contract=off.
  */
 #include "ui/ui_data.h"
-#include "platform/host_fpu.h"
+#include "platform/host/host.h"
 
 #include <math.h>
 #include <string.h>

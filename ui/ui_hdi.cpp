@@ -7,8 +7,7 @@
 #include "ui/ui_hdi.h"
 
 #include "disc/disc.h"
-#include "platform/host.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdio.h>
 #include <stdlib.h>

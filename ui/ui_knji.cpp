@@ -4,7 +4,7 @@
  * (the glyph and its outline or shadow).
  */
 #include "ui/ui_data.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <string.h>
 

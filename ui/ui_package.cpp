@@ -6,7 +6,7 @@
 #include "ui/ui_data.h"
 #include "ui/ui_local.h"
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdlib.h>
 #include <string.h>

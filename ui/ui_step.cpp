@@ -8,7 +8,7 @@
  */
 #include "ui/ui_local.h"
 
-#include "sim/core/core.h"
+#include "sim/core/helpers/guest_helpers.h"
 
 #include <math.h>
 #include <string.h>

@@ -3,7 +3,7 @@
  * rounds, and a whole record code built with libtomcrypt's cipher.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <gtest/gtest.h>
 #include <tomcrypt.h>

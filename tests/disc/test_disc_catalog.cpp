@@ -4,7 +4,7 @@
  * the stand-alone race, entry and wheel/wing lookups.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_db.h"
 #include "tools/fixture/fixture_volume.h"

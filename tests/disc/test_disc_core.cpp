@@ -3,7 +3,7 @@
  * six start-up tables with their build checks and refusals.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_core.h"
 #include "tools/fixture/fixture_iso.h"

@@ -4,7 +4,7 @@
  * texts, and the once-per-text summary notes.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_db.h"
 

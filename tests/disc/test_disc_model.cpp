@@ -1,6 +1,6 @@
 /* The model loader: MDLS, CAR4 paint patches, MHT1, appending and parts. */
 #include "test_disc_model_util.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 
 #include <gtest/gtest.h>

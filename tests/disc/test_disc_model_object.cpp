@@ -1,6 +1,6 @@
 /* Model objects: vertex packets, strips, weights, two-pose objects. */
 #include "test_disc_model_util.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 
 #include <gtest/gtest.h>

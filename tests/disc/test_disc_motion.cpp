@@ -1,5 +1,5 @@
 #include "disc/disc_asset.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 #include "tools/fixture/fixture_mot1.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 /* Course surfaces (RNW4), their grid, and course vision lists. */
 #include "disc/disc_model.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 #include "tools/fixture/fixture_rnw4.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "ui/ui_data.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 #include "tools/fixture/fixture_font.h"
 
 #include <gtest/gtest.h>

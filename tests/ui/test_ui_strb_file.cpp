@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "tests/ui/strb_test_support.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_tex1.h"
 #include "tools/fixture/fixture_volume.h"

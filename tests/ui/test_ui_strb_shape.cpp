@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 #include "tests/ui/strb_test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
  * Exit status 0, 1 on failure (reason on standard error), 2 on bad usage.
  */
 #include "disc/disc.h"
-#include "platform/host_bytes.h"
+#include "platform/host/host.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -5,7 +5,7 @@
  *   kivo-host list FOLDER [SUFFIX]
  *   kivo-host png FILE           decode a PNG and print its size
  */
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,0 +1,152 @@
+/*
+ * host.h: the host layer under everything (files, folders, the user root,
+ * pictures, the clock, scripted confirmations, the float unit's rounding
+ * mode) and the byte readers every reader of outside data uses.
+ *
+ * This is the SDL-free layer of the platform: it builds for Linux
+ * (POSIX back end) and for Windows (Win32 back end) and is what the disc
+ * readers and every other portable library stand on.
+ *
+ * All paths are UTF-8. Results: 1 success / 0 failure, null for a failed
+ * allocation-returning call. Nothing here prints, except the one line of
+ * the user-root migration.
+ */
+#ifndef KIVO_PLATFORM_HOST_HOST_H
+#define KIVO_PLATFORM_HOST_HOST_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+/* An open host file, read-only, with its size taken once at opening. */
+typedef struct HostFile HostFile;
+
+/* One file of a folder listing. */
+typedef struct FileListEntry {
+    char name[128];   /* without folder; names of 128 bytes or more are not listed */
+    uint64_t size;
+    int64_t modified; /* last write time, Unix seconds */
+} FileListEntry;
+
+/* --- files --- */
+/* Paths are checked strictly: malformed UTF-8 fails every call. */
+HostFile *plat_file_open(const char *path);
+/* Bytes read (0 .. length) at an absolute offset; reads stop at the size
+ * taken at opening, and an offset at or past it reads nothing. */
+uint64_t plat_file_read_at(HostFile *file, uint64_t offset, void *buffer, uint64_t length);
+uint64_t plat_file_size(const HostFile *file);
+void plat_file_close(HostFile *file); /* null is accepted */
+
+/* Writes through a temporary sibling, flushed, then atomically replaces
+ * the target. */
+int plat_write_file(const char *path, const void *data, uint64_t length);
+int plat_remove_file(const char *path);
+int plat_copy_file(const char *source, const char *target);
+/* Both folders end in a separator. 1 when every file below the source was
+ * copied (a missing source has none); symbolic links are not followed,
+ * and an entry whose path does not fit fails instead of being shortened. */
+int plat_copy_folder(const char *source, const char *target);
+int plat_free_disk_space(const char *folder, uint64_t *out_bytes);
+/* Files of `folder` whose names end in `suffix`, sorted by name, highest
+ * first. Returns the count written. */
+int plat_list_files(const char *folder, const char *suffix, FileListEntry *entries, int capacity);
+
+/* --- user root --- */
+/* "<per-user data folder>/KivoEngine/KivoEngine/" from the environment
+ * (APPDATA on Windows, $XDG_DATA_HOME or ~/.local/share elsewhere); 0 when
+ * that is unset or empty or the result does not fit. */
+int plat_user_root_env(char *buffer, size_t size);
+/* The user root (created if needed) after the one-time migration of the
+ * former product folder; caller frees with free(). Null on failure. */
+char *plat_user_root(void);
+
+/* --- graphics back-end names --- */
+const char *video_backend_name(int backend);
+int video_backend_from_name(const char *name);
+const char *video_backend_error(int backend);
+
+/* --- pictures --- */
+/* RGBA8, rows top-down, caller frees with free(); null on any failure. */
+uint8_t *plat_load_png(const char *path, int *out_width, int *out_height);
+/* A new PNG file image of a JPEG picture of 1 to 4,096 pixels a side;
+ * caller frees with free(). 0 with both outputs cleared on failure. */
+int plat_jpeg_to_png(const uint8_t *jpeg, size_t length, uint8_t **out_png, size_t *out_length);
+
+/* --- clock --- */
+uint64_t plat_now_ns(void);
+void plat_sleep_ms(uint32_t milliseconds);
+
+/* --- scripted confirmations --- */
+void plat_set_dialog_answer(int answer);
+int plat_dialog_answer(void);
+int plat_confirm(const char *title, const char *text, int is_question);
+
+/* --- bytes --- */
+/* Readers work on whole file images in memory: check a range with
+ * plat_range_ok before reading it, then read fields with these helpers,
+ * which never assume alignment or host byte order. */
+
+/* 1 when [offset, offset + length) lies inside an image of `size` bytes. */
+static inline int plat_range_ok(uint64_t size, uint64_t offset, uint64_t length)
+{
+    return offset <= size && length <= size - offset;
+}
+
+static inline uint32_t plat_read_u16le(const void *p)
+{
+    const uint8_t *b = (const uint8_t *)p;
+    return (uint32_t)b[0] | ((uint32_t)b[1] << 8);
+}
+
+static inline uint32_t plat_read_u32le(const void *p)
+{
+    const uint8_t *b = (const uint8_t *)p;
+    return (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) | ((uint32_t)b[3] << 24);
+}
+
+static inline uint64_t plat_read_u64le(const void *p)
+{
+    const uint8_t *b = (const uint8_t *)p;
+    return (uint64_t)plat_read_u32le(b) | ((uint64_t)plat_read_u32le(b + 4) << 32);
+}
+
+static inline uint32_t plat_read_u16be(const void *p)
+{
+    const uint8_t *b = (const uint8_t *)p;
+    return ((uint32_t)b[0] << 8) | (uint32_t)b[1];
+}
+
+static inline uint32_t plat_read_u32be(const void *p)
+{
+    const uint8_t *b = (const uint8_t *)p;
+    return ((uint32_t)b[0] << 24) | ((uint32_t)b[1] << 16) | ((uint32_t)b[2] << 8) | (uint32_t)b[3];
+}
+
+static inline float plat_read_f32le(const void *p)
+{
+    uint32_t bits = plat_read_u32le(p);
+    float f;
+    memcpy(&f, &bits, 4);
+    return f;
+}
+
+static inline void plat_write_u32le(void *p, uint32_t v)
+{
+    uint8_t *b = (uint8_t *)p;
+    b[0] = (uint8_t)v;
+    b[1] = (uint8_t)(v >> 8);
+    b[2] = (uint8_t)(v >> 16);
+    b[3] = (uint8_t)(v >> 24);
+}
+
+/* --- float unit --- */
+/* Console-matching computations (motion curves, course vision lookups,
+ * font abbreviation, the lifted helpers) run with round toward zero and
+ * put the previous mode back afterwards. Files that compute under it are
+ * built with the rounding flags (cmake/KivoCommon.cmake) so that the
+ * compiler neither folds nor moves float arithmetic across the switch. */
+/* Sets round toward zero; returns the mode to hand back to plat_fpu_restore. */
+int plat_fpu_round_zero(void);
+void plat_fpu_restore(int saved_mode);
+
+#endif

@@ -1,0 +1,21 @@
+/* host_clock_posix.cpp: the monotonic nanosecond clock and sleep (POSIX). */
+#include "platform/host/host.h"
+
+#include <errno.h>
+#include <time.h>
+
+uint64_t plat_now_ns(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
+}
+
+void plat_sleep_ms(uint32_t milliseconds)
+{
+    struct timespec ts;
+    ts.tv_sec = milliseconds / 1000;
+    ts.tv_nsec = long(milliseconds % 1000) * 1000000L;
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}

@@ -1,0 +1,165 @@
+/*
+ * host_file_posix.cpp: files by UTF-8 path on POSIX hosts.
+ *
+ * Paths are checked strictly and then used as they are: the file system
+ * takes UTF-8 bytes directly. A write goes to a temporary sibling that is
+ * flushed to the disk, renamed over the target and made durable with a
+ * flush of the folder, so a crash leaves the old file or the new one,
+ * never a mixture.
+ */
+#include "platform/host/host_local.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <atomic>
+
+struct HostFile {
+    FILE *stream;
+    uint64_t size;
+};
+
+FILE *plat_fopen(const char *path, const char *mode)
+{
+    if (!plat_path_ok(path))
+        return nullptr;
+    return fopen(path, mode);
+}
+
+HostFile *plat_file_open(const char *path)
+{
+    HostFile *file = (HostFile *)malloc(sizeof(HostFile));
+    if (!file)
+        return nullptr;
+    file->stream = plat_fopen(path, "rb");
+    if (!file->stream) {
+        free(file);
+        return nullptr;
+    }
+    /* A folder opens "rb" here but not on Windows; refuse it the same way. */
+    struct stat st;
+    off_t end = -1;
+    if (fstat(fileno(file->stream), &st) == 0 && !S_ISDIR(st.st_mode) && fseeko(file->stream, 0, SEEK_END) == 0)
+        end = ftello(file->stream);
+    if (end < 0) {
+        fclose(file->stream);
+        free(file);
+        return nullptr;
+    }
+    file->size = uint64_t(end);
+    return file;
+}
+
+uint64_t plat_file_read_at(HostFile *file, uint64_t offset, void *buffer, uint64_t length)
+{
+    if (!file || !buffer || offset >= file->size)
+        return 0;
+    /* The size taken at opening is the file's length for its readers. */
+    if (length > file->size - offset)
+        length = file->size - offset;
+    if (fseeko(file->stream, off_t(offset), SEEK_SET) != 0)
+        return 0;
+    return fread(buffer, 1, size_t(length), file->stream);
+}
+
+uint64_t plat_file_size(const HostFile *file) { return file ? file->size : 0; }
+
+void plat_file_close(HostFile *file)
+{
+    if (!file)
+        return;
+    fclose(file->stream);
+    free(file);
+}
+
+static int plat_write_all(int fd, const uint8_t *data, uint64_t length)
+{
+    while (length > 0) {
+        size_t chunk = length > (1u << 30) ? (1u << 30) : size_t(length);
+        ssize_t n = write(fd, data, chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        data += n;
+        length -= uint64_t(n);
+    }
+    return 1;
+}
+
+/* Flushes the folder holding `path` so that a rename in it survives a
+ * crash. Some file systems cannot flush a folder; the rename has happened
+ * by then, so that is no failure of the write. */
+static void plat_sync_parent(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    char *folder;
+    if (!slash)
+        folder = strdup(".");
+    else if (slash == path)
+        folder = strdup("/");
+    else
+        folder = strndup(path, size_t(slash - path));
+    if (!folder)
+        return;
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    free(folder);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+int plat_write_file(const char *path, const void *data, uint64_t length)
+{
+    if (!plat_path_ok(path) || (!data && length > 0))
+        return 0;
+    static std::atomic<unsigned> counter{0};
+    size_t temp_size = strlen(path) + 48;
+    char *temp = (char *)malloc(temp_size);
+    if (!temp)
+        return 0;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+        snprintf(temp, temp_size, "%s.tmp-%ld-%u", path, long(getpid()), counter++);
+        fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        free(temp);
+        return 0;
+    }
+    int ok = plat_write_all(fd, (const uint8_t *)data, length);
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp, path) == 0;
+    if (ok)
+        plat_sync_parent(path);
+    else
+        unlink(temp);
+    free(temp);
+    return ok;
+}
+
+int plat_remove_file(const char *path)
+{
+    return plat_path_ok(path) && unlink(path) == 0;
+}
+
+int plat_free_disk_space(const char *folder, uint64_t *out_bytes)
+{
+    if (!out_bytes || !plat_path_ok(folder))
+        return 0;
+    struct statvfs vfs;
+    if (statvfs(folder, &vfs) != 0)
+        return 0;
+    *out_bytes = uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
+    return 1;
+}

@@ -1,0 +1,170 @@
+/*
+ * host_file_win32.cpp: files by UTF-8 path on Windows.
+ *
+ * Every path is converted strictly to UTF-16 and handed to the wide
+ * functions; the narrow ones would go through the ANSI code page and
+ * could not name most of the user's files. A write goes to a temporary
+ * sibling that is flushed to the disk and then moved over the target in
+ * one step.
+ */
+#include "platform/host/host_win32.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <atomic>
+
+struct HostFile {
+    FILE *stream;
+    uint64_t size;
+};
+
+wchar_t *plat_wide_path(const char *path, const char *suffix)
+{
+    if (!plat_path_ok(path))
+        return nullptr;
+    int units = plat_utf8_to_utf16(path, nullptr, PLAT_PATH_UNITS);
+    size_t suffix_length = suffix ? strlen(suffix) : 0;
+    wchar_t *wide = (wchar_t *)malloc((size_t(units) + suffix_length + 1) * sizeof(wchar_t));
+    if (!wide)
+        return nullptr;
+    plat_utf8_to_utf16(path, (uint16_t *)wide, size_t(units) + 1);
+    for (size_t i = 0; i < suffix_length; i++)
+        wide[units + i] = wchar_t((unsigned char)suffix[i]);
+    wide[size_t(units) + suffix_length] = 0;
+    return wide;
+}
+
+FILE *plat_fopen(const char *path, const char *mode)
+{
+    wchar_t wide_mode[8];
+    size_t n = strlen(mode);
+    if (n >= 8)
+        return nullptr;
+    for (size_t i = 0; i <= n; i++)
+        wide_mode[i] = wchar_t((unsigned char)mode[i]);
+    wchar_t *wide = plat_wide_path(path, nullptr);
+    if (!wide)
+        return nullptr;
+    FILE *stream = _wfopen(wide, wide_mode);
+    free(wide);
+    return stream;
+}
+
+HostFile *plat_file_open(const char *path)
+{
+    HostFile *file = (HostFile *)malloc(sizeof(HostFile));
+    if (!file)
+        return nullptr;
+    file->stream = plat_fopen(path, "rb");
+    if (!file->stream) {
+        free(file);
+        return nullptr;
+    }
+    long long end = -1;
+    if (_fseeki64(file->stream, 0, SEEK_END) == 0)
+        end = _ftelli64(file->stream);
+    if (end < 0) {
+        fclose(file->stream);
+        free(file);
+        return nullptr;
+    }
+    file->size = uint64_t(end);
+    return file;
+}
+
+uint64_t plat_file_read_at(HostFile *file, uint64_t offset, void *buffer, uint64_t length)
+{
+    if (!file || !buffer || offset >= file->size)
+        return 0;
+    /* The size taken at opening is the file's length for its readers. */
+    if (length > file->size - offset)
+        length = file->size - offset;
+    if (_fseeki64(file->stream, (long long)offset, SEEK_SET) != 0)
+        return 0;
+    return fread(buffer, 1, size_t(length), file->stream);
+}
+
+uint64_t plat_file_size(const HostFile *file) { return file ? file->size : 0; }
+
+void plat_file_close(HostFile *file)
+{
+    if (!file)
+        return;
+    fclose(file->stream);
+    free(file);
+}
+
+static int plat_write_all(HANDLE handle, const uint8_t *data, uint64_t length)
+{
+    while (length > 0) {
+        DWORD chunk = length > (1u << 30) ? DWORD(1u << 30) : DWORD(length);
+        DWORD written = 0;
+        if (!WriteFile(handle, data, chunk, &written, nullptr) || written == 0)
+            return 0;
+        data += written;
+        length -= written;
+    }
+    return 1;
+}
+
+int plat_write_file(const char *path, const void *data, uint64_t length)
+{
+    if (!data && length > 0)
+        return 0;
+    wchar_t *target = plat_wide_path(path, nullptr);
+    if (!target)
+        return 0;
+    static std::atomic<unsigned> counter{0};
+    wchar_t *temp = nullptr;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; attempt++) {
+        char suffix[48];
+        snprintf(suffix, sizeof suffix, ".tmp-%lu-%u", (unsigned long)GetCurrentProcessId(), counter++);
+        free(temp);
+        temp = plat_wide_path(path, suffix);
+        if (!temp)
+            break;
+        handle = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    int ok = 0;
+    if (handle != INVALID_HANDLE_VALUE) {
+        ok = plat_write_all(handle, (const uint8_t *)data, length);
+        ok = ok && FlushFileBuffers(handle);
+        ok = CloseHandle(handle) && ok;
+        ok = ok && MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!ok)
+            DeleteFileW(temp);
+    }
+    free(temp);
+    free(target);
+    return ok;
+}
+
+int plat_remove_file(const char *path)
+{
+    wchar_t *wide = plat_wide_path(path, nullptr);
+    if (!wide)
+        return 0;
+    int ok = DeleteFileW(wide) != 0;
+    free(wide);
+    return ok;
+}
+
+int plat_free_disk_space(const char *folder, uint64_t *out_bytes)
+{
+    if (!out_bytes)
+        return 0;
+    wchar_t *wide = plat_wide_path(folder, nullptr);
+    if (!wide)
+        return 0;
+    ULARGE_INTEGER available;
+    int ok = GetDiskFreeSpaceExW(wide, &available, nullptr, nullptr) != 0;
+    free(wide);
+    if (ok)
+        *out_bytes = available.QuadPart;
+    return ok;
+}

@@ -1,0 +1,97 @@
+/*
+ * host_local.h: what the files of the host layer share.
+ *
+ * The portable files (listing, folder copy, user root, pictures) are
+ * written against the few primitives below; host_file_posix.cpp and
+ * host_file_win32.cpp provide them, one back end per build.
+ */
+#ifndef KIVO_PLATFORM_HOST_LOCAL_H
+#define KIVO_PLATFORM_HOST_LOCAL_H
+
+#include "platform/host/host.h"
+
+#include <stdio.h>
+
+/* Longest path, in UTF-16 units with its terminator, that any function
+ * takes; the same bound holds on both back ends. */
+enum { PLAT_PATH_UNITS = 32768 };
+
+/* Path buffers of the folder copy and the migration. */
+enum { PLAT_COPY_PATH_BYTES = 1200 };
+
+/* --- path text (host_path.cpp) --- */
+
+/* 1 when `text` is well-formed UTF-8: no stray continuation bytes, no
+ * overlong forms, no surrogates, nothing above U+10FFFF, no cut-off
+ * sequence. */
+int plat_utf8_valid(const char *text);
+/* Converts strictly into `out` (capacity in units, terminator included);
+ * with `out` null only counts. Returns the units without the terminator,
+ * -1 for invalid UTF-8 or when the result does not fit. */
+int plat_utf8_to_utf16(const char *text, uint16_t *out, size_t capacity);
+/* The reverse; an unpaired surrogate fails. Returns the bytes without the
+ * terminator, -1 on failure. */
+int plat_utf16_to_utf8(const uint16_t *text, char *out, size_t capacity);
+/* 1 when a path may be handed to the host: valid UTF-8 that fits the
+ * UTF-16 path bound. */
+int plat_path_ok(const char *path);
+
+/* Writes "<folder><sep><name>" (no separator added when `folder` already
+ * ends in one), plus a trailing separator when asked. 0 when it does not
+ * fit. */
+int plat_path_join(char *out, size_t size, const char *folder, const char *name, int trailing_separator);
+
+/* --- back-end primitives (host_file_<os>.cpp, host_dir_<os>.cpp) --- */
+
+/* The native folder separator, and the line end of a text-mode write. */
+extern const char plat_separator;
+extern const char plat_line_end[];
+
+/* fopen by UTF-8 path; null for a path that is not plat_path_ok. */
+FILE *plat_fopen(const char *path, const char *mode);
+
+/* 1 when `path` names an existing folder. */
+int plat_folder_exists(const char *path);
+/* 1 when the folder was created or already exists as a folder. */
+int plat_make_folder(const char *path);
+/* The per-user application-data folder ("APPDATA", or its XDG stand-in),
+ * without trailing separators (so "/" gives ""); 0 when unset, empty or
+ * too long. */
+int plat_user_data_base(char *buffer, size_t size);
+
+/* Folder walk. Entries "." and ".." never appear. */
+typedef struct HostDir HostDir;
+
+enum { PLAT_ENTRY_FILE = 1, PLAT_ENTRY_FOLDER = 2, PLAT_ENTRY_OTHER = 3 };
+
+typedef struct HostDirInfo {
+    int kind;         /* PLAT_ENTRY_*; links count as OTHER unless followed */
+    uint64_t size;
+    int64_t modified; /* Unix seconds */
+} HostDirInfo;
+
+/* Null when the folder cannot be read; `missing` (may be null) is then
+ * set to 1 when it does not exist or is not a folder at all. */
+HostDir *plat_dir_open(const char *folder, int *missing);
+/* 1 with the next name (valid only until the next call; empty or not
+ * valid UTF-8 when the host's name has no UTF-8 form), 0 at the end, -1
+ * when reading the folder failed. */
+int plat_dir_next(HostDir *dir, const char **name);
+/* Kind, size and time of the entry last returned; symbolic links (and
+ * other reparse points) are followed only when asked. 0 when unknown. */
+int plat_dir_info(HostDir *dir, int follow_links, HostDirInfo *info);
+void plat_dir_close(HostDir *dir);
+
+/* --- pictures (host_jpeg_scan.cpp) --- */
+
+/* 0 for a JPEG (starting with its start-of-image marker) that stb_image
+ * would mishandle: a Huffman table of more than 256 codes, a scan using a
+ * table never defined, a component no scan decoded. */
+int plat_jpeg_stb_safe(const uint8_t *data, size_t length);
+
+/* --- user root (host_user_root.cpp) --- */
+
+/* The one-time copy of the former product folder into a fresh `root`. */
+void plat_user_root_migrate(const char *root);
+
+#endif

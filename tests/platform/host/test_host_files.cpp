@@ -1,0 +1,288 @@
+/* Files by UTF-8 path: strict path text, reads at offsets, atomic writes,
+ * remove, copy and free space. */
+#include "platform/host/host.h"
+#include "platform/host/host_local.h"
+#include "tools/fixture/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+static std::vector<uint8_t> random_bytes(size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(n);
+    for (uint8_t &b : v)
+        b = uint8_t(rng());
+    return v;
+}
+
+static int entries_in(const std::string &folder)
+{
+    int n = 0;
+    for (auto it = fs::directory_iterator(fs::u8path(folder)); it != fs::directory_iterator(); ++it)
+        n++;
+    return n;
+}
+
+/* Malformed UTF-8 of every kind: stray continuation, overlong forms,
+ * surrogates, above U+10FFFF, cut-off sequences, bytes never used. */
+static const char *const invalid_utf8[] = {
+    "\x80",         "a\xbf",         "\xc0\xaf",     "\xc1\xbf",         "\xe0\x80\xaf", "\xf0\x80\x80\xaf",
+    "\xed\xa0\x80", "\xed\xbf\xbf",  "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xe2\x82",     "\xf0\x9f\x98",
+    "\xc3",         "\xff",          "\xfe",         "x\xc3(y",
+};
+
+TEST(HostPathText, StrictUtf8AndUtf16Conversion)
+{
+    for (const char *bad : invalid_utf8) {
+        EXPECT_FALSE(plat_utf8_valid(bad)) << bad;
+        uint16_t out[16];
+        EXPECT_EQ(plat_utf8_to_utf16(bad, out, 16), -1) << bad;
+    }
+    struct Case {
+        const char *utf8;
+        std::vector<uint16_t> utf16;
+    } cases[] = {
+        {"", {}},
+        {"abc", {'a', 'b', 'c'}},
+        {"\xc3\xa9", {0xE9}},
+        {"\xe6\x97\xa5\xe6\x9c\xac", {0x65E5, 0x672C}},
+        {"\xf0\x9f\x98\x80", {0xD83D, 0xDE00}},
+        {"\xf4\x8f\xbf\xbf", {0xDBFF, 0xDFFF}},
+        {"\xef\xbf\xbd", {0xFFFD}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_TRUE(plat_utf8_valid(c.utf8));
+        uint16_t out[16];
+        ASSERT_EQ(plat_utf8_to_utf16(c.utf8, out, 16), int(c.utf16.size())) << c.utf8;
+        EXPECT_EQ(std::vector<uint16_t>(out, out + c.utf16.size()), c.utf16);
+        EXPECT_EQ(out[c.utf16.size()], 0);
+        EXPECT_EQ(plat_utf8_to_utf16(c.utf8, nullptr, 16), int(c.utf16.size()));
+        char back[32];
+        ASSERT_EQ(plat_utf16_to_utf8(out, back, sizeof back), int(strlen(c.utf8)));
+        EXPECT_STREQ(back, c.utf8);
+    }
+    /* the terminator must fit as well */
+    uint16_t out[4];
+    EXPECT_EQ(plat_utf8_to_utf16("abcd", out, 4), -1);
+    EXPECT_EQ(plat_utf8_to_utf16("abc", out, 4), 3);
+    EXPECT_EQ(plat_utf8_to_utf16("\xf0\x9f\x98\x80", out, 2), -1);
+    /* unpaired surrogates have no UTF-8 form */
+    const uint16_t lone_high[] = {'a', 0xD800, 'b', 0}, lone_low[] = {0xDC00, 0}, high_at_end[] = {0xDBFF, 0};
+    char back[16];
+    EXPECT_EQ(plat_utf16_to_utf8(lone_high, back, sizeof back), -1);
+    EXPECT_EQ(plat_utf16_to_utf8(lone_low, back, sizeof back), -1);
+    EXPECT_EQ(plat_utf16_to_utf8(high_at_end, back, sizeof back), -1);
+    const uint16_t three_bytes[] = {0x20AC, 0};
+    EXPECT_EQ(plat_utf16_to_utf8(three_bytes, back, 3), -1);
+    EXPECT_EQ(plat_utf16_to_utf8(three_bytes, back, 4), 3);
+    /* the path bound: 32,767 units and the terminator */
+    std::string longest(PLAT_PATH_UNITS - 1, 'a');
+    EXPECT_TRUE(plat_path_ok(longest.c_str()));
+    EXPECT_FALSE(plat_path_ok((longest + "a").c_str()));
+    EXPECT_FALSE(plat_path_ok(""));
+    EXPECT_FALSE(plat_path_ok(nullptr));
+}
+
+TEST(HostFile, ReadsAtOffsetsWithinTheSizeTakenAtOpening)
+{
+    FixtureTempDir dir;
+    std::vector<uint8_t> bytes = random_bytes(1000, 1);
+    std::string path = dir.write("data.bin", bytes);
+    HostFile *file = plat_file_open(path.c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(plat_file_size(file), 1000u);
+
+    std::vector<uint8_t> buffer(2000, 0xEE);
+    EXPECT_EQ(plat_file_read_at(file, 0, buffer.data(), 1000), 1000u);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), buffer.begin()));
+    EXPECT_EQ(plat_file_read_at(file, 990, buffer.data(), 100), 10u);
+    EXPECT_TRUE(std::equal(bytes.begin() + 990, bytes.end(), buffer.begin()));
+    EXPECT_EQ(plat_file_read_at(file, 1000, buffer.data(), 1), 0u);
+    EXPECT_EQ(plat_file_read_at(file, 1001, buffer.data(), 1), 0u);
+    EXPECT_EQ(plat_file_read_at(file, UINT64_MAX, buffer.data(), UINT64_MAX), 0u);
+    EXPECT_EQ(plat_file_read_at(file, 500, buffer.data(), 0), 0u);
+    EXPECT_EQ(plat_file_read_at(file, 5, buffer.data(), UINT64_MAX), 995u);
+
+    /* a file that grows after opening reads as its old length */
+    {
+        std::ofstream grow(fs::u8path(path), std::ios::binary | std::ios::app);
+        grow << "more bytes at the end";
+    }
+    EXPECT_EQ(plat_file_size(file), 1000u);
+    EXPECT_EQ(plat_file_read_at(file, 1000, buffer.data(), 10), 0u);
+    EXPECT_EQ(plat_file_read_at(file, 996, buffer.data(), 100), 4u);
+    plat_file_close(file);
+    plat_file_close(nullptr);
+    EXPECT_EQ(plat_file_size(nullptr), 0u);
+    EXPECT_EQ(plat_file_read_at(nullptr, 0, buffer.data(), 1), 0u);
+
+    std::string empty = dir.write("empty.bin", std::vector<uint8_t>());
+    file = plat_file_open(empty.c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(plat_file_size(file), 0u);
+    EXPECT_EQ(plat_file_read_at(file, 0, buffer.data(), 1), 0u);
+    plat_file_close(file);
+}
+
+TEST(HostFile, OpenFailsForWhatIsNoReadableFile)
+{
+    FixtureTempDir dir;
+    fs::create_directories(fs::u8path(dir.file("folder")));
+    EXPECT_EQ(plat_file_open(dir.file("missing.bin").c_str()), nullptr);
+    EXPECT_EQ(plat_file_open(dir.file("folder").c_str()), nullptr);
+    EXPECT_EQ(plat_file_open(""), nullptr);
+    EXPECT_EQ(plat_file_open(nullptr), nullptr);
+}
+
+TEST(HostFile, WriteReplacesTheTargetAndLeavesNothingBehind)
+{
+    FixtureTempDir dir;
+    std::string path = dir.file("options.ini");
+    ASSERT_TRUE(plat_write_file(path.c_str(), "first version\n", 14));
+    std::vector<uint8_t> second = random_bytes(300000, 2);
+    ASSERT_TRUE(plat_write_file(path.c_str(), second.data(), second.size()));
+    EXPECT_EQ(fixture_read_file(path), second);
+    EXPECT_EQ(entries_in(dir.path()), 1); /* no temporary sibling left */
+
+    ASSERT_TRUE(plat_write_file(path.c_str(), nullptr, 0));
+    EXPECT_TRUE(fs::exists(fs::u8path(path)));
+    EXPECT_EQ(fs::file_size(fs::u8path(path)), 0u);
+    EXPECT_FALSE(plat_write_file(path.c_str(), nullptr, 5));
+
+    /* failures leave no temporary file and keep what was there */
+    EXPECT_FALSE(plat_write_file((dir.path() + "no/such/folder/x.ini").c_str(), "x", 1));
+    EXPECT_FALSE(fs::exists(fs::u8path(dir.path() + "no")));
+    fs::create_directories(fs::u8path(dir.file("taken")));
+    dir.write("taken/keep.txt", std::string("kept"));
+    EXPECT_FALSE(plat_write_file(dir.file("taken").c_str(), "x", 1));
+    EXPECT_TRUE(fs::is_directory(fs::u8path(dir.file("taken"))));
+    EXPECT_EQ(entries_in(dir.path()), 2);
+    EXPECT_FALSE(plat_write_file(nullptr, "x", 1));
+}
+
+TEST(HostFile, RemoveAndCopy)
+{
+    FixtureTempDir dir;
+    /* more than one copy block, not a multiple of it */
+    std::vector<uint8_t> bytes = random_bytes(200001, 3);
+    std::string source = dir.write("source.bin", bytes);
+    std::string target = dir.file("target.bin");
+    dir.write("target.bin", std::string("old, longer than nothing"));
+    ASSERT_TRUE(plat_copy_file(source.c_str(), target.c_str()));
+    EXPECT_EQ(fixture_read_file(target), bytes);
+    std::string empty = dir.write("empty.bin", std::vector<uint8_t>());
+    ASSERT_TRUE(plat_copy_file(empty.c_str(), dir.file("empty-copy.bin").c_str()));
+    EXPECT_EQ(fs::file_size(fs::u8path(dir.file("empty-copy.bin"))), 0u);
+
+    EXPECT_FALSE(plat_copy_file(dir.file("missing.bin").c_str(), dir.file("never.bin").c_str()));
+    EXPECT_FALSE(fs::exists(fs::u8path(dir.file("never.bin"))));
+    EXPECT_FALSE(plat_copy_file(source.c_str(), (dir.path() + "no/folder/copy.bin").c_str()));
+    EXPECT_FALSE(plat_copy_file(nullptr, target.c_str()));
+    EXPECT_FALSE(plat_copy_file(source.c_str(), nullptr));
+
+    EXPECT_TRUE(plat_remove_file(target.c_str()));
+    EXPECT_FALSE(fs::exists(fs::u8path(target)));
+    EXPECT_FALSE(plat_remove_file(target.c_str()));
+    fs::create_directories(fs::u8path(dir.file("folder")));
+    EXPECT_FALSE(plat_remove_file(dir.file("folder").c_str()));
+    EXPECT_TRUE(fs::is_directory(fs::u8path(dir.file("folder"))));
+    EXPECT_FALSE(plat_remove_file(nullptr));
+}
+
+TEST(HostFile, FreeDiskSpace)
+{
+    FixtureTempDir dir;
+    uint64_t bytes = 0;
+    ASSERT_TRUE(plat_free_disk_space(dir.path().c_str(), &bytes));
+    EXPECT_GT(bytes, 0u);
+    EXPECT_FALSE(plat_free_disk_space((dir.path() + "missing/").c_str(), &bytes));
+    EXPECT_FALSE(plat_free_disk_space(nullptr, &bytes));
+    EXPECT_FALSE(plat_free_disk_space(dir.path().c_str(), nullptr));
+}
+
+TEST(HostFile, NamesOutsideAsciiWorkEverywhere)
+{
+    FixtureTempDir dir;
+    /* two-, three- and four-byte sequences (the last a UTF-16 pair) */
+    const std::string name = "\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80.sav";
+    std::string path = dir.file(name);
+    ASSERT_TRUE(plat_write_file(path.c_str(), "career", 6));
+    /* the file system holds the name as written, not some code-page guess */
+    EXPECT_EQ(fixture_read_file(dir.path() + name), std::vector<uint8_t>({'c', 'a', 'r', 'e', 'e', 'r'}));
+    bool found = false;
+    for (const auto &entry : fs::directory_iterator(fs::u8path(dir.path())))
+        found = found || entry.path().filename().u8string() == std::u8string(name.begin(), name.end());
+    EXPECT_TRUE(found);
+
+    HostFile *file = plat_file_open(path.c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(plat_file_size(file), 6u);
+    plat_file_close(file);
+    std::string copy = dir.file("\xe6\x97\xa5 copy.sav");
+    EXPECT_TRUE(plat_copy_file(path.c_str(), copy.c_str()));
+    FileListEntry entries[4];
+    ASSERT_EQ(plat_list_files(dir.path().c_str(), ".sav", entries, 4), 2);
+    EXPECT_EQ(std::string(entries[0].name), "\xe6\x97\xa5 copy.sav");
+    EXPECT_EQ(std::string(entries[1].name), name);
+    EXPECT_TRUE(plat_remove_file(path.c_str()));
+    EXPECT_TRUE(plat_remove_file(copy.c_str()));
+    EXPECT_EQ(entries_in(dir.path()), 0);
+}
+
+TEST(HostFile, MalformedUtf8PathsFailEverywhere)
+{
+    FixtureTempDir dir;
+    std::string good = dir.write("good.png", std::string("not really a picture"));
+    FileListEntry entries[4];
+    uint64_t bytes;
+    for (const char *bad : invalid_utf8) {
+        std::string path = dir.path() + bad;
+        std::string folder = path + "/";
+        const char *p = path.c_str();
+        EXPECT_EQ(plat_file_open(p), nullptr) << path;
+        EXPECT_FALSE(plat_write_file(p, "x", 1)) << path;
+        EXPECT_FALSE(plat_remove_file(p)) << path;
+        EXPECT_FALSE(plat_copy_file(good.c_str(), p)) << path;
+        EXPECT_FALSE(plat_copy_file(p, good.c_str())) << path;
+        EXPECT_FALSE(plat_copy_folder(folder.c_str(), dir.path().c_str())) << path;
+        EXPECT_FALSE(plat_copy_folder(dir.path().c_str(), folder.c_str())) << path;
+        EXPECT_FALSE(plat_free_disk_space(folder.c_str(), &bytes)) << path;
+        EXPECT_EQ(plat_list_files(folder.c_str(), "", entries, 4), 0) << path;
+        EXPECT_EQ(plat_load_png(p, nullptr, nullptr), nullptr) << path;
+    }
+    EXPECT_EQ(entries_in(dir.path()), 1);
+}
+
+#ifndef _WIN32
+TEST(HostFile, PosixNamesThatAreNotUtf8AreRefusedAndNotListed)
+{
+    /* POSIX file systems take any bytes; the program's paths are UTF-8, so
+     * such a file is neither opened nor listed. */
+    FixtureTempDir dir;
+    std::string raw = dir.path() + "\xff\xfe-photo.png";
+    int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+    dir.write("fine.png", std::string("x"));
+    EXPECT_EQ(plat_file_open(raw.c_str()), nullptr);
+    FileListEntry entries[4];
+    ASSERT_EQ(plat_list_files(dir.path().c_str(), ".png", entries, 4), 1);
+    EXPECT_STREQ(entries[0].name, "fine.png");
+    ::unlink(raw.c_str());
+}
+#endif
