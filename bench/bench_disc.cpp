@@ -3,7 +3,7 @@
  * the same bytes (goal: at least 0.9 of zlib's rate), and open and path
  * lookup on an index of 50,000 entries against plain references.
  */
-#include "disc/disc.h"
+#include "disc/data/disc_data.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_core.h"
 #include "tools/fixture/fixture_iso.h"

@@ -6,7 +6,7 @@
  * Reference: memcpy of the decoded triangle records. "x_memcpy" is decode
  * time over that memcpy time.
  */
-#include "disc/disc_model.h"
+#include "disc/asset/disc_asset.h"
 #include "tools/fixture/fixture_model.h"
 
 #include <benchmark/benchmark.h>

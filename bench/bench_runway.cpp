@@ -8,7 +8,7 @@
  * queries per second; the goals are 10^6 grid queries per second and
  * x_scan of at least 100.
  */
-#include "disc/disc_model.h"
+#include "disc/asset/disc_asset.h"
 #include "tools/fixture/fixture_rnw4.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
  * texel). "x_memcpy" is decode time over that memcpy time; the goal is at
  * most 4.
  */
-#include "disc/disc_asset.h"
+#include "disc/asset/disc_asset.h"
 #include "tools/fixture/fixture_tex1.h"
 
 #include <benchmark/benchmark.h>

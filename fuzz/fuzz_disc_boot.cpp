@@ -1,7 +1,7 @@
 /*
  * The gzip member scan of the boot executable for the legal notice.
  */
-#include "disc/disc.h"
+#include "disc/boot/disc_boot.h"
 
 #include <stdlib.h>
 

@@ -2,7 +2,7 @@
  * CORE.VX8: the container unpack, and the input itself as an unpacked
  * image for the guest lookup and the six extractors.
  */
-#include "disc/disc.h"
+#include "disc/data/disc_data.h"
 
 #include <stdlib.h>
 #include <string.h>

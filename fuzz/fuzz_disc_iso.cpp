@@ -2,7 +2,7 @@
  * ISO walk: root-file lookup on both layers and path reads over a hostile
  * image, written to one temporary file per run.
  */
-#include "disc/disc.h"
+#include "disc/fs/disc_fs.h"
 #include "fuzz/fuzz_temp_file.h"
 
 #include <stdio.h>

@@ -2,7 +2,7 @@
  * The three table readers and compressed rows over a hostile image, and
  * the merge of the image with itself and with its two halves.
  */
-#include "disc/disc.h"
+#include "disc/data/disc_data.h"
 
 #include <stdlib.h>
 

@@ -3,7 +3,7 @@
  * a bare volume (header, scrambled offsets, deflated pages), with every
  * entry looked up and read.
  */
-#include "disc/disc.h"
+#include "disc/fs/disc_fs.h"
 #include "fuzz/fuzz_temp_file.h"
 
 #include <stdio.h>

@@ -1,5 +1,5 @@
 /* fuzz_ipua.cpp: picture archives from hostile bytes. */
-#include "disc/disc_asset.h"
+#include "disc/asset/disc_asset.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,5 +1,5 @@
 /* fuzz_model.cpp: MDLS models and CAR4 car files from hostile bytes. */
-#include "disc/disc_model.h"
+#include "disc/asset/disc_asset.h"
 
 #include <stddef.h>
 #include <stdint.h>

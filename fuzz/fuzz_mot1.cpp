@@ -1,5 +1,5 @@
 /* fuzz_mot1.cpp: Mot1 motions from hostile bytes, evaluated. */
-#include "disc/disc_asset.h"
+#include "disc/asset/disc_asset.h"
 
 #include <math.h>
 #include <stddef.h>

@@ -1,5 +1,5 @@
 /* fuzz_rnw4.cpp: course surfaces and course vision lists from hostile bytes. */
-#include "disc/disc_model.h"
+#include "disc/asset/disc_asset.h"
 #include "platform/host/host.h"
 
 #include <stddef.h>

@@ -1,5 +1,5 @@
 /* fuzz_tex1.cpp: Tex1 texture sets from hostile bytes. */
-#include "disc/disc_asset.h"
+#include "disc/asset/disc_asset.h"
 
 #include <stddef.h>
 #include <stdint.h>

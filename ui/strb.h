@@ -15,7 +15,7 @@
 
 #include <stdint.h>
 
-#include "disc/disc.h"
+#include "disc/fs/disc_fs.h"
 
 typedef struct StrbPlayer StrbPlayer;
 typedef struct StrbClip StrbClip;

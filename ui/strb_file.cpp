@@ -12,7 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "disc/disc_asset.h"
+#include "disc/asset/disc_asset.h"
 #include "platform/host/host.h"
 #include "ui/strb_local.h"
 

@@ -16,8 +16,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "disc/disc.h"
-#include "disc/disc_asset.h"
+#include "disc/fs/disc_fs.h"
+#include "disc/asset/disc_asset.h"
 #include "ui/ui_data.h"
 #include "ui/ui_layout.h"
 

@@ -13,7 +13,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "disc/disc_asset.h"
+#include "disc/asset/disc_asset.h"
 
 /* ---- UTF-8 ---- */
 
@@ -101,7 +101,6 @@ const char *ui_text_lookup(const TextTable *table, const char *category, const c
 
 /* ---- page packages ---- */
 
-#define UI_PACKAGE_PACKED_MAGIC 0xFFF7EEC5u
 #define UI_PACKAGE_MAX_UNPACKED 67108864u
 
 /* The stored bytes of the first entry of that name, or NULL. */

@@ -6,7 +6,7 @@
  */
 #include "ui/ui_hdi.h"
 
-#include "disc/disc.h"
+#include "disc/fs/disc_fs.h"
 #include "platform/host/host.h"
 
 #include <stdio.h>

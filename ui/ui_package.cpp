@@ -5,7 +5,7 @@
  */
 #include "ui/ui_data.h"
 #include "ui/ui_local.h"
-#include "disc/disc.h"
+#include "disc/fs/disc_fs.h"
 #include "platform/host/host.h"
 
 #include <stdlib.h>
@@ -14,7 +14,6 @@
 #define GPB2_HEADER_SIZE 16u
 #define GPB2_ENTRY_SIZE 16u
 #define GPB2_MAX_ENTRIES 0x7FFFFFFFu
-#define GPB2_PACKED_HEADER 8u
 
 const uint8_t *ui_package_find(const uint8_t *bytes, uint64_t size, const char *name,
                                uint64_t *out_stored_size)
@@ -54,14 +53,14 @@ uint8_t *ui_package_read(const uint8_t *bytes, uint64_t size, const char *name, 
     const uint8_t *p = ui_package_find(bytes, size, name, &stored);
     if (!p || !out_size)
         return NULL;
-    if (stored >= GPB2_PACKED_HEADER && plat_read_u32le(p) == UI_PACKAGE_PACKED_MAGIC) {
-        uint64_t unpacked = (1ull << 32) - plat_read_u32le(p + 4);
+    uint32_t unpacked = 0;
+    if (disc_packed_header(p, stored, &unpacked)) {
         if (unpacked < 1 || unpacked > UI_PACKAGE_MAX_UNPACKED)
             return NULL;
         uint8_t *out = (uint8_t *)malloc(unpacked);
         if (!out)
             return NULL;
-        if (inflate_raw(p + GPB2_PACKED_HEADER, stored - GPB2_PACKED_HEADER, out, unpacked) != unpacked) {
+        if (!disc_unpack(p, stored, out, unpacked)) {
             free(out);
             return NULL;
         }

@@ -8,7 +8,7 @@
  *
  * Exit status 0, 1 on failure (reason on standard error), 2 on bad usage.
  */
-#include "disc/disc.h"
+#include "disc/data/disc_data.h"
 #include "platform/host/host.h"
 
 #include <stdio.h>
@@ -107,6 +107,7 @@ int main(int argc, char **argv)
         fputs("usage: kivo-db FILE | IMAGE:PATH\n", stderr);
         return 2;
     }
+    db_install_table_merge();
     uint64_t size = 0;
     uint8_t *data = read_table(argv[1], &size);
     if (!data) {

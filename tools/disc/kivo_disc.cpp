@@ -8,7 +8,7 @@
  *
  * Exit status 0, 1 on failure (reason on standard error), 2 on bad usage.
  */
-#include "disc/disc.h"
+#include "disc/fs/disc_fs.h"
 
 #include <stdio.h>
 #include <stdlib.h>
