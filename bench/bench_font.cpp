@@ -5,7 +5,7 @@
  * Reference: strlen over the same strings ("x_strlen" is the measure's
  * time over strlen's).
  */
-#include "ui/ui_data.h"
+#include "ui/data/ui_data.h"
 #include "tools/fixture/fixture_font.h"
 
 #include <benchmark/benchmark.h>

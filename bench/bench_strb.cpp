@@ -4,7 +4,7 @@
  * named reference: writing the same number of quads, six vertices each,
  * into a plain vertex array, which is what the batch itself must do.
  */
-#include "ui/strb_local.h"
+#include "ui/strb/strb_testing.h"
 
 #include "bench/bench_ratio.h"
 #include "tools/fixture/fixture_strb.h"

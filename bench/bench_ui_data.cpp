@@ -4,8 +4,7 @@
  * (goal: under 0.3 s), each beside a named reference: a memchr scan over
  * the same text, and a plain copy of the same output size.
  */
-#include "ui/ui_layout.h"
-#include "ui/ui_sdf.h"
+#include "ui/data/ui_data.h"
 
 #include "bench/bench_ratio.h"
 

@@ -1,6 +1,6 @@
 /* fuzz_font.cpp: FT01 fonts and KNJI cells from hostile bytes, measured
  * with texts taken from the input itself. */
-#include "ui/ui_data.h"
+#include "ui/data/ui_data.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,5 +1,5 @@
 /* fuzz_gpb2.cpp: gpb2 page packages from hostile bytes. */
-#include "ui/ui_data.h"
+#include "ui/data/ui_data.h"
 #include "platform/host/host.h"
 
 #include <stddef.h>

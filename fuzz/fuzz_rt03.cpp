@@ -1,6 +1,6 @@
 /* fuzz_rt03.cpp: RT03 text tables from hostile bytes, with every text
  * decoded as UTF-8. */
-#include "ui/ui_data.h"
+#include "ui/data/ui_data.h"
 #include "platform/host/host.h"
 
 #include <stddef.h>

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "ui/strb_local.h"
+#include "ui/strb/strb_testing.h"
 
 static VideoTexture *fake_texture(int w, int h, const uint8_t *rgba)
 {

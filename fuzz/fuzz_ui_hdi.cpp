@@ -1,5 +1,5 @@
 /* HDI2 replacement pictures from a hostile replacement folder. */
-#include "ui/ui_hdi.h"
+#include "ui/data/ui_data.h"
 #include "tools/fixture/fixture.h"
 
 #include <stddef.h>

@@ -1,5 +1,5 @@
 /* Layout text from hostile project files: parse, query, free. */
-#include "ui/ui_layout.h"
+#include "ui/data/ui_data.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -16,10 +16,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "disc/fs/disc_fs.h"
 #include "disc/asset/disc_asset.h"
-#include "ui/ui_data.h"
-#include "ui/ui_layout.h"
+#include "disc/fs/disc_fs.h"
+#include "ui/data/ui_data.h"
+#include "ui/strb/strb.h"
 
 typedef struct VideoTexture VideoTexture;
 typedef struct UiWidget UiWidget;
@@ -120,32 +120,7 @@ typedef struct UiNamedModel {
 } UiNamedModel;
 
 /* ------------------------------------------------------------------ */
-/* FlashFace flip-books                                                 */
-
-/* One textured rectangle of a flip-book frame, in stage units. */
-typedef struct FlashFrameItem {
-    float x, y, w, h;
-    float u0, v0, u1, v1; /* over the image's used region */
-    uint32_t image;
-    uint8_t color[4]; /* RGBA */
-} FlashFrameItem;
-
-typedef struct FlashFrame {
-    uint32_t first, count; /* into the set's items */
-} FlashFrame;
-
-/* A ".strb" movie that is a plain flip-book, decoded into per-frame quads. */
-typedef struct FlashFrameSet {
-    float width, height;
-    float frame_rate;
-    uint32_t frame_count;
-    uint32_t image_count;
-    uint32_t item_count;
-    uint32_t loop_length; /* frames before the loop action, 0: all frames loop */
-    AssetTexture *images; /* one per bitmap */
-    FlashFrame *frames;
-    FlashFrameItem *items;
-} FlashFrameSet;
+/* FlashFace caches                                                     */
 
 /* One FlashFace file of a project's cache, by path. */
 typedef struct UiFlashSet {
@@ -153,12 +128,6 @@ typedef struct UiFlashSet {
     FlashFrameSet frames;
     VideoTexture **textures; /* one per image; null when loading or uploading failed */
 } UiFlashSet;
-
-/* 1 and a filled set, or 0 with the set zeroed; the bytes stay the caller's. */
-int flash_frames_open(const uint8_t *bytes, uint64_t size, FlashFrameSet *out);
-uint32_t flash_frames_frame_at(const FlashFrameSet *set, double seconds);
-void flash_frames_free(FlashFrameSet *set);
-int flash_approx_equal(float a, float b);
 
 /* ------------------------------------------------------------------ */
 /* Host hooks                                                           */
@@ -537,6 +506,10 @@ VideoTexture *hud_font_texture(int width, int height, const uint8_t *rgba);
 UiFlashSet *ui_flash_set(UiProject *project, int32_t page, const char *path);
 void *ui_model(UiProject *project, int32_t page, const char *path);
 const UiImage *ui_env_image(UiProject *project, int32_t page, const UiLayoutNode *node);
+
+/* Connects the movie player's drawing table to the video layer's quad
+ * batch and textures. */
+void ui_use_strb_video(void);
 
 /* Frames and pages: a whole frame of a page with its popup, transition,
  * cursor and fade; or a page alone as a background. */

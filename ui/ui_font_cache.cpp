@@ -8,7 +8,7 @@
  * failure is attempted and reported once per project.
  */
 #include "ui/ui_local.h"
-#include "ui/ui_sdf.h"
+#include "ui/data/ui_data.h"
 
 #include "platform/platform.h"
 

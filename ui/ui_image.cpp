@@ -4,7 +4,7 @@
  * when one exists; pixels the host puts in by name; and the release of
  * every texture the drawing caches made, when the project dies.
  */
-#include "ui/ui_hdi.h"
+#include "ui/data/ui_data.h"
 #include "ui/ui_local.h"
 
 #include "platform/platform.h"

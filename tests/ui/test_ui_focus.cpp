@@ -9,7 +9,7 @@
 #include "tools/fixture/fixture_project.h"
 #include "tools/fixture/fixture_volume.h"
 
-#include "tests/ui/ui_test_support.h"
+#include "tests/ui/ui_support.h"
 #include <gtest/gtest.h>
 
 #include <math.h>

@@ -5,12 +5,12 @@
  * with its block grid, and the small numeric helpers.
  */
 #include "ui/ui.h"
-#include "ui/ui_local.h"
+#include "ui/ui_testing.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_project.h"
 #include "tools/fixture/fixture_volume.h"
 
-#include "tests/ui/ui_test_support.h"
+#include "tests/ui/ui_support.h"
 #include <gtest/gtest.h>
 
 #include <math.h>

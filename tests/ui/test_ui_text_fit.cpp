@@ -9,7 +9,7 @@
 #include "tools/fixture/fixture_rt03.h"
 #include "tools/fixture/fixture_volume.h"
 
-#include "tests/ui/ui_test_support.h"
+#include "tests/ui/ui_support.h"
 #include <gtest/gtest.h>
 
 #include <string.h>

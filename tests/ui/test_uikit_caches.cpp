@@ -6,14 +6,14 @@
  */
 #include "platform/platform.h"
 #include "ui/ui.h"
-#include "ui/ui_hdi.h"
+#include "ui/data/ui_data.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_font.h"
 #include "tools/fixture/fixture_project.h"
 #include "tools/fixture/fixture_volume.h"
 
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/uikit_test_window.h"
+#include "tests/ui/ui_support.h"
+#include "tests/ui/ui_window.h"
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

@@ -6,15 +6,15 @@
  * saved as a PNG next to the test for a person to look at.
  */
 #include "platform/platform.h"
-#include "ui/ui_local.h"
+#include "ui/ui_testing.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_flash.h"
 #include "tools/fixture/fixture_project.h"
 #include "tools/fixture/fixture_tex1.h"
 #include "tools/fixture/fixture_volume.h"
 
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/uikit_test_window.h"
+#include "tests/ui/ui_support.h"
+#include "tests/ui/ui_window.h"
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 

@@ -10,8 +10,8 @@
 #include "tools/fixture/fixture_project.h"
 #include "tools/fixture/fixture_volume.h"
 
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/uikit_test_window.h"
+#include "tests/ui/ui_support.h"
+#include "tests/ui/ui_window.h"
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

@@ -5,7 +5,8 @@
 #include <stdlib.h>
 
 #include "platform/platform.h"
-#include "tests/ui/strb_test_support.h"
+#include "ui/ui.h"
+#include "tests/ui/strb/strb_support.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class StrbDrawTest : public ::testing::Test {
         config.height = 480;
         ASSERT_EQ(video_init(&config), 0);
         started = true;
-        strb_use_video_batch();
+        ui_use_strb_video();
     }
     void TearDown() override
     {

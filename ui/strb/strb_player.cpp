@@ -1,0 +1,220 @@
+/*
+ * strb_player.cpp: the player's public face: advancing with the frame
+ * time, drawing on the virtual screen, keys and pointer, the host's
+ * setters by instance path, restart and font preloading.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "ui/strb/strb_local.h"
+
+void strb_advance(StrbPlayer *player, double seconds)
+{
+    if (!player || !player->root)
+        return;
+    strb_enter(player);
+    player->time += seconds;
+    if (player->time > 1.0)
+        player->time = 1.0;
+    double step = 1.0 / player->frame_rate;
+    while (player->time >= step) {
+        player->time -= step;
+        strb_step_clip(player, player->root);
+        strb_update_focus(player, 0);
+    }
+    strb_leave(player);
+}
+
+static void draw_root(StrbPlayer *player, float alpha)
+{
+    if (!player || !player->root)
+        return;
+    const StrbVideo *video = strb_video();
+    if (video->set_virtual_screen)
+        video->set_virtual_screen(640, 480);
+    StrbTransform identity;
+    strb_identity_transform(&identity);
+    identity.multiply[3] = alpha;
+    player->draw_budget = STRB_DRAW_BUDGET;
+    strb_enter(player);
+    strb_draw_clip(player, player->root, &identity);
+    strb_leave(player);
+    if (video->set_virtual_screen)
+        video->set_virtual_screen(640, 448);
+}
+
+void strb_draw(StrbPlayer *player)
+{
+    draw_root(player, 1.0f);
+}
+
+void strb_draw_faded(StrbPlayer *player, float alpha)
+{
+    draw_root(player, alpha);
+}
+
+static void press_focused(StrbPlayer *player)
+{
+    strb_update_focus(player, 0);
+    if (player->focused_clip)
+        strb_button_event(player, player->focused_clip, (uint32_t)player->focused_placement, STRB_BUTTON_PRESS);
+    strb_update_focus(player, 0);
+}
+
+void strb_key(StrbPlayer *player, int key_code)
+{
+    if (!player || !player->root)
+        return;
+    strb_enter(player);
+    player->last_key = key_code;
+    strb_key_event(player, player->root);
+    if (player->buttons_active) {
+        if (key_code == 13)
+            press_focused(player);
+        else if (key_code == 40)
+            strb_update_focus(player, 1);
+        else if (key_code == 38)
+            strb_update_focus(player, 2);
+        else if (key_code == 39 && player->side_keys)
+            strb_update_focus(player, 3);
+        else if (key_code == 37 && player->side_keys)
+            strb_update_focus(player, 4);
+    }
+    strb_leave(player);
+}
+
+int strb_pointer(StrbPlayer *player, float x, float y, int click)
+{
+    if (!player || !player->root || !player->buttons_active)
+        return 0;
+    strb_enter(player);
+    StrbButton hit;
+    int found = strb_hit_button(player, x, y, &hit);
+    if (found) {
+        if (hit.clip != player->focused_clip || hit.placement != player->focused_placement) {
+            player->focused_clip = hit.clip;
+            player->focused_placement = hit.placement;
+            strb_button_event(player, hit.clip, (uint32_t)hit.placement, STRB_BUTTON_FOCUS);
+        }
+        strb_update_focus(player, 0);
+        if (click) {
+            player->last_key = 13;
+            strb_key_event(player, player->root);
+            if (player->buttons_active)
+                press_focused(player);
+        }
+    }
+    strb_leave(player);
+    return found;
+}
+
+void strb_enable_side_keys(StrbPlayer *player, int flag)
+{
+    if (!player)
+        return;
+    player->buttons_active = 1;
+    player->side_keys = flag ? 1u : 0u;
+}
+
+int strb_restart(StrbPlayer *player)
+{
+    if (!player || player->run_depth > 0 || player->walk_depth > 0)
+        return 0;
+    strb_free_tree(player);
+    player->time = 0.0;
+    player->last_key = 0;
+    player->buttons_active = 0;
+    player->side_keys = 0;
+    player->focused_clip = NULL;
+    player->focused_placement = -1;
+    player->focus_announced = 0;
+    strb_enter(player);
+    player->root = strb_new_clip(player, 0, NULL, -1);
+    if (player->root) {
+        strb_update_display_list(player, player->root);
+        strb_run_frame_actions(player, player->root);
+    }
+    strb_leave(player);
+    return player->root != NULL;
+}
+
+int strb_preload_font(StrbPlayer *player)
+{
+    if (!player)
+        return 1;
+    return strb_open_next_font(player);
+}
+
+/* The clip a host path names, or null. */
+static StrbClip *path_clip(StrbPlayer *player, const char *path)
+{
+    StrbValue v = strb_resolve_path(player, path);
+    return v.kind == STRB_OBJECT && v.object_id == STRB_ID_CLIP ? (StrbClip *)v.object : NULL;
+}
+
+/* The text field a host path names: its clip and placement index. */
+static StrbClip *path_text(StrbPlayer *player, const char *path, uint32_t *out_index)
+{
+    StrbValue v = strb_resolve_path(player, path);
+    if (v.kind != STRB_OBJECT || v.object_id < 0)
+        return NULL;
+    *out_index = (uint32_t)v.object_id;
+    return (StrbClip *)v.object;
+}
+
+int strb_goto_and_stop(StrbPlayer *player, const char *path, int frame)
+{
+    StrbClip *clip = path_clip(player, path);
+    if (!clip)
+        return 0;
+    strb_enter(player);
+    if (frame == clip->frame)
+        clip->playing = 0;
+    else
+        strb_clip_goto(player, clip, frame, 0);
+    strb_leave(player);
+    return 1;
+}
+
+int strb_set_text(StrbPlayer *player, const char *path, const char *text)
+{
+    uint32_t index = 0;
+    StrbClip *clip = path_text(player, path, &index);
+    if (!clip)
+        return 0;
+    strb_clip_set_text(clip, index, text ? text : "");
+    return 1;
+}
+
+int strb_set_text_fitted(StrbPlayer *player, const char *path, const char *text)
+{
+    uint32_t index = 0;
+    StrbClip *clip = text ? path_text(player, path, &index) : NULL;
+    if (!clip)
+        return 0;
+    char fitted[STRB_STRING_SIZE];
+    uint32_t record = strb_read_u16(player, strb_placement_offset(player, clip->sprite, index) + 6);
+    strb_fit_text(player, record, text, fitted);
+    strb_clip_set_text(clip, index, fitted);
+    return 1;
+}
+
+int strb_set_visible(StrbPlayer *player, const char *path, int flag)
+{
+    StrbClip *clip = path_clip(player, path);
+    if (!clip)
+        return 0;
+    clip->visible = flag != 0;
+    return 1;
+}
+
+int strb_set_clip_x(StrbPlayer *player, const char *path, float x)
+{
+    StrbClip *clip = path_clip(player, path);
+    if (!clip)
+        return 0;
+    clip->x_override_set = 1;
+    clip->x_override = x;
+    return 1;
+}
