@@ -4,7 +4,7 @@
  * SDL_MixAudioFormat adding the same 17 streams with clamping. Printed as
  * a ratio; below 1 means our mixer is cheaper.
  */
-#include "platform/platform_local.h"
+#include "platform/platform_testing.h"
 
 #include <benchmark/benchmark.h>
 

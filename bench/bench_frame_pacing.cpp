@@ -5,7 +5,7 @@
  * and p99 of the deviation, beside the machine's own wake-up latency for
  * a 1 ms sleep (SDL_Delay overshoot). Needs a display (xvfb-run).
  */
-#include "platform/platform_local.h"
+#include "platform/platform_testing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
  * prints the GL draw calls the batch issued per frame (one per flush).
  * Needs a display (run under xvfb-run with Mesa's llvmpipe).
  */
-#include "platform/platform_local.h"
+#include "platform/platform_testing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
  * to the 2D batch, which is the floor any widget walk stands on.
  * Needs a display (run under xvfb-run with Mesa's llvmpipe).
  */
-#include "platform/platform_local.h"
+#include "platform/platform_testing.h"
 #include "ui/ui.h"
 
 #include "bench/bench_ratio.h"

@@ -5,42 +5,44 @@
 #include "platform/platform_local.h"
 
 static SDL_SpinLock custom_lock;
-static AudioCustomFrameHook custom_frame_hook;
-static AudioCustomTitleHook custom_title_hook;
-static void *custom_user;
+static AudioCustomMusicHooks custom_hooks;
+
+void audio_set_custom_music_hooks(const AudioCustomMusicHooks *hooks)
+{
+    SDL_AtomicLock(&custom_lock);
+    custom_hooks = hooks ? *hooks : AudioCustomMusicHooks{};
+    SDL_AtomicUnlock(&custom_lock);
+}
 
 void audio_set_custom_music_hook(AudioCustomFrameHook hook, void *user)
 {
     SDL_AtomicLock(&custom_lock);
-    custom_frame_hook = hook;
-    custom_user = user;
+    custom_hooks.frames = hook;
+    custom_hooks.user = user;
     if (!hook)
-        custom_title_hook = NULL;
+        custom_hooks.title = NULL;
     SDL_AtomicUnlock(&custom_lock);
 }
 
 void audio_set_custom_music_title_hook(AudioCustomTitleHook hook)
 {
     SDL_AtomicLock(&custom_lock);
-    custom_title_hook = hook;
+    custom_hooks.title = hook;
     SDL_AtomicUnlock(&custom_lock);
 }
 
 void audio_clear_custom_music_hook(void *user)
 {
     SDL_AtomicLock(&custom_lock);
-    if (custom_user == user) {
-        custom_frame_hook = NULL;
-        custom_title_hook = NULL;
-        custom_user = NULL;
-    }
+    if (custom_hooks.user == user)
+        custom_hooks = AudioCustomMusicHooks{};
     SDL_AtomicUnlock(&custom_lock);
 }
 
 int audio_pull_custom_music(int source_kind, int16_t *out, int frames, int a, int b)
 {
     SDL_AtomicLock(&custom_lock);
-    int produced = custom_frame_hook ? custom_frame_hook(custom_user, source_kind, out, frames, a, b) : 0;
+    int produced = custom_hooks.frames ? custom_hooks.frames(custom_hooks.user, source_kind, out, frames, a, b) : 0;
     SDL_AtomicUnlock(&custom_lock);
     return produced;
 }
@@ -48,7 +50,7 @@ int audio_pull_custom_music(int source_kind, int16_t *out, int frames, int a, in
 int audio_custom_music_title(int source_kind, char *text, size_t size)
 {
     SDL_AtomicLock(&custom_lock);
-    int result = custom_title_hook ? custom_title_hook(custom_user, source_kind, text, size) : 0;
+    int result = custom_hooks.title ? custom_hooks.title(custom_hooks.user, source_kind, text, size) : 0;
     SDL_AtomicUnlock(&custom_lock);
     return result;
 }

@@ -7,7 +7,7 @@
  */
 #include "ui/ui_local.h"
 
-#include "platform/platform.h"
+#include "platform/video.h"
 
 #include <math.h>
 #include <stdlib.h>

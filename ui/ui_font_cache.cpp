@@ -10,7 +10,7 @@
 #include "ui/ui_local.h"
 #include "ui/data/ui_data.h"
 
-#include "platform/platform.h"
+#include "platform/video.h"
 
 #include <stdio.h>
 #include <stdlib.h>

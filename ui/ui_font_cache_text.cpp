@@ -5,7 +5,7 @@
  */
 #include "ui/ui_local.h"
 
-#include "platform/platform.h"
+#include "platform/video.h"
 
 #include <string.h>
 

@@ -7,7 +7,7 @@
 #include "ui/data/ui_data.h"
 #include "ui/ui_local.h"
 
-#include "platform/platform.h"
+#include "platform/video.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -2,7 +2,7 @@
  * ui_strb_video.cpp: connects the movie player's drawing table to the
  * video layer's 2D quad batch and textures.
  */
-#include "platform/platform.h"
+#include "platform/video.h"
 #include "ui/ui.h"
 
 void ui_use_strb_video(void)

@@ -316,4 +316,11 @@ TEST(AudioCustomMusic, HooksBelongToTheirUser)
     audio_set_custom_music_title_hook(hook_title);
     audio_set_custom_music_hook(nullptr, nullptr);
     EXPECT_EQ(audio_custom_music_title(7, title, sizeof title), 0) << "a null frame hook drops the title hook";
+    AudioCustomMusicHooks hooks = {&mine, hook_frames, hook_title};
+    audio_set_custom_music_hooks(&hooks);
+    EXPECT_EQ(audio_pull_custom_music(1, buffer, 4, 20, 300), 1325);
+    EXPECT_EQ(audio_custom_music_title(7, title, sizeof title), 1000);
+    audio_set_custom_music_hooks(nullptr);
+    EXPECT_EQ(audio_pull_custom_music(1, buffer, 4, 20, 300), 0);
+    EXPECT_EQ(audio_custom_music_title(7, title, sizeof title), 0);
 }

@@ -1,6 +1,6 @@
 /* Frame pacing, the frame-limit rules, the native capture stream and
  * frame read-back. */
-#include "platform/platform_local.h"
+#include "platform/platform_testing.h"
 
 #include "tools/fixture/fixture.h"
 

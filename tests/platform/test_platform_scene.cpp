@@ -1,7 +1,7 @@
 /* Scene sizing, the scene target lines, and the post chain drawn on
  * llvmpipe: flat pictures must come through every pass unchanged (or
  * through the tone curve exactly). */
-#include "platform/platform_local.h"
+#include "platform/platform_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 /* Window start-up, the GL table, the depth convention, shaders, and the
  * 2D batch on the virtual screen, drawn for real and read back. */
-#include "platform/platform_local.h"
+#include "platform/platform_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -570,7 +570,7 @@ TEST_F(VideoTest, TexturesGrabsAndColourLookup)
     f = read_frame();
     EXPECT_EQ(rgb(f.at(320, 240)), "201,101,51");
     EXPECT_EQ(rgb(f.at(2, 2)), "201,101,51");
-    VideoGradeHooks hooks = {test_grade, nullptr};
+    VideoGradeHooks hooks = {nullptr, test_grade};
     video_set_grade_hooks(&hooks);
     key[0] = 1;
     video_draw_screen_grade(&grade, key);

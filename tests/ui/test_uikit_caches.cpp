@@ -4,7 +4,7 @@
  * and the disc with their replacements, text measuring and drawing,
  * fitting and preloading.
  */
-#include "platform/platform.h"
+#include "platform/video.h"
 #include "ui/ui.h"
 #include "ui/data/ui_data.h"
 #include "tools/fixture/fixture.h"

@@ -5,7 +5,7 @@
  * visibility, counts, stamps and the fade overlay. A failing picture is
  * saved as a PNG next to the test for a person to look at.
  */
-#include "platform/platform.h"
+#include "platform/video.h"
 #include "ui/ui_testing.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_flash.h"

@@ -3,7 +3,7 @@
  * shared by path and uploaded once, refused flip-books reported once,
  * ModelFace models through the load hook and environment images.
  */
-#include "platform/platform.h"
+#include "platform/video.h"
 #include "ui/ui.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_flash.h"

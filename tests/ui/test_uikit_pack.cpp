@@ -3,7 +3,7 @@
  * grid and wrapping boxes with the worked sizes, list resting offsets,
  * and text faces measured, narrowed, abbreviated and broken into lines.
  */
-#include "platform/platform.h"
+#include "platform/video.h"
 #include "ui/ui.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_font.h"

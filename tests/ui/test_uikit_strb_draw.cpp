@@ -4,7 +4,7 @@
 
 #include <stdlib.h>
 
-#include "platform/platform.h"
+#include "platform/video.h"
 #include "ui/ui.h"
 #include "tests/ui/strb/strb_support.h"
 

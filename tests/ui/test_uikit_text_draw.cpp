@@ -3,7 +3,7 @@
  * by alignment and scale, prompt glyphs in their tint, replacement of
  * missing glyphs, and the cases that draw nothing.
  */
-#include "platform/platform.h"
+#include "platform/video.h"
 #include "ui/ui.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_font.h"

@@ -4,7 +4,7 @@
 
 #include <stdlib.h>
 
-#include "platform/platform.h"
+#include "platform/video.h"
 
 /* A hidden 640 x 480 window whose frames are captured at that size;
  * video_init's result. */
