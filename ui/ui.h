@@ -141,12 +141,40 @@ typedef void (*UiPumpHook)(void *user);
 typedef VideoTexture *(*UiCaptureHook)(VideoTexture *previous, float x, float y, float w, float h);
 typedef void (*UiProgressFn)(void *user);
 
+/* The ModelFace hooks, set together: load gives a model handle or null for
+ * the bytes (which stay the caller's), draw draws it, free frees it. */
 typedef struct UiModelHooks {
     void *(*load)(const uint8_t *bytes, uint64_t size);
     void (*draw)(void *model, const UiLayoutNode *node, const float rotate[3], float x, float y, float w, float h,
                  const UiImage *environment);
     void (*free)(void *model);
 } UiModelHooks;
+
+/* What a project asks of its host (the menu host, Photo Outing, the main
+ * loop) for the faces the toolkit does not draw itself, during long
+ * resource builds and for screen captures. The host registers each hook
+ * with its setter below, each drawing hook with the user pointer it is
+ * called with, since different owners set them. A hook left null gives
+ * the nothing-answer: nothing drawn, no model, no pump, the texture handed
+ * in kept. */
+typedef struct UiHostHooks {
+    UiFaceHook slideshow;
+    void *slideshow_user;
+    UiFaceHook photo_face;
+    void *photo_face_user;
+    UiFaceHook logger;
+    void *logger_user;
+    UiCarHook car;
+    void *car_user;
+    UiModelHooks model;
+    UiMovieHook movie;
+    void *movie_user;
+    UiSceneViewHook scene_view;
+    void *scene_view_user;
+    UiPumpHook pump;
+    void *pump_user;
+    UiCaptureHook capture;
+} UiHostHooks;
 
 /* What a parent hands to each child while a tree is drawn: the absolute
  * box and the accumulated opacity; and the clip in force. */
@@ -304,29 +332,14 @@ struct UiProject {
     int32_t motion_count;
     UiModelData *model_data;
     int32_t model_data_count;
-    UiFaceHook slideshow_hook;
-    void *slideshow_user;
-    UiFaceHook photo_face_hook;
-    void *photo_face_user;
-    UiFaceHook logger_hook;
-    void *logger_user;
-    UiCarHook car_hook;
-    void *car_user;
-    UiModelHooks model_hooks;
-    UiMovieHook movie_hook;
-    void *movie_user;
-    UiSceneViewHook scene_view_hook;
-    void *scene_view_user;
+    UiHostHooks hooks;
     UiNamedModel *models;
     int32_t model_count;
     UiImage **environment_images;
     int32_t environment_image_count;
-    UiPumpHook pump_hook;
-    void *pump_user;
     UiTransition transition;
     VideoTexture *snapshot_textures[2];
     uint64_t snapshot_step;
-    UiCaptureHook capture_hook;
     /* The menu fade, stepped with the transition in whole 1/60 s ticks. */
     float fade_from, fade_to, fade_value, fade_rate, fade_seconds, fade_elapsed;
     double fade_tick;
@@ -427,11 +440,13 @@ void ui_set_hover_highlight(UiProject *project, int flag);
 void ui_set_compact_car_items(UiProject *project, int flag);
 void ui_set_prompt_style(UiProject *project, int32_t style);
 
+/* The host hooks, one setter each (a null hook restores the null
+ * default); the model hooks are refused (0) once a model has been loaded
+ * through the old ones. */
 void ui_set_slideshow_hook(UiProject *project, UiFaceHook hook, void *user);
 void ui_set_photo_face_hook(UiProject *project, UiFaceHook hook, void *user);
 void ui_set_logger_hook(UiProject *project, UiFaceHook hook, void *user);
 void ui_set_car_hook(UiProject *project, UiCarHook hook, void *user);
-/* Refused (0) once a model has been loaded through the old hooks. */
 int ui_set_model_hooks(UiProject *project, const UiModelHooks *hooks);
 void ui_set_movie_hook(UiProject *project, UiMovieHook hook, void *user);
 void ui_set_scene_view_hook(UiProject *project, UiSceneViewHook hook, void *user);
@@ -639,20 +654,5 @@ void ui_layout_fbox_children(UiProject *project, UiWidget *widget);
 float ui_list_start_offset(const UiWidget *list, int32_t axis);
 float ui_list_selected_offset(const UiWidget *list);
 float ui_list_extent(const UiWidget *list);
-
-/* ------------------------------------------------------------------ */
-/* The menu host's hooks (null until the menu host provides them)       */
-
-void *menu_load_face_model(const uint8_t *bytes, uint64_t size);
-void menu_draw_face_model(void *model, const UiLayoutNode *node, const float rotate[3], float x, float y, float w,
-                          float h, const UiImage *environment);
-void menu_free_face_model(void *model);
-void menu_draw_car_face(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
-void menu_draw_arcade_car_face(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
-int menu_draw_movie_face(void *user, const char *movie, float x, float y, float w, float h, float opacity,
-                         int32_t interlace, int32_t repeat, int32_t audio_track);
-int menu_draw_scene_view(void *user, float x, float y, float w, float h, float opacity);
-int menu_draw_slideshow_face(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
-int menu_draw_logger_face(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
 
 #endif

@@ -322,42 +322,36 @@ int ui_draw_face(UiProject *project, UiWidget *widget, const UiDrawFrame *frame,
     const char *kind = widget->kind ? widget->kind : "";
     float hw = w, hh = h;
     ui_hook_size(widget, &hw, &hh);
-    if (strcmp(kind, "SlideShowFace") == 0 ||
-        (strcmp(kind, "PhotoRenderFace") == 0 && project->slideshow_hook)) {
-        int ok = project->slideshow_hook &&
-                 project->slideshow_hook(project->slideshow_user, widget, x, y, hw, hh, opacity);
-        ui_count_result(ok, drawn, not_drawn);
-        if (project->slideshow_hook)
+    const UiHostHooks *hooks = &project->hooks;
+    if (strcmp(kind, "SlideShowFace") == 0 || (strcmp(kind, "PhotoRenderFace") == 0 && hooks->slideshow)) {
+        ui_count_result(ui_host_draw_slideshow(project, widget, x, y, hw, hh, opacity), drawn, not_drawn);
+        if (hooks->slideshow)
             ui_apply_clip(clip);
     } else if (strcmp(kind, "PhotoMapWindow") == 0 || strcmp(kind, "PhotoViewFace") == 0 ||
                strcmp(kind, "PhotoRenderFace") == 0) {
-        int ok = project->photo_face_hook &&
-                 project->photo_face_hook(project->photo_face_user, widget, x, y, hw, hh, opacity);
-        ui_count_result(ok, drawn, not_drawn);
-        if (project->photo_face_hook)
+        ui_count_result(ui_host_draw_photo_face(project, widget, x, y, hw, hh, opacity), drawn, not_drawn);
+        if (hooks->photo_face)
             ui_apply_clip(clip);
     } else if (strcmp(kind, "LoggerFace") == 0 || strcmp(kind, "RaceCourseMapFace") == 0) {
-        int ok = project->logger_hook && project->logger_hook(project->logger_user, widget, x, y, w, h, opacity);
-        ui_count_result(ok, drawn, not_drawn);
-        if (project->logger_hook)
+        ui_count_result(ui_host_draw_logger(project, widget, x, y, w, h, opacity), drawn, not_drawn);
+        if (hooks->logger)
             ui_apply_clip(clip);
     } else if (strcmp(kind, "SceneViewFace") == 0) {
-        int ok = project->scene_view_hook && project->scene_view_hook(project->scene_view_user, x, y, hw, hh, opacity);
-        ui_count_result(ok, drawn, not_drawn);
-        if (project->scene_view_hook)
+        ui_count_result(ui_host_draw_scene_view(project, x, y, hw, hh, opacity), drawn, not_drawn);
+        if (hooks->scene_view)
             ui_apply_clip(clip);
     } else if (strcmp(kind, "CarFace") == 0) {
         ui_car_clock(widget);
-        if (project->car_hook && widget->car_code && widget->car_code[0]) {
-            project->car_hook(project->car_user, widget, x, y, hw, hh, opacity);
+        if (hooks->car && widget->car_code && widget->car_code[0]) {
+            ui_host_draw_car(project, widget, x, y, hw, hh, opacity);
             ui_count(drawn);
         }
     } else if (strcmp(kind, "ModelFace") == 0) {
         if (x + w > 0 && y + h > 0 && x < 640 && y < 480 && opacity > 0) {
             void *model = ui_model(project, widget->resource_page, ui_model_face_path(widget));
-            if (model && project->model_hooks.draw) {
+            if (model && hooks->model.draw) {
                 const UiImage *environment = ui_env_image(project, widget->resource_page, widget->node);
-                project->model_hooks.draw(model, widget->node, widget->model_rotate, x, y, w, h, environment);
+                ui_host_draw_model(project, model, widget->node, widget->model_rotate, x, y, w, h, environment);
                 ui_apply_clip(clip);
                 ui_count(drawn);
             } else {
@@ -368,10 +362,10 @@ int ui_draw_face(UiProject *project, UiWidget *widget, const UiDrawFrame *frame,
         ui_count_result(ui_draw_flash_face(project, widget, x, y, w, h, opacity), drawn, not_drawn);
     } else if (strcmp(kind, "MovieFace") == 0) {
         int ok = 0;
-        if (widget->movie_name && widget->movie_name[0] && project->movie_hook)
-            ok = project->movie_hook(project->movie_user, widget->movie_name, x, y, hw, hh, opacity,
-                                     (int32_t)ui_node_number(widget->node, "interlace", 1),
-                                     (int32_t)ui_node_number(widget->node, "repeat", 1), widget->audio_track);
+        if (widget->movie_name && widget->movie_name[0])
+            ok = ui_host_draw_movie(project, widget->movie_name, x, y, hw, hh, opacity,
+                                    (int32_t)ui_node_number(widget->node, "interlace", 1),
+                                    (int32_t)ui_node_number(widget->node, "repeat", 1), widget->audio_track);
         ui_count_result(ok, drawn, not_drawn);
     } else if (strcmp(kind, "TextFace") == 0) {
         if (ui_starts_with(project->name, "quick-")) {

@@ -19,7 +19,7 @@ const char *ui_model_face_path(const UiWidget *widget)
 
 void *ui_model(UiProject *project, int32_t page, const char *path)
 {
-    if (!project || !path || !path[0] || !project->model_hooks.load)
+    if (!project || !path || !path[0] || !project->hooks.model.load)
         return nullptr;
     for (int32_t i = 0; i < project->model_count; i++) {
         if (strcmp(project->models[i].name, path) == 0)
@@ -39,7 +39,7 @@ void *ui_model(UiProject *project, int32_t page, const char *path)
     uint64_t size = 0;
     uint8_t *bytes = ui_face_resource_bytes(project, page, path, &size);
     if (bytes)
-        entry->model = project->model_hooks.load(bytes, size);
+        entry->model = ui_host_load_model(project, bytes, size);
     free(bytes);
     if (!entry->model)
         fprintf(stderr, "ui: cannot render model %s\n", path);

@@ -51,7 +51,7 @@ VideoTexture *ui_make_atlas_texture(UiProject *project, const AssetTexture *imag
     if (!image)
         return nullptr;
     return ui_atlas_texture((int)image->used_width, (int)image->used_height, image->pixels,
-                            project ? project->pump_hook : nullptr, project ? project->pump_user : nullptr);
+                            project ? ui_host_pump : nullptr, project);
 }
 
 VideoTexture *hud_font_texture(int width, int height, const uint8_t *rgba)

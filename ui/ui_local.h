@@ -63,6 +63,22 @@ int ui_draw_face(UiProject *project, UiWidget *widget, const UiDrawFrame *frame,
 /* Frees what drawing cached in a temporary copy of a widget. */
 void ui_release_widget_copy(UiWidget *copy, UiWidget *original);
 
+/* The host hooks (ui_hooks.cpp), each giving the nothing-answer while it
+ * is not set: 0 (not drawn), no model, no call. ui_host_pump takes the
+ * project as a progress callback's user pointer. */
+int ui_host_draw_slideshow(UiProject *project, UiWidget *widget, float x, float y, float w, float h, float opacity);
+int ui_host_draw_photo_face(UiProject *project, UiWidget *widget, float x, float y, float w, float h, float opacity);
+int ui_host_draw_logger(UiProject *project, UiWidget *widget, float x, float y, float w, float h, float opacity);
+void ui_host_draw_car(UiProject *project, UiWidget *widget, float x, float y, float w, float h, float opacity);
+void *ui_host_load_model(UiProject *project, const uint8_t *bytes, uint64_t size);
+void ui_host_draw_model(UiProject *project, void *model, const UiLayoutNode *node, const float rotate[3], float x,
+                        float y, float w, float h, const UiImage *environment);
+void ui_host_free_model(UiProject *project, void *model);
+int ui_host_draw_movie(UiProject *project, const char *movie, float x, float y, float w, float h, float opacity,
+                       int32_t interlace, int32_t repeat, int32_t audio_track);
+int ui_host_draw_scene_view(UiProject *project, float x, float y, float w, float h, float opacity);
+void ui_host_pump(void *project);
+
 /* The cursor's part of a frame: its per-frame reset, and its drawing. */
 void ui_frame_begin_cursor(UiProject *project);
 void ui_draw_cursor(UiProject *project, int32_t page);

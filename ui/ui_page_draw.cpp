@@ -57,7 +57,7 @@ static void ui_draw_capture(VideoTexture *texture, float x, float y, float w, fl
 static int ui_draw_zoom_in(UiProject *project)
 {
     UiTransition *t = &project->transition;
-    if (!t->active || t->type != 1 || t->effect != 1 || !project->capture_hook)
+    if (!t->active || t->type != 1 || t->effect != 1 || !project->hooks.capture)
         return 0;
     VideoTexture *snapshot = project->snapshot_textures[0];
     if (snapshot && (t->state < 2 || project->snapshot_step == t->steps)) {

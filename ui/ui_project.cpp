@@ -162,8 +162,8 @@ void ui_destroy_project(UiProject *project)
     if (project->release_resources)
         project->release_resources(project);
     for (int32_t i = 0; i < project->model_count; i++) {
-        if (project->model_hooks.free && project->models[i].model)
-            project->model_hooks.free(project->models[i].model);
+        if (project->models[i].model)
+            ui_host_free_model(project, project->models[i].model);
         free(project->models[i].name);
     }
     free(project->models);

@@ -4,6 +4,7 @@
  * and snippets, and the package lookup with its caches.
  */
 #include "ui/ui.h"
+#include "ui/ui_testing.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_gpb2.h"
 #include "tools/fixture/fixture_mot1.h"
@@ -547,6 +548,7 @@ TEST(UiText, StorageIcon)
 static int g_freed;
 static void *test_load_model(const uint8_t *, uint64_t) { return &g_freed; }
 static void test_free_model(void *model) { g_freed += model == &g_freed; }
+static int test_face(void *, UiWidget *, float, float, float, float, float) { return 1; }
 static VideoTexture *test_capture(VideoTexture *previous, float x, float y, float w, float h)
 {
     return (VideoTexture *)(uintptr_t)(w + h);
@@ -567,18 +569,28 @@ TEST_F(UiProjectTest, HooksAndTheirOwnership)
     project->models = (UiNamedModel *)calloc(1, sizeof(UiNamedModel));
     project->models[0] = {strdup("car.mdl"), hooks.load(nullptr, 0)};
     project->model_count = 1;
-    UiModelHooks others = {menu_load_face_model, menu_draw_face_model, menu_free_face_model};
+    UiModelHooks others = {test_load_model, nullptr, nullptr};
     EXPECT_EQ(ui_set_model_hooks(project, &others), 0);
-    EXPECT_EQ(project->model_hooks.free, test_free_model);
+    EXPECT_EQ(project->hooks.model.free, test_free_model);
 
-    ui_set_slideshow_hook(project, menu_draw_slideshow_face, project);
-    ui_set_logger_hook(project, menu_draw_logger_face, nullptr);
-    ui_set_car_hook(project, menu_draw_car_face, nullptr);
-    ui_set_movie_hook(project, menu_draw_movie_face, nullptr);
-    ui_set_scene_view_hook(project, menu_draw_scene_view, nullptr);
-    EXPECT_EQ(project->slideshow_user, project);
-    EXPECT_EQ(project->slideshow_hook(nullptr, nullptr, 0, 0, 1, 1, 1), 0); /* the null host draws nothing */
-    EXPECT_EQ(project->movie_hook(nullptr, "m", 0, 0, 1, 1, 1, 1, 1, 0), 0);
+    /* each drawing hook keeps its own user; a null hook is the null default */
+    ui_set_slideshow_hook(project, test_face, project);
+    ui_set_logger_hook(project, test_face, nullptr);
+    EXPECT_EQ(project->hooks.slideshow_user, project);
+    EXPECT_EQ(project->hooks.logger, test_face);
+    ui_set_slideshow_hook(project, nullptr, nullptr);
+    EXPECT_EQ(project->hooks.slideshow, nullptr);
+    EXPECT_EQ(project->hooks.logger_user, nullptr);
+
+    /* without hooks the host draws nothing and loads no model */
+    EXPECT_EQ(ui_host_draw_slideshow(project, nullptr, 0, 0, 1, 1, 1), 0);
+    EXPECT_EQ(ui_host_draw_photo_face(project, nullptr, 0, 0, 1, 1, 1), 0);
+    EXPECT_EQ(ui_host_draw_scene_view(project, 0, 0, 1, 1, 1), 0);
+    EXPECT_EQ(ui_host_draw_movie(project, "m", 0, 0, 1, 1, 1, 1, 1, 0), 0);
+    EXPECT_EQ(ui_host_draw_logger(project, nullptr, 0, 0, 1, 1, 1), 1) << "the logger hook set above";
+    ui_host_draw_car(project, nullptr, 0, 0, 1, 1, 1);
+    ui_host_pump(project);
+    EXPECT_EQ(ui_host_load_model(project, nullptr, 0), &g_freed);
 
     g_freed = 0;
     ui_destroy_project(project);
