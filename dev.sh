@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Kivo Engine developer entry point.
 #   ./dev.sh run    install what is missing, build (release), run the program
-#   ./dev.sh test   install what is missing, build and run every test:
+#   ./dev.sh test   install what is missing, check the includes against the
+#                   layer order, build and run every test:
 #                   native under AddressSanitizer/UBSan (GL tests on Mesa
 #                   llvmpipe under Xvfb), the portable libraries as Windows
 #                   binaries under wine, and the fuzz targets for a short while
@@ -86,6 +87,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    tools/check/layers.sh
     run_native_tests
     run_windows_tests
     run_fuzzers

@@ -1,4 +1,4 @@
-#include "adhoc/adhoc_local.h"
+#include "adhoc/adhoc_testing.h"
 #include "adhoc_test_machine.h"
 
 namespace {

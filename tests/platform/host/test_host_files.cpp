@@ -1,7 +1,7 @@
 /* Files by UTF-8 path: strict path text, reads at offsets, atomic writes,
  * remove, copy and free space. */
 #include "platform/host/host.h"
-#include "platform/host/host_local.h"
+#include "platform/host/host_testing.h"
 #include "tools/fixture/fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
  * whole trees, links never followed, paths that do not fit, folders that
  * cannot be read. */
 #include "platform/host/host.h"
-#include "platform/host/host_local.h"
+#include "platform/host/host_testing.h"
 #include "tests/platform/host/host_support.h"
 #include "tools/fixture/fixture.h"
 

@@ -1,7 +1,7 @@
 /* The user root under the per-user data folder and the one-time copy of
  * the former product folder into it. */
 #include "platform/host/host.h"
-#include "platform/host/host_local.h"
+#include "platform/host/host_testing.h"
 #include "tests/platform/host/host_support.h"
 #include "tools/fixture/fixture.h"
 
