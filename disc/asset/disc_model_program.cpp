@@ -40,6 +40,143 @@ typedef struct Run {
     WalkerSave before, after;
 } Run;
 
+/* Command codes of model programs. A code with a byte operand and its
+ * twin with a u16 operand (_LONG) do the same. State commands are named
+ * after the render-state byte of a triangle they set (240..255). */
+enum ModelCommand {
+    MODEL_CMD_END = 0,
+    MODEL_CMD_CALL = 2,
+    MODEL_CMD_CALL_LONG = 3,
+    MODEL_CMD_DRAW = 4,
+    MODEL_CMD_DRAW_LONG = 5,
+    MODEL_CMD_SWITCH = 6,
+    MODEL_CMD_SKIP_BLOCK = 7,
+    MODEL_CMD_JUMP = 8,
+    MODEL_CMD_JUMP_LONG = 9,
+    MODEL_CMD_SKIP_LIST = 10,
+    MODEL_CMD_PUSH = 12,
+    MODEL_CMD_POP = 13,
+    MODEL_CMD_LOAD_MATRIX = 15,
+    MODEL_CMD_MULTIPLY_MATRIX = 16,
+    MODEL_CMD_TRANSLATE = 17,
+    MODEL_CMD_SCALE = 18,
+    MODEL_CMD_ROTATE = 19,
+    MODEL_CMD_ROTATE_X = 20,
+    MODEL_CMD_ROTATE_Y = 21,
+    MODEL_CMD_ROTATE_Z = 22,
+    MODEL_CMD_STATE_247_ON = 23,
+    MODEL_CMD_STATE_247_OFF = 24,
+    MODEL_CMD_STATE_254 = 25,
+    MODEL_CMD_STATE_248_ON = 26,
+    MODEL_CMD_STATE_248_OFF = 27,
+    MODEL_CMD_STATE_249 = 28, /* bytes 249 and 250 */
+    MODEL_CMD_STATE_251_ON = 29,
+    MODEL_CMD_STATE_251_OFF = 30,
+    MODEL_CMD_STATE_252 = 31,
+    MODEL_CMD_STATE_244 = 32, /* bytes 244 and 245 */
+    MODEL_CMD_STATE_WORD = 33,
+    MODEL_CMD_SAVE_STATE_WORD = 34,
+    MODEL_CMD_RESTORE_STATE_WORD = 35,
+    MODEL_CMD_STATE_240 = 36, /* bytes 240 to 243 */
+    MODEL_CMD_STATE_246_OFF = 37,
+    MODEL_CMD_STATE_246_ON = 38,
+    MODEL_CMD_TEXTURE_SET = 43,
+    MODEL_CMD_TEXTURE_SET_LONG = 44,
+    MODEL_CMD_SIDE_ON = 45,
+    MODEL_CMD_SIDE_OFF = 46,
+    MODEL_CMD_STATE_255 = 47,
+    MODEL_CMD_SIDE_FLIP = 64,
+    MODEL_CMD_FIGURE_ID = 76,
+    MODEL_CMD_FIGURE_SWITCH = 77,
+    MODEL_CMD_SIDE_TWO = 78,
+    MODEL_CMD_SIDE_ONE = 79,
+    MODEL_CMD_TEXTURE_KIND = 80,
+    MODEL_CMD_TEXTURE_KIND_LONG = 81
+};
+
+/* Operand bytes after each code. Switches, skipped blocks and lists carry
+ * their own lengths; codes the table does not list are unknown. The codes
+ * given by number have no effect here and are only stepped over. */
+enum { MODEL_OPERANDS_OWN = -1, MODEL_OPERANDS_UNKNOWN = -2 };
+
+static constexpr struct {
+    uint8_t code;
+    int8_t bytes;
+} model_operand_layout[] = {
+    {MODEL_CMD_END, 0},
+    {MODEL_CMD_CALL, 1},
+    {MODEL_CMD_CALL_LONG, 2},
+    {MODEL_CMD_DRAW, 1},
+    {MODEL_CMD_DRAW_LONG, 2},
+    {MODEL_CMD_SWITCH, MODEL_OPERANDS_OWN},
+    {MODEL_CMD_SKIP_BLOCK, MODEL_OPERANDS_OWN},
+    {MODEL_CMD_JUMP, 1},
+    {MODEL_CMD_JUMP_LONG, 2},
+    {MODEL_CMD_SKIP_LIST, MODEL_OPERANDS_OWN},
+    {MODEL_CMD_PUSH, 0},
+    {MODEL_CMD_POP, 0},
+    {MODEL_CMD_LOAD_MATRIX, 64},
+    {MODEL_CMD_MULTIPLY_MATRIX, 64},
+    {MODEL_CMD_TRANSLATE, 12},
+    {MODEL_CMD_SCALE, 12},
+    {MODEL_CMD_ROTATE, 16},
+    {MODEL_CMD_ROTATE_X, 4},
+    {MODEL_CMD_ROTATE_Y, 4},
+    {MODEL_CMD_ROTATE_Z, 4},
+    {MODEL_CMD_STATE_247_ON, 0},
+    {MODEL_CMD_STATE_247_OFF, 0},
+    {MODEL_CMD_STATE_254, 1},
+    {MODEL_CMD_STATE_248_ON, 0},
+    {MODEL_CMD_STATE_248_OFF, 0},
+    {MODEL_CMD_STATE_249, 2},
+    {MODEL_CMD_STATE_251_ON, 0},
+    {MODEL_CMD_STATE_251_OFF, 0},
+    {MODEL_CMD_STATE_252, 1},
+    {MODEL_CMD_STATE_244, 2},
+    {MODEL_CMD_STATE_WORD, 4},
+    {MODEL_CMD_SAVE_STATE_WORD, 0},
+    {MODEL_CMD_RESTORE_STATE_WORD, 0},
+    {MODEL_CMD_STATE_240, 4},
+    {MODEL_CMD_STATE_246_OFF, 0},
+    {MODEL_CMD_STATE_246_ON, 0},
+    {MODEL_CMD_TEXTURE_SET, 1},
+    {MODEL_CMD_TEXTURE_SET_LONG, 2},
+    {MODEL_CMD_SIDE_ON, 0},
+    {MODEL_CMD_SIDE_OFF, 0},
+    {MODEL_CMD_STATE_255, 1},
+    {MODEL_CMD_SIDE_FLIP, 0},
+    {MODEL_CMD_FIGURE_ID, 2},
+    {MODEL_CMD_FIGURE_SWITCH, MODEL_OPERANDS_OWN},
+    {MODEL_CMD_SIDE_TWO, 0},
+    {MODEL_CMD_SIDE_ONE, 0},
+    {MODEL_CMD_TEXTURE_KIND, 1},
+    {MODEL_CMD_TEXTURE_KIND_LONG, 2},
+    {11, 0}, {67, 0}, {86, 0}, {87, 0}, {88, 0},
+    {14, 1}, {41, 1}, {42, 1}, {89, 1},
+    {68, 2}, {72, 2}, {73, 2}, {74, 2}, {75, 2}, {90, 2},
+    {39, 4}, {49, 4}, {50, 4}, {52, 4}, {54, 4},
+    {69, 6}, {70, 6},
+    {84, 8}, {85, 8},
+    {40, 16}, {51, 16}, {55, 16}, {82, 16}, {83, 16},
+};
+
+/* The layout by code, every byte value answered. */
+struct ModelOperandTable {
+    int8_t bytes[256];
+};
+
+static constexpr ModelOperandTable model_operand_table()
+{
+    ModelOperandTable t = {};
+    for (int8_t &b : t.bytes)
+        b = MODEL_OPERANDS_UNKNOWN;
+    for (const auto &entry : model_operand_layout)
+        t.bytes[entry.code] = entry.bytes;
+    return t;
+}
+
+static constexpr ModelOperandTable model_operands = model_operand_table();
+
 static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 int asset_matrix_is_identity(const float m[16])
@@ -353,7 +490,7 @@ static int do_switch(AssetWalker *w, Run *r, int code, uint64_t *next)
     s.end = s.table + 2 * (uint64_t)s.n;
     w->report->switch_counts[var & 0xFF]++;
 
-    if ((w->mode == ASSET_MODE_DRIVER || w->mode == ASSET_MODE_CREW) && code == 77) {
+    if ((w->mode == ASSET_MODE_DRIVER || w->mode == ASSET_MODE_CREW) && code == MODEL_CMD_FIGURE_SWITCH) {
         if (var != w->want_id1 || s.n < 1 || (w->mode == ASSET_MODE_DRIVER && s.n != 1))
             return asset_fail(w, ASSET_ERR_FIGURE_SWITCH);
         uint32_t k = w->mode == ASSET_MODE_DRIVER ? 0 : (uint32_t)w->z;
@@ -361,9 +498,9 @@ static int do_switch(AssetWalker *w, Run *r, int code, uint64_t *next)
             return asset_fail(w, ASSET_ERR_FIGURE_CASE);
         return case_target(w, &s, k, ASSET_ERR_FIGURE_TARGET, next);
     }
-    if (w->x && code == 6)
+    if (w->x && code == MODEL_CMD_SWITCH)
         r->last_var = (int)var;
-    if (w->car && code == 6) {
+    if (w->car && code == MODEL_CMD_SWITCH) {
         switch (var) {
         case 8:
             if (!capture_part(w, r))
@@ -402,11 +539,11 @@ static int do_switch(AssetWalker *w, Run *r, int code, uint64_t *next)
         default:
             break;
         }
-    } else if (code == 6 && w->z >= 0) {
+    } else if (code == MODEL_CMD_SWITCH && w->z >= 0) {
         if ((uint32_t)w->z < s.n)
             return case_target(w, &s, (uint32_t)w->z, ASSET_ERR_CASE, next);
     }
-    if ((code == 6 && w->x) || (code == 77 && w->mode == ASSET_MODE_SKINNED))
+    if ((code == MODEL_CMD_SWITCH && w->x) || (code == MODEL_CMD_FIGURE_SWITCH && w->mode == ASSET_MODE_SKINNED))
         return first_case(w, &s, next);
     *next = s.end;
     return 1;
@@ -425,103 +562,86 @@ static int run_command(AssetWalker *w, Run *r, int code, uint64_t *next)
             return asset_fail(w, (err));                                                                               \
     } while (0)
     float f[16];
-    uint64_t skip = 0;
+    int8_t layout = model_operands.bytes[code];
+    uint64_t skip = layout > 0 ? (uint64_t)layout : 0;
     switch (code) {
-    case 2:
+    case MODEL_CMD_CALL:
         NEED(1, ASSET_ERR_OPERANDS);
         if (!call_record(w, r, b[op]))
             return 0;
-        skip = 1;
         break;
-    case 3:
+    case MODEL_CMD_CALL_LONG:
         NEED(2, ASSET_ERR_OPERANDS);
         if (!call_record(w, r, plat_read_u16le(b + op)))
             return 0;
-        skip = 2;
         break;
-    case 4:
+    case MODEL_CMD_DRAW:
         NEED(1, ASSET_ERR_OPERANDS);
         if (!draw_object(w, r, b[op]))
             return 0;
-        skip = 1;
         break;
-    case 5:
+    case MODEL_CMD_DRAW_LONG:
         NEED(2, ASSET_ERR_OPERANDS);
         if (!draw_object(w, r, plat_read_u16le(b + op)))
             return 0;
-        skip = 2;
         break;
-    case 6:
-    case 77:
+    case MODEL_CMD_SWITCH:
+    case MODEL_CMD_FIGURE_SWITCH:
         return do_switch(w, r, code, next);
-    case 7:
+    case MODEL_CMD_SKIP_BLOCK:
         NEED(19, ASSET_ERR_SKIP_BLOCK);
         *next = r->pos + 18 + plat_read_u16le(b + r->pos + 18);
         return 1;
-    case 8:
+    case MODEL_CMD_JUMP:
         NEED(1, ASSET_ERR_OPERANDS);
         if (b[op] < 1)
             return asset_fail(w, ASSET_ERR_JUMP_SHORT);
         *next = op + b[op];
         return 1;
-    case 9:
+    case MODEL_CMD_JUMP_LONG:
         NEED(2, ASSET_ERR_OPERANDS);
         if (plat_read_u16le(b + op) < 2)
             return asset_fail(w, ASSET_ERR_JUMP_LONG);
         *next = op + plat_read_u16le(b + op);
         return 1;
-    case 10:
+    case MODEL_CMD_SKIP_LIST:
         NEED(1, ASSET_ERR_SKIP_LIST);
         skip = 1 + (uint64_t)b[op] * 12 + 2;
         NEED(skip, ASSET_ERR_SKIP_LIST);
         break;
-    case 11:
-    case 67:
-    case 86:
-    case 87:
-    case 88:
-        break;
-    case 12:
+    case MODEL_CMD_PUSH:
         if (r->depth + 1 >= ASSET_STACK_LEVELS)
             return asset_fail(w, ASSET_ERR_PUSH);
         r->stack[r->depth + 1] = r->stack[r->depth];
         r->depth++;
         break;
-    case 13:
+    case MODEL_CMD_POP:
         if (r->depth > 0)
             r->depth--;
         break;
-    case 14:
-    case 41:
-    case 42:
-    case 89:
-        skip = 1;
-        break;
-    case 15:
+    case MODEL_CMD_LOAD_MATRIX:
         if (!read_floats(w, op, 16, f, ASSET_ERR_LOAD_SHORT, ASSET_ERR_LOAD_VALUE))
             return 0;
         record_transform(w, code, f, 16);
         memcpy(r->stack[r->depth].m, f, sizeof f);
         r->stack[r->depth].level = 0;
-        skip = 64;
         break;
-    case 16:
+    case MODEL_CMD_MULTIPLY_MATRIX:
         if (!read_floats(w, op, 16, f, ASSET_ERR_LOAD_SHORT, ASSET_ERR_LOAD_VALUE))
             return 0;
         record_transform(w, code, f, 16);
         if (!apply_matrix(w, r, f, ASSET_ERR_LOAD_VALUE))
             return 0;
-        skip = 64;
         break;
-    case 17:
-    case 18: {
+    case MODEL_CMD_TRANSLATE:
+    case MODEL_CMD_SCALE: {
         float v[3];
         if (!read_floats(w, op, 3, v, ASSET_ERR_TRANSLATE_SHORT, ASSET_ERR_TRANSLATE_VALUE))
             return 0;
         record_transform(w, code, v, 3);
         float m[16];
         memcpy(m, identity, sizeof m);
-        if (code == 17) {
+        if (code == MODEL_CMD_TRANSLATE) {
             m[12] = v[0];
             m[13] = v[1];
             m[14] = v[2];
@@ -532,10 +652,9 @@ static int run_command(AssetWalker *w, Run *r, int code, uint64_t *next)
         }
         if (!apply_matrix(w, r, m, ASSET_ERR_TRANSLATE_VALUE))
             return 0;
-        skip = 12;
         break;
     }
-    case 19: {
+    case MODEL_CMD_ROTATE: {
         float v[4];
         if (!read_floats(w, op, 4, v, ASSET_ERR_ROTATE, ASSET_ERR_ROTATE))
             return 0;
@@ -544,158 +663,119 @@ static int run_command(AssetWalker *w, Run *r, int code, uint64_t *next)
         asset_rotation_matrix(m, v[0], v[1], v[2], v[3]);
         if (!apply_matrix(w, r, m, ASSET_ERR_ROTATE))
             return 0;
-        skip = 16;
         break;
     }
-    case 20:
-    case 21:
-    case 22: {
+    case MODEL_CMD_ROTATE_X:
+    case MODEL_CMD_ROTATE_Y:
+    case MODEL_CMD_ROTATE_Z: {
         float a;
         if (!read_floats(w, op, 1, &a, ASSET_ERR_ROTATE_AXIS, ASSET_ERR_ROTATE_AXIS))
             return 0;
         record_transform(w, code, &a, 1);
         float m[16];
-        asset_rotation_matrix(m, a, code == 20 ? 1.0f : 0.0f, code == 21 ? 1.0f : 0.0f, code == 22 ? 1.0f : 0.0f);
+        asset_rotation_matrix(m, a, code == MODEL_CMD_ROTATE_X ? 1.0f : 0.0f, code == MODEL_CMD_ROTATE_Y ? 1.0f : 0.0f,
+                              code == MODEL_CMD_ROTATE_Z ? 1.0f : 0.0f);
         if (!apply_matrix(w, r, m, ASSET_ERR_ROTATE_AXIS))
             return 0;
-        skip = 4;
         break;
     }
-    case 23:
-    case 24:
-        r->state[7] = code == 23;
+    case MODEL_CMD_STATE_247_ON:
+    case MODEL_CMD_STATE_247_OFF:
+        r->state[7] = code == MODEL_CMD_STATE_247_ON;
         break;
-    case 26:
-    case 27:
-        r->state[8] = code == 26;
+    case MODEL_CMD_STATE_248_ON:
+    case MODEL_CMD_STATE_248_OFF:
+        r->state[8] = code == MODEL_CMD_STATE_248_ON;
         break;
-    case 29:
-    case 30:
-        r->state[11] = code == 29;
+    case MODEL_CMD_STATE_251_ON:
+    case MODEL_CMD_STATE_251_OFF:
+        r->state[11] = code == MODEL_CMD_STATE_251_ON;
         break;
-    case 37:
-    case 38:
-        r->state[6] = code == 38;
+    case MODEL_CMD_STATE_246_OFF:
+    case MODEL_CMD_STATE_246_ON:
+        r->state[6] = code == MODEL_CMD_STATE_246_ON;
         break;
-    case 25:
+    case MODEL_CMD_STATE_254:
         NEED(1, ASSET_ERR_STATE_254);
         r->state[14] = b[op];
-        skip = 1;
         break;
-    case 47:
+    case MODEL_CMD_STATE_255:
         NEED(1, ASSET_ERR_STATE_255);
         r->state[15] = b[op];
-        skip = 1;
         break;
-    case 28:
+    case MODEL_CMD_STATE_249:
         NEED(2, ASSET_ERR_STATE_249);
         r->state[9] = b[op];
         r->state[10] = b[op + 1];
-        skip = 2;
         break;
-    case 32:
+    case MODEL_CMD_STATE_244:
         NEED(2, ASSET_ERR_STATE_244);
         r->state[4] = b[op];
         r->state[5] = b[op + 1];
-        skip = 2;
         break;
-    case 31:
+    case MODEL_CMD_STATE_252:
         NEED(1, ASSET_ERR_STATE_252);
         r->state[12] = b[op] == 5;
-        skip = 1;
         break;
-    case 33:
+    case MODEL_CMD_STATE_WORD:
         NEED(4, ASSET_ERR_STATE_WORD);
         r->state_word = 1u | (plat_read_u16le(b + op) << 8) | ((uint32_t)b[op + 2] << 24);
-        skip = 4;
         break;
-    case 34:
+    case MODEL_CMD_SAVE_STATE_WORD:
         r->saved_word = r->state_word;
         break;
-    case 35:
+    case MODEL_CMD_RESTORE_STATE_WORD:
         r->state_word = r->saved_word;
         break;
-    case 36:
+    case MODEL_CMD_STATE_240:
         NEED(4, ASSET_ERR_STATE_240);
         memcpy(r->state, b + op, 4);
-        skip = 4;
         break;
-    case 39:
-    case 49:
-    case 50:
-    case 52:
-    case 54:
-        skip = 4;
-        break;
-    case 40:
-    case 51:
-    case 55:
-    case 82:
-    case 83:
-        skip = 16;
-        break;
-    case 43:
+    case MODEL_CMD_TEXTURE_SET:
         NEED(1, ASSET_ERR_SET_SHORT);
         r->set = b[op];
         r->set2 = -1;
-        skip = 1;
         break;
-    case 44:
+    case MODEL_CMD_TEXTURE_SET_LONG:
         NEED(2, ASSET_ERR_SET_SHORT);
         r->set = (int)plat_read_u16le(b + op);
         r->set2 = -1;
-        skip = 2;
         break;
-    case 45:
+    case MODEL_CMD_SIDE_ON:
         r->side_flag = 1;
         r->state[13] = r->side == 2 ? 1 : 2;
         break;
-    case 46:
+    case MODEL_CMD_SIDE_OFF:
         r->side_flag = 0;
         r->state[13] = 0;
         break;
-    case 64: {
+    case MODEL_CMD_SIDE_FLIP: {
         int old = r->side;
         r->side = 3 - r->side;
         if (r->side_flag)
             r->state[13] = old == 1 ? 1 : 2;
         break;
     }
-    case 78:
-    case 79:
-        r->side = code == 78 ? 2 : 1;
-        r->state[13] = r->side_flag ? (code == 78 ? 1 : 2) : 0;
+    case MODEL_CMD_SIDE_TWO:
+    case MODEL_CMD_SIDE_ONE:
+        r->side = code == MODEL_CMD_SIDE_TWO ? 2 : 1;
+        r->state[13] = r->side_flag ? (code == MODEL_CMD_SIDE_TWO ? 1 : 2) : 0;
         break;
-    case 68:
-    case 72:
-    case 73:
-    case 74:
-    case 75:
-    case 90:
-        skip = 2;
-        break;
-    case 69:
-    case 70:
-        skip = 6;
-        break;
-    case 76:
+    case MODEL_CMD_FIGURE_ID:
         NEED(2, ASSET_ERR_FIGURE_ID_SHORT);
         if ((w->mode == ASSET_MODE_DRIVER || w->mode == ASSET_MODE_CREW) && plat_read_u16le(b + op) != w->want_id2)
             return asset_fail(w, ASSET_ERR_FIGURE_ID);
         w->figure_flag = 1;
-        skip = 2;
         break;
-    case 80:
-    case 81: {
+    case MODEL_CMD_TEXTURE_KIND:
+    case MODEL_CMD_TEXTURE_KIND_LONG: {
         uint32_t kind;
-        if (code == 80) {
+        if (code == MODEL_CMD_TEXTURE_KIND) {
             NEED(1, ASSET_ERR_KIND_SHORT);
             kind = b[op];
-            skip = 1;
         } else {
             NEED(2, ASSET_ERR_KIND_SHORT);
             kind = plat_read_u16le(b + op);
-            skip = 2;
         }
         r->set = -1;
         r->set2 = -1;
@@ -707,11 +787,9 @@ static int run_command(AssetWalker *w, Run *r, int code, uint64_t *next)
         }
         break;
     }
-    case 84:
-    case 85:
-        skip = 8;
-        break;
     default:
+        if (layout != MODEL_OPERANDS_UNKNOWN)
+            break;
         w->model->skipped++;
         if (w->report->unknown_command == -1) {
             w->report->unknown_command = code;
@@ -754,7 +832,7 @@ int asset_run_model_program(AssetWalker *w, uint64_t program, int *texture_set)
         int code = w->bytes[r->pos];
         w->report->command_counts[code]++;
         r->steps++;
-        if (code == 0) {
+        if (code == MODEL_CMD_END) {
             *texture_set = r->set;
             return 1;
         }

@@ -191,16 +191,16 @@ static void push_property(Machine *m, const StrbValue *target, int index)
         return;
     }
     switch (index) {
-    case 4:
+    case STRB_PROPERTY_CURRENT_FRAME:
         push_number(m, clip->frame + 1);
         break;
-    case 5:
+    case STRB_PROPERTY_TOTAL_FRAMES:
         push_number(m, strb_sprite_frame_count(player, clip->sprite));
         break;
-    case 7:
+    case STRB_PROPERTY_VISIBLE:
         push_boolean(m, clip->visible != 0);
         break;
-    case 13: {
+    case STRB_PROPERTY_NAME: {
         StrbValue name = strb_get_member(player, target, "_name");
         push(m, &name);
         break;
@@ -221,26 +221,26 @@ static void push_values(Machine *m, uint64_t p, uint64_t limit)
         StrbValue v;
         strb_value_undefined(&v);
         switch (type) {
-        case 0:
+        case STRB_PUSH_STRING:
             strb_value_string(&v, record_string(player, &p, limit));
             break;
-        case 1:
+        case STRB_PUSH_FLOAT:
             strb_value_number(&v, strb_read_f32(player, p));
             p += 4;
             break;
-        case 2:
-        case 3:
+        case STRB_PUSH_NULL:
+        case STRB_PUSH_UNDEFINED:
             break;
-        case 4: {
+        case STRB_PUSH_REGISTER: {
             uint32_t r = strb_read_u8(player, p++);
             if (r < STRB_REGISTERS)
                 v = m->activation->registers[r];
             break;
         }
-        case 5:
+        case STRB_PUSH_BOOLEAN:
             strb_value_boolean(&v, strb_read_u8(player, p++) != 0);
             break;
-        case 6: {
+        case STRB_PUSH_DOUBLE: {
             uint64_t bits = ((uint64_t)strb_read_u32(player, p) << 32) | strb_read_u32(player, p + 4);
             double d;
             memcpy(&d, &bits, sizeof(d));
@@ -248,14 +248,14 @@ static void push_values(Machine *m, uint64_t p, uint64_t limit)
             p += 8;
             break;
         }
-        case 7:
+        case STRB_PUSH_INTEGER:
             strb_value_number(&v, (int32_t)strb_read_u32(player, p));
             p += 4;
             break;
-        case 8:
-        case 9: {
-            uint32_t index = type == 8 ? strb_read_u8(player, p) : strb_read_u16(player, p);
-            p += type == 8 ? 1 : 2;
+        case STRB_PUSH_CONSTANT8:
+        case STRB_PUSH_CONSTANT16: {
+            uint32_t index = type == STRB_PUSH_CONSTANT8 ? strb_read_u8(player, p) : strb_read_u16(player, p);
+            p += type == STRB_PUSH_CONSTANT8 ? 1 : 2;
             strb_value_string(&v, (int)index < m->pool_count ? m->pool[index] : "");
             break;
         }
@@ -351,7 +351,7 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
     m->count = 0;
     m->pool_count = 0;
     m->pool_offset = 0;
-    if (pool && strb_read_u8(player, pool) == 0x88)
+    if (pool && strb_read_u8(player, pool) == STRB_ACTION_CONSTANT_POOL)
         load_pool(m, pool);
 
     StrbClip *self = activation->self;
@@ -366,86 +366,86 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
         player->budget--;
         uint32_t code = strb_read_u8(player, pos);
         uint64_t data = pos + 1, next = pos + 1;
-        if (code >= 0x80) {
+        if (code >= STRB_ACTION_WITH_DATA) {
             data = pos + 3;
             next = data + strb_read_u16(player, pos + 1);
         }
         StrbValue a, b, c;
         switch (code) {
-        case 0x00:
+        case STRB_ACTION_END:
             running = 0;
             break;
-        case 0x04:
+        case STRB_ACTION_NEXT_FRAME:
             if (self)
                 goto_frame(player, self, self->frame + 1, 0);
             break;
-        case 0x05:
+        case STRB_ACTION_PREVIOUS_FRAME:
             if (self)
                 goto_frame(player, self, self->frame - 1, 0);
             break;
-        case 0x06:
+        case STRB_ACTION_PLAY:
             if (self)
                 self->playing = 1;
             break;
-        case 0x07:
+        case STRB_ACTION_STOP:
             if (self)
                 self->playing = 0;
             break;
-        case 0x0A:
-        case 0x0B:
-        case 0x0C:
-        case 0x0D:
-        case 0x3F: {
+        case STRB_ACTION_ADD:
+        case STRB_ACTION_SUBTRACT:
+        case STRB_ACTION_MULTIPLY:
+        case STRB_ACTION_DIVIDE:
+        case STRB_ACTION_MODULO: {
             a = pop(m);
             b = pop(m);
             double x = strb_value_to_number(&b), y = strb_value_to_number(&a), r = 0.0;
-            if (code == 0x0A)
+            if (code == STRB_ACTION_ADD)
                 r = x + y;
-            else if (code == 0x0B)
+            else if (code == STRB_ACTION_SUBTRACT)
                 r = x - y;
-            else if (code == 0x0C)
+            else if (code == STRB_ACTION_MULTIPLY)
                 r = x * y;
-            else if (code == 0x0D)
+            else if (code == STRB_ACTION_DIVIDE)
                 r = y == 0.0 ? 0.0 : x / y;
             else
                 r = y == 0.0 ? 0.0 : fmod(x, y);
             push_number(m, r);
             break;
         }
-        case 0x0E:
+        case STRB_ACTION_EQUALS:
             a = pop(m);
             b = pop(m);
             push_boolean(m, strb_value_to_number(&b) == strb_value_to_number(&a));
             break;
-        case 0x0F:
-        case 0x48:
+        case STRB_ACTION_LESS:
+        case STRB_ACTION_LESS2:
             a = pop(m);
             b = pop(m);
             push_boolean(m, strb_value_to_number(&b) < strb_value_to_number(&a));
             break;
-        case 0x67:
+        case STRB_ACTION_GREATER:
             a = pop(m);
             b = pop(m);
             push_boolean(m, strb_value_to_number(&b) > strb_value_to_number(&a));
             break;
-        case 0x10:
+        case STRB_ACTION_AND:
             a = pop(m);
             b = pop(m);
             push_boolean(m, strb_value_truthy(&b) && strb_value_truthy(&a));
             break;
-        case 0x11:
+        case STRB_ACTION_OR:
             a = pop(m);
             b = pop(m);
             push_boolean(m, strb_value_truthy(&b) || strb_value_truthy(&a));
             break;
-        case 0x12:
+        case STRB_ACTION_NOT:
             a = pop(m);
             push_boolean(m, !strb_value_truthy(&a));
             break;
-        case 0x17:
+        case STRB_ACTION_POP:
             pop(m);
             break;
-        case 0x1C: {
+        case STRB_ACTION_GET_VARIABLE: {
             char name[STRB_STRING_SIZE];
             a = pop(m);
             strb_value_to_string(&a, name);
@@ -453,7 +453,7 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
             push(m, &v);
             break;
         }
-        case 0x1D: {
+        case STRB_ACTION_SET_VARIABLE: {
             char name[STRB_STRING_SIZE];
             a = pop(m);
             b = pop(m);
@@ -461,11 +461,11 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
             strb_set_variable(player, activation, name, &a);
             break;
         }
-        case 0x21:
-        case 0x47:
+        case STRB_ACTION_STRING_ADD:
+        case STRB_ACTION_ADD2:
             a = pop(m);
             b = pop(m);
-            if (code == 0x21 || a.kind == STRB_STRING || b.kind == STRB_STRING) {
+            if (code == STRB_ACTION_STRING_ADD || a.kind == STRB_STRING || b.kind == STRB_STRING) {
                 StrbValue v;
                 concat(&b, &a, &v);
                 push(m, &v);
@@ -473,36 +473,36 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
                 push_number(m, strb_value_to_number(&b) + strb_value_to_number(&a));
             }
             break;
-        case 0x22: {
+        case STRB_ACTION_GET_PROPERTY: {
             a = pop(m);
             b = pop(m);
             StrbValue target = strb_value_target(player, activation, &b);
             push_property(m, &target, (int)strb_value_to_number(&a));
             break;
         }
-        case 0x23: {
+        case STRB_ACTION_SET_PROPERTY: {
             a = pop(m);
             b = pop(m);
             c = pop(m);
             StrbValue target = strb_value_target(player, activation, &c);
-            if ((int)strb_value_to_number(&b) == 7 && target.kind == STRB_OBJECT &&
+            if ((int)strb_value_to_number(&b) == STRB_PROPERTY_VISIBLE && target.kind == STRB_OBJECT &&
                 target.object_id == STRB_ID_CLIP && strb_clip_alive(player, target.object))
                 ((StrbClip *)target.object)->visible = strb_value_truthy(&a) ? 1u : 0u;
             break;
         }
-        case 0x3C:
+        case STRB_ACTION_DEFINE_LOCAL:
             a = pop(m);
             b = pop(m);
             strb_define_local(activation, name_of(&b), &a);
             break;
-        case 0x41: {
+        case STRB_ACTION_DEFINE_LOCAL2: {
             StrbValue v;
             a = pop(m);
             strb_value_undefined(&v);
             strb_define_local(activation, name_of(&a), &v);
             break;
         }
-        case 0x3D: {
+        case STRB_ACTION_CALL_FUNCTION: {
             char name[STRB_STRING_SIZE];
             StrbValue args[STRB_MAX_ARGS];
             a = pop(m);
@@ -511,7 +511,7 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
             call_by_name(m, name, args, count);
             break;
         }
-        case 0x52: {
+        case STRB_ACTION_CALL_METHOD: {
             StrbValue args[STRB_MAX_ARGS];
             a = pop(m);
             b = pop(m);
@@ -526,11 +526,11 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
             push(m, &r);
             break;
         }
-        case 0x3E:
+        case STRB_ACTION_RETURN:
             result = pop(m);
             running = 0;
             break;
-        case 0x42: {
+        case STRB_ACTION_INIT_ARRAY: {
             a = pop(m);
             double n = strb_value_to_number(&a);
             int count = n > 0.0 ? (n > STRB_STACK_SIZE ? STRB_STACK_SIZE : (int)n) : 0;
@@ -552,34 +552,34 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
             push(m, &ref);
             break;
         }
-        case 0x44: {
+        case STRB_ACTION_TYPE_OF: {
             static const char *const names[] = {"undefined", "number", "string", "boolean", "movieclip", "function"};
             a = pop(m);
             push_string(m, a.kind >= 0 && a.kind <= 5 ? names[a.kind] : "undefined");
             break;
         }
-        case 0x49:
+        case STRB_ACTION_EQUALS2:
             a = pop(m);
             b = pop(m);
             push_boolean(m, loose_equal(&b, &a));
             break;
-        case 0x66:
+        case STRB_ACTION_STRICT_EQUALS:
             a = pop(m);
             b = pop(m);
             push_boolean(m, strict_equal(&b, &a));
             break;
-        case 0x4A:
+        case STRB_ACTION_TO_NUMBER:
             a = pop(m);
             push_number(m, strb_value_to_number(&a));
             break;
-        case 0x4B: {
+        case STRB_ACTION_TO_STRING: {
             char text[STRB_STRING_SIZE];
             a = pop(m);
             strb_value_to_string(&a, text);
             push_string(m, text);
             break;
         }
-        case 0x4C:
+        case STRB_ACTION_PUSH_DUPLICATE:
             if (m->count > 0) {
                 StrbValue top = m->stack[m->count - 1];
                 push(m, &top);
@@ -587,13 +587,13 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
                 push_undefined(m);
             }
             break;
-        case 0x4D:
+        case STRB_ACTION_STACK_SWAP:
             a = pop(m);
             b = pop(m);
             push(m, &a);
             push(m, &b);
             break;
-        case 0x4E: {
+        case STRB_ACTION_GET_MEMBER: {
             char name[STRB_STRING_SIZE];
             a = pop(m);
             b = pop(m);
@@ -602,7 +602,7 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
             push(m, &v);
             break;
         }
-        case 0x4F: {
+        case STRB_ACTION_SET_MEMBER: {
             char name[STRB_STRING_SIZE];
             a = pop(m);
             b = pop(m);
@@ -611,29 +611,29 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
             strb_set_member(player, &c, name, &a);
             break;
         }
-        case 0x50:
+        case STRB_ACTION_INCREMENT:
             a = pop(m);
             push_number(m, strb_value_to_number(&a) + 1.0);
             break;
-        case 0x51:
+        case STRB_ACTION_DECREMENT:
             a = pop(m);
             push_number(m, strb_value_to_number(&a) - 1.0);
             break;
-        case 0x81: {
+        case STRB_ACTION_GOTO_FRAME: {
             uint32_t frame = strb_read_u16(player, data);
             goto_frame(player, self, (frame & 0x8000u) ? 0 : (int32_t)frame, 0);
             break;
         }
-        case 0x87: {
+        case STRB_ACTION_STORE_REGISTER: {
             uint32_t r = strb_read_u8(player, data);
             if (r < STRB_REGISTERS && m->count > 0)
                 activation->registers[r] = m->stack[m->count - 1];
             break;
         }
-        case 0x88:
+        case STRB_ACTION_CONSTANT_POOL:
             load_pool(m, pos);
             break;
-        case 0x8C: {
+        case STRB_ACTION_GOTO_LABEL: {
             uint64_t p = data;
             const char *label = record_string(player, &p, next);
             int32_t frame = self ? strb_find_label(player, self, label) : -1;
@@ -641,22 +641,22 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
                 goto_frame(player, self, frame, 0);
             break;
         }
-        case 0x96:
+        case STRB_ACTION_PUSH:
             push_values(m, data, next);
             break;
-        case 0x99:
+        case STRB_ACTION_JUMP:
             next = next + (uint64_t)(int64_t)strb_read_i16(player, data);
             break;
-        case 0x9B:
+        case STRB_ACTION_DEFINE_FUNCTION:
             define_function(m, pos, data, next);
             next = next + function_body_length(player, data, next);
             break;
-        case 0x9D:
+        case STRB_ACTION_IF:
             a = pop(m);
             if (strb_value_truthy(&a))
                 next = next + (uint64_t)(int64_t)strb_read_i16(player, data);
             break;
-        case 0x9F: {
+        case STRB_ACTION_GOTO_FRAME2: {
             a = pop(m);
             int32_t frame = -1;
             if (!self)
@@ -712,7 +712,7 @@ StrbValue strb_call_function(StrbPlayer *player, const StrbValue *function, Strb
         return result;
     StrbClip *clip = self ? self : strb_clip_alive(player, function->object) ? (StrbClip *)function->object : NULL;
     uint64_t record = function->function_record;
-    if (!clip || strb_read_u8(player, record) != 0x9B || record + 3 > player->length)
+    if (!clip || strb_read_u8(player, record) != STRB_ACTION_DEFINE_FUNCTION || record + 3 > player->length)
         return result;
     uint64_t data = record + 3;
     uint64_t limit = data + strb_read_u16(player, record + 1);

@@ -23,8 +23,9 @@
 #define FLASH_MAX_FRAME_INDEXES 512u
 #define FLASH_EPSILON 0.001f
 
-/* GotoFrame 0, Play, End: the loop a flip-book may end with. */
-static const uint8_t flash_loop_action[7] = {0x81, 0x02, 0x00, 0x00, 0x00, 0x06, 0x00};
+/* GotoFrame 0 (two bytes of data), Play, End: the loop a flip-book may
+ * end with. */
+static const uint8_t flash_loop_action[7] = {STRB_ACTION_GOTO_FRAME, 2, 0, 0, 0, STRB_ACTION_PLAY, STRB_ACTION_END};
 
 typedef struct FlashReader {
     const uint8_t *bytes;
