@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Kivo Engine developer entry point.
-#   ./dev.sh run    install what is missing, build (release), run the program
+#   ./dev.sh run    install what is missing, build the program (release), run it
 #   ./dev.sh test   install what is missing, check the includes against the
 #                   layer order, build and run every test:
 #                   native under AddressSanitizer/UBSan (GL tests on Mesa
@@ -38,10 +38,10 @@ install_missing() {
   fi
 }
 
-build() { # dir, cmake args...
+build() { # dir, cmake args...; BUILD_TARGETS (when set) names what to build
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  cmake --build "$dir" -j "$JOBS" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
 }
 
 run_native_tests() {
@@ -56,7 +56,9 @@ run_native_tests() {
 run_windows_tests() {
   build build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake"
   export WINEPREFIX="$ROOT/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  [ -d "$WINEPREFIX" ] || /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+  local wine
+  wine=$(sed -n 's/^KIVO_WINE:FILEPATH=//p' build/win64/CMakeCache.txt)
+  [ -d "$WINEPREFIX" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
   ctest --test-dir build/win64 --output-on-failure -j "$JOBS"
 }
 
@@ -81,7 +83,7 @@ run_fuzzers() {
 case "${1:-}" in
   run)
     install_missing
-    build build/release -DCMAKE_BUILD_TYPE=Release -DKIVO_BENCH=ON
+    BUILD_TARGETS=kivo-host build build/release -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF -DKIVO_BENCH=OFF
     shift
     exec build/release/tools/host/kivo-host "$@"
     ;;

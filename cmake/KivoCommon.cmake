@@ -74,3 +74,15 @@ function(kivo_test name)
       PROPERTIES ENVIRONMENT "KIVO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endif()
 endfunction()
+
+# kivo_gl_driver_env(TARGET): adds the GL driver set-up of the drawing
+# tests (tests/platform/gl_driver_env.cpp) with the software driver's file
+# as this machine has it.
+function(kivo_gl_driver_env target)
+  find_library(KIVO_GL_DRIVER_FILE NAMES swrast_dri.so PATH_SUFFIXES dri)
+  if(NOT KIVO_GL_DRIVER_FILE)
+    set(KIVO_GL_DRIVER_FILE "swrast_dri.so")
+  endif()
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/gl_driver_env.cpp)
+  target_compile_definitions(${target} PRIVATE KIVO_GL_DRIVER_FILE="${KIVO_GL_DRIVER_FILE}")
+endfunction()

@@ -1,6 +1,7 @@
 /* The GL driver modules stay loaded for the whole test run, so that leak
  * reports of the driver's own start-up allocations name their module
- * (and are suppressed) instead of pointing into unloaded code. */
+ * (and are suppressed) instead of pointing into unloaded code. The
+ * software driver's file (KIVO_GL_DRIVER_FILE) is found by the build. */
 #include <dlfcn.h>
 
 namespace {
@@ -8,7 +9,7 @@ struct KeepDriversLoaded {
     KeepDriversLoaded()
     {
         const char *modules[] = {"libGLX_mesa.so.0", "libgallium_dri.so", "swrast_dri.so", "libdbus-1.so.3",
-                                 "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+                                 KIVO_GL_DRIVER_FILE};
         for (const char *m : modules)
             dlopen(m, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
     }

@@ -2,6 +2,7 @@
  * llvmpipe: flat pictures must come through every pass unchanged (or
  * through the tone curve exactly). */
 #include "platform/platform_testing.h"
+#include "tools/fixture/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,8 @@ class SceneTest : public ::testing::Test {
   protected:
     void start(const char *size)
     {
-        setenv("KIVO_WINDOW_HIDDEN", "1", 1);
-        setenv("KIVO_CAPTURE_SIZE", size, 1);
+        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+        fixture_set_env("KIVO_CAPTURE_SIZE", size);
         VideoConfig config = {};
         config.width = 640;
         config.height = 360;
@@ -64,8 +65,8 @@ class SceneTest : public ::testing::Test {
     {
         if (started)
             video_shutdown();
-        unsetenv("KIVO_WINDOW_HIDDEN");
-        unsetenv("KIVO_CAPTURE_SIZE");
+        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
+        fixture_set_env("KIVO_CAPTURE_SIZE", nullptr);
         video_set_antialiasing(0, 2);
         video_set_scene_scale(100);
     }

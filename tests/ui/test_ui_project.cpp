@@ -606,11 +606,7 @@ TEST(UiProjectOverlay, PackagesAreReadOnce)
     std::string root = dir.path() + "mod";
     dir.write("mod/projects/P/P.mproject", fixture_project_layout({{"Main", ""}, {"Side", ""}}));
     dir.write("mod/projects/shared/US/Common.gpb", fixture_gpb2_write({{"c.bin", bytes_of("c"), false}}));
-#ifdef _WIN32
-    _putenv_s("KIVO_OVERLAY", root.c_str());
-#else
-    setenv("KIVO_OVERLAY", root.c_str(), 1);
-#endif
+    fixture_set_env("KIVO_OVERLAY", root.c_str());
     mods_reset_overlay_roots();
 
     char error[128];
@@ -633,10 +629,6 @@ TEST(UiProjectOverlay, PackagesAreReadOnce)
     free(m);
     ui_destroy_project(project);
 
-#ifdef _WIN32
-    _putenv_s("KIVO_OVERLAY", "");
-#else
-    unsetenv("KIVO_OVERLAY");
-#endif
+    fixture_set_env("KIVO_OVERLAY", nullptr);
     mods_reset_overlay_roots();
 }

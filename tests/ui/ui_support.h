@@ -1,10 +1,10 @@
 /*
- * ui_test_support.h: what the toolkit's tests share: loading a project
+ * ui_support.h: what the toolkit's tests share: loading a project
  * from a fixture volume (the drawing tests' window is in
- * uikit_test_window.h).
+ * ui_window.h).
  */
-#ifndef KIVO_TESTS_UI_TEST_SUPPORT_H
-#define KIVO_TESTS_UI_TEST_SUPPORT_H
+#ifndef KIVO_TESTS_UI_SUPPORT_H
+#define KIVO_TESTS_UI_SUPPORT_H
 
 #include "ui/ui.h"
 #include "tools/fixture/fixture.h"

@@ -1,6 +1,6 @@
 /*
  * host_support.h: what the host tests need of the machine they run
- * on: setting environment variables, and (POSIX) running a check as a
+ * on: removing deep trees (Windows), and (POSIX) running a check as a
  * user whom permission bits stop, which root is not.
  */
 #ifndef KIVO_TESTS_HOST_SUPPORT_H
@@ -17,25 +17,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
-
-/* value null: unset */
-inline void host_test_set_env(const char *name, const char *value)
-{
-#ifdef _WIN32
-    std::wstring wide_name = std::filesystem::u8path(name).wstring();
-    if (value) {
-        std::wstring wide_value = std::filesystem::u8path(value).wstring();
-        SetEnvironmentVariableW(wide_name.c_str(), wide_value.c_str());
-    } else {
-        SetEnvironmentVariableW(wide_name.c_str(), nullptr);
-    }
-#else
-    if (value)
-        setenv(name, value, 1);
-    else
-        unsetenv(name);
-#endif
-}
 
 #ifdef _WIN32
 /* Removes a tree through the wide Windows functions, which reach paths

@@ -59,11 +59,11 @@ TEST(HostUserRoot, EnvNamesKivoEngineTwiceUnderTheDataFolder)
     FixtureTempDir dir;
     std::string base = without_trailing_separator(dir.path());
     char buffer[2048];
-    host_test_set_env(data_variable, base.c_str());
+    fixture_set_env(data_variable, base.c_str());
     ASSERT_TRUE(plat_user_root_env(buffer, sizeof buffer));
     EXPECT_EQ(std::string(buffer), expected_root(base));
     /* a data folder written with a trailing separator gives the same root */
-    host_test_set_env(data_variable, dir.path().c_str());
+    fixture_set_env(data_variable, dir.path().c_str());
     ASSERT_TRUE(plat_user_root_env(buffer, sizeof buffer));
     EXPECT_EQ(std::string(buffer), expected_root(base));
 
@@ -76,24 +76,24 @@ TEST(HostUserRoot, EnvNamesKivoEngineTwiceUnderTheDataFolder)
     EXPECT_FALSE(plat_user_root_env(nullptr, sizeof buffer));
     EXPECT_FALSE(plat_user_root_env(buffer, 0));
 
-    host_test_set_env(data_variable, "");
+    fixture_set_env(data_variable, "");
 #ifdef _WIN32
     EXPECT_FALSE(plat_user_root_env(buffer, sizeof buffer));
-    host_test_set_env(data_variable, nullptr);
+    fixture_set_env(data_variable, nullptr);
     EXPECT_FALSE(plat_user_root_env(buffer, sizeof buffer));
 #else
     /* without XDG_DATA_HOME the XDG default under HOME stands in */
     const char *home = getenv("HOME");
     std::string saved_home = home ? home : "";
-    host_test_set_env("HOME", "/home/player");
+    fixture_set_env("HOME", "/home/player");
     ASSERT_TRUE(plat_user_root_env(buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "/home/player/.local/share/KivoEngine/KivoEngine/");
-    host_test_set_env(data_variable, nullptr);
+    fixture_set_env(data_variable, nullptr);
     ASSERT_TRUE(plat_user_root_env(buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "/home/player/.local/share/KivoEngine/KivoEngine/");
-    host_test_set_env("HOME", nullptr);
+    fixture_set_env("HOME", nullptr);
     EXPECT_FALSE(plat_user_root_env(buffer, sizeof buffer));
-    host_test_set_env("HOME", home ? saved_home.c_str() : nullptr);
+    fixture_set_env("HOME", home ? saved_home.c_str() : nullptr);
 #endif
 }
 
@@ -213,7 +213,7 @@ TEST(HostUserRoot, IsCreatedAndMigratesOnlyOnTheFirstCall)
 {
     FixtureTempDir dir;
     std::string base = without_trailing_separator(dir.path());
-    host_test_set_env(data_variable, base.c_str());
+    fixture_set_env(data_variable, base.c_str());
     const std::string sep(1, plat_separator);
     std::string former = base + sep + "OpenVX8" + sep + "OpenVX8" + sep;
     dir.write("OpenVX8/OpenVX8/saves/slot.sav", std::string("career"));

@@ -1,5 +1,5 @@
 /*
- * strb_test_support.h: what the strb player tests share: a drawing table
+ * strb_support.h: what the strb player tests share: a drawing table
  * that records every call, a host that records movie calls ("out") and
  * element callbacks, and opening a fixture movie from memory.
  */
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_strb.h"
 #include "ui/strb/strb_testing.h"
 
@@ -162,19 +163,6 @@ inline std::string strb_test_name(const char *prefix, int n)
     char text[64];
     snprintf(text, sizeof(text), "%s%d", prefix, n);
     return text;
-}
-
-/* Sets (value) or clears (null) an environment variable. */
-inline void strb_test_env(const char *name, const char *value)
-{
-#ifdef _WIN32
-    _putenv_s(name, value ? value : "");
-#else
-    if (value)
-        setenv(name, value, 1);
-    else
-        unsetenv(name);
-#endif
 }
 
 #endif

@@ -135,7 +135,7 @@ TEST(StrbFile, OpenReadsThroughTheOverlay)
     StrbFixture f = one_sprite();
     f.frame_rate = 50.0f;
     dir.write("menu/common/pause.strb", f.build());
-    strb_test_env("KIVO_OVERLAY", dir.path().c_str());
+    fixture_set_env("KIVO_OVERLAY", dir.path().c_str());
     mods_reset_overlay_roots();
     StrbPlayer *p = strb_open(nullptr, "/menu/common/pause.strb", nullptr, "a category name longer than thirty-one", nullptr);
     ASSERT_NE(p, nullptr);
@@ -145,7 +145,7 @@ TEST(StrbFile, OpenReadsThroughTheOverlay)
     testing::internal::CaptureStderr();
     EXPECT_EQ(strb_open(nullptr, "/menu/common/missing.strb", nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "strb: cannot read /menu/common/missing.strb\n");
-    strb_test_env("KIVO_OVERLAY", nullptr);
+    fixture_set_env("KIVO_OVERLAY", nullptr);
     mods_reset_overlay_roots();
 }
 
@@ -160,7 +160,7 @@ TEST(StrbFile, ModFileReplacesTheDiscMovie)
     vol.add_path("/menu/common/result.strb", disc_movie.build(), true);
     std::string image = dir.write("VX8.VOL", vol.build());
     const char *error = nullptr;
-    strb_test_env("KIVO_OVERLAY", dir.file("none").c_str());
+    fixture_set_env("KIVO_OVERLAY", dir.file("none").c_str());
     mods_reset_overlay_roots();
     DiscVolume *volume = disc_open_volume(image.c_str(), &error);
     ASSERT_NE(volume, nullptr) << (error ? error : "");
@@ -169,14 +169,14 @@ TEST(StrbFile, ModFileReplacesTheDiscMovie)
     EXPECT_EQ(p->frame_rate, 24.0f);
     strb_close(p);
     dir.write("mod/menu/common/result.strb", mod_movie.build());
-    strb_test_env("KIVO_OVERLAY", dir.file("mod").c_str());
+    fixture_set_env("KIVO_OVERLAY", dir.file("mod").c_str());
     mods_reset_overlay_roots();
     p = strb_open(volume, "/menu/common/result.strb", nullptr, nullptr, nullptr);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->frame_rate, 48.0f);
     strb_close(p);
     disc_close_volume(volume);
-    strb_test_env("KIVO_OVERLAY", nullptr);
+    fixture_set_env("KIVO_OVERLAY", nullptr);
     mods_reset_overlay_roots();
 }
 

@@ -39,14 +39,14 @@ struct FontDisc {
         dir.write("font/race.fnt", fixture_ft01_write({test_font("hm_16"), test_font("hm_16#1"),
                                                        test_font("hm_16*90,110"), test_font("wide")}));
         dir.write("font/menu.fnt", fixture_ft01_write({test_font("Gaiji")}));
-        strb_test_env("KIVO_OVERLAY", dir.path().c_str());
+        fixture_set_env("KIVO_OVERLAY", dir.path().c_str());
         mods_reset_overlay_roots();
         strb_install_recorder();
     }
     ~FontDisc()
     {
         strb_set_video(nullptr);
-        strb_test_env("KIVO_OVERLAY", nullptr);
+        fixture_set_env("KIVO_OVERLAY", nullptr);
         mods_reset_overlay_roots();
     }
 };
@@ -172,11 +172,11 @@ TEST(StrbText, AlignmentAndTheStyleLine)
 {
     FontDisc disc;
     StrbPlayer *p = strb_open_bytes(text_movie("hm_16", "AB", 1).build());
-    strb_test_env("KIVO_RESULT_STYLE", "1");
+    fixture_set_env("KIVO_RESULT_STYLE", "1");
     testing::internal::CaptureStderr();
     strb_draw(p);
     std::string err = testing::internal::GetCapturedStderr();
-    strb_test_env("KIVO_RESULT_STYLE", nullptr);
+    fixture_set_env("KIVO_RESULT_STYLE", nullptr);
     /* kerned width of "AB": 10 + 10 + (8 - 10) - 10 / 2 = 13 */
     EXPECT_EQ(err, "style text: id=0 font=hm_16 bounds=100.00,50.00,140.00,70.00 x=127.00 y=50.00 align=1 "
                    "color=255,128,0,255 text=AB\n");
@@ -276,11 +276,11 @@ TEST(StrbText, EmbeddedFontsFillTheirGlyphOutlines)
     root.placements.push_back(p);
     f.sprites.push_back(root);
     StrbPlayer *player = strb_open_bytes(f.build());
-    strb_test_env("KIVO_RESULT_STYLE", "1");
+    fixture_set_env("KIVO_RESULT_STYLE", "1");
     testing::internal::CaptureStderr();
     strb_draw(player);
     std::string err = testing::internal::GetCapturedStderr();
-    strb_test_env("KIVO_RESULT_STYLE", nullptr);
+    fixture_set_env("KIVO_RESULT_STYLE", nullptr);
     EXPECT_EQ(err, "style embedded: bounds=10.00,20.00,60.00,40.00 x=10.00 y=30.00 align=0 color=0,0,0,0 "
                    "text=AxA\n");
     ASSERT_FALSE(strb_calls().empty());

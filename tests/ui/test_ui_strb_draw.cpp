@@ -14,8 +14,8 @@ class StrbDrawTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        strb_test_env("KIVO_WINDOW_HIDDEN", "1");
-        strb_test_env("KIVO_CAPTURE_SIZE", "640x480");
+        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+        fixture_set_env("KIVO_CAPTURE_SIZE", "640x480");
         VideoConfig config = {};
         config.width = 640;
         config.height = 480;
@@ -28,8 +28,8 @@ class StrbDrawTest : public ::testing::Test {
         strb_set_video(nullptr);
         if (started)
             video_shutdown();
-        strb_test_env("KIVO_CAPTURE_SIZE", nullptr);
-        strb_test_env("KIVO_WINDOW_HIDDEN", nullptr);
+        fixture_set_env("KIVO_CAPTURE_SIZE", nullptr);
+        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
     }
     bool started = false;
 };
