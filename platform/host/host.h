@@ -29,7 +29,9 @@ typedef struct FileListEntry {
 } FileListEntry;
 
 /* --- files --- */
-/* Paths are checked strictly: malformed UTF-8 fails every call. */
+/* Paths are checked strictly: malformed UTF-8 fails every call. A failed
+ * open leaves the reason in errno (EINVAL for a path that is not valid
+ * UTF-8 or too long, EISDIR for a folder). */
 HostFile *plat_file_open(const char *path);
 /* Bytes read (0 .. length) at an absolute offset; reads stop at the size
  * taken at opening, and an offset at or past it reads nothing. */

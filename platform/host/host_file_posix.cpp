@@ -27,8 +27,10 @@ struct HostFile {
 
 FILE *plat_fopen(const char *path, const char *mode)
 {
-    if (!plat_path_ok(path))
+    if (!plat_path_ok(path)) {
+        errno = EINVAL;
         return nullptr;
+    }
     return fopen(path, mode);
 }
 
@@ -39,17 +41,23 @@ HostFile *plat_file_open(const char *path)
         return nullptr;
     file->stream = plat_fopen(path, "rb");
     if (!file->stream) {
+        int reason = errno;
         free(file);
+        errno = reason;
         return nullptr;
     }
     /* A folder opens "rb" here but not on Windows; refuse it the same way. */
     struct stat st;
     off_t end = -1;
-    if (fstat(fileno(file->stream), &st) == 0 && !S_ISDIR(st.st_mode) && fseeko(file->stream, 0, SEEK_END) == 0)
-        end = ftello(file->stream);
+    int reason = EISDIR;
+    if (fstat(fileno(file->stream), &st) != 0 || (!S_ISDIR(st.st_mode) && fseeko(file->stream, 0, SEEK_END) != 0))
+        reason = errno;
+    else if (!S_ISDIR(st.st_mode) && (end = ftello(file->stream)) < 0)
+        reason = errno;
     if (end < 0) {
         fclose(file->stream);
         free(file);
+        errno = reason;
         return nullptr;
     }
     file->size = uint64_t(end);

@@ -9,6 +9,7 @@
  */
 #include "platform/host/host_win32.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -45,10 +46,14 @@ FILE *plat_fopen(const char *path, const char *mode)
     for (size_t i = 0; i <= n; i++)
         wide_mode[i] = wchar_t((unsigned char)mode[i]);
     wchar_t *wide = plat_wide_path(path, nullptr);
-    if (!wide)
+    if (!wide) {
+        errno = EINVAL;
         return nullptr;
+    }
     FILE *stream = _wfopen(wide, wide_mode);
+    int reason = errno;
     free(wide);
+    errno = reason;
     return stream;
 }
 
@@ -59,15 +64,19 @@ HostFile *plat_file_open(const char *path)
         return nullptr;
     file->stream = plat_fopen(path, "rb");
     if (!file->stream) {
+        int reason = errno;
         free(file);
+        errno = reason;
         return nullptr;
     }
     long long end = -1;
     if (_fseeki64(file->stream, 0, SEEK_END) == 0)
         end = _ftelli64(file->stream);
     if (end < 0) {
+        int reason = errno;
         fclose(file->stream);
         free(file);
+        errno = reason;
         return nullptr;
     }
     file->size = uint64_t(end);

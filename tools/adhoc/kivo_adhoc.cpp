@@ -11,6 +11,7 @@
 #include "tools/adhoc/adhoc_listing.h"
 #include "tools/fixture/fixture_adhoc.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,7 +24,7 @@ static bool kivo_adhoc_read(const char *path, std::vector<uint8_t> *bytes)
 {
     FILE *file = fopen(path, "rb");
     if (!file) {
-        fprintf(stderr, "adhoc: cannot open %s\n", path);
+        fprintf(stderr, "kivo-adhoc: %s: cannot open file: %s\n", path, strerror(errno));
         return false;
     }
     uint8_t chunk[65536];
@@ -31,9 +32,10 @@ static bool kivo_adhoc_read(const char *path, std::vector<uint8_t> *bytes)
     while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
         bytes->insert(bytes->end(), chunk, chunk + n);
     bool ok = !ferror(file);
+    int reason = errno;
     fclose(file);
     if (!ok)
-        fprintf(stderr, "adhoc: cannot read %s\n", path);
+        fprintf(stderr, "kivo-adhoc: %s: cannot read: %s\n", path, strerror(reason));
     return ok;
 }
 
@@ -54,7 +56,7 @@ static AdhocCodeUnit *kivo_adhoc_load(const char *path)
     char error[128];
     AdhocCodeUnit *unit = adhoc_load_script(bytes.data(), bytes.size(), error, sizeof error);
     if (!unit)
-        fprintf(stderr, "adhoc: %s: %s\n", path, error);
+        fprintf(stderr, "kivo-adhoc: %s: %s\n", path, error);
     return unit;
 }
 
@@ -110,24 +112,35 @@ static int kivo_adhoc_assemble(const char *listing_path, const char *out_path)
     std::string error;
     std::vector<uint8_t> bytes = fixture_adhoc_assemble(std::string(listing.begin(), listing.end()), &error);
     if (bytes.empty()) {
-        fprintf(stderr, "adhoc: %s: %s\n", listing_path, error.c_str());
+        fprintf(stderr, "kivo-adhoc: %s: %s\n", listing_path, error.c_str());
         return 1;
     }
     if (!kivo_adhoc_write(out_path, bytes)) {
-        fprintf(stderr, "adhoc: cannot write %s\n", out_path);
+        fprintf(stderr, "kivo-adhoc: %s: cannot write: %s\n", out_path, strerror(errno));
         return 1;
     }
     return 0;
 }
 
+/* What was printed reached standard output (a full disk or a closed pipe
+ * makes the tool fail). */
+static int kivo_adhoc_finish(int rc)
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "kivo-adhoc: standard output: %s\n", strerror(errno));
+        return 1;
+    }
+    return rc;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 2 && argv[1][0] != '-')
-        return kivo_adhoc_run(argv[1]);
+        return kivo_adhoc_finish(kivo_adhoc_run(argv[1]));
     if (argc == 3 && strcmp(argv[1], "--list") == 0)
-        return kivo_adhoc_list(argv[2]);
+        return kivo_adhoc_finish(kivo_adhoc_list(argv[2]));
     if (argc == 4 && strcmp(argv[1], "--assemble") == 0)
         return kivo_adhoc_assemble(argv[2], argv[3]);
-    fprintf(stderr, "usage: kivo-adhoc FILE.adc | --list FILE.adc | --assemble LISTING OUT.adc\n");
+    fprintf(stderr, "kivo-adhoc: usage: kivo-adhoc FILE.adc | --list FILE.adc | --assemble LISTING OUT.adc\n");
     return 2;
 }

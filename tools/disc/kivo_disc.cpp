@@ -6,10 +6,12 @@
  *   kivo-disc cat IMAGE PATH    the entry's bytes on standard output
  *   kivo-disc root IMAGE NAME   a root file of the ISO image
  *
- * Exit status 0, 1 on failure (reason on standard error), 2 on bad usage.
+ * Exit status 0, 1 on failure (reason on standard error, also when the
+ * output cannot be written), 2 on bad usage.
  */
 #include "disc/fs/disc_fs.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,7 +22,7 @@
 
 static int usage(void)
 {
-    fputs("usage: kivo-disc ls IMAGE [DIR] | cat IMAGE PATH | root IMAGE NAME\n", stderr);
+    fputs("kivo-disc: usage: kivo-disc ls IMAGE [DIR] | cat IMAGE PATH | root IMAGE NAME\n", stderr);
     return 2;
 }
 
@@ -29,7 +31,31 @@ static int write_out(const void *data, uint64_t size)
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    return fwrite(data, 1, size, stdout) == size && fflush(stdout) == 0 ? 0 : 1;
+    fwrite(data, 1, size, stdout);
+    return 0;
+}
+
+/* What was printed reached standard output (a full disk or a closed pipe
+ * makes the tool fail). */
+static int finish_output(int rc)
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "kivo-disc: standard output: %s\n", strerror(errno));
+        return 1;
+    }
+    return rc;
+}
+
+/* The image can be opened at all; else the system's reason is given. */
+static int image_readable(const char *image)
+{
+    HostFile *file = plat_file_open(image);
+    if (!file) {
+        fprintf(stderr, "kivo-disc: %s: cannot open file: %s\n", image, strerror(errno));
+        return 0;
+    }
+    plat_file_close(file);
+    return 1;
 }
 
 static const char *kind_word(uint8_t kind)
@@ -82,7 +108,12 @@ static int cat_file(DiscVolume *volume, const char *path)
     uint64_t size = 0;
     void *data = disc_read_entry(volume, e, &size);
     if (!data) {
-        fprintf(stderr, "kivo-disc: %s: cannot read the entry\n", path);
+        uint64_t at = volume->volume_base + volume->data_base + uint64_t(e->page) * DISC_VOLUME_PAGE;
+        uint32_t stored = e->kind == DISC_ENTRY_STORED ? e->size : e->packed_size;
+        const char *reason = !plat_range_ok(plat_file_size(volume->file), at, stored) ? "the volume ends before its data"
+                             : e->kind == DISC_ENTRY_PACKED ? "its packed data is damaged"
+                                                            : strerror(errno);
+        fprintf(stderr, "kivo-disc: %s: cannot read the entry: %s\n", path, reason);
         return 1;
     }
     int rc = write_out(data, size);
@@ -98,6 +129,8 @@ int main(int argc, char **argv)
     if (strcmp(command, "root") == 0) {
         if (argc != 4)
             return usage();
+        if (!image_readable(image))
+            return 1;
         uint64_t size = 0;
         void *data = disc_iso_read_root_file(image, argv[3], &size);
         if (!data) {
@@ -106,12 +139,14 @@ int main(int argc, char **argv)
         }
         int rc = write_out(data, size);
         free(data);
-        return rc;
+        return finish_output(rc);
     }
     int is_ls = strcmp(command, "ls") == 0;
     int is_cat = strcmp(command, "cat") == 0;
     if ((!is_ls && !is_cat) || (is_ls && argc > 4) || (is_cat && argc != 4))
         return usage();
+    if (!image_readable(image))
+        return 1;
     const char *error = NULL;
     DiscVolume *volume = disc_open_volume(image, &error);
     if (!volume) {
@@ -120,5 +155,5 @@ int main(int argc, char **argv)
     }
     int rc = is_ls ? list_directory(volume, argc == 4 ? argv[3] : "/") : cat_file(volume, argv[3]);
     disc_close_volume(volume);
-    return rc;
+    return finish_output(rc);
 }

@@ -1,5 +1,7 @@
 /*
- * kivo-disc and kivo-db on a volume inside an xorriso image and bare.
+ * kivo-disc and kivo-db on a volume inside an xorriso image and bare, and
+ * their failures: unreadable files, cut tables, output that cannot be
+ * written.
  */
 #include "disc/fs/disc_fs.h"
 #include "tools/fixture/fixture.h"
@@ -7,6 +9,13 @@
 #include "tools/fixture/fixture_volume.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 class DiscTools : public ::testing::Test {
   protected:
@@ -82,4 +91,104 @@ TEST_F(DiscTools, DbPrintsTheThreeFormats)
     EXPECT_EQ(out, "0 x\n");
     EXPECT_EQ(run(KIVO_DB_TOOL, "'" + source + ":/top.bin'", out), 1);
     EXPECT_EQ(run(KIVO_DB_TOOL, "", out), 2);
+}
+
+/* Failures a modder meets: files that cannot be opened give the system's
+ * reason, every message names the tool, and usage goes to standard error. */
+TEST_F(DiscTools, OpenFailuresGiveTheReason)
+{
+    std::string out;
+    std::string missing = dir.file("missing.iso");
+    struct Case {
+        std::string tool, args, err;
+    } cases[] = {
+        {KIVO_DISC_TOOL, "root '" + missing + "' SYSTEM.KZB",
+         "kivo-disc: " + missing + ": cannot open file: No such file or directory\n"},
+        {KIVO_DISC_TOOL, "ls '" + missing + "'", "kivo-disc: " + missing + ": cannot open file: No such file or directory\n"},
+        {KIVO_DISC_TOOL, "ls '" + dir.path() + "'", "kivo-disc: " + dir.path() + ": cannot open file: Is a directory\n"},
+        {KIVO_DB_TOOL, "'" + missing + "'", "kivo-db: " + missing + ": cannot open file: No such file or directory\n"},
+        {KIVO_DB_TOOL, "'" + missing + ":/specdb/R/GENERIC_CAR.dbt'",
+         "kivo-db: " + missing + ": cannot open file: No such file or directory\n"},
+        {KIVO_DB_TOOL, "'" + volume + ":/specdb/R/NONE.dbt'",
+         "kivo-db: " + volume + ":/specdb/R/NONE.dbt: cannot read: no such file in the volume, or its data is damaged\n"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(run(c.tool, c.args, out), 1) << c.args;
+        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_EQ(run(KIVO_DISC_TOOL, "", out), 2);
+    EXPECT_EQ(err.rfind("kivo-disc: usage: ", 0), 0u) << err;
+    EXPECT_EQ(run(KIVO_DB_TOOL, "", out), 2);
+    EXPECT_EQ(err.rfind("kivo-db: usage: ", 0), 0u) << err;
+}
+
+/* A table cut short is an error on standard error, not lines of output. */
+TEST_F(DiscTools, CutTablesFail)
+{
+    std::vector<uint8_t> rows = fixture_vxdb(2, {{5, {0xAB, 0xCD}}, {6, {1, 2}}});
+    std::vector<uint8_t> labels = fixture_vxid({{"car_a", 5}, {"car_b", 6}});
+    std::vector<uint8_t> strings = fixture_vxst({"Hello", "World"});
+    struct Case {
+        const std::vector<uint8_t> *table;
+        size_t keep;
+        const char *err;
+    } cases[] = {
+        {&rows, 16, "the table lists 2 entries but ends after 16 bytes"},
+        {&rows, 24, "the table lists 2 entries but ends after 24 bytes"},
+        {&rows, 33, "row 0 (id 5) cannot be read"},
+        {&labels, 20, "the table lists 2 entries but ends after 20 bytes"},
+        {&labels, 33, "label 0 (id 5) cannot be read"},
+        {&strings, 16, "the table lists 2 entries but ends after 16 bytes"},
+        {&strings, 25, "string 0 cannot be read"},
+    };
+    std::string out;
+    for (const Case &c : cases) {
+        std::string file = dir.write("cut.bin", std::vector<uint8_t>(c.table->begin(), c.table->begin() + c.keep));
+        EXPECT_EQ(run(KIVO_DB_TOOL, "'" + file + "'", out), 1) << c.err;
+        EXPECT_EQ(err.find("kivo-db: " + file + ": " + c.err + "\n"), 0u) << err;
+        EXPECT_EQ(out.find("unavailable"), std::string::npos) << out;
+    }
+    /* a huge file that is no table is refused by its magic, without reading it */
+    std::string huge = dir.write("huge.bin", std::string("not a table at all"));
+    std::filesystem::resize_file(huge, uint64_t(1) << 40);
+    EXPECT_EQ(run(KIVO_DB_TOOL, "'" + huge + "'", out), 1);
+    EXPECT_EQ(err, "kivo-db: " + huge + ": not a database table\n");
+}
+
+/* Output that cannot be written makes the tool fail: a full disk, and a
+ * pipe whose reader has gone (with SIGPIPE ignored, as some callers do). */
+TEST_F(DiscTools, FailedOutputFails)
+{
+    std::string errfile = dir.file("full.txt");
+    struct Case {
+        std::string tool, args, prefix;
+    } cases[] = {
+        {KIVO_DISC_TOOL, "cat '" + volume + "' /top.bin", "kivo-disc: standard output: "},
+        {KIVO_DISC_TOOL, "ls '" + volume + "'", "kivo-disc: standard output: "},
+        {KIVO_DB_TOOL, "'" + volume + ":/specdb/R/GENERIC_CAR.idi'", "kivo-db: standard output: "},
+    };
+    for (const Case &c : cases) {
+        EXPECT_NE(fixture_run("'" + c.tool + "' " + c.args + " >/dev/full 2>'" + errfile + "'"), 0) << c.args;
+        std::vector<uint8_t> e = fixture_read_file(errfile);
+        EXPECT_EQ(std::string(e.begin(), e.end()).rfind(c.prefix, 0), 0u) << c.args;
+
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        close(fds[0]);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGPIPE, SIG_IGN);
+            dup2(fds[1], 1);
+            int null_err = open("/dev/null", O_WRONLY);
+            dup2(null_err, 2);
+            execl("/bin/sh", "sh", "-c", ("exec '" + c.tool + "' " + c.args).c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.args << " status " << status;
+    }
 }
