@@ -1,41 +1,40 @@
 /*
  * fuzz_temp_file.h: for readers that take a path, the input written to one
- * temporary file per fuzzer process (removed when it exits).
+ * temporary file per fuzzer process. The file is unlinked as soon as it
+ * is made and reached through /proc/self/fd, so nothing is left in the
+ * temporary folder however the process ends (a crash, a timeout, a kill).
  */
 #ifndef KIVO_FUZZ_TEMP_FILE_H
 #define KIVO_FUZZ_TEMP_FILE_H
 
 #include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 
-static std::string fuzz_temp_path;
-
-static void fuzz_temp_remove(void)
-{
-    unlink(fuzz_temp_path.c_str());
-}
+static int fuzz_temp_fd = -1;
 
 /* The path of the file now holding data; `tag` names it. */
 static std::string fuzz_temp_file(const char *tag, const uint8_t *data, size_t size)
 {
-    if (fuzz_temp_path.empty()) {
-        std::string pattern = std::string("/tmp/") + tag + "_XXXXXX";
-        int fd = mkstemp(&pattern[0]);
-        if (fd >= 0)
-            close(fd);
-        fuzz_temp_path = pattern;
-        atexit(fuzz_temp_remove);
+    if (fuzz_temp_fd < 0) {
+        const char *folder = getenv("TMPDIR");
+        std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/" + tag + "_XXXXXX";
+        fuzz_temp_fd = mkstemp(&pattern[0]);
+        if (fuzz_temp_fd >= 0)
+            unlink(pattern.c_str());
     }
-    FILE *f = fopen(fuzz_temp_path.c_str(), "wb");
-    if (f) {
-        fwrite(data, 1, size, f);
-        fclose(f);
+    if (fuzz_temp_fd >= 0 && ftruncate(fuzz_temp_fd, 0) == 0) {
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = pwrite(fuzz_temp_fd, data + done, size - done, (off_t)done);
+            if (n <= 0)
+                break;
+            done += (size_t)n;
+        }
     }
-    return fuzz_temp_path;
+    return "/proc/self/fd/" + std::to_string(fuzz_temp_fd);
 }
 
 #endif
