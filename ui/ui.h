@@ -367,9 +367,6 @@ struct UiProject {
     int32_t pointer_image_reset_pending;
     int32_t frame_stamp;
     int32_t compact_car_items;
-    /* Set by the drawing toolkit on the first use of its caches: frees
-     * the textures and fonts the portable part knows nothing of. */
-    void (*release_resources)(UiProject *project);
     UiFlashSet **flash_sets; /* entries stay in place while the cache grows */
     int32_t flash_set_count;
     /* drawing state */

@@ -67,7 +67,6 @@ const UiImage *ui_env_image(UiProject *project, int32_t page, const UiLayoutNode
         return nullptr;
     }
     project->environment_images[project->environment_image_count++] = image;
-    ui_claim_drawing_resources(project);
     uint64_t size = 0;
     uint8_t *bytes = ui_face_resource_bytes(project, page, path, &size);
     AssetTexture *decoded = nullptr;

@@ -86,7 +86,6 @@ UiFlashSet *ui_flash_set(UiProject *project, int32_t page, const char *path)
         return nullptr;
     }
     project->flash_sets[project->flash_set_count++] = set;
-    ui_claim_drawing_resources(project);
     ui_flash_load(project, page, set);
     return set;
 }

@@ -103,7 +103,6 @@ UiFontSlot *ui_font(UiProject *project, const char *name)
     }
     slot->name = copy;
     project->fonts[project->font_count++] = slot;
-    ui_claim_drawing_resources(project);
     ui_font_load(project, slot);
     return slot;
 }
@@ -138,7 +137,6 @@ int32_t ui_kanji_glyph(UiProject *project, int32_t set, int32_t code)
         return -1;
     }
     project->kanji_glyphs = grown;
-    ui_claim_drawing_resources(project);
     UiKanjiGlyph *g = &project->kanji_glyphs[project->kanji_glyph_count];
     g->set = set;
     g->code = code;

@@ -65,11 +65,6 @@ void ui_release_drawing_resources(UiProject *project)
     project->image_count = 0;
 }
 
-void ui_claim_drawing_resources(UiProject *project)
-{
-    project->release_resources = ui_release_drawing_resources;
-}
-
 /* The disc file of an image path: "image/piece/x.png" is "/piece/x.img",
  * any other path is rooted. */
 static void ui_image_disc_path(const char *path, char *out, size_t size)
@@ -159,7 +154,6 @@ static UiImage *ui_image_append(UiProject *project, const char *path)
     }
     image->path = copy;
     project->images[project->image_count++] = image;
-    ui_claim_drawing_resources(project);
     return image;
 }
 

@@ -39,10 +39,9 @@ UiWidget *ui_new_widget(UiProject *project);
 void ui_free_widget(UiWidget *widget);
 void ui_free_package(UiPackage *package);
 
-/* The drawing toolkit's part of destroying a project: font, glyph and
- * image textures. Installed by the caches on first use. */
+/* The drawing part of destroying a project: font, glyph, image, flip-book
+ * and snapshot textures. */
 void ui_release_drawing_resources(UiProject *project);
-void ui_claim_drawing_resources(UiProject *project);
 void ui_release_flash_sets(UiProject *project);
 /* Drawing helpers shared by the widget and container drawing. */
 /* The rectangle intersected with the clip when it is enabled, sizes

@@ -159,8 +159,7 @@ void ui_destroy_project(UiProject *project)
 {
     if (!project)
         return;
-    if (project->release_resources)
-        project->release_resources(project);
+    ui_release_drawing_resources(project);
     for (int32_t i = 0; i < project->model_count; i++) {
         if (project->models[i].model)
             ui_host_free_model(project, project->models[i].model);
