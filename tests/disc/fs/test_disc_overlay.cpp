@@ -1,7 +1,7 @@
 /*
  * Read by path over the mod overlay: precedence, the merge hook, refused
- * paths, the root list from KIVO_OVERLAY or mods.ini, mod.txt
- * values and the mod car list.
+ * paths, the root list from KIVO_OVERLAY or mods.ini, mod.txt values and
+ * the mod car list.
  */
 #include "disc/fs/disc_fs.h"
 #include "tools/fixture/fixture.h"
@@ -10,117 +10,69 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/disc/overlay_support.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
-/* Sets the overlay environment for one test and clears it after. */
-class DiscOverlay : public ::testing::Test {
-  protected:
-    void TearDown() override
-    {
-        fixture_set_env("KIVO_OVERLAY", nullptr);
-        fixture_set_env("KIVO_OVERLAY_TRACE", nullptr);
-        fixture_set_env("APPDATA", nullptr);
-        fixture_set_env("XDG_DATA_HOME", nullptr);
-        mods_reset_overlay_roots();
-    }
-    void use_roots(const std::string &roots)
-    {
-        fixture_set_env("KIVO_OVERLAY", roots.c_str());
-        mods_reset_overlay_roots();
-    }
-    DiscVolume *open_volume(const FixtureVolume &fv)
-    {
-        std::string path = dir.write("VX8.VOL", fv.build());
-        return disc_open_volume(path.c_str(), nullptr);
-    }
-    std::string mod(const std::string &name) { return dir.path() + "mods/" + name; }
-    FixtureTempDir dir;
-};
-
-static std::vector<uint8_t> text(const std::string &s)
-{
-    return std::vector<uint8_t>(s.begin(), s.end());
-}
-
-struct Read {
-    std::vector<uint8_t> bytes;
-    bool found = false;
-    uint64_t size = 99;
-    std::string err;
-};
-
-static Read read_path(DiscVolume *v, const char *path)
-{
-    Read r;
-    testing::internal::CaptureStderr();
-    void *p = disc_read_file(v, path, &r.size);
-    r.err = testing::internal::GetCapturedStderr();
-    if (p) {
-        r.found = true;
-        r.bytes.assign((uint8_t *)p, (uint8_t *)p + r.size);
-        free(p);
-    }
-    return r;
-}
+class DiscOverlay : public OverlayTest {};
 
 TEST_F(DiscOverlay, ModFilesComeFirst)
 {
     FixtureVolume fv;
-    fv.add_path("/tex/a.tex", text("disc a"), true);
-    fv.add_path("/tex/b.tex", text("disc b"), false);
-    fv.add_path("/tex/zero.tex", text("disc zero"), false);
+    fv.add_path("/tex/a.tex", overlay_text("disc a"), true);
+    fv.add_path("/tex/b.tex", overlay_text("disc b"), false);
+    fv.add_path("/tex/zero.tex", overlay_text("disc zero"), false);
     DiscVolume *v = open_volume(fv);
     ASSERT_NE(v, nullptr);
-    dir.write("mods/one/tex/a.tex", text("mod one a"));
-    dir.write("mods/two/tex/a.tex", text("mod two a"));
-    dir.write("mods/two/tex/only.tex", text("only in a mod"));
+    dir.write("mods/one/tex/a.tex", overlay_text("mod one a"));
+    dir.write("mods/two/tex/a.tex", overlay_text("mod two a"));
+    dir.write("mods/two/tex/only.tex", overlay_text("only in a mod"));
     dir.write("mods/one/tex/zero.tex", std::string());
     std::string roots = ";";
     roots.append(mod("one")).append(";;").append(mod("two")).append(";");
     use_roots(roots);
     fixture_set_env("KIVO_OVERLAY_TRACE", "1");
 
-    Read a = read_path(v, "/tex/a.tex");
-    EXPECT_EQ(a.bytes, text("mod one a"));
+    OverlayRead a = overlay_read(v, "/tex/a.tex");
+    EXPECT_EQ(a.bytes, overlay_text("mod one a"));
     EXPECT_EQ(a.err, "overlay: served /tex/a.tex from " + mod("one") + "/tex/a.tex (9 bytes)\n");
-    EXPECT_EQ(read_path(v, "/tex/b.tex").bytes, text("disc b"));
-    EXPECT_EQ(read_path(v, "/tex/zero.tex").bytes, text("disc zero")) << "an empty mod file is not served";
-    EXPECT_EQ(read_path(v, "/tex/only.tex").bytes, text("only in a mod"));
-    Read none = read_path(v, "/tex/none.tex");
+    EXPECT_EQ(overlay_read(v, "/tex/b.tex").bytes, overlay_text("disc b"));
+    EXPECT_EQ(overlay_read(v, "/tex/zero.tex").bytes, overlay_text("disc zero")) << "an empty mod file is not served";
+    EXPECT_EQ(overlay_read(v, "/tex/only.tex").bytes, overlay_text("only in a mod"));
+    OverlayRead none = overlay_read(v, "/tex/none.tex");
     EXPECT_FALSE(none.found);
     EXPECT_EQ(none.size, 0u);
-    EXPECT_FALSE(read_path(v, "/tex").found) << "a directory is no file";
+    EXPECT_FALSE(overlay_read(v, "/tex").found) << "a directory is no file";
     /* no volume: the overlay alone */
-    EXPECT_EQ(read_path(nullptr, "/tex/a.tex").bytes, text("mod one a"));
-    EXPECT_FALSE(read_path(nullptr, "/tex/b.tex").found);
+    EXPECT_EQ(overlay_read(nullptr, "/tex/a.tex").bytes, overlay_text("mod one a"));
+    EXPECT_FALSE(overlay_read(nullptr, "/tex/b.tex").found);
     disc_close_volume(v);
 }
 
 TEST_F(DiscOverlay, ClimbingPathsAreNotServed)
 {
     FixtureVolume fv;
-    fv.add_path("/a/../secret", text("disc entry named .."), false);
+    fv.add_path("/a/../secret", overlay_text("disc entry named .."), false);
     DiscVolume *v = open_volume(fv);
     ASSERT_NE(v, nullptr);
-    dir.write("mods/one/a/x", text("inside"));
-    dir.write("mods/secret", text("outside the root"));
-    dir.write("mods/one/a..b", text("dots inside a name"));
+    dir.write("mods/one/a/x", overlay_text("inside"));
+    dir.write("mods/secret", overlay_text("outside the root"));
+    dir.write("mods/one/a..b", overlay_text("dots inside a name"));
     use_roots(mod("one"));
-    EXPECT_EQ(read_path(v, "/a/../secret").bytes, text("disc entry named .."));
-    EXPECT_FALSE(read_path(nullptr, "/../secret").found);
-    EXPECT_FALSE(read_path(nullptr, "/a/..").found);
-    EXPECT_FALSE(read_path(nullptr, "/a/..\\..\\secret").found);
-    EXPECT_TRUE(read_path(nullptr, "/a..b").found);
-    EXPECT_TRUE(read_path(nullptr, "//a/x").found);
-    EXPECT_FALSE(read_path(nullptr, "/").found);
+    EXPECT_EQ(overlay_read(v, "/a/../secret").bytes, overlay_text("disc entry named .."));
+    EXPECT_FALSE(overlay_read(nullptr, "/../secret").found);
+    EXPECT_FALSE(overlay_read(nullptr, "/a/..").found);
+    EXPECT_FALSE(overlay_read(nullptr, "/a/..\\..\\secret").found);
+    EXPECT_TRUE(overlay_read(nullptr, "/a..b").found);
+    EXPECT_TRUE(overlay_read(nullptr, "//a/x").found);
+    EXPECT_FALSE(overlay_read(nullptr, "/").found);
     disc_close_volume(v);
 }
 
-/* Read by path offers a file both hold to the merge hook and keeps what
+/* OverlayRead by path offers a file both hold to the merge hook and keeps what
  * it answers: the merged image, the disc's file, or the mod's. */
 struct MergeCall {
     int answer;
@@ -146,15 +98,15 @@ static int fake_merge(void *user, const char *path, const void *disc, uint64_t d
 TEST_F(DiscOverlay, FilesOnBothSidesGoThroughTheMergeHook)
 {
     FixtureVolume fv;
-    fv.add_path("/a.bin", text("disc a"), false);
-    fv.add_path("/b.bin", text("disc b"), true);
+    fv.add_path("/a.bin", overlay_text("disc a"), false);
+    fv.add_path("/b.bin", overlay_text("disc b"), true);
     DiscVolume *v = open_volume(fv);
     ASSERT_NE(v, nullptr);
-    dir.write("mods/m/a.bin", text("mod a"));
-    dir.write("mods/m/c.bin", text("mod c"));
+    dir.write("mods/m/a.bin", overlay_text("mod a"));
+    dir.write("mods/m/c.bin", overlay_text("mod c"));
     use_roots(mod("m"));
 
-    EXPECT_EQ(read_path(v, "/a.bin").bytes, text("mod a")) << "no hook: the mod's file wins";
+    EXPECT_EQ(overlay_read(v, "/a.bin").bytes, overlay_text("mod a")) << "no hook: the mod's file wins";
     struct Case {
         int answer;
         const char *expected;
@@ -165,19 +117,19 @@ TEST_F(DiscOverlay, FilesOnBothSidesGoThroughTheMergeHook)
         hooks.user = &call;
         hooks.merge = fake_merge;
         disc_set_read_hooks(&hooks);
-        Read r = read_path(v, "/a.bin");
-        EXPECT_EQ(r.bytes, text(c.expected)) << c.answer;
+        OverlayRead r = overlay_read(v, "/a.bin");
+        EXPECT_EQ(r.bytes, overlay_text(c.expected)) << c.answer;
         EXPECT_EQ(r.size, strlen(c.expected));
         EXPECT_EQ(call.path, "/a.bin");
         EXPECT_EQ(call.disc, "disc a");
         EXPECT_EQ(call.mod, "mod a");
         call.path.clear();
-        EXPECT_EQ(read_path(v, "/b.bin").bytes, text("disc b"));
-        EXPECT_EQ(read_path(v, "/c.bin").bytes, text("mod c"));
+        EXPECT_EQ(overlay_read(v, "/b.bin").bytes, overlay_text("disc b"));
+        EXPECT_EQ(overlay_read(v, "/c.bin").bytes, overlay_text("mod c"));
         EXPECT_EQ(call.path, "") << "only files on both sides are offered";
     }
     disc_set_read_hooks(nullptr);
-    EXPECT_EQ(read_path(v, "/a.bin").bytes, text("mod a"));
+    EXPECT_EQ(overlay_read(v, "/a.bin").bytes, overlay_text("mod a"));
     disc_close_volume(v);
 }
 
@@ -216,7 +168,7 @@ TEST_F(DiscOverlay, ModsIniBuildsTheRootList)
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(roots, root + "mods/My Mod;" + root + "mods/second");
     EXPECT_EQ(err, "mods: " + roots + "\n");
-    EXPECT_TRUE(read_path(nullptr, "/x.bin").found);
+    EXPECT_TRUE(overlay_read(nullptr, "/x.bin").found);
     char folder[1024];
     ASSERT_TRUE(mods_folder_path(folder, sizeof(folder)));
     EXPECT_EQ(std::string(folder), root + "mods");
