@@ -187,6 +187,22 @@ struct GameMachine {
     AdhocValue root(const char *name) { return get(adhoc_root_module(vm), name); }
 };
 
+/* The scripts' race record index for tests: a label's trailing number;
+ * licence labels ("l0b0001"...) sit from 100 on. */
+inline int32_t game_test_record_index(AdhocContext *vm, AdhocObject *, void *, int32_t argc, AdhocValue *argv,
+                                      AdhocValue *out)
+{
+    const char *label = argc > 0 ? adhoc_string_chars(&argv[0]) : nullptr;
+    if (!label)
+        return adhoc_error(vm, "label required");
+    size_t n = std::strlen(label);
+    while (n > 0 && label[n - 1] >= '0' && label[n - 1] <= '9')
+        n--;
+    int licence = label[0] == 'l' && label[1] != 'a';
+    adhoc_make_int(out, label[n] ? std::atoi(label + n) + (licence ? 100 : 0) : -1);
+    return 0;
+}
+
 /* payload bytes: "VX8G", version 1, then the value bytes */
 inline std::vector<uint8_t> payload(const std::vector<uint8_t> &value)
 {
