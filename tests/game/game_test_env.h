@@ -207,13 +207,16 @@ inline int32_t game_test_record_index(AdhocContext *vm, AdhocObject *, void *, i
 inline std::vector<uint8_t> payload(const std::vector<uint8_t> &value)
 {
     std::vector<uint8_t> p = {'V', 'X', '8', 'G', 1, 0, 0, 0};
-    p.insert(p.end(), value.begin(), value.end());
+    p.reserve(p.size() + value.size());
+    for (uint8_t b : value)
+        p.push_back(b);
     return p;
 }
 
 inline void append_text(std::vector<uint8_t> &b, const std::string &s)
 {
-    b.insert(b.end(), s.begin(), s.end());
+    for (char c : s)
+        b.push_back((uint8_t)c);
 }
 
 inline void append_u32(std::vector<uint8_t> &b, uint32_t v)

@@ -32,13 +32,16 @@ bool parses(const std::vector<uint8_t> &bytes)
 /* a map value of members (key, value bytes) */
 std::vector<uint8_t> map_value(const std::string &name, const std::vector<std::pair<std::string, std::vector<uint8_t>>> &members)
 {
-    std::vector<uint8_t> b = {9, (uint8_t)name.size()};
+    std::vector<uint8_t> b;
+    b.push_back(9);
+    b.push_back((uint8_t)name.size());
     append_text(b, name);
     append_u32(b, (uint32_t)members.size());
     for (const auto &m : members) {
         b.push_back((uint8_t)m.first.size());
         append_text(b, m.first);
-        b.insert(b.end(), m.second.begin(), m.second.end());
+        for (uint8_t byte : m.second)
+            b.push_back(byte);
     }
     return b;
 }
