@@ -78,19 +78,26 @@ static void save_lookup_free(SaveMapLookup *l)
 
 enum { SAVE_PULL_FAILED = 0, SAVE_PULL_KEPT = 1, SAVE_PULL_SKIPPED = 2 };
 
-typedef struct SavePullLevel {
-    SaveMember *members;
-    uint32_t count;
-    uint32_t capacity;
-} SavePullLevel;
+/* Member and object names of a script machine are interned, so a pull
+ * copies each distinct name once: a direct-mapped cache from the interned
+ * pointer to its copy in the arena. */
+enum { SAVE_NAME_CACHE_BITS = 8, SAVE_NAME_CACHE = 1 << SAVE_NAME_CACHE_BITS };
+
+typedef struct SaveNameCopy {
+    const char *interned;
+    const char *copy;
+    uint32_t length;
+} SaveNameCopy;
 
 typedef struct SavePull {
     AdhocContext *vm;
     SaveArena *arena;
-    uint64_t size; /* payload bytes of everything converted so far */
-    int depth;     /* containers on the path */
+    SaveNameCopy *names; /* SAVE_NAME_CACHE entries */
+    /* payload bytes of everything converted so far; plain values add to
+     * it unchecked, containers and strings check it */
+    uint64_t size;
+    int depth; /* containers on the path */
     AdhocObject *path[SAVE_TREE_MAX_DEPTH];
-    SavePullLevel levels[SAVE_TREE_MAX_DEPTH]; /* member lists being built */
     int cyclic_noted;
     char failure[128];
 } SavePull;
@@ -102,13 +109,71 @@ static int save_pull_fail(SavePull *p, const char *what, const char *name)
     return SAVE_PULL_FAILED;
 }
 
-static int save_pull_grow(SavePull *p, uint64_t bytes, const char *name)
+static int save_pull_check(SavePull *p, const char *name)
 {
-    p->size += bytes;
     return p->size <= SAVE_PAYLOAD_MAX ? SAVE_PULL_KEPT : save_pull_fail(p, "passes the 4 MiB limit", name);
 }
 
 static int save_pull_value(SavePull *p, const AdhocValue *v, SaveValue *out, const char *name);
+
+/* Plain values, inline in the loops over items and members; -1 for
+ * objects and references. */
+static inline int save_pull_plain(SavePull *p, const AdhocValue *v, SaveValue *out)
+{
+    out->count = 0;
+    switch (v->tag) {
+    case ADHOC_NIL:
+    case ADHOC_VOID:
+        out->kind = SAVE_NIL;
+        p->size += 1;
+        return SAVE_PULL_KEPT;
+    case ADHOC_BOOL:
+        out->kind = v->payload.i ? SAVE_TRUE : SAVE_FALSE;
+        p->size += 1;
+        return SAVE_PULL_KEPT;
+    case ADHOC_INT:
+        out->kind = SAVE_INT;
+        out->as.l = 0;
+        out->as.i = (int32_t)v->payload.i;
+        p->size += 5;
+        return SAVE_PULL_KEPT;
+    case ADHOC_LONG:
+        out->kind = SAVE_LONG;
+        out->as.l = v->payload.i;
+        p->size += 9;
+        return SAVE_PULL_KEPT;
+    case ADHOC_FLOAT: {
+        float f = (float)v->payload.d;
+        out->kind = SAVE_FLOAT;
+        out->as.l = 0;
+        memcpy(&out->as.f, &f, 4);
+        p->size += 5;
+        return SAVE_PULL_KEPT;
+    }
+    case ADHOC_DOUBLE:
+        out->kind = SAVE_DOUBLE;
+        memcpy(&out->as.d, &v->payload.d, 8);
+        p->size += 9;
+        return SAVE_PULL_KEPT;
+    default:
+        return -1;
+    }
+}
+
+/* The arena copy of an interned name, and its length. */
+static const char *save_pull_name(SavePull *p, const char *interned, uint32_t *length)
+{
+    uint64_t h = ((uint64_t)(uintptr_t)interned >> 3) * 0x9E3779B97F4A7C15ull;
+    SaveNameCopy *slot = &p->names[h >> (64 - SAVE_NAME_CACHE_BITS)];
+    if (slot->interned != interned) {
+        size_t n = strlen(interned);
+        slot->interned = interned;
+        slot->length = (uint32_t)(n < UINT32_MAX ? n : UINT32_MAX);
+        slot->copy = n >= 1 && n <= SAVE_KEY_MAX ? save_arena_bytes(p->arena, interned, n) : nullptr;
+    }
+    *length = slot->length;
+    return slot->copy;
+}
 
 /* Enters a container: 0 failed, 2 on the path already (skipped). */
 static int save_pull_enter(SavePull *p, AdhocObject *o, const char *name)
@@ -133,13 +198,13 @@ static int save_pull_array(SavePull *p, AdhocObject *array, SaveValue *out, cons
     int32_t count = adhoc_array_length(array);
     if (count > SAVE_ARRAY_MAX)
         return save_pull_fail(p, "has too many items", name);
-    /* each item takes at least one byte: refuse before allocating */
-    if (p->size + 5 + (uint64_t)count > SAVE_PAYLOAD_MAX)
-        return save_pull_fail(p, "passes the 4 MiB limit", name);
     int rc = save_pull_enter(p, array, name);
     if (rc != SAVE_PULL_KEPT)
         return rc;
+    /* each item takes at least one byte: refuse before allocating */
     p->size += 5;
+    if (p->size + (uint64_t)count > SAVE_PAYLOAD_MAX)
+        return save_pull_fail(p, "passes the 4 MiB limit", name);
     out->kind = SAVE_ARRAY;
     out->count = (uint32_t)count;
     out->as.items = count ? (SaveValue *)save_arena_alloc(p->arena, (size_t)count * sizeof(SaveValue)) : nullptr;
@@ -147,51 +212,19 @@ static int save_pull_array(SavePull *p, AdhocObject *array, SaveValue *out, cons
         AdhocValue item;
         adhoc_array_get(&item, array, i);
         /* items go by the array's name in messages */
-        rc = save_pull_value(p, &item, &out->as.items[i], name);
+        rc = save_pull_plain(p, &item, &out->as.items[i]);
+        if (rc < 0)
+            rc = save_pull_value(p, &item, &out->as.items[i], name);
         if (rc == SAVE_PULL_FAILED)
             return rc;
         if (rc == SAVE_PULL_SKIPPED) {
             /* a skipped item stays as nil so that indices keep */
-            memset(&out->as.items[i], 0, sizeof(SaveValue));
+            out->as.items[i].kind = SAVE_NIL;
             p->size += 1;
         }
     }
     p->depth--;
-    return SAVE_PULL_KEPT;
-}
-
-static void save_level_push(SavePullLevel *level, const SaveMember *m)
-{
-    if (level->count == level->capacity) {
-        uint32_t capacity = level->capacity ? level->capacity * 2 : 32;
-        SaveMember *grown = (SaveMember *)realloc(level->members, (size_t)capacity * sizeof(SaveMember));
-        if (!grown) {
-            fputs("save: out of memory\n", stderr);
-            abort();
-        }
-        level->members = grown;
-        level->capacity = capacity;
-    }
-    level->members[level->count++] = *m;
-}
-
-/* One member of a map being built at the current level. */
-static int save_pull_member(SavePull *p, const char *key, size_t key_length, const AdhocValue *value)
-{
-    /* a member no payload key can hold is skipped like code */
-    if (key_length < 1 || key_length > SAVE_KEY_MAX)
-        return SAVE_PULL_SKIPPED;
-    SaveMember m;
-    int rc = save_pull_value(p, value, &m.value, key);
-    if (rc != SAVE_PULL_KEPT)
-        return rc;
-    SavePullLevel *level = &p->levels[p->depth - 1];
-    if (level->count >= SAVE_MAP_MAX)
-        return save_pull_fail(p, "has too many members", key);
-    m.key = save_arena_bytes(p->arena, key, key_length);
-    m.key_length = (uint32_t)key_length;
-    save_level_push(level, &m);
-    return save_pull_grow(p, 1 + key_length, key);
+    return save_pull_check(p, name);
 }
 
 static int save_pull_map(SavePull *p, AdhocObject *o, SaveValue *out, const char *name)
@@ -199,81 +232,85 @@ static int save_pull_map(SavePull *p, AdhocObject *o, SaveValue *out, const char
     int rc = save_pull_enter(p, o, name);
     if (rc != SAVE_PULL_KEPT)
         return rc;
-    SavePullLevel *level = &p->levels[p->depth - 1];
-    level->count = 0;
     const char *object_name = adhoc_object_name(o);
-    size_t name_length = object_name ? strlen(object_name) : 0;
-    if (name_length > SAVE_NAME_MAX)
-        name_length = SAVE_NAME_MAX;
-    rc = save_pull_grow(p, 6 + name_length, name);
+    uint32_t name_length = 0;
+    const char *name_copy = object_name ? save_pull_name(p, object_name, &name_length) : nullptr;
     int32_t count = adhoc_count(o);
+    /* members go straight into the map; more than a map may hold fail */
+    SaveMap *map = save_map_new(p->arena, nullptr, 0, (uint32_t)(count < SAVE_MAP_MAX ? count : SAVE_MAP_MAX));
+    if (name_copy && name_length <= SAVE_NAME_MAX) {
+        map->name = name_copy;
+        map->name_length = name_length;
+    } else if (object_name && name_length) {
+        map->name = save_arena_bytes(p->arena, object_name, SAVE_NAME_MAX);
+        map->name_length = SAVE_NAME_MAX;
+    }
+    p->size += 6 + map->name_length;
     int is_map = adhoc_object_kind(o) == ADHOC_KIND_MAP;
-    for (int32_t i = 0; i < count && rc != SAVE_PULL_FAILED; i++) {
-        AdhocValue value, key;
+    for (int32_t i = 0; i < count; i++) {
+        AdhocValue value;
+        const char *key;
+        uint32_t key_length;
         adhoc_item_at(&value, o, i);
         if (is_map) {
-            adhoc_map_key_at(&key, o, i);
-            const char *text = adhoc_string_chars(&key);
-            rc = text ? save_pull_member(p, text, (size_t)adhoc_string_length(&key), &value) : SAVE_PULL_SKIPPED;
+            AdhocValue key_value;
+            adhoc_map_key_at(&key_value, o, i);
+            const char *text = adhoc_string_chars(&key_value);
+            uint64_t length = text ? adhoc_string_length(&key_value) : 0;
+            /* a member no payload key can hold is skipped like code */
+            if (length < 1 || length > SAVE_KEY_MAX)
+                continue;
+            key = save_arena_bytes(p->arena, text, (size_t)length);
+            key_length = (uint32_t)length;
         } else {
-            const char *member = adhoc_member_name_at(o, i);
-            rc = save_pull_member(p, member, strlen(member), &value);
+            key = save_pull_name(p, adhoc_member_name_at(o, i), &key_length);
+            if (!key)
+                continue;
         }
+        if (map->count == map->capacity)
+            return save_pull_fail(p, "has too many members", name);
+        SaveMember *m = &map->members[map->count];
+        rc = save_pull_plain(p, &value, &m->value);
+        if (rc < 0)
+            rc = save_pull_value(p, &value, &m->value, key);
+        if (rc == SAVE_PULL_FAILED)
+            return rc;
+        if (rc == SAVE_PULL_SKIPPED)
+            continue;
+        m->key = key;
+        m->key_length = key_length;
+        map->count++;
+        p->size += 1 + key_length;
     }
-    if (rc == SAVE_PULL_FAILED)
-        return rc;
-    SaveMap *map = save_map_new(p->arena, object_name, name_length, level->count);
-    if (level->count)
-        memcpy(map->members, level->members, (size_t)level->count * sizeof(SaveMember));
-    map->count = level->count;
+    /* the keys of a script map are distinct values, which the writer
+     * checks again as bytes */
+    map->keys_unique = !is_map;
     out->kind = SAVE_MAP;
     out->as.map = map;
     p->depth--;
-    return SAVE_PULL_KEPT;
+    return save_pull_check(p, name);
 }
 
 static int save_pull_value(SavePull *p, const AdhocValue *v, SaveValue *out, const char *name)
 {
-    memset(out, 0, sizeof *out);
-    switch (v->tag) {
-    case ADHOC_NIL:
-    case ADHOC_VOID:
-        return save_pull_grow(p, 1, name);
-    case ADHOC_BOOL:
-        out->kind = v->payload.i ? SAVE_TRUE : SAVE_FALSE;
-        return save_pull_grow(p, 1, name);
-    case ADHOC_INT:
-        out->kind = SAVE_INT;
-        out->as.i = (int32_t)v->payload.i;
-        return save_pull_grow(p, 5, name);
-    case ADHOC_LONG:
-        out->kind = SAVE_LONG;
-        out->as.l = v->payload.i;
-        return save_pull_grow(p, 9, name);
-    case ADHOC_FLOAT: {
-        float f = (float)v->payload.d;
-        out->kind = SAVE_FLOAT;
-        memcpy(&out->as.f, &f, 4);
-        return save_pull_grow(p, 5, name);
-    }
-    case ADHOC_DOUBLE:
-        out->kind = SAVE_DOUBLE;
-        memcpy(&out->as.d, &v->payload.d, 8);
-        return save_pull_grow(p, 9, name);
-    case ADHOC_OBJECT:
-        break;
-    default:
+    int rc = save_pull_plain(p, v, out);
+    if (rc >= 0)
+        return rc;
+    if (v->tag != ADHOC_OBJECT)
         return SAVE_PULL_SKIPPED;
-    }
     AdhocObject *o = v->payload.object;
-    if (!o)
-        return save_pull_grow(p, 1, name);
+    if (!o) {
+        out->kind = SAVE_NIL;
+        p->size += 1;
+        return SAVE_PULL_KEPT;
+    }
     switch (adhoc_object_kind(o)) {
     case ADHOC_KIND_STRING: {
         uint64_t length = adhoc_string_length(v);
         if (length > SAVE_STRING_MAX)
             return save_pull_fail(p, "is a string longer than 1 MiB", name);
-        if (save_pull_grow(p, 5 + length, name) != SAVE_PULL_KEPT)
+        p->size += 5 + length;
+        if (save_pull_check(p, name) != SAVE_PULL_KEPT)
             return SAVE_PULL_FAILED;
         out->kind = SAVE_STRING;
         out->count = (uint32_t)length;
@@ -298,13 +335,17 @@ static void save_pull_init(SavePull *p, AdhocContext *vm, SaveArena *arena)
     memset(p, 0, sizeof *p);
     p->vm = vm;
     p->arena = arena;
+    p->names = (SaveNameCopy *)calloc(SAVE_NAME_CACHE, sizeof(SaveNameCopy));
+    if (!p->names) {
+        fputs("save: out of memory\n", stderr);
+        abort();
+    }
     p->size = 8; /* the payload header */
 }
 
 static void save_pull_done(SavePull *p)
 {
-    for (int i = 0; i < SAVE_TREE_MAX_DEPTH; i++)
-        free(p->levels[i].members);
+    free(p->names);
 }
 
 int save_value_from_script(AdhocContext *vm, SaveArena *arena, const AdhocValue *value, SaveValue *out,
@@ -313,6 +354,8 @@ int save_value_from_script(AdhocContext *vm, SaveArena *arena, const AdhocValue 
     SavePull p;
     save_pull_init(&p, vm, arena);
     int rc = save_pull_value(&p, value, out, "value");
+    if (rc == SAVE_PULL_KEPT)
+        rc = save_pull_check(&p, "value");
     save_pull_done(&p);
     if (rc == SAVE_PULL_FAILED) {
         fprintf(stderr, "save: %s\n", p.failure);
@@ -604,7 +647,8 @@ int save_snapshot_game(AdhocContext *vm, AdhocObject *game, uint8_t **out_bytes,
      * at it is skipped as a cycle */
     p.path[0] = game;
     p.depth = 1;
-    int rc = save_pull_grow(&p, 6 + 8, "snapshot");
+    p.size += 6 + 8;
+    int rc = SAVE_PULL_KEPT;
     for (int k = 0; k < SAVE_CAREER_KEY_COUNT && rc != SAVE_PULL_FAILED; k++) {
         const char *key = save_career_keys[k];
         AdhocValue member;
@@ -612,14 +656,15 @@ int save_snapshot_game(AdhocContext *vm, AdhocObject *game, uint8_t **out_bytes,
         SaveMember *m = &snapshot->members[snapshot->count++];
         m->key = key;
         m->key_length = (uint32_t)strlen(key);
+        p.size += 1 + m->key_length;
         rc = save_pull_value(&p, &member, &m->value, key);
         if (rc == SAVE_PULL_SKIPPED) {
             memset(&m->value, 0, sizeof m->value);
             p.size += 1;
         }
-        if (rc != SAVE_PULL_FAILED)
-            rc = save_pull_grow(&p, 1 + m->key_length, key);
     }
+    if (rc != SAVE_PULL_FAILED)
+        rc = save_pull_check(&p, "snapshot");
     save_pull_done(&p);
     int ok = rc != SAVE_PULL_FAILED && save_serialize_value(&tree->root, out_bytes, out_size);
     if (rc == SAVE_PULL_FAILED)

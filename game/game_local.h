@@ -50,10 +50,14 @@ typedef struct SaveMember {
 } SaveMember;
 
 struct SaveMap {
-    uint8_t name_length;
-    char name[SAVE_NAME_MAX + 1];
+    const char *name; /* NUL-terminated after name_length bytes */
+    uint32_t name_length;
     uint32_t count;
     uint32_t capacity;
+    /* 1 when the keys are known to be distinct: a new map, appends of new
+     * keys, a checked payload, an object's members (the machine keeps
+     * member names unique); the writer checks the others */
+    uint32_t keys_unique;
     SaveMember *members;
 };
 
@@ -87,6 +91,8 @@ SaveTree *save_tree_copy(const SaveValue *value);
 /* Copies the tree into a fresh arena once garbage outweighs the rest. */
 SaveTree *save_tree_compact(SaveTree *tree);
 
+/* An empty map (keys_unique 1) with room for `capacity` members; a name
+ * above SAVE_NAME_MAX bytes keeps its first SAVE_NAME_MAX. */
 SaveMap *save_map_new(SaveArena *arena, const char *name, size_t name_length, uint32_t capacity);
 /* The member of that key, or null (a linear search: callers that look up
  * many keys in a big map index it themselves). */

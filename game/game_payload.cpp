@@ -15,94 +15,140 @@ enum { SAVE_FORMAT_VERSION = 1, SAVE_HEADER_SIZE = 8 };
 
 /* --- writer --- */
 
-typedef struct SaveWriter {
-    uint8_t *bytes;
-    size_t size;
-    size_t capacity;
-} SaveWriter;
+/* Payload bytes of the plain kinds (nil to double), by kind. */
+static const uint8_t kSaveScalarSize[SAVE_DOUBLE + 1] = {1, 1, 1, 5, 9, 5, 9};
 
-static int save_put(SaveWriter *w, const void *data, size_t length)
+static int save_measure(const SaveValue *v, int depth, uint64_t *size);
+
+/* One item or member value: plain values inline, the rest measured. */
+static inline int save_measure_item(const SaveValue *v, int depth, uint64_t *size)
 {
-    if (length > (size_t)SAVE_PAYLOAD_MAX - w->size)
-        return 0;
-    if (w->size + length > w->capacity) {
-        size_t capacity = w->capacity ? w->capacity : 4096;
-        while (capacity < w->size + length)
-            capacity *= 2;
-        uint8_t *grown = (uint8_t *)realloc(w->bytes, capacity);
-        if (!grown)
-            return 0;
-        w->bytes = grown;
-        w->capacity = capacity;
+    if (v->kind <= SAVE_DOUBLE) {
+        *size += kSaveScalarSize[v->kind];
+        return 1;
     }
-    memcpy(w->bytes + w->size, data, length);
-    w->size += length;
-    return 1;
+    return save_measure(v, depth, size);
 }
 
-static int save_put_u8(SaveWriter *w, uint32_t v)
-{
-    uint8_t b = (uint8_t)v;
-    return save_put(w, &b, 1);
-}
-
-static int save_put_u32(SaveWriter *w, uint32_t v)
-{
-    uint8_t b[4];
-    plat_write_u32le(b, v);
-    return save_put(w, b, 4);
-}
-
-static int save_put_u64(SaveWriter *w, uint64_t v)
-{
-    return save_put_u32(w, (uint32_t)v) && save_put_u32(w, (uint32_t)(v >> 32));
-}
-
-/* `depth`: containers above the value */
-static int save_write_value(SaveWriter *w, const SaveValue *v, int depth)
+/* The payload size of a value, checking every limit on the way: 0 when
+ * the value cannot be written. `depth` counts the containers above it. */
+static int save_measure(const SaveValue *v, int depth, uint64_t *size)
 {
     switch (v->kind) {
     case SAVE_NIL:
     case SAVE_FALSE:
     case SAVE_TRUE:
-        return save_put_u8(w, v->kind);
     case SAVE_INT:
-        return save_put_u8(w, v->kind) && save_put_u32(w, (uint32_t)v->as.i);
-    case SAVE_FLOAT:
-        return save_put_u8(w, v->kind) && save_put_u32(w, v->as.f);
     case SAVE_LONG:
-        return save_put_u8(w, v->kind) && save_put_u64(w, (uint64_t)v->as.l);
+    case SAVE_FLOAT:
     case SAVE_DOUBLE:
-        return save_put_u8(w, v->kind) && save_put_u64(w, v->as.d);
-    case SAVE_STRING:
-        return v->count <= SAVE_STRING_MAX && save_put_u8(w, v->kind) && save_put_u32(w, v->count) &&
-               save_put(w, v->as.bytes, v->count);
-    case SAVE_ARRAY:
-        if (depth + 1 > SAVE_TREE_MAX_DEPTH || v->count > SAVE_ARRAY_MAX || !save_put_u8(w, v->kind) ||
-            !save_put_u32(w, v->count))
-            return 0;
-        for (uint32_t i = 0; i < v->count; i++)
-            if (!save_write_value(w, &v->as.items[i], depth + 1))
-                return 0;
+        *size += kSaveScalarSize[v->kind];
         return 1;
+    case SAVE_STRING:
+        *size += 5 + (uint64_t)v->count;
+        return v->count <= SAVE_STRING_MAX && *size <= SAVE_PAYLOAD_MAX;
+    case SAVE_ARRAY:
+        if (depth + 1 > SAVE_TREE_MAX_DEPTH || v->count > SAVE_ARRAY_MAX)
+            return 0;
+        *size += 5;
+        for (uint32_t i = 0; i < v->count; i++)
+            if (!save_measure_item(&v->as.items[i], depth + 1, size))
+                return 0;
+        return *size <= SAVE_PAYLOAD_MAX;
     case SAVE_MAP: {
         const SaveMap *map = v->as.map;
         if (depth + 1 > SAVE_TREE_MAX_DEPTH || map->count > SAVE_MAP_MAX || map->name_length > SAVE_NAME_MAX ||
-            save_map_has_duplicate(map))
+            (!map->keys_unique && save_map_has_duplicate(map)))
             return 0;
-        if (!save_put_u8(w, v->kind) || !save_put_u8(w, map->name_length) || !save_put(w, map->name, map->name_length) ||
-            !save_put_u32(w, map->count))
-            return 0;
+        *size += 6 + (uint64_t)map->name_length;
         for (uint32_t i = 0; i < map->count; i++) {
             const SaveMember *m = &map->members[i];
-            if (m->key_length < 1 || m->key_length > SAVE_KEY_MAX || !save_put_u8(w, m->key_length) ||
-                !save_put(w, m->key, m->key_length) || !save_write_value(w, &m->value, depth + 1))
+            if (m->key_length < 1 || m->key_length > SAVE_KEY_MAX)
+                return 0;
+            *size += 1 + (uint64_t)m->key_length;
+            if (!save_measure_item(&m->value, depth + 1, size))
                 return 0;
         }
-        return 1;
+        return *size <= SAVE_PAYLOAD_MAX;
     }
     default:
         return 0;
+    }
+}
+
+static inline uint8_t *save_emit_u32(uint8_t *p, uint32_t v)
+{
+    plat_write_u32le(p, v);
+    return p + 4;
+}
+
+static inline uint8_t *save_emit_u64(uint8_t *p, uint64_t v)
+{
+    plat_write_u32le(p, (uint32_t)v);
+    plat_write_u32le(p + 4, (uint32_t)(v >> 32));
+    return p + 8;
+}
+
+static uint8_t *save_emit(uint8_t *p, const SaveValue *v);
+
+static inline uint8_t *save_emit_item(uint8_t *p, const SaveValue *v)
+{
+    switch (v->kind) {
+    case SAVE_NIL:
+    case SAVE_FALSE:
+    case SAVE_TRUE:
+        *p = v->kind;
+        return p + 1;
+    case SAVE_INT:
+    case SAVE_FLOAT:
+        *p = v->kind;
+        return save_emit_u32(p + 1, (uint32_t)v->as.i);
+    case SAVE_LONG:
+    case SAVE_DOUBLE:
+        *p = v->kind;
+        return save_emit_u64(p + 1, v->as.d);
+    default:
+        return save_emit(p, v);
+    }
+}
+
+/* Writes a measured value; the buffer holds it. */
+static uint8_t *save_emit(uint8_t *p, const SaveValue *v)
+{
+    *p++ = v->kind;
+    switch (v->kind) {
+    case SAVE_INT:
+    case SAVE_FLOAT:
+        return save_emit_u32(p, (uint32_t)v->as.i);
+    case SAVE_LONG:
+    case SAVE_DOUBLE:
+        return save_emit_u64(p, v->as.d);
+    case SAVE_STRING:
+        p = save_emit_u32(p, v->count);
+        memcpy(p, v->as.bytes, v->count);
+        return p + v->count;
+    case SAVE_ARRAY:
+        p = save_emit_u32(p, v->count);
+        for (uint32_t i = 0; i < v->count; i++)
+            p = save_emit_item(p, &v->as.items[i]);
+        return p;
+    case SAVE_MAP: {
+        const SaveMap *map = v->as.map;
+        *p++ = (uint8_t)map->name_length;
+        memcpy(p, map->name, map->name_length);
+        p = save_emit_u32(p + map->name_length, map->count);
+        for (uint32_t i = 0; i < map->count; i++) {
+            const SaveMember *m = &map->members[i];
+            *p++ = (uint8_t)m->key_length;
+            /* keys are short: a plain loop beats a call */
+            for (uint32_t k = 0; k < m->key_length; k++)
+                p[k] = (uint8_t)m->key[k];
+            p = save_emit_item(p + m->key_length, &m->value);
+        }
+        return p;
+    }
+    default:
+        return p;
     }
 }
 
@@ -112,15 +158,17 @@ int save_serialize_value(const SaveValue *value, uint8_t **out_bytes, size_t *ou
         *out_bytes = nullptr;
     if (out_size)
         *out_size = 0;
-    if (!value || !out_bytes || !out_size)
+    uint64_t size = SAVE_HEADER_SIZE;
+    if (!value || !out_bytes || !out_size || !save_measure(value, 0, &size))
         return 0;
-    SaveWriter w = {nullptr, 0, 0};
-    if (!save_put(&w, kSaveMagic, 4) || !save_put_u32(&w, SAVE_FORMAT_VERSION) || !save_write_value(&w, value, 0)) {
-        free(w.bytes);
+    uint8_t *bytes = (uint8_t *)malloc((size_t)size);
+    if (!bytes)
         return 0;
-    }
-    *out_bytes = w.bytes;
-    *out_size = w.size;
+    memcpy(bytes, kSaveMagic, 4);
+    plat_write_u32le(bytes + 4, SAVE_FORMAT_VERSION);
+    save_emit(bytes + SAVE_HEADER_SIZE, value);
+    *out_bytes = bytes;
+    *out_size = (size_t)size;
     return 1;
 }
 

@@ -156,7 +156,9 @@ void save_key_index_free(SaveKeyIndex *index)
 
 static int save_key_equal(const SaveMember *m, const char *key, size_t length)
 {
-    return m->key_length == length && memcmp(m->key, key, length) == 0;
+    /* keys from one pull share their copies, and most keys differ early */
+    return m->key_length == length &&
+           (m->key == key || (length && m->key[0] == key[0] && memcmp(m->key, key, length) == 0));
 }
 
 /* Maps up to this many members are searched directly; the members of a
@@ -167,10 +169,20 @@ int save_map_has_duplicate(const SaveMap *map)
 {
     uint32_t n = map->count;
     if (n <= SAVE_LINEAR_SEARCH) {
-        for (uint32_t i = 1; i < n; i++)
-            for (uint32_t j = 0; j < i; j++)
-                if (save_key_equal(&map->members[j], map->members[i].key, map->members[i].key_length))
-                    return 1;
+        /* a bit per (length, first and last byte) filters out nearly every
+         * pair before any bytes are compared */
+        uint64_t seen = 0;
+        for (uint32_t i = 0; i < n; i++) {
+            const SaveMember *m = &map->members[i];
+            uint32_t last = m->key_length ? (uint8_t)m->key[m->key_length - 1] : 0;
+            uint64_t bit = 1ull << ((m->key_length * 31 + (uint8_t)m->key[0] * 7 + last) & 63);
+            if (seen & bit) {
+                for (uint32_t j = 0; j < i; j++)
+                    if (save_key_equal(&map->members[j], m->key, m->key_length))
+                        return 1;
+            }
+            seen |= bit;
+        }
         return 0;
     }
     SaveKeyIndex index;
@@ -197,16 +209,18 @@ int save_map_has_duplicate(const SaveMap *map)
 
 SaveMap *save_map_new(SaveArena *arena, const char *name, size_t name_length, uint32_t capacity)
 {
-    SaveMap *map = (SaveMap *)save_arena_alloc(arena, sizeof(SaveMap));
+    /* the first members share the map's allocation */
+    size_t head = (sizeof(SaveMap) + SAVE_ARENA_ALIGN - 1) & ~(size_t)(SAVE_ARENA_ALIGN - 1);
+    uint8_t *block = (uint8_t *)save_arena_alloc(arena, head + (size_t)capacity * sizeof(SaveMember));
+    SaveMap *map = (SaveMap *)block;
     if (name_length > SAVE_NAME_MAX)
         name_length = SAVE_NAME_MAX;
-    map->name_length = (uint8_t)name_length;
-    if (name_length)
-        memcpy(map->name, name, name_length);
-    map->name[name_length] = 0;
+    map->name = name_length ? save_arena_bytes(arena, name, name_length) : "";
+    map->name_length = (uint32_t)name_length;
     map->count = 0;
     map->capacity = capacity;
-    map->members = capacity ? (SaveMember *)save_arena_alloc(arena, (size_t)capacity * sizeof(SaveMember)) : nullptr;
+    map->keys_unique = 1;
+    map->members = capacity ? (SaveMember *)(block + head) : nullptr;
     return map;
 }
 
@@ -268,6 +282,7 @@ void save_value_deep_copy(SaveArena *arena, SaveValue *out, const SaveValue *val
             m->key_length = from->members[i].key_length;
             save_value_deep_copy(arena, &m->value, &from->members[i].value);
         }
+        to->keys_unique = from->keys_unique;
         out->as.map = to;
         break;
     }
@@ -294,7 +309,8 @@ size_t save_value_footprint(const SaveValue *value)
     }
     case SAVE_MAP: {
         const SaveMap *map = value->as.map;
-        size_t total = save_rounded(sizeof(SaveMap)) + save_rounded((size_t)map->capacity * sizeof(SaveMember));
+        size_t total = save_rounded(sizeof(SaveMap)) + save_rounded((size_t)map->capacity * sizeof(SaveMember)) +
+                       (map->name_length ? save_rounded(map->name_length + 1) : 0);
         for (uint32_t i = 0; i < map->count; i++)
             total += save_rounded(map->members[i].key_length + 1) + save_value_footprint(&map->members[i].value);
         return total;
