@@ -10,6 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
+
 static const uint8_t kSaveMagic[4] = {'V', 'X', '8', 'G'};
 enum { SAVE_FORMAT_VERSION = 1, SAVE_HEADER_SIZE = 8 };
 
@@ -89,68 +91,94 @@ static inline uint8_t *save_emit_u64(uint8_t *p, uint64_t v)
     return p + 8;
 }
 
-static uint8_t *save_emit(uint8_t *p, const SaveValue *v);
+/* The writer's pass checks the limits as save_measure does and stops at
+ * `end`, setting *full: the caller then measures and writes again. */
+static uint8_t *save_emit(uint8_t *p, uint8_t *end, const SaveValue *v, int depth, int *full);
 
-static inline uint8_t *save_emit_item(uint8_t *p, const SaveValue *v)
+static inline uint8_t *save_emit_item(uint8_t *p, uint8_t *end, const SaveValue *v, int depth, int *full)
 {
+    if (v->kind > SAVE_DOUBLE)
+        return save_emit(p, end, v, depth, full);
+    if (end - p < 9) {
+        *full = 1;
+        return nullptr;
+    }
+    *p = v->kind;
     switch (v->kind) {
-    case SAVE_NIL:
-    case SAVE_FALSE:
-    case SAVE_TRUE:
-        *p = v->kind;
-        return p + 1;
     case SAVE_INT:
     case SAVE_FLOAT:
-        *p = v->kind;
         return save_emit_u32(p + 1, (uint32_t)v->as.i);
     case SAVE_LONG:
     case SAVE_DOUBLE:
-        *p = v->kind;
         return save_emit_u64(p + 1, v->as.d);
     default:
-        return save_emit(p, v);
+        return p + 1;
     }
 }
 
-/* Writes a measured value; the buffer holds it. */
-static uint8_t *save_emit(uint8_t *p, const SaveValue *v)
+static uint8_t *save_emit(uint8_t *p, uint8_t *end, const SaveValue *v, int depth, int *full)
 {
-    *p++ = v->kind;
     switch (v->kind) {
-    case SAVE_INT:
-    case SAVE_FLOAT:
-        return save_emit_u32(p, (uint32_t)v->as.i);
-    case SAVE_LONG:
-    case SAVE_DOUBLE:
-        return save_emit_u64(p, v->as.d);
     case SAVE_STRING:
-        p = save_emit_u32(p, v->count);
+        if (v->count > SAVE_STRING_MAX)
+            return nullptr;
+        if ((size_t)(end - p) < 5 + (size_t)v->count) {
+            *full = 1;
+            return nullptr;
+        }
+        *p = SAVE_STRING;
+        p = save_emit_u32(p + 1, v->count);
         memcpy(p, v->as.bytes, v->count);
         return p + v->count;
     case SAVE_ARRAY:
-        p = save_emit_u32(p, v->count);
-        for (uint32_t i = 0; i < v->count; i++)
-            p = save_emit_item(p, &v->as.items[i]);
+        if (depth + 1 > SAVE_TREE_MAX_DEPTH || v->count > SAVE_ARRAY_MAX)
+            return nullptr;
+        if (end - p < 5) {
+            *full = 1;
+            return nullptr;
+        }
+        *p = SAVE_ARRAY;
+        p = save_emit_u32(p + 1, v->count);
+        for (uint32_t i = 0; i < v->count && p; i++)
+            p = save_emit_item(p, end, &v->as.items[i], depth + 1, full);
         return p;
     case SAVE_MAP: {
         const SaveMap *map = v->as.map;
-        *p++ = (uint8_t)map->name_length;
-        memcpy(p, map->name, map->name_length);
-        p = save_emit_u32(p + map->name_length, map->count);
-        for (uint32_t i = 0; i < map->count; i++) {
+        if (depth + 1 > SAVE_TREE_MAX_DEPTH || map->count > SAVE_MAP_MAX || map->name_length > SAVE_NAME_MAX ||
+            (!map->keys_unique && save_map_has_duplicate(map)))
+            return nullptr;
+        if ((size_t)(end - p) < 6 + (size_t)map->name_length) {
+            *full = 1;
+            return nullptr;
+        }
+        p[0] = SAVE_MAP;
+        p[1] = (uint8_t)map->name_length;
+        memcpy(p + 2, map->name, map->name_length);
+        p = save_emit_u32(p + 2 + map->name_length, map->count);
+        for (uint32_t i = 0; i < map->count && p; i++) {
             const SaveMember *m = &map->members[i];
+            if (m->key_length < 1 || m->key_length > SAVE_KEY_MAX)
+                return nullptr;
+            if ((size_t)(end - p) < 1 + (size_t)m->key_length) {
+                *full = 1;
+                return nullptr;
+            }
             *p++ = (uint8_t)m->key_length;
             /* keys are short: a plain loop beats a call */
             for (uint32_t k = 0; k < m->key_length; k++)
                 p[k] = (uint8_t)m->key[k];
-            p = save_emit_item(p + m->key_length, &m->value);
+            p = save_emit_item(p + m->key_length, end, &m->value, depth + 1, full);
         }
         return p;
     }
     default:
-        return p;
+        return v->kind <= SAVE_DOUBLE ? save_emit_item(p, end, v, depth, full) : nullptr;
     }
 }
+
+/* Careers are written again and again at nearly the same size: the first
+ * buffer has the size of the last payload, so one pass usually does. */
+static std::atomic<size_t> g_save_payload_hint{64 * 1024};
 
 int save_serialize_value(const SaveValue *value, uint8_t **out_bytes, size_t *out_size)
 {
@@ -158,17 +186,38 @@ int save_serialize_value(const SaveValue *value, uint8_t **out_bytes, size_t *ou
         *out_bytes = nullptr;
     if (out_size)
         *out_size = 0;
-    uint64_t size = SAVE_HEADER_SIZE;
-    if (!value || !out_bytes || !out_size || !save_measure(value, 0, &size))
+    if (!value || !out_bytes || !out_size)
         return 0;
-    uint8_t *bytes = (uint8_t *)malloc((size_t)size);
+    size_t capacity = g_save_payload_hint.load(std::memory_order_relaxed);
+    uint8_t *bytes = (uint8_t *)malloc(capacity);
     if (!bytes)
         return 0;
+    int full = 0;
+    uint8_t *end = save_emit_item(bytes + SAVE_HEADER_SIZE, bytes + capacity, value, 0, &full);
+    if (!end && full) {
+        uint64_t size = SAVE_HEADER_SIZE;
+        uint8_t *exact = save_measure(value, 0, &size) ? (uint8_t *)realloc(bytes, (size_t)size) : nullptr;
+        if (exact) {
+            bytes = exact;
+            full = 0;
+            end = save_emit_item(bytes + SAVE_HEADER_SIZE, bytes + size, value, 0, &full);
+        }
+    }
+    if (!end) {
+        free(bytes);
+        return 0;
+    }
     memcpy(bytes, kSaveMagic, 4);
     plat_write_u32le(bytes + 4, SAVE_FORMAT_VERSION);
-    save_emit(bytes + SAVE_HEADER_SIZE, value);
+    size_t size = (size_t)(end - bytes);
+    size_t hint = size + size / 8;
+    if (hint < 64 * 1024)
+        hint = 64 * 1024;
+    if (hint > (size_t)SAVE_PAYLOAD_MAX)
+        hint = SAVE_PAYLOAD_MAX;
+    g_save_payload_hint.store(hint, std::memory_order_relaxed);
     *out_bytes = bytes;
-    *out_size = (size_t)size;
+    *out_size = size;
     return 1;
 }
 

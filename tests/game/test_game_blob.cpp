@@ -104,6 +104,16 @@ TEST_F(SaveStateTest, OptionBlobsDecodeToExactlyTheirCapacity)
     ASSERT_NE(option, nullptr);
     EXPECT_EQ(game_read_blob(view.m.vm, option, "bgm_playlist_kz7", back, sizeof back), sizeof back);
 
+    /* blobs as large as a tree string may hold; four of them pass 4 MiB
+     * with their headers, which the writer refuses */
+    std::vector<uint8_t> big((1u << 20) / 4 * 3);
+    EXPECT_EQ(save_set_option_blob("too_big", big.data(), big.size() + 1), 0);
+    for (const char *key : {"b1", "b2", "b3"})
+        ASSERT_EQ(save_set_option_blob(key, big.data(), big.size()), 1);
+    EXPECT_FALSE(serialized(save_game_tree()).empty());
+    ASSERT_EQ(save_set_option_blob("b4", big.data(), big.size()), 1);
+    EXPECT_TRUE(serialized(save_game_tree()).empty());
+
     save_reset();
     EXPECT_EQ(save_set_option_blob("bgm_playlist_kz7", playlist, sizeof playlist), 0);
 }
