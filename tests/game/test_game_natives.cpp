@@ -578,3 +578,104 @@ TEST(GameNatives, ResetPadConfigWritesThePlayersDefaults)
     EXPECT_EQ(m.call(option, "resetPadConfig", {GameMachine::int_value(2)}), -1);
     EXPECT_EQ(m.call(option, "resetPadConfig", {}), -1);
 }
+
+TEST(GameCalendar, ConsoleDiaryEntriesBeforeToday)
+{
+    GameMachine m;
+    AdhocObject *calendar = m.child(m.game, "calendar");
+    m.set_obj(calendar, "today", m.int_array({2005, 4, 12}));
+    std::vector<AdhocValue> events;
+    for (int e = 0; e < 3; e++) {
+        std::vector<int64_t> data(16, 0);
+        data[0] = e + 1;
+        data[15] = 0x100 + e; /* only the low byte is kept */
+        events.push_back(GameMachine::obj_value(m.int_array(data)));
+    }
+    m.set_obj(calendar, "original_events", m.array(events));
+    auto date = [](int y, int mo, int d) {
+        return std::vector<AdhocValue>{GameMachine::int_value(y), GameMachine::int_value(mo), GameMachine::int_value(d)};
+    };
+    uint8_t out[16];
+    core_set_calendar(nullptr);
+    EXPECT_EQ(game_calendar_event(m.vm, calendar, 3, date(2005, 4, 11).data(), out), -1);
+    static CoreCalendar table;
+    core_set_calendar(&table);
+    const struct {
+        std::vector<AdhocValue> args;
+        int result;
+        int kind; /* byte 0 of the entry found */
+    } kCases[] = {
+        {date(2005, 4, 11), 1, 3}, /* yesterday: the last entry */
+        {date(2005, 4, 9), 1, 1},  /* three days ago: the first */
+        {date(2005, 4, 8), 0, 0},  /* before the history */
+        {date(2005, 4, 12), 0, 0}, /* today never has one */
+        {date(2005, 4, 20), 0, 0},
+        {{}, 0, 0},
+        {date(2005, 2, 30), -1, 0},
+        {{GameMachine::double_value(2005.0), GameMachine::int_value(4), GameMachine::int_value(11)}, -1, 0},
+    };
+    for (const auto &c : kCases) {
+        memset(out, 0xEE, sizeof out);
+        EXPECT_EQ(game_calendar_event(m.vm, calendar, (int32_t)c.args.size(), c.args.data(), out), c.result);
+        if (c.result == 1) {
+            EXPECT_EQ(out[0], c.kind);
+            EXPECT_EQ(out[15], c.kind - 1);
+        }
+    }
+    /* an entry that is not 16 numbers, or today that is not three ints */
+    AdhocObject *list = m.get_array(calendar, "original_events");
+    AdhocValue short_entry = GameMachine::obj_value(m.int_array({1, 2, 3}));
+    adhoc_array_set(list, 2, &short_entry);
+    EXPECT_EQ(game_calendar_event(m.vm, calendar, 3, date(2005, 4, 11).data(), out), -1);
+    m.set_obj(calendar, "today", m.array({GameMachine::double_value(2005), GameMachine::int_value(4),
+                                          GameMachine::int_value(12)}));
+    EXPECT_EQ(game_calendar_event(m.vm, calendar, 0, nullptr, out), -1);
+    core_set_calendar(nullptr);
+}
+
+TEST(GameNatives, CarHooksReadAndWriteTheRecord)
+{
+    GameMachine m;
+    AdhocObject *car = m.object("car");
+    FullCarRecord record;
+    memset(&record, 0, sizeof record);
+    plat_write_u32le((uint8_t *)&record + FULL_CAR_ACTIVE_SETUP, 0);
+    record.setups[0].bytes[298] = 12;
+    game_write_blob(m.vm, car, "full_car_kz7", &record, sizeof record);
+    float values[12];
+    int32_t figures[3];
+    EXPECT_EQ(game_car_model_values(m.vm, car, values), 0);
+    EXPECT_EQ(game_evaluate_owned_car(m.vm, car, figures), 0);
+    EXPECT_EQ(game_apply_part_defaults(m.vm, car), 0);
+    EXPECT_EQ(game_car_engine_curve(m.vm, car, 1, 0, reinterpret_cast<EngineCurveData *>(values)), 0);
+    EXPECT_EQ(game_make_car_available(), 0);
+
+    game_set_car_model_hook([](void *, const FullCarRecord *r, float out[12]) {
+        for (int i = 0; i < 12; i++)
+            out[i] = r->setups[0].bytes[298] + i;
+        return 1;
+    }, nullptr);
+    game_set_part_defaults_hook([](void *, FullCarRecord *r) {
+        r->setups[0].bytes[272] = 0x77; /* a new reverse ratio */
+        return 1;
+    }, nullptr);
+    game_set_engine_curve_hook([](void *, FullCarRecord *r, int32_t kind, int32_t value, EngineCurveData *) {
+        r->setups[0].bytes[274] = (uint8_t)(kind * 10 + value);
+        return 1;
+    }, nullptr);
+    ASSERT_EQ(game_car_model_values(m.vm, car, values), 1);
+    EXPECT_EQ(values[11], 23.0f);
+    ASSERT_EQ(game_apply_part_defaults(m.vm, car), 1);
+    FullCarRecord back;
+    ASSERT_EQ(game_read_full_car(m.vm, car, &back), 1);
+    EXPECT_EQ(back.setups[0].bytes[272], 0x77);
+    /* only kind 1 writes the record back */
+    ASSERT_EQ(game_car_engine_curve(m.vm, car, 2, 3, reinterpret_cast<EngineCurveData *>(values)), 1);
+    ASSERT_EQ(game_read_full_car(m.vm, car, &back), 1);
+    EXPECT_EQ(back.setups[0].bytes[274], 0);
+    ASSERT_EQ(game_car_engine_curve(m.vm, car, 1, 3, reinterpret_cast<EngineCurveData *>(values)), 1);
+    ASSERT_EQ(game_read_full_car(m.vm, car, &back), 1);
+    EXPECT_EQ(back.setups[0].bytes[274], 13);
+    game_set_race_hooks(nullptr);
+    EXPECT_EQ(game_car_model_values(m.vm, car, values), 0);
+}
