@@ -118,7 +118,7 @@ int game_read_compact_unit(AdhocContext *vm, AdhocObject *car, uint8_t out[GAME_
 
 enum { FULL_CAR_ACTIVE_SLOTS = 3, SETUP_COLOUR = 24 };
 
-static uint8_t *game_active_setup(FullCarRecord *record)
+uint8_t *game_active_setup(FullCarRecord *record)
 {
     uint32_t active = plat_read_u32le((const uint8_t *)record + FULL_CAR_ACTIVE_SETUP);
     return active < FULL_CAR_ACTIVE_SLOTS ? record->setups[active].bytes : nullptr;

@@ -210,6 +210,11 @@ const char *game_label_of(AdhocContext *vm, const AdhocValue *value);
 
 /* --- career helpers shared by natives and recorders --- */
 
+enum {
+    GAME_RECORD_NONE = 0xFF0,   /* a record word with nothing recorded: best and latest 15 */
+    GAME_LICENCE_NOTHING = 13,  /* a licence result not worth recording */
+};
+
 /* The unit of a race label in race_record.records through the record's
  * `_getRecordIndex`; `made` creates a missing unit. Null with *failed
  * set when the index call raised a script error. */
@@ -223,6 +228,12 @@ AdhocObject *game_riding_car(AdhocContext *vm, AdhocObject *game);
 int32_t game_credit_money(AdhocContext *vm, AdhocObject *game, int64_t amount);
 /* Writes the record's blob and `oil_state` array. */
 int game_write_full_car(AdhocContext *vm, AdhocObject *car, const FullCarRecord *record);
+/* The active setup slot of a record (index below 3), or null. */
+uint8_t *game_active_setup(FullCarRecord *record);
+/* A licence test's entry {time, date, result}. */
+AdhocObject *game_new_licence_entry(AdhocContext *vm, AdhocObject *parent, int64_t time, int64_t date, int64_t result);
+/* a + b, saturating at the ends of 64 bits */
+int64_t game_saturating_add(int64_t a, int64_t b);
 
 /* --- calendar --- */
 

@@ -12,7 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum { RECORD_INDEX_MAX = 767, LICENCE_RECORD_ENTRIES = 10, RESULT_NONE = 13, RECORD_WORD_NONE = 0xFF0 };
+enum { RECORD_INDEX_MAX = 767, LICENCE_RECORD_ENTRIES = 10 };
 
 void game_mark_dirty(AdhocContext *vm, AdhocObject *game)
 {
@@ -21,17 +21,19 @@ void game_mark_dirty(AdhocContext *vm, AdhocObject *game)
         adhoc_call_method(vm, game, "_markDirty", 0, nullptr, &ignored);
 }
 
+int64_t game_saturating_add(int64_t a, int64_t b)
+{
+    if (b > 0 && a > INT64_MAX - b)
+        return INT64_MAX;
+    if (b < 0 && a < INT64_MIN - b)
+        return INT64_MIN;
+    return a + b;
+}
+
 int32_t game_credit_money(AdhocContext *vm, AdhocObject *game, int64_t amount)
 {
     AdhocValue money;
-    int64_t total = adhoc_get_member(vm, game, "money", &money) ? game_value_i64(&money) : 0;
-    /* saturating sum of two 64-bit values */
-    if (amount > 0 && total > INT64_MAX - amount)
-        total = INT64_MAX;
-    else if (amount < 0 && total < INT64_MIN - amount)
-        total = INT64_MIN;
-    else
-        total += amount;
+    int64_t total = game_saturating_add(adhoc_get_member(vm, game, "money", &money) ? game_value_i64(&money) : 0, amount);
     int32_t clamped = total < 0 ? 0 : total > INT32_MAX ? INT32_MAX : (int32_t)total;
     game_set_int(vm, game, "money", clamped);
     return clamped;
@@ -39,8 +41,7 @@ int32_t game_credit_money(AdhocContext *vm, AdhocObject *game, int64_t amount)
 
 /* --- race record units --- */
 
-static AdhocObject *game_new_licence_entry(AdhocContext *vm, AdhocObject *parent, int64_t time, int64_t date,
-                                           int64_t result)
+AdhocObject *game_new_licence_entry(AdhocContext *vm, AdhocObject *parent, int64_t time, int64_t date, int64_t result)
 {
     AdhocObject *entry = adhoc_new_object(vm, "entry", parent, nullptr, nullptr);
     game_set_int(vm, entry, "time", time);
@@ -56,7 +57,7 @@ static AdhocObject *game_new_race_unit(AdhocContext *vm, AdhocObject *parent, co
     AdhocObject *unit = adhoc_new_object(vm, "race_record_unit", parent, nullptr, nullptr);
     game_set_string(vm, unit, "label", text);
     /* best and latest code 15: nothing recorded */
-    game_set_int(vm, unit, "original_record", RECORD_WORD_NONE);
+    game_set_int(vm, unit, "original_record", GAME_RECORD_NONE);
     game_set_int(vm, unit, "best_position", 255);
     game_set_int(vm, unit, "best_score", 0);
     game_set_int(vm, unit, "best_time", GAME_NO_TIME);
@@ -64,7 +65,7 @@ static AdhocObject *game_new_race_unit(AdhocContext *vm, AdhocObject *parent, co
         AdhocObject *list = adhoc_new_array(vm);
         for (int i = 0; i < LICENCE_RECORD_ENTRIES; i++) {
             AdhocValue v;
-            adhoc_make_object_value(&v, game_new_licence_entry(vm, unit, GAME_NO_TIME, 0, RESULT_NONE));
+            adhoc_make_object_value(&v, game_new_licence_entry(vm, unit, GAME_NO_TIME, 0, GAME_LICENCE_NOTHING));
             adhoc_array_push(vm, list, &v);
         }
         game_set_object(vm, unit, "license_record", list);
@@ -246,26 +247,26 @@ void game_register_natives(AdhocContext *vm, AdhocObject *game)
     game_made_object(vm, game, "presents");
     game_made_object(vm, game, "championship");
 
+    AdhocObject *const holders[] = {game, garage, calendar, race_record};
+    enum { ON_GAME, ON_GARAGE, ON_CALENDAR, ON_RACE_RECORD };
     static const struct {
-        const char *holder; /* null: the game object */
+        int holder;
         const char *name;
         int which;
     } kNatives[] = {
-        {nullptr, "incMoney", NATIVE_INC_MONEY},
-        {nullptr, "saveMenuStack", NATIVE_SAVE_MENU_STACK},
-        {nullptr, "loadMenuStack", NATIVE_LOAD_MENU_STACK},
-        {"garage", "addNewCar", NATIVE_ADD_NEW_CAR},
-        {"garage", "addUsedCar", NATIVE_ADD_USED_CAR},
-        {"garage", "setRidingCar", NATIVE_SET_RIDING_CAR},
-        {"garage", "hasRidingCar", NATIVE_HAS_RIDING_CAR},
-        {"calendar", "getElapsedDate", NATIVE_ELAPSED_DATE},
-        {"race_record", "getUnit", NATIVE_GET_UNIT},
-        {"race_record", "isLicensePassed", NATIVE_LICENSE_PASSED},
+        {ON_GAME, "incMoney", NATIVE_INC_MONEY},
+        {ON_GAME, "saveMenuStack", NATIVE_SAVE_MENU_STACK},
+        {ON_GAME, "loadMenuStack", NATIVE_LOAD_MENU_STACK},
+        {ON_GARAGE, "addNewCar", NATIVE_ADD_NEW_CAR},
+        {ON_GARAGE, "addUsedCar", NATIVE_ADD_USED_CAR},
+        {ON_GARAGE, "setRidingCar", NATIVE_SET_RIDING_CAR},
+        {ON_GARAGE, "hasRidingCar", NATIVE_HAS_RIDING_CAR},
+        {ON_CALENDAR, "getElapsedDate", NATIVE_ELAPSED_DATE},
+        {ON_RACE_RECORD, "getUnit", NATIVE_GET_UNIT},
+        {ON_RACE_RECORD, "isLicensePassed", NATIVE_LICENSE_PASSED},
     };
-    for (const auto &n : kNatives) {
-        AdhocObject *holder = !n.holder ? game : n.holder[0] == 'g' ? garage : n.holder[0] == 'c' ? calendar : race_record;
-        game_bind_native(vm, holder, n.name, game_native, (void *)(intptr_t)n.which, game);
-    }
+    for (const auto &n : kNatives)
+        game_bind_native(vm, holders[n.holder], n.name, game_native, (void *)(intptr_t)n.which, game);
 }
 
 /* --- car-setting natives --- */
@@ -295,12 +296,6 @@ enum {
     CAR_MAKE_USED,
 };
 
-static const uint8_t *game_record_active_slot(const FullCarRecord *record)
-{
-    uint32_t active = plat_read_u32le((const uint8_t *)record + FULL_CAR_ACTIVE_SETUP);
-    return active < 3 ? record->setups[active].bytes : nullptr;
-}
-
 /* stage + 1 of the part of that key in the car's cached parts list */
 static int32_t game_native_equipped(AdhocContext *vm, AdhocObject *car, int32_t argc, AdhocValue *argv,
                                     AdhocValue *out)
@@ -310,7 +305,7 @@ static int32_t game_native_equipped(AdhocContext *vm, AdhocObject *car, int32_t 
     if (offset < 0)
         return 0;
     FullCarRecord record;
-    const uint8_t *slot = game_read_full_car(vm, car, &record) ? game_record_active_slot(&record) : nullptr;
+    const uint8_t *slot = game_read_full_car(vm, car, &record) ? game_active_setup(&record) : nullptr;
     if (!slot)
         return adhoc_error(vm, "original car record unavailable");
     uint64_t key = plat_read_u64le(slot + offset);

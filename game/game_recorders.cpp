@@ -21,7 +21,6 @@ enum {
     CODE_NOT_FINISHED = 7,
     POSITION_COUNTERS = 7,
     LICENCE_ENTRIES = 10,
-    LICENCE_NOTHING = 13,
     CONTEXT_OFFSET = 8,
     CONTEXT_SIZE = GAME_CHAMPIONSHIP_CONTEXT_SIZE - CONTEXT_OFFSET,
 };
@@ -92,13 +91,7 @@ static int recording_add(AdhocContext *vm, AdhocObject *object, const char *name
             return 0;
         total = game_value_i64(&v);
     }
-    if (amount > 0 && total > INT64_MAX - amount)
-        total = INT64_MAX;
-    else if (amount < 0 && total < INT64_MIN - amount)
-        total = INT64_MIN;
-    else
-        total += amount;
-    game_set_int(vm, object, name, total);
+    game_set_int(vm, object, name, game_saturating_add(total, amount));
     return 1;
 }
 
@@ -149,7 +142,7 @@ static void recording_unit(Recording *r, AdhocObject *unit, int record_kind, int
                            int32_t position, uint32_t time_ms, int keep_score, int32_t score)
 {
     AdhocContext *vm = r->vm;
-    uint32_t word = (uint32_t)recording_int(vm, unit, "original_record", 0xFF0);
+    uint32_t word = (uint32_t)recording_int(vm, unit, "original_record", GAME_RECORD_NONE);
     game_record_note_result(&word, record_kind, code);
     game_set_int(vm, unit, "original_record", (int32_t)word);
     if (finished) {
@@ -300,15 +293,6 @@ static int64_t licence_entry_time(AdhocContext *vm, AdhocObject *list, int32_t i
     return entry ? recording_int(vm, entry, "time", GAME_NO_TIME) : (int64_t)GAME_NO_TIME;
 }
 
-static AdhocObject *licence_entry(AdhocContext *vm, AdhocObject *parent, int64_t time, int64_t date, int64_t result)
-{
-    AdhocObject *entry = adhoc_new_object(vm, "entry", parent, nullptr, nullptr);
-    game_set_int(vm, entry, "time", time);
-    game_set_int(vm, entry, "date", date);
-    game_set_int(vm, entry, "result", result);
-    return entry;
-}
-
 int game_record_licence_attempt(AdhocContext *vm, AdhocObject *game, const char *licence_id, LicenceResult *record,
                                 int32_t attempt_state, uint32_t time_ms, int32_t date)
 {
@@ -316,7 +300,7 @@ int game_record_licence_attempt(AdhocContext *vm, AdhocObject *game, const char 
     if (!record || !recording_begin(&r, vm, game, licence_id))
         return 0;
     uint32_t code = game_hook_licence_note_result(record, attempt_state, time_ms);
-    if (code == LICENCE_NOTHING)
+    if (code == GAME_LICENCE_NOTHING)
         return 1;
     int failed;
     AdhocObject *unit = recording_unit_of(&r, licence_id, &failed);
@@ -332,7 +316,7 @@ int game_record_licence_attempt(AdhocContext *vm, AdhocObject *game, const char 
     for (int32_t i = 0; adhoc_array_length(list) < LICENCE_ENTRIES; i++) {
         AdhocValue v;
         if (!placed && (i >= old_count || licence_entry_time(vm, old, i) > (int64_t)time_ms)) {
-            adhoc_make_object_value(&v, licence_entry(vm, unit, time_ms, date, code));
+            adhoc_make_object_value(&v, game_new_licence_entry(vm, unit, time_ms, date, code));
             adhoc_array_push(vm, list, &v);
             placed = 1;
             if (adhoc_array_length(list) == LICENCE_ENTRIES)
@@ -341,7 +325,7 @@ int game_record_licence_attempt(AdhocContext *vm, AdhocObject *game, const char 
         if (i < old_count) {
             adhoc_array_get(&v, old, i);
         } else {
-            adhoc_make_object_value(&v, licence_entry(vm, unit, GAME_NO_TIME, 0, LICENCE_NOTHING));
+            adhoc_make_object_value(&v, game_new_licence_entry(vm, unit, GAME_NO_TIME, 0, GAME_LICENCE_NOTHING));
         }
         adhoc_array_push(vm, list, &v);
     }
@@ -364,8 +348,8 @@ int game_read_licence_record(AdhocContext *vm, AdhocObject *game, const char *li
     AdhocObject *unit = out ? licence_unit(vm, game, licence_id) : nullptr;
     if (!unit)
         return 0;
-    out->record_word = (uint32_t)recording_int(vm, unit, "original_record", 0xFF0);
-    out->result_code = LICENCE_NOTHING;
+    out->record_word = (uint32_t)recording_int(vm, unit, "original_record", GAME_RECORD_NONE);
+    out->result_code = GAME_LICENCE_NOTHING;
     out->best_time_ms = GAME_NO_TIME;
     return 1;
 }
