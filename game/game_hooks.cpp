@@ -62,7 +62,7 @@ int game_hook_licence_index(const char *id)
 uint32_t game_hook_licence_note_result(LicenceResult *result, int32_t kind, uint32_t time_ms)
 {
     return g_race_hooks.licence_note_result ? g_race_hooks.licence_note_result(g_race_hooks.user, result, kind, time_ms)
-                                            : GAME_LICENCE_NOTHING;
+                                            : (uint32_t)GAME_LICENCE_NOTHING;
 }
 
 int game_hook_make_car(const char *label, int32_t paint, int64_t distance, uint32_t seed, uint8_t unit[32],
