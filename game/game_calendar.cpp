@@ -26,7 +26,7 @@ static int leap_year(int64_t y)
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
 
-int game_date_to_day(int64_t year, int64_t month, int64_t day, int64_t *out)
+static int game_date_to_day(int64_t year, int64_t month, int64_t day, int64_t *out)
 {
     static const uint8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     /* years beyond these give day numbers past 32 bits */
@@ -41,7 +41,7 @@ int game_date_to_day(int64_t year, int64_t month, int64_t day, int64_t *out)
     return 1;
 }
 
-void game_day_to_date(int64_t day, int64_t *year, int64_t *month, int64_t *mday)
+static void game_day_to_date(int64_t day, int64_t *year, int64_t *month, int64_t *mday)
 {
     int64_t z = day + CALENDAR_EPOCH_FROM_1970 + 719468;
     int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -54,7 +54,7 @@ void game_day_to_date(int64_t day, int64_t *year, int64_t *month, int64_t *mday)
     *year = yoe + era * 400 + (*month <= 2);
 }
 
-int game_week_day(int64_t day)
+static int game_week_day(int64_t day)
 {
     /* 1 January 2000 was a Saturday */
     int64_t w = (day + 6) % 7;

@@ -58,10 +58,9 @@ AdhocObject *game_riding_car(AdhocContext *vm, AdhocObject *game)
     AdhocObject *car = game_object_member(vm, garage, "riding_car");
     if (car)
         return car;
-    double index;
+    int64_t index;
     AdhocObject *cars = game_array_member(vm, garage, "cars");
-    if (!cars || !game_number_member(vm, garage, "riding_index", &index) || !(index >= 0) ||
-        index >= adhoc_array_length(cars))
+    if (!cars || !game_int_member(vm, garage, "riding_index", &index) || index < 0 || index >= adhoc_array_length(cars))
         return nullptr;
     AdhocValue v;
     adhoc_array_get(&v, cars, (int32_t)index);

@@ -144,8 +144,6 @@ SaveMap *save_option_map(void);
 /* The tree's `option` map, made when missing or not a map; null while
  * closed. */
 SaveMap *save_option_map_made(void);
-/* Drops the replaced value into the arena's garbage and compacts when due. */
-void save_note_replaced(const SaveValue *old_value);
 
 /* --- bridge --- */
 
@@ -197,7 +195,8 @@ AdhocObject *game_array_member(AdhocContext *vm, AdhocObject *object, const char
  * missing or no object. */
 AdhocObject *game_made_object(AdhocContext *vm, AdhocObject *parent, const char *name);
 AdhocObject *game_made_array(AdhocContext *vm, AdhocObject *parent, const char *name);
-int game_number_member(AdhocContext *vm, AdhocObject *object, const char *name, double *out);
+/* The member as an integer (by the one conversion) when it is a number. */
+int game_int_member(AdhocContext *vm, AdhocObject *object, const char *name, int64_t *out);
 void game_set_int(AdhocContext *vm, AdhocObject *object, const char *name, int64_t value);
 void game_set_string(AdhocContext *vm, AdhocObject *object, const char *name, const char *text);
 void game_set_object(AdhocContext *vm, AdhocObject *object, const char *name, AdhocObject *value);
@@ -238,10 +237,6 @@ int64_t game_saturating_add(int64_t a, int64_t b);
 /* --- calendar --- */
 
 enum { GAME_DAY_OF_GAME_START = 1918 }; /* 2 April 2005 */
-
-int game_date_to_day(int64_t year, int64_t month, int64_t day, int64_t *out);
-void game_day_to_date(int64_t day, int64_t *year, int64_t *month, int64_t *mday);
-int game_week_day(int64_t day);
 
 /* --- race session hooks --- */
 

@@ -199,9 +199,9 @@ static int32_t game_native(AdhocContext *vm, AdhocObject *game, void *data, int3
     }
     case NATIVE_HAS_RIDING_CAR: {
         AdhocObject *cars = game_array_member(vm, garage, "cars");
-        double index;
+        int64_t index;
         int has = 0;
-        if (cars && game_number_member(vm, garage, "riding_index", &index) && index >= 0 &&
+        if (cars && game_int_member(vm, garage, "riding_index", &index) && index >= 0 &&
             index < adhoc_array_length(cars)) {
             AdhocValue v;
             adhoc_array_get(&v, cars, (int32_t)index);

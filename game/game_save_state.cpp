@@ -82,14 +82,6 @@ const SaveValue *save_game_tree(void)
     return g_save.open && g_save.tree ? &g_save.tree->root : nullptr;
 }
 
-void save_note_replaced(const SaveValue *old_value)
-{
-    if (!g_save.tree)
-        return;
-    g_save.tree->arena.garbage += save_value_footprint(old_value);
-    g_save.tree = save_tree_compact(g_save.tree);
-}
-
 static const SaveValue *save_member_value(const SaveMap *map, const char *key)
 {
     const SaveMember *m = key ? save_map_find(map, key, strlen(key)) : nullptr;

@@ -127,12 +127,12 @@ AdhocObject *game_made_array(AdhocContext *vm, AdhocObject *parent, const char *
     return a;
 }
 
-int game_number_member(AdhocContext *vm, AdhocObject *object, const char *name, double *out)
+int game_int_member(AdhocContext *vm, AdhocObject *object, const char *name, int64_t *out)
 {
     AdhocValue v;
     if (!object || !adhoc_get_member(vm, object, name, &v) || !adhoc_is_number(&v))
         return 0;
-    *out = adhoc_to_double(&v);
+    *out = game_value_i64(&v);
     return 1;
 }
 
