@@ -121,6 +121,14 @@ static int save_pull_value(SavePull *p, const AdhocValue *v, SaveValue *out, con
 static inline int save_pull_plain(SavePull *p, const AdhocValue *v, SaveValue *out)
 {
     out->count = 0;
+    /* ints are most of a career; they skip the dispatch */
+    if (v->tag == ADHOC_INT) {
+        out->kind = SAVE_INT;
+        out->as.l = 0;
+        out->as.i = (int32_t)v->payload.i;
+        p->size += 5;
+        return SAVE_PULL_KEPT;
+    }
     switch (v->tag) {
     case ADHOC_NIL:
     case ADHOC_VOID:

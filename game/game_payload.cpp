@@ -104,6 +104,9 @@ static inline uint8_t *save_emit_item(uint8_t *p, uint8_t *end, const SaveValue 
         return nullptr;
     }
     *p = v->kind;
+    /* ints are most of a career; they skip the dispatch */
+    if (v->kind == SAVE_INT)
+        return save_emit_u32(p + 1, (uint32_t)v->as.i);
     switch (v->kind) {
     case SAVE_INT:
     case SAVE_FLOAT:
