@@ -176,9 +176,50 @@ static int32_t recording_credit(Recording *r, int32_t prize)
     return prize;
 }
 
-static int32_t recording_position(int32_t position)
+/* One race's outcome as the recorders fold it in. */
+typedef struct RaceOutcome {
+    int finished;
+    int32_t position; /* 0 first, clamped to 5 */
+    int code;         /* place + 1, or 7 not finished */
+    uint32_t time_ms;
+    int keep_score;
+    int32_t score;
+} RaceOutcome;
+
+static RaceOutcome recording_outcome(int finished, int32_t position, uint32_t time_ms, int keep_score, int32_t score)
 {
-    return position < 0 ? 0 : position > 5 ? 5 : position;
+    RaceOutcome o;
+    o.finished = finished;
+    o.position = position < 0 ? 0 : position > 5 ? 5 : position;
+    o.code = finished ? o.position + 1 : CODE_NOT_FINISHED;
+    o.time_ms = time_ms;
+    o.keep_score = keep_score;
+    o.score = score;
+    return o;
+}
+
+/* The steps of every race result: the position counters (when
+ * `counted`), the race's unit (when the record index knows the label)
+ * and the prize of a finished race. 0 when the counters hold something
+ * else than seven numbers or the record index raised an error. */
+static int recording_race(Recording *r, const char *label, int record_kind, int counted, const RaceOutcome *o,
+                          int32_t prize, AdhocObject **out_unit, int32_t *out_paid)
+{
+    if (counted) {
+        AdhocObject *counters = recording_positions(r);
+        if (!counters)
+            return 0;
+        recording_count_position(r, counters, o->finished ? o->position + 1 : 0);
+    }
+    int failed;
+    AdhocObject *unit = recording_unit_of(r, label, &failed);
+    if (failed)
+        return 0;
+    if (unit)
+        recording_unit(r, unit, record_kind, o->code, o->finished, o->position, o->time_ms, o->keep_score, o->score);
+    *out_unit = unit;
+    *out_paid = recording_credit(r, o->finished ? prize : 0);
+    return 1;
 }
 
 int game_record_event_result(AdhocContext *vm, AdhocObject *game, const char *race_label, int finished,
@@ -186,29 +227,18 @@ int game_record_event_result(AdhocContext *vm, AdhocObject *game, const char *ra
                              int32_t prize, int32_t *best_position, int32_t *prize_out)
 {
     Recording r;
-    if (!recording_begin(&r, vm, game, race_label))
+    RaceOutcome o = recording_outcome(finished, position, time_ms, driver_kind == 0 || driver_kind == 2, score);
+    AdhocObject *unit;
+    int32_t paid;
+    if (!recording_begin(&r, vm, game, race_label) || !recording_race(&r, race_label, RECORD_RACE, 1, &o, prize, &unit, &paid))
         return 0;
-    AdhocObject *counters = recording_positions(&r);
-    if (!counters)
-        return 0;
-    position = recording_position(position);
-    int code = finished ? position + 1 : CODE_NOT_FINISHED;
-    recording_count_position(&r, counters, finished ? position + 1 : 0);
-    int failed;
-    AdhocObject *unit = recording_unit_of(&r, race_label, &failed);
-    if (failed)
-        return 0;
-    if (unit)
-        recording_unit(&r, unit, RECORD_RACE, code, finished, position, time_ms, driver_kind == 0 || driver_kind == 2,
-                       score);
-    int32_t paid = recording_credit(&r, finished ? prize : 0);
     if (prize_out)
         *prize_out = paid;
     if (best_position) {
         int64_t best = unit ? recording_int(vm, unit, "best_position", 255) : 255;
         *best_position = (int32_t)(((uint32_t)*best_position & ~0xFFu) | ((uint32_t)best & 0xFF));
     }
-    recording_result_diary(&r, DIARY_EVENT, code, time_ms);
+    recording_result_diary(&r, DIARY_EVENT, o.code, time_ms);
     game_mark_dirty(vm, game);
     return 1;
 }
@@ -220,22 +250,12 @@ int game_record_championship_result(AdhocContext *vm, AdhocObject *game, const c
                                     int32_t *credited, int32_t *grand_paid)
 {
     Recording r;
-    if (!championship_label || (final_round && !points) || !recording_begin(&r, vm, game, round_label))
+    RaceOutcome o = recording_outcome(finished, position, time_ms, driver_kind == 0 || driver_kind == 2, score);
+    AdhocObject *round;
+    int32_t paid;
+    if (!championship_label || (final_round && !points) || !recording_begin(&r, vm, game, round_label) ||
+        !recording_race(&r, round_label, RECORD_RACE, 1, &o, prize, &round, &paid))
         return 0;
-    AdhocObject *counters = recording_positions(&r);
-    if (!counters)
-        return 0;
-    position = recording_position(position);
-    int code = finished ? position + 1 : CODE_NOT_FINISHED;
-    int keep_score = driver_kind == 0 || driver_kind == 2;
-    recording_count_position(&r, counters, finished ? position + 1 : 0);
-    int failed;
-    AdhocObject *round = recording_unit_of(&r, round_label, &failed);
-    if (failed)
-        return 0;
-    if (round)
-        recording_unit(&r, round, RECORD_RACE, code, finished, position, time_ms, keep_score, score);
-    int32_t paid = recording_credit(&r, finished ? prize : 0);
     int32_t grand = 0;
     if (final_round) {
         int ahead = 0, level = 0;
@@ -243,12 +263,13 @@ int game_record_championship_result(AdhocContext *vm, AdhocObject *game, const c
             ahead += points[i] > points[0];
             level += points[i] >= points[0];
         }
+        int failed;
         AdhocObject *championship = recording_unit_of(&r, championship_label, &failed);
         if (failed)
             return 0;
         /* the standing counts the cars with more points */
         if (championship)
-            recording_unit(&r, championship, RECORD_RACE, ahead + 1, 1, ahead, GAME_NO_TIME, keep_score, score);
+            recording_unit(&r, championship, RECORD_RACE, ahead + 1, 1, ahead, GAME_NO_TIME, o.keep_score, score);
         if (level == 0)
             grand = recording_credit(&r, (int32_t)grand_prize * 100);
     }
@@ -256,7 +277,7 @@ int game_record_championship_result(AdhocContext *vm, AdhocObject *game, const c
         *credited = paid + grand;
     if (grand_paid)
         *grand_paid = grand;
-    recording_result_diary(&r, DIARY_CHAMPIONSHIP, code, time_ms);
+    recording_result_diary(&r, DIARY_CHAMPIONSHIP, o.code, time_ms);
     game_mark_dirty(vm, game);
     return 1;
 }
@@ -265,20 +286,14 @@ int game_record_mission_result(AdhocContext *vm, AdhocObject *game, const char *
                                int32_t position, uint32_t time_ms, int32_t score, int32_t prize, int32_t *credited)
 {
     Recording r;
-    if (!recording_begin(&r, vm, game, label))
+    RaceOutcome o = recording_outcome(finished, position, time_ms, 1, score);
+    AdhocObject *unit;
+    int32_t paid;
+    if (!recording_begin(&r, vm, game, label) || !recording_race(&r, label, RECORD_MISSION, 0, &o, prize, &unit, &paid))
         return 0;
-    position = recording_position(position);
-    int code = finished ? position + 1 : CODE_NOT_FINISHED;
-    int failed;
-    AdhocObject *unit = recording_unit_of(&r, label, &failed);
-    if (failed)
-        return 0;
-    if (unit)
-        recording_unit(&r, unit, RECORD_MISSION, code, finished, position, time_ms, 1, score);
-    int32_t paid = recording_credit(&r, finished ? prize : 0);
     if (credited)
         *credited = paid;
-    recording_result_diary(&r, DIARY_MISSION, code, time_ms);
+    recording_result_diary(&r, DIARY_MISSION, o.code, time_ms);
     game_mark_dirty(vm, game);
     return 1;
 }
