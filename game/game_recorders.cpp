@@ -25,6 +25,8 @@ enum {
     CONTEXT_SIZE = GAME_CHAMPIONSHIP_CONTEXT_SIZE - CONTEXT_OFFSET,
 };
 
+static_assert(sizeof(LicenceResult) == 12, "the race session passes the 12-byte licence record");
+
 typedef struct Recording {
     AdhocContext *vm;
     AdhocObject *game;
