@@ -17,7 +17,7 @@
 #include <vector>
 
 class MenuTest : public ::testing::Test {
-  protected:
+  public:
     FixtureTempDir dir;
     FixtureVolume volume;
     DiscVolume *disc = nullptr;
