@@ -252,3 +252,29 @@ TEST_F(MenuPagesTest, RandomPageDelay)
     menu_random_page_delay(host);
     EXPECT_EQ(host->random_state, 270369u); /* xorshift32 of 1 */
 }
+
+using MenuScriptedPagesTest = MenuTest;
+
+TEST_F(MenuScriptedPagesTest, HandlersOfTheProjectScriptReachPagesByPath)
+{
+    FixtureMenuProject p;
+    p.name = "arcade";
+    p.layout_name = "ArcadeProject";
+    p.pages = {{"A", "children [1] { Composite { name string {\"Item\"} } }", {}}, {"B", "", {}}};
+    std::string enter = fixture_listing_call("context", 0, "pushPage", {fixture_listing_path({"ArcadeProject", "B"})});
+    std::string item_load = fixture_listing_store({"item_loaded"}, "INT_CONST 1");
+    p.script = "unit main [] {\n" +
+               fixture_listing_module({"ArcadeProject", "A"}, fixture_listing_function("enter", {"context"}, enter)) +
+               fixture_listing_module({"ArcadeProject", "A", "Item"},
+                                      fixture_listing_function("onLoad", {"context"}, item_load)) +
+               "}\n";
+    add(p);
+    ASSERT_NE(open("arcade"), nullptr);
+    menu_start_page(host, page("A"));
+    EXPECT_EQ(menu_get_page_depth(host), 1);
+    EXPECT_EQ(host->pending_op, MENU_OP_PUSH);
+    menu_tick(host);
+    EXPECT_EQ(menu_get_current_page(host), page("B"));
+    AdhocObject *item = menu_widget_object(host, ui_find_child(root("A"), "Item"));
+    EXPECT_EQ(member(item, "item_loaded").payload.i, 1) << all_script_lines();
+}
