@@ -60,8 +60,9 @@ run_windows_tests() {
 }
 
 run_fuzzers() {
+  # native: the menu host's targets need the drawing toolkit
   build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DKIVO_FUZZ=ON -DKIVO_TESTS=OFF -DKIVO_PORTABLE=ON
+    -DKIVO_FUZZ=ON -DKIVO_TESTS=OFF -DKIVO_PORTABLE=OFF
   local seconds=${KIVO_FUZZ_SECONDS:-20}
   for fuzzer in build/fuzz/fuzz/fuzz_*; do
     [ -x "$fuzzer" ] || continue

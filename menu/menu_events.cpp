@@ -11,6 +11,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* Event arguments up to this many are copied on the stack. */
+enum { MENU_EVENT_LOCAL_ARGS = 8 };
+
 static void menu_set_value(AdhocContext *ctx, AdhocObject *object, const char *name, const AdhocValue *value)
 {
     adhoc_set_member(ctx, object, name, value);
@@ -83,7 +86,8 @@ static void menu_run_event(MenuHost *host, AdhocObject *event)
                                  ? adhoc_as_object(&list, ADHOC_KIND_ARRAY)
                                  : nullptr;
     int32_t argc = adhoc_array_length(arguments);
-    AdhocValue *argv = (AdhocValue *)malloc((size_t)(argc > 0 ? argc : 1) * sizeof(AdhocValue));
+    AdhocValue local[MENU_EVENT_LOCAL_ARGS];
+    AdhocValue *argv = argc <= MENU_EVENT_LOCAL_ARGS ? local : (AdhocValue *)malloc((size_t)argc * sizeof(AdhocValue));
     if (!argv)
         return;
     for (int32_t i = 0; i < argc; i++)
@@ -96,7 +100,8 @@ static void menu_run_event(MenuHost *host, AdhocObject *event)
         adhoc_call_method(ctx, adhoc_as_object(&target, ADHOC_KIND_OBJECT), adhoc_string_chars(&method), argc, argv,
                           &result);
     }
-    free(argv);
+    if (argv != local)
+        free(argv);
 }
 
 void menu_run_events(MenuHost *host)

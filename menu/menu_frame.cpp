@@ -94,6 +94,8 @@ void menu_step(MenuHost *host, float seconds)
 
 void menu_tick(MenuHost *host)
 {
+    if (!host)
+        return;
     menu_update_option_rows(host, menu_page_root(host, menu_get_current_page(host)));
     menu_slideshow_tick(host);
     menu_logger_tick(host);

@@ -186,6 +186,8 @@ void menu_store_bound_native(AdhocContext *ctx, AdhocObject *object, const char 
 int32_t menu_widget_index_in_parent(const UiWidget *widget);
 /* Text of a value into `buffer` (cut to its size), "" for nil. */
 const char *menu_value_text(const AdhocValue *value, char *buffer, size_t size);
+/* The text of an object value's `_name` member, or null. */
+const char *menu_object_file_name(AdhocContext *ctx, const AdhocValue *value);
 /* A new plain "MColorObject" with float members r, g, b, a. */
 void menu_new_color_object(AdhocValue *out, AdhocContext *ctx, double r, double g, double b, double a);
 

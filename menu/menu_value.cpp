@@ -152,6 +152,15 @@ const char *menu_get_option_string(MenuHost *host, const char *key, const char *
     return text ? text : fallback;
 }
 
+const char *menu_object_file_name(AdhocContext *ctx, const AdhocValue *value)
+{
+    AdhocObject *object = value ? adhoc_as_object(value, ADHOC_KIND_OBJECT) : nullptr;
+    AdhocValue name;
+    if (!object || !adhoc_get_own_member(ctx, object, "_name", &name))
+        return nullptr;
+    return adhoc_string_chars(&name);
+}
+
 void menu_new_color_object(AdhocValue *out, AdhocContext *ctx, double r, double g, double b, double a)
 {
     AdhocObject *color = adhoc_new_object(ctx, "MColorObject", nullptr, nullptr, nullptr);

@@ -209,6 +209,13 @@ TEST_F(MenuEnvironmentTest, SmallNatives)
     }
     ASSERT_EQ(call(path({"main", "game"}), "menuPush", {text("x")}, &out), 0);
     EXPECT_EQ(out.tag, ADHOC_NIL);
+
+    AdhocObject *file = adhoc_new_object(host->vm, "photo", nullptr, nullptr, nullptr);
+    AdhocValue name = text("shot.png"), file_value;
+    adhoc_set_member(host->vm, file, "_name", &name);
+    adhoc_make_object_value(&file_value, file);
+    EXPECT_STREQ(menu_object_file_name(host->vm, &file_value), "shot.png");
+    EXPECT_EQ(menu_object_file_name(host->vm, &name), nullptr);
 }
 
 TEST_F(MenuEnvironmentTest, OptionsThroughTheHost)

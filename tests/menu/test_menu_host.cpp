@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
+
+/* Progress values run from 0 to 1: the hook takes them as floats. */
+static_assert(std::is_same_v<MenuProgressHook, void (*)(MenuHost *, int32_t, const char *, int32_t, float)>);
 
 namespace {
 
