@@ -156,7 +156,7 @@ static int32_t menu_native_sync(AdhocContext *ctx, AdhocObject *self, void *data
         return 0;
     if (host->pending_op == MENU_OP_PUSH && host->page_entry_depth == 0)
         menu_apply_pending(host);
-    host->wait_hook(host, (float)seconds, host->wait_user);
+    host->wait_hook(host, menu_number_to_float(seconds), host->wait_user);
     return 0;
 }
 

@@ -87,7 +87,7 @@ void menu_step(MenuHost *host, float seconds)
     menu_focus_current_page(host);
     AdhocValue ratio;
     if (adhoc_get_own_member(host->vm, host->context_module, "cursor_speed_ratio", &ratio) && adhoc_is_number(&ratio))
-        ui_set_cursor_speed(host->ui, (float)adhoc_to_double(&ratio));
+        ui_set_cursor_speed(host->ui, menu_number_to_float(adhoc_to_double(&ratio)));
     menu_step_actors(host, m);
     ui_update(host->ui, menu_get_current_page(host), m);
 }

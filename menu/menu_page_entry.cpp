@@ -212,7 +212,7 @@ void menu_start_page(MenuHost *host, int32_t page)
         if (transition && adhoc_get_member(host->vm, transition, "period", &period) && adhoc_is_number(&period) &&
             adhoc_to_double(&period) > 0) {
             ui_start_fade(host->ui, 1, 1, 0);
-            host->pending_fade = (float)adhoc_to_double(&period);
+            host->pending_fade = menu_number_to_float(adhoc_to_double(&period));
         }
     }
 

@@ -6,6 +6,7 @@
 #include "menu/menu_local.h"
 
 #include <ctype.h>
+#include <float.h>
 #include <math.h>
 #include <string.h>
 
@@ -21,6 +22,17 @@ int32_t menu_number_to_int(double value)
     if (value <= -2147483648.0)
         return INT32_MIN;
     return (int32_t)value;
+}
+
+/* Doubles beyond the float range become infinities, as the hardware
+ * would make them, without the conversion the language leaves undefined. */
+float menu_number_to_float(double value)
+{
+    if (value > FLT_MAX)
+        return INFINITY;
+    if (value < -FLT_MAX)
+        return -INFINITY;
+    return (float)value;
 }
 
 static int32_t menu_parse_leading_int(const char *text)

@@ -86,8 +86,8 @@ static void menu_set_graph_points(UiWidget *w, const AdhocValue *value)
             free(points);
             return;
         }
-        points[2 * i] = (float)xy[0];
-        points[2 * i + 1] = (float)xy[1];
+        points[2 * i] = menu_number_to_float(xy[0]);
+        points[2 * i + 1] = menu_number_to_float(xy[1]);
     }
     free(w->graph_points);
     w->graph_points = points;
@@ -99,7 +99,7 @@ static int menu_set_graph(UiWidget *w, const char *name, const AdhocValue *value
     if (IS(name, "points")) {
         menu_set_graph_points(w, value);
     } else if (IS(name, "line_width")) {
-        w->graph_line_width = (float)menu_number(value);
+        w->graph_line_width = menu_number_to_float(menu_number(value));
     } else if (IS(name, "type")) {
         const char *text = adhoc_string_chars(value);
         w->graph_line_mode = text && IS(text, "lines");
@@ -121,14 +121,14 @@ static int menu_set_scale_bar(UiWidget *w, const char *name, const AdhocValue *v
                 v = w->bar_minimum;
             if (v > w->bar_maximum)
                 v = w->bar_maximum;
-            w->bar_value = (float)v;
+            w->bar_value = menu_number_to_float(v);
         }
         return 1;
     }
     for (int i = 0; i < 5; i++) {
         if (IS(name, names[i])) {
             if (menu_finite_number(value, &v))
-                *floats[i] = (float)v;
+                *floats[i] = menu_number_to_float(v);
             return 1;
         }
     }
@@ -176,7 +176,7 @@ static int menu_set_photo_map(MenuHost *host, const char *name, const AdhocValue
     for (int i = 0; i < 6; i++) {
         if (IS(name, names[i])) {
             if (menu_finite_number(value, &v))
-                *floats[i] = (float)v;
+                *floats[i] = menu_number_to_float(v);
             return 1;
         }
     }
@@ -208,7 +208,7 @@ static int menu_set_photo_render(MenuHost *host, const char *name, const AdhocVa
         return 0;
     double v;
     if (menu_finite_number(value, &v))
-        *slot = (float)v;
+        *slot = menu_number_to_float(v);
     return 1;
 }
 
@@ -221,7 +221,7 @@ static int menu_set_model_face(UiWidget *w, const char *name, const AdhocValue *
         double v[3];
         if (menu_read_numbers(value, v, 3))
             for (int i = 0; i < 3; i++)
-                target[i] = (float)v[i];
+                target[i] = menu_number_to_float(v[i]);
         return 1;
     }
     if (IS(name, "target_mode")) {
@@ -297,7 +297,7 @@ static int menu_is_car_header_label(const UiWidget *w)
  * height. */
 static void menu_set_size(UiWidget *w, int height, const AdhocValue *value)
 {
-    float size = (float)menu_number(value);
+    float size = menu_number_to_float(menu_number(value));
     float *own = height ? &w->h : &w->w;
     if (w->child_count == 1 && w->children[0]->kind && IS(w->children[0]->kind, "ImageFace") && *own > 0) {
         float *child = height ? &w->children[0]->h : &w->children[0]->w;
@@ -314,7 +314,7 @@ static int menu_set_general(MenuHost *host, UiWidget *w, const char *name, const
     const char *float_names[] = {"x", "y", "opacity", "scale_x", "scale_y"};
     for (int i = 0; i < 5; i++) {
         if (IS(name, float_names[i])) {
-            *floats[i] = (float)menu_number(value);
+            *floats[i] = menu_number_to_float(menu_number(value));
             return 1;
         }
     }
@@ -344,7 +344,7 @@ static int menu_set_general(MenuHost *host, UiWidget *w, const char *name, const
         menu_set_size(w, IS(name, "h"), value);
     } else if (IS(name, "letter_spacing")) {
         if (menu_finite_number(value, &v) && v >= 0 && v <= 32)
-            w->letter_spacing = (float)v;
+            w->letter_spacing = menu_number_to_float(v);
     } else if (IS(name, "movie_name") || IS(name, "flash_path")) {
         const char *chars = adhoc_string_chars(value);
         int flash = IS(name, "flash_path");

@@ -380,6 +380,10 @@ TEST(MenuNumbers, SaturatingTruncation)
                  {2147483647.5, INT32_MAX}, {-2147483648.0, INT32_MIN}, {-2147483647.9, -2147483647}};
     for (const auto &c : cases)
         EXPECT_EQ(menu_number_to_int(c.in), c.out) << c.in;
+    EXPECT_EQ(menu_number_to_float(1e300), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(menu_number_to_float(-1e300), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(menu_number_to_float(1.5), 1.5f);
+    EXPECT_TRUE(std::isnan(menu_number_to_float(std::nan(""))));
 
     AdhocContext *ctx = adhoc_create();
     const struct {
