@@ -10,6 +10,8 @@
 #include <stdint.h>
 #include <string>
 
+/* the reader takes volumes of at least this size */
+static const size_t kVolumeSize = 1 << 20;
 static FixtureTempDir *g_dir;
 static std::string g_layout;
 
@@ -34,10 +36,12 @@ static void fuzz_wait(MenuHost *host, float seconds, void *user)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FixtureVolume volume;
-    volume.pad_to = 2048;
+    volume.pad_to = 0; /* padded below at once, not byte by byte */
     volume.add_path("/projects/fuzz/fuzz.mproject", std::vector<uint8_t>(g_layout.begin(), g_layout.end()), false);
     volume.add_path("/projects/fuzz/fuzz.adc", std::vector<uint8_t>(data, data + size), false);
-    std::string path = g_dir->write("VX8.VOL", volume.build());
+    std::vector<uint8_t> image = volume.build();
+    image.resize(kVolumeSize);
+    std::string path = g_dir->write("VX8.VOL", image);
     DiscVolume *disc = disc_open_volume(path.c_str(), nullptr);
     if (!disc)
         return 0;
