@@ -94,12 +94,18 @@ struct Bench {
      * frames leave no garbage of their own making behind. */
     AdhocValue events[kEvents];
 
+    /* kept alive by one pinned array, as a script would keep them in a
+     * member, so that the pin list stays as short as in a game */
     void make_events()
     {
+        AdhocObject *keep = adhoc_new_array(vm);
+        AdhocValue keep_value;
+        adhoc_make_object_value(&keep_value, keep);
+        adhoc_pin(vm, &keep_value);
         for (int i = 0; i < kEvents; i++) {
             AdhocValue args[2] = {handler, context};
             adhoc_call(vm, &event_ctor, 2, args, &events[i]);
-            adhoc_pin(vm, &events[i]);
+            adhoc_array_push(vm, keep, &events[i]);
         }
     }
 
