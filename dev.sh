@@ -63,6 +63,7 @@ run_windows_tests() {
 }
 
 run_fuzzers() {
+  # native: the menu host's targets need the drawing toolkit
   build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DKIVO_FUZZ=ON -DKIVO_TESTS=OFF
   local seconds=${KIVO_FUZZ_SECONDS:-20}

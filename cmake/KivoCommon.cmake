@@ -51,6 +51,8 @@ function(kivo_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KIVO_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # Benchmarks and fuzz targets link every library the build has.
+  set_property(GLOBAL APPEND PROPERTY KIVO_LIBRARIES ${name})
 endfunction()
 
 # kivo_test(NAME [SOURCES ...] DEPS ...)

@@ -242,8 +242,11 @@ struct UiWidget {
     int32_t moving;
     int32_t bar_shown;
     float bar_value, bar_minimum, bar_maximum, bar_step;
+    float bar_saved;                  /* the value a cancelled edit returns to */
+    float bar_current, bar_repeat_start; /* kept for the scripts' "current_value" and "repeat_start" */
     int32_t drag_index;
     int32_t selection;
+    int32_t hover_index; /* hover position plus one, 0 for none */
     int32_t repeat;
     int32_t range_set, range_minimum, range_maximum;
     int32_t display_limit_flags;
@@ -253,6 +256,7 @@ struct UiWidget {
     int32_t graph_point_count;
     int32_t graph_line_mode, graph_line_mode_set;
     int32_t popup_open, popup_highlight, chip_mode;
+    UiWidget *item_template; /* the list item that item lists are copied from */
     void *motion;
     float motion_time;
     int32_t motion_loop, motion_playing;

@@ -1,0 +1,272 @@
+/*
+ * menu_local.h: what the files of the menu host share: the MenuHost
+ * record, the wrappers of the neighbours' hook tables, and the routines
+ * every native binding uses.
+ *
+ * Fields marked "later" are state of menu parts that are not built yet;
+ * the host declares and releases them so that opening and closing keep
+ * one order.
+ */
+#ifndef KIVO_MENU_LOCAL_H
+#define KIVO_MENU_LOCAL_H
+
+#include "menu/menu.h"
+#include "disc/data/disc_data.h"
+
+#include <stdint.h>
+
+enum {
+    MENU_EVENT_QUEUE_MAX = 128,
+    MENU_EVENTS_PER_TICK = 64,
+    MENU_PAGE_EXTRA_MAX = 8,
+    MENU_VISIBLE_CALLBACK_MAX = 8,
+    MENU_ITEM_UPDATE_MAX = 64,
+    MENU_PENDING_PER_APPLY = 16,
+    MENU_ENTRY_CAR_SLOTS = 6,
+    MENU_PHOTO_PARAM_COUNT = 17,
+};
+
+enum { MENU_PROJECT_OPTION = 3, MENU_PROJECT_SLIDE = 17 };
+
+enum { MENU_OP_NONE = 0, MENU_OP_PUSH = 1, MENU_OP_START = 2, MENU_OP_CLOSE = 3 };
+
+typedef struct MenuWatcher {
+    AdhocObject *watcher;
+    int32_t ticks;
+} MenuWatcher;
+
+typedef struct MenuItemUpdate {
+    UiWidget *widget;
+    int32_t item;
+} MenuItemUpdate;
+
+/* The photo-shoot settings that the PhotoMapWindow and PhotoRenderFace
+ * properties read and write. */
+typedef struct MenuPhotoSettings {
+    float view_angle, aperture, wheel_angle, lightness, brightness, contrast;
+    int32_t white_balance;
+    int32_t stand;     /* portrait */
+    int32_t can_shoot; /* the scripts' flag */
+    char operate_mode[24], color_filter[24];
+    float image_scale, offset_x, offset_y;
+    int32_t preview_width, preview_height; /* later: set by the photo preview */
+    int32_t shot_ready;                    /* later: set by the photo shot */
+} MenuPhotoSettings;
+
+struct MenuHost {
+    DiscVolume *disc;
+    char name[32];
+    UiProject *ui;
+    AdhocContext *vm;
+    AdhocObject *project_module;
+    AdhocObject *context_module;
+
+    /* per page, page_count entries */
+    int32_t page_count;
+    uint8_t *page_entered;
+    uint8_t *page_loaded;
+    UiWidget **page_focus;
+    char (*page_labels)[64];
+
+    MenuWatcher *watchers;
+    int32_t watcher_count;
+
+    int32_t page_stack[MENU_PAGE_STACK_MAX];
+    int32_t page_depth;
+    int32_t pending_page, pending_op;
+    int32_t apply_depth;
+    int32_t pending_extra_pages[MENU_PAGE_EXTRA_MAX];
+    int32_t pending_extra_count;
+    int32_t first_page_shown;
+    int32_t page_entry_depth;
+    float pending_fade; /* 0 none, > 0 fade in over that time, < 0 reset */
+
+    /* pointer state of the page, cleared on every page entry */
+    UiWidget *hover_widget, *hover_left_focus;
+    int32_t silent;
+    UiWidget *drag_widget;
+    int32_t pointer_origin;
+    float se_guard;
+    int32_t focus_deferred;
+    UiWidget *focus_deferred_from;
+
+    AdhocObject *event_queue[MENU_EVENT_QUEUE_MAX];
+    int32_t event_count;
+    char route[64];
+    char return_page[36];
+    UiWidget *visible_callback_widgets[MENU_VISIBLE_CALLBACK_MAX];
+    int32_t visible_callback_count;
+    MenuItemUpdate item_updates[MENU_ITEM_UPDATE_MAX];
+    int32_t item_update_count;
+
+    uint32_t held_buttons;
+    uint16_t repeat_counters[4]; /* up, down, left, right */
+    int32_t ticks_since_input;
+    double tick_clock; /* seconds */
+    double step_clock; /* frames */
+    uint32_t random_state;
+
+    int32_t need_save;
+    int32_t storing_plain_member; /* the widget write hook stands aside */
+    int32_t render_context_created;
+    int32_t car_face_color;
+
+    MenuSound *menu_sound;
+    void *replay_decoder;           /* later: freed with free */
+    CarCatalog *car_catalog;        /* later */
+    uint8_t *race_tables[2];        /* later */
+    uint8_t *car_tables[4];         /* later */
+    uint8_t *color_tables[2];       /* later */
+    uint8_t *course_tables[2];      /* later */
+    char *entry_cars[MENU_ENTRY_CAR_SLOTS];  /* later */
+    uint32_t entry_colors[MENU_ENTRY_CAR_SLOTS];
+    int32_t jukebox_library;        /* later: the custom music library is installed */
+    int32_t slideshow_shuffle;      /* later */
+
+    MenuPhotoSettings photo;
+    float photo_params[MENU_PHOTO_PARAM_COUNT];
+    int32_t photo_params_loaded;
+
+    MenuWaitHook wait_hook;
+    void *wait_user;
+    MenuDialogHook dialog_hook;
+    MenuProgressHook progress_hook;
+    MenuSaveHook save_hook;
+    MenuProfileLoadHook profile_load_hook;
+    MenuProfileOperationHook profile_operation_hook;
+    MenuEventLoopHook event_loop_hook;
+    void *event_loop_user;
+    MenuShowroomWaitHook showroom_wait_hook;
+    uint64_t showroom_wait_value;
+    MenuCarRatingHook car_rating_hook;
+    void *car_evaluator;
+    MenuChooseProfileHook choose_profile_hook;
+    MenuMusicRequestHook music_request_hook;
+    void *music_request_user;
+    MenuMusicVolumeHook music_volume_hook;
+};
+
+/* ------------------------------------------------------------------ */
+/* Neighbours (menu_hooks.cpp): one wrapper per member                 */
+
+int32_t menu_game_current_slot(void);
+void menu_game_push_to_vm(AdhocContext *vm, AdhocObject *game);
+int menu_game_pull_from_vm(AdhocContext *vm, AdhocObject *game, int32_t flags);
+int menu_game_auto_save_enabled(void);
+int menu_game_has_unsaved_changes(void);
+void menu_game_mark_unsaved_changes(void);
+const char *menu_game_status_text(void);
+void menu_game_register_pad_natives(AdhocContext *vm, AdhocObject *option);
+int menu_game_write_now(void);
+ProfileScreen *menu_game_build_profile_screen(MenuHost *host);
+void menu_game_set_compact_buttons(ProfileScreen *screen, int32_t compact);
+int menu_showroom_read_photo_params(DiscVolume *disc, float out[MENU_PHOTO_PARAM_COUNT]);
+MenuSound *menu_audio_sound_create(DiscVolume *disc);
+void menu_audio_sound_destroy(MenuSound *sound);
+void menu_audio_jukebox_attach(MenuHost *host);
+void menu_frontend_options_build_screen(const AppSettings *settings, MenuHost *host);
+
+/* ------------------------------------------------------------------ */
+/* Shared routines                                                      */
+
+MenuHost *menu_host_of(AdhocContext *ctx);
+/* 1 when the project module carries that layout name ("OptionProject"). */
+int menu_project_module_is(const MenuHost *host, const char *layout_name);
+/* The root widget of a page, null outside the project. */
+UiWidget *menu_page_root(MenuHost *host, int32_t page);
+/* The widget's page name, or "?" without one. */
+const char *menu_widget_label(const UiWidget *widget);
+/* Calls a member of `object` with the context module as its one argument;
+ * a script error prints "menu: %s.%s stopped with an error". 1 when
+ * called, 0 when there is no such member, -1 after an error. */
+int menu_call_page_handler(MenuHost *host, AdhocObject *object, const char *label, const char *handler);
+int menu_call_widget_handler(MenuHost *host, UiWidget *widget, const char *handler);
+void menu_store_native(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocNativeFn callback, void *data);
+void menu_store_bound_native(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocNativeFn callback,
+                             void *data);
+int32_t menu_widget_index_in_parent(const UiWidget *widget);
+/* Text of a value into `buffer` (cut to its size), "" for nil. */
+const char *menu_value_text(const AdhocValue *value, char *buffer, size_t size);
+/* The text of an object value's `_name` member, or null. */
+const char *menu_object_file_name(AdhocContext *ctx, const AdhocValue *value);
+/* A new plain "MColorObject" with float members r, g, b, a. */
+void menu_new_color_object(AdhocValue *out, AdhocContext *ctx, double r, double g, double b, double a);
+
+/* The shared do-nothing native of methods and natives that later parts
+ * fill: it ignores its arguments and answers nil. */
+int32_t menu_native_nil(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                        AdhocValue *out);
+
+/* ------------------------------------------------------------------ */
+/* Environment, widgets, pages, frames                                 */
+
+void menu_build_environment(MenuHost *host);
+extern const AdhocNativeType menu_widget_type;
+extern const AdhocNativeType menu_project_loader_type;
+int32_t menu_widget_get(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *out);
+int32_t menu_widget_set(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *value);
+int32_t menu_native_load(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                         AdhocValue *out);
+
+int32_t menu_native_page_operation(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
+void menu_build_widget_objects(MenuHost *host, UiWidget *widget);
+void menu_bind_page_buttons(MenuHost *host, UiWidget *widget);
+void menu_finalize_page(MenuHost *host, int32_t page);
+void menu_load_page(MenuHost *host, int32_t page);
+void menu_load_children(MenuHost *host, UiWidget *widget);
+void menu_update_cursor_visibility(MenuHost *host);
+/* `main.menu.MColorTransition()` stored as `context.transition`; 1 when
+ * the constructor gave an object. */
+int menu_make_context_transition(MenuHost *host, AdhocValue *out);
+
+void menu_run_item_callbacks(MenuHost *host);
+int32_t menu_native_script_event(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_native_push_event(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+int32_t menu_native_script_watcher(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
+void menu_run_watchers(MenuHost *host);
+void menu_run_events(MenuHost *host);
+
+/* ------------------------------------------------------------------ */
+/* Calls into later menu parts (menu_pending.cpp): each gives its part's
+ * nothing-answer until that part replaces it.                         */
+
+void menu_apply_game_options(MenuHost *host);
+void menu_save_game_options(MenuHost *host);
+void menu_bind_favorites(MenuHost *host);
+void menu_bind_career_natives(MenuHost *host);
+void menu_add_mod_cars(MenuHost *host);
+void menu_load_slide_playlist(MenuHost *host);
+void menu_load_bgm_playlist(MenuHost *host);
+void menu_store_slide_playlist(MenuHost *host);
+void menu_release_option_rows(MenuHost *host);
+void menu_update_option_rows(MenuHost *host, UiWidget *root);
+void menu_slideshow_tick(MenuHost *host);
+void menu_forget_slideshow_host(MenuHost *host);
+void menu_logger_tick(MenuHost *host);
+void menu_step_actors(MenuHost *host, float seconds);
+void menu_update_progress_faces(MenuHost *host, UiWidget *root);
+void menu_validate_focus(MenuHost *host);
+void menu_flush_focus_events(MenuHost *host);
+void menu_change_focus(MenuHost *host, UiWidget *widget);
+void menu_widget_set_index(MenuHost *host, UiWidget *widget, int32_t index);
+void menu_request_music(MenuHost *host, const char *name);
+void menu_adjust_front_pages(MenuHost *host, int32_t page);
+void menu_setup_jukebox_page(MenuHost *host, UiWidget *root);
+void menu_fill_jukebox_lists(MenuHost *host, UiWidget *root);
+void menu_show_storage_busy(MenuHost *host, int on);
+int menu_is_race_command(MenuHost *host);
+/* the widget methods of the read hook: "defined" and "setColor" before
+ * the child lookup, the rest after it; 0 when the name is no method */
+int menu_widget_early_method(MenuHost *host, AdhocObject *object, UiWidget *widget, const char *name,
+                             AdhocValue *out);
+int menu_widget_method(MenuHost *host, AdhocObject *object, UiWidget *widget, const char *name, AdhocValue *out);
+/* the CarFace properties: the car-model object, and what a write of
+ * "action_type", "wing", "wheel", "car_garage" or "car_code" does */
+int menu_car_face_model(MenuHost *host, UiWidget *widget, AdhocValue *out);
+void menu_car_face_write(MenuHost *host, UiWidget *widget, const char *name, const AdhocValue *value);
+
+#endif
