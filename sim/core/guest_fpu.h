@@ -24,8 +24,6 @@
 
 #include <stdint.h>
 
-#include <bit>
-
 #include "sim/core/guest_fpu_rules.h"
 
 /* Status bits above the result (read by no lifted code; for tests and
@@ -52,63 +50,63 @@ static inline uint64_t guest_fpu_pack(uint32_t sign, int32_t exponent, uint32_t 
     return sign | ((uint32_t)exponent << 23) | (mantissa & 0x7FFFFFu);
 }
 
+/* The whole rules of addition and multiplication. guest_fadd and guest_fmul
+ * handle the common cases inline (normal operands, no saturation, no
+ * flushing, no deep cancellation) and call these for the rest. */
+uint64_t guest_fadd_general(uint32_t a, uint32_t b);
+uint64_t guest_fmul_general(uint32_t a, uint32_t b);
+
 static inline uint64_t guest_fadd(uint32_t a, uint32_t b)
 {
     uint32_t ea = guest_fpu_exponent(a), eb = guest_fpu_exponent(b);
-    if (ea == 0 || eb == 0) [[unlikely]] {
-        if (ea != 0)
-            return a;
-        if (eb != 0)
-            return b;
-        return a & b & GUEST_FPU_SIGN;
-    }
-    if (eb > ea) { /* a becomes the operand with the larger exponent; a tie keeps a */
-        uint32_t t = a;
-        a = b;
-        b = t;
-        t = ea;
-        ea = eb;
-        eb = t;
-    }
-    uint32_t d = ea - eb;
-    uint32_t big = guest_fpu_mantissa(a) << 6;
-    /* The small mantissa cut to its bits from one place below the big
-     * one's last bit, aligned on the six extra bits: for d >= 1 that is
-     * (m >> (d - 1)) << 5, and (2m >> d) << 5 covers d = 0 as well. From
-     * d = 25 on nothing is left. */
-    uint32_t small = ((guest_fpu_mantissa(b) << 1) >> (d < 31 ? d : 31)) << 5;
-    uint32_t sign = a & GUEST_FPU_SIGN;
-    uint32_t t;
-    if ((a ^ b) & GUEST_FPU_SIGN) {
-        int32_t diff = (int32_t)(big - small);
-        if (diff <= 0) [[unlikely]] { /* only when d = 0 */
-            if (diff == 0)
-                return 0; /* exact cancellation gives +0 */
-            diff = -diff;
-            sign = b & GUEST_FPU_SIGN;
+    if (ea - 1u < 254u && eb - 1u < 254u) [[likely]] {
+        if (ea < eb) { /* a becomes the operand with the larger exponent */
+            uint32_t t = a;
+            a = b;
+            b = t;
+            t = ea;
+            ea = eb;
+            eb = t;
         }
-        t = (uint32_t)diff;
-    } else {
-        t = big + small;
+        uint32_t d = ea - eb;
+        if (d >= 25) /* the cut leaves nothing of b */
+            return a;
+        /* Mantissas in half units of a's last place: b's cut to the bits
+         * from one place below a's last one is exactly 2mb >> d. */
+        uint32_t big = guest_fpu_mantissa(a) << 1, small = (guest_fpu_mantissa(b) << 1) >> d;
+        uint32_t base = a & 0xFF800000u; /* sign and exponent of the result before normalising */
+        /* Normalising shifts by a data bit rather than branching on it:
+         * that bit is as good as random in lifted code. */
+        if ((int32_t)(a ^ b) >= 0) {
+            uint32_t t = big + small; /* 2^24 <= t < 2^26: a carry raises the exponent, never past 255 */
+            uint32_t c = t >> 25;
+            return base + ((t >> 1) >> c) + (c << 23) - 0x800000u;
+        }
+        uint32_t t = big - small;
+        if (t - 0x800000u < 0x1800000u && ea > 1) [[likely]] { /* a shift of at most one place */
+            uint32_t c = t >> 24;
+            return base + (t >> c) + (c << 23) - 0x1000000u;
+        }
     }
-    /* Normalise with the top bit at 29 (23 mantissa bits above 6 extra
-     * ones); the shift cuts toward zero. */
-    int top = 31 - std::countl_zero(t);
-    uint32_t mantissa = (uint32_t)(((uint64_t)t << 23) >> top);
-    return guest_fpu_pack(sign, (int32_t)ea + top - 29, mantissa);
+    return guest_fadd_general(a, b);
 }
 
 static inline uint64_t guest_fsub(uint32_t a, uint32_t b) { return guest_fadd(a, b ^ GUEST_FPU_SIGN); }
 
 static inline uint64_t guest_fmul(uint32_t a, uint32_t b)
 {
-    uint32_t sign = (a ^ b) & GUEST_FPU_SIGN;
-    uint32_t ea = guest_fpu_exponent(a), eb = guest_fpu_exponent(b);
-    if (ea == 0 || eb == 0) [[unlikely]]
-        return sign;
-    int carry;
-    uint32_t q = guest_fmul_mantissa(guest_fpu_mantissa(a), guest_fpu_mantissa(b), &carry);
-    return guest_fpu_pack(sign, (int32_t)(ea + eb) - 127 + carry, q);
+    /* Exponent fields kept in place: their sum less 128 << 23 is the
+     * result's exponent minus one, which the mantissa's leading one then
+     * adds back. It must lie in 0 ... 253 so that a carry ends at 255. */
+    uint32_t xa = a & 0x7F800000u, xb = b & 0x7F800000u;
+    uint32_t e = xa + xb - (128u << 23);
+    if (xa != 0 && xb != 0 && e < (254u << 23)) [[likely]] {
+        int carry;
+        uint32_t q = guest_fmul_mantissa(guest_fpu_mantissa(a), guest_fpu_mantissa(b), &carry);
+        uint32_t base = e | ((a ^ b) & GUEST_FPU_SIGN);
+        return base + q + ((uint32_t)carry << 23);
+    }
+    return guest_fmul_general(a, b);
 }
 
 static inline uint64_t guest_fdiv(uint32_t a, uint32_t b)

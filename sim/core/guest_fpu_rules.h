@@ -24,10 +24,12 @@
  * 1 when the product reached the next binade (its exponent gains one). */
 static inline uint32_t guest_fmul_mantissa(uint32_t ma, uint32_t mb, int *carry)
 {
-    uint64_t p = (uint64_t)ma * mb; /* 2^46 <= p < 2^48 */
+    /* ma * mb, with ma's leading one added after the multiply so that the
+     * multiply need not wait for it. 2^46 <= p < 2^48. */
+    uint64_t p = (uint64_t)(ma & 0x7FFFFFu) * mb + ((uint64_t)mb << 23);
     int c = (int)(p >> 47);
     *carry = c;
-    return (uint32_t)(p >> (23 + c));
+    return (uint32_t)(p >> 23) >> c;
 }
 
 /* Returns the quotient's mantissa with its leading one at bit 23; *borrow

@@ -234,3 +234,32 @@ TEST(GuestFpu, SquareRootOfEveryMantissa)
         }
     }
 }
+
+/* The inline paths of addition and multiplication against the whole rule,
+ * over patterns of every kind: zeros, denormals, exponent 255, close and
+ * far exponents, both signs. */
+TEST(GuestFpu, InlinePathsFollowTheWholeRule)
+{
+    std::mt19937 rng(39);
+    const uint32_t edges[] = {0, 1, 2, 126, 127, 128, 253, 254, 255};
+    for (int i = 0; i < 2000000; i++) {
+        uint32_t a = rng(), b = rng();
+        switch (i % 4) {
+        case 0: /* close exponents */
+            b = (b & 0x807FFFFFu) | ((exponent(a) + rng() % 5 - 2) & 0xFF) << 23;
+            break;
+        case 1: /* edge exponents */
+            a = (a & 0x807FFFFFu) | edges[rng() % 9] << 23;
+            b = (b & 0x807FFFFFu) | edges[rng() % 9] << 23;
+            break;
+        case 2: /* near-cancellation */
+            b = (a ^ 0x80000000u) + (rng() % 64) - 32;
+            break;
+        default:
+            break;
+        }
+        ASSERT_EQ(guest_fadd(a, b), guest_fadd_general(a, b)) << std::hex << a << " + " << b;
+        ASSERT_EQ(guest_fsub(a, b), guest_fadd_general(a, b ^ 0x80000000u)) << std::hex << a << " - " << b;
+        ASSERT_EQ(guest_fmul(a, b), guest_fmul_general(a, b)) << std::hex << a << " * " << b;
+    }
+}
