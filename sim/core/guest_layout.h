@@ -197,13 +197,21 @@ static inline uint32_t guest_car_contact(uint32_t car, int w) { return car + GUE
 #define GUEST_RIDE_ADJUST_ROWS 0x622240u   /* five 8-byte rows {k, b1 ... b7} */
 #define GUEST_RIDE_ADJUST_TABLE 0x622268u  /* five 32-byte rows built from them */
 #define GUEST_RIDE_ADJUST_COUNT 5
-#define GUEST_COMPUTER_DRIVER 0x622B60u
+#define GUEST_COMPUTER_DRIVER 0x622B60u  /* the computer driver object */
 #define GUEST_AI_SETTINGS 0x623E50u
 #define GUEST_AI_TUNING 0x623FB8u
 #define GUEST_DRIVER_CLASS 0x686618u
 #define GUEST_SOUND_FACTORS 0x843694u      /* f32 x 4 */
 #define GUEST_BRAKE_HEAT_CONSTANTS 0x845A00u /* f32 x 4 */
 #define GUEST_STEER_COMPLIANCE 0x845BF0u   /* i32 x 2, f32 x 6 */
+
+/* Game routines the race core recognises by address */
+#define GUEST_FN_NOOP_A 0x389DF0u          /* known to do nothing */
+#define GUEST_FN_NOOP_B 0x389DF8u
+#define GUEST_FN_NOOP_C 0x38A3B0u
+#define GUEST_FN_PLAYER_SLOT_32 0x426CE0u  /* the player controller's slots 32, 40 and 48 */
+#define GUEST_FN_PLAYER_SLOT_40 0x426D50u
+#define GUEST_FN_PLAYER_SLOT_48 0x426EA0u
 
 /* Rule bytes, by guest address */
 #define GUEST_RULE_SOUND 0x620CF4u         /* bytes 28 ... 31 of the rule block */
