@@ -1,6 +1,7 @@
 /*
- * guest_fpu.cpp: the float unit's square root and conversions, and the
- * switch of the host unit to round toward zero.
+ * guest_fpu.cpp: the float unit's whole rules of addition and
+ * multiplication (behind their inline paths), its square root and
+ * conversions, and the switch of the host unit to round toward zero.
  */
 #include "sim/core/guest_fpu.h"
 

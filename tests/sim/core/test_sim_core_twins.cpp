@@ -84,9 +84,7 @@ TEST(SimTwins, NoHostTranscendentalsInLiftedCode)
         if (ext != ".cpp" && ext != ".inc" && ext != ".h")
             continue;
         /* the round-toward-zero helpers are host code by design */
-        std::string name = entry.path().filename().string();
-        if (name.rfind("guest_helpers", 0) == 0 || name.rfind("guest_view_helpers", 0) == 0 ||
-            entry.path().parent_path().filename() == "helpers")
+        if (entry.path().parent_path().filename() == "helpers")
             continue;
         std::ifstream in(entry.path());
         std::stringstream text;

@@ -5,7 +5,7 @@
  * precision as the game has them; the library is built so that the
  * compiler folds nothing under the switched mode.
  */
-#include "sim/core/guest_view_helpers.h"
+#include "sim/core/helpers/guest_helpers.h"
 
 #include "platform/host/host.h"
 

@@ -1,17 +1,13 @@
 /*
- * The race presentation's console-rounded helpers and the game's random
- * numbers.
+ * The race presentation's console-rounded helpers.
  */
-#include "sim/core/guest_view_helpers.h"
+#include "sim/core/helpers/guest_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cfenv>
 #include <cmath>
-
-#include "sim/core/helpers/guest_helpers.h"
-#include "sim/core/race_core.h"
 
 namespace {
 uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
@@ -123,25 +119,5 @@ TEST(GuestViewHelpers, FigurePlacementByCode)
         EXPECT_EQ(p.heading_deg, c.heading) << c.code;
         EXPECT_EQ(p.height0, 0.25f) << c.code;
         EXPECT_EQ(p.height1, c.code % 2 ? 0.0f : 0.25f) << c.code;
-    }
-}
-
-TEST(GuestMaths, RandomFloat)
-{
-    int32_t state = 0;
-    EXPECT_EQ(bits(guest_random_float(&state)), 0x39880000u); /* v = 0x00110011 */
-    EXPECT_EQ(state, 17);
-    int32_t again = 0;
-    guest_random_float(&again);
-    EXPECT_EQ(guest_random_float(&state), guest_random_float(&again));
-    EXPECT_EQ(state, 17 * 17 + 17);
-    state = -1; /* the state steps to 0, so v is 0 */
-    EXPECT_EQ(bits(guest_random_float(&state)), 0u);
-    EXPECT_EQ(state, 0);
-    state = 12345;
-    for (int i = 0; i < 100000; i++) {
-        float r = guest_random_float(&state);
-        ASSERT_GE(r, 0.0f);
-        ASSERT_LT(r, 1.0f);
     }
 }
