@@ -127,12 +127,11 @@ TEST_F(DiscCheck, VersionText)
         {"VER = 3.0\nBOOT2 = cdrom0:\\TVKU_481.06;1\nVER = 1.00\n", "3.0"},
         {"TVKU_481.06\nVER = 9", "9"},
     };
-    int i = 0;
     for (const Case &c : cases) {
         std::vector<FixtureIsoFile> root;
         for (const auto &f : full_disc(c.boot))
             root.push_back({f.first + ";1", f.second});
-        std::string path = dir.write("v" + std::to_string(i++) + ".iso", fixture_iso_layer(root));
+        std::string path = dir.write("version.iso", fixture_iso_layer(root));
         EXPECT_EQ(check(path, 1), std::string("Velar Xenith 8 - NTSC-U / TVKU-48106 / v") + c.version) << c.boot;
     }
 }
