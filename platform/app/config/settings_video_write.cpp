@@ -159,7 +159,8 @@ static int settings_merge_into_profile(const VideoIniSettings *settings, int par
 int settings_write_video_ini(const VideoIniSettings *settings, const char *path, const char *save_folder,
                              int parts)
 {
-    if (!settings || !path || strlen(path) >= 1024 || parts < 1 || parts > 15 || !settings_video_valid(settings))
+    if (!settings || !path || !path[0] || strlen(path) >= 1024 || parts < 1 || parts > 15 ||
+        !settings_video_valid(settings))
         return 0;
     if ((parts & SETTINGS_PART_VIDEO) && !settings_write_video_lines(settings, path))
         return 0;
