@@ -42,6 +42,9 @@ const char *settings_line_text(SettingsLine *line);
 
 /* --- numbers --- */
 
+/* the blanks that "%d" and "%s" skip */
+int settings_is_blank(char c);
+
 /* Reads a decimal integer as "%d" does: blanks skipped, an optional
  * sign, digits; what follows is left to the caller (`*end`, may be
  * null). 0 when there is no number or it does not fit 32 bits. */

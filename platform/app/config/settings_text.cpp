@@ -60,7 +60,7 @@ const char *settings_line_text(SettingsLine *line)
     return line->text;
 }
 
-static int settings_is_blank(char c)
+int settings_is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }

@@ -93,11 +93,10 @@ int32_t *settings_pad_values(const VideoIniSettings *settings, int player, int a
 
 size_t settings_first_word(const char *line, const char **word)
 {
-    while (*line == ' ' || *line == '\t' || *line == '\r' || *line == '\v' || *line == '\f')
+    while (settings_is_blank(*line))
         line++;
     size_t n = 0;
-    while (line[n] && line[n] != ' ' && line[n] != '\t' && line[n] != '\r' && line[n] != '\v' && line[n] != '\f' &&
-           line[n] != '\n')
+    while (line[n] && !settings_is_blank(line[n]))
         n++;
     *word = line;
     return n;
@@ -145,7 +144,7 @@ static void settings_game_options_line(VideoIniSettings *settings, const char *t
     int32_t type;
     if (!settings_scan_int(rest, &type, &rest))
         return;
-    while (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\v' || *rest == '\f')
+    while (settings_is_blank(*rest))
         rest++;
     if (!*rest)
         return;
