@@ -58,6 +58,19 @@ TEST_F(VideoIniRead, DefaultsWithoutFiles)
     EXPECT_EQ(values(s.pads[1].analog, 6), default_analog);
 }
 
+TEST_F(VideoIniRead, PathsThatCannotOpenGiveTheDefaults)
+{
+    dir.write("video.ini", std::string("width=800\n"));
+    VideoIniSettings s, defaults;
+    settings_video_defaults(&defaults);
+    std::string not_utf8 = dir.path() + "video\xff.ini";
+    std::string too_long = dir.path() + std::string(1100, 'l');
+    for (const char *path : {not_utf8.c_str(), too_long.c_str(), "", (const char *)nullptr}) {
+        EXPECT_EQ(settings_read_video_ini(&s, path, nullptr), 1);
+        EXPECT_EQ(memcmp(&s, &defaults, sizeof s), 0);
+    }
+}
+
 TEST_F(VideoIniRead, VideoLines)
 {
     struct Case {

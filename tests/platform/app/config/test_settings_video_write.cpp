@@ -147,6 +147,9 @@ TEST_F(VideoIniWrite, InvalidRequestsTouchNothing)
     std::string long_path = dir.path() + std::string(1024 - dir.path().size(), 'v');
     EXPECT_EQ(settings_write_video_ini(&settings, long_path.c_str(), nullptr, 15), 0);
     EXPECT_EQ(settings_write_video_ini(&settings, nullptr, nullptr, 15), 0);
+    EXPECT_EQ(settings_write_video_ini(&settings, "", nullptr, 2), 0);
+    std::string not_utf8 = dir.path() + "bad\xff.ini";
+    EXPECT_EQ(settings_write_video_ini(&settings, not_utf8.c_str(), nullptr, 15), 0);
     EXPECT_EQ(settings_write_video_ini(nullptr, video.c_str(), nullptr, 15), 0);
     EXPECT_EQ(text_of(video), "width=800\n");
     EXPECT_EQ(text_of(options), "menu_bgm_volume_raw 0 10\n");
