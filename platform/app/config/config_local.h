@@ -77,6 +77,8 @@ enum {
     SETTINGS_PAD_BUTTON_MIN = -1,
     SETTINGS_PAD_ANALOG_MIN = -2,
     SETTINGS_PAD_MAX = 17,
+    /* a game-options key with its terminator */
+    SETTINGS_KEY_BYTES = 64,
     /* read buffer of the line-based files; a line and its line end must
      * fit it with a terminator */
     SETTINGS_LINE_BUFFER = 1024,
@@ -106,8 +108,20 @@ int settings_pad_key_index(const char *key, int *player, int *analog);
 /* one pad list with its entry count and lowest value (the highest is
  * SETTINGS_PAD_MAX) */
 int32_t *settings_pad_values(const VideoIniSettings *settings, int player, int analog, int *count, int32_t *min);
-/* the first blank-separated word of a line: its length, start in *word */
-size_t settings_first_word(const char *line, const char **word);
+/* One pad list of a player. */
+typedef struct SettingsPadList {
+    const char *key;
+    int32_t *values; /* into the record, as settings_pad_values */
+    int count;
+    int32_t min;
+} SettingsPadList;
+
+/* The pad lists of the players that `parts` chooses (SETTINGS_PART_PAD_*),
+ * in file order: per player, buttons then analog. Returns their number. */
+int settings_pad_lists(const VideoIniSettings *settings, int parts, SettingsPadList lists[4]);
+/* The first blank-separated word of a game-options line (1 to 63 bytes)
+ * into `key`, what follows it in `*rest` (may be null); 0 without one. */
+int settings_line_key(const char *line, char key[SETTINGS_KEY_BYTES], const char **rest);
 /* "<video.ini>.game_options"; 0 when it does not fit */
 int settings_game_options_path(char *out, size_t size, const char *video_path);
 

@@ -91,15 +91,34 @@ int32_t *settings_pad_values(const VideoIniSettings *settings, int player, int a
     return (int32_t *)(analog ? pad->analog : pad->buttons);
 }
 
-size_t settings_first_word(const char *line, const char **word)
+int settings_pad_lists(const VideoIniSettings *settings, int parts, SettingsPadList lists[4])
+{
+    int n = 0;
+    for (int p = 0; p < 2; p++) {
+        if (!(parts & (p == 0 ? SETTINGS_PART_PAD_1P : SETTINGS_PART_PAD_2P)))
+            continue;
+        for (int a = 0; a < 2; a++, n++) {
+            lists[n].key = settings_pad_keys[p][a];
+            lists[n].values = settings_pad_values(settings, p, a, &lists[n].count, &lists[n].min);
+        }
+    }
+    return n;
+}
+
+int settings_line_key(const char *line, char key[SETTINGS_KEY_BYTES], const char **rest)
 {
     while (settings_is_blank(*line))
         line++;
     size_t n = 0;
     while (line[n] && !settings_is_blank(line[n]))
         n++;
-    *word = line;
-    return n;
+    if (n == 0 || n >= SETTINGS_KEY_BYTES)
+        return 0;
+    memcpy(key, line, n);
+    key[n] = 0;
+    if (rest)
+        *rest = line + n;
+    return 1;
 }
 
 int settings_game_options_path(char *out, size_t size, const char *video_path)
@@ -133,16 +152,10 @@ static void settings_video_line(VideoIniSettings *settings, const char *text)
  * map of type 2 with exactly its count of entries in range. */
 static void settings_game_options_line(VideoIniSettings *settings, const char *text)
 {
-    const char *key;
-    size_t key_length = settings_first_word(text, &key);
-    if (key_length == 0 || key_length > 63)
-        return;
-    char name[64];
-    memcpy(name, key, key_length);
-    name[key_length] = 0;
-    const char *rest = key + key_length;
+    char name[SETTINGS_KEY_BYTES];
+    const char *rest;
     int32_t type;
-    if (!settings_scan_int(rest, &type, &rest))
+    if (!settings_line_key(text, name, &rest) || !settings_scan_int(rest, &type, &rest))
         return;
     while (settings_is_blank(*rest))
         rest++;
@@ -224,15 +237,13 @@ static void settings_video_from_profile(VideoIniSettings *settings)
         if (v >= 0.0 && v <= (double)SETTINGS_VOLUME_MAX)
             settings->volumes[i] = (int32_t)v;
     }
-    for (int p = 0; p < 2; p++)
-        for (int a = 0; a < 2; a++) {
-            int count;
-            int32_t min;
-            int32_t *values = settings_pad_values(settings, p, a, &count, &min);
-            int32_t found[SETTINGS_PAD_BUTTONS];
-            if (app_save_option_ints(settings_pad_keys[p][a], found, count))
-                memcpy(values, found, sizeof(int32_t) * (size_t)count);
-        }
+    SettingsPadList lists[4];
+    int n = settings_pad_lists(settings, SETTINGS_PART_PAD_1P | SETTINGS_PART_PAD_2P, lists);
+    for (int l = 0; l < n; l++) {
+        int32_t found[SETTINGS_PAD_BUTTONS];
+        if (app_save_option_ints(lists[l].key, found, lists[l].count))
+            memcpy(lists[l].values, found, sizeof(int32_t) * (size_t)lists[l].count);
+    }
 }
 
 int settings_read_video_ini(VideoIniSettings *settings, const char *path, const char *save_folder)

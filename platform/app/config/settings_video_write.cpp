@@ -26,15 +26,12 @@ static int settings_video_valid(const VideoIniSettings *settings)
     for (int32_t v : settings->volumes)
         if (v < 0 || v > SETTINGS_VOLUME_MAX)
             return 0;
-    for (int p = 0; p < 2; p++)
-        for (int a = 0; a < 2; a++) {
-            int count;
-            int32_t min;
-            const int32_t *values = settings_pad_values(settings, p, a, &count, &min);
-            for (int i = 0; i < count; i++)
-                if (values[i] < min || values[i] > SETTINGS_PAD_MAX)
-                    return 0;
-        }
+    SettingsPadList lists[4];
+    int n = settings_pad_lists(settings, SETTINGS_PART_PAD_1P | SETTINGS_PART_PAD_2P, lists);
+    for (int l = 0; l < n; l++)
+        for (int i = 0; i < lists[l].count; i++)
+            if (lists[l].values[i] < lists[l].min || lists[l].values[i] > SETTINGS_PAD_MAX)
+                return 0;
     return 1;
 }
 
@@ -51,14 +48,10 @@ static int settings_write_video_lines(const VideoIniSettings *settings, const ch
 /* 1 when a line of the old file gives way to a new one. */
 static int settings_line_replaced(const char *line, int parts)
 {
-    const char *word;
-    size_t n = settings_first_word(line, &word);
-    char key[64];
-    if (n == 0 || n >= sizeof key)
-        return 0;
-    memcpy(key, word, n);
-    key[n] = 0;
+    char key[SETTINGS_KEY_BYTES];
     int player, analog;
+    if (!settings_line_key(line, key, nullptr))
+        return 0;
     if (settings_volume_index(key) >= 0)
         return (parts & SETTINGS_PART_VOLUMES) != 0;
     if (settings_pad_key_index(key, &player, &analog))
@@ -91,28 +84,18 @@ static int settings_copy_kept_lines(const char *path, int parts, SettingsText *t
     return ok && result == 0;
 }
 
-static void settings_print_list(SettingsText *text, const char *key, const int32_t *values, int count)
-{
-    settings_text_printf(text, "%s 2 ", key);
-    for (int i = 0; i < count; i++)
-        settings_text_printf(text, i ? ",%d" : "%d", values[i]);
-    settings_text_append(text, "\n", 1);
-}
-
 static void settings_append_new_lines(const VideoIniSettings *settings, int parts, SettingsText *text)
 {
     if (parts & SETTINGS_PART_VOLUMES)
         for (int i = 0; i < SETTINGS_VOLUME_COUNT; i++)
             settings_text_printf(text, "%s 0 %d\n", settings_volume_keys[i], settings->volumes[i]);
-    for (int p = 0; p < 2; p++) {
-        if (!(parts & (p == 0 ? SETTINGS_PART_PAD_1P : SETTINGS_PART_PAD_2P)))
-            continue;
-        for (int a = 0; a < 2; a++) {
-            int count;
-            int32_t min;
-            const int32_t *values = settings_pad_values(settings, p, a, &count, &min);
-            settings_print_list(text, settings_pad_keys[p][a], values, count);
-        }
+    SettingsPadList lists[4];
+    int n = settings_pad_lists(settings, parts, lists);
+    for (int l = 0; l < n; l++) {
+        settings_text_printf(text, "%s 2 ", lists[l].key);
+        for (int i = 0; i < lists[l].count; i++)
+            settings_text_printf(text, i ? ",%d" : "%d", lists[l].values[i]);
+        settings_text_append(text, "\n", 1);
     }
 }
 
@@ -135,21 +118,16 @@ static int settings_merge_into_profile(const VideoIniSettings *settings, int par
             adhoc_make_int(&value, settings->volumes[i]);
             adhoc_set_member(ctx, option, settings_volume_keys[i], &value);
         }
-    for (int p = 0; p < 2; p++) {
-        if (!(parts & (p == 0 ? SETTINGS_PART_PAD_1P : SETTINGS_PART_PAD_2P)))
-            continue;
-        for (int a = 0; a < 2; a++) {
-            int count;
-            int32_t min;
-            const int32_t *values = settings_pad_values(settings, p, a, &count, &min);
-            AdhocObject *array = adhoc_new_array(ctx);
-            for (int i = 0; i < count; i++) {
-                adhoc_make_int(&value, values[i]);
-                adhoc_array_push(ctx, array, &value);
-            }
-            adhoc_make_object_value(&value, array);
-            adhoc_set_member(ctx, option, settings_pad_keys[p][a], &value);
+    SettingsPadList lists[4];
+    int n = settings_pad_lists(settings, parts, lists);
+    for (int l = 0; l < n; l++) {
+        AdhocObject *array = adhoc_new_array(ctx);
+        for (int i = 0; i < lists[l].count; i++) {
+            adhoc_make_int(&value, lists[l].values[i]);
+            adhoc_array_push(ctx, array, &value);
         }
+        adhoc_make_object_value(&value, array);
+        adhoc_set_member(ctx, option, lists[l].key, &value);
     }
     int ok = app_save_pull_game(ctx, game, 0) && app_save_write_now();
     adhoc_destroy(ctx);
