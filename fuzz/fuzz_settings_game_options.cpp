@@ -3,7 +3,7 @@
  * bytes, read and then rewritten with every volume and pad line: the
  * rewrite keeps the other lines and reads back the same values.
  */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 #include "fuzz/fuzz_temp_file.h"
 
 #include <stdio.h>

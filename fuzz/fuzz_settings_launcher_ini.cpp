@@ -2,7 +2,7 @@
  * fuzz_settings_launcher_ini.cpp: launcher.ini from hostile bytes. A file
  * read whole and written again reads back the same record.
  */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 #include "fuzz/fuzz_temp_file.h"
 
 #include <stdio.h>

@@ -3,7 +3,7 @@
  * read must be within range, so writing it succeeds and reads back the
  * same.
  */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 #include "fuzz/fuzz_temp_file.h"
 
 #include <string.h>

@@ -4,13 +4,13 @@
  * screenshots of the current frame.
  *
  * The settings files, the disc check, the start-up log and the tables to
- * the game state and the front end are in platform/app/config/config.h,
+ * the game state and the front end are in platform/app/config/app_config.h,
  * which this header includes.
  */
 #ifndef KIVO_PLATFORM_APP_APP_H
 #define KIVO_PLATFORM_APP_APP_H
 
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 #include "platform/platform.h"
 
 /* Size, position, maximized and fullscreen of the studio window from the

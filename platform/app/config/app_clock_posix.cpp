@@ -1,5 +1,5 @@
 /* app_clock_posix.cpp: the benchmark clocks on POSIX hosts. */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include <sys/resource.h>
 #include <time.h>

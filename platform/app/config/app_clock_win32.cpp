@@ -1,5 +1,5 @@
 /* app_clock_win32.cpp: the benchmark clocks on Windows. */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include <windows.h>
 

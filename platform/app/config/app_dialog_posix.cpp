@@ -4,7 +4,7 @@
  * "nothing chosen"; the setup wizard and the studio then take a typed or
  * dropped path.
  */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 int app_choose_disc_image(char *buffer, size_t size)
 {

@@ -3,7 +3,7 @@
  * open-file dialog without an owner window. The current folder is left
  * alone, since the program resolves relative paths against it.
  */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include <windows.h>
 #include <commdlg.h>

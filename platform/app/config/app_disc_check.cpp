@@ -6,7 +6,7 @@
  * Each outcome has its own message, because the setup wizard shows it to
  * the player as the reason a disc was refused.
  */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include "disc/disc.h"
 #include "platform/host.h"

@@ -8,7 +8,7 @@
  * back at 960 x 720 on the first display. The keys come from options.ini,
  * which the player may edit, so the arithmetic runs in 64 bits.
  */
-#include "platform/app/config/config_local.h"
+#include "platform/app/config/app_config_local.h"
 
 #include <stdio.h>
 

@@ -3,7 +3,7 @@
  * game state and the front end's options store, and one wrapper per
  * member that gives the nothing-answer while a member is unset.
  */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 static AppGameHooks app_game;
 static AppFrontendHooks app_frontend;

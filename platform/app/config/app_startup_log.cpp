@@ -3,7 +3,7 @@
  * start-up found and chose. It is only appended to, and starts afresh
  * once it has passed 64 KiB, so it never grows without bound.
  */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include "platform/host.h"
 

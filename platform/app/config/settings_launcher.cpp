@@ -7,7 +7,7 @@
  * so a rejection clears every path-like field and the colour and keeps
  * only the harmless looks read before the bad line.
  */
-#include "platform/app/config/config_local.h"
+#include "platform/app/config/app_config_local.h"
 
 #include "platform/host.h"
 

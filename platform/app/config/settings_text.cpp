@@ -4,7 +4,7 @@
  * each is read with an overflow check: one that does not fit 32 bits
  * counts as absent.
  */
-#include "platform/app/config/config_local.h"
+#include "platform/app/config/app_config_local.h"
 
 #include "platform/host.h"
 

@@ -8,7 +8,7 @@
  * ignored. A loaded profile of the given save folder has the last word on
  * volumes and pads, since the game itself stores them there.
  */
-#include "platform/app/config/config_local.h"
+#include "platform/app/config/app_config_local.h"
 
 #include "platform/host.h"
 

@@ -9,7 +9,7 @@
  * new lines are appended. The same values then go into the loaded profile,
  * which the game reads them from.
  */
-#include "platform/app/config/config_local.h"
+#include "platform/app/config/app_config_local.h"
 
 #include "platform/host.h"
 

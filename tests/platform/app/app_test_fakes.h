@@ -7,7 +7,7 @@
 #ifndef KIVO_TEST_APP_FAKES_H
 #define KIVO_TEST_APP_FAKES_H
 
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include <gtest/gtest.h>
 

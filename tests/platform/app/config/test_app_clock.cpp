@@ -1,5 +1,5 @@
 /* The benchmark clocks advance with time and work. */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include "platform/host.h"
 

@@ -1,6 +1,6 @@
 /* The disc check on disc images made by xorriso from the fixture writers
  * (the in-tree ISO writer where xorriso cannot run, as under wine). */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_core.h"

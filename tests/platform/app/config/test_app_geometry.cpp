@@ -1,6 +1,6 @@
 /* Where the studio window goes on a set of displays, and when its moves
  * are saved. */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include "tests/platform/app/app_test_fakes.h"
 

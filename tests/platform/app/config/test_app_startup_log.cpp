@@ -1,5 +1,5 @@
 /* startup.log: appended a line at a time, started afresh past 64 KiB. */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include "tests/platform/test_host_support.h"
 #include "tools/fixture/fixture.h"

@@ -1,6 +1,6 @@
 /* launcher.ini: the reader's rejections and what they clear and keep, and
  * the writer. */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include "tools/fixture/fixture.h"
 

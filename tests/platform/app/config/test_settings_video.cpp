@@ -1,6 +1,6 @@
 /* Reading video.ini and its game-options file, and the profile's word on
  * volumes and pads. */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include "tests/platform/app/app_test_fakes.h"
 #include "tools/fixture/fixture.h"

@@ -1,7 +1,7 @@
 /* Writing video.ini and the game-options file: validation first, other
  * lines kept byte for byte, no temporary file after any outcome, and the
  * values merged into a loaded profile. */
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include "tests/platform/app/app_test_fakes.h"
 #include "tools/fixture/fixture.h"

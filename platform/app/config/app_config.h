@@ -1,8 +1,9 @@
 /*
- * config.h: the program's small settings files and start-up services that
- * need no window: video.ini with its game-options companion, launcher.ini,
- * the disc image check, the start-up log, the window-geometry rules over
- * plain rectangles, the disc-image dialog and two clocks for benchmarks.
+ * app_config.h: the program's small settings files and start-up services
+ * that need no window: video.ini with its game-options companion,
+ * launcher.ini, the disc image check, the start-up log, the window-geometry
+ * rules over plain rectangles, the disc-image dialog and two clocks for
+ * benchmarks.
  *
  * It also owns the tables through which this layer reaches the subsystems
  * above it (the game state and the front end's options store): each owner
@@ -13,8 +14,8 @@
  * SDL-free: builds for Linux and Windows. Main thread only. Results are
  * 1 success / 0 failure.
  */
-#ifndef KIVO_PLATFORM_APP_CONFIG_H
-#define KIVO_PLATFORM_APP_CONFIG_H
+#ifndef KIVO_PLATFORM_APP_APP_CONFIG_H
+#define KIVO_PLATFORM_APP_APP_CONFIG_H
 
 #include <stddef.h>
 #include <stdint.h>

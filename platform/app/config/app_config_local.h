@@ -1,12 +1,12 @@
 /*
- * config_local.h: what the settings readers and writers share: a line
- * reader over a C stream, decimal numbers with overflow checks, a
+ * app_config_local.h: what the settings readers and writers share: a
+ * line reader over a C stream, decimal numbers with overflow checks, a
  * growable text buffer and the path bound of the settings files.
  */
-#ifndef KIVO_PLATFORM_APP_CONFIG_LOCAL_H
-#define KIVO_PLATFORM_APP_CONFIG_LOCAL_H
+#ifndef KIVO_PLATFORM_APP_APP_CONFIG_LOCAL_H
+#define KIVO_PLATFORM_APP_APP_CONFIG_LOCAL_H
 
-#include "platform/app/config/config.h"
+#include "platform/app/config/app_config.h"
 
 #include <stdio.h>
 
