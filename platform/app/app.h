@@ -11,7 +11,7 @@
 #define KIVO_PLATFORM_APP_APP_H
 
 #include "platform/app/config/app_config.h"
-#include "platform/platform.h"
+#include "platform/video.h"
 
 /* Size, position, maximized and fullscreen of the studio window from the
  * options store, fitted to the displays there are now. */

@@ -8,8 +8,8 @@
  */
 #include "platform/app/config/app_config.h"
 
-#include "disc/disc.h"
-#include "platform/host.h"
+#include "disc/fs/disc_fs.h"
+#include "platform/host/host.h"
 
 #include <stdio.h>
 #include <stdlib.h>

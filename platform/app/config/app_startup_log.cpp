@@ -5,7 +5,7 @@
  */
 #include "platform/app/config/app_config.h"
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 #include <stdarg.h>
 #include <stdio.h>

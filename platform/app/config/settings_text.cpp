@@ -6,7 +6,7 @@
  */
 #include "platform/app/config/app_config_local.h"
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 #include <stdarg.h>
 #include <stdlib.h>

@@ -11,7 +11,7 @@
  */
 #include "platform/app/config/app_config_local.h"
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 #include <errno.h>
 #include <string.h>

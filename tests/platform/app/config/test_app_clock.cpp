@@ -1,7 +1,7 @@
 /* The benchmark clocks advance with time and work. */
 #include "platform/app/config/app_config.h"
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 #include <gtest/gtest.h>
 

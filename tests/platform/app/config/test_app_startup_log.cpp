@@ -1,7 +1,6 @@
 /* startup.log: appended a line at a time, started afresh past 64 KiB. */
 #include "platform/app/config/app_config.h"
 
-#include "tests/platform/test_host_support.h"
 #include "tools/fixture/fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +25,10 @@ class StartupLog : public ::testing::Test {
         had_old = old != nullptr;
         if (old)
             old_value = old;
-        host_test_set_env(base_variable, dir.path().c_str());
+        fixture_set_env(base_variable, dir.path().c_str());
         log = dir.path() + "KivoEngine/KivoEngine/startup.log";
     }
-    void TearDown() override { host_test_set_env(base_variable, had_old ? old_value.c_str() : nullptr); }
+    void TearDown() override { fixture_set_env(base_variable, had_old ? old_value.c_str() : nullptr); }
     std::string text()
     {
         std::vector<uint8_t> bytes = fixture_read_file(log);
@@ -70,14 +69,14 @@ TEST_F(StartupLog, NothingWithoutAUserRoot)
 {
     app_log_startup("no folder yet");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(log))) << "the root is not created here";
-    host_test_set_env(base_variable, "");
+    fixture_set_env(base_variable, "");
 #ifndef _WIN32
     std::string home = getenv("HOME") ? getenv("HOME") : "";
-    host_test_set_env("HOME", nullptr);
+    fixture_set_env("HOME", nullptr);
 #endif
     app_log_startup("nowhere");
 #ifndef _WIN32
-    host_test_set_env("HOME", home.empty() ? nullptr : home.c_str());
+    fixture_set_env("HOME", home.empty() ? nullptr : home.c_str());
 #endif
     app_log_startup(nullptr);
 }
