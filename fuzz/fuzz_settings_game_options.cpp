@@ -4,30 +4,18 @@
  * rewrite keeps the other lines and reads back the same values.
  */
 #include "platform/app/config/app_config.h"
-#include "fuzz/fuzz_temp_file.h"
+#include "fuzz/fuzz_temp_folder.h"
 
 #include <stdio.h>
 #include <string.h>
 
-static std::string options_path;
-
-static void remove_options(void)
-{
-    remove(options_path.c_str());
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::string video = fuzz_temp_file("fuzz_settings_game_options", nullptr, 0);
-    if (options_path.empty()) {
-        options_path = video + ".game_options";
-        atexit(remove_options);
-    }
-    FILE *f = fopen(options_path.c_str(), "wb");
-    if (!f)
+    std::string folder = fuzz_temp_folder("fuzz_settings_game_options");
+    if (folder.empty())
         return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
+    fuzz_folder_file(folder, "video.ini.game_options", data, size);
+    std::string video = folder + "video.ini";
     VideoIniSettings first, again;
     settings_read_video_ini(&first, video.c_str(), nullptr);
     if (settings_write_video_ini(&first, video.c_str(), nullptr, 2 | 4 | 8)) {

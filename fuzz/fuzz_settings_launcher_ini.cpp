@@ -3,7 +3,7 @@
  * read whole and written again reads back the same record.
  */
 #include "platform/app/config/app_config.h"
-#include "fuzz/fuzz_temp_file.h"
+#include "fuzz/fuzz_temp_folder.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -19,16 +19,18 @@ static int same_record(const LauncherConfig *a, const LauncherConfig *b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::string path = fuzz_temp_file("fuzz_settings_launcher_ini", data, size);
+    std::string folder = fuzz_temp_folder("fuzz_settings_launcher_ini");
+    if (folder.empty())
+        return 0;
+    std::string path = fuzz_folder_file(folder, "launcher.ini", data, size);
     LauncherConfig first, again;
     if (!settings_read_launcher_ini(&first, path.c_str()))
         return 0;
-    std::string copy = path + ".copy";
+    std::string copy = folder + "copy.ini";
     snprintf(first.path, sizeof first.path, "%s", copy.c_str());
     if (settings_write_launcher_ini(&first)) {
         if (settings_read_launcher_ini(&again, copy.c_str()) != 1 || !same_record(&first, &again))
             __builtin_trap();
-        remove(copy.c_str());
     }
     return 0;
 }
