@@ -31,11 +31,13 @@
 /* ------------------------------------------------------------------ */
 /* Services of the game state                                          */
 
-/* Registered by the game state. A null member answers: no save folder
- * (""), no profile loaded (0), the fallback for option numbers, 0 for
- * option arrays, pulls and writes; opening and resetting do nothing. */
+/* Registered by the game state. A null member answers: the state is
+ * closed (0), no save folder (""), no profile loaded (0), the fallback
+ * for option numbers, 0 for option arrays, pulls and writes; opening and
+ * resetting do nothing. */
 typedef struct AppGameHooks {
     void *user;
+    int (*is_open)(void *user);                           /* open, also with saving off */
     const char *(*save_folder)(void *user);               /* "" when saving is off or closed */
     void (*save_startup)(void *user, const char *folder); /* open the folder, load the active slot */
     int (*current_slot)(void *user);                      /* loaded profile 1..8, 0 none */
@@ -49,6 +51,7 @@ typedef struct AppGameHooks {
 /* Copies the table; null restores the null defaults. */
 void app_set_game_hooks(const AppGameHooks *hooks);
 
+int app_save_is_open(void);
 const char *app_save_folder(void);
 void app_save_startup(const char *folder);
 int app_save_current_slot(void);

@@ -127,8 +127,8 @@ int settings_game_options_path(char *out, size_t size, const char *video_path);
 
 /* The save state for one call on `save_folder`: 1 when a profile is
  * loaded there, 0 when none is, -1 when the state is open on another
- * folder (left alone). `*opened` says whether this call opened it, so
- * that settings_profile_end resets only what the call opened. */
+ * folder or with saving off (left alone). A closed state is opened for the
+ * call; `*opened` says so, and settings_profile_end then resets it. */
 int settings_profile_begin(const char *save_folder, int *opened);
 void settings_profile_end(int opened);
 /* equal folder paths, trailing separators aside */

@@ -18,6 +18,11 @@ void app_set_frontend_hooks(const AppFrontendHooks *hooks)
     app_frontend = hooks ? *hooks : AppFrontendHooks{};
 }
 
+int app_save_is_open(void)
+{
+    return app_game.is_open ? app_game.is_open(app_game.user) : 0;
+}
+
 const char *app_save_folder(void)
 {
     const char *folder = app_game.save_folder ? app_game.save_folder(app_game.user) : nullptr;

@@ -203,12 +203,12 @@ static void settings_read_lines(VideoIniSettings *settings, const char *path,
 int settings_profile_begin(const char *save_folder, int *opened)
 {
     *opened = 0;
-    const char *current = app_save_folder();
-    if (current[0])
-        return settings_same_folder(current, save_folder ? save_folder : "") ? app_save_current_slot() != 0 : -1;
-    if (!save_folder || !save_folder[0])
+    const char *given = save_folder ? save_folder : "";
+    if (app_save_is_open())
+        return settings_same_folder(app_save_folder(), given) ? app_save_current_slot() != 0 : -1;
+    if (!given[0])
         return 0;
-    app_save_startup(save_folder);
+    app_save_startup(given);
     *opened = 1;
     return app_save_current_slot() != 0;
 }
@@ -258,8 +258,8 @@ int settings_read_video_ini(VideoIniSettings *settings, const char *path, const 
             settings_read_lines(settings, options_path, settings_game_options_line);
     }
     /* A save state already open on this folder is read as it is; one open
-     * on another folder is left alone; otherwise it is opened for this
-     * read only. */
+     * on another folder (or with saving off) is left alone; a closed one is
+     * opened for this read only. */
     int opened;
     if (settings_profile_begin(save_folder, &opened) == 1)
         settings_video_from_profile(settings);

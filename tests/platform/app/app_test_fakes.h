@@ -50,6 +50,7 @@ struct FakeSaveState {
     {
         AppGameHooks hooks = {};
         hooks.user = this;
+        hooks.is_open = [](void *u) { return ((FakeSaveState *)u)->open ? 1 : 0; };
         hooks.save_folder = [](void *u) -> const char * {
             FakeSaveState *s = (FakeSaveState *)u;
             return s->open ? s->folder.c_str() : "";

@@ -243,6 +243,24 @@ TEST_F(VideoIniWrite, StateOnAnotherFolderFailsTheWriteAndIsLeftAlone)
     EXPECT_EQ(save.slot, 1);
 }
 
+TEST_F(VideoIniWrite, StateOpenWithSavingOffIsLeftAlone)
+{
+    FakeSaveState save;
+    save.open = true; /* guest play: open, no folder */
+    save.live.numbers["money_seen"] = 3;
+    save.install();
+    std::string mine = dir.file("saves");
+    EXPECT_EQ(settings_write_video_ini(&settings, video.c_str(), mine.c_str(), 2), 0);
+    EXPECT_EQ(save.startups + save.resets + save.pulls + save.writes, 0);
+    EXPECT_TRUE(save.open);
+    EXPECT_EQ(save.live.numbers["money_seen"], 3) << "the guest's state survives";
+    EXPECT_EQ(settings_write_video_ini(&settings, video.c_str(), nullptr, 2), 1)
+        << "no folder asked for: nothing to merge into";
+    VideoIniSettings s;
+    settings_read_video_ini(&s, video.c_str(), mine.c_str());
+    EXPECT_EQ(save.startups + save.resets, 0);
+}
+
 TEST_F(VideoIniWrite, WithoutGameStateOnlyTheFilesAreWritten)
 {
     std::string saves = dir.file("saves");
