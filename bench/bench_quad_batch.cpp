@@ -9,6 +9,8 @@
 #include "platform/platform_testing.h"
 #include "tools/fixture/fixture.h"
 
+#include "bench/bench_heap.h"
+
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
@@ -17,38 +19,61 @@
 
 namespace {
 
-enum { QUADS = 10000 };
+enum { QUADS = 10000, WARM_FRAMES = 3 };
 
 SDL_Window *sdl_window;
 SDL_Renderer *sdl_renderer;
 SDL_Texture *sdl_textures[2];
 VideoTexture *our_textures[2];
-double results[2][2]; /* [ours, SDL][one texture, alternating] ns per frame */
+double results[2][2]; /* [ours, SDL][one texture, alternating] ns of the fastest frame */
 uint64_t draws_per_frame[2];
+BenchHeapCounts heap[2][2]; /* summed over the steady frames, same indices */
+uint64_t steady_frames[2][2];
 
 float quad_x(int i) { return (float)(i % 100) * 6.4f; }
 float quad_y(int i) { return (float)(i / 100) * 4.8f; }
+
+/* One frame of `draw` timed; the heap and faults counted from the whole
+ * frame once the first frames have sized the driver's buffers. */
+template <typename Frame>
+void run_frames(benchmark::State &state, int side, int alternate, Frame frame)
+{
+    double best = 1e30;
+    uint64_t frames = 0;
+    BenchHeapCounts sum = {}, at;
+    for (auto _ : state) {
+        int steady = frames >= WARM_FRAMES;
+        if (steady)
+            bench_heap_begin(&at);
+        double ns = frame();
+        if (steady)
+            bench_heap_end(&at, &sum);
+        best = ns < best ? ns : best;
+        frames++;
+    }
+    results[side][alternate] = best;
+    heap[side][alternate] = sum;
+    steady_frames[side][alternate] = frames > WARM_FRAMES ? frames - WARM_FRAMES : 0;
+}
 
 void run_ours(benchmark::State &state, int alternate)
 {
     const uint8_t colour[4] = {255, 255, 255, 128};
     SDL_GL_MakeCurrent(video_get_window(), video_state.context);
-    double total = 0;
-    uint64_t frames = 0, draws0, draws1;
-    for (auto _ : state) {
+    run_frames(state, 0, alternate, [&]() {
+        uint64_t draws0, draws1;
         video_begin_frame();
         video_batch_counters(&draws0, nullptr);
         uint64_t t0 = plat_now_ns();
         for (int i = 0; i < QUADS; i++)
             video_draw_quad(our_textures[alternate ? (i & 1) : 0], quad_x(i), quad_y(i), 6, 4, 0, 0, 1, 1, colour);
         video_flush_quads();
-        total += (double)(plat_now_ns() - t0);
+        double ns = (double)(plat_now_ns() - t0);
         video_batch_counters(&draws1, nullptr);
+        draws_per_frame[alternate] = draws1 - draws0;
         gl.kivo_glFinish();
-        frames++;
-    }
-    results[0][alternate] = total / (double)frames;
-    draws_per_frame[alternate] = draws1 - draws0;
+        return ns;
+    });
 }
 
 void run_sdl(benchmark::State &state, int alternate)
@@ -66,9 +91,7 @@ void run_sdl(benchmark::State &state, int alternate)
         for (int k = 0; k < 6; k++)
             indices[i * 6 + k] = (alternate ? 0 : i * 4) + corner[k];
     }
-    double total = 0;
-    uint64_t frames = 0;
-    for (auto _ : state) {
+    run_frames(state, 1, alternate, [&]() {
         SDL_RenderClear(sdl_renderer);
         uint64_t t0 = plat_now_ns();
         if (alternate) {
@@ -78,11 +101,10 @@ void run_sdl(benchmark::State &state, int alternate)
             SDL_RenderGeometry(sdl_renderer, sdl_textures[0], vertices.data(), 4 * QUADS, indices.data(), 6 * QUADS);
         }
         SDL_RenderFlush(sdl_renderer);
-        total += (double)(plat_now_ns() - t0);
+        double ns = (double)(plat_now_ns() - t0);
         SDL_RenderPresent(sdl_renderer);
-        frames++;
-    }
-    results[1][alternate] = total / (double)frames;
+        return ns;
+    });
 }
 
 void BM_BatchOneTexture(benchmark::State &state) { run_ours(state, 0); }
@@ -90,10 +112,19 @@ void BM_BatchAlternatingTextures(benchmark::State &state) { run_ours(state, 1); 
 void BM_SdlRenderGeometryOneTexture(benchmark::State &state) { run_sdl(state, 0); }
 void BM_SdlRenderGeometryAlternatingTextures(benchmark::State &state) { run_sdl(state, 1); }
 
-BENCHMARK(BM_BatchOneTexture)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SdlRenderGeometryOneTexture)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BatchAlternatingTextures)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SdlRenderGeometryAlternatingTextures)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BatchOneTexture)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_SdlRenderGeometryOneTexture)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BatchAlternatingTextures)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_SdlRenderGeometryAlternatingTextures)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void print_heap(const char *who, const BenchHeapCounts &h, uint64_t frames)
+{
+    double n = frames ? (double)frames : 1.0;
+    printf("  %s per steady frame (%llu frames): %.1f allocations in our code, %.1f in all (%.0f bytes), "
+           "%.1f page faults in the process, %.1f in the drawing thread\n",
+           who, (unsigned long long)frames, (double)h.ours / n, (double)h.all / n, (double)h.all_bytes / n,
+           (double)h.faults / n, (double)h.thread_faults / n);
+}
 
 } // namespace
 
@@ -135,11 +166,14 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     const char *names[2] = {"one texture", "alternating textures"};
     for (int a = 0; a < 2; a++) {
-        if (results[0][a] > 0 && results[1][a] > 0)
-            printf("quad batch, %s: %.1f ns per quad, SDL_RenderGeometry %.1f ns per quad, ratio %.2f (goal <= 1); "
-                   "%llu GL draws per frame of %d quads\n",
-                   names[a], results[0][a] / (double)QUADS, results[1][a] / (double)QUADS, results[0][a] / results[1][a],
-                   (unsigned long long)draws_per_frame[a], QUADS);
+        if (results[0][a] <= 0 || results[1][a] <= 0)
+            continue;
+        printf("ratio: quad batch / SDL_RenderGeometry, %s = %.2f (fastest frames: %.1f vs %.1f ns per quad; "
+               "goal <= 0.8); %llu GL draws per frame of %d quads\n",
+               names[a], results[0][a] / results[1][a], results[0][a] / (double)QUADS, results[1][a] / (double)QUADS,
+               (unsigned long long)draws_per_frame[a], QUADS);
+        print_heap("quad batch", heap[0][a], steady_frames[0][a]);
+        print_heap("SDL_RenderGeometry", heap[1][a], steady_frames[1][a]);
     }
     benchmark::Shutdown();
     SDL_DestroyRenderer(sdl_renderer);
