@@ -121,12 +121,17 @@ struct UiProgram {
     int kind_value, filter_value;
 };
 
+/* A batch is full when six more vertices a quad would pass the vertex
+ * limit (those are the flush points the profile counts), but each quad is
+ * stored as its four corners and drawn through one shared index list. */
+enum { BATCH_QUADS = VIDEO_BATCH_VERTICES / 6 };
+
 static UiProgram ui_program;
-static GLuint stream_vao, stream_vbo;
+static GLuint stream_vao, stream_vbo, stream_indices;
 static GLuint white_texture;
 
-static QuadVertex batch[VIDEO_BATCH_VERTICES];
-static int batch_count;
+static QuadVertex batch[BATCH_QUADS * 4];
+static int batch_quads;
 static GLuint batch_texture;
 static int batch_kind;
 
@@ -154,7 +159,18 @@ int video_batch_create(void)
     gl.glBindVertexArray(stream_vao);
     gl.glGenBuffers(1, &stream_vbo);
     gl.glBindBuffer(GL_ARRAY_BUFFER, stream_vbo);
-    gl.glBufferData(GL_ARRAY_BUFFER, sizeof batch, NULL, GL_STREAM_DRAW);
+    gl.glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)VIDEO_BATCH_VERTICES * (GLsizeiptr)sizeof(QuadVertex), NULL,
+                    GL_STREAM_DRAW);
+    /* corners 0, 1, 2 and 2, 1, 3 of every quad; the vertex array keeps
+     * the binding */
+    static uint16_t indices[BATCH_QUADS * 6];
+    static const uint16_t corner[6] = {0, 1, 2, 2, 1, 3};
+    for (int q = 0; q < BATCH_QUADS; q++)
+        for (int k = 0; k < 6; k++)
+            indices[q * 6 + k] = (uint16_t)(q * 4 + corner[k]);
+    gl.glGenBuffers(1, &stream_indices);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream_indices);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
     vk_mark_pass("ui");
     gl.glEnableVertexAttribArray(0);
     gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (const void *)0);
@@ -170,7 +186,7 @@ int video_batch_create(void)
     gl.kivo_glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     gl.kivo_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.kivo_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    batch_count = 0;
+    batch_quads = 0;
     batch_texture = 0;
     batch_kind = 0;
     return 1;
@@ -189,13 +205,15 @@ void video_batch_release(void)
         gl.glDeleteProgram(ui_program.program);
     if (stream_vbo)
         gl.glDeleteBuffers(1, &stream_vbo);
+    if (stream_indices)
+        gl.glDeleteBuffers(1, &stream_indices);
     if (stream_vao)
         gl.glDeleteVertexArrays(1, &stream_vao);
     if (white_texture)
         gl.kivo_glDeleteTextures(1, &white_texture);
     memset(&ui_program, 0, sizeof ui_program);
-    stream_vbo = stream_vao = white_texture = 0;
-    batch_count = 0;
+    stream_vbo = stream_vao = stream_indices = white_texture = 0;
+    batch_quads = 0;
 }
 
 void video_profile_count_draw(uint64_t quads)
@@ -429,16 +447,17 @@ static void picture_viewport(void)
     gl.kivo_glViewport((int)s->picture_x, (int)s->y_off, (int)(s->picture_w + 0.5f), (int)(s->sy * s->vh + 0.5f));
 }
 
-void video_batch_bind_stream(const QuadVertex *vertices, int count)
+void video_batch_draw_stream(const QuadVertex *corners, int quads)
 {
     gl.glBindVertexArray(stream_vao);
     gl.glBindBuffer(GL_ARRAY_BUFFER, stream_vbo);
-    gl.glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)count * (GLsizeiptr)sizeof(QuadVertex), vertices);
+    gl.glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)quads * 4 * (GLsizeiptr)sizeof(QuadVertex), corners);
+    gl.kivo_glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, (const void *)0);
 }
 
 void video_flush_quads(void)
 {
-    if (batch_count == 0)
+    if (batch_quads == 0)
         return;
     const VideoScreen *s = &video_screen;
     uint64_t start = video_state.profiling ? plat_now_ns() : 0;
@@ -498,10 +517,9 @@ void video_flush_quads(void)
             gl.kivo_glDisable(GL_SCISSOR_TEST);
         }
     }
-    video_batch_bind_stream(batch, batch_count);
-    gl.kivo_glDrawArrays(GL_TRIANGLES, 0, batch_count);
-    video_profile_count_draw((uint64_t)batch_count / 6);
-    batch_count = 0;
+    video_batch_draw_stream(batch, batch_quads);
+    video_profile_count_draw((uint64_t)batch_quads);
+    batch_quads = 0;
     vk_mark_pass("ui_end");
     if (video_state.profiling)
         video_profile_add(VIDEO_BUCKET_UI, plat_now_ns() - start);
@@ -531,7 +549,7 @@ static void append_quad(GLuint texture, int kind, const float x[4], const float 
         return;
     if (s->constant_alpha < 0.0f && ((colour[0] | colour[1] | colour[2] | colour[3]) & 0xFF000000u) == 0)
         return;
-    if (texture != batch_texture || kind != batch_kind || batch_count + 6 > VIDEO_BATCH_VERTICES) {
+    if (texture != batch_texture || kind != batch_kind || batch_quads == BATCH_QUADS) {
         video_flush_quads();
         batch_texture = texture;
         batch_kind = kind;
@@ -542,17 +560,15 @@ static void append_quad(GLuint texture, int kind, const float x[4], const float 
         shift[0] = shift[2] = 0.0f;
         shift[1] = shift[3] = 2.0f * s->m;
     }
-    static const int order[6] = {0, 1, 2, 2, 1, 3};
-    QuadVertex *out = batch + batch_count;
-    for (int i = 0; i < 6; i++) {
-        int c = order[i];
-        out[i].x = x[c] + shift[c];
-        out[i].y = y[c];
-        out[i].u = u[c];
-        out[i].v = v[c];
-        memcpy(out[i].colour, &colour[c], 4);
+    QuadVertex *out = batch + batch_quads * 4;
+    for (int c = 0; c < 4; c++) {
+        out[c].x = x[c] + shift[c];
+        out[c].y = y[c];
+        out[c].u = u[c];
+        out[c].v = v[c];
+        memcpy(out[c].colour, &colour[c], 4);
     }
-    batch_count += 6;
+    batch_quads++;
 }
 
 static void widen_full_width(const VideoTexture *tex, float *x, float *w)
@@ -666,7 +682,7 @@ void video_fill_quad_points(const float points[8], const uint8_t *colour)
 /* Texture (un)binding must not leave a stale batch drawing with it. */
 void video_batch_forget_texture(GLuint name)
 {
-    if (batch_count && batch_texture == name)
+    if (batch_quads && batch_texture == name)
         video_flush_quads();
     if (batch_texture == name)
         batch_texture = 0;
@@ -735,14 +751,10 @@ void video_draw_clut_image(VideoTexture *tex, float x, float y, float w, float h
     float x0 = x + s->m, x1 = x + w + s->m;
     const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y, y, y + h, y + h};
     const float us[4] = {0, 1, 0, 1}, vs[4] = {1, 1, 0, 0};
-    static const int order[6] = {0, 1, 2, 2, 1, 3};
-    QuadVertex quad[6];
-    for (int i = 0; i < 6; i++) {
-        int c = order[i];
-        quad[i] = QuadVertex{xs[c], ys[c], us[c], vs[c], {255, 255, 255, 255}};
-    }
-    video_batch_bind_stream(quad, 6);
-    gl.kivo_glDrawArrays(GL_TRIANGLES, 0, 6);
+    QuadVertex quad[4];
+    for (int c = 0; c < 4; c++)
+        quad[c] = QuadVertex{xs[c], ys[c], us[c], vs[c], {255, 255, 255, 255}};
+    video_batch_draw_stream(quad, 1);
     video_profile_count_draw(1);
 }
 
