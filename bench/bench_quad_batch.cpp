@@ -2,8 +2,19 @@
  * bench_quad_batch.cpp: CPU time to submit 10,000 textured quads through
  * the 2D batch (one texture, and alternating between two), beside SDL2's
  * own renderer drawing the same quads with SDL_RenderGeometry on the same
- * GL driver, printed as ratios (below 1: the batch is cheaper). Also
- * prints the GL draw calls the batch issued per frame (one per flush).
+ * GL driver. Each iteration draws one whole frame on each side, so that
+ * both meet the same load on a shared machine, and the fastest frame of
+ * each side is compared (ratio below 1: the batch is cheaper; goal at
+ * most 0.8). Also prints the GL draw calls the batch issued per frame (one
+ * per flush) and the heap allocations and page faults of a steady frame.
+ *
+ * The page faults of a frame mostly belong to the GL driver: llvmpipe bins
+ * every frame's triangles into a few megabytes of heap blocks, and the C
+ * library may hand those back to the kernel when they are freed, to fault
+ * them in again the next frame. Whether it does depends on where they lie
+ * in the heap, so it can strike either side. Running with
+ * MALLOC_TRIM_THRESHOLD_=1000000000 holds trimming off for both sides and
+ * shows the cost of the two submission paths alone.
  * Needs a display (run under xvfb-run with Mesa's llvmpipe).
  */
 #include "platform/platform_testing.h"
@@ -25,104 +36,119 @@ SDL_Window *sdl_window;
 SDL_Renderer *sdl_renderer;
 SDL_Texture *sdl_textures[2];
 VideoTexture *our_textures[2];
-double results[2][2]; /* [ours, SDL][one texture, alternating] ns of the fastest frame */
+
+/* One side's figures for one case. */
+struct Side {
+    double best_ns = 1e30;     /* submission time of the fastest frame */
+    BenchHeapCounts heap = {}; /* summed over the steady frames */
+    uint64_t steady = 0;
+};
+Side sides[2][2]; /* [ours, SDL][one texture, alternating] */
 uint64_t draws_per_frame[2];
-BenchHeapCounts heap[2][2]; /* summed over the steady frames, same indices */
-uint64_t steady_frames[2][2];
 
 float quad_x(int i) { return (float)(i % 100) * 6.4f; }
 float quad_y(int i) { return (float)(i / 100) * 4.8f; }
 
-/* One frame of `draw` timed; the heap and faults counted from the whole
- * frame once the first frames have sized the driver's buffers. */
+/* One whole frame: the submission (draws and flush) is timed; the heap and
+ * faults are counted from the start of the frame to the end of its
+ * present, once the first frames have sized the driver's buffers. */
 template <typename Frame>
-void run_frames(benchmark::State &state, int side, int alternate, Frame frame)
+void side_frame(Side *side, uint64_t frame_index, Frame frame)
 {
-    double best = 1e30;
-    uint64_t frames = 0;
-    BenchHeapCounts sum = {}, at;
-    for (auto _ : state) {
-        int steady = frames >= WARM_FRAMES;
-        if (steady)
-            bench_heap_begin(&at);
-        double ns = frame();
-        if (steady)
-            bench_heap_end(&at, &sum);
-        best = ns < best ? ns : best;
-        frames++;
+    BenchHeapCounts at;
+    int steady = frame_index >= WARM_FRAMES;
+    if (steady)
+        bench_heap_begin(&at);
+    double ns = frame();
+    if (steady) {
+        bench_heap_end(&at, &side->heap);
+        side->steady++;
     }
-    results[side][alternate] = best;
-    heap[side][alternate] = sum;
-    steady_frames[side][alternate] = frames > WARM_FRAMES ? frames - WARM_FRAMES : 0;
+    side->best_ns = ns < side->best_ns ? ns : side->best_ns;
 }
 
-void run_ours(benchmark::State &state, int alternate)
+double our_frame(int alternate)
 {
     const uint8_t colour[4] = {255, 255, 255, 128};
+    uint64_t draws0, draws1;
     SDL_GL_MakeCurrent(video_get_window(), video_state.context);
-    run_frames(state, 0, alternate, [&]() {
-        uint64_t draws0, draws1;
-        video_begin_frame();
-        video_batch_counters(&draws0, nullptr);
-        uint64_t t0 = plat_now_ns();
-        for (int i = 0; i < QUADS; i++)
-            video_draw_quad(our_textures[alternate ? (i & 1) : 0], quad_x(i), quad_y(i), 6, 4, 0, 0, 1, 1, colour);
-        video_flush_quads();
-        double ns = (double)(plat_now_ns() - t0);
-        video_batch_counters(&draws1, nullptr);
-        draws_per_frame[alternate] = draws1 - draws0;
-        gl.kivo_glFinish();
-        return ns;
-    });
+    video_begin_frame();
+    video_batch_counters(&draws0, nullptr);
+    uint64_t t0 = plat_now_ns();
+    for (int i = 0; i < QUADS; i++)
+        video_draw_quad(our_textures[alternate ? (i & 1) : 0], quad_x(i), quad_y(i), 6, 4, 0, 0, 1, 1, colour);
+    video_flush_quads();
+    double ns = (double)(plat_now_ns() - t0);
+    video_batch_counters(&draws1, nullptr);
+    draws_per_frame[alternate] = draws1 - draws0;
+    video_end_frame();
+    return ns;
 }
 
-void run_sdl(benchmark::State &state, int alternate)
+struct SdlQuads {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
+SdlQuads sdl_quads(int alternate)
 {
-    std::vector<SDL_Vertex> vertices(4 * QUADS);
-    std::vector<int> indices(6 * QUADS);
+    SdlQuads q;
+    q.vertices.resize(4 * QUADS);
+    q.indices.resize(6 * QUADS);
     for (int i = 0; i < QUADS; i++) {
         float x = quad_x(i), y = quad_y(i);
         SDL_Color c = {255, 255, 255, 128};
-        vertices[i * 4 + 0] = SDL_Vertex{{x, y}, c, {0, 0}};
-        vertices[i * 4 + 1] = SDL_Vertex{{x + 6, y}, c, {1, 0}};
-        vertices[i * 4 + 2] = SDL_Vertex{{x, y + 4}, c, {0, 1}};
-        vertices[i * 4 + 3] = SDL_Vertex{{x + 6, y + 4}, c, {1, 1}};
+        q.vertices[i * 4 + 0] = SDL_Vertex{{x, y}, c, {0, 0}};
+        q.vertices[i * 4 + 1] = SDL_Vertex{{x + 6, y}, c, {1, 0}};
+        q.vertices[i * 4 + 2] = SDL_Vertex{{x, y + 4}, c, {0, 1}};
+        q.vertices[i * 4 + 3] = SDL_Vertex{{x + 6, y + 4}, c, {1, 1}};
         const int corner[6] = {0, 1, 2, 2, 1, 3};
         for (int k = 0; k < 6; k++)
-            indices[i * 6 + k] = (alternate ? 0 : i * 4) + corner[k];
+            q.indices[i * 6 + k] = (alternate ? 0 : i * 4) + corner[k];
     }
-    run_frames(state, 1, alternate, [&]() {
-        SDL_RenderClear(sdl_renderer);
-        uint64_t t0 = plat_now_ns();
-        if (alternate) {
-            for (int i = 0; i < QUADS; i++)
-                SDL_RenderGeometry(sdl_renderer, sdl_textures[i & 1], &vertices[i * 4], 4, indices.data(), 6);
-        } else {
-            SDL_RenderGeometry(sdl_renderer, sdl_textures[0], vertices.data(), 4 * QUADS, indices.data(), 6 * QUADS);
-        }
-        SDL_RenderFlush(sdl_renderer);
-        double ns = (double)(plat_now_ns() - t0);
-        SDL_RenderPresent(sdl_renderer);
-        return ns;
-    });
+    return q;
 }
 
-void BM_BatchOneTexture(benchmark::State &state) { run_ours(state, 0); }
-void BM_BatchAlternatingTextures(benchmark::State &state) { run_ours(state, 1); }
-void BM_SdlRenderGeometryOneTexture(benchmark::State &state) { run_sdl(state, 0); }
-void BM_SdlRenderGeometryAlternatingTextures(benchmark::State &state) { run_sdl(state, 1); }
-
-BENCHMARK(BM_BatchOneTexture)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_SdlRenderGeometryOneTexture)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_BatchAlternatingTextures)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_SdlRenderGeometryAlternatingTextures)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-
-void print_heap(const char *who, const BenchHeapCounts &h, uint64_t frames)
+double sdl_frame(const SdlQuads &q, int alternate)
 {
-    double n = frames ? (double)frames : 1.0;
+    SDL_RenderClear(sdl_renderer);
+    uint64_t t0 = plat_now_ns();
+    if (alternate) {
+        for (int i = 0; i < QUADS; i++)
+            SDL_RenderGeometry(sdl_renderer, sdl_textures[i & 1], &q.vertices[i * 4], 4, q.indices.data(), 6);
+    } else {
+        SDL_RenderGeometry(sdl_renderer, sdl_textures[0], q.vertices.data(), 4 * QUADS, q.indices.data(), 6 * QUADS);
+    }
+    SDL_RenderFlush(sdl_renderer);
+    double ns = (double)(plat_now_ns() - t0);
+    SDL_RenderPresent(sdl_renderer);
+    return ns;
+}
+
+void run_pairs(benchmark::State &state, int alternate)
+{
+    SdlQuads q = sdl_quads(alternate);
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        side_frame(&sides[0][alternate], frames, [&]() { return our_frame(alternate); });
+        side_frame(&sides[1][alternate], frames, [&]() { return sdl_frame(q, alternate); });
+        frames++;
+    }
+}
+
+void BM_QuadsOneTexture(benchmark::State &state) { run_pairs(state, 0); }
+void BM_QuadsAlternatingTextures(benchmark::State &state) { run_pairs(state, 1); }
+
+BENCHMARK(BM_QuadsOneTexture)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_QuadsAlternatingTextures)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void print_heap(const char *who, const Side &side)
+{
+    double n = side.steady ? (double)side.steady : 1.0;
+    const BenchHeapCounts &h = side.heap;
     printf("  %s per steady frame (%llu frames): %.1f allocations in our code, %.1f in all (%.0f bytes), "
            "%.1f page faults in the process, %.1f in the drawing thread\n",
-           who, (unsigned long long)frames, (double)h.ours / n, (double)h.all / n, (double)h.all_bytes / n,
+           who, (unsigned long long)side.steady, (double)h.ours / n, (double)h.all / n, (double)h.all_bytes / n,
            (double)h.faults / n, (double)h.thread_faults / n);
 }
 
@@ -166,14 +192,15 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     const char *names[2] = {"one texture", "alternating textures"};
     for (int a = 0; a < 2; a++) {
-        if (results[0][a] <= 0 || results[1][a] <= 0)
+        const Side &ours = sides[0][a], &sdl = sides[1][a];
+        if (!ours.steady || !sdl.steady)
             continue;
         printf("ratio: quad batch / SDL_RenderGeometry, %s = %.2f (fastest frames: %.1f vs %.1f ns per quad; "
                "goal <= 0.8); %llu GL draws per frame of %d quads\n",
-               names[a], results[0][a] / results[1][a], results[0][a] / (double)QUADS, results[1][a] / (double)QUADS,
+               names[a], ours.best_ns / sdl.best_ns, ours.best_ns / (double)QUADS, sdl.best_ns / (double)QUADS,
                (unsigned long long)draws_per_frame[a], QUADS);
-        print_heap("quad batch", heap[0][a], steady_frames[0][a]);
-        print_heap("SDL_RenderGeometry", heap[1][a], steady_frames[1][a]);
+        print_heap("quad batch", ours);
+        print_heap("SDL_RenderGeometry", sdl);
     }
     benchmark::Shutdown();
     SDL_DestroyRenderer(sdl_renderer);
