@@ -533,11 +533,50 @@ static uint32_t pack_colour(const uint8_t *c)
     return v;
 }
 
+/* The batch's place for one more quad of this texture and kind, after
+ * flushing when the quad cannot join the batch. */
+static QuadVertex *batch_slot(GLuint texture, int kind)
+{
+    if (texture != batch_texture || kind != batch_kind || batch_quads == BATCH_QUADS) {
+        video_flush_quads();
+        batch_texture = texture;
+        batch_kind = kind;
+    }
+    return batch + 4 * batch_quads++;
+}
+
+static void put_vertex(QuadVertex *v, float x, float y, float u, float t, uint32_t colour)
+{
+    v->x = x;
+    v->y = y;
+    v->u = u;
+    v->v = t;
+    memcpy(v->colour, &colour, 4);
+}
+
+/* Dropped when it lies wholly outside the screen and its margins, or when
+ * every corner is transparent and no constant alpha applies. */
+static int quad_culled(float min_x, float max_x, float min_y, float max_y, const uint32_t colour[4])
+{
+    const VideoScreen *s = &video_screen;
+    if (max_x < -s->m || min_x > s->vw + s->m || max_y < 0.0f || min_y > s->vh)
+        return 1;
+    return s->constant_alpha < 0.0f && ((colour[0] | colour[1] | colour[2] | colour[3]) & 0xFF000000u) == 0;
+}
+
+/* An image quad spanning the whole virtual width reaches the picture
+ * edges: its left corners are not shifted, its right ones twice. */
+static int spans_virtual_width(int kind, float left_top, float left_bottom, float right_top, float right_bottom)
+{
+    float vw = video_screen.vw;
+    return kind == 0 && fabsf(left_top) < 0.01f && fabsf(left_bottom) < 0.01f && fabsf(right_top - vw) < 0.01f &&
+           fabsf(right_bottom - vw) < 0.01f;
+}
+
 /* Corners 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right. */
 static void append_quad(GLuint texture, int kind, const float x[4], const float y[4], const float u[4],
                         const float v[4], const uint32_t colour[4])
 {
-    const VideoScreen *s = &video_screen;
     float min_x = x[0], max_x = x[0], min_y = y[0], max_y = y[0];
     for (int i = 1; i < 4; i++) {
         min_x = x[i] < min_x ? x[i] : min_x;
@@ -545,30 +584,40 @@ static void append_quad(GLuint texture, int kind, const float x[4], const float 
         min_y = y[i] < min_y ? y[i] : min_y;
         max_y = y[i] > max_y ? y[i] : max_y;
     }
-    if (max_x < -s->m || min_x > s->vw + s->m || max_y < 0.0f || min_y > s->vh)
+    if (quad_culled(min_x, max_x, min_y, max_y, colour))
         return;
-    if (s->constant_alpha < 0.0f && ((colour[0] | colour[1] | colour[2] | colour[3]) & 0xFF000000u) == 0)
+    float m = video_screen.m, left = m, right = m;
+    if (spans_virtual_width(kind, x[0], x[2], x[1], x[3])) {
+        left = 0.0f;
+        right = 2.0f * m;
+    }
+    QuadVertex *out = batch_slot(texture, kind);
+    put_vertex(&out[0], x[0] + left, y[0], u[0], v[0], colour[0]);
+    put_vertex(&out[1], x[1] + right, y[1], u[1], v[1], colour[1]);
+    put_vertex(&out[2], x[2] + left, y[2], u[2], v[2], colour[2]);
+    put_vertex(&out[3], x[3] + right, y[3], u[3], v[3], colour[3]);
+}
+
+/* The common upright quad, corner by corner as append_quad would take it
+ * (the order of the comparisons keeps its answers for NaN too). */
+static void axis_quad(VideoTexture *tex, int kind, float x, float y, float w, float h, float s0, float t0, float s1,
+                      float t1, const uint32_t colour[4])
+{
+    float x1 = x + w, y1 = y + h;
+    float min_x = x1 < x ? x1 : x, max_x = x1 > x ? x1 : x;
+    float min_y = y1 < y ? y1 : y, max_y = y1 > y ? y1 : y;
+    if (quad_culled(min_x, max_x, min_y, max_y, colour))
         return;
-    if (texture != batch_texture || kind != batch_kind || batch_quads == BATCH_QUADS) {
-        video_flush_quads();
-        batch_texture = texture;
-        batch_kind = kind;
+    float m = video_screen.m, left = m, right = m;
+    if (spans_virtual_width(kind, x, x, x1, x1)) {
+        left = 0.0f;
+        right = 2.0f * m;
     }
-    float shift[4] = {s->m, s->m, s->m, s->m};
-    if (kind == 0 && fabsf(x[0]) < 0.01f && fabsf(x[2]) < 0.01f && fabsf(x[1] - s->vw) < 0.01f &&
-        fabsf(x[3] - s->vw) < 0.01f) {
-        shift[0] = shift[2] = 0.0f;
-        shift[1] = shift[3] = 2.0f * s->m;
-    }
-    QuadVertex *out = batch + batch_quads * 4;
-    for (int c = 0; c < 4; c++) {
-        out[c].x = x[c] + shift[c];
-        out[c].y = y[c];
-        out[c].u = u[c];
-        out[c].v = v[c];
-        memcpy(out[c].colour, &colour[c], 4);
-    }
-    batch_quads++;
+    QuadVertex *out = batch_slot(tex ? tex->name : 0, kind);
+    put_vertex(&out[0], x + left, y, s0, t0, colour[0]);
+    put_vertex(&out[1], x1 + right, y, s1, t0, colour[1]);
+    put_vertex(&out[2], x + left, y1, s0, t1, colour[2]);
+    put_vertex(&out[3], x1 + right, y1, s1, t1, colour[3]);
 }
 
 static void widen_full_width(const VideoTexture *tex, float *x, float *w)
@@ -579,16 +628,6 @@ static void widen_full_width(const VideoTexture *tex, float *x, float *w)
     float f = (2.0f * s->m + s->vw) / s->vw;
     *x = (*x - s->vw * 0.5f) * f + s->vw * 0.5f;
     *w *= f;
-}
-
-static void axis_quad(VideoTexture *tex, int kind, float x, float y, float w, float h, float s0, float t0, float s1,
-                      float t1, const uint32_t colour[4])
-{
-    const float xs[4] = {x, x + w, x, x + w};
-    const float ys[4] = {y, y, y + h, y + h};
-    const float us[4] = {s0, s1, s0, s1};
-    const float vs[4] = {t0, t0, t1, t1};
-    append_quad(tex ? tex->name : 0, kind, xs, ys, us, vs, colour);
 }
 
 void video_draw_quad(VideoTexture *tex, float x, float y, float w, float h, float s0, float t0, float s1, float t1,
