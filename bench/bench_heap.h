@@ -54,25 +54,25 @@ static inline void bench_heap_note(void *caller, size_t size)
 }
 
 extern "C" {
-void *malloc(size_t size)
+void *malloc(size_t size) noexcept
 {
     bench_heap_note(__builtin_return_address(0), size);
     return __libc_malloc(size);
 }
 
-void *calloc(size_t count, size_t size)
+void *calloc(size_t count, size_t size) noexcept
 {
     bench_heap_note(__builtin_return_address(0), count * size);
     return __libc_calloc(count, size);
 }
 
-void *realloc(void *p, size_t size)
+void *realloc(void *p, size_t size) noexcept
 {
     bench_heap_note(__builtin_return_address(0), size);
     return __libc_realloc(p, size);
 }
 
-void free(void *p)
+void free(void *p) noexcept
 {
     __libc_free(p);
 }
