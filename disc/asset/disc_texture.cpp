@@ -501,8 +501,26 @@ struct TexScratchHolder {
 };
 static thread_local TexScratchHolder tex_scratch;
 
-/* This thread's memory, all zero; NULL when it cannot be had. */
-static TexScratch *tex_scratch_take(void)
+/* Marks the pages a 32-bit image overwrites completely before anything
+ * is read: those of its whole 64 x 32 rectangles, when its base block is
+ * page aligned. Their old contents need no zeroing. */
+static void tex_mark_overwritten(uint8_t covered[TEX_DIRTY_UNITS], const TexImageRecord *rec)
+{
+    if (rec->format != ASSET_TEX_FORMAT_32 || (rec->block & 31) != 0)
+        return;
+    uint32_t cols = rec->width / 64, rows = rec->height / 32;
+    if ((uint64_t)cols * rows > TEX_DIRTY_UNITS)
+        return;
+    for (uint32_t py = 0; py < rows; py++)
+        for (uint32_t px = 0; px < cols; px++)
+            covered[((rec->block + (px + rec->bw * py) * 32) >> 5) % TEX_DIRTY_UNITS] = 1;
+}
+
+/* This thread's memory, zero wherever the decode may read before writing;
+ * NULL when it cannot be had. Pages in `covered` keep their dirty mark, so
+ * that they are zeroed next time if this decode stops before writing
+ * them. */
+static TexScratch *tex_scratch_take(const uint8_t covered[TEX_DIRTY_UNITS])
 {
     TexScratch *s = &tex_scratch.scratch;
     if (!s->memory) {
@@ -511,7 +529,7 @@ static TexScratch *tex_scratch_take(void)
         return s->memory ? s : NULL;
     }
     for (uint32_t u = 0; u < TEX_DIRTY_UNITS; u++) {
-        if (s->dirty[u]) {
+        if (s->dirty[u] && !covered[u]) {
             memset(s->memory + u * TEX_DIRTY_UNIT, 0, TEX_DIRTY_UNIT);
             s->dirty[u] = 0;
         }
@@ -569,7 +587,13 @@ int asset_decode_tex1(const uint8_t *bytes, uint64_t size, AssetTexture **out)
         !plat_range_ok(size, image_table, (uint64_t)image_count * TEX1_IMAGE_RECORD_SIZE))
         return -1;
 
-    TexScratch *scratch = tex_scratch_take();
+    uint8_t covered[TEX_DIRTY_UNITS] = {0};
+    for (uint32_t i = 0; i < image_count; i++) {
+        TexImageRecord rec = tex_image_record(bytes, image_table, i);
+        if (!tex_is_file_palette(&rec, size))
+            tex_mark_overwritten(covered, &rec);
+    }
+    TexScratch *scratch = tex_scratch_take(covered);
     uint8_t *memory = scratch ? scratch->memory : NULL;
     AssetTexture *textures = (AssetTexture *)calloc(texture_count, sizeof(AssetTexture));
     int ok = memory && textures;

@@ -270,6 +270,45 @@ TEST(DiscTextureBlocks, MemoryIsZeroAtEachDecode)
     }
 }
 
+/* Pages a set's images will overwrite whole are not zeroed first; when
+ * such a set fails before writing them, the next decode still reads
+ * zeros there. */
+TEST(DiscTextureBlocks, FailedDecodeLeavesNoOldPages)
+{
+    FixtureTex1Image page;
+    page.format = 0;
+    page.block = 64;
+    page.buffer_width = 1;
+    page.width = 64;
+    page.height = 32;
+    page.data.assign(64 * 32 * 4, 0x5E);
+    FixtureTex0 f;
+    f.block = 64;
+    f.buffer_width = 1;
+    f.format = 0;
+    f.log2_width = 6;
+    f.log2_height = 5;
+    FixtureTex1Texture t;
+    t.tex0 = fixture_tex0(f);
+    Decoded first(fixture_tex1_write({page}, {t}), 1);
+    ASSERT_EQ(first.n, 1);
+    EXPECT_EQ(first.t[0].pixels[0], 0x5E);
+
+    FixtureTex1Image truncated = page; /* its data runs past the end of the file */
+    truncated.custom_offset = true;
+    std::vector<uint8_t> failing = fixture_tex1_write({truncated}, {t});
+    uint32_t offset = uint32_t(failing.size()) - 16;
+    truncated.offset = offset;
+    failing = fixture_tex1_write({truncated}, {t});
+    Decoded second(failing, 1);
+    EXPECT_EQ(second.n, -1);
+
+    Decoded third(fixture_tex1_write({}, {t}), 1);
+    ASSERT_EQ(third.n, 1);
+    std::vector<uint8_t> zero(64 * 32 * 4, 0);
+    EXPECT_EQ(memcmp(third.t[0].pixels, zero.data(), zero.size()), 0);
+}
+
 TEST(DiscTextureBlocks, DecodesRunAtOnceOnSeveralThreads)
 {
     Rng rng{99};
