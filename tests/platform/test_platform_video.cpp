@@ -591,6 +591,28 @@ TEST_F(VideoTest, TexturesGrabsAndColourLookup)
     video_end_frame();
 }
 
+/* Texture creation fails only for want of a handle; a texture of no size
+ * draws without harm and reads back as nothing. */
+TEST_F(VideoTest, TexturesOfNoSizeAreTexturesToo)
+{
+    start("640x480");
+    video_begin_frame();
+    const int sizes[][2] = {{0, 0}, {0, 4}, {4, 0}, {-2, 3}};
+    for (const auto &size : sizes) {
+        VideoTexture *tex = video_create_texture(size[0], size[1], nullptr);
+        ASSERT_NE(tex, nullptr) << size[0] << " x " << size[1];
+        EXPECT_NE(tex->name, 0u);
+        EXPECT_EQ(tex->width, size[0]);
+        EXPECT_EQ(tex->height, size[1]);
+        video_draw_quad(tex, 10, 10, 100, 100, 0, 0, 1, 1, white);
+        video_flush_quads();
+        int w = 1, h = 1, full = 1;
+        EXPECT_EQ(video_read_texture(tex, &w, &h, &full), nullptr);
+        video_free_texture(tex);
+    }
+    video_end_frame();
+}
+
 TEST_F(VideoTest, QuadVariantsAndFilters)
 {
     start("640x480");
