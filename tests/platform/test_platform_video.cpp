@@ -785,7 +785,7 @@ int grade_mix(void *, const uint8_t[16], uint8_t tone[768], uint8_t matrix[9])
 void draw_graded(VideoTexture *image, VideoTexture *glyph, VideoTexture *wide)
 {
     draw_margins(image, glyph, wide);
-    VideoGradeHooks hooks = {grade_mix, nullptr};
+    VideoGradeHooks hooks = {nullptr, grade_mix};
     video_set_grade_hooks(&hooks);
     ScreenGrade grade = {};
     uint8_t key[16] = {9};
