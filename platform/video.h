@@ -107,7 +107,8 @@
     X(void, kivo_glDepthMask, (GLboolean flag))                                                              \
     X(void, kivo_glDisable, (GLenum cap))                                                                    \
     X(void, kivo_glDrawArrays, (GLenum mode, GLint first, GLsizei count))                                    \
-    X(void, kivo_glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void *indices))             \
+    X(void, kivo_glDrawRangeElements,                                                                        \
+      (GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type, const void *indices))              \
     X(void, kivo_glFinish, (void))                                                                           \
     X(void, kivo_glFrontFace, (GLenum mode))                                                                 \
     X(void, kivo_glGenTextures, (GLsizei n, GLuint *textures))                                               \

@@ -454,12 +454,18 @@ static void picture_viewport(void)
     gl.kivo_glViewport((int)s->picture_x, (int)s->y_off, (int)(s->picture_w + 0.5f), (int)(s->sy * s->vh + 0.5f));
 }
 
+/* The range spares the driver a pass over the indices for their bounds. */
+static void draw_quads(int quads)
+{
+    gl.kivo_glDrawRangeElements(GL_TRIANGLES, 0, (GLuint)quads * 4 - 1, quads * 6, GL_UNSIGNED_SHORT, (const void *)0);
+}
+
 void video_batch_draw_stream(const QuadVertex *corners, int quads)
 {
     gl.glBindVertexArray(stream_vao);
     gl.glBindBuffer(GL_ARRAY_BUFFER, stream_vbo);
     gl.glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)quads * 4 * (GLsizeiptr)sizeof(QuadVertex), corners);
-    gl.kivo_glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, (const void *)0);
+    draw_quads(quads);
 }
 
 void video_flush_quads(void)
@@ -530,7 +536,7 @@ void video_flush_quads(void)
         gl.glUnmapBuffer(GL_ARRAY_BUFFER);
     else
         gl.glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)batch_quads * 4 * (GLsizeiptr)sizeof(QuadVertex), batch);
-    gl.kivo_glDrawElements(GL_TRIANGLES, batch_quads * 6, GL_UNSIGNED_SHORT, (const void *)0);
+    draw_quads(batch_quads);
     video_profile_count_draw((uint64_t)batch_quads);
     batch_quads = 0;
     batch = batch_store;
