@@ -44,8 +44,6 @@
     X(void, glBlendFuncSeparate, (GLenum srgb, GLenum drgb, GLenum salpha, GLenum dalpha))                   \
     X(void, glBufferData, (GLenum target, GLsizeiptr size, const void *data, GLenum usage))                  \
     X(void, glBufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void *data))            \
-    X(void *, glMapBufferRange, (GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access))      \
-    X(GLboolean, glUnmapBuffer, (GLenum target))                                                             \
     X(GLenum, glCheckFramebufferStatus, (GLenum target))                                                     \
     X(void, glCompileShader, (GLuint shader))                                                                \
     X(GLuint, glCreateProgram, (void))                                                                       \
@@ -142,7 +140,7 @@ typedef struct GlTable {
 } GlTable;
 #undef KIVO_GL_FIELD
 
-enum { KIVO_GL_REQUIRED_ENTRIES = 90 };
+enum { KIVO_GL_REQUIRED_ENTRIES = 88 };
 
 /* Every GL call of the program goes through this table. */
 extern GlTable gl;

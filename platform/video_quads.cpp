@@ -130,12 +130,7 @@ static UiProgram ui_program;
 static GLuint stream_vao, stream_vbo, stream_indices;
 static GLuint white_texture;
 
-/* The open batch's corners are written straight into the stream buffer,
- * mapped while the batch fills; where the driver cannot map it they are
- * gathered here and uploaded at the flush. */
-static QuadVertex batch_store[BATCH_QUADS * 4];
-static QuadVertex *batch = batch_store;
-static int batch_mapped;
+static QuadVertex batch[BATCH_QUADS * 4];
 static int batch_quads;
 static GLuint batch_texture;
 static int batch_kind;
@@ -218,8 +213,6 @@ void video_batch_release(void)
         gl.kivo_glDeleteTextures(1, &white_texture);
     memset(&ui_program, 0, sizeof ui_program);
     stream_vbo = stream_vao = stream_indices = white_texture = 0;
-    batch = batch_store;
-    batch_mapped = 0;
     batch_quads = 0;
 }
 
@@ -454,18 +447,14 @@ static void picture_viewport(void)
     gl.kivo_glViewport((int)s->picture_x, (int)s->y_off, (int)(s->picture_w + 0.5f), (int)(s->sy * s->vh + 0.5f));
 }
 
-/* The range spares the driver a pass over the indices for their bounds. */
-static void draw_quads(int quads)
-{
-    gl.kivo_glDrawRangeElements(GL_TRIANGLES, 0, (GLuint)quads * 4 - 1, quads * 6, GL_UNSIGNED_SHORT, (const void *)0);
-}
-
+/* The vertex range spares the driver a pass over the indices for their
+ * bounds. */
 void video_batch_draw_stream(const QuadVertex *corners, int quads)
 {
     gl.glBindVertexArray(stream_vao);
     gl.glBindBuffer(GL_ARRAY_BUFFER, stream_vbo);
     gl.glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)quads * 4 * (GLsizeiptr)sizeof(QuadVertex), corners);
-    draw_quads(quads);
+    gl.kivo_glDrawRangeElements(GL_TRIANGLES, 0, (GLuint)quads * 4 - 1, quads * 6, GL_UNSIGNED_SHORT, (const void *)0);
 }
 
 void video_flush_quads(void)
@@ -530,17 +519,9 @@ void video_flush_quads(void)
             gl.kivo_glDisable(GL_SCISSOR_TEST);
         }
     }
-    gl.glBindVertexArray(stream_vao);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, stream_vbo);
-    if (batch_mapped)
-        gl.glUnmapBuffer(GL_ARRAY_BUFFER);
-    else
-        gl.glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)batch_quads * 4 * (GLsizeiptr)sizeof(QuadVertex), batch);
-    draw_quads(batch_quads);
+    video_batch_draw_stream(batch, batch_quads);
     video_profile_count_draw((uint64_t)batch_quads);
     batch_quads = 0;
-    batch = batch_store;
-    batch_mapped = 0;
     vk_mark_pass("ui_end");
     if (video_state.profiling)
         video_profile_add(VIDEO_BUCKET_UI, plat_now_ns() - start);
@@ -562,13 +543,6 @@ static QuadVertex *batch_slot(GLuint texture, int kind)
         video_flush_quads();
         batch_texture = texture;
         batch_kind = kind;
-    }
-    if (batch_quads == 0 && stream_vbo) {
-        gl.glBindBuffer(GL_ARRAY_BUFFER, stream_vbo);
-        void *mapped = gl.glMapBufferRange(GL_ARRAY_BUFFER, 0, (GLsizeiptr)sizeof batch_store,
-                                           GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
-        batch_mapped = mapped != NULL;
-        batch = mapped ? (QuadVertex *)mapped : batch_store;
     }
     return batch + 4 * batch_quads++;
 }
