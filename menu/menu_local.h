@@ -231,6 +231,20 @@ void menu_run_watchers(MenuHost *host);
 void menu_run_events(MenuHost *host);
 
 /* ------------------------------------------------------------------ */
+/* Widget copies (menu_widget_copy.cpp)                                */
+
+/* The widget behind a native's self object, or null. */
+UiWidget *menu_self_widget(AdhocObject *self);
+/* After `copy` was made from `source` (same shape): the source objects'
+ * script members onto the copy's objects, child members re-pointed to the
+ * copy's children, nil members dropped. */
+void menu_copy_script_state(MenuHost *host, UiWidget *source, UiWidget *copy);
+/* `doCopy` and `getDeepCopy`: a parentless copy's object, or the error
+ * "doCopy failed". */
+int32_t menu_native_widget_copy(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+
+/* ------------------------------------------------------------------ */
 /* Calls into later menu parts (menu_pending.cpp): each gives its part's
  * nothing-answer until that part replaces it.                         */
 

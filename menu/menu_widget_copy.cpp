@@ -1,0 +1,66 @@
+/*
+ * menu_widget_copy.cpp: copies of widget subtrees with their script
+ * state. The toolkit copies the widgets; the members that scripts put on
+ * the source's objects are carried over onto the copy's objects, with
+ * members that named one of the source's children pointed at the copy's
+ * child instead. Item lists fill themselves this way, and `doCopy` and
+ * `getDeepCopy` hand scripts a parentless copy.
+ */
+#include "menu/menu_local.h"
+
+UiWidget *menu_self_widget(AdhocObject *self)
+{
+    if (!self || adhoc_object_type(self) != &menu_widget_type)
+        return nullptr;
+    return (UiWidget *)adhoc_object_user_data(self);
+}
+
+/* The members of P, the ones that pointed at S's children re-pointed to
+ * C's children and the nil ones dropped, onto Q. */
+static void menu_copy_members(MenuHost *host, AdhocObject *p, UiWidget *source, UiWidget *copy, AdhocObject *q)
+{
+    AdhocContext *vm = host->vm;
+    AdhocObject *scratch = adhoc_new_object(vm, "copy", nullptr, nullptr, nullptr);
+    adhoc_copy_members(vm, scratch, p);
+    for (int32_t i = 0; i < source->child_count && i < copy->child_count; i++) {
+        UiWidget *child = source->children[i];
+        AdhocValue v;
+        if (!child->script_object || !child->name || !adhoc_get_own_member(vm, scratch, child->name, &v) ||
+            adhoc_as_object(&v, ADHOC_KIND_OBJECT) != child->script_object)
+            continue;
+        adhoc_make_object_value(&v, menu_widget_object(host, copy->children[i]));
+        adhoc_set_member(vm, scratch, child->name, &v);
+    }
+    for (int32_t i = adhoc_count(scratch) - 1; i >= 0; i--) {
+        AdhocValue v;
+        adhoc_item_at(&v, scratch, i);
+        if (v.tag == ADHOC_NIL)
+            adhoc_remove_member(vm, scratch, adhoc_member_name_at(scratch, i));
+    }
+    adhoc_copy_members(vm, q, scratch);
+}
+
+void menu_copy_script_state(MenuHost *host, UiWidget *source, UiWidget *copy)
+{
+    if (!host || !source || !copy)
+        return;
+    AdhocObject *p = (AdhocObject *)source->script_object;
+    AdhocObject *q = menu_widget_object(host, copy);
+    if (p && q)
+        menu_copy_members(host, p, source, copy, q);
+    for (int32_t i = 0; i < source->child_count && i < copy->child_count; i++)
+        menu_copy_script_state(host, source->children[i], copy->children[i]);
+}
+
+int32_t menu_native_widget_copy(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out)
+{
+    MenuHost *host = menu_host_of(ctx);
+    UiWidget *source = menu_self_widget(self);
+    UiWidget *copy = host && source ? ui_clone_widget(host->ui, source) : nullptr;
+    if (!copy)
+        return adhoc_error(ctx, "doCopy failed");
+    menu_copy_script_state(host, source, copy);
+    adhoc_make_object_value(out, menu_widget_object(host, copy));
+    return 0;
+}
