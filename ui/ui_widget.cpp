@@ -35,7 +35,7 @@ void ui_free_widget(UiWidget *w)
         return;
     char **strings[] = {&w->model_path, &w->movie_name, &w->flash_path, &w->image_path, &w->text,
                         &w->key, &w->prompt_text, &w->prompt_source, &w->wrapped_text, &w->wrap_source,
-                        &w->car_wing, &w->car_wheel, &w->car_code};
+                        &w->car_wing, &w->car_wheel, &w->car_code, &w->tooltip_key};
     for (char **s : strings)
         free(*s);
     free(w->graph_points);
@@ -197,7 +197,7 @@ UiWidget *ui_clone_widget(UiProject *project, const UiWidget *source)
 
     char **owned[] = {&c->movie_name, &c->model_path, &c->flash_path, &c->image_path,
                       &c->car_wing,   &c->car_wheel,  &c->car_code,   &c->text,
-                      &c->key};
+                      &c->key,        &c->tooltip_key};
     for (char **s : owned)
         *s = ui_strdup(*s);
     c->car_records = (uint8_t *)ui_duplicate_bytes(source->car_records,
