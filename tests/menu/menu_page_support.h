@@ -11,6 +11,8 @@
 
 #include "menu_test_support.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
@@ -128,6 +130,15 @@ class MenuPageTest : public MenuTest {
         AdhocValue v;
         adhoc_make_object_value(&v, a);
         return v;
+    }
+
+    /* a heap copy that the widget or host record frees */
+    static char *heap_text(const char *text)
+    {
+        size_t n = strlen(text) + 1;
+        char *copy = (char *)malloc(n);
+        memcpy(copy, text, n);
+        return copy;
     }
 
     static AdhocValue truth(bool b)

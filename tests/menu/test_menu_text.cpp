@@ -117,7 +117,7 @@ TEST_F(MenuTextTest, NetworkEntriesComeSoon)
     EXPECT_EQ(tip(), "Coming soon");
     network(bare, "Other");
     menu_set_focus(host, sound);
-    sound->tooltip_key = strdup("MISSING");
+    sound->tooltip_key = heap_text("MISSING");
     network(sound, "LAN");
     menu_set_focus(host, bare);
     menu_set_focus(host, sound);
