@@ -66,7 +66,7 @@ void menu_value_changed(MenuHost *host, UiWidget *widget, int with_value, int32_
                      with_value ? 2 : 1, args, &out);
 }
 
-static AdhocObject *menu_event_object(MenuHost *host, UiWidget *source, int32_t keysym)
+AdhocObject *menu_event_object(MenuHost *host, UiWidget *source, int32_t keysym)
 {
     AdhocContext *vm = host->vm;
     AdhocObject *event = adhoc_new_object(vm, "event", nullptr, nullptr, nullptr);

@@ -366,7 +366,7 @@ void menu_close(MenuHost *host)
      * project's widgets, and names written by scripts point at its texts. */
     adhoc_destroy(host->vm);
     ui_destroy_project(host->ui);
-    free(host->method_names);
+    free(host->method_cache);
     free(host->watchers);
     free(host->page_entered);
     free(host->page_loaded);

@@ -53,16 +53,9 @@ int menu_key_to_scripts(MenuHost *host, int32_t keysym, int32_t release)
         if (rc < 0 || (rc == 1 && adhoc_is_true(&result)))
             return 1;
     }
-    AdhocObject *event = adhoc_new_object(host->vm, "event", nullptr, nullptr, nullptr);
-    AdhocValue v, args[2], result;
-    adhoc_make_object_value(&v, menu_widget_object(host, focus));
-    adhoc_set_member(host->vm, event, "widget", &v);
-    adhoc_make_int(&v, keysym);
-    adhoc_set_member(host->vm, event, "keysym", &v);
-    adhoc_make_int(&v, 0);
-    adhoc_set_member(host->vm, event, "port", &v);
+    AdhocValue args[2], result;
     adhoc_make_object_value(&args[0], host->context_module);
-    adhoc_make_object_value(&args[1], event);
+    adhoc_make_object_value(&args[1], menu_event_object(host, focus, keysym));
     int rc = menu_call_member(host, host->project_module, host->name, handler, 2, args, &result);
     return rc < 0 || (rc == 1 && adhoc_is_true(&result));
 }

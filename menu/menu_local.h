@@ -88,6 +88,8 @@ typedef struct MenuPhotoSettings {
     int32_t shot_ready;                    /* later: set by the photo shot */
 } MenuPhotoSettings;
 
+typedef struct MenuMethodCache MenuMethodCache;
+
 struct MenuHost {
     DiscVolume *disc;
     char name[32];
@@ -162,7 +164,7 @@ struct MenuHost {
     MenuOptionRow *option_rows;
     int32_t option_row_count;
     UiWidget *option_row_container;
-    const char **method_names; /* the widget methods' names, interned on first read */
+    MenuMethodCache *method_cache; /* the widget methods' names and natives, made on first read */
 
     MenuPhotoSettings photo;
     float photo_params[MENU_PHOTO_PARAM_COUNT];
@@ -316,6 +318,9 @@ void menu_widget_set_index(MenuHost *host, UiWidget *widget, int32_t index);
 int menu_widget_early_method(MenuHost *host, AdhocObject *object, UiWidget *widget, const char *name,
                              AdhocValue *out);
 int menu_widget_method(MenuHost *host, AdhocObject *object, UiWidget *widget, const char *name, AdhocValue *out);
+/* 1 when some kind has a method of that (interned) name; no method has the
+ * name of a property. */
+int menu_is_widget_method_name(MenuHost *host, const char *name);
 void menu_update_progress_faces(MenuHost *host, UiWidget *root);
 void menu_release_option_rows(MenuHost *host);
 
@@ -339,6 +344,8 @@ int menu_call_member(MenuHost *host, AdhocObject *object, const char *label, con
 /* `onValueChanged` (context[, value]) of a widget; with_value 0 leaves
  * the value out. */
 void menu_value_changed(MenuHost *host, UiWidget *widget, int with_value, int32_t value);
+/* The script event {widget, keysym, port 0} of a source widget. */
+AdhocObject *menu_event_object(MenuHost *host, UiWidget *source, int32_t keysym);
 int menu_send_event(MenuHost *host, UiWidget *target, UiWidget *source, const char *handler, int32_t keysym,
                     int32_t argc, AdhocValue *result);
 /* onFocusLeave / onLeave, onFocusEnter / onEnter (fallback optional). */

@@ -16,28 +16,35 @@ UiWidget *menu_self_widget(AdhocObject *self)
 }
 
 /* The members of P, the ones that pointed at S's children re-pointed to
- * C's children and the nil ones dropped, onto Q. */
+ * C's children and the nil ones dropped, onto Q. A fresh Q (the usual
+ * case: copies start without objects) is worked on directly; one with
+ * members of its own gets them through a scratch object, so that it keeps
+ * those the source leaves out. */
 static void menu_copy_members(MenuHost *host, AdhocObject *p, UiWidget *source, UiWidget *copy, AdhocObject *q)
 {
     AdhocContext *vm = host->vm;
-    AdhocObject *scratch = adhoc_new_object(vm, "copy", nullptr, nullptr, nullptr);
-    adhoc_copy_members(vm, scratch, p);
+    AdhocObject *work = adhoc_count(q) == 0 ? q : adhoc_new_object(vm, "copy", nullptr, nullptr, nullptr);
+    adhoc_copy_members(vm, work, p);
     for (int32_t i = 0; i < source->child_count && i < copy->child_count; i++) {
         UiWidget *child = source->children[i];
         AdhocValue v;
-        if (!child->script_object || !child->name || !adhoc_get_own_member(vm, scratch, child->name, &v) ||
+        if (!child->script_object || !child->name || !adhoc_get_own_member(vm, work, child->name, &v) ||
             adhoc_as_object(&v, ADHOC_KIND_OBJECT) != child->script_object)
             continue;
         adhoc_make_object_value(&v, menu_widget_object(host, copy->children[i]));
-        adhoc_set_member(vm, scratch, child->name, &v);
+        /* a plain member: a child named "x" must not move the copy */
+        host->storing_plain_member++;
+        adhoc_set_member(vm, work, child->name, &v);
+        host->storing_plain_member--;
     }
-    for (int32_t i = adhoc_count(scratch) - 1; i >= 0; i--) {
+    for (int32_t i = adhoc_count(work) - 1; i >= 0; i--) {
         AdhocValue v;
-        adhoc_item_at(&v, scratch, i);
+        adhoc_item_at(&v, work, i);
         if (v.tag == ADHOC_NIL)
-            adhoc_remove_member(vm, scratch, adhoc_member_name_at(scratch, i));
+            adhoc_remove_member(vm, work, adhoc_member_name_at(work, i));
     }
-    adhoc_copy_members(vm, q, scratch);
+    if (work != q)
+        adhoc_copy_members(vm, q, work);
 }
 
 void menu_copy_script_state(MenuHost *host, UiWidget *source, UiWidget *copy)
@@ -46,7 +53,7 @@ void menu_copy_script_state(MenuHost *host, UiWidget *source, UiWidget *copy)
         return;
     AdhocObject *p = (AdhocObject *)source->script_object;
     AdhocObject *q = menu_widget_object(host, copy);
-    if (p && q)
+    if (p && q && adhoc_count(p) > 0)
         menu_copy_members(host, p, source, copy, q);
     for (int32_t i = 0; i < source->child_count && i < copy->child_count; i++)
         menu_copy_script_state(host, source->children[i], copy->children[i]);

@@ -1,11 +1,11 @@
 /*
  * menu_widget_methods.cpp: the methods of widget objects. None is stored
- * on an object: each read of a method name makes a fresh native bound to
- * the object, so two reads give two bound methods. The table lists the
- * names in the order the read hook checks them, with the widget kinds
+ * on an object: each read of a method name binds the method's native to
+ * the object afresh, so two reads give two bound methods. The table lists
+ * the names in the order the read hook checks them, with the widget kinds
  * that have each; the first rows come before the lookup of children by
- * name, the rest after the general properties. The natives of this file
- * are the small ones that belong to no other part.
+ * name, the rest with the general properties (no name is both). The
+ * natives of this file are the small ones that belong to no other part.
  */
 #include "menu/menu_local.h"
 
@@ -167,38 +167,91 @@ static int menu_method_fits(const MenuHost *host, const UiWidget *w, int kinds)
     }
 }
 
-/* The names as the script machine interns them, so that a read compares
- * pointers. */
-static const char **menu_method_names(MenuHost *host)
+/* Per host: the names as the script machine interns them, found by
+ * pointer in a small hash table (member names reach the read hook
+ * interned), and one native per row, kept alive by a pinned array, so
+ * that a read only binds a fresh method to the object. */
+enum { MENU_METHOD_SLOTS = 256 }; /* a power of two, over twice the rows */
+
+struct MenuMethodCache {
+    const char *names[MENU_METHOD_COUNT];
+    AdhocValue natives[MENU_METHOD_COUNT];
+    int16_t slots[MENU_METHOD_SLOTS];   /* first row of a name, -1 for none */
+    int16_t next[MENU_METHOD_COUNT];    /* the next row of the same name, -1 */
+};
+
+static uint32_t menu_method_slot(const char *name)
 {
-    if (host->method_names)
-        return host->method_names;
-    const char **names = (const char **)malloc(MENU_METHOD_COUNT * sizeof *names);
-    if (!names)
+    return (uint32_t)(((uintptr_t)name >> 3) * 2654435761u) % MENU_METHOD_SLOTS;
+}
+
+static void menu_method_index(MenuMethodCache *cache, int16_t row)
+{
+    uint32_t slot = menu_method_slot(cache->names[row]);
+    while (cache->slots[slot] >= 0 && cache->names[cache->slots[slot]] != cache->names[row])
+        slot = (slot + 1) % MENU_METHOD_SLOTS;
+    cache->next[row] = -1;
+    if (cache->slots[slot] < 0) {
+        cache->slots[slot] = row;
+        return;
+    }
+    int16_t last = cache->slots[slot];
+    while (cache->next[last] >= 0)
+        last = cache->next[last];
+    cache->next[last] = row;
+}
+
+static MenuMethodCache *menu_method_cache(MenuHost *host)
+{
+    if (host->method_cache)
+        return host->method_cache;
+    MenuMethodCache *cache = (MenuMethodCache *)malloc(sizeof *cache);
+    if (!cache)
         return nullptr;
-    for (int32_t i = 0; i < MENU_METHOD_COUNT; i++)
-        names[i] = adhoc_intern(host->vm, g_menu_methods[i].name);
-    host->method_names = names;
-    return names;
+    for (int16_t &slot : cache->slots)
+        slot = -1;
+    AdhocObject *keep = adhoc_new_array(host->vm);
+    AdhocValue keep_value;
+    adhoc_make_object_value(&keep_value, keep);
+    adhoc_pin(host->vm, &keep_value);
+    for (int16_t i = 0; i < MENU_METHOD_COUNT; i++) {
+        const MenuMethod *m = &g_menu_methods[i];
+        cache->names[i] = adhoc_intern(host->vm, m->name);
+        void *data = m->data_kind == DATA_NAME     ? (void *)cache->names[i]
+                     : m->data_kind == DATA_NUMBER ? (void *)(intptr_t)m->number
+                                                   : (void *)host;
+        adhoc_make_native(&cache->natives[i], host->vm, cache->names[i], m->native, data);
+        adhoc_array_push(host->vm, keep, &cache->natives[i]);
+        menu_method_index(cache, i);
+    }
+    host->method_cache = cache;
+    return cache;
+}
+
+/* The first row of the name, or -1. */
+static int32_t menu_method_row(MenuMethodCache *cache, const char *name)
+{
+    for (uint32_t slot = menu_method_slot(name);; slot = (slot + 1) % MENU_METHOD_SLOTS) {
+        int16_t row = cache->slots[slot];
+        if (row < 0 || cache->names[row] == name)
+            return row;
+    }
+}
+
+int menu_is_widget_method_name(MenuHost *host, const char *name)
+{
+    MenuMethodCache *cache = menu_method_cache(host);
+    return cache && menu_method_row(cache, name) >= 0;
 }
 
 static int menu_bind_method(MenuHost *host, AdhocObject *object, UiWidget *w, const char *name, int32_t first,
                             int32_t end, AdhocValue *out)
 {
-    const char **names = menu_method_names(host);
-    if (!names)
-        return 0;
-    const char *interned = adhoc_intern(host->vm, name);
-    for (int32_t i = first; i < end; i++) {
-        const MenuMethod *m = &g_menu_methods[i];
-        if (names[i] != interned || !menu_method_fits(host, w, m->kinds))
+    MenuMethodCache *cache = menu_method_cache(host);
+    for (int32_t row = cache ? menu_method_row(cache, name) : -1; row >= 0; row = cache->next[row]) {
+        if (row < first || row >= end || !menu_method_fits(host, w, g_menu_methods[row].kinds))
             continue;
-        void *data = m->data_kind == DATA_NAME     ? (void *)interned
-                     : m->data_kind == DATA_NUMBER ? (void *)(intptr_t)m->number
-                                                   : (void *)host;
-        AdhocValue fn;
-        adhoc_make_native(&fn, host->vm, interned, m->native, data);
-        adhoc_bind_method(out, host->vm, object, &fn);
+        adhoc_bind_method(out, host->vm, object, &cache->natives[row]);
         return 1;
     }
     return 0;

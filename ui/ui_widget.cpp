@@ -129,9 +129,10 @@ static void ui_widget_set_page(UiWidget *w, int32_t page)
         ui_widget_set_page(w->children[i], page);
 }
 
+/* From the end: lists drop their items from the last one. */
 static void ui_widget_remove_child(UiWidget *parent, UiWidget *child)
 {
-    for (int32_t i = 0; i < parent->child_count; i++) {
+    for (int32_t i = parent->child_count - 1; i >= 0; i--) {
         if (parent->children[i] != child)
             continue;
         memmove(&parent->children[i], &parent->children[i + 1],
