@@ -3,6 +3,7 @@
  * and the widget highlighted now. Drawn rectangles are set as the latest
  * frame would leave them. */
 #include "menu_page_support.h"
+#include "tests/ui/ui_window.h"
 
 #include <climits>
 #include <cmath>
@@ -90,6 +91,25 @@ TEST_F(MenuPointerTest, FloatScaleSnapsToItsStep)
     EXPECT_EQ(menu_value_widget_input(host, scale, MENU_INPUT_CANCEL), 1);
     EXPECT_EQ(scale->bar_value, 0); /* cancel restores the value from before */
     EXPECT_EQ(scale->popup_open, 0);
+}
+
+TEST_F(MenuPointerTest, InvertedRangesStayInsideTheirEnds)
+{
+    UiWidget *slider = find("Slider"), *scale = find("Scale");
+    AdhocValue range = array({integer(100), integer(0)});
+    adhoc_set_member(host->vm, menu_widget_object(host, slider), "range", &range);
+    for (float x : {100.0f, 200.0f, 290.0f}) {
+        EXPECT_EQ(pointer(x, 20, 3), 1) << x;
+        EXPECT_EQ(slider->selection, 0) << x; /* above 100 first, then down to 0 */
+    }
+    menu_value_widget_input(host, slider, MENU_INPUT_LEFT);
+    EXPECT_EQ(slider->selection, 0);
+    scale->bar_minimum = 2;
+    scale->bar_maximum = 0;
+    EXPECT_EQ(menu_pointer_set_value(host, scale, 150, 50), 1);
+    EXPECT_EQ(scale->bar_value, 0);
+    menu_value_widget_input(host, scale, MENU_INPUT_RIGHT);
+    EXPECT_EQ(scale->bar_value, 0);
 }
 
 TEST_F(MenuPointerTest, WheelStepsAtMost32)
@@ -211,4 +231,49 @@ TEST_F(MenuPointerTest, PrelightWidgetIsUnderThePointerElseTheFocus)
         menu_finalize_page(host, host->page_stack[--host->page_depth]);
     ASSERT_EQ(context_call("getPrelightWidget", {}, &out), 0);
     EXPECT_EQ(out.tag, ADHOC_NIL);
+}
+
+/* The same bar, drawn: the pointer hits the rectangles the toolkit
+ * recorded in the latest frame. */
+class MenuPointerDrawnTest : public MenuPointerTest {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(ui_test_window_open(), 0);
+        video_set_virtual_screen(640, 480);
+        MenuPointerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MenuPointerTest::TearDown();
+        ui_test_window_close();
+    }
+    void draw_frame()
+    {
+        video_begin_frame();
+        ui_draw_frame(host->ui, 0, nullptr, nullptr);
+        video_flush_quads();
+        video_end_frame();
+    }
+};
+
+TEST_F(MenuPointerDrawnTest, HitsFollowTheDrawnFrame)
+{
+    UiWidget *slider = find("Slider");
+    draw_frame();
+    EXPECT_EQ(slider->drawn_x, 100);
+    EXPECT_EQ(slider->drawn_w, 200);
+    const struct {
+        float x;
+        int32_t code, value;
+    } steps[] = {{100, 3, 0}, {300, 4, 100}, {400, 4, 100}, {200, 1, 50}};
+    for (const auto &s : steps) {
+        EXPECT_EQ(pointer(s.x, 20, s.code), 1);
+        EXPECT_EQ(slider->selection, s.value) << s.x;
+    }
+    /* a later frame that does not draw the bar: it is not hit */
+    slider->visible = 0;
+    draw_frame();
+    slider->visible = 1;
+    EXPECT_EQ(pointer(200, 20, 3), 0);
 }
