@@ -312,15 +312,14 @@ void menu_validate_focus(MenuHost *host);
 void menu_flush_focus_events(MenuHost *host);
 void menu_change_focus(MenuHost *host, UiWidget *widget);
 void menu_widget_set_index(MenuHost *host, UiWidget *widget, int32_t index);
-/* The widget methods of the read hook: the kinds' own and "defined" and
- * "setColor" before the child lookup, the rest after it; 0 when the name
- * is no method of the widget. Every read binds a fresh native. */
-int menu_widget_early_method(MenuHost *host, AdhocObject *object, UiWidget *widget, const char *name,
-                             AdhocValue *out);
-int menu_widget_method(MenuHost *host, AdhocObject *object, UiWidget *widget, const char *name, AdhocValue *out);
-/* 1 when some kind has a method of that (interned) name; no method has the
- * name of a property. */
-int menu_is_widget_method_name(MenuHost *host, const char *name);
+/* The widget methods of the read hook. A method name (interned, as the
+ * hook receives it) has a row, -1 for other names; no method has the name
+ * of a property. The kinds' own, "defined" and "setColor" come before the
+ * child lookup, the rest after it; 0 when the widget's kind has no such
+ * method. Every read binds the native afresh. */
+int32_t menu_widget_method_row(MenuHost *host, const char *name);
+int menu_widget_early_method(MenuHost *host, AdhocObject *object, UiWidget *widget, int32_t row, AdhocValue *out);
+int menu_widget_method(MenuHost *host, AdhocObject *object, UiWidget *widget, int32_t row, AdhocValue *out);
 void menu_update_progress_faces(MenuHost *host, UiWidget *root);
 void menu_release_option_rows(MenuHost *host);
 

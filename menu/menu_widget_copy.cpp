@@ -47,16 +47,31 @@ static void menu_copy_members(MenuHost *host, AdhocObject *p, UiWidget *source, 
         adhoc_copy_members(vm, q, work);
 }
 
+/* The children's objects: one whose source has members to carry is made
+ * now; any other is made on first use, with the same parent object and
+ * no members, as it would be now. */
+static void menu_copy_children_state(MenuHost *host, UiWidget *source, UiWidget *copy)
+{
+    for (int32_t i = 0; i < source->child_count && i < copy->child_count; i++) {
+        UiWidget *from = source->children[i], *to = copy->children[i];
+        AdhocObject *p = (AdhocObject *)from->script_object;
+        if (p && adhoc_count(p) > 0)
+            menu_copy_members(host, p, from, to, menu_widget_object(host, to));
+        menu_copy_children_state(host, from, to);
+    }
+}
+
 void menu_copy_script_state(MenuHost *host, UiWidget *source, UiWidget *copy)
 {
     if (!host || !source || !copy)
         return;
+    /* the copy's own object is made before the copy is appended, so its
+     * parent object is the project's module */
     AdhocObject *p = (AdhocObject *)source->script_object;
     AdhocObject *q = menu_widget_object(host, copy);
     if (p && q && adhoc_count(p) > 0)
         menu_copy_members(host, p, source, copy, q);
-    for (int32_t i = 0; i < source->child_count && i < copy->child_count; i++)
-        menu_copy_script_state(host, source->children[i], copy->children[i]);
+    menu_copy_children_state(host, source, copy);
 }
 
 int32_t menu_native_widget_copy(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,

@@ -345,21 +345,21 @@ int32_t menu_widget_get(AdhocContext *ctx, AdhocObject *object, const char *name
         return 0;
     /* no method has the name of a property: a method name skips the
      * property steps */
-    int method = menu_is_widget_method_name(host, name);
-    if (!method && menu_get_kind(host, object, w, name, out))
+    int32_t method = menu_widget_method_row(host, name);
+    if (method < 0 && menu_get_kind(host, object, w, name, out))
         return 1;
-    if (!method && (IS(name, "color") || IS(name, "shadow_color"))) {
+    if (method < 0 && (IS(name, "color") || IS(name, "shadow_color"))) {
         menu_get_color(ctx, w, IS(name, "shadow_color"), out);
         return 1;
     }
-    if (method && menu_widget_early_method(host, object, w, name, out))
+    if (method >= 0 && menu_widget_early_method(host, object, w, method, out))
         return 1;
     UiWidget *child = ui_find_child(w, name);
     if (child) {
         adhoc_make_object_value(out, menu_widget_object(host, child));
         return 1;
     }
-    if (method ? menu_widget_method(host, object, w, name, out) : menu_get_general(host, w, name, out))
+    if (method >= 0 ? menu_widget_method(host, object, w, method, out) : menu_get_general(host, w, name, out))
         return 1;
     double number[2];
     if (ui_node_numbers(w->node, name, number, 2) == 1) {

@@ -238,17 +238,19 @@ static int32_t menu_method_row(MenuMethodCache *cache, const char *name)
     }
 }
 
-int menu_is_widget_method_name(MenuHost *host, const char *name)
+int32_t menu_widget_method_row(MenuHost *host, const char *name)
 {
     MenuMethodCache *cache = menu_method_cache(host);
-    return cache && menu_method_row(cache, name) >= 0;
+    return cache ? menu_method_row(cache, name) : -1;
 }
 
-static int menu_bind_method(MenuHost *host, AdhocObject *object, UiWidget *w, const char *name, int32_t first,
+/* The first row from `row` on, of the same name, inside [first, end) that
+ * the widget's kind has, bound to the object. */
+static int menu_bind_method(MenuHost *host, AdhocObject *object, UiWidget *w, int32_t row, int32_t first,
                             int32_t end, AdhocValue *out)
 {
-    MenuMethodCache *cache = menu_method_cache(host);
-    for (int32_t row = cache ? menu_method_row(cache, name) : -1; row >= 0; row = cache->next[row]) {
+    MenuMethodCache *cache = host->method_cache;
+    for (; cache && row >= 0; row = cache->next[row]) {
         if (row < first || row >= end || !menu_method_fits(host, w, g_menu_methods[row].kinds))
             continue;
         adhoc_bind_method(out, host->vm, object, &cache->natives[row]);
@@ -257,15 +259,14 @@ static int menu_bind_method(MenuHost *host, AdhocObject *object, UiWidget *w, co
     return 0;
 }
 
-int menu_widget_early_method(MenuHost *host, AdhocObject *object, UiWidget *widget, const char *name,
-                             AdhocValue *out)
+int menu_widget_early_method(MenuHost *host, AdhocObject *object, UiWidget *widget, int32_t row, AdhocValue *out)
 {
-    return menu_bind_method(host, object, widget, name, 0, MENU_EARLY_METHODS, out);
+    return menu_bind_method(host, object, widget, row, 0, MENU_EARLY_METHODS, out);
 }
 
-int menu_widget_method(MenuHost *host, AdhocObject *object, UiWidget *widget, const char *name, AdhocValue *out)
+int menu_widget_method(MenuHost *host, AdhocObject *object, UiWidget *widget, int32_t row, AdhocValue *out)
 {
-    return menu_bind_method(host, object, widget, name, MENU_EARLY_METHODS, MENU_METHOD_COUNT, out);
+    return menu_bind_method(host, object, widget, row, MENU_EARLY_METHODS, MENU_METHOD_COUNT, out);
 }
 
 /* ------------------------------------------------------------------ */
