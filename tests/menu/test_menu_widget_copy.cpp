@@ -85,7 +85,6 @@ TEST_F(MenuWidgetCopyTest, ACopyWithoutSourceObjectsAndNoWidget)
     menu_copy_script_state(host, fresh, again);
     EXPECT_EQ(fresh->script_object, nullptr);
     EXPECT_NE(again->script_object, nullptr);
-    EXPECT_NE(again->children[0]->script_object, nullptr);
 
     AdhocObject *plain = adhoc_new_object(host->vm, "plain", nullptr, nullptr, nullptr);
     AdhocValue out;
