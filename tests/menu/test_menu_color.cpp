@@ -168,6 +168,9 @@ TEST_F(MenuColorTest, SetColorGivesChips)
     ASSERT_EQ(method(chip, "setColor", {array({plain(0, 0, 1, 1 / 255.0)})}), 0);
     EXPECT_EQ(chip->chip_mode, 2);
     EXPECT_EQ(chip->stripe_count, 1);
+    /* components beyond 0..1 stay inside a byte */
+    ASSERT_EQ(method(chip, "setColor", {array({plain(2, -1, 1e30, 1 / 255.0)})}), 0);
+    EXPECT_EQ(std::vector<int>(chip->chip_colors, chip->chip_colors + 3), (std::vector<int>{255, 0, 255}));
     ASSERT_EQ(method(chip, "setColor", {array({plain(0, 0, 1, 0)})}), 0);
     EXPECT_EQ(chip->chip_mode, 0);
     EXPECT_EQ(chip->stripe_count, 0);
