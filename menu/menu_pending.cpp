@@ -1,8 +1,8 @@
 /*
  * menu_pending.cpp: the host's calls into menu parts that are not built
  * yet, each giving the answer that part gives when it has nothing to do:
- * no options table, no career natives, no focus changes, no playlists,
- * no music, no actors, no CarFace models. A part that
+ * no options table, no career natives, no playlists, no music, no
+ * actors, no CarFace models, no attract demo. A part that
  * lands removes its entries here and defines them in its own file.
  *
  * The shared nil native serves every script native of those parts in the
