@@ -2,13 +2,123 @@
  * car.h: the lifted car simulation, the game's own car model on guest
  * memory.
  *
+ * Two roads. The set-up road turns a car's setup slot and the spec
+ * database rows of its parts into its parameter block and that block
+ * into its runtime spec: dimensions and masses, engine curve with boost
+ * and power cap, gearbox and gear ratios, tyre records, suspension axle
+ * records, aid settings, peak figures and the performance rating. The
+ * frame road is the per-car stages that the race step runs every 1/60 s,
+ * each as its own loop over the cars, sim_car_step among them.
+ *
  * Every routine with float arithmetic is a twin (sim/core/sim_twin.h): the
  * name alone is the exact build, on the console float unit; the suffix _nf
- * is the native-float build. Guest records are guest addresses (uint32).
+ * is the native-float build. Guest records are guest addresses (uint32);
+ * their fields are in car_layout.h and car_params_layout.h.
+ *
+ * What the car code asks of the AI, the course queries and the race
+ * manager above it goes through SimCarHooks, which they register into.
  */
 #ifndef KIVO_SIM_CAR_H
 #define KIVO_SIM_CAR_H
 
+#include <stdint.h>
+
+#include "sim/car/car_layout.h"
 #include "sim/car/car_math.h"
+#include "sim/car/car_params_layout.h"
+#include "sim/core/guest_runtime.h"
+#include "sim/core/sim_twin.h"
+
+/* ------------------------------------------------------------------ */
+/* Seam to the layers above                                            */
+
+typedef struct SimCarHooks {
+    void *user; /* passed first to every member */
+    /* Stage 6 of the car step: turns the slot's control request into the
+     * car's steering, pedal and gear state and the steering-force bytes of
+     * its vibration record. Null: the controls stay as they are. */
+    void (*apply_driver_input)(void *user, uint32_t car);
+    void (*apply_driver_input_nf)(void *user, uint32_t car);
+    /* The shift rev limit in rpm. Null: the spec's rev limit (+610). */
+    int32_t (*engine_rev_limit)(void *user, uint32_t car);
+    /* The first gear whose speed limit exceeds the speed. Null: 1. */
+    int32_t (*engine_gear_for_speed)(void *user, uint32_t car, float speed);
+    int32_t (*engine_gear_for_speed_nf)(void *user, uint32_t car, float speed);
+    /* A float field (byte offset) of a point of a driving line. Null: 0.0,
+     * as for a line without points. */
+    float (*course_line_point_field)(void *user, uint32_t line, int32_t point, uint32_t offset);
+    /* A race-manager message (race, id, car word, five integers, float
+     * result or NULL). Null: 0, and *out is left alone. */
+    int32_t (*race_message)(void *user, uint32_t race, int32_t id, uint32_t car, int32_t i0, int32_t i1, int32_t i2,
+                            int32_t i3, int32_t i4, float *out);
+    int32_t (*race_message_nf)(void *user, uint32_t race, int32_t id, uint32_t car, int32_t i0, int32_t i1,
+                               int32_t i2, int32_t i3, int32_t i4, float *out);
+} SimCarHooks;
+
+/* Copies the table; NULL restores the null defaults. */
+void sim_car_set_hooks(const SimCarHooks *hooks);
+
+/* One call per member, each giving the member's null answer when it is
+ * not set. */
+SIM_DECLARE_TWIN(void, sim_car_hook_apply_driver_input, (uint32_t car));
+int32_t sim_car_hook_engine_rev_limit(uint32_t car);
+SIM_DECLARE_TWIN(int32_t, sim_car_hook_engine_gear_for_speed, (uint32_t car, float speed));
+float sim_car_hook_course_line_point_field(uint32_t line, int32_t point, uint32_t offset);
+SIM_DECLARE_TWIN(int32_t, sim_car_hook_race_message,
+                 (uint32_t race, int32_t id, uint32_t car, int32_t i0, int32_t i1, int32_t i2, int32_t i3, int32_t i4,
+                  float *out));
+
+/* ------------------------------------------------------------------ */
+/* The frame road                                                      */
+
+/* One frame of the car's body and wheel bookkeeping: nineteen stages in
+ * a fixed order, each reading what the earlier ones and the previous
+ * frame left in the car's records. */
+SIM_DECLARE_TWIN(void, sim_car_step, (uint32_t car));
+
+/* The stages of the car step, in its order (each takes the car). */
+SIM_DECLARE_TWIN(void, sim_susp_ground_stage, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_susp_force_stage, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_body_attitude_stage, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_body_ground_correct, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_update_vibration, (uint32_t car));
+/* (stage 6 is sim_car_hook_apply_driver_input) */
+SIM_DECLARE_TWIN(void, sim_wheel_update_surface_effects, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_update_sound_levels, (uint32_t car));
+void sim_car_clear_surface_state(uint32_t car);
+SIM_DECLARE_TWIN(void, sim_body_follow_heading_pitch, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_wheel_offset_z, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_wheel_offset_xy, (uint32_t car));
+/* (stage 13 is sim_math_matrix_from_angles on the body axes) */
+SIM_DECLARE_TWIN(void, sim_body_update_ground_frame, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_update_motion_state, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_refresh_outputs, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_wheel_emit_effects, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_body_sway_pitch, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_body_sway_roll, (uint32_t car));
+
+/* The race step's other car stages. Block 1: the previous-state save,
+ * driver reaction, (race core timer), loads, (AI driver update),
+ * standstill counter, steering, slip, driver aids, drive, brake heat.
+ * Block 2: aero device, wheel contact points, (course query), contact
+ * summary, sim_car_step, tyre heat and wear, (race core), wheel shake.
+ * The car-pair timers run last, at every exit of the race step. */
+void sim_car_save_previous_state(uint32_t car);
+SIM_DECLARE_TWIN(void, sim_car_update_driver_reaction, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_stage_loads, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_update_standstill_counter, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_update_steering, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_wheel_update_slip, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_update_driver_aids, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_stage_drive, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_wheel_update_brake_heat, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_body_update_aero_device, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_wheel_contact_stage, (uint32_t car));
+/* The answer of the race message it sends; the race step ignores it. */
+SIM_DECLARE_TWIN(int32_t, sim_wheel_read_contacts, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_tyre_update_heat_wear, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_wheel_update_shake, (uint32_t car));
+/* The race's car-pair block (race +52604). */
+void sim_race_update_pair_timers(uint32_t pair_block);
 
 #endif
