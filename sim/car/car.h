@@ -69,6 +69,21 @@ SIM_DECLARE_TWIN(int32_t, sim_car_hook_race_message,
                   float *out));
 
 /* ------------------------------------------------------------------ */
+/* The set-up road                                                     */
+
+/* The parameter block of a car (1536 bytes at params) from its setup slot
+ * and the rows of its parts: cleared, built, then defaults and fixed
+ * values. The race kind (2 and 3 dirt and snow) only matters for vehicle
+ * category 2. ops NULL reads no rows. */
+SIM_DECLARE_TWIN(void, sim_car_prepare_params, (uint32_t params, uint32_t slot, int32_t race_kind, const SpecDbOps *ops));
+/* The rows' part of it, without clearing the block first; it writes the
+ * slot's colour back as 0 when it is 255. */
+SIM_DECLARE_TWIN(void, sim_car_build_params, (const SpecDbOps *ops, uint32_t slot, uint32_t params));
+/* Byte `index` of the row of the part code at slot + code_offset (a
+ * missing row gives 0), or 0xFFFFFFFF when the code is -1. */
+uint32_t sim_car_read_part_byte(const SpecDbOps *ops, uint32_t slot, uint32_t code_offset, uint32_t index);
+
+/* ------------------------------------------------------------------ */
 /* The frame road                                                      */
 
 /* One frame of the car's body and wheel bookkeeping: nineteen stages in

@@ -1,16 +1,17 @@
 /*
  * car_local.h: what the car simulation's own files share: the integer
- * conversions of lifted code and the game's unit factors.
- *
- * Twin sources include it after choosing their build (sim_twin.h).
+ * conversions of lifted code, the game's unit factors and the game-image
+ * bytes the set-up road reads, and the parameter block's row routines.
  */
 #ifndef KIVO_SIM_CAR_LOCAL_H
 #define KIVO_SIM_CAR_LOCAL_H
 
 #include <stdint.h>
+#include <string.h>
 
 #include <bit>
 
+#include "disc/data/disc_data.h"
 #include "sim/core/guest_fpu.h"
 
 /* int(x), truncating toward zero, by the float unit's rule in both builds:
@@ -40,5 +41,79 @@ static inline float sim_car_float(int32_t v) { return std::bit_cast<float>(guest
 #define SIM_CAR_QUARTER_TURN 0x3FC90FDAu /* 1.5707963 */
 #define SIM_CAR_HALF_TURN 0x40490FDAu   /* 3.1415925 */
 #define SIM_CAR_EIGHTH_TURN 0x3F490FD9u /* 0.78539807 */
+
+/* ------------------------------------------------------------------ */
+/* Game-image bytes the set-up road reads in place                      */
+
+#define SIM_CAR_CONDITION_TABLE 0x620320u  /* nine floats, made from the rule bytes below on first use */
+#define SIM_CAR_CONDITION_FILLED 0x620DA4u /* nonzero once the table is filled */
+#define SIM_CAR_CONDITION_BYTES 0x620DA8u  /* nine bytes */
+#define SIM_CAR_DRAG_MODEL_RULE 0x620E14u  /* engine drag model: 0 linear */
+#define SIM_CAR_FUEL_TANK_RULE 0x620E22u
+#define SIM_CAR_FUEL_RULE 0x620E23u
+#define SIM_CAR_INERTIA_RULES 0x620E15u    /* two percentages of the pitch inertia byte */
+#define SIM_CAR_DIRT_OFFSETS 0x6224A0u     /* six bytes added for category 2 on dirt and snow */
+#define SIM_CAR_ASCC_MASK_RULE 0x6224A8u
+#define SIM_CAR_STEER_TABLE_DEFAULT 0x6A4028u /* six keys, then six values at +8 */
+#define SIM_CAR_DRAG_TABLE_DEFAULT 0x622420u  /* six keys, then six values at +8 */
+
+/* ------------------------------------------------------------------ */
+/* Spec-database rows                                                   */
+
+#define SIM_CAR_ROW_CAPACITY 256u
+
+static inline uint32_t sim_car_row_u16(const uint8_t *row, uint32_t at) { return (uint32_t)row[at] | (uint32_t)row[at + 1] << 8; }
+static inline uint32_t sim_car_row_u32(const uint8_t *row, uint32_t at)
+{
+    uint32_t v;
+    memcpy(&v, row + at, sizeof(v));
+    return v;
+}
+static inline uint64_t sim_car_row_u64(const uint8_t *row, uint32_t at)
+{
+    uint64_t v;
+    memcpy(&v, row + at, sizeof(v));
+    return v;
+}
+static inline float sim_car_row_f32(const uint8_t *row, uint32_t at)
+{
+    float v;
+    memcpy(&v, row + at, sizeof(v));
+    return v;
+}
+
+/* The n-th row of a SpecCode into out (or whether it exists, out NULL):
+ * the row width, or 0 leaving out untouched. No ops reads nothing. */
+int32_t sim_car_read_row_n(const SpecDbOps *ops, uint64_t code, uint32_t n, uint8_t *out, uint32_t capacity);
+/* The row of the part code at slot + code_offset, capacity 256. */
+int32_t sim_car_read_slot_row(const SpecDbOps *ops, uint32_t slot, uint32_t code_offset, uint8_t *out);
+int sim_car_part_fitted(uint32_t slot, uint32_t code_offset);
+/* One of `count` evenly spaced levels from lo to hi; the guarded form
+ * reads level 0 as 1, the unguarded one gives a step below lo. */
+uint8_t sim_car_level_value(uint8_t count, uint8_t lo, uint8_t hi, uint8_t level, int guarded);
+
+/* Percent scaling of a block field (offset `at`): unsigned for bytes and
+ * uint16, signed for int16 (whose divisor is 100, or 1000 per mille). */
+void sim_car_scale_u8(uint32_t params, uint32_t at, uint32_t percent);
+void sim_car_scale_u16(uint32_t params, uint32_t at, uint32_t percent);
+void sim_car_scale_i16(uint32_t params, uint32_t at, uint32_t percent, int32_t divisor);
+/* The power pair (+266, +268) scaled by the row's words a and b. */
+void sim_car_power_scale(uint32_t params, const uint8_t *row, uint32_t a, uint32_t b);
+void sim_car_scale_inertias(uint32_t params, const uint8_t *row);
+
+/* One part's row into the parameter block. */
+void sim_car_apply_chassis_row(const SpecDbOps *ops, uint32_t slot, uint32_t params, const uint8_t *row);
+void sim_car_apply_engine_row(uint32_t params, const uint8_t *row);
+void sim_car_apply_steer_row(uint32_t params, const uint8_t *row);
+void sim_car_apply_suspension_row(uint32_t params, uint32_t slot, const uint8_t *row);
+void sim_car_apply_ascc_row(uint32_t params, uint32_t slot, const uint8_t *row);
+void sim_car_apply_clutch_row(uint32_t params, const uint8_t *row);
+/* Adds row[rpm_byte] to the first 16 curve keys and row[top_byte] to the
+ * top rpm, then power-scales by the words a and b. */
+void sim_car_apply_tune_row(uint32_t params, const uint8_t *row, uint32_t rpm_byte, uint32_t top_byte, uint32_t a,
+                            uint32_t b);
+/* The three tyre blocks and the tyre size of one axle from its tyre row. */
+void sim_tyre_apply_axle_rows(const SpecDbOps *ops, uint32_t params, const uint8_t *tyre_row, int axle);
+void sim_tyre_fill_block(uint32_t block, const uint8_t *a, const uint8_t *b);
 
 #endif
