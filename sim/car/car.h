@@ -83,6 +83,30 @@ SIM_DECLARE_TWIN(void, sim_car_build_params, (const SpecDbOps *ops, uint32_t slo
  * missing row gives 0), or 0xFFFFFFFF when the code is -1. */
 uint32_t sim_car_read_part_byte(const SpecDbOps *ops, uint32_t slot, uint32_t code_offset, uint32_t index);
 
+/* The gearbox block G (spec +564) from the parameter block: drive layout,
+ * differentials, gear ratios, tyre sizes, rotating masses, shift speeds.
+ * The engine record (spec +308) must be built; work is the 24-byte ratio
+ * work area for automatic ratios. */
+SIM_DECLARE_TWIN(void, sim_car_build_gearbox, (uint32_t params, uint32_t gearbox, uint32_t engine, uint32_t work));
+/* The drive layout kind and driven axle, coupling values a and b, written
+ * to four guest addresses; returns the kind. */
+SIM_DECLARE_TWIN(int, sim_car_resolve_drive_kind,
+                 (uint32_t params, uint32_t kind, uint32_t axle, uint32_t value_a, uint32_t value_b));
+/* Gear ratios x 1000 for a top speed in km/h into out (int16 x 10, index
+ * 0 reverse); clear nonzero sets params +342 to 0 first. */
+SIM_DECLARE_TWIN(void, sim_car_compute_gear_ratios,
+                 (uint32_t params, int32_t top_speed, uint32_t out, int32_t clear, uint32_t work));
+/* Radius, width and sidewall of axle 0 or 1, in metres, to guest floats. */
+SIM_DECLARE_TWIN(void, sim_tyre_compute_size,
+                 (uint32_t params, int axle, uint32_t out_radius, uint32_t out_width, uint32_t out_sidewall));
+/* The 25 floats of the electric axle drive at guest 0x8438C0 from the
+ * game's bytes. */
+SIM_DECLARE_TWIN(void, sim_drive_build_assist_block, (void));
+/* Transmission kind 1's coupling: caps the engine speed at the stall
+ * speed by a factor no lower than the top gear's ratio. Other kinds leave
+ * both untouched. */
+SIM_DECLARE_TWIN(void, sim_gearbox_variable_ratio, (uint32_t gearbox, float *speed, float *factor));
+
 /* ------------------------------------------------------------------ */
 /* The frame road                                                      */
 

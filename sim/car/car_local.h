@@ -56,6 +56,16 @@ static inline float sim_car_float(int32_t v) { return std::bit_cast<float>(guest
 #define SIM_CAR_ASCC_MASK_RULE 0x6224A8u
 #define SIM_CAR_STEER_TABLE_DEFAULT 0x6A4028u /* six keys, then six values at +8 */
 #define SIM_CAR_DRAG_TABLE_DEFAULT 0x622420u  /* six keys, then six values at +8 */
+#define SIM_CAR_LSD_CODES 0x620300u         /* eight differential codes; a code's position is its kind */
+#define SIM_CAR_SPLIT_BLOCK 0x620308u       /* the torque-split drive's bytes and two floats */
+#define SIM_CAR_GEAR_SPACING 0x62042Au      /* 6-byte rows of gear-spacing bytes, rows 5 ... 7 used */
+#define SIM_CAR_ASSIST_BYTES 0x62045Au      /* 27 bytes of the electric axle drive */
+#define SIM_CAR_ASSIST_BLOCK 0x8438C0u      /* its 25 floats */
+#define SIM_CAR_SHIFT_RULE 0x620DEAu        /* nonzero: the first shift speed is averaged with the base */
+#define SIM_CAR_SPECIAL_ROWS 0x6205C8u      /* special-chassis rows of 120 bytes */
+
+/* Row 0 ... 2 of the special-chassis table; other numbers use row 0. */
+static inline uint32_t sim_car_special_row(uint32_t row) { return SIM_CAR_SPECIAL_ROWS + 120u * (row < 3 ? row : 0); }
 
 /* ------------------------------------------------------------------ */
 /* Spec-database rows                                                   */
