@@ -107,6 +107,24 @@ SIM_DECLARE_TWIN(void, sim_drive_build_assist_block, (void));
  * both untouched. */
 SIM_DECLARE_TWIN(void, sim_gearbox_variable_ratio, (uint32_t gearbox, float *speed, float *factor));
 
+/* A suspension axle record (88 bytes at axle) from the parameter
+ * block's 24-byte axle block and its rate percent: spring rate, dampers,
+ * anti-roll, bump stop, wheel mass. */
+SIM_DECLARE_TWIN(void, sim_susp_build_axle, (uint32_t axle, uint32_t block, int32_t rate_percent));
+/* The three coefficients of a square-root damper curve through two
+ * points (speed, force), written to three guest floats; all 0 when the
+ * points do not make such a curve. */
+SIM_DECLARE_TWIN(void, sim_susp_fit_damper,
+                 (uint32_t out_p, uint32_t out_r, uint32_t out_s, float x1, float f1, float x2, float f2));
+/* Static deflection, rest offset and travel limits of axle j's record,
+ * once the spec's tyre radii, ride heights and sprung weights are known. */
+SIM_DECLARE_TWIN(void, sim_susp_init_travel, (uint32_t spec, uint32_t axle, uint32_t params, int j));
+/* A speed-to-angle table: keys from km/h bytes, values from bytes of 0.2
+ * degree, at most six points, and its 12-byte record. */
+SIM_DECLARE_TWIN(void, sim_car_build_speed_table,
+                 (uint32_t header, uint32_t keys, uint32_t values, int32_t count, uint32_t key_bytes,
+                  uint32_t value_bytes));
+
 /* ------------------------------------------------------------------ */
 /* The frame road                                                      */
 

@@ -13,6 +13,7 @@
 
 #include "disc/data/disc_data.h"
 #include "sim/core/guest_fpu.h"
+#include "sim/core/guest_runtime.h"
 
 /* int(x), truncating toward zero, by the float unit's rule in both builds:
  * NaN patterns and magnitudes from 2^31 on saturate instead of being the
@@ -64,8 +65,21 @@ static inline float sim_car_float(int32_t v) { return std::bit_cast<float>(guest
 #define SIM_CAR_SHIFT_RULE 0x620DEAu        /* nonzero: the first shift speed is averaged with the base */
 #define SIM_CAR_SPECIAL_ROWS 0x6205C8u      /* special-chassis rows of 120 bytes */
 
+#define SIM_CAR_DAMPER_RAW_RULE 0x620DD9u   /* nonzero: dampers keep their raw points */
+#define SIM_CAR_SPEED_TABLE_POINTS 6
+
 /* Row 0 ... 2 of the special-chassis table; other numbers use row 0. */
 static inline uint32_t sim_car_special_row(uint32_t row) { return SIM_CAR_SPECIAL_ROWS + 120u * (row < 3 ? row : 0); }
+
+/* The game's 12-byte table record: count, two zero bytes, the addresses
+ * of its keys and values. */
+static inline void sim_car_write_table(uint32_t header, int32_t count, uint32_t keys, uint32_t values)
+{
+    guest_write_i16(header, (int16_t)count);
+    guest_write_u16(header + 2, 0);
+    guest_write_u32(header + 4, keys);
+    guest_write_u32(header + 8, values);
+}
 
 /* ------------------------------------------------------------------ */
 /* Spec-database rows                                                   */
