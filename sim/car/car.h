@@ -27,6 +27,7 @@
 #include "sim/car/car_math.h"
 #include "sim/car/car_params_layout.h"
 #include "sim/core/guest_runtime.h"
+#include "sim/core/race_core.h"
 #include "sim/core/sim_twin.h"
 
 /* ------------------------------------------------------------------ */
@@ -124,6 +125,47 @@ SIM_DECLARE_TWIN(void, sim_susp_init_travel, (uint32_t spec, uint32_t axle, uint
 SIM_DECLARE_TWIN(void, sim_car_build_speed_table,
                  (uint32_t header, uint32_t keys, uint32_t values, int32_t count, uint32_t key_bytes,
                   uint32_t value_bytes));
+
+/* The engine record (spec +308) from the parameter block: torque curve
+ * (at most 24 points), rpm limits, boost stages with their cap, and the
+ * power cap of cap_ps PS (0 none). */
+SIM_DECLARE_TWIN(void, sim_engine_build_curve, (uint32_t engine, uint32_t params, int32_t cap_ps));
+SIM_DECLARE_TWIN(void, sim_engine_build_boost, (uint32_t params, uint32_t engine));
+/* The peak figures of an engine into a zeroed 256-byte record: peak power
+ * (PS) and torque (kgf m) with their rpms, and power and torque at each
+ * curve key to the nearest 100 rpm. condition 0: none. */
+SIM_DECLARE_TWIN(void, sim_engine_scan_curve, (uint32_t engine, uint32_t record, uint32_t condition));
+/* The peak power in PS of a spec's engine. */
+SIM_DECLARE_TWIN(float, sim_engine_peak_power, (uint32_t spec, uint32_t condition));
+/* The figures at the end of the spec build: gearing bound, brake terms,
+ * top speed, power band and the rating, which it stores and returns. */
+SIM_DECLARE_TWIN(float, sim_car_compute_performance, (uint32_t spec, uint32_t params, uint32_t condition));
+/* The highest tested speed at which the drive force beats the resistance,
+ * into spec +4056. */
+SIM_DECLARE_TWIN(void, sim_car_search_top_speed, (uint32_t spec, uint32_t condition));
+/* The rating in (0, 1] from a spec and its peak-figure record. */
+SIM_DECLARE_TWIN(float, sim_car_compute_rating, (uint32_t spec, uint32_t record));
+
+/* Lookups over an engine record (spec +308). */
+
+/* Fills the engine-condition table (nine floats at `table`, the game's at
+ * 0x620320) from its rule bytes when the game's flag byte says it is not
+ * filled yet, and sets the flag. Whoever needs the table first calls it. */
+SIM_DECLARE_TWIN(void, sim_engine_ensure_condition_table, (uint32_t table));
+/* The torque factor of an engine-condition record: 1 while its hold byte
+ * is set, else the product of the two wear distances' factors. */
+SIM_DECLARE_TWIN(float, sim_engine_condition_factor, (uint32_t table, uint32_t record));
+/* Full-throttle torque at a speed in rad/s; a record of 0 is no condition. */
+SIM_DECLARE_TWIN(float, sim_engine_torque_at, (uint32_t engine, float speed, uint32_t record));
+SIM_DECLARE_TWIN(float, sim_engine_drag_torque, (uint32_t engine, float speed));
+/* Boost of stage 0 or 1 at an rpm. */
+SIM_DECLARE_TWIN(float, sim_engine_boost_stage, (uint32_t engine, int32_t rpm, int32_t stage));
+/* 1 + the boost of both stages (a stage whose peak is 0 adds nothing). */
+SIM_DECLARE_TWIN(float, sim_engine_boost_factor, (uint32_t engine, int16_t rpm1, int16_t rpm2));
+/* The boost factor, at most 1 + the maximum boost. */
+SIM_DECLARE_TWIN(float, sim_engine_boost_capped, (uint32_t engine, int16_t rpm1, int16_t rpm2));
+/* The torque after the power cap's quadratic knee. */
+SIM_DECLARE_TWIN(float, sim_engine_limit_power, (uint32_t engine, float torque, float speed));
 
 /* ------------------------------------------------------------------ */
 /* The frame road                                                      */

@@ -67,6 +67,10 @@ static inline float sim_car_float(int32_t v) { return std::bit_cast<float>(guest
 
 #define SIM_CAR_DAMPER_RAW_RULE 0x620DD9u   /* nonzero: dampers keep their raw points */
 #define SIM_CAR_SPEED_TABLE_POINTS 6
+#define SIM_CAR_POWER_KNEE_RULE 0x620CE0u   /* the power cap's knee, percent */
+#define SIM_CAR_ROLLING_TABLE 0x620938u     /* rolling resistance over speed */
+#define SIM_CAR_ROLLING_FACTOR 0x620984u    /* its factor (float) */
+#define SIM_CAR_POWER_BANDS 0x622320u       /* four rows of four bytes */
 
 /* Row 0 ... 2 of the special-chassis table; other numbers use row 0. */
 static inline uint32_t sim_car_special_row(uint32_t row) { return SIM_CAR_SPECIAL_ROWS + 120u * (row < 3 ? row : 0); }
