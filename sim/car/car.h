@@ -168,6 +168,25 @@ SIM_DECLARE_TWIN(float, sim_engine_boost_capped, (uint32_t engine, int16_t rpm1,
 SIM_DECLARE_TWIN(float, sim_engine_limit_power, (uint32_t engine, float torque, float speed));
 
 /* ------------------------------------------------------------------ */
+/* Tyres                                                               */
+
+/* The axle of wheel i of a layout row: 0 at or beyond the row's count. */
+uint8_t sim_wheel_axle_of(uint32_t layout, int wheel);
+/* The tyre record a wheel uses on a mapped surface kind (0 ... 23). */
+uint32_t sim_car_tyre_record(uint32_t spec, int wheel, uint8_t surface);
+/* The grip factor of a computer-driven car on a surface (its driver
+ * object's, by the surface's front tyre kind); 1.0 for the others. */
+float sim_ai_grip_factor(uint32_t car, uint8_t surface);
+/* An angle in [-pi, pi) folded onto [0, pi/2]; *sign is the side force's. */
+SIM_DECLARE_TWIN(float, sim_tyre_fold_angle, (float angle, float *sign));
+/* The wear and temperature factors of every wheel from the race's
+ * tyre-condition block (race +4): 1 when it wrote them, 0 when both stages
+ * are off or the car's flag 0x10 holds them. */
+SIM_DECLARE_TWIN(int, sim_tyre_condition_grip, (uint32_t car, uint32_t block));
+/* Every wheel's grip capacity and tyre mode for the frame. */
+SIM_DECLARE_TWIN(void, sim_tyre_update_grip, (uint32_t car));
+
+/* ------------------------------------------------------------------ */
 /* The frame road                                                      */
 
 /* One frame of the car's body and wheel bookkeeping: nineteen stages in
