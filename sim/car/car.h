@@ -186,6 +186,21 @@ SIM_DECLARE_TWIN(int, sim_tyre_condition_grip, (uint32_t car, uint32_t block));
 /* Every wheel's grip capacity and tyre mode for the frame. */
 SIM_DECLARE_TWIN(void, sim_tyre_update_grip, (uint32_t car));
 
+/* The tyre map and the tyre records of a set (0 all six, 1 the front
+ * kinds 0 ... 2, 2 the rear kinds 3 ... 5) from the parameter block;
+ * records no surface uses are left as they are. */
+SIM_DECLARE_TWIN(void, sim_tyre_build_records, (uint32_t spec, uint32_t params, int set));
+/* Slip-ratio tables A and B (shared keys) and their target slips. */
+SIM_DECLARE_TWIN(void, sim_tyre_build_slip_tables, (uint32_t record, uint32_t block));
+/* The lateral and drag coefficient tables over slip angle. */
+SIM_DECLARE_TWIN(void, sim_tyre_build_angle_tables, (uint32_t record, uint32_t block));
+/* The slip angle of the lateral table's maximum, in rad. */
+SIM_DECLARE_TWIN(float, sim_tyre_find_peak_angle, (uint32_t record));
+/* Surface factors, condition floor, wear rate, load table and base grip. */
+SIM_DECLARE_TWIN(void, sim_tyre_build_grip, (uint32_t record, uint32_t block, float rule_factor));
+/* The set's base grips scaled by the load table at the static axle load. */
+SIM_DECLARE_TWIN(void, sim_tyre_scale_by_load, (uint32_t spec, int set));
+
 /* ------------------------------------------------------------------ */
 /* The frame road                                                      */
 
