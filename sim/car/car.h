@@ -84,6 +84,15 @@ SIM_DECLARE_TWIN(void, sim_car_build_params, (const SpecDbOps *ops, uint32_t slo
  * missing row gives 0), or 0xFFFFFFFF when the code is -1. */
 uint32_t sim_car_read_part_byte(const SpecDbOps *ops, uint32_t slot, uint32_t code_offset, uint32_t index);
 
+/* The runtime spec (4352 bytes at spec) from a parameter block; returns
+ * the performance rating, also stored at spec +4064. Control kind 2 (a
+ * computer driver) takes the regulation's grip percentages; the fourth
+ * argument is not read; condition is the engine-condition record or 0;
+ * work is the 24-byte ratio work area. The spec is expected cleared for
+ * a race; only the drive layout kind is read before it is written. */
+SIM_DECLARE_TWIN(float, sim_car_build_spec,
+                 (uint32_t spec, uint32_t params, int32_t control_kind, uint32_t unused, uint32_t regulation,
+                  uint32_t condition, uint32_t work));
 /* The gearbox block G (spec +564) from the parameter block: drive layout,
  * differentials, gear ratios, tyre sizes, rotating masses, shift speeds.
  * The engine record (spec +308) must be built; work is the 24-byte ratio

@@ -25,6 +25,7 @@ TEST(CarTwins, EveryTwinLinksInBothForms)
         TWIN(sim_math_sqrt_abs),
         TWIN(sim_car_prepare_params),
         TWIN(sim_car_build_params),
+        TWIN(sim_car_build_spec),
         TWIN(sim_car_build_gearbox),
         TWIN(sim_car_resolve_drive_kind),
         TWIN(sim_car_compute_gear_ratios),
