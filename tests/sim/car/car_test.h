@@ -18,6 +18,8 @@ struct HostRoundToZero {
     HostRoundToZero &operator=(const HostRoundToZero &) = delete;
 };
 
+inline constexpr double kPi = 3.14159265358979323846;
+
 static inline uint32_t bits_of(float v) { return std::bit_cast<uint32_t>(v); }
 static inline float float_of(uint32_t b) { return std::bit_cast<float>(b); }
 

@@ -40,7 +40,7 @@ const EngineBuild kBuilds[] = {
      sim_engine_boost_capped_nf, sim_engine_drag_torque_nf},
 };
 
-const double kRpm = M_PI / 30; /* rad/s per rpm */
+const double kRpm = kPi / 30; /* rad/s per rpm */
 
 /* An engine of `points` curve keys from 1000 rpm in steps of 1000, torque
  * words (hundredths of kgf m) from `torque`, no boost, scale factors 1. */
@@ -264,7 +264,7 @@ TEST(CarEngine, CurveFromTheParameterBlock)
         b.curve(kEngine, kParams, 300);
         EXPECT_EQ(guest_get(kEngine, ENGINE_POWER_CAP_ON), 1);
         EXPECT_NEAR(guest_get(kEngine, ENGINE_POWER_CAP_KNEE), 0.1, 1e-7);
-        EXPECT_NEAR(guest_get(kEngine, ENGINE_POWER_CAP), 300 * 9.8 * 716.2 * 2 * M_PI / 60 / 0.95, 5.0);
+        EXPECT_NEAR(guest_get(kEngine, ENGINE_POWER_CAP), 300 * 9.8 * 716.2 * 2 * kPi / 60 / 0.95, 5.0);
     }
 }
 
@@ -375,7 +375,7 @@ TEST(CarEngine, PeakFigures)
     guest_set(kEngine, ENGINE_POWER_CAP_KNEE, 0.0f);
     guest_fill(kRecord, 0, 256);
     sim_engine_scan_curve(kEngine, kRecord, 0);
-    double flat = 10000.0 / 9.8 / (2 * M_PI / 60) / 716.2; /* torque x rpm at the cap */
+    double flat = 10000.0 / 9.8 / (2 * kPi / 60) / 716.2; /* torque x rpm at the cap */
     EXPECT_NEAR(guest_get(kRecord, PEAK_POWER), flat, flat * 1e-3);
     /* no torque: the peaks stay at 0 and their rpms at 0, nothing being
      * greater than the start */

@@ -118,7 +118,7 @@ TEST(CarGearbox, DriveLayouts)
         guest_set(kParams, PARAMS_DRIVE_VARIANT, 4);
         guest_set(kParams, PARAMS_DRIVE_VALUE, 30);
         d = resolve(fn);
-        EXPECT_NEAR(d.a, 1.0 / (30 * M_PI / 180), 1e-4);
+        EXPECT_NEAR(d.a, 1.0 / (30 * kPi / 180), 1e-4);
     }
 }
 
@@ -196,7 +196,7 @@ TEST(CarGearbox, RatiosRadiiAndMasses)
          * limit, less what 10 km/h is worth there, at least base + 500 */
         for (uint32_t k = 1; k < 6; k++) {
             double after = 7000 * ratio[k + 1] / ratio[k];
-            double ten = (ratio[k + 1] * 4.1 / radius) * (10 / 3.6) * 60 / (2 * M_PI);
+            double ten = (ratio[k + 1] * 4.1 / radius) * (10 / 3.6) * 60 / (2 * kPi);
             double expect = std::max(std::trunc(after) - std::trunc(ten), 3000.0);
             EXPECT_NEAR(guest_get(kSpec, SPEC_SHIFT_RPM, k), expect, 1.0) << k;
         }
@@ -368,7 +368,7 @@ TEST(CarGearbox, RatiosFromATopSpeed)
             EXPECT_EQ(guest_get(kWork, RATIO_WORK_DRIVEN_AXLE), 1);
             /* the top gear reaches 250 km/h at 7500 rpm */
             double radius = 17 * 0.0254 * 0.5 + 0.10125;
-            double top = (7500 * M_PI / 30) * radius / (250 / 3.6) / 4.1;
+            double top = (7500 * kPi / 30) * radius / (250 / 3.6) / 4.1;
             EXPECT_NEAR(guest_read_i16(out + 2 * c.gears), top * 1000, 2) << int(c.gears);
             double step = 200.0 / uint8_t(200 / (1.0 + 0.1 * (c.spacing_row - 4)));
             for (int g = c.gears - 1; g >= 2; g--)
@@ -410,9 +410,10 @@ TEST(CarGearbox, AutomaticRatiosStayInTheirTenEntries)
             EXPECT_GT(guest_get(kParams, PARAMS_GEAR_RATIO, g), 99) << int(gears) << " " << g;
         /* 255 km/h at 7500 rpm in top */
         double radius = 17 * 0.0254 * 0.5 + 0.10125;
-        double top9 = (7500 * M_PI / 30) * radius / (255 / 3.6) / 4.1;
-        if (gears == 9)
+        double top9 = (7500 * kPi / 30) * radius / (255 / 3.6) / 4.1;
+        if (gears == 9) {
             EXPECT_NEAR(guest_get(kParams, PARAMS_GEAR_RATIO, 9), top9 * 1000, 2);
+        }
     }
 }
 
@@ -441,7 +442,7 @@ TEST(CarGearbox, AssistBlockAndVariableRatio)
     guest_set(kGearbox, GEARBOX_GEAR_COUNT, 4);
     guest_set(kGearbox, GEARBOX_RATIO, 4, 0.5f);
     guest_write_u16(kGearbox + 48, 3000);
-    const double stall = 3000 * M_PI / 30;
+    const double stall = 3000 * kPi / 30;
     const struct {
         float speed, expect_speed, expect_factor;
     } cases[] = {

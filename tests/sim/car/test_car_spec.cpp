@@ -112,7 +112,7 @@ TEST(CarSpec, APlausibleCarThroughTheWholeRoad)
          * rolling resistance, here in top gear below the rev limit */
         double v = spec_f(SPEC_TOP_SPEED);
         EXPECT_GT(v, 50.0);
-        EXPECT_LT(v, 7500 * M_PI / 30 * radius / (0.8 * 4.1) + 1e-3);
+        EXPECT_LT(v, 7500 * kPi / 30 * radius / (0.8 * 4.1) + 1e-3);
         double q = 1.8 * 1.3 * 1.2 * 0.5, drag = q * 0.32;
         EXPECT_NEAR(spec_f(SPEC_DRAG), drag, 1e-5);
         /* the rating */
@@ -121,8 +121,8 @@ TEST(CarSpec, APlausibleCarThroughTheWholeRoad)
         EXPECT_LE(rating, 1.0f);
         EXPECT_EQ(guest_get(kSpec, SPEC_DRIVE_CLASS), 0);
         EXPECT_EQ(guest_get(kSpec, SPEC_ENGINE_POSITION), 1);
-        EXPECT_NEAR(spec_f(SPEC_MAX_STEER), 35 * M_PI / 180, 1e-6);
-        EXPECT_NEAR(spec_f(SPEC_STATIC_CAMBER, 0), -M_PI / 180, 1e-6);
+        EXPECT_NEAR(spec_f(SPEC_MAX_STEER), 35 * kPi / 180, 1e-6);
+        EXPECT_NEAR(spec_f(SPEC_STATIC_CAMBER, 0), -kPi / 180, 1e-6);
     }
     EXPECT_NEAR(ratings[0], ratings[1], 1e-4);
 }
@@ -149,8 +149,9 @@ TEST(CarSpec, LiteralCases)
             guest_set(kParams, PARAMS_TCSC, 3, target);
             b.build(kSpec, kParams, 0, 0, kRegulation, 0, kWork);
             EXPECT_NEAR(guest_get(guest_spec_aids(kSpec), AID_TRACTION_TARGET_SCALE), target == 50 ? 0.5 : 1.0, 1e-6);
-            if (target != 50)
+            if (target != 50) {
                 EXPECT_EQ(bits_of(guest_get(guest_spec_aids(kSpec), AID_TRACTION_TARGET_SCALE)), 0x3F800000u);
+            }
         }
         /* the power-split hybrid's fixed top speed */
         car.params(b);
@@ -299,8 +300,9 @@ TEST(CarSpec, HostileParameterBlocksStayInTheSpec)
         for (const SpecBuild &b : kBuilds) {
             float rating = b.build(kSpec, kParams, 2, 0, kRegulation, kParams + 100, kWork);
             EXPECT_EQ(bits_of(rating), bits_of(guest_get(kSpec, SPEC_RATING)));
-            if (!std::isnan(rating))
+            if (!std::isnan(rating)) {
                 EXPECT_LE(rating, 1.0f);
+            }
         }
         for (uint32_t at = 0; at < 0x800; at++)
             ASSERT_EQ(guest_read_u8(kSpec + GUEST_CAR_SPEC_SIZE + at), 0x5A) << round << " past the spec at +" << at;

@@ -164,10 +164,11 @@ TEST(CarSuspensionBuild, SpeedTables)
             EXPECT_EQ(guest_read_u32(header + 8), values);
             for (int32_t i = 0; i < points; i++) {
                 EXPECT_NEAR(guest_read_f32(keys + 4 * uint32_t(i)), keys_kmh[i] / 3.6, 1e-5);
-                EXPECT_NEAR(guest_read_f32(values + 4 * uint32_t(i)), angles[i] * 0.2 * M_PI / 180, 1e-6);
+                EXPECT_NEAR(guest_read_f32(values + 4 * uint32_t(i)), angles[i] * 0.2 * kPi / 180, 1e-6);
             }
-            if (points < 6)
+            if (points < 6) {
                 EXPECT_EQ(guest_read_u32(keys + 4 * uint32_t(points)), 0xEEEEEEEEu) << "the keys end there";
+            }
             EXPECT_EQ(guest_read_u32(values + 24), 0xEEEEEEEEu) << "six values at most";
         }
     }

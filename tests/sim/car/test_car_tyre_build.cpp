@@ -117,14 +117,14 @@ TEST(CarTyreBuild, RecordFromItsBlock)
         EXPECT_NEAR(guest_get(r, TYRE_SLIP_A_PEAK), 181 / 200.0, 1e-6);
         /* the lateral table over 20 degrees, the drag table over 90 */
         EXPECT_EQ(guest_read_i16(r + 108), 8);
-        EXPECT_NEAR(f(r + 120 + 4 * 3), 96 / 255.0 * 20 * M_PI / 180, 1e-6);
+        EXPECT_NEAR(f(r + 120 + 4 * 3), 96 / 255.0 * 20 * kPi / 180, 1e-6);
         EXPECT_NEAR(f(r + 152 + 4 * 3), 201 / 200.0, 1e-6);
         EXPECT_EQ(guest_read_i16(r + 188), 6);
-        EXPECT_NEAR(f(r + 200 + 4 * 5), M_PI / 2, 1e-6);
+        EXPECT_NEAR(f(r + 200 + 4 * 5), kPi / 2, 1e-6);
         EXPECT_NEAR(f(r + 224 + 4 * 5), 0.5, 1e-6);
         /* the peak: the lateral maximum at 96/255 of 20 degrees lies
          * between the whole degrees 7 and 8 */
-        double peak = double(guest_get(r, TYRE_PEAK_ANGLE)) * 180 / M_PI;
+        double peak = double(guest_get(r, TYRE_PEAK_ANGLE)) * 180 / kPi;
         EXPECT_NEAR(peak, std::round(96 / 255.0 * 20), 1e-3);
         /* grip: base 110 %, per surface percent x base, 0 the base */
         EXPECT_NEAR(guest_get(r, TYRE_SURFACE_GRIP, 0), 0.6 * 1.1, 1e-6);
@@ -195,10 +195,11 @@ TEST(CarTyreBuild, RearRecordsFromTheFrontBlocks)
             for (uint32_t at = 0; at < GUEST_TYRE_SIZE; at += 4) {
                 bool pointer = at == 112 || at == 116 || at == 192 || at == 196 || at == 252 || at == 256 ||
                                at == 372 || at == 376 || at == 432 || at == 436;
-                if (pointer)
+                if (pointer) {
                     EXPECT_EQ(guest_read_u32(rear + at), guest_read_u32(front + at) + 3 * GUEST_TYRE_SIZE) << k << " +" << at;
-                else
+                } else {
                     EXPECT_EQ(guest_read_u32(rear + at), guest_read_u32(front + at)) << k << " +" << at;
+                }
             }
         }
     }
@@ -232,9 +233,9 @@ TEST(CarTyreBuild, PeakAngles)
             b.records(kSpec, kParams, 1);
             float peak = guest_get(guest_spec_tyre(kSpec, 0), TYRE_PEAK_ANGLE);
             if (c.positive) {
-                double max = std::min((c.max_angle ? c.max_angle : 90) * M_PI / 180, M_PI / 2);
+                double max = std::min((c.max_angle ? c.max_angle : 90) * kPi / 180, kPi / 2);
                 double key = 96 / 255.0 * max;
-                EXPECT_NEAR(peak, std::min(key, M_PI / 4), 1e-6) << int(c.max_angle);
+                EXPECT_NEAR(peak, std::min(key, kPi / 4), 1e-6) << int(c.max_angle);
                 EXPECT_NEAR(f(guest_spec_tyre(kSpec, 0) + 120 + 4 * 7), max, 1e-6);
             } else {
                 EXPECT_EQ(bits_of(peak), c.expect_bits) << int(c.speed_model);

@@ -107,10 +107,11 @@ TEST(CarTyreGrip, WearFactors)
             EXPECT_EQ(b.condition(car, world.race + 4), 1);
             EXPECT_NEAR(guest_get(wheel, WHEEL_CONDITION), c.factor, 1e-6) << b.name << " " << c.wear;
             EXPECT_EQ(guest_get(wheel, WHEEL_CONDITION_INDICATOR), c.indicator) << b.name << " " << c.wear;
-            if (std::isnan(c.written))
+            if (std::isnan(c.written)) {
                 EXPECT_TRUE(std::isnan(guest_get(wheel, WHEEL_TYRE_WEAR)));
-            else
+            } else {
                 EXPECT_EQ(guest_get(wheel, WHEEL_TYRE_WEAR), c.written);
+            }
         }
     }
 }
