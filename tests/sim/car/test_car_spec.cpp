@@ -296,6 +296,19 @@ TEST(CarSpec, HostileParameterBlocksStayInTheSpec)
             seed = seed * 1103515245u + 12345u;
             guest_write_u8(kParams + at, uint8_t(seed >> 16));
         }
+        /* the game's tables too: layout rows, rule bytes, and floats of
+         * any pattern (NaN, huge, zero) where the build reads them */
+        for (uint32_t at = 0; at < 256 * GUEST_WHEEL_LAYOUT_SIZE; at++) {
+            seed = seed * 1103515245u + 12345u;
+            guest_write_u8(GUEST_WHEEL_LAYOUTS + at, uint8_t(seed >> 16));
+        }
+        for (uint32_t at = 0; at < GUEST_RULE_BLOCK_SIZE; at++) {
+            seed = seed * 1103515245u + 12345u;
+            guest_write_u8(GUEST_RULE_BLOCK + at, uint8_t(seed >> 16));
+        }
+        const uint32_t odd_floats[4] = {0x7FC00000u, 0x7F7FFFFFu, 0x00000000u, 0xFF800001u};
+        for (uint32_t at : {0x622308u, 0x620984u, 0x6205C8u + 20, 0x6205C8u + 48, 0x6205C8u + 112, 0x6205C8u + 116})
+            guest_write_u32(at, odd_floats[(at + uint32_t(round)) % 4]);
         guest_fill(kSpec + GUEST_CAR_SPEC_SIZE, 0x5A, 0x800);
         for (const SpecBuild &b : kBuilds) {
             float rating = b.build(kSpec, kParams, 2, 0, kRegulation, kParams + 100, kWork);
