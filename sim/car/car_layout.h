@@ -85,9 +85,9 @@ template <typename T> constexpr GuestArray<T> guest_inner(uint32_t base, GuestAr
 
 /* The game's 12-byte table record with its two arrays laid out behind it
  * in the owning record: the header's pointers name them. */
-#define TABLE_COUNT_FIELD GuestField<int16_t>{0}
-#define TABLE_KEYS_FIELD GuestField<uint32_t>{4}
-#define TABLE_VALUES_FIELD GuestField<uint32_t>{8}
+inline constexpr GuestField<int16_t> TABLE_COUNT{0};
+inline constexpr GuestField<uint32_t> TABLE_KEYS{4};
+inline constexpr GuestField<uint32_t> TABLE_VALUES{8};
 
 /* Record sizes (the race core's too) */
 #define GUEST_TYRE_SIZE 492u
