@@ -148,6 +148,11 @@ int save_busy(void);
 /* 1 with the trimmed name when `name` is a valid player name: 1 to 24
  * UTF-8 characters after trimming blanks, no control characters. */
 int save_check_player_name(const char *name, char out[SAVE_PLAYER_NAME_BYTES]);
+/* 1 with the player name when a payload is a valid profile. */
+int save_profile_name(const void *payload, size_t size, char name[SAVE_PLAYER_NAME_BYTES]);
+/* Sets the last save message for an operation on the save folder made
+ * outside this library (player packages): "" after a success. */
+void save_set_status_text(const char *text);
 /* "<folder>/profile_<slot>.ovx8"; 0 when saving is off, the slot is not
  * 1..8 or the path does not fit. */
 int save_slot_path(int slot, char *out, size_t size);
@@ -379,6 +384,8 @@ typedef struct GameRaceHooks {
 
 /* Copies the table; null restores the null defaults. */
 void game_set_race_hooks(const GameRaceHooks *hooks);
+/* The replays folder's name rule through the table; 0 without it. */
+int game_check_replay_name(const char *name);
 /* Each sets one car hook of the table; (null, null) removes it. */
 void game_set_make_car_hook(GameMakeCarHook hook, void *context);
 void game_set_part_defaults_hook(GamePartDefaultsHook hook, void *context);
@@ -458,6 +465,16 @@ enum {
     KZ_FILE_MAX = 256,
     KZ_FILE_BYTES_MAX = 8 * 1024 * 1024,
 };
+
+/* 1 for a file or folder name that every host stores as itself: 1 to
+ * `max_length` bytes (printable ASCII only, or with `utf8` well-formed
+ * UTF-8 without control characters), none of / \\ : * ? " < > |, not "."
+ * or "..", no trailing dot or blank, and no Windows device name (CON,
+ * PRN, AUX, NUL, COM0..9, LPT0..9, CONIN$, CONOUT$) with or without an
+ * extension. */
+int import_name_safe(const char *name, size_t max_length, int utf8);
+/* ASCII case-insensitive equality. */
+int import_names_equal(const char *a, const char *b);
 
 /* Null with the reason in `msg` when the source cannot be opened. */
 KzSource *import_open_source(const char *path, char *msg, size_t size);

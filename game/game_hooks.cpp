@@ -59,6 +59,11 @@ int game_hook_replay_check_name(const char *name)
     return g_race_hooks.replay_check_name && name ? g_race_hooks.replay_check_name(g_race_hooks.user, name) != 0 : 0;
 }
 
+int game_check_replay_name(const char *name)
+{
+    return game_hook_replay_check_name(name);
+}
+
 int game_hook_licence_index(const char *id)
 {
     return g_race_hooks.licence_index && id ? g_race_hooks.licence_index(g_race_hooks.user, id) : -1;

@@ -157,12 +157,21 @@ static int import_list(const char *folder, int want_kind, void *entries, size_t 
             fprintf(stderr, "import: skipped %s%s (larger than 8 MiB)\n", folder, name);
             continue;
         }
-        int repeated = 0;
-        for (int i = 0; i < count && !repeated; i++)
-            repeated = import_names_equal((const char *)entries + (size_t)i * stride, name);
-        if (repeated) {
-            /* two names a case-blind host would store as one file */
-            fprintf(stderr, "import: skipped unsafe name %s\n", name);
+        /* two names a case-blind host would store as one file: the lower
+         * in byte order stays, whatever order the folder lists them in */
+        int repeat = -1;
+        for (int i = 0; i < count && repeat < 0; i++)
+            if (import_names_equal((const char *)entries + (size_t)i * stride, name))
+                repeat = i;
+        if (repeat >= 0) {
+            char *kept = (char *)entries + (size_t)repeat * stride;
+            int replace = strcmp(name, kept) < 0;
+            fprintf(stderr, "import: skipped unsafe name %s\n", replace ? kept : name);
+            if (replace) {
+                memcpy(kept, name, strlen(name) + 1);
+                if (want_kind == PLAT_ENTRY_FILE)
+                    ((KzFile *)kept)->size = info.size;
+            }
             continue;
         }
         if (count == capacity) {

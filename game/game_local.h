@@ -268,15 +268,6 @@ char *save_path_with(const char *path, const char *suffix);
 
 /* --- imports --- */
 
-/* 1 for a file or folder name that every host stores as itself: 1 to
- * `max_length` bytes (printable ASCII only, or with `utf8` well-formed
- * UTF-8 without control characters), none of / \\ : * ? " < > |, not "."
- * or "..", no trailing dot or blank, and no Windows device name (CON,
- * PRN, AUX, NUL, COM0..9, LPT0..9, CONIN$, CONOUT$) with or without an
- * extension. */
-int import_name_safe(const char *name, size_t max_length, int utf8);
-/* ASCII case-insensitive equality. */
-int import_names_equal(const char *a, const char *b);
 /* Sets the status and prints "import: %s". */
 void import_fail(const char *text);
 

@@ -41,6 +41,11 @@ void save_set_status(const char *text)
     snprintf(g_save.status, sizeof g_save.status, "%s", text ? text : "");
 }
 
+void save_set_status_text(const char *text)
+{
+    save_set_status(text);
+}
+
 void save_set_statusf(const char *format, ...)
 {
     va_list args;

@@ -101,6 +101,14 @@ int save_tree_is_profile(const SaveValue *root, char name[SAVE_PLAYER_NAME_BYTES
            save_check_player_name(username->as.bytes, name);
 }
 
+int save_profile_name(const void *payload, size_t size, char name[SAVE_PLAYER_NAME_BYTES])
+{
+    SaveValue *value = payload ? save_parse_value(payload, size) : nullptr;
+    int ok = value && save_tree_is_profile(value, name);
+    save_value_free(value);
+    return ok;
+}
+
 SaveTree *save_tree_of(SaveValue *value)
 {
     return (SaveTree *)((char *)value - offsetof(SaveTree, root));
