@@ -112,6 +112,9 @@ int save_make_folders(const char *path);
  * Unix seconds. These two functions touch no save state and may run on
  * another thread. */
 int save_read_container_or_backup(const char *path, uint8_t **out_bytes, uint64_t *out_size, int64_t *out_time);
+/* The code of one file (its ".bak" is not tried); for a valid file the
+ * whole file image, header and payload, in a new buffer. */
+int save_read_container_image(const char *path, uint8_t **out_image, uint64_t *out_size, int64_t *out_time);
 /* Writes a container of 1..4,194,304 payload bytes atomically. A valid
  * old file is first copied to "<path>.bak"; an old file that is
  * unreadable or newer makes the write fail and stays untouched. */
@@ -156,6 +159,9 @@ void save_set_status_text(const char *text);
 /* "<folder>/profile_<slot>.ovx8"; 0 when saving is off, the slot is not
  * 1..8 or the path does not fit. */
 int save_slot_path(int slot, char *out, size_t size);
+/* 1 when neither the slot file nor its ".bak" exists (nor anything that
+ * cannot be looked at). */
+int save_slot_empty(int slot);
 /* 1 (slot file) or 2 (".bak") for a readable valid profile; 0 or less
  * (a container read code, -2 for a payload that is no profile) else. */
 int save_slot_summary(int slot, SaveSlotSummary *out);

@@ -260,9 +260,6 @@ int64_t game_saturating_add(int64_t a, int64_t b);
 
 /* --- containers --- */
 
-/* The code of one file (no ".bak"); with a valid file, the whole image
- * (header and payload) in a new buffer. */
-int save_read_container_image(const char *path, uint8_t **out_image, uint64_t *out_size, int64_t *out_time);
 /* A new string "<path><suffix>". */
 char *save_path_with(const char *path, const char *suffix);
 

@@ -148,7 +148,7 @@ static int save_path_taken(const char *path)
     return plat_path_info(path, 0, &info) != 0;
 }
 
-static int save_slot_empty(int slot)
+int save_slot_empty(int slot)
 {
     char path[SAVE_PATH_BYTES];
     if (!save_slot_path(slot, path, sizeof path) || save_path_taken(path))
