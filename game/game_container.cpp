@@ -73,9 +73,13 @@ char *save_path_with(const char *path, const char *suffix)
     return out;
 }
 
-int save_read_container_image(const char *path, uint8_t **out_image, uint64_t *out_size, int64_t *out_time)
+/* The code of one file; for a valid file its payload in a new buffer,
+ * `offset` bytes into it (the header is copied in front when there is
+ * room for it). */
+static int save_read_container_file(const char *path, size_t offset, uint8_t **out, uint64_t *out_size,
+                                    int64_t *out_time)
 {
-    *out_image = nullptr;
+    *out = nullptr;
     *out_size = 0;
     if (!path)
         return SAVE_FILE_UNREADABLE;
@@ -103,16 +107,17 @@ int save_read_container_image(const char *path, uint8_t **out_image, uint64_t *o
         if (length >= 1 && length <= SAVE_PAYLOAD_MAX && size == SAVE_CONTAINER_HEADER + length)
             code = SAVE_FILE_VALID;
     }
-    uint8_t *image = nullptr;
+    uint8_t *bytes = nullptr;
     if (code == SAVE_FILE_VALID) {
-        image = (uint8_t *)malloc((size_t)size);
-        if (!image) {
+        bytes = (uint8_t *)malloc(offset + (size_t)length);
+        if (!bytes) {
             code = SAVE_FILE_UNREADABLE;
         } else {
-            memcpy(image, header, SAVE_CONTAINER_HEADER);
-            if (plat_file_read_at(file, SAVE_CONTAINER_HEADER, image + SAVE_CONTAINER_HEADER, length) != length)
+            if (offset >= SAVE_CONTAINER_HEADER)
+                memcpy(bytes + offset - SAVE_CONTAINER_HEADER, header, SAVE_CONTAINER_HEADER);
+            if (plat_file_read_at(file, SAVE_CONTAINER_HEADER, bytes + offset, length) != length)
                 code = SAVE_FILE_UNREADABLE;
-            else if (save_crc32(image + SAVE_CONTAINER_HEADER, length) != plat_read_u32le(header + 24))
+            else if (save_crc32(bytes + offset, length) != plat_read_u32le(header + 24))
                 code = SAVE_FILE_DAMAGED;
         }
     }
@@ -120,28 +125,17 @@ int save_read_container_image(const char *path, uint8_t **out_image, uint64_t *o
         *out_time = plat_file_time(file);
     plat_file_close(file);
     if (code != SAVE_FILE_VALID) {
-        free(image);
+        free(bytes);
         return code;
     }
-    *out_image = image;
-    *out_size = size;
+    *out = bytes;
+    *out_size = offset + length;
     return code;
 }
 
-/* The payload of one file, moved to the front of its image. */
-static int save_read_payload(const char *path, uint8_t **out_bytes, uint64_t *out_size, int64_t *out_time)
+int save_read_container_image(const char *path, uint8_t **out_image, uint64_t *out_size, int64_t *out_time)
 {
-    uint8_t *image;
-    uint64_t size;
-    int code = save_read_container_image(path, &image, &size, out_time);
-    if (code != SAVE_FILE_VALID)
-        return code;
-    uint64_t length = size - SAVE_CONTAINER_HEADER;
-    memmove(image, image + SAVE_CONTAINER_HEADER, (size_t)length);
-    uint8_t *shrunk = (uint8_t *)realloc(image, (size_t)length);
-    *out_bytes = shrunk ? shrunk : image;
-    *out_size = length;
-    return code;
+    return save_read_container_file(path, SAVE_CONTAINER_HEADER, out_image, out_size, out_time);
 }
 
 int save_read_container_or_backup(const char *path, uint8_t **out_bytes, uint64_t *out_size, int64_t *out_time)
@@ -149,10 +143,10 @@ int save_read_container_or_backup(const char *path, uint8_t **out_bytes, uint64_
     uint8_t *bytes = nullptr;
     uint64_t size = 0;
     int64_t time = 0;
-    int code = save_read_payload(path, &bytes, &size, &time);
+    int code = save_read_container_file(path, 0, &bytes, &size, &time);
     if (code != SAVE_FILE_VALID && code != SAVE_FILE_NEWER && path) {
         char *backup = save_path_with(path, ".bak");
-        if (backup && save_read_payload(backup, &bytes, &size, &time) == SAVE_FILE_VALID)
+        if (backup && save_read_container_file(backup, 0, &bytes, &size, &time) == SAVE_FILE_VALID)
             code = SAVE_FILE_BACKUP;
         free(backup);
     }
