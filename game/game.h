@@ -144,6 +144,12 @@ typedef struct SaveSlotSummary {
     int64_t write_time;                /* Unix seconds */
 } SaveSlotSummary;
 
+/* "<save folder>/<relative>" (no second separator after one the folder
+ * ends in); 0 when saving is off or it does not fit. */
+int save_folder_path(char *out, size_t size, const char *relative);
+/* 1 when the file begins with the container's magic: a native file
+ * rather than a console one. */
+int save_file_is_container(const char *path);
 /* save_open_folder, then the slot recorded as active is loaded. */
 void save_startup(const char *folder);
 /* 1 while a slot operation waits for its reader or writer. */

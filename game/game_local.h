@@ -147,9 +147,6 @@ int32_t save_utf8_next(const uint8_t *p, size_t *length);
 unsigned save_generation(void);
 /* printf-style status text */
 void save_set_statusf(const char *format, ...) __attribute__((format(printf, 1, 2)));
-/* "<folder>/<name>" (no second separator after one the folder ends in);
- * 0 when saving is off or it does not fit. */
-int save_folder_path(char *out, size_t size, const char *name);
 /* The slot in the folder's active-slot file (or its ".bak"), 0 for none
  * or anything unreadable. */
 int save_read_active_slot(void);

@@ -472,7 +472,7 @@ int save_rename_profile(const char *name, SaveWriteFn writer, void *user)
 /* ------------------------------------------------------------------ */
 /* Imports of profile files                                             */
 
-static int save_file_starts_with_container(const char *path)
+int save_file_is_container(const char *path)
 {
     HostFile *file = plat_file_open(path);
     char magic[8];
@@ -491,7 +491,7 @@ int save_import_to_slot(int slot, const char *path, SaveWriteFn writer, void *us
     }
     uint8_t *payload = nullptr;
     uint64_t size = 0;
-    if (path && save_file_starts_with_container(path)) {
+    if (path && save_file_is_container(path)) {
         int code = save_read_container_or_backup(path, &payload, &size, nullptr);
         if (code <= 0) {
             /* the file was there a moment ago: a missing one is unreadable */

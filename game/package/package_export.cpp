@@ -60,7 +60,7 @@ static int package_file_crc(const char *path, uint64_t size, uint32_t *out)
 static int package_collect_folder(PackageExport *e, const char *folder, char *status)
 {
     char path[PACKAGE_FOLDER_PATH_BYTES];
-    if (!package_save_path(path, sizeof path, folder))
+    if (!save_folder_path(path, sizeof path, folder))
         return 1;
     HostDir *dir = plat_dir_open(path, nullptr);
     if (!dir)
@@ -91,7 +91,7 @@ static int package_collect_folder(PackageExport *e, const char *folder, char *st
         return 0;
     qsort(e->entries + first, (size_t)(e->count - first), sizeof(PackageEntry), package_entry_compare);
     for (int i = first; i < e->count; i++) {
-        if (!package_save_path(e->sources[i], sizeof e->sources[i], e->entries[i].path) ||
+        if (!save_folder_path(e->sources[i], sizeof e->sources[i], e->entries[i].path) ||
             !package_file_crc(e->sources[i], e->entries[i].size, &e->entries[i].crc)) {
             package_fail(status, "Cannot read %s.", e->entries[i].path);
             return 0;
@@ -164,22 +164,22 @@ int package_export_player(int slot, const char *target, PackageProgressFn progre
         package_fail(status, "%s", save_status_text());
         return 0;
     }
-    SaveSlotSummary summary;
-    char slot_path[PACKAGE_FOLDER_PATH_BYTES];
-    if (save_slot_summary(slot, &summary) < 1 || !save_slot_path(slot, slot_path, sizeof slot_path)) {
-        package_fail(status, "Save slot %d holds no readable profile.", slot);
-        return 0;
-    }
-    /* the slot file, or its ".bak" when only that one is whole */
+    /* the slot file, or its ".bak" when only that one is whole, holding a
+     * profile with a player name */
+    char slot_path[PACKAGE_FOLDER_PATH_BYTES], backup[PACKAGE_FOLDER_PATH_BYTES + 4];
+    char player[SAVE_PLAYER_NAME_BYTES];
     uint8_t *profile = nullptr;
     uint64_t profile_size = 0;
-    if (save_read_container_image(slot_path, &profile, &profile_size, nullptr) != SAVE_FILE_VALID) {
-        char *backup = (char *)malloc(strlen(slot_path) + 5);
-        if (backup) {
-            sprintf(backup, "%s.bak", slot_path);
-            save_read_container_image(backup, &profile, &profile_size, nullptr);
-            free(backup);
-        }
+    if (save_slot_path(slot, slot_path, sizeof slot_path) &&
+        save_read_container_image(slot_path, &profile, &profile_size, nullptr) != SAVE_FILE_VALID) {
+        snprintf(backup, sizeof backup, "%s.bak", slot_path);
+        save_read_container_image(backup, &profile, &profile_size, nullptr);
+    }
+    if (!profile || !save_profile_name(profile + SAVE_CONTAINER_HEADER,
+                                       (size_t)(profile_size - SAVE_CONTAINER_HEADER), player)) {
+        free(profile);
+        package_fail(status, "Save slot %d holds no readable profile.", slot);
+        return 0;
     }
     PackageExport e;
     memset(&e, 0, sizeof e);
@@ -190,8 +190,8 @@ int package_export_player(int slot, const char *target, PackageProgressFn progre
     char *manifest = nullptr;
     char *temp = nullptr;
     int ok = 0;
-    if (!profile || !e.entries || !e.sources) {
-        package_fail(status, "Save slot %d holds no readable profile.", slot);
+    if (!e.entries || !e.sources) {
+        package_fail(status, "out of memory");
         goto done;
     }
     snprintf(e.entries[0].path, sizeof e.entries[0].path, "profile.ovx8");
@@ -204,7 +204,7 @@ int package_export_player(int slot, const char *target, PackageProgressFn progre
     if (!ok)
         goto done;
     size_t manifest_length;
-    manifest = package_build_manifest(summary.name, (int64_t)time(nullptr), e.entries, e.count, &manifest_length);
+    manifest = package_build_manifest(player, (int64_t)time(nullptr), e.entries, e.count, &manifest_length);
     temp = (char *)malloc(strlen(target) + 5);
     ok = manifest && temp;
     if (ok) {

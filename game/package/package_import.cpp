@@ -166,7 +166,7 @@ static int package_make_unpack_folder(PackageImport *p)
         snprintf(relative, sizeof relative, ".kivo-import-%llu-%u", (unsigned long long)time(nullptr), counter++);
         HostDirInfo info;
         /* always a new folder, never one that was there already */
-        if (!package_save_path(p->folder, sizeof p->folder, relative) || plat_path_info(p->folder, 0, &info) != 0)
+        if (!save_folder_path(p->folder, sizeof p->folder, relative) || plat_path_info(p->folder, 0, &info) != 0)
             continue;
         if (plat_make_folder(p->folder)) {
             p->unpacked = 1;
@@ -255,7 +255,7 @@ static int package_unpack(PackageImport *p)
              * anything else in the way stops the import before it moves */
             char target[PACKAGE_FOLDER_PATH_BYTES];
             HostDirInfo info;
-            if (!package_save_path(target, sizeof target, entry->path)) {
+            if (!save_folder_path(target, sizeof target, entry->path)) {
                 package_fail(p->status, "The save folder's path is too long.");
                 ok = 0;
             } else if (plat_path_info(target, 0, &info) != 0) {
@@ -290,7 +290,7 @@ static int package_move_media(PackageImport *p)
 {
     for (const char *media : package_media_folders) {
         char path[PACKAGE_FOLDER_PATH_BYTES];
-        if (!package_save_path(path, sizeof path, media) || !save_make_folders(path)) {
+        if (!save_folder_path(path, sizeof path, media) || !save_make_folders(path)) {
             package_fail(p->status, "Cannot make the %s folder.", media);
             return 0;
         }
@@ -303,7 +303,7 @@ static int package_move_media(PackageImport *p)
         char *to = p->moved[p->moved_count];
         HostDirInfo info;
         /* checked a moment ago; a file that appeared since is not replaced */
-        if (!package_join(from, sizeof from, p->folder, entry->path) || !package_save_path(to, PACKAGE_FOLDER_PATH_BYTES, entry->path) || plat_path_info(to, 0, &info) != 0 ||
+        if (!package_join(from, sizeof from, p->folder, entry->path) || !save_folder_path(to, PACKAGE_FOLDER_PATH_BYTES, entry->path) || plat_path_info(to, 0, &info) != 0 ||
             !plat_rename_file(from, to)) {
             package_fail(p->status, "Cannot move %s into the save folder.", entry->path);
             return 0;

@@ -51,8 +51,6 @@ char *package_build_manifest(const char *player, int64_t created, const PackageE
 void package_fail(char *status, const char *format, ...) __attribute__((format(printf, 2, 3)));
 /* Removes a folder this package code made, with what is in it. */
 void package_remove_tree(const char *folder);
-/* "<save folder>/<relative>"; 0 when it does not fit. */
-int package_save_path(char *out, size_t size, const char *relative);
 /* "<folder>/<name>"; 0 when it does not fit. */
 int package_join(char *out, size_t size, const char *folder, const char *name);
 /* Standard CRC-32 of a buffer. */

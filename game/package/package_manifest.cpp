@@ -178,17 +178,6 @@ void package_fail(char *status, const char *format, ...)
     fprintf(stderr, "package: %s\n", text);
 }
 
-int package_save_path(char *out, size_t size, const char *relative)
-{
-    const char *folder = save_folder();
-    size_t length = strlen(folder);
-    if (!length)
-        return 0;
-    const char *separator = folder[length - 1] == '/' || folder[length - 1] == '\\' ? "" : "/";
-    int n = snprintf(out, size, "%s%s%s", folder, separator, relative);
-    return n > 0 && (size_t)n < size;
-}
-
 int package_join(char *out, size_t size, const char *folder, const char *name)
 {
     int n = snprintf(out, size, "%s/%s", folder, name);

@@ -12,7 +12,6 @@
  */
 #include "game/package/package.h"
 #include "game/profile/profile_local.h"
-#include "platform/host/host.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -50,17 +49,6 @@ static void profile_load(ProfileScreen *s)
         profile_enter_career(s);
 }
 
-/* A native profile file begins with the container's magic; anything
- * else is a console source. */
-static int profile_file_is_container(const char *path)
-{
-    HostFile *file = plat_file_open(path);
-    char magic[8];
-    int yes = file && plat_file_read_at(file, 0, magic, 8) == 8 && memcmp(magic, "OVX8SAVE", 8) == 0;
-    plat_file_close(file);
-    return yes;
-}
-
 /* Import, ImportPackage and Export take a file for the selected slot. */
 static void profile_file_action(ProfileScreen *s, int operation)
 {
@@ -72,7 +60,7 @@ static void profile_file_action(ProfileScreen *s, int operation)
     if (!profile_choose_file(s, operation == PROFILE_OP_EXPORT, operation == PROFILE_OP_IMPORT_PACKAGE, path,
                              sizeof path))
         return;
-    if (operation == PROFILE_OP_IMPORT && !profile_file_is_container(path)) {
+    if (operation == PROFILE_OP_IMPORT && !save_file_is_container(path)) {
         /* a console source also brings its photos, films and replays */
         ImportCounts counts;
         import_console_media(nullptr, path, &counts);
@@ -90,9 +78,12 @@ int32_t profile_native_action(AdhocContext *vm, AdhocObject *self, void *data, i
     if (!s->host || !name)
         return 0;
     s->message[0] = 0;
-    if (strncmp(name, "Slot", 4) == 0 && name[4] >= '1' && name[4] <= '8' && !name[5])
+    if (strncmp(name, "Slot", 4) == 0 && name[4] >= '1' && name[4] <= '8' && !name[5]) {
         s->selected = name[4] - '0';
-    else if (strcmp(name, "New") == 0)
+        profile_show_entry(s);
+        return 0;
+    }
+    if (strcmp(name, "New") == 0)
         profile_start_naming(s, PROFILE_NAMING_NEW);
     else if (strcmp(name, "Load") == 0)
         profile_load(s);
@@ -113,32 +104,6 @@ int32_t profile_native_action(AdhocContext *vm, AdhocObject *self, void *data, i
 /* ------------------------------------------------------------------ */
 /* Name entry                                                           */
 
-static int profile_characters(const char *text)
-{
-    int n = 0;
-    for (; *text; text++)
-        n += ((unsigned char)*text & 0xC0) != 0x80;
-    return n;
-}
-
-static void profile_type(ProfileScreen *s, const char *text)
-{
-    size_t length = strlen(s->typed);
-    for (const char *p = text; *p;) {
-        size_t n = 1;
-        while (((unsigned char)p[n] & 0xC0) == 0x80 && n < 4)
-            n++;
-        unsigned char c = (unsigned char)*p;
-        if (c >= 0x20 && c != 0x7F && profile_characters(s->typed) < SAVE_PLAYER_NAME_CHARS &&
-            length + n < sizeof s->typed) {
-            memcpy(s->typed + length, p, n);
-            length += n;
-            s->typed[length] = 0;
-        }
-        p += n;
-    }
-}
-
 static void profile_confirm_name(ProfileScreen *s)
 {
     int operation = s->naming == PROFILE_NAMING_NEW ? PROFILE_OP_NEW : PROFILE_OP_RENAME;
@@ -155,6 +120,7 @@ int profile_name_entry_key(ProfileScreen *screen, int32_t key, const char *text)
     if (!screen || screen->naming == PROFILE_NAMING_NONE)
         return 0;
     screen->message[0] = 0;
+    int confirmed = 0;
     switch (key) {
     case PROFILE_KEY_BACKSPACE: {
         size_t n = strlen(screen->typed);
@@ -166,6 +132,7 @@ int profile_name_entry_key(ProfileScreen *screen, int32_t key, const char *text)
     case PROFILE_KEY_RETURN:
     case PROFILE_KEY_KP_ENTER:
         profile_confirm_name(screen);
+        confirmed = 1;
         break;
     case PROFILE_KEY_ESCAPE:
         screen->naming = PROFILE_NAMING_NONE;
@@ -174,9 +141,13 @@ int profile_name_entry_key(ProfileScreen *screen, int32_t key, const char *text)
     default:
         if (!text || !text[0])
             return 0;
-        profile_type(screen, text);
+        profile_type_text(screen, text);
         break;
     }
-    profile_refresh_name_entry(screen);
+    /* only a confirmed name changes what the slots hold */
+    if (confirmed)
+        profile_refresh_name_entry(screen);
+    else
+        profile_show_entry(screen);
     return 1;
 }

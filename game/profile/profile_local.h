@@ -46,6 +46,11 @@ int32_t profile_native_action(AdhocContext *vm, AdhocObject *self, void *data, i
 /* Starts naming: a new profile in the selected slot when it is empty,
  * else in the first empty one (none: the screen says so), or a rename. */
 void profile_start_naming(ProfileScreen *screen, int mode);
+/* Appends typed text (no control characters) up to 24 characters. */
+void profile_type_text(ProfileScreen *screen, const char *text);
+/* Redraws the name entry, the selected row and the status (the rows'
+ * texts stay: they change only when a slot file does). */
+void profile_show_entry(ProfileScreen *screen);
 /* The first empty slot from `from` on, then from 1; 0 when all are used. */
 int profile_empty_slot(int from);
 

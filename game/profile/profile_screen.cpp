@@ -147,13 +147,13 @@ void profile_start_naming(ProfileScreen *s, int mode)
         if (!slot) {
             s->naming = PROFILE_NAMING_NONE;
             snprintf(s->message, sizeof s->message, "All eight save slots are in use.");
-            profile_refresh_name_entry(s);
+            profile_show_entry(s);
             return;
         }
         s->selected = slot;
     }
     s->naming = mode;
-    profile_refresh_name_entry(s);
+    profile_show_entry(s);
 }
 
 void profile_begin(ProfileScreen *screen)
@@ -173,20 +173,30 @@ void profile_show_welcome(ProfileScreen *screen)
     profile_start_naming(screen, PROFILE_NAMING_NEW);
 }
 
-/* Keeps at most 24 characters of text, cut at a character boundary. */
-static void profile_copy_name(char out[SAVE_PLAYER_NAME_BYTES], const char *text)
+static int profile_characters(const char *text)
 {
-    size_t n = 0;
-    int characters = 0;
-    while (text[n] && characters < SAVE_PLAYER_NAME_CHARS) {
-        size_t length = 1;
-        while ((text[n + length] & 0xC0) == 0x80 && length < 4)
-            length++;
-        n += length;
-        characters++;
+    int n = 0;
+    for (; *text; text++)
+        n += ((unsigned char)*text & 0xC0) != 0x80;
+    return n;
+}
+
+void profile_type_text(ProfileScreen *s, const char *text)
+{
+    size_t length = strlen(s->typed);
+    for (const char *p = text; *p;) {
+        size_t n = 1;
+        while (((unsigned char)p[n] & 0xC0) == 0x80 && n < 4)
+            n++;
+        unsigned char c = (unsigned char)*p;
+        if (c >= 0x20 && c != 0x7F && profile_characters(s->typed) < SAVE_PLAYER_NAME_CHARS &&
+            length + n < sizeof s->typed) {
+            memcpy(s->typed + length, p, n);
+            length += n;
+            s->typed[length] = 0;
+        }
+        p += n;
     }
-    memcpy(out, text, n);
-    out[n] = 0;
 }
 
 void profile_set_name_text(ProfileScreen *screen, const char *text)
@@ -197,8 +207,9 @@ void profile_set_name_text(ProfileScreen *screen, const char *text)
         profile_start_naming(screen, PROFILE_NAMING_NEW);
     if (screen->naming == PROFILE_NAMING_NONE)
         return;
-    profile_copy_name(screen->typed, text ? text : "");
-    profile_refresh_name_entry(screen);
+    screen->typed[0] = 0;
+    profile_type_text(screen, text ? text : "");
+    profile_show_entry(screen);
 }
 
 void profile_set_compact_buttons(ProfileScreen *screen, int32_t compact)
@@ -210,10 +221,8 @@ void profile_set_compact_buttons(ProfileScreen *screen, int32_t compact)
         screen->export_button->visible = !screen->compact;
 }
 
-void profile_refresh_name_entry(ProfileScreen *screen)
+void profile_show_entry(ProfileScreen *screen)
 {
-    if (!screen)
-        return;
     char text[SAVE_PLAYER_NAME_BYTES + 64];
     if (screen->naming != PROFILE_NAMING_NONE)
         snprintf(text, sizeof text, "%s %d: %s_", screen->naming == PROFILE_NAMING_NEW ? "New profile" : "Rename",
@@ -221,6 +230,17 @@ void profile_refresh_name_entry(ProfileScreen *screen)
     else
         text[0] = 0;
     profile_set_text(screen->name_entry, text);
+    for (int i = 0; i < SAVE_SLOT_COUNT; i++)
+        if (screen->rows[i])
+            screen->rows[i]->active = i + 1 == screen->selected;
+    profile_set_text(screen->status, screen->message[0] ? screen->message : save_status_text());
+}
+
+void profile_refresh_name_entry(ProfileScreen *screen)
+{
+    if (!screen)
+        return;
+    /* each row reads its slot's file: only here, not on every key */
     for (int i = 0; i < SAVE_SLOT_COUNT; i++) {
         SaveSlotSummary summary;
         char row[SAVE_PLAYER_NAME_BYTES + 16];
@@ -228,10 +248,7 @@ void profile_refresh_name_entry(ProfileScreen *screen)
             snprintf(row, sizeof row, "%d: %s", i + 1, summary.name);
         else
             snprintf(row, sizeof row, "%d: (empty)", i + 1);
-        UiWidget *label = screen->rows[i] ? ui_find_child(screen->rows[i], "label") : nullptr;
-        profile_set_text(label, row);
-        if (screen->rows[i])
-            screen->rows[i]->active = i + 1 == screen->selected;
+        profile_set_text(screen->rows[i] ? ui_find_child(screen->rows[i], "label") : nullptr, row);
     }
-    profile_set_text(screen->status, screen->message[0] ? screen->message : save_status_text());
+    profile_show_entry(screen);
 }

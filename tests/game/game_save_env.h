@@ -63,6 +63,14 @@ inline bool exists(const std::string &path)
     return std::filesystem::exists(std::filesystem::u8path(path), ec);
 }
 
+/* the replays folder's name rule, as the race session registers it */
+inline int replay_name_rule(void *, const char *name)
+{
+    size_t n = strlen(name);
+    return n >= 6 && n <= 63 && strcmp(name + n - 5, ".ovx8") == 0 &&
+           strspn(name, "abcdefghijklmnopqrstuvwxyz0123456789._") == n;
+}
+
 /* the save state opened on a fresh folder for each test */
 class SaveFolderTest : public ::testing::Test {
   protected:

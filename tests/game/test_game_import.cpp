@@ -31,11 +31,6 @@ std::vector<std::string> files_of(KzSource *source, int folder)
     return out;
 }
 
-int replay_rule(void *, const char *name)
-{
-    size_t n = strlen(name);
-    return n >= 6 && n <= 63 && strcmp(name + n - 5, ".ovx8") == 0 && strspn(name, "abcdefghijklmnopqrstuvwxyz0123456789._") == n;
-}
 
 } // namespace
 
@@ -320,7 +315,7 @@ TEST_F(SaveFolderTest, ReplayDecoderChecksBeforeItsUnknownLayout)
     EXPECT_EQ(import_decode_stored_replay(decoder, "replay_kz7_a_b.ovx8", nullptr, msg, sizeof msg), 0);
     EXPECT_NE(std::string(msg).find("is not a replay name"), std::string::npos) << msg;
     GameRaceHooks hooks{};
-    hooks.replay_check_name = replay_rule;
+    hooks.replay_check_name = replay_name_rule;
     game_set_race_hooks(&hooks);
     EXPECT_EQ(import_decode_stored_replay(decoder, "replay_kz7_a_b.ovx8", nullptr, msg, sizeof msg), 0);
     EXPECT_STREQ(msg, "console replays cannot be decoded yet (their layout is not known)");

@@ -16,17 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int replay_rule(void *, const char *name)
-{
-    size_t n = strlen(name);
-    return n >= 6 && n <= 63 && strcmp(name + n - 5, ".ovx8") == 0 &&
-           strspn(name, "abcdefghijklmnopqrstuvwxyz0123456789._") == n;
-}
 
 void use_replay_rule()
 {
     GameRaceHooks hooks{};
-    hooks.replay_check_name = replay_rule;
+    hooks.replay_check_name = replay_name_rule;
     game_set_race_hooks(&hooks);
 }
 
