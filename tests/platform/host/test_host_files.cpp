@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <thread>
+#include <windows.h>
+#endif
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -375,5 +379,28 @@ TEST(HostFile, PosixPipesAndLinksInAFilesPlace)
     EXPECT_EQ(info.kind, PLAT_ENTRY_OTHER);
     /* a pipe with no writer would block an ordinary open for ever */
     EXPECT_EQ(plat_file_open(dir.file("pipe.bin").c_str()), nullptr);
+}
+#endif
+
+#ifdef _WIN32
+/* Another program reading the target (no sharing) for a moment: the move
+ * over it is retried until the file is free again. */
+TEST(HostFile, WindowsWritesWaitForAFileHeldOpenForAMoment)
+{
+    FixtureTempDir dir;
+    std::string path = dir.write("held.ovx8", std::string("old"));
+    std::wstring wide = fs::u8path(path).wstring();
+    HANDLE held = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread release([held] {
+        Sleep(60);
+        CloseHandle(held);
+    });
+    int ok = plat_write_file(path.c_str(), "new", 3);
+    release.join();
+    EXPECT_EQ(ok, 1);
+    std::vector<uint8_t> bytes = fixture_read_file(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
+    EXPECT_EQ(entries_in(dir.path()), 1);
 }
 #endif
