@@ -51,8 +51,9 @@ void profile_type_text(ProfileScreen *screen, const char *text);
 /* Redraws the name entry, the selected row and the status (the rows'
  * texts stay: they change only when a slot file does). */
 void profile_show_entry(ProfileScreen *screen);
-/* The first empty slot from `from` on, then from 1; 0 when all are used. */
-int profile_empty_slot(int from);
+/* The preferred slot when it is empty, else the first empty one; 0 when
+ * all are used. */
+int profile_empty_slot(int preferred);
 
 /* Asks for a file: to open (`save` 0, packages only when `package`) or to
  * write a package (`save` 1, extension "zip"). 0 when none was chosen. */

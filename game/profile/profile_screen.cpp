@@ -128,13 +128,13 @@ ProfileScreen *profile_screen_of(MenuHost *host)
 /* ------------------------------------------------------------------ */
 /* Naming                                                               */
 
-int profile_empty_slot(int from)
+int profile_empty_slot(int preferred)
 {
-    for (int i = 0; i < SAVE_SLOT_COUNT; i++) {
-        int slot = (from - 1 + i) % SAVE_SLOT_COUNT + 1;
+    if (save_slot_empty(preferred))
+        return preferred;
+    for (int slot = 1; slot <= SAVE_SLOT_COUNT; slot++)
         if (save_slot_empty(slot))
             return slot;
-    }
     return 0;
 }
 

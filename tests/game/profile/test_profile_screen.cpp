@@ -165,6 +165,14 @@ TEST_F(ProfileScreenTest, ANewCareerIsNamedAndEntered)
     EXPECT_EQ(profile_name_entry_key(screen, PROFILE_KEY_ESCAPE, ""), 1);
     EXPECT_EQ(text_of("NameEntry"), "");
     EXPECT_EQ(profile_name_entry_key(screen, PROFILE_KEY_RETURN, ""), 0);
+
+    /* an empty selected slot is named, a used one gives the first empty */
+    press("Slot6");
+    press("New");
+    EXPECT_EQ(text_of("NameEntry"), "New profile 6: _");
+    press("Slot1");
+    press("New");
+    EXPECT_EQ(text_of("NameEntry"), "New profile 3: _");
 }
 
 TEST_F(ProfileScreenTest, AllSlotsUsed)
