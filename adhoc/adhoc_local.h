@@ -260,16 +260,16 @@ int32_t adhoc_native_array(AdhocContext *ctx, AdhocObject *receiver, void *data,
 /* --- operators --- */
 /* operators the instruction loop computes directly for two integers */
 enum {
-    ADHOC_OP_OTHER = 0,
-    ADHOC_OP_ADD,
-    ADHOC_OP_SUB,
-    ADHOC_OP_MUL,
-    ADHOC_OP_LT,
-    ADHOC_OP_LE,
-    ADHOC_OP_GT,
-    ADHOC_OP_GE,
-    ADHOC_OP_EQ,
-    ADHOC_OP_NE,
+    ADHOC_OPERATOR_OTHER = 0,
+    ADHOC_OPERATOR_ADD,
+    ADHOC_OPERATOR_SUB,
+    ADHOC_OPERATOR_MUL,
+    ADHOC_OPERATOR_LT,
+    ADHOC_OPERATOR_LE,
+    ADHOC_OPERATOR_GT,
+    ADHOC_OPERATOR_GE,
+    ADHOC_OPERATOR_EQ,
+    ADHOC_OPERATOR_NE,
 };
 int32_t adhoc_operator_code(const char *op);
 void adhoc_binary_op(AdhocValue *out, AdhocContext *ctx, const char *op, const AdhocValue *left,

@@ -98,31 +98,31 @@ static inline int adhoc_int_fast_op(int32_t op, const AdhocValue *l, const Adhoc
     int64_t a = l->payload.i, b = r->payload.i;
     /* out may be l itself */
     switch (op) {
-    case ADHOC_OP_ADD:
+    case ADHOC_OPERATOR_ADD:
         adhoc_set_int_fields(out, a + b);
         return 1;
-    case ADHOC_OP_SUB:
+    case ADHOC_OPERATOR_SUB:
         adhoc_set_int_fields(out, a - b);
         return 1;
-    case ADHOC_OP_MUL:
+    case ADHOC_OPERATOR_MUL:
         adhoc_set_int_fields(out, a * b);
         return 1;
-    case ADHOC_OP_LT:
+    case ADHOC_OPERATOR_LT:
         adhoc_set_fields(out, ADHOC_BOOL, a < b);
         return 1;
-    case ADHOC_OP_LE:
+    case ADHOC_OPERATOR_LE:
         adhoc_set_fields(out, ADHOC_BOOL, a <= b);
         return 1;
-    case ADHOC_OP_GT:
+    case ADHOC_OPERATOR_GT:
         adhoc_set_fields(out, ADHOC_BOOL, a > b);
         return 1;
-    case ADHOC_OP_GE:
+    case ADHOC_OPERATOR_GE:
         adhoc_set_fields(out, ADHOC_BOOL, a >= b);
         return 1;
-    case ADHOC_OP_EQ:
+    case ADHOC_OPERATOR_EQ:
         adhoc_set_fields(out, ADHOC_BOOL, a == b);
         return 1;
-    case ADHOC_OP_NE:
+    case ADHOC_OPERATOR_NE:
         adhoc_set_fields(out, ADHOC_BOOL, a != b);
         return 1;
     default:
@@ -330,51 +330,51 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
         pc++;
         switch (ins->opcode) {
         /* --- constants --- */
-        case 12: /* INT_CONST */
+        case ADHOC_OP_INT_CONST:
             adhoc_set_fields(adhoc_push_slot(ctx), ADHOC_INT, (int32_t)ins->operand);
             break;
-        case 43: /* LONG_CONST */
-        case 58: /* U_INT_CONST */
-        case 59: /* U_LONG_CONST */
+        case ADHOC_OP_LONG_CONST:
+        case ADHOC_OP_U_INT_CONST:
+        case ADHOC_OP_U_LONG_CONST:
             adhoc_value_zero(&a);
             a.tag = ADHOC_LONG;
             a.payload.i = ins->operand;
             adhoc_push(ctx, &a);
             break;
-        case 9: /* FLOAT_CONST */
+        case ADHOC_OP_FLOAT_CONST:
             adhoc_make_float(&a, ins->number);
             adhoc_push(ctx, &a);
             break;
-        case 60: /* DOUBLE_CONST */
+        case ADHOC_OP_DOUBLE_CONST:
             adhoc_make_double(&a, ins->number);
             adhoc_push(ctx, &a);
             break;
-        case 65: /* BOOL_CONST */
+        case ADHOC_OP_BOOL_CONST:
             adhoc_make_bool(&a, ins->operand != 0);
             adhoc_push(ctx, &a);
             break;
-        case 22: /* NIL_CONST */
+        case ADHOC_OP_NIL_CONST:
             adhoc_value_zero(&a);
             adhoc_push(ctx, &a);
             break;
-        case 56: /* VOID_CONST */
+        case ADHOC_OP_VOID_CONST:
             adhoc_value_zero(&a);
             a.tag = ADHOC_VOID;
             adhoc_push(ctx, &a);
             break;
-        case 29: /* STRING_CONST */
-        case 48: /* SYMBOL_CONST */
+        case ADHOC_OP_STRING_CONST:
+        case ADHOC_OP_SYMBOL_CONST:
             adhoc_make_string(&a, ctx, ins->text);
             adhoc_push(ctx, &a);
             break;
-        case 40: /* FUNCTION_CONST */
-        case 41: /* METHOD_CONST */
-            adhoc_push_function(ctx, frame, ins, ins->opcode == 41, &a);
+        case ADHOC_OP_FUNCTION_CONST:
+        case ADHOC_OP_METHOD_CONST:
+            adhoc_push_function(ctx, frame, ins, ins->opcode == ADHOC_OP_METHOD_CONST, &a);
             adhoc_push(ctx, &a);
             break;
 
         /* --- variables, members, elements --- */
-        case 36: /* VARIABLE_PUSH */
+        case ADHOC_OP_VARIABLE_PUSH:
             if (ins->name_count == 1 && ins->slot >= 0 && ins->slot < unit->slot_count) {
                 AdhocValue *v = adhoc_push_slot(ctx);
                 adhoc_set_fields(v, ADHOC_VARIABLE_REF, 0);
@@ -384,7 +384,7 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             adhoc_variable_ref(ctx, frame, ins, &a);
             adhoc_push(ctx, &a);
             break;
-        case 38: /* VARIABLE_EVAL */
+        case ADHOC_OP_VARIABLE_EVAL:
             if (ins->name_count == 1 && ins->slot >= 0 && ins->slot < unit->slot_count) {
                 AdhocValue *local = &frame->locals[ins->slot];
                 adhoc_copy_fields(adhoc_push_slot(ctx), local);
@@ -394,7 +394,7 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             adhoc_deref(ctx, &a, &b);
             adhoc_push(ctx, &b);
             break;
-        case 8: /* EVAL */
+        case ADHOC_OP_EVAL:
             adhoc_pop_raw(ctx, base, &a);
             ctx->last_eval = a;
             ctx->last_eval_index = ctx->stack_count;
@@ -402,30 +402,30 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             adhoc_resolve_in_place(ctx, &a);
             adhoc_push(ctx, &a);
             break;
-        case 3: /* ATTRIBUTE_PUSH */
+        case ADHOC_OP_ATTRIBUTE_PUSH:
             adhoc_attribute_ref(ctx, base, ins->itext ? ins->itext : ctx->name_empty, &a);
             adhoc_push(ctx, &a);
             break;
-        case 37: /* ATTRIBUTE_EVAL */
+        case ADHOC_OP_ATTRIBUTE_EVAL:
             adhoc_attribute_ref(ctx, base, ins->name_count ? ins->inames[0] : ctx->name_empty, &a);
             adhoc_resolve_in_place(ctx, &a);
             adhoc_push(ctx, &a);
             break;
-        case 61: /* ELEMENT_PUSH */
-        case 62: /* ELEMENT_EVAL */
+        case ADHOC_OP_ELEMENT_PUSH:
+        case ADHOC_OP_ELEMENT_EVAL:
             adhoc_pop(ctx, base, &b);
             adhoc_pop(ctx, base, &a);
             adhoc_make_element_ref(ctx, &a, &b, &c);
-            if (ins->opcode == 62)
+            if (ins->opcode == ADHOC_OP_ELEMENT_EVAL)
                 adhoc_resolve_in_place(ctx, &c);
             adhoc_push(ctx, &c);
             break;
 
         /* --- assignment and operators --- */
-        case 44: /* ASSIGN */
-        case 1:  /* ASSIGN_OLD */
-        case 57: /* ASSIGN_POP */
-            if (ins->opcode == 57 && ctx->stack_count - base >= 2) {
+        case ADHOC_OP_ASSIGN:
+        case ADHOC_OP_ASSIGN_OLD:
+        case ADHOC_OP_ASSIGN_POP:
+            if (ins->opcode == ADHOC_OP_ASSIGN_POP && ctx->stack_count - base >= 2) {
                 AdhocValue *target = &ctx->stack[ctx->stack_count - 2], *value = target + 1;
                 if (target->tag == ADHOC_VARIABLE_REF && !adhoc_tag_is_ref(value->tag)) {
                     adhoc_copy_fields(target->payload.slot, value);
@@ -439,11 +439,11 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
                 *b.payload.slot = a;
             else
                 adhoc_assign(ctx, &b, &a);
-            if (ins->opcode != 57)
+            if (ins->opcode != ADHOC_OP_ASSIGN_POP)
                 adhoc_push(ctx, &a);
             break;
-        case 45: /* LIST_ASSIGN */
-        case 16: /* LIST_ASSIGN_OLD */ {
+        case ADHOC_OP_LIST_ASSIGN:
+        case ADHOC_OP_LIST_ASSIGN_OLD: {
             adhoc_pop(ctx, base, &a);
             int64_t n = ins->operand;
             if (n < 0 || n > (int64_t)ctx->stack_count - base)
@@ -459,7 +459,7 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             adhoc_push(ctx, &a);
             break;
         }
-        case 5: /* BINARY_OPERATOR */ {
+        case ADHOC_OP_BINARY_OPERATOR: {
             if (ctx->stack_count - base >= 2) {
                 AdhocValue *l = &ctx->stack[ctx->stack_count - 2];
                 if (adhoc_int_fast_op(ins->iop, l, l + 1, l)) {
@@ -477,7 +477,7 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             adhoc_push(ctx, &c);
             break;
         }
-        case 4: /* BINARY_ASSIGN_OPERATOR */ {
+        case ADHOC_OP_BINARY_ASSIGN_OPERATOR: {
             adhoc_pop(ctx, base, &b);
             adhoc_pop_raw(ctx, base, &a);
             AdhocValue old;
@@ -487,12 +487,12 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             adhoc_push(ctx, &c);
             break;
         }
-        case 34: /* UNARY_OPERATOR */
+        case ADHOC_OP_UNARY_OPERATOR:
             adhoc_pop(ctx, base, &a);
             adhoc_unary_op(&b, ctx, ins->itext ? ins->itext : ctx->name_empty, &a);
             adhoc_push(ctx, &b);
             break;
-        case 33: /* UNARY_ASSIGN_OPERATOR */ {
+        case ADHOC_OP_UNARY_ASSIGN_OPERATOR: {
             const char *op = ins->itext ? ins->itext : ctx->name_empty;
             adhoc_pop_raw(ctx, base, &a);
             AdhocValue old, one;
@@ -505,11 +505,11 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
         }
 
         /* --- collections --- */
-        case 50: /* ARRAY_CONST */
+        case ADHOC_OP_ARRAY_CONST:
             adhoc_make_object_value(&a, adhoc_new_array(ctx));
             adhoc_push(ctx, &a);
             break;
-        case 0: /* ARRAY_CONST_OLD */ {
+        case ADHOC_OP_ARRAY_CONST_OLD: {
             int64_t n = ins->operand;
             if (n < 0 || n > (int64_t)ctx->stack_count - base)
                 return adhoc_error(ctx, "bad array size");
@@ -524,7 +524,7 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             adhoc_push(ctx, &a);
             break;
         }
-        case 51: /* ARRAY_PUSH */
+        case ADHOC_OP_ARRAY_PUSH:
             adhoc_pop(ctx, base, &a);
             if (ctx->stack_count > base) {
                 AdhocObject *array = adhoc_as_object(&ctx->stack[ctx->stack_count - 1], ADHOC_KIND_ARRAY);
@@ -532,11 +532,11 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
                     adhoc_list_append(ctx, &array->list, &a, 0, nullptr);
             }
             break;
-        case 52: /* MAP_CONST */
+        case ADHOC_OP_MAP_CONST:
             adhoc_make_object_value(&a, adhoc_new_map(ctx));
             adhoc_push(ctx, &a);
             break;
-        case 42: /* MAP_CONST_OLD */ {
+        case ADHOC_OP_MAP_CONST_OLD: {
             int64_t n = ins->operand;
             if (n < 0 || 2 * n > (int64_t)ctx->stack_count - base)
                 return adhoc_error(ctx, "bad map size");
@@ -555,7 +555,7 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             adhoc_push(ctx, &map);
             break;
         }
-        case 53: /* MAP_INSERT */
+        case ADHOC_OP_MAP_INSERT:
             adhoc_pop(ctx, base, &b);
             adhoc_pop(ctx, base, &a);
             if (ctx->stack_count > base) {
@@ -566,13 +566,13 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
                 }
             }
             break;
-        case 30: /* STRING_PUSH */
-        case 25: /* PRINT */ {
+        case ADHOC_OP_STRING_PUSH:
+        case ADHOC_OP_PRINT: {
             int64_t n = ins->operand;
             if (n < 0 || n > (int64_t)ctx->stack_count - base)
                 return adhoc_error(ctx, "bad string count");
             adhoc_string_of_top(ctx, (int32_t)n, &a);
-            if (ins->opcode == 25) {
+            if (ins->opcode == ADHOC_OP_PRINT) {
                 adhoc_report(ctx, "print: %s", adhoc_string_chars(&a));
                 adhoc_value_zero(&a);
             }
@@ -581,15 +581,15 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
         }
 
         /* --- control flow --- */
-        case 13: /* JUMP */
+        case ADHOC_OP_JUMP:
             pc = ins->operand;
             break;
-        case 14: /* JUMP_IF_TRUE */
+        case ADHOC_OP_JUMP_IF_TRUE:
             adhoc_pop(ctx, base, &a);
             if (adhoc_is_true(&a))
                 pc = ins->operand;
             break;
-        case 15: /* JUMP_IF_FALSE */
+        case ADHOC_OP_JUMP_IF_FALSE:
             if (ctx->stack_count > base && ctx->stack[ctx->stack_count - 1].tag == ADHOC_BOOL) {
                 if (!ctx->stack[--ctx->stack_count].payload.i)
                     pc = ins->operand;
@@ -599,62 +599,62 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             if (!adhoc_is_true(&a))
                 pc = ins->operand;
             break;
-        case 63: /* LOGICAL_AND */
-        case 18: /* LOGICAL_AND_OLD */
-        case 64: /* LOGICAL_OR */
-        case 19: /* LOGICAL_OR_OLD */ {
+        case ADHOC_OP_LOGICAL_AND:
+        case ADHOC_OP_LOGICAL_AND_OLD:
+        case ADHOC_OP_LOGICAL_OR:
+        case ADHOC_OP_LOGICAL_OR_OLD: {
             if (ctx->stack_count <= base)
                 return adhoc_error(ctx, "logical operator on an empty stack");
             adhoc_resolve_at(ctx, ctx->stack_count - 1);
-            int is_or = ins->opcode == 64 || ins->opcode == 19;
+            int is_or = ins->opcode == ADHOC_OP_LOGICAL_OR || ins->opcode == ADHOC_OP_LOGICAL_OR_OLD;
             if (adhoc_is_true(&ctx->stack[ctx->stack_count - 1]) == is_or)
                 pc = ins->operand;
             break;
         }
-        case 6:  /* CALL */
-        case 46: /* CALL_OLD */
+        case ADHOC_OP_CALL:
+        case ADHOC_OP_CALL_OLD:
             if (adhoc_do_call(ctx, frame, base, ins->operand) < 0)
                 return -1;
             break;
-        case 55: /* SET_STATE */
-        case 27: /* SET_STATE_OLD */
+        case ADHOC_OP_SET_STATE:
+        case ADHOC_OP_SET_STATE_OLD:
             if (ins->operand == 0 && ctx->scope_count > frame->scope_base) {
                 ctx->scope_count--;
                 break;
             }
             pc = count;
             break;
-        case 24: /* POP_OLD */
+        case ADHOC_OP_POP_OLD:
             adhoc_pop(ctx, base, &frame->result);
             break;
-        case 54: /* POP */
+        case ADHOC_OP_POP:
             adhoc_pop_raw(ctx, base, &a);
             break;
-        case 31: /* THROW */ {
+        case ADHOC_OP_THROW: {
             adhoc_pop(ctx, base, &a);
             char buffer[64];
             return adhoc_error(ctx, "script throw: %s", adhoc_value_to_text(&a, buffer, sizeof buffer));
         }
-        case 32: /* TRY_CATCH */
+        case ADHOC_OP_TRY_CATCH:
             adhoc_warn(ctx, "try/catch not implemented; errors end the call");
             break;
 
         /* --- definitions --- */
-        case 21: /* MODULE_DEFINE */
+        case ADHOC_OP_MODULE_DEFINE:
             adhoc_push_scope(ctx, adhoc_open_module_path(ctx, frame, ins));
             break;
-        case 7: /* CLASS_DEFINE */
+        case ADHOC_OP_CLASS_DEFINE:
             adhoc_class_define(ctx, frame, ins);
             break;
-        case 10: /* FUNCTION_DEFINE */
-        case 20: /* METHOD_DEFINE */
-            adhoc_push_function(ctx, frame, ins, ins->opcode == 20, &a);
+        case ADHOC_OP_FUNCTION_DEFINE:
+        case ADHOC_OP_METHOD_DEFINE:
+            adhoc_push_function(ctx, frame, ins, ins->opcode == ADHOC_OP_METHOD_DEFINE, &a);
             adhoc_define_member(adhoc_innermost_scope(ctx, frame), ins->itext ? ins->itext : ctx->name_empty, &a);
             break;
-        case 2: /* ATTRIBUTE_DEFINE */
+        case ADHOC_OP_ATTRIBUTE_DEFINE:
             adhoc_attribute_define(ctx, frame, ins->itext ? ins->itext : ctx->name_empty);
             break;
-        case 28: /* STATIC_DEFINE */ {
+        case ADHOC_OP_STATIC_DEFINE: {
             AdhocObject *scope = adhoc_innermost_scope(ctx, frame);
             const char *name = ins->itext ? ins->itext : ctx->name_empty;
             if (adhoc_find_member(scope, name) < 0) {
@@ -663,32 +663,32 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
             }
             break;
         }
-        case 35: /* UNDEF */
+        case ADHOC_OP_UNDEF:
             if (ins->name_count > 0)
                 adhoc_remove_member_unordered(adhoc_innermost_scope(ctx, frame), ins->inames[0]);
             break;
-        case 11: /* IMPORT */
+        case ADHOC_OP_IMPORT:
             adhoc_import(ctx, frame, ins);
             break;
 
         /* --- no effect, or only a warning --- */
-        case 23: /* NOP */
-        case 17: /* LOCAL_DEFINE */
-        case 39: /* SOURCE_FILE */
-        case 49: /* LEAVE */
+        case ADHOC_OP_NOP:
+        case ADHOC_OP_LOCAL_DEFINE:
+        case ADHOC_OP_SOURCE_FILE:
+        case ADHOC_OP_LEAVE:
             break;
-        case 26: /* REQUIRE */
+        case ADHOC_OP_REQUIRE:
             adhoc_pop(ctx, base, &a);
             adhoc_warn(ctx, "require not implemented");
             break;
-        case 47: /* OBJECT_SELECTOR */
+        case ADHOC_OP_OBJECT_SELECTOR:
             adhoc_pop(ctx, base, &a);
             adhoc_pop(ctx, base, &a);
             adhoc_value_zero(&a);
             adhoc_push(ctx, &a);
             adhoc_warn(ctx, "OBJECT_SELECTOR not implemented");
             break;
-        case 66: /* MODULE_CONSTRUCTOR */
+        case ADHOC_OP_MODULE_CONSTRUCTOR:
             adhoc_warn(ctx, "MODULE_CONSTRUCTOR not implemented");
             break;
         default:
