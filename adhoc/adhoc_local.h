@@ -40,6 +40,7 @@ typedef struct AdhocScope {
     int32_t member_capacity;
     const char **attribute_names;
     int32_t attribute_count;
+    int32_t attribute_capacity;
     const AdhocNativeType *type;
     void *user_data;
 } AdhocScope;

@@ -212,10 +212,15 @@ static void adhoc_attribute_define(AdhocContext *ctx, AdhocFrame *frame, const c
     AdhocObject *scope = adhoc_innermost_scope(ctx, frame);
     if (scope->sub_kind == ADHOC_SUB_CLASS) {
         AdhocScope *s = &scope->scope;
-        if (s->attribute_count == INT32_MAX)
-            adhoc_out_of_memory();
-        s->attribute_names =
-            (const char **)adhoc_realloc(s->attribute_names, (size_t)(s->attribute_count + 1) * sizeof(char *));
+        /* a class body may define attributes in a loop, so the list grows
+         * by doubling although every definition adds one entry */
+        if (s->attribute_count == s->attribute_capacity) {
+            if (s->attribute_capacity > INT32_MAX / 2)
+                adhoc_out_of_memory();
+            int32_t capacity = s->attribute_capacity ? s->attribute_capacity * 2 : 8;
+            s->attribute_names = (const char **)adhoc_realloc(s->attribute_names, (size_t)capacity * sizeof(char *));
+            s->attribute_capacity = capacity;
+        }
         s->attribute_names[s->attribute_count++] = name;
         return;
     }
