@@ -169,6 +169,8 @@ struct AdhocCodeUnit {
     int32_t slot_count;
     AdhocInstruction *instructions;
     int32_t instruction_count;
+    /* the machine's own: the executable form, made when the unit first runs */
+    struct AdhocCompiled *compiled;
 };
 
 /* The code unit tree of one compiled file, or null with one of the two

@@ -23,6 +23,9 @@ AdhocContext *adhoc_create(void)
     ctx->name_to_int = adhoc_intern(ctx, "toInt");
     ctx->name_to_float = adhoc_intern(ctx, "toFloat");
     ctx->name_to_string = adhoc_intern(ctx, "toString");
+    ctx->name_define_static = adhoc_intern(ctx, "defineStatic");
+    ctx->name_clear_static = adhoc_intern(ctx, "clearStatic");
+    ctx->name_defined = adhoc_intern(ctx, "defined");
     ctx->root = adhoc_new_scope(ctx, ctx->name_empty, nullptr, ADHOC_SUB_MODULE);
     AdhocValue array;
     adhoc_make_native(&array, ctx, "Array", adhoc_native_array, nullptr);
@@ -47,6 +50,7 @@ void adhoc_destroy(AdhocContext *ctx)
     free(ctx->scopes);
     free(ctx->pinned);
     adhoc_free_records(ctx);
+    adhoc_frame_stack_free(ctx);
     adhoc_intern_table_free(&ctx->names);
     adhoc_intern_table_free(&ctx->reported);
     free(ctx);

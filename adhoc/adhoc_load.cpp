@@ -285,5 +285,6 @@ void adhoc_free_script(AdhocCodeUnit *unit)
         adhoc_free_script(ins->nested);
     }
     free(unit->instructions);
+    adhoc_compiled_free(unit->compiled);
     free(unit);
 }

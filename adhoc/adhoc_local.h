@@ -9,6 +9,7 @@
 #include "adhoc/adhoc.h"
 
 #include <stdint.h>
+#include <stdlib.h>
 
 /* --- heap objects --- */
 
@@ -158,12 +159,24 @@ struct AdhocContext {
     const char *name_to_int;
     const char *name_to_float;
     const char *name_to_string;
+    const char *name_define_static;
+    const char *name_clear_static;
+    const char *name_defined;
+    struct AdhocFrameBlock *frames; /* the frame stack's newest block in use */
+    /* raised when a scope may have gained a member (or a superclass or a
+     * type) and when a collection may have freed scopes: global read
+     * caches that looked past their first scope check it */
+    uint64_t scope_epoch;
+    /* units translated from here on get no groups and no read caches: the
+     * plain per-instruction path, which the fast one is tested against */
+    int plain_code;
 };
 
 /* --- frames --- */
 
-enum { ADHOC_INLINE_SLOTS = 8 };
-
+/* One running call. Frames live on the context's frame stack (blocks that
+ * never move, so that variable references into locals stay valid), made
+ * and dropped in strict nesting order. */
 typedef struct AdhocFrame {
     AdhocCodeUnit *unit;
     AdhocObject *scope;
@@ -172,11 +185,130 @@ typedef struct AdhocFrame {
     AdhocValue result;
     int32_t scope_base;
     int32_t top_level;
-    const char *import_names[ADHOC_MAX_IMPORTS];
-    AdhocValue import_values[ADHOC_MAX_IMPORTS];
+    /* ADHOC_MAX_IMPORTS entries each, made by the first import */
+    const char **import_names;
+    AdhocValue *import_values;
     int32_t import_count;
-    AdhocValue inline_locals[ADHOC_INLINE_SLOTS];
+    /* the machine's own */
+    int32_t base;                 /* stack count when the frame started */
+    struct AdhocFrame *caller;    /* the frame whose CALL made this one in the same loop */
+    const struct AdhocOp *resume; /* where that caller goes on */
+    int32_t callee_at;            /* the caller's stack index of the callee */
+    uint32_t saved_line;          /* the line of that CALL */
+    struct AdhocFrameBlock *block; /* where the frame begins on the frame stack */
+    size_t block_used;
 } AdhocFrame;
+
+enum {
+    /* a block holds some hundred ordinary frames */
+    ADHOC_FRAME_BLOCK_BYTES = 64 * 1024,
+};
+
+typedef struct AdhocFrameBlock {
+    struct AdhocFrameBlock *prev;
+    struct AdhocFrameBlock *next;
+    size_t size;
+    size_t used;
+    alignas(16) unsigned char bytes[];
+} AdhocFrameBlock;
+
+/* the frame stack's next block, with room for n bytes */
+AdhocFrameBlock *adhoc_frame_block(AdhocContext *ctx, size_t n);
+
+void adhoc_frame_stack_free(AdhocContext *ctx);
+
+/* --- the executable form of a code unit --- */
+
+/* Each unit is translated once, when it first runs, into a dense form of
+ * one 16-byte record per instruction (same positions, so jump targets stay)
+ * plus end records, operands decoded, and the lines in a table of their
+ * own. Frequent instructions get specialised forms; frequent runs of
+ * instructions get a group form at their first position that does the
+ * whole run at once (the records after it keep their own forms, for when
+ * the group cannot be taken). */
+#define ADHOC_X_OPS(X)                                                                                          \
+    /* any instruction in its general form (adhoc_step) */                                                    \
+    X(STEP)                                                                                                    \
+    X(NOP) X(INT) X(LONG) X(REAL) X(BOOL) X(NIL) X(VOID) X(STRING)                                             \
+    X(LOCAL_REF) X(LOCAL_EVAL) X(GLOBAL_EVAL)                                                                  \
+    X(ASSIGN) X(ASSIGN_POP)                                                                                    \
+    X(ADD) X(SUB) X(MUL) X(LT) X(LE) X(GT) X(GE) X(EQ) X(NE)                                                   \
+    X(JUMP) X(JUMP_IF_TRUE) X(JUMP_IF_FALSE) X(LOGICAL_AND) X(LOGICAL_OR)                                      \
+    X(CALL) X(SET_STATE) X(POP_OLD) X(POP)                                                                     \
+    /* the end record: the frame ends after its last instruction; exit records: one per jump that leaves   \
+     * the unit, which goes there to end the frame on its own line */                                         \
+    X(END) X(EXIT)                                                                                             \
+    /* groups: local +- constant; local = local +- constant; local = constant; local = local */              \
+    X(LOCAL_ADD_K) X(LOCAL_SET_ADD_K) X(LOCAL_SET_K) X(LOCAL_SET_LOCAL)                                        \
+    /* local compared with a constant, then a conditional jump (taken when the comparison is false) */       \
+    X(LOCAL_K_JUMP_LT) X(LOCAL_K_JUMP_LE) X(LOCAL_K_JUMP_GT) X(LOCAL_K_JUMP_GE) X(LOCAL_K_JUMP_EQ)             \
+    X(LOCAL_K_JUMP_NE)                                                                                         \
+    /* a global, simple arguments, the call */                                                                \
+    X(GLOBAL_CALL)
+
+enum {
+#define ADHOC_X_ENUM(name) ADHOC_X_##name,
+    ADHOC_X_OPS(ADHOC_X_ENUM)
+#undef ADHOC_X_ENUM
+        ADHOC_X_COUNT
+};
+
+/* A global read's cache: where the last lookup found the name. It holds
+ * while the lookup starts at the same scope and the name is still at that
+ * position of the scope that had it; a scope further out also needs the
+ * scope epoch unchanged, since a nearer scope could have gained the name. */
+typedef struct AdhocNameCache {
+    const char *name;
+    AdhocObject *scope0; /* the innermost scope the lookup started at */
+    AdhocObject *found;  /* the scope that had the name as its own member */
+    int32_t index;
+    int32_t depth;       /* parent steps from scope0 to found */
+    uint64_t epoch;
+} AdhocNameCache;
+
+typedef struct AdhocConstText {
+    const char *bytes;
+    size_t length;
+} AdhocConstText;
+
+typedef struct AdhocOp {
+    uint16_t op;    /* ADHOC_X_* */
+    uint16_t plain; /* the form of this instruction alone (differs from op at a group's head) */
+    int32_t a;      /* local slot, jump target (an exit record for a jump out), count, int */
+    union {
+        int64_t i;
+        double d;
+        const AdhocConstText *text;
+        AdhocNameCache *cache;
+    } b;
+} AdhocOp;
+
+typedef struct AdhocCompiled {
+    AdhocContext *ctx;
+    int32_t count;  /* instructions; code[count] is the end record, exit records follow */
+    AdhocOp *code;
+    uint32_t *lines;
+    AdhocNameCache *caches;
+    AdhocConstText *texts;
+} AdhocCompiled;
+
+/* the unit's executable form in this context, made on first use */
+AdhocCompiled *adhoc_compile(AdhocContext *ctx, AdhocCodeUnit *unit);
+static inline AdhocCompiled *adhoc_unit_code(AdhocContext *ctx, AdhocCodeUnit *unit)
+{
+    AdhocCompiled *c = unit->compiled;
+    return c && c->ctx == ctx ? c : adhoc_compile(ctx, unit);
+}
+void adhoc_compiled_free(AdhocCompiled *compiled);
+/* fills a global read's cache after the general lookup, when the path to
+ * the name passes no hooks */
+void adhoc_name_cache_fill(AdhocContext *ctx, AdhocFrame *frame, AdhocNameCache *cache);
+
+/* One instruction in its general form, on the context's stacks: the
+ * instruction loop runs it when no faster form applies. *next is the
+ * position after it on entry and may become a jump target; a return sets
+ * it to the instruction count. 0, or -1 after a reported error. */
+int adhoc_step(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins, int64_t *next);
 
 /* --- allocation (every failure is fatal) --- */
 void *adhoc_alloc(size_t size);
@@ -203,6 +335,22 @@ static inline void adhoc_value_zero(AdhocValue *v)
 static inline int adhoc_tag_is_number(int tag) { return tag >= ADHOC_BOOL && tag <= ADHOC_DOUBLE; }
 static inline int adhoc_tag_is_integer(int tag) { return tag >= ADHOC_BOOL && tag <= ADHOC_LONG; }
 static inline int adhoc_tag_is_ref(int tag) { return tag >= ADHOC_VARIABLE_REF; }
+static inline int adhoc_truth(const AdhocValue *v)
+{
+    switch (v->tag) {
+    case ADHOC_BOOL:
+    case ADHOC_INT:
+    case ADHOC_LONG:
+        return v->payload.i != 0;
+    case ADHOC_FLOAT:
+    case ADHOC_DOUBLE:
+        return !(v->payload.d == 0.0);
+    case ADHOC_OBJECT:
+        return 1;
+    default:
+        return 0;
+    }
+}
 static inline double adhoc_number_of(const AdhocValue *v)
 {
     if (adhoc_tag_is_integer(v->tag))
@@ -289,12 +437,13 @@ AdhocObject *adhoc_innermost_scope(AdhocContext *ctx, const AdhocFrame *frame);
 int adhoc_resolve_name(AdhocContext *ctx, AdhocFrame *frame, const char *name, AdhocObject **scope_out,
                        AdhocValue **slot_out, AdhocValue *value_out);
 int adhoc_invoke(AdhocContext *ctx, const AdhocValue *callee, int32_t argc, const AdhocValue *argv, AdhocValue *out);
+/* runs the frame and every script call it makes in one loop */
 int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out);
-void adhoc_frame_init(AdhocFrame *frame, AdhocCodeUnit *unit, AdhocObject *scope, int32_t slot_count);
-void adhoc_frame_release(AdhocContext *ctx, AdhocFrame *frame);
 
 /* --- stacks --- */
 void adhoc_stack_grow(AdhocContext *ctx);
+/* room for n more values */
+void adhoc_stack_reserve(AdhocContext *ctx, int32_t n);
 static inline void adhoc_push(AdhocContext *ctx, const AdhocValue *v)
 {
     if (ctx->stack_count == ctx->stack_capacity)
@@ -307,4 +456,51 @@ void adhoc_push_scope(AdhocContext *ctx, AdhocObject *scope);
 void adhoc_free_object(AdhocContext *ctx, AdhocObject *object);
 void adhoc_prepare_unit(AdhocContext *ctx, AdhocCodeUnit *unit);
 
+/* --- frames on the frame stack --- */
+
+/* a new frame for the unit with nil locals (at least one); the caller sets
+ * the fields of its kind of call */
+static inline AdhocFrame *adhoc_frame_push(AdhocContext *ctx, AdhocCodeUnit *unit, AdhocObject *scope)
+{
+    int32_t slots = unit->slot_count < 1 ? 1 : unit->slot_count;
+    const size_t head = (sizeof(AdhocFrame) + 15) & ~(size_t)15;
+    size_t n = head + (size_t)slots * sizeof(AdhocValue);
+    AdhocFrameBlock *b = ctx->frames;
+    if (__builtin_expect(!b || b->size - b->used < n, 0))
+        b = adhoc_frame_block(ctx, n);
+    AdhocFrame *frame = (AdhocFrame *)(b->bytes + b->used);
+    frame->block = b;
+    frame->block_used = b->used;
+    b->used += n;
+    frame->unit = unit;
+    frame->scope = scope;
+    frame->self = nullptr;
+    frame->locals = (AdhocValue *)((unsigned char *)frame + head);
+    adhoc_value_zero(&frame->result);
+    frame->scope_base = 0;
+    frame->top_level = 0;
+    frame->import_names = nullptr;
+    frame->import_values = nullptr;
+    frame->import_count = 0;
+    frame->caller = nullptr;
+    for (int32_t i = 0; i < slots; i++)
+        adhoc_value_zero(&frame->locals[i]);
+    return frame;
+}
+
+/* drops the newest frame */
+static inline void adhoc_frame_pop(AdhocContext *ctx, AdhocFrame *frame)
+{
+    if (ctx->last_eval_frame == frame) {
+        adhoc_value_zero(&ctx->last_eval);
+        ctx->last_eval_frame = nullptr;
+        ctx->last_eval_index = -1;
+    }
+    if (__builtin_expect(frame->import_names != nullptr, 0)) {
+        free(frame->import_names);
+        free(frame->import_values);
+    }
+    frame->block->used = frame->block_used;
+    ctx->frames = frame->block;
+}
 #endif

@@ -272,6 +272,10 @@ static void adhoc_import_one(AdhocContext *ctx, AdhocFrame *frame, AdhocObject *
             adhoc_warn(ctx, "too many imports in one function");
         return;
     }
+    if (!frame->import_names) {
+        frame->import_names = (const char **)adhoc_alloc(ADHOC_MAX_IMPORTS * sizeof(char *));
+        frame->import_values = (AdhocValue *)adhoc_alloc(ADHOC_MAX_IMPORTS * sizeof(AdhocValue));
+    }
     frame->import_names[frame->import_count] = name;
     frame->import_values[frame->import_count] = *value;
     frame->import_count++;

@@ -119,19 +119,7 @@ int adhoc_is_number(const AdhocValue *value)
 
 int adhoc_is_true(const AdhocValue *value)
 {
-    switch (value->tag) {
-    case ADHOC_BOOL:
-    case ADHOC_INT:
-    case ADHOC_LONG:
-        return value->payload.i != 0;
-    case ADHOC_FLOAT:
-    case ADHOC_DOUBLE:
-        return !(value->payload.d == 0.0);
-    case ADHOC_OBJECT:
-        return 1;
-    default:
-        return 0;
-    }
+    return adhoc_truth(value);
 }
 
 int adhoc_compare(const AdhocValue *a, const AdhocValue *b)

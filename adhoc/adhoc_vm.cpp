@@ -1,25 +1,77 @@
 /*
- * adhoc_vm.cpp: the instruction loop. One switch over the 67 opcodes,
- * with the instruction budget and the periodic host pump checked before
- * every instruction.
+ * adhoc_vm.cpp: the instruction loop. It runs the executable form of the
+ * units (adhoc_code.cpp), dispatching with computed gotos where the
+ * compiler has them and with a switch elsewhere, and runs script calls in
+ * the same loop on the context's frame stack.
+ *
+ * The stack pointer and one countdown live in locals: the countdown is the
+ * smaller of the budget left and the instructions before the next pump,
+ * so an instruction costs one test of it. The budget, the pump counter,
+ * the stack count and the line go back to the context only where
+ * something outside the loop can see them: before any general step (which
+ * may warn, fail, or call hooks and natives), at pumps, at the end of the
+ * entry. The line is the one of the last instruction that ran, so an
+ * instruction that the countdown stops sets it on its way.
  */
 #include "adhoc/adhoc_local.h"
 
-#include <stdlib.h>
+#include <stddef.h>
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-/* Values made in the loop are written field by field straight into their
- * stack slot and copied field by field: building one in a temporary and
- * copying it whole makes the processor wait for the narrow stores to
- * reach memory before the wide load can read them. */
-static inline AdhocValue *adhoc_push_slot(AdhocContext *ctx)
+#if defined(__GNUC__)
+#define ADHOC_THREADED 1
+#else
+#define ADHOC_THREADED 0
+#endif
+
+enum {
+    /* the countdown stays below this, so one more cannot wrap it */
+    ADHOC_COUNTDOWN_MAX = 1 << 30,
+};
+
+static inline uint32_t adhoc_countdown(const AdhocContext *ctx)
 {
-    if (ctx->stack_count == ctx->stack_capacity)
-        adhoc_stack_grow(ctx);
-    return &ctx->stack[ctx->stack_count++];
+    uint32_t c = ctx->budget;
+    if (ctx->pump) {
+        /* the pump runs before the instruction that takes the counter to the period */
+        uint32_t before_pump =
+            ctx->pump_counter < ADHOC_PUMP_PERIOD - 1 ? ADHOC_PUMP_PERIOD - 1 - ctx->pump_counter : 0;
+        if (before_pump < c)
+            c = before_pump;
+    }
+    return c < (uint32_t)ADHOC_COUNTDOWN_MAX ? c : (uint32_t)ADHOC_COUNTDOWN_MAX;
 }
 
-static inline void adhoc_set_fields(AdhocValue *v, int tag, int64_t payload)
+/* A value written by the loop is often copied whole by the next
+ * instruction: written in two 16-byte halves, the copy's wide loads can be
+ * served from the stores in flight, while after field-sized stores they
+ * wait for the stores to reach the cache. */
+static inline void adhoc_put(AdhocValue *v, int tag, int64_t payload)
+{
+#if defined(__SSE2__)
+    static_assert(offsetof(AdhocValue, payload) == 8 && sizeof(AdhocValue) == 32, "value layout");
+    _mm_storeu_si128((__m128i *)v, _mm_set_epi64x(payload, tag));
+    _mm_storeu_si128((__m128i *)v + 1, _mm_setzero_si128());
+#else
+    v->tag = (uint8_t)tag;
+    v->key_tag = 0;
+    v->payload.i = payload;
+    v->container = nullptr;
+    v->member = nullptr;
+#endif
+}
+
+static inline void adhoc_put_int(AdhocValue *v, int64_t n)
+{
+    adhoc_put(v, n >= INT32_MIN && n <= INT32_MAX ? ADHOC_INT : ADHOC_LONG, n);
+}
+
+/* A local that a group sets is mostly read back by its tag and payload
+ * alone, which field-sized stores serve best. */
+static inline void adhoc_put_local(AdhocValue *v, int tag, int64_t payload)
 {
     v->tag = (uint8_t)tag;
     v->key_tag = 0;
@@ -28,679 +80,632 @@ static inline void adhoc_set_fields(AdhocValue *v, int tag, int64_t payload)
     v->member = nullptr;
 }
 
-static inline void adhoc_set_int_fields(AdhocValue *v, int64_t n)
+/* The value a global read finds, when its cache still holds and the value
+ * is no method (those come back bound, a new object each time). */
+static inline const AdhocValue *adhoc_cached_global(const AdhocContext *ctx, const AdhocFrame *frame,
+                                                    const AdhocNameCache *c)
 {
-    adhoc_set_fields(v, (n >= INT32_MIN && n <= INT32_MAX) ? ADHOC_INT : ADHOC_LONG, n);
+    const AdhocObject *s0 = ctx->scope_count > frame->scope_base ? ctx->scopes[ctx->scope_count - 1] : frame->scope;
+    const AdhocObject *f = c->found;
+    if (c->scope0 != s0 || !f || frame->import_count || frame->self || (c->depth && c->epoch != ctx->scope_epoch))
+        return nullptr;
+    if (f->scope.type || c->index >= f->scope.member_count || f->scope.member_names[c->index] != c->name)
+        return nullptr;
+    const AdhocValue *v = &f->scope.member_values[c->index];
+    if (v->tag == ADHOC_OBJECT) {
+        const AdhocObject *o = v->payload.object;
+        if (o && o->is_method && (o->kind == ADHOC_KIND_FUNCTION || o->kind == ADHOC_KIND_NATIVE))
+            return nullptr;
+    }
+    return v;
 }
 
-static inline void adhoc_copy_fields(AdhocValue *d, const AdhocValue *s)
-{
-    d->tag = s->tag;
-    d->key_tag = s->key_tag;
-    d->payload = s->payload;
-    d->container = s->container;
-    d->member = s->member;
-}
+#if ADHOC_THREADED
+#define HANDLER(name) x_##name:
+#define DISPATCH_OP(o) goto *labels[o]
+#else
+#define HANDLER(name) case ADHOC_X_##name:
+#define DISPATCH_OP(o)                                                                                         \
+    do {                                                                                                       \
+        xop = (o);                                                                                             \
+        goto dispatch;                                                                                         \
+    } while (0)
+#endif
+#define DISPATCH() DISPATCH_OP(ip->op)
+#define NEXT(n)                                                                                                \
+    do {                                                                                                       \
+        ip += (n);                                                                                             \
+        DISPATCH();                                                                                            \
+    } while (0)
 
-static void adhoc_underflow(AdhocContext *ctx, AdhocValue *out)
+#define POS() ((int32_t)(ip - code))
+#define LOAD_STACK()                                                                                           \
+    do {                                                                                                       \
+        stack = ctx->stack;                                                                                    \
+        sp = stack + ctx->stack_count;                                                                         \
+        base = stack + frame->base;                                                                            \
+        limit = stack + ctx->stack_capacity;                                                                   \
+    } while (0)
+#define LOAD_BUDGET() (cd = cd0 = adhoc_countdown(ctx))
+#define SAVE_BUDGET()                                                                                          \
+    do {                                                                                                       \
+        uint32_t used_ = cd0 - cd;                                                                             \
+        ctx->budget -= used_;                                                                                  \
+        if (ctx->pump)                                                                                         \
+            ctx->pump_counter += used_;                                                                        \
+        cd0 = cd;                                                                                              \
+    } while (0)
+#define SAVE()                                                                                                 \
+    do {                                                                                                       \
+        ctx->stack_count = (int32_t)(sp - stack);                                                              \
+        SAVE_BUDGET();                                                                                         \
+    } while (0)
+#define SYNC()                                                                                                 \
+    do {                                                                                                       \
+        SAVE();                                                                                                \
+        ctx->line = lines[POS()];                                                                              \
+    } while (0)
+#define RELOAD()                                                                                               \
+    do {                                                                                                       \
+        LOAD_STACK();                                                                                          \
+        LOAD_BUDGET();                                                                                         \
+    } while (0)
+#define NEED(n)                                                                                                \
+    do {                                                                                                       \
+        if (__builtin_expect(limit - sp < (n), 0)) {                                                           \
+            ctx->stack_count = (int32_t)(sp - stack);                                                          \
+            adhoc_stack_reserve(ctx, (n));                                                                     \
+            LOAD_STACK();                                                                                      \
+        }                                                                                                      \
+    } while (0)
+/* one instruction; the last one the countdown allows leaves its line */
+#define CHARGE()                                                                                               \
+    do {                                                                                                       \
+        if (__builtin_expect(cd <= 1, 0)) {                                                                    \
+            if (cd == 0)                                                                                       \
+                goto budget_step;                                                                              \
+            ctx->line = lines[POS()];                                                                          \
+        }                                                                                                      \
+        cd--;                                                                                                  \
+    } while (0)
+/* a group of n; it runs only when more than n are left, so the budget and
+ * the pump always stop on an instruction of its own */
+#define CHARGE_GROUP(n)                                                                                        \
+    do {                                                                                                       \
+        if (__builtin_expect(cd <= (uint32_t)(n), 0))                                                          \
+            DISPATCH_OP(ip->plain);                                                                            \
+        cd -= (uint32_t)(n);                                                                                   \
+    } while (0)
+#define UNGROUP(n)                                                                                             \
+    do {                                                                                                       \
+        cd += (uint32_t)(n);                                                                                   \
+        DISPATCH_OP(ip->plain);                                                                                \
+    } while (0)
+
+#define INT_PAIR() (sp - base >= 2 && sp[-2].tag == ADHOC_INT && sp[-1].tag == ADHOC_INT)
+#define INT_BINARY(expr)                                                                                       \
+    do {                                                                                                       \
+        CHARGE();                                                                                              \
+        if (!INT_PAIR())                                                                                       \
+            goto step;                                                                                         \
+        int64_t l_ = sp[-2].payload.i, r_ = sp[-1].payload.i;                                                  \
+        sp--;                                                                                                  \
+        adhoc_put_int(sp - 1, expr);                                                                           \
+        NEXT(1);                                                                                               \
+    } while (0)
+#define INT_RELATION(rel)                                                                                      \
+    do {                                                                                                       \
+        CHARGE();                                                                                              \
+        if (!INT_PAIR())                                                                                       \
+            goto step;                                                                                         \
+        int64_t l_ = sp[-2].payload.i, r_ = sp[-1].payload.i;                                                  \
+        sp--;                                                                                                  \
+        adhoc_put(sp - 1, ADHOC_BOOL, l_ rel r_);                                                              \
+        NEXT(1);                                                                                               \
+    } while (0)
+#define LOCAL_K_JUMP(rel)                                                                                      \
+    do {                                                                                                       \
+        CHARGE_GROUP(4);                                                                                       \
+        const AdhocValue *l_ = &locals[ip->a];                                                                 \
+        if (l_->tag != ADHOC_INT)                                                                              \
+            UNGROUP(4);                                                                                        \
+        int64_t k_ = (int32_t)ip->b.i;                                                                         \
+        ip = l_->payload.i rel k_ ? ip + 4 : code + (int32_t)(ip->b.i >> 32);                                  \
+        DISPATCH();                                                                                            \
+    } while (0)
+
+int adhoc_execute(AdhocContext *ctx, AdhocFrame *entry, AdhocValue *out)
 {
-    adhoc_warn(ctx, "stack underflow");
+#if ADHOC_THREADED
+    static void *const labels[ADHOC_X_COUNT] = {
+#define ADHOC_X_LABEL(name) &&x_##name,
+        ADHOC_X_OPS(ADHOC_X_LABEL)
+#undef ADHOC_X_LABEL
+    };
+#else
+    int xop;
+#endif
+    AdhocFrame *frame = entry;
+    const AdhocCompiled *cu;
+    const AdhocOp *code, *ip;
+    const uint32_t *lines;
+    AdhocValue *stack, *sp, *base, *limit, *locals;
+    uint32_t cd, cd0;
+    int rc;
+    /* a script call about to start: callee, receiver, argument count, where
+     * the caller goes on, and the position of the CALL */
+    AdhocObject *call_fn, *call_self;
+    int32_t call_argc, call_pos;
+    const AdhocOp *call_resume;
+
     adhoc_value_zero(out);
-}
-
-/* Pops below the frame's own base are underflows: the values there belong
- * to the calling frames. */
-static inline void adhoc_pop_raw(AdhocContext *ctx, int32_t base, AdhocValue *out)
-{
-    if (__builtin_expect(ctx->stack_count <= base, 0)) {
-        adhoc_underflow(ctx, out);
-        return;
-    }
-    *out = ctx->stack[--ctx->stack_count];
-}
-
-static inline void adhoc_resolve_in_place(AdhocContext *ctx, AdhocValue *v)
-{
-    if (v->tag == ADHOC_VARIABLE_REF) {
-        *v = *v->payload.slot;
-    } else if (adhoc_tag_is_ref(v->tag)) {
-        AdhocValue ref = *v;
-        adhoc_deref(ctx, &ref, v);
-    }
-}
-
-/* Resolves a stack slot by index: resolving may run host hooks that call
- * back into the machine and move the stack. */
-static inline void adhoc_resolve_at(AdhocContext *ctx, int32_t index)
-{
-    AdhocValue *v = &ctx->stack[index];
-    if (v->tag == ADHOC_VARIABLE_REF) {
-        *v = *v->payload.slot;
-    } else if (adhoc_tag_is_ref(v->tag)) {
-        AdhocValue ref = *v, value;
-        adhoc_deref(ctx, &ref, &value);
-        ctx->stack[index] = value;
-    }
-}
-
-static inline void adhoc_pop(AdhocContext *ctx, int32_t base, AdhocValue *out)
-{
-    adhoc_pop_raw(ctx, base, out);
-    adhoc_resolve_in_place(ctx, out);
-}
-
-/* the operators the loop computes itself for two plain integers; 0 sends
- * the pair to the general rules */
-static inline int adhoc_int_fast_op(int32_t op, const AdhocValue *l, const AdhocValue *r, AdhocValue *out)
-{
-    if (l->tag != ADHOC_INT || r->tag != ADHOC_INT)
-        return 0;
-    int64_t a = l->payload.i, b = r->payload.i;
-    /* out may be l itself */
-    switch (op) {
-    case ADHOC_OPERATOR_ADD:
-        adhoc_set_int_fields(out, a + b);
-        return 1;
-    case ADHOC_OPERATOR_SUB:
-        adhoc_set_int_fields(out, a - b);
-        return 1;
-    case ADHOC_OPERATOR_MUL:
-        adhoc_set_int_fields(out, a * b);
-        return 1;
-    case ADHOC_OPERATOR_LT:
-        adhoc_set_fields(out, ADHOC_BOOL, a < b);
-        return 1;
-    case ADHOC_OPERATOR_LE:
-        adhoc_set_fields(out, ADHOC_BOOL, a <= b);
-        return 1;
-    case ADHOC_OPERATOR_GT:
-        adhoc_set_fields(out, ADHOC_BOOL, a > b);
-        return 1;
-    case ADHOC_OPERATOR_GE:
-        adhoc_set_fields(out, ADHOC_BOOL, a >= b);
-        return 1;
-    case ADHOC_OPERATOR_EQ:
-        adhoc_set_fields(out, ADHOC_BOOL, a == b);
-        return 1;
-    case ADHOC_OPERATOR_NE:
-        adhoc_set_fields(out, ADHOC_BOOL, a != b);
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-static void adhoc_push_function(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins, int is_method,
-                                AdhocValue *out)
-{
-    AdhocObject *fn = adhoc_new_object_record(ctx, ADHOC_KIND_FUNCTION);
-    fn->is_method = (uint8_t)is_method;
-    fn->fn.unit = ins->nested;
-    fn->fn.scope = adhoc_innermost_scope(ctx, frame);
-    adhoc_make_object_value(out, fn);
-}
-
-/* Opens (or creates) each component of a module path below the innermost
- * scope and answers the last one. */
-static AdhocObject *adhoc_open_module_path(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins)
-{
-    AdhocObject *current = adhoc_innermost_scope(ctx, frame);
-    int32_t components = ins->name_count > 1 ? ins->name_count - 1 : ins->name_count;
-    for (int32_t k = 0; k < components; k++) {
-        const char *name = ins->inames[k];
-        AdhocValue value;
-        adhoc_value_zero(&value);
-        int32_t at = adhoc_find_member(current, name);
-        if (at >= 0) {
-            value = current->scope.member_values[at];
-        } else if (k == 0 && ins->name_count >= 2) {
-            int steps = 0;
-            for (AdhocObject *p = current->scope.parent; p && p->kind == ADHOC_KIND_OBJECT && steps < ADHOC_MAX_CLASS_CHAIN;
-                 p = p->scope.parent, steps++) {
-                at = adhoc_find_member(p, name);
-                if (at >= 0) {
-                    value = p->scope.member_values[at];
-                    break;
-                }
-            }
-        }
-        AdhocObject *o = adhoc_obj(&value);
-        if (o && o->kind == ADHOC_KIND_OBJECT) {
-            current = o;
-            continue;
-        }
-        AdhocObject *module = adhoc_new_scope(ctx, name, current, ADHOC_SUB_MODULE);
-        AdhocValue mv;
-        adhoc_make_object_value(&mv, module);
-        adhoc_define_member(current, name, &mv);
-        current = module;
-    }
-    return current;
-}
-
-static void adhoc_class_define(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins)
-{
-    AdhocObject *scope = adhoc_innermost_scope(ctx, frame);
-    const char *name = ins->itext ? ins->itext : ctx->name_empty;
-    AdhocObject *cls = nullptr;
-    int32_t at = adhoc_find_member(scope, name);
-    if (at >= 0) {
-        AdhocObject *o = adhoc_obj(&scope->scope.member_values[at]);
-        if (o && o->kind == ADHOC_KIND_OBJECT)
-            cls = o;
-    }
-    if (!cls) {
-        cls = adhoc_new_scope(ctx, name, scope, ADHOC_SUB_CLASS);
-        AdhocValue cv;
-        adhoc_make_object_value(&cv, cls);
-        adhoc_define_member(scope, name, &cv);
-    }
-    if (ins->name_count > 0) {
-        AdhocObject *found = nullptr;
-        AdhocValue *slot = nullptr;
-        AdhocValue super;
-        adhoc_resolve_name(ctx, frame, ins->inames[0], &found, &slot, &super);
-        AdhocObject *s = adhoc_obj(&super);
-        if (s && s->kind == ADHOC_KIND_OBJECT && s != cls)
-            cls->scope.class_link = s;
-    }
-    adhoc_push_scope(ctx, cls);
-}
-
-static void adhoc_attribute_define(AdhocContext *ctx, AdhocFrame *frame, const char *name)
-{
-    AdhocObject *scope = adhoc_innermost_scope(ctx, frame);
-    if (scope->sub_kind == ADHOC_SUB_CLASS) {
-        AdhocScope *s = &scope->scope;
-        /* a class body may define attributes in a loop, so the list grows
-         * by doubling although every definition adds one entry */
-        if (s->attribute_count == s->attribute_capacity) {
-            if (s->attribute_capacity > INT32_MAX / 2)
-                adhoc_out_of_memory();
-            int32_t capacity = s->attribute_capacity ? s->attribute_capacity * 2 : 8;
-            s->attribute_names = (const char **)adhoc_realloc(s->attribute_names, (size_t)capacity * sizeof(char *));
-            s->attribute_capacity = capacity;
-        }
-        s->attribute_names[s->attribute_count++] = name;
-        return;
-    }
-    if (adhoc_find_member(scope, name) < 0) {
-        AdhocValue nil;
-        adhoc_value_zero(&nil);
-        adhoc_define_member(scope, name, &nil);
-    }
-}
-
-/* The attribute reference of ATTRIBUTE_PUSH / ATTRIBUTE_EVAL. */
-static void adhoc_attribute_ref(AdhocContext *ctx, int32_t base, const char *name, AdhocValue *out)
-{
-    AdhocValue v;
-    adhoc_pop(ctx, base, &v);
-    if (v.tag != ADHOC_OBJECT && name == ctx->name_value && ctx->stack_count == ctx->last_eval_index &&
-        ctx->last_eval_frame && adhoc_tag_is_ref(ctx->last_eval.tag)) {
-        *out = ctx->last_eval;
-        return;
-    }
-    if (adhoc_tag_is_number(v.tag) && adhoc_number_method(ctx, &v, name, out))
-        return;
-    adhoc_value_zero(out);
-    out->tag = ADHOC_MEMBER_REF;
-    out->member = name;
-    if (v.tag == ADHOC_OBJECT && v.payload.object)
-        out->container = v.payload.object;
-    else
-        adhoc_warn(ctx, "'%s' of nil", name);
-}
-
-/* The texts of the n topmost values, resolved, deepest first, as one
- * string; the values are popped. */
-static void adhoc_string_of_top(AdhocContext *ctx, int32_t n, AdhocValue *out)
-{
-    size_t length = 0;
-    int32_t first = ctx->stack_count - n;
-    for (int32_t i = first; i < ctx->stack_count; i++) {
-        adhoc_resolve_at(ctx, i);
-        const AdhocValue *v = &ctx->stack[i];
-        char buffer[64];
-        size_t part = adhoc_string_chars(v) ? (size_t)adhoc_string_length(v) : strlen(adhoc_value_to_text(v, buffer, sizeof buffer));
-        if (part > SIZE_MAX - length - 1)
-            adhoc_out_of_memory();
-        length += part;
-    }
-    AdhocObject *s = adhoc_new_string_buffer(ctx, length);
-    size_t at = 0;
-    for (int32_t i = first; i < ctx->stack_count; i++) {
-        const AdhocValue *v = &ctx->stack[i];
-        char buffer[64];
-        const char *text = adhoc_value_to_text(v, buffer, sizeof buffer);
-        size_t part = adhoc_string_chars(v) ? (size_t)adhoc_string_length(v) : strlen(text);
-        memcpy(s->str.bytes + at, text, part);
-        at += part;
-    }
-    ctx->stack_count = first;
-    adhoc_make_object_value(out, s);
-}
-
-static int adhoc_do_call(AdhocContext *ctx, AdhocFrame *frame, int32_t base, int64_t n)
-{
-    if (n < 0 || (int64_t)ctx->stack_count - base < n + 1)
-        return adhoc_error(ctx, "bad call argument count");
-    int32_t at = ctx->stack_count - (int32_t)n - 1;
-    AdhocValue callee = ctx->stack[at];
-    adhoc_resolve_in_place(ctx, &callee);
-    uint32_t mask = 0;
-    AdhocObject *f = adhoc_obj(&callee);
-    if (f && f->kind == ADHOC_KIND_BOUND_METHOD)
-        f = adhoc_obj(&f->bound.function);
-    if (f && f->kind == ADHOC_KIND_NATIVE)
-        mask = f->native.byref_mask;
-    for (int32_t k = 0; k < (int32_t)n; k++)
-        if (!(k < 32 && (mask >> k) & 1))
-            adhoc_resolve_at(ctx, at + 1 + k);
-    int32_t scope_count = ctx->scope_count;
-    AdhocValue result;
-    int rc = adhoc_invoke(ctx, &callee, (int32_t)n, &ctx->stack[at + 1], &result);
-    ctx->stack_count = at;
-    ctx->source_name = frame->unit->name;
-    if (rc < 0) {
-        ctx->scope_count = scope_count;
-        return -1;
-    }
-    adhoc_push(ctx, &result);
-    return 0;
-}
-
-int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out)
-{
-    AdhocCodeUnit *unit = frame->unit;
-    const AdhocInstruction *code = unit->instructions;
-    const int64_t count = unit->instruction_count;
-    const int32_t base = ctx->stack_count;
     adhoc_value_zero(&frame->result);
-    adhoc_value_zero(out);
-    ctx->source_name = unit->name;
+    adhoc_stack_reserve(ctx, 1);
+    frame->base = ctx->stack_count;
+    ctx->source_name = frame->unit->name;
+    cu = adhoc_unit_code(ctx, frame->unit);
+    code = cu->code;
+    lines = cu->lines;
+    locals = frame->locals;
+    ip = code;
+    LOAD_STACK();
+    LOAD_BUDGET();
+    DISPATCH();
 
-    int64_t pc = 0;
-    AdhocValue a, b, c;
-    while (pc >= 0 && pc < count) {
-        if (ctx->budget == 0)
-            return adhoc_error(ctx, "instruction budget exceeded (unsupported wait or script loop)");
-        ctx->budget--;
-        if (ctx->pump && ++ctx->pump_counter >= ADHOC_PUMP_PERIOD) {
-            ctx->pump_counter = 0;
-            ctx->pump(ctx->pump_user);
-        }
-        const AdhocInstruction *ins = &code[pc];
-        ctx->line = ins->line;
-        pc++;
-        switch (ins->opcode) {
-        /* --- constants --- */
-        case ADHOC_OP_INT_CONST:
-            adhoc_set_fields(adhoc_push_slot(ctx), ADHOC_INT, (int32_t)ins->operand);
-            break;
-        case ADHOC_OP_LONG_CONST:
-        case ADHOC_OP_U_INT_CONST:
-        case ADHOC_OP_U_LONG_CONST:
-            adhoc_value_zero(&a);
-            a.tag = ADHOC_LONG;
-            a.payload.i = ins->operand;
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_FLOAT_CONST:
-            adhoc_make_float(&a, ins->number);
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_DOUBLE_CONST:
-            adhoc_make_double(&a, ins->number);
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_BOOL_CONST:
-            adhoc_make_bool(&a, ins->operand != 0);
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_NIL_CONST:
-            adhoc_value_zero(&a);
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_VOID_CONST:
-            adhoc_value_zero(&a);
-            a.tag = ADHOC_VOID;
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_STRING_CONST:
-        case ADHOC_OP_SYMBOL_CONST:
-            adhoc_make_string(&a, ctx, ins->text);
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_FUNCTION_CONST:
-        case ADHOC_OP_METHOD_CONST:
-            adhoc_push_function(ctx, frame, ins, ins->opcode == ADHOC_OP_METHOD_CONST, &a);
-            adhoc_push(ctx, &a);
-            break;
-
-        /* --- variables, members, elements --- */
-        case ADHOC_OP_VARIABLE_PUSH:
-            if (ins->name_count == 1 && ins->slot >= 0 && ins->slot < unit->slot_count) {
-                AdhocValue *v = adhoc_push_slot(ctx);
-                adhoc_set_fields(v, ADHOC_VARIABLE_REF, 0);
-                v->payload.slot = &frame->locals[ins->slot];
-                break;
-            }
-            adhoc_variable_ref(ctx, frame, ins, &a);
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_VARIABLE_EVAL:
-            if (ins->name_count == 1 && ins->slot >= 0 && ins->slot < unit->slot_count) {
-                AdhocValue *local = &frame->locals[ins->slot];
-                adhoc_copy_fields(adhoc_push_slot(ctx), local);
-                break;
-            }
-            adhoc_variable_ref(ctx, frame, ins, &a);
-            adhoc_deref(ctx, &a, &b);
-            adhoc_push(ctx, &b);
-            break;
-        case ADHOC_OP_EVAL:
-            adhoc_pop_raw(ctx, base, &a);
-            ctx->last_eval = a;
-            ctx->last_eval_index = ctx->stack_count;
-            ctx->last_eval_frame = frame;
-            adhoc_resolve_in_place(ctx, &a);
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_ATTRIBUTE_PUSH:
-            adhoc_attribute_ref(ctx, base, ins->itext ? ins->itext : ctx->name_empty, &a);
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_ATTRIBUTE_EVAL:
-            adhoc_attribute_ref(ctx, base, ins->name_count ? ins->inames[0] : ctx->name_empty, &a);
-            adhoc_resolve_in_place(ctx, &a);
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_ELEMENT_PUSH:
-        case ADHOC_OP_ELEMENT_EVAL:
-            adhoc_pop(ctx, base, &b);
-            adhoc_pop(ctx, base, &a);
-            adhoc_make_element_ref(ctx, &a, &b, &c);
-            if (ins->opcode == ADHOC_OP_ELEMENT_EVAL)
-                adhoc_resolve_in_place(ctx, &c);
-            adhoc_push(ctx, &c);
-            break;
-
-        /* --- assignment and operators --- */
-        case ADHOC_OP_ASSIGN:
-        case ADHOC_OP_ASSIGN_OLD:
-        case ADHOC_OP_ASSIGN_POP:
-            if (ins->opcode == ADHOC_OP_ASSIGN_POP && ctx->stack_count - base >= 2) {
-                AdhocValue *target = &ctx->stack[ctx->stack_count - 2], *value = target + 1;
-                if (target->tag == ADHOC_VARIABLE_REF && !adhoc_tag_is_ref(value->tag)) {
-                    adhoc_copy_fields(target->payload.slot, value);
-                    ctx->stack_count -= 2;
-                    break;
-                }
-            }
-            adhoc_pop(ctx, base, &a);
-            adhoc_pop_raw(ctx, base, &b);
-            if (b.tag == ADHOC_VARIABLE_REF)
-                *b.payload.slot = a;
-            else
-                adhoc_assign(ctx, &b, &a);
-            if (ins->opcode != ADHOC_OP_ASSIGN_POP)
-                adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_LIST_ASSIGN:
-        case ADHOC_OP_LIST_ASSIGN_OLD: {
-            adhoc_pop(ctx, base, &a);
-            int64_t n = ins->operand;
-            if (n < 0 || n > (int64_t)ctx->stack_count - base)
-                return adhoc_error(ctx, "bad list assignment");
-            int32_t first = ctx->stack_count - (int32_t)n;
-            AdhocObject *source = adhoc_as_object(&a, ADHOC_KIND_ARRAY);
-            for (int32_t k = 0; k < (int32_t)n; k++) {
-                adhoc_array_get(&b, source, k);
-                c = ctx->stack[first + k];
-                adhoc_assign(ctx, &c, &b);
-            }
-            ctx->stack_count = first;
-            adhoc_push(ctx, &a);
-            break;
-        }
-        case ADHOC_OP_BINARY_OPERATOR: {
-            if (ctx->stack_count - base >= 2) {
-                AdhocValue *l = &ctx->stack[ctx->stack_count - 2];
-                if (adhoc_int_fast_op(ins->iop, l, l + 1, l)) {
-                    ctx->stack_count--;
-                    break;
-                }
-            }
-            adhoc_pop(ctx, base, &b);
-            adhoc_pop(ctx, base, &a);
-            const char *op = ins->itext ? ins->itext : ctx->name_empty;
-            if (op == ctx->name_index)
-                adhoc_make_element_ref(ctx, &a, &b, &c);
-            else
-                adhoc_binary_op(&c, ctx, op, &a, &b);
-            adhoc_push(ctx, &c);
-            break;
-        }
-        case ADHOC_OP_BINARY_ASSIGN_OPERATOR: {
-            adhoc_pop(ctx, base, &b);
-            adhoc_pop_raw(ctx, base, &a);
-            AdhocValue old;
-            adhoc_deref(ctx, &a, &old);
-            adhoc_binary_op(&c, ctx, ins->itext ? ins->itext : ctx->name_empty, &old, &b);
-            adhoc_assign(ctx, &a, &c);
-            adhoc_push(ctx, &c);
-            break;
-        }
-        case ADHOC_OP_UNARY_OPERATOR:
-            adhoc_pop(ctx, base, &a);
-            adhoc_unary_op(&b, ctx, ins->itext ? ins->itext : ctx->name_empty, &a);
-            adhoc_push(ctx, &b);
-            break;
-        case ADHOC_OP_UNARY_ASSIGN_OPERATOR: {
-            const char *op = ins->itext ? ins->itext : ctx->name_empty;
-            adhoc_pop_raw(ctx, base, &a);
-            AdhocValue old, one;
-            adhoc_deref(ctx, &a, &old);
-            adhoc_make_int(&one, 1);
-            adhoc_binary_op(&b, ctx, strstr(op, "++") ? "+" : "-", &old, &one);
-            adhoc_assign(ctx, &a, &b);
-            adhoc_push(ctx, op[0] == '@' ? &old : &b);
-            break;
-        }
-
-        /* --- collections --- */
-        case ADHOC_OP_ARRAY_CONST:
-            adhoc_make_object_value(&a, adhoc_new_array(ctx));
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_ARRAY_CONST_OLD: {
-            int64_t n = ins->operand;
-            if (n < 0 || n > (int64_t)ctx->stack_count - base)
-                return adhoc_error(ctx, "bad array size");
-            AdhocObject *array = adhoc_new_array(ctx);
-            int32_t first = ctx->stack_count - (int32_t)n;
-            for (int32_t i = first; i < ctx->stack_count; i++) {
-                adhoc_resolve_at(ctx, i);
-                adhoc_list_append(ctx, &array->list, &ctx->stack[i], 0, nullptr);
-            }
-            ctx->stack_count = first;
-            adhoc_make_object_value(&a, array);
-            adhoc_push(ctx, &a);
-            break;
-        }
-        case ADHOC_OP_ARRAY_PUSH:
-            adhoc_pop(ctx, base, &a);
-            if (ctx->stack_count > base) {
-                AdhocObject *array = adhoc_as_object(&ctx->stack[ctx->stack_count - 1], ADHOC_KIND_ARRAY);
-                if (array)
-                    adhoc_list_append(ctx, &array->list, &a, 0, nullptr);
-            }
-            break;
-        case ADHOC_OP_MAP_CONST:
-            adhoc_make_object_value(&a, adhoc_new_map(ctx));
-            adhoc_push(ctx, &a);
-            break;
-        case ADHOC_OP_MAP_CONST_OLD: {
-            int64_t n = ins->operand;
-            if (n < 0 || 2 * n > (int64_t)ctx->stack_count - base)
-                return adhoc_error(ctx, "bad map size");
-            AdhocValue map;
-            adhoc_make_object_value(&map, adhoc_new_map(ctx));
-            int32_t first = ctx->stack_count - 2 * (int32_t)n;
-            for (int32_t i = first; i < ctx->stack_count; i += 2) {
-                adhoc_resolve_at(ctx, i);
-                adhoc_resolve_at(ctx, i + 1);
-                a = ctx->stack[i];
-                b = ctx->stack[i + 1];
-                adhoc_make_element_ref(ctx, &map, &a, &c);
-                adhoc_assign(ctx, &c, &b);
-            }
-            ctx->stack_count = first;
-            adhoc_push(ctx, &map);
-            break;
-        }
-        case ADHOC_OP_MAP_INSERT:
-            adhoc_pop(ctx, base, &b);
-            adhoc_pop(ctx, base, &a);
-            if (ctx->stack_count > base) {
-                AdhocValue top = ctx->stack[ctx->stack_count - 1];
-                if (adhoc_as_object(&top, ADHOC_KIND_MAP)) {
-                    adhoc_make_element_ref(ctx, &top, &a, &c);
-                    adhoc_assign(ctx, &c, &b);
-                }
-            }
-            break;
-        case ADHOC_OP_STRING_PUSH:
-        case ADHOC_OP_PRINT: {
-            int64_t n = ins->operand;
-            if (n < 0 || n > (int64_t)ctx->stack_count - base)
-                return adhoc_error(ctx, "bad string count");
-            adhoc_string_of_top(ctx, (int32_t)n, &a);
-            if (ins->opcode == ADHOC_OP_PRINT) {
-                adhoc_report(ctx, "print: %s", adhoc_string_chars(&a));
-                adhoc_value_zero(&a);
-            }
-            adhoc_push(ctx, &a);
-            break;
-        }
-
-        /* --- control flow --- */
-        case ADHOC_OP_JUMP:
-            pc = ins->operand;
-            break;
-        case ADHOC_OP_JUMP_IF_TRUE:
-            adhoc_pop(ctx, base, &a);
-            if (adhoc_is_true(&a))
-                pc = ins->operand;
-            break;
-        case ADHOC_OP_JUMP_IF_FALSE:
-            if (ctx->stack_count > base && ctx->stack[ctx->stack_count - 1].tag == ADHOC_BOOL) {
-                if (!ctx->stack[--ctx->stack_count].payload.i)
-                    pc = ins->operand;
-                break;
-            }
-            adhoc_pop(ctx, base, &a);
-            if (!adhoc_is_true(&a))
-                pc = ins->operand;
-            break;
-        case ADHOC_OP_LOGICAL_AND:
-        case ADHOC_OP_LOGICAL_AND_OLD:
-        case ADHOC_OP_LOGICAL_OR:
-        case ADHOC_OP_LOGICAL_OR_OLD: {
-            if (ctx->stack_count <= base)
-                return adhoc_error(ctx, "logical operator on an empty stack");
-            adhoc_resolve_at(ctx, ctx->stack_count - 1);
-            int is_or = ins->opcode == ADHOC_OP_LOGICAL_OR || ins->opcode == ADHOC_OP_LOGICAL_OR_OLD;
-            if (adhoc_is_true(&ctx->stack[ctx->stack_count - 1]) == is_or)
-                pc = ins->operand;
-            break;
-        }
-        case ADHOC_OP_CALL:
-        case ADHOC_OP_CALL_OLD:
-            if (adhoc_do_call(ctx, frame, base, ins->operand) < 0)
-                return -1;
-            break;
-        case ADHOC_OP_SET_STATE:
-        case ADHOC_OP_SET_STATE_OLD:
-            if (ins->operand == 0 && ctx->scope_count > frame->scope_base) {
-                ctx->scope_count--;
-                break;
-            }
-            pc = count;
-            break;
-        case ADHOC_OP_POP_OLD:
-            adhoc_pop(ctx, base, &frame->result);
-            break;
-        case ADHOC_OP_POP:
-            adhoc_pop_raw(ctx, base, &a);
-            break;
-        case ADHOC_OP_THROW: {
-            adhoc_pop(ctx, base, &a);
-            char buffer[64];
-            return adhoc_error(ctx, "script throw: %s", adhoc_value_to_text(&a, buffer, sizeof buffer));
-        }
-        case ADHOC_OP_TRY_CATCH:
-            adhoc_warn(ctx, "try/catch not implemented; errors end the call");
-            break;
-
-        /* --- definitions --- */
-        case ADHOC_OP_MODULE_DEFINE:
-            adhoc_push_scope(ctx, adhoc_open_module_path(ctx, frame, ins));
-            break;
-        case ADHOC_OP_CLASS_DEFINE:
-            adhoc_class_define(ctx, frame, ins);
-            break;
-        case ADHOC_OP_FUNCTION_DEFINE:
-        case ADHOC_OP_METHOD_DEFINE:
-            adhoc_push_function(ctx, frame, ins, ins->opcode == ADHOC_OP_METHOD_DEFINE, &a);
-            adhoc_define_member(adhoc_innermost_scope(ctx, frame), ins->itext ? ins->itext : ctx->name_empty, &a);
-            break;
-        case ADHOC_OP_ATTRIBUTE_DEFINE:
-            adhoc_attribute_define(ctx, frame, ins->itext ? ins->itext : ctx->name_empty);
-            break;
-        case ADHOC_OP_STATIC_DEFINE: {
-            AdhocObject *scope = adhoc_innermost_scope(ctx, frame);
-            const char *name = ins->itext ? ins->itext : ctx->name_empty;
-            if (adhoc_find_member(scope, name) < 0) {
-                adhoc_value_zero(&a);
-                adhoc_define_member(scope, name, &a);
-            }
-            break;
-        }
-        case ADHOC_OP_UNDEF:
-            if (ins->name_count > 0)
-                adhoc_remove_member_unordered(adhoc_innermost_scope(ctx, frame), ins->inames[0]);
-            break;
-        case ADHOC_OP_IMPORT:
-            adhoc_import(ctx, frame, ins);
-            break;
-
-        /* --- no effect, or only a warning --- */
-        case ADHOC_OP_NOP:
-        case ADHOC_OP_LOCAL_DEFINE:
-        case ADHOC_OP_SOURCE_FILE:
-        case ADHOC_OP_LEAVE:
-            break;
-        case ADHOC_OP_REQUIRE:
-            adhoc_pop(ctx, base, &a);
-            adhoc_warn(ctx, "require not implemented");
-            break;
-        case ADHOC_OP_OBJECT_SELECTOR:
-            adhoc_pop(ctx, base, &a);
-            adhoc_pop(ctx, base, &a);
-            adhoc_value_zero(&a);
-            adhoc_push(ctx, &a);
-            adhoc_warn(ctx, "OBJECT_SELECTOR not implemented");
-            break;
-        case ADHOC_OP_MODULE_CONSTRUCTOR:
-            adhoc_warn(ctx, "MODULE_CONSTRUCTOR not implemented");
-            break;
-        default:
-            return adhoc_error(ctx, "opcode %s not implemented", adhoc_opcode_name(ins->opcode));
-        }
+#if !ADHOC_THREADED
+dispatch:
+    switch (xop) {
+#endif
+    HANDLER(STEP)
+    {
+        CHARGE();
+        goto step;
     }
-    *out = frame->result;
-    ctx->stack_count = base;
-    return 0;
+    HANDLER(NOP)
+    {
+        CHARGE();
+        NEXT(1);
+    }
+    HANDLER(INT)
+    {
+        CHARGE();
+        NEED(1);
+        adhoc_put(sp++, ADHOC_INT, ip->a);
+        NEXT(1);
+    }
+    HANDLER(LONG)
+    {
+        CHARGE();
+        NEED(1);
+        adhoc_put(sp++, ADHOC_LONG, ip->b.i);
+        NEXT(1);
+    }
+    HANDLER(REAL)
+    {
+        CHARGE();
+        NEED(1);
+        adhoc_put(sp, ip->a, 0);
+        sp->payload.d = ip->b.d;
+        sp++;
+        NEXT(1);
+    }
+    HANDLER(BOOL)
+    {
+        CHARGE();
+        NEED(1);
+        adhoc_put(sp++, ADHOC_BOOL, ip->a);
+        NEXT(1);
+    }
+    HANDLER(NIL)
+    {
+        CHARGE();
+        NEED(1);
+        adhoc_put(sp++, ADHOC_NIL, 0);
+        NEXT(1);
+    }
+    HANDLER(VOID)
+    {
+        CHARGE();
+        NEED(1);
+        adhoc_put(sp++, ADHOC_VOID, 0);
+        NEXT(1);
+    }
+    HANDLER(STRING)
+    {
+        CHARGE();
+        SYNC();
+        AdhocValue v;
+        adhoc_make_object_value(&v, adhoc_new_string_object(ctx, ip->b.text->bytes, ip->b.text->length));
+        adhoc_push(ctx, &v);
+        RELOAD();
+        NEXT(1);
+    }
+    HANDLER(LOCAL_REF)
+    {
+        CHARGE();
+        NEED(1);
+        adhoc_put(sp, ADHOC_VARIABLE_REF, 0);
+        sp->payload.slot = &locals[ip->a];
+        sp++;
+        NEXT(1);
+    }
+    HANDLER(LOCAL_EVAL)
+    {
+        CHARGE();
+        NEED(1);
+        *sp++ = locals[ip->a];
+        NEXT(1);
+    }
+    HANDLER(GLOBAL_EVAL)
+    {
+        CHARGE();
+        const AdhocValue *v = adhoc_cached_global(ctx, frame, ip->b.cache);
+        if (!v)
+            goto global_fill;
+        NEED(1);
+        *sp++ = *v;
+        NEXT(1);
+    }
+    HANDLER(ASSIGN)
+    {
+        CHARGE();
+        if (sp - base < 2 || sp[-2].tag != ADHOC_VARIABLE_REF || adhoc_tag_is_ref(sp[-1].tag))
+            goto step;
+        *sp[-2].payload.slot = sp[-1];
+        sp[-2] = sp[-1];
+        sp--;
+        NEXT(1);
+    }
+    HANDLER(ASSIGN_POP)
+    {
+        CHARGE();
+        if (sp - base < 2 || sp[-2].tag != ADHOC_VARIABLE_REF || adhoc_tag_is_ref(sp[-1].tag))
+            goto step;
+        *sp[-2].payload.slot = sp[-1];
+        sp -= 2;
+        NEXT(1);
+    }
+    HANDLER(ADD) INT_BINARY(l_ + r_);
+    HANDLER(SUB) INT_BINARY(l_ - r_);
+    HANDLER(MUL) INT_BINARY(l_ * r_);
+    HANDLER(LT) INT_RELATION(<);
+    HANDLER(LE) INT_RELATION(<=);
+    HANDLER(GT) INT_RELATION(>);
+    HANDLER(GE) INT_RELATION(>=);
+    HANDLER(EQ) INT_RELATION(==);
+    HANDLER(NE) INT_RELATION(!=);
+    HANDLER(JUMP)
+    {
+        CHARGE();
+        ip = code + ip->a;
+        DISPATCH();
+    }
+    HANDLER(JUMP_IF_TRUE)
+    {
+        CHARGE();
+        if (sp <= base)
+            goto step;
+        const AdhocValue *v = sp - 1;
+        if (v->tag == ADHOC_VARIABLE_REF)
+            v = v->payload.slot;
+        else if (adhoc_tag_is_ref(v->tag))
+            goto step;
+        sp--;
+        ip = adhoc_truth(v) ? code + ip->a : ip + 1;
+        DISPATCH();
+    }
+    HANDLER(JUMP_IF_FALSE)
+    {
+        CHARGE();
+        if (sp <= base)
+            goto step;
+        const AdhocValue *v = sp - 1;
+        if (v->tag == ADHOC_VARIABLE_REF)
+            v = v->payload.slot;
+        else if (adhoc_tag_is_ref(v->tag))
+            goto step;
+        sp--;
+        ip = adhoc_truth(v) ? ip + 1 : code + ip->a;
+        DISPATCH();
+    }
+    HANDLER(LOGICAL_AND)
+    {
+        CHARGE();
+        if (sp <= base || (adhoc_tag_is_ref(sp[-1].tag) && sp[-1].tag != ADHOC_VARIABLE_REF))
+            goto step;
+        if (sp[-1].tag == ADHOC_VARIABLE_REF)
+            sp[-1] = *sp[-1].payload.slot;
+        ip = adhoc_truth(sp - 1) ? ip + 1 : code + ip->a;
+        DISPATCH();
+    }
+    HANDLER(LOGICAL_OR)
+    {
+        CHARGE();
+        if (sp <= base || (adhoc_tag_is_ref(sp[-1].tag) && sp[-1].tag != ADHOC_VARIABLE_REF))
+            goto step;
+        if (sp[-1].tag == ADHOC_VARIABLE_REF)
+            sp[-1] = *sp[-1].payload.slot;
+        ip = adhoc_truth(sp - 1) ? code + ip->a : ip + 1;
+        DISPATCH();
+    }
+    HANDLER(CALL)
+    {
+        CHARGE();
+        int32_t n = ip->a;
+        if (n < 0 || sp - base < (ptrdiff_t)n + 1)
+            goto step;
+        AdhocValue *callee = sp - n - 1;
+        const AdhocValue *cv = callee->tag == ADHOC_VARIABLE_REF ? callee->payload.slot : callee;
+        AdhocObject *f = cv->tag == ADHOC_OBJECT ? cv->payload.object : nullptr;
+        AdhocObject *self = nullptr;
+        if (f && f->kind == ADHOC_KIND_BOUND_METHOD) {
+            self = f->bound.self;
+            f = f->bound.function.tag == ADHOC_OBJECT ? f->bound.function.payload.object : nullptr;
+        }
+        if (!f || f->kind != ADHOC_KIND_FUNCTION || ctx->depth > ADHOC_MAX_DEPTH)
+            goto step;
+        /* arguments are resolved in place; any but a variable may run hooks */
+        for (AdhocValue *a = callee + 1; a < sp; a++) {
+            if (!adhoc_tag_is_ref(a->tag))
+                continue;
+            if (a->tag != ADHOC_VARIABLE_REF)
+                goto step;
+            *a = *a->payload.slot;
+        }
+        call_fn = f;
+        call_self = self;
+        call_argc = n;
+        call_resume = ip + 1;
+        call_pos = POS();
+        goto enter_call;
+    }
+    HANDLER(SET_STATE)
+    {
+        CHARGE();
+        if (ip->a == 0 && ctx->scope_count > frame->scope_base) {
+            ctx->scope_count--;
+            NEXT(1);
+        }
+        ctx->line = lines[POS()];
+        goto frame_done;
+    }
+    HANDLER(POP_OLD)
+    {
+        CHARGE();
+        if (sp <= base)
+            goto step;
+        if (sp[-1].tag == ADHOC_VARIABLE_REF)
+            frame->result = *sp[-1].payload.slot;
+        else if (!adhoc_tag_is_ref(sp[-1].tag))
+            frame->result = sp[-1];
+        else
+            goto step;
+        sp--;
+        NEXT(1);
+    }
+    HANDLER(POP)
+    {
+        CHARGE();
+        if (sp <= base)
+            goto step;
+        sp--;
+        NEXT(1);
+    }
+    HANDLER(END)
+    {
+        /* the frame ran past its last instruction, which leaves the line */
+        if (cu->count > 0)
+            ctx->line = lines[cu->count - 1];
+        goto frame_done;
+    }
+    HANDLER(EXIT)
+    {
+        ctx->line = lines[ip->a];
+        goto frame_done;
+    }
+    HANDLER(LOCAL_ADD_K)
+    {
+        CHARGE_GROUP(3);
+        const AdhocValue *l = &locals[ip->a];
+        if (l->tag != ADHOC_INT)
+            UNGROUP(3);
+        NEED(1);
+        adhoc_put_int(sp++, l->payload.i + ip->b.i);
+        NEXT(3);
+    }
+    HANDLER(LOCAL_SET_ADD_K)
+    {
+        CHARGE_GROUP(5);
+        const AdhocValue *l = &locals[ip[1].a];
+        if (l->tag != ADHOC_INT)
+            UNGROUP(5);
+        int64_t n = l->payload.i + ip->b.i;
+        adhoc_put_local(&locals[ip->a], n >= INT32_MIN && n <= INT32_MAX ? ADHOC_INT : ADHOC_LONG, n);
+        NEXT(5);
+    }
+    HANDLER(LOCAL_SET_K)
+    {
+        CHARGE_GROUP(3);
+        adhoc_put_local(&locals[ip->a], ADHOC_INT, ip->b.i);
+        NEXT(3);
+    }
+    HANDLER(LOCAL_SET_LOCAL)
+    {
+        CHARGE_GROUP(3);
+        const AdhocValue *l = &locals[ip->b.i];
+        if (adhoc_tag_is_ref(l->tag))
+            UNGROUP(3);
+        locals[ip->a] = *l;
+        NEXT(3);
+    }
+    HANDLER(LOCAL_K_JUMP_LT) LOCAL_K_JUMP(<);
+    HANDLER(LOCAL_K_JUMP_LE) LOCAL_K_JUMP(<=);
+    HANDLER(LOCAL_K_JUMP_GT) LOCAL_K_JUMP(>);
+    HANDLER(LOCAL_K_JUMP_GE) LOCAL_K_JUMP(>=);
+    HANDLER(LOCAL_K_JUMP_EQ) LOCAL_K_JUMP(==);
+    HANDLER(LOCAL_K_JUMP_NE) LOCAL_K_JUMP(!=);
+    HANDLER(GLOBAL_CALL)
+    {
+        int32_t length = ip->a;
+        CHARGE_GROUP(length);
+        const AdhocValue *g = adhoc_cached_global(ctx, frame, ip->b.cache);
+        AdhocObject *f = g && g->tag == ADHOC_OBJECT ? g->payload.object : nullptr;
+        if (!f || f->kind != ADHOC_KIND_FUNCTION || ctx->depth > ADHOC_MAX_DEPTH)
+            UNGROUP(length);
+        const AdhocOp *call = ip + length - 1;
+        NEED(call->a + 1);
+        AdhocValue *v = sp;
+        *v++ = *g;
+        for (const AdhocOp *q = ip + 1; q < call;) {
+            const AdhocValue *l = &locals[q->a];
+            if (q->op == ADHOC_X_LOCAL_ADD_K) {
+                if (l->tag != ADHOC_INT)
+                    UNGROUP(length);
+                adhoc_put_int(v++, l->payload.i + q->b.i);
+                q += 3;
+            } else if (q->plain == ADHOC_X_LOCAL_EVAL) {
+                /* a local holding a reference would be resolved by the call */
+                if (adhoc_tag_is_ref(l->tag))
+                    UNGROUP(length);
+                *v++ = *l;
+                q++;
+            } else {
+                adhoc_put(v++, ADHOC_INT, q->a);
+                q++;
+            }
+        }
+        sp = v;
+        call_fn = f;
+        call_self = nullptr;
+        call_argc = call->a;
+        call_resume = call + 1;
+        call_pos = POS() + length - 1;
+        goto enter_call;
+    }
+#if !ADHOC_THREADED
+    default:
+        goto step;
+    }
+#endif
+
+step:
+{
+    SYNC();
+    int32_t pos = POS();
+    int64_t next = pos + 1;
+    rc = adhoc_step(ctx, frame, &frame->unit->instructions[pos], &next);
+    RELOAD();
+    if (rc < 0)
+        goto failed;
+    if (next >= 0 && next < cu->count) {
+        ip = code + next;
+        DISPATCH();
+    }
+    goto frame_done;
+}
+
+global_fill:
+{
+    SYNC();
+    int32_t pos = POS();
+    int64_t next = pos + 1;
+    rc = adhoc_step(ctx, frame, &frame->unit->instructions[pos], &next);
+    adhoc_name_cache_fill(ctx, frame, ip->b.cache);
+    RELOAD();
+    if (rc < 0)
+        goto failed;
+    NEXT(1);
+}
+
+budget_step:
+    /* the countdown ran out: this instruction is charged the general way */
+    SAVE();
+    if (ctx->budget == 0) {
+        adhoc_error(ctx, "instruction budget exceeded (unsupported wait or script loop)");
+        goto failed;
+    }
+    ctx->budget--;
+    if (ctx->pump && ++ctx->pump_counter >= ADHOC_PUMP_PERIOD) {
+        ctx->pump_counter = 0;
+        ctx->pump(ctx->pump_user);
+        LOAD_STACK();
+    }
+    /* the instruction, charged already, gets one count to take */
+    cd0 = adhoc_countdown(ctx);
+    cd = cd0 + 1;
+    DISPATCH();
+
+enter_call:
+{
+    AdhocCodeUnit *unit = call_fn->fn.unit;
+    AdhocFrame *callee = adhoc_frame_push(ctx, unit, call_fn->fn.scope);
+    callee->self = call_self;
+    callee->scope_base = ctx->scope_count;
+    int32_t slots = unit->slot_count < 1 ? 1 : unit->slot_count;
+    int32_t n = call_argc < unit->param_count ? call_argc : unit->param_count;
+    if (n > slots)
+        n = slots;
+    for (int32_t i = 0; i < n; i++)
+        callee->locals[i] = sp[i - call_argc];
+    callee->saved_line = lines[call_pos];
+    callee->caller = frame;
+    callee->resume = call_resume;
+    callee->base = (int32_t)(sp - stack);
+    callee->callee_at = callee->base - call_argc - 1;
+    ctx->depth++;
+    ctx->source_name = unit->name;
+    frame = callee;
+    cu = adhoc_unit_code(ctx, unit);
+    code = cu->code;
+    lines = cu->lines;
+    locals = frame->locals;
+    base = sp;
+    ip = code;
+    DISPATCH();
+}
+
+frame_done:
+{
+    if (frame == entry) {
+        SAVE();
+        *out = frame->result;
+        ctx->stack_count = frame->base;
+        return 0;
+    }
+    /* a call made in this loop returns: the callee and its arguments give
+     * way to the result */
+    AdhocFrame *done = frame;
+    AdhocValue result = done->result;
+    ctx->depth--;
+    ctx->scope_count = done->scope_base;
+    ctx->line = done->saved_line;
+    frame = done->caller;
+    ip = done->resume;
+    sp = stack + done->callee_at;
+    adhoc_frame_pop(ctx, done);
+    ctx->source_name = frame->unit->name;
+    cu = frame->unit->compiled;
+    code = cu->code;
+    lines = cu->lines;
+    locals = frame->locals;
+    base = stack + frame->base;
+    *sp++ = result;
+    DISPATCH();
+}
+
+failed:
+    /* an error ends every frame of this loop; each CALL puts back the
+     * stacks as far as its callee, and the entry's caller does the rest */
+    SAVE_BUDGET();
+    while (frame != entry) {
+        AdhocFrame *done = frame;
+        ctx->depth--;
+        ctx->scope_count = done->scope_base;
+        ctx->line = done->saved_line;
+        ctx->stack_count = done->callee_at;
+        frame = done->caller;
+        adhoc_frame_pop(ctx, done);
+        ctx->source_name = frame->unit->name;
+    }
+    return -1;
 }
