@@ -120,7 +120,7 @@ static void adhoc_translate_one(AdhocContext *ctx, AdhocCompiled *c, const Adhoc
         if (local) {
             x = ADHOC_X_LOCAL_EVAL;
             op->a = ins->slot;
-        } else if (ins->name_count == 1 && !ctx->plain_code) {
+        } else if (ins->name_count == 1) {
             AdhocNameCache *cache = &c->caches[(*caches)++];
             cache->name = ins->inames[0];
             x = ADHOC_X_GLOBAL_EVAL;
@@ -180,6 +180,9 @@ static void adhoc_translate_one(AdhocContext *ctx, AdhocCompiled *c, const Adhoc
     default:
         break;
     }
+    /* the plain path runs every instruction in its general form */
+    if (ctx->plain_code)
+        x = ADHOC_X_STEP;
     op->op = op->plain = (uint16_t)x;
 }
 
@@ -397,7 +400,7 @@ void adhoc_name_cache_fill(AdhocContext *ctx, AdhocFrame *frame, AdhocNameCache 
             cache->found = s;
             cache->index = at;
             cache->depth = depth;
-            cache->epoch = ctx->scope_epoch;
+            cache->epoch = adhoc_scope_epoch.load(std::memory_order_relaxed);
             return;
         }
     }

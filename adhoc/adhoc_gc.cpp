@@ -166,6 +166,7 @@ void adhoc_collect_garbage(AdhocContext *ctx)
         }
     }
     ctx->object_count = survivors;
+    adhoc_scopes_changed();
     ctx->gc_threshold = survivors * 2 < (uint64_t)ADHOC_MIN_THRESHOLD ? (uint64_t)ADHOC_MIN_THRESHOLD : survivors * 2;
 
     free(m->items);

@@ -11,6 +11,8 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include <atomic>
+
 /* --- heap objects --- */
 
 typedef struct AdhocString {
@@ -163,12 +165,10 @@ struct AdhocContext {
     const char *name_clear_static;
     const char *name_defined;
     struct AdhocFrameBlock *frames; /* the frame stack's newest block in use */
-    /* raised when a scope may have gained a member (or a superclass or a
-     * type) and when a collection may have freed scopes: global read
-     * caches that looked past their first scope check it */
-    uint64_t scope_epoch;
-    /* units translated from here on get no groups and no read caches: the
-     * plain per-instruction path, which the fast one is tested against */
+    /* units translated from here on run every instruction in its general
+     * form (adhoc_step), calls through the host entry and the line set at
+     * each instruction: the plain path, which the fast one is tested
+     * against */
     int plain_code;
 };
 
@@ -375,6 +375,18 @@ int adhoc_double_to_int64(double x, int64_t *out);
 const char *adhoc_key_name(AdhocContext *ctx, const AdhocValue *key);
 
 /* --- objects and members --- */
+
+/* Raised whenever an object may have gained a member, a superclass or a
+ * type, and by every collection (a freed scope's record may come back as
+ * another): a global read cache that looked past its first scope holds
+ * only while it is unchanged. Process-wide, since a member is defined
+ * without its context at hand; relaxed, since it only has to change. */
+extern std::atomic<uint64_t> adhoc_scope_epoch;
+static inline void adhoc_scopes_changed(void)
+{
+    adhoc_scope_epoch.fetch_add(1, std::memory_order_relaxed);
+}
+
 int32_t adhoc_find_member(const AdhocObject *object, const char *name);
 void adhoc_define_member(AdhocObject *object, const char *name, const AdhocValue *value);
 void adhoc_remove_member_unordered(AdhocObject *object, const char *name);

@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+std::atomic<uint64_t> adhoc_scope_epoch;
+
 [[noreturn]] void adhoc_out_of_memory(void)
 {
     fputs("adhoc: out of memory\n", stderr);
@@ -251,6 +253,7 @@ int adhoc_set_object_type(AdhocObject *object, const AdhocNativeType *type)
     if (object->scope.type && object->scope.type != type)
         return 0;
     object->scope.type = type;
+    adhoc_scopes_changed();
     return 1;
 }
 
@@ -317,6 +320,7 @@ void adhoc_define_member(AdhocObject *object, const char *name, const AdhocValue
     s->member_names[s->member_count] = name;
     s->member_values[s->member_count] = *value;
     s->member_count++;
+    adhoc_scopes_changed();
 }
 
 void adhoc_remove_member_unordered(AdhocObject *object, const char *name)
@@ -441,4 +445,5 @@ void adhoc_copy_members(AdhocContext *ctx, AdhocObject *target, AdhocObject *sou
     for (int32_t i = 0; i < source->scope.member_count; i++)
         adhoc_define_member(target, source->scope.member_names[i], &source->scope.member_values[i]);
     target->scope.class_link = source->scope.class_link;
+    adhoc_scopes_changed();
 }

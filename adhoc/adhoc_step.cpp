@@ -127,8 +127,10 @@ static void adhoc_class_define(AdhocContext *ctx, AdhocFrame *frame, const Adhoc
         AdhocValue super;
         adhoc_resolve_name(ctx, frame, ins->inames[0], &found, &slot, &super);
         AdhocObject *s = adhoc_obj(&super);
-        if (s && s->kind == ADHOC_KIND_OBJECT && s != cls)
+        if (s && s->kind == ADHOC_KIND_OBJECT && s != cls) {
             cls->scope.class_link = s;
+            adhoc_scopes_changed();
+        }
     }
     adhoc_push_scope(ctx, cls);
 }

@@ -87,7 +87,7 @@ static inline const AdhocValue *adhoc_cached_global(const AdhocContext *ctx, con
 {
     const AdhocObject *s0 = ctx->scope_count > frame->scope_base ? ctx->scopes[ctx->scope_count - 1] : frame->scope;
     const AdhocObject *f = c->found;
-    if (c->scope0 != s0 || !f || frame->import_count || frame->self || (c->depth && c->epoch != ctx->scope_epoch))
+    if (c->scope0 != s0 || !f || frame->import_count || frame->self || (c->depth && c->epoch != adhoc_scope_epoch.load(std::memory_order_relaxed)))
         return nullptr;
     if (f->scope.type || c->index >= f->scope.member_count || f->scope.member_names[c->index] != c->name)
         return nullptr;
