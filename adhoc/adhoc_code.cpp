@@ -134,6 +134,12 @@ static void adhoc_translate_one(AdhocContext *ctx, AdhocCompiled *c, const Adhoc
     case ADHOC_OP_ASSIGN_POP:
         x = ADHOC_X_ASSIGN_POP;
         break;
+    case ADHOC_OP_ELEMENT_PUSH:
+        x = ADHOC_X_ELEMENT_PUSH;
+        break;
+    case ADHOC_OP_ELEMENT_EVAL:
+        x = ADHOC_X_ELEMENT_EVAL;
+        break;
     case ADHOC_OP_BINARY_OPERATOR:
         x = ins->text ? adhoc_binary_form(ins->iop) : ADHOC_X_STEP;
         break;

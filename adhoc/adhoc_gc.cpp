@@ -106,15 +106,17 @@ void adhoc_free_object(AdhocContext *ctx, AdhocObject *o)
     switch (o->kind) {
     case ADHOC_KIND_STRING:
         ctx->heap_bytes -= o->str.length + 1;
-        free(o->str.bytes);
+        if (o->str.bytes != o->str.small)
+            adhoc_storage_free(ctx, o->str.bytes, o->str.length + 1);
         break;
     case ADHOC_KIND_ARRAY:
     case ADHOC_KIND_MAP:
         /* most lists the collector frees never held an item */
         if (o->list.items) {
-            ctx->heap_bytes -= (uint64_t)o->list.capacity * sizeof(AdhocValue) * (o->list.keys ? 2 : 1);
-            free(o->list.items);
-            free(o->list.keys);
+            size_t bytes = (size_t)o->list.capacity * sizeof(AdhocValue);
+            ctx->heap_bytes -= (uint64_t)bytes * (o->list.keys ? 2 : 1);
+            adhoc_storage_free(ctx, o->list.items, bytes);
+            adhoc_storage_free(ctx, o->list.keys, bytes);
             adhoc_map_index_free(&o->list);
         }
         break;

@@ -1,7 +1,10 @@
 /*
- * adhoc_heap.cpp: object records. They are cut from blocks of a few
- * thousand and reused, so that the collector's walks over the heap list
- * and over reachable objects read memory mostly in order.
+ * adhoc_heap.cpp: object records and the storage of strings and lists.
+ * Records are cut from blocks of a few thousand and reused, so that the
+ * collector's walks over the heap list and over reachable objects read
+ * memory mostly in order. Small storage blocks come from per-context size
+ * classes and are reused the same way; the memory of both goes back only
+ * with the context.
  */
 #include "adhoc/adhoc_local.h"
 
@@ -79,4 +82,94 @@ void adhoc_free_records(AdhocContext *ctx)
     ctx->slabs = nullptr;
     ctx->free_records = nullptr;
     ctx->slab_used = 0;
+}
+
+/* --- storage --- */
+
+struct AdhocStorageChunk {
+    struct AdhocStorageChunk *next;
+};
+
+/* 16, 32, ... 4096 bytes */
+static inline int adhoc_storage_class(size_t bytes)
+{
+    return bytes <= 16 ? 0 : 60 - __builtin_clzll((unsigned long long)(bytes - 1));
+}
+
+void *adhoc_storage_alloc(AdhocContext *ctx, size_t bytes)
+{
+    if (bytes > ADHOC_STORAGE_SMALL) {
+        void *p = malloc(bytes);
+        if (!p)
+            adhoc_out_of_memory();
+        return p;
+    }
+    int k = adhoc_storage_class(bytes);
+    size_t size = (size_t)16 << k;
+    void *p = ctx->storage_free[k];
+    if (p) {
+        ADHOC_UNPOISON(p, size);
+        ctx->storage_free[k] = *(void **)p;
+        return p;
+    }
+    if ((size_t)(ctx->storage_end - ctx->storage_cursor) < size) {
+        /* what is left of the old chunk is too small for this class; it
+         * stays unused */
+        AdhocStorageChunk *chunk = (AdhocStorageChunk *)malloc(ADHOC_STORAGE_CHUNK);
+        if (!chunk)
+            adhoc_out_of_memory();
+        chunk->next = ctx->storage_chunks;
+        ctx->storage_chunks = chunk;
+        ctx->storage_cursor = (char *)chunk + 64;
+        ctx->storage_end = (char *)chunk + ADHOC_STORAGE_CHUNK;
+        ADHOC_POISON(ctx->storage_cursor, ctx->storage_end - ctx->storage_cursor);
+    }
+    p = ctx->storage_cursor;
+    ctx->storage_cursor += size;
+    ADHOC_UNPOISON(p, size);
+    return p;
+}
+
+void adhoc_storage_free(AdhocContext *ctx, void *p, size_t bytes)
+{
+    if (!p)
+        return;
+    if (bytes > ADHOC_STORAGE_SMALL) {
+        free(p);
+        return;
+    }
+    int k = adhoc_storage_class(bytes);
+    *(void **)p = ctx->storage_free[k];
+    ctx->storage_free[k] = p;
+    ADHOC_POISON((char *)p + sizeof(void *), ((size_t)16 << k) - sizeof(void *));
+}
+
+void *adhoc_storage_resize(AdhocContext *ctx, void *p, size_t old_bytes, size_t new_bytes)
+{
+    if (!p)
+        return adhoc_storage_alloc(ctx, new_bytes);
+    if (old_bytes > ADHOC_STORAGE_SMALL && new_bytes > ADHOC_STORAGE_SMALL)
+        return adhoc_realloc(p, new_bytes);
+    if (old_bytes <= ADHOC_STORAGE_SMALL && new_bytes <= ADHOC_STORAGE_SMALL &&
+        adhoc_storage_class(old_bytes) == adhoc_storage_class(new_bytes))
+        return p;
+    void *q = adhoc_storage_alloc(ctx, new_bytes);
+    memcpy(q, p, old_bytes < new_bytes ? old_bytes : new_bytes);
+    adhoc_storage_free(ctx, p, old_bytes);
+    return q;
+}
+
+void adhoc_storage_release(AdhocContext *ctx)
+{
+    AdhocStorageChunk *chunk = ctx->storage_chunks;
+    while (chunk) {
+        AdhocStorageChunk *next = chunk->next;
+        ADHOC_UNPOISON(chunk, ADHOC_STORAGE_CHUNK);
+        free(chunk);
+        chunk = next;
+    }
+    ctx->storage_chunks = nullptr;
+    ctx->storage_cursor = ctx->storage_end = nullptr;
+    for (int k = 0; k < ADHOC_STORAGE_CLASSES; k++)
+        ctx->storage_free[k] = nullptr;
 }

@@ -8,16 +8,27 @@
 
 #include "adhoc/adhoc.h"
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <atomic>
 
 /* --- heap objects --- */
 
+enum {
+    /* bytes (with the NUL) a string keeps inside its own record */
+    ADHOC_SMALL_STRING = 64,
+};
+
 typedef struct AdhocString {
-    char *bytes;               /* owned, NUL-terminated */
+    char *bytes;               /* NUL-terminated: `small`, or a storage block of its own */
     uint64_t length;
+    char small[ADHOC_SMALL_STRING];
 } AdhocString;
 
 /* arrays (keys null) and maps (keys parallel to items) */
@@ -26,9 +37,9 @@ typedef struct AdhocList {
     AdhocValue *keys;
     int32_t count;
     int32_t capacity;
-    /* maps: hash index of key positions (position + 1, 0 empty), made by
+    /* maps: hash index of key positions (adhoc_map_index.cpp), made by
      * the first lookup in a map of many keys; covers index_count keys */
-    int32_t *index;
+    uint64_t *index;
     int32_t index_capacity;
     int32_t index_count;
 } AdhocList;
@@ -97,6 +108,16 @@ void adhoc_intern_table_free(AdhocNameTable *table);
 /* --- context --- */
 
 enum {
+    /* the storage of a string or list up to this size comes from the
+     * context's own size classes (16, 32, ... bytes) and goes back there:
+     * a script that builds and drops strings in a loop reuses the same
+     * memory instead of handing it to the C library and faulting it back */
+    ADHOC_STORAGE_SMALL = 4096,
+    ADHOC_STORAGE_CLASSES = 9,
+    ADHOC_STORAGE_CHUNK = 64 * 1024,
+};
+
+enum {
     ADHOC_BUDGET = 1000000,
     ADHOC_MAX_DEPTH = 200,
     ADHOC_PUMP_PERIOD = 1024,
@@ -153,6 +174,12 @@ struct AdhocContext {
     struct AdhocSlab *slabs;      /* blocks the object records are cut from */
     int32_t slab_used;            /* records taken from the newest block */
     AdhocObject *free_records;    /* released records, linked through next */
+    /* storage of strings and lists up to ADHOC_STORAGE_SMALL bytes: free
+     * blocks by size class, and the chunk they are cut from */
+    void *storage_free[ADHOC_STORAGE_CLASSES];
+    struct AdhocStorageChunk *storage_chunks;
+    char *storage_cursor;
+    char *storage_end;
     /* frequently used names, interned once */
     const char *name_empty;
     const char *name_value;
@@ -231,7 +258,7 @@ void adhoc_frame_stack_free(AdhocContext *ctx);
     X(STEP)                                                                                                    \
     X(NOP) X(INT) X(LONG) X(REAL) X(BOOL) X(NIL) X(VOID) X(STRING)                                             \
     X(LOCAL_REF) X(LOCAL_EVAL) X(GLOBAL_EVAL)                                                                  \
-    X(ASSIGN) X(ASSIGN_POP)                                                                                    \
+    X(ASSIGN) X(ASSIGN_POP) X(ELEMENT_PUSH) X(ELEMENT_EVAL)                                                    \
     X(ADD) X(SUB) X(MUL) X(LT) X(LE) X(GT) X(GE) X(EQ) X(NE)                                                   \
     X(JUMP) X(JUMP_IF_TRUE) X(JUMP_IF_FALSE) X(LOGICAL_AND) X(LOGICAL_OR)                                      \
     X(CALL) X(SET_STATE) X(POP_OLD) X(POP)                                                                     \
@@ -311,6 +338,12 @@ void adhoc_name_cache_fill(AdhocContext *ctx, AdhocFrame *frame, AdhocNameCache 
 int adhoc_step(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins, int64_t *next);
 
 /* --- allocation (every failure is fatal) --- */
+
+void *adhoc_storage_alloc(AdhocContext *ctx, size_t bytes);
+void adhoc_storage_free(AdhocContext *ctx, void *p, size_t bytes);
+/* the block grown or shrunk from old_bytes to new_bytes, contents kept */
+void *adhoc_storage_resize(AdhocContext *ctx, void *p, size_t old_bytes, size_t new_bytes);
+void adhoc_storage_release(AdhocContext *ctx);
 void *adhoc_alloc(size_t size);
 void *adhoc_realloc(void *p, size_t size);
 [[noreturn]] void adhoc_out_of_memory(void);
@@ -324,13 +357,37 @@ void adhoc_heap_account(AdhocContext *ctx, int64_t delta);
 int32_t adhoc_list_capacity(int32_t needed);
 
 /* --- values --- */
+
+/* A value is written whole, in two 16-byte halves where the processor has
+ * them: values are mostly copied whole right after they are made, and a
+ * wide load that overlaps several narrower stores still in flight has to
+ * wait for them to reach the cache. */
+static inline void adhoc_value_set(AdhocValue *v, int tag, int key_tag, int64_t payload, const AdhocObject *container,
+                                   const char *member)
+{
+#if defined(__SSE2__)
+    static_assert(offsetof(AdhocValue, payload) == 8 && offsetof(AdhocValue, container) == 16 &&
+                      offsetof(AdhocValue, member) == 24 && sizeof(AdhocValue) == 32,
+                  "value layout");
+    _mm_storeu_si128((__m128i *)v, _mm_set_epi64x(payload, (long long)(tag | key_tag << 8)));
+    _mm_storeu_si128((__m128i *)v + 1, _mm_set_epi64x((long long)(intptr_t)member, (long long)(intptr_t)container));
+#else
+    v->tag = (uint8_t)tag;
+    v->key_tag = (uint8_t)key_tag;
+    v->payload.i = payload;
+    v->container = (AdhocObject *)container;
+    v->member = member;
+#endif
+}
 static inline void adhoc_value_zero(AdhocValue *v)
 {
-    v->tag = ADHOC_NIL;
-    v->key_tag = 0;
-    v->payload.i = 0;
-    v->container = nullptr;
-    v->member = nullptr;
+    adhoc_value_set(v, ADHOC_NIL, 0, 0, nullptr, nullptr);
+}
+static inline int64_t adhoc_double_bits(double d)
+{
+    int64_t bits;
+    memcpy(&bits, &d, sizeof bits);
+    return bits;
 }
 static inline int adhoc_tag_is_number(int tag) { return tag >= ADHOC_BOOL && tag <= ADHOC_DOUBLE; }
 static inline int adhoc_tag_is_integer(int tag) { return tag >= ADHOC_BOOL && tag <= ADHOC_LONG; }
@@ -437,6 +494,7 @@ void adhoc_binary_op(AdhocValue *out, AdhocContext *ctx, const char *op, const A
                      const AdhocValue *right);
 void adhoc_unary_op(AdhocValue *out, AdhocContext *ctx, const char *op, const AdhocValue *operand);
 void adhoc_concat_text(AdhocValue *out, AdhocContext *ctx, const AdhocValue *left, const AdhocValue *right);
+AdhocObject *adhoc_concat_object(AdhocContext *ctx, const AdhocValue *left, const AdhocValue *right);
 
 /* --- references and calls --- */
 void adhoc_deref(AdhocContext *ctx, const AdhocValue *ref, AdhocValue *out);

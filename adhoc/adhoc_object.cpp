@@ -60,9 +60,10 @@ void adhoc_list_reserve(AdhocContext *ctx, AdhocList *list, int32_t needed, int 
         return;
     int32_t capacity = adhoc_list_capacity(needed);
     adhoc_heap_account(ctx, (int64_t)(capacity - list->capacity) * (int64_t)sizeof(AdhocValue) * (with_keys ? 2 : 1));
-    list->items = (AdhocValue *)adhoc_realloc(list->items, (size_t)capacity * sizeof(AdhocValue));
+    size_t old_bytes = (size_t)list->capacity * sizeof(AdhocValue), new_bytes = (size_t)capacity * sizeof(AdhocValue);
+    list->items = (AdhocValue *)adhoc_storage_resize(ctx, list->items, old_bytes, new_bytes);
     if (with_keys)
-        list->keys = (AdhocValue *)adhoc_realloc(list->keys, (size_t)capacity * sizeof(AdhocValue));
+        list->keys = (AdhocValue *)adhoc_storage_resize(ctx, list->keys, old_bytes, new_bytes);
     list->capacity = capacity;
 }
 
@@ -74,10 +75,7 @@ void adhoc_list_append(AdhocContext *ctx, AdhocList *list, const AdhocValue *val
     adhoc_list_reserve(ctx, list, list->count + 1, with_key);
     list->items[list->count] = *value;
     if (with_key) {
-        AdhocValue *k = &list->keys[list->count];
-        adhoc_value_zero(k);
-        k->tag = key->tag;
-        k->payload = key->payload;
+        adhoc_value_set(&list->keys[list->count], key->tag, 0, key->payload.i, nullptr, nullptr);
     }
     list->count++;
     if (with_key)

@@ -7,7 +7,7 @@
 #include <math.h>
 #include <string.h>
 
-void adhoc_concat_text(AdhocValue *out, AdhocContext *ctx, const AdhocValue *left, const AdhocValue *right)
+AdhocObject *adhoc_concat_object(AdhocContext *ctx, const AdhocValue *left, const AdhocValue *right)
 {
     char lbuf[64], rbuf[64];
     const char *l = adhoc_value_to_text(left, lbuf, sizeof lbuf);
@@ -20,7 +20,12 @@ void adhoc_concat_text(AdhocValue *out, AdhocContext *ctx, const AdhocValue *lef
     AdhocObject *s = adhoc_new_string_buffer(ctx, ln + rn);
     memcpy(s->str.bytes, l, ln);
     memcpy(s->str.bytes + ln, r, rn);
-    adhoc_make_object_value(out, s);
+    return s;
+}
+
+void adhoc_concat_text(AdhocValue *out, AdhocContext *ctx, const AdhocValue *left, const AdhocValue *right)
+{
+    adhoc_make_object_value(out, adhoc_concat_object(ctx, left, right));
 }
 
 int32_t adhoc_operator_code(const char *op)

@@ -171,12 +171,9 @@ static void adhoc_attribute_ref(AdhocContext *ctx, int32_t base, const char *nam
     }
     if (adhoc_tag_is_number(v.tag) && adhoc_number_method(ctx, &v, name, out))
         return;
-    adhoc_value_zero(out);
-    out->tag = ADHOC_MEMBER_REF;
-    out->member = name;
-    if (v.tag == ADHOC_OBJECT && v.payload.object)
-        out->container = v.payload.object;
-    else
+    AdhocObject *container = v.tag == ADHOC_OBJECT ? v.payload.object : nullptr;
+    adhoc_value_set(out, ADHOC_MEMBER_REF, 0, 0, container, name);
+    if (!container)
         adhoc_warn(ctx, "'%s' of nil", name);
 }
 
@@ -251,9 +248,7 @@ int adhoc_step(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins
     case ADHOC_OP_LONG_CONST:
     case ADHOC_OP_U_INT_CONST:
     case ADHOC_OP_U_LONG_CONST:
-        adhoc_value_zero(&a);
-        a.tag = ADHOC_LONG;
-        a.payload.i = ins->operand;
+        adhoc_value_set(&a, ADHOC_LONG, 0, ins->operand, nullptr, nullptr);
         adhoc_push(ctx, &a);
         break;
     case ADHOC_OP_FLOAT_CONST:
@@ -273,8 +268,7 @@ int adhoc_step(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins
         adhoc_push(ctx, &a);
         break;
     case ADHOC_OP_VOID_CONST:
-        adhoc_value_zero(&a);
-        a.tag = ADHOC_VOID;
+        adhoc_value_set(&a, ADHOC_VOID, 0, 0, nullptr, nullptr);
         adhoc_push(ctx, &a);
         break;
     case ADHOC_OP_STRING_CONST:

@@ -15,11 +15,7 @@
  */
 #include "adhoc/adhoc_local.h"
 
-#include <stddef.h>
 #include <string.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #if defined(__GNUC__)
 #define ADHOC_THREADED 1
@@ -45,23 +41,9 @@ static inline uint32_t adhoc_countdown(const AdhocContext *ctx)
     return c < (uint32_t)ADHOC_COUNTDOWN_MAX ? c : (uint32_t)ADHOC_COUNTDOWN_MAX;
 }
 
-/* A value written by the loop is often copied whole by the next
- * instruction: written in two 16-byte halves, the copy's wide loads can be
- * served from the stores in flight, while after field-sized stores they
- * wait for the stores to reach the cache. */
 static inline void adhoc_put(AdhocValue *v, int tag, int64_t payload)
 {
-#if defined(__SSE2__)
-    static_assert(offsetof(AdhocValue, payload) == 8 && sizeof(AdhocValue) == 32, "value layout");
-    _mm_storeu_si128((__m128i *)v, _mm_set_epi64x(payload, tag));
-    _mm_storeu_si128((__m128i *)v + 1, _mm_setzero_si128());
-#else
-    v->tag = (uint8_t)tag;
-    v->key_tag = 0;
-    v->payload.i = payload;
-    v->container = nullptr;
-    v->member = nullptr;
-#endif
+    adhoc_value_set(v, tag, 0, payload, nullptr, nullptr);
 }
 
 static inline void adhoc_put_int(AdhocValue *v, int64_t n)
@@ -78,6 +60,22 @@ static inline void adhoc_put_local(AdhocValue *v, int tag, int64_t payload)
     v->payload.i = payload;
     v->container = nullptr;
     v->member = nullptr;
+}
+
+/* The item an element read finds when no warning, hook or new string
+ * can come of it; null sends the read to the general form. */
+static inline const AdhocValue *adhoc_plain_element(AdhocObject *c, const AdhocValue *key, const AdhocValue *nil)
+{
+    if (c->kind == ADHOC_KIND_ARRAY) {
+        if (!adhoc_tag_is_integer(key->tag) || key->payload.i < 0 || key->payload.i >= c->list.count)
+            return nullptr;
+        return &c->list.items[key->payload.i];
+    }
+    if (c->kind == ADHOC_KIND_MAP) {
+        int32_t at = adhoc_map_find(c, key);
+        return at >= 0 ? &c->list.items[at] : nil;
+    }
+    return nullptr;
 }
 
 /* The value a global read finds, when its cache still holds and the value
@@ -183,24 +181,57 @@ static inline const AdhocValue *adhoc_cached_global(const AdhocContext *ctx, con
     } while (0)
 
 #define INT_PAIR() (sp - base >= 2 && sp[-2].tag == ADHOC_INT && sp[-1].tag == ADHOC_INT)
-#define INT_BINARY(expr)                                                                                       \
+#define NUMBER_PAIR() (sp - base >= 2 && adhoc_tag_is_number(sp[-2].tag) && adhoc_tag_is_number(sp[-1].tag))
+/* arithmetic: two ints here; other numbers by the general rules, which
+ * for them neither warn nor allocate */
+#define ARITHMETIC(expr, text)                                                                                 \
     do {                                                                                                       \
         CHARGE();                                                                                              \
-        if (!INT_PAIR())                                                                                       \
-            goto step;                                                                                         \
-        int64_t l_ = sp[-2].payload.i, r_ = sp[-1].payload.i;                                                  \
+        if (INT_PAIR()) {                                                                                      \
+            int64_t l_ = sp[-2].payload.i, r_ = sp[-1].payload.i;                                              \
+            sp--;                                                                                              \
+            adhoc_put_int(sp - 1, expr);                                                                       \
+            NEXT(1);                                                                                           \
+        }                                                                                                      \
+        if (!NUMBER_PAIR())                                                                                    \
+            goto arithmetic_other;                                                                             \
+        AdhocValue r_;                                                                                         \
+        adhoc_binary_op(&r_, ctx, text, sp - 2, sp - 1);                                                       \
         sp--;                                                                                                  \
-        adhoc_put_int(sp - 1, expr);                                                                           \
+        adhoc_put(sp - 1, r_.tag, r_.payload.i);                                                               \
         NEXT(1);                                                                                               \
     } while (0)
-#define INT_RELATION(rel)                                                                                      \
+#define RELATION(rel)                                                                                          \
     do {                                                                                                       \
         CHARGE();                                                                                              \
-        if (!INT_PAIR())                                                                                       \
+        if (INT_PAIR()) {                                                                                      \
+            int64_t l_ = sp[-2].payload.i, r_ = sp[-1].payload.i;                                              \
+            sp--;                                                                                              \
+            adhoc_put(sp - 1, ADHOC_BOOL, l_ rel r_);                                                          \
+            NEXT(1);                                                                                           \
+        }                                                                                                      \
+        if (!NUMBER_PAIR())                                                                                    \
             goto step;                                                                                         \
-        int64_t l_ = sp[-2].payload.i, r_ = sp[-1].payload.i;                                                  \
+        double l_ = adhoc_number_of(sp - 2), r_ = adhoc_number_of(sp - 1);                                     \
         sp--;                                                                                                  \
         adhoc_put(sp - 1, ADHOC_BOOL, l_ rel r_);                                                              \
+        NEXT(1);                                                                                               \
+    } while (0)
+/* equality of any two plain values */
+#define EQUALITY(want)                                                                                         \
+    do {                                                                                                       \
+        CHARGE();                                                                                              \
+        if (INT_PAIR()) {                                                                                      \
+            int l_ = sp[-2].payload.i == sp[-1].payload.i;                                                     \
+            sp--;                                                                                              \
+            adhoc_put(sp - 1, ADHOC_BOOL, l_ == (want));                                                       \
+            NEXT(1);                                                                                           \
+        }                                                                                                      \
+        if (sp - base < 2 || adhoc_tag_is_ref(sp[-2].tag) || adhoc_tag_is_ref(sp[-1].tag))                     \
+            goto step;                                                                                         \
+        int l_ = adhoc_compare(sp - 2, sp - 1);                                                                \
+        sp--;                                                                                                  \
+        adhoc_put(sp - 1, ADHOC_BOOL, l_ == (want));                                                           \
         NEXT(1);                                                                                               \
     } while (0)
 #define LOCAL_K_JUMP(rel)                                                                                      \
@@ -284,9 +315,7 @@ dispatch:
     {
         CHARGE();
         NEED(1);
-        adhoc_put(sp, ip->a, 0);
-        sp->payload.d = ip->b.d;
-        sp++;
+        adhoc_put(sp++, ip->a, ip->b.i);
         NEXT(1);
     }
     HANDLER(BOOL)
@@ -314,10 +343,10 @@ dispatch:
     {
         CHARGE();
         SYNC();
-        AdhocValue v;
-        adhoc_make_object_value(&v, adhoc_new_string_object(ctx, ip->b.text->bytes, ip->b.text->length));
-        adhoc_push(ctx, &v);
+        AdhocObject *s = adhoc_new_string_object(ctx, ip->b.text->bytes, ip->b.text->length);
         RELOAD();
+        NEED(1);
+        adhoc_put(sp++, ADHOC_OBJECT, (int64_t)(intptr_t)s);
         NEXT(1);
     }
     HANDLER(LOCAL_REF)
@@ -359,21 +388,78 @@ dispatch:
     HANDLER(ASSIGN_POP)
     {
         CHARGE();
-        if (sp - base < 2 || sp[-2].tag != ADHOC_VARIABLE_REF || adhoc_tag_is_ref(sp[-1].tag))
+        if (sp - base < 2 || adhoc_tag_is_ref(sp[-1].tag))
             goto step;
-        *sp[-2].payload.slot = sp[-1];
+        const AdhocValue *target = sp - 2;
+        if (target->tag == ADHOC_VARIABLE_REF) {
+            *target->payload.slot = sp[-1];
+            sp -= 2;
+            NEXT(1);
+        }
+        /* an element that exists already is overwritten in place */
+        if (target->tag != ADHOC_ELEMENT_REF)
+            goto step;
+        AdhocObject *c = target->container;
+        AdhocValue key;
+        adhoc_put(&key, target->key_tag, target->payload.i);
+        AdhocValue *item = nullptr;
+        if (c->kind == ADHOC_KIND_ARRAY && adhoc_tag_is_integer(key.tag) && key.payload.i >= 0 &&
+            key.payload.i < c->list.count) {
+            item = &c->list.items[key.payload.i];
+        } else if (c->kind == ADHOC_KIND_MAP) {
+            int32_t at = adhoc_map_find(c, &key);
+            if (at < 0) {
+                /* a new key: the pair is appended, which may reach the memory limit */
+                SYNC();
+                adhoc_list_append(ctx, &c->list, ctx->stack + ctx->stack_count - 1, 1, &key);
+                ctx->stack_count -= 2;
+                RELOAD();
+                NEXT(1);
+            }
+            item = &c->list.items[at];
+        }
+        if (!item)
+            goto step;
+        *item = sp[-1];
         sp -= 2;
         NEXT(1);
     }
-    HANDLER(ADD) INT_BINARY(l_ + r_);
-    HANDLER(SUB) INT_BINARY(l_ - r_);
-    HANDLER(MUL) INT_BINARY(l_ * r_);
-    HANDLER(LT) INT_RELATION(<);
-    HANDLER(LE) INT_RELATION(<=);
-    HANDLER(GT) INT_RELATION(>);
-    HANDLER(GE) INT_RELATION(>=);
-    HANDLER(EQ) INT_RELATION(==);
-    HANDLER(NE) INT_RELATION(!=);
+    HANDLER(ELEMENT_PUSH)
+    {
+        CHARGE();
+        if (sp - base < 2 || adhoc_tag_is_ref(sp[-2].tag) || adhoc_tag_is_ref(sp[-1].tag) ||
+            sp[-2].tag != ADHOC_OBJECT || !sp[-2].payload.object || sp[-2].payload.object->kind == ADHOC_KIND_OBJECT)
+            goto step;
+        AdhocObject *c = sp[-2].payload.object;
+        adhoc_value_set(sp - 2, ADHOC_ELEMENT_REF, sp[-1].tag, sp[-1].payload.i, c, nullptr);
+        sp--;
+        NEXT(1);
+    }
+    HANDLER(ELEMENT_EVAL)
+    {
+        CHARGE();
+        if (sp - base < 2 || adhoc_tag_is_ref(sp[-1].tag) || sp[-2].tag != ADHOC_OBJECT || !sp[-2].payload.object)
+            goto step;
+        AdhocValue key;
+        adhoc_put(&key, sp[-1].tag, sp[-1].payload.i);
+        AdhocValue nil;
+        adhoc_put(&nil, ADHOC_NIL, 0);
+        const AdhocValue *v = adhoc_plain_element(sp[-2].payload.object, &key, &nil);
+        if (!v)
+            goto step;
+        sp--;
+        sp[-1] = *v;
+        NEXT(1);
+    }
+    HANDLER(ADD) ARITHMETIC(l_ + r_, "+");
+    HANDLER(SUB) ARITHMETIC(l_ - r_, "-");
+    HANDLER(MUL) ARITHMETIC(l_ * r_, "*");
+    HANDLER(LT) RELATION(<);
+    HANDLER(LE) RELATION(<=);
+    HANDLER(GT) RELATION(>);
+    HANDLER(GE) RELATION(>=);
+    HANDLER(EQ) EQUALITY(1);
+    HANDLER(NE) EQUALITY(0);
     HANDLER(JUMP)
     {
         CHARGE();
@@ -603,6 +689,19 @@ step:
     }
     goto frame_done;
 }
+
+arithmetic_other:
+    /* "+" with a string on either side joins the texts */
+    if (ip->op == ADHOC_X_ADD && sp - base >= 2 && !adhoc_tag_is_ref(sp[-2].tag) && !adhoc_tag_is_ref(sp[-1].tag) &&
+        (adhoc_string_chars(sp - 2) || adhoc_string_chars(sp - 1))) {
+        SYNC();
+        AdhocObject *s = adhoc_concat_object(ctx, sp - 2, sp - 1);
+        RELOAD();
+        sp--;
+        adhoc_put(sp - 1, ADHOC_OBJECT, (int64_t)(intptr_t)s);
+        NEXT(1);
+    }
+    goto step;
 
 global_fill:
 {
