@@ -114,7 +114,20 @@ static void adhoc_translate_one(AdhocContext *ctx, AdhocCompiled *c, const Adhoc
         if (local) {
             x = ADHOC_X_LOCAL_REF;
             op->a = ins->slot;
+        } else if (ins->name_count == 1) {
+            AdhocNameCache *cache = &c->caches[(*caches)++];
+            cache->name = ins->inames[0];
+            x = ADHOC_X_GLOBAL_REF;
+            op->b.cache = cache;
         }
+        break;
+    case ADHOC_OP_ATTRIBUTE_PUSH:
+        x = ADHOC_X_ATTRIBUTE_PUSH;
+        op->b.name = ins->itext ? ins->itext : ctx->name_empty;
+        break;
+    case ADHOC_OP_ATTRIBUTE_EVAL:
+        x = ADHOC_X_ATTRIBUTE_EVAL;
+        op->b.name = ins->name_count ? ins->inames[0] : ctx->name_empty;
         break;
     case ADHOC_OP_VARIABLE_EVAL:
         if (local) {
@@ -327,7 +340,7 @@ AdhocCompiled *adhoc_compile(AdhocContext *ctx, AdhocCodeUnit *unit)
     int32_t caches = 0, texts = 0, exits = 0;
     for (int32_t i = 0; i < n; i++) {
         const AdhocInstruction *ins = &unit->instructions[i];
-        caches += ins->opcode == ADHOC_OP_VARIABLE_EVAL;
+        caches += ins->opcode == ADHOC_OP_VARIABLE_EVAL || ins->opcode == ADHOC_OP_VARIABLE_PUSH;
         texts += ins->opcode == ADHOC_OP_STRING_CONST || ins->opcode == ADHOC_OP_SYMBOL_CONST;
         exits += adhoc_jumps_out(ins, n);
     }

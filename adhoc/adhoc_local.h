@@ -257,7 +257,7 @@ void adhoc_frame_stack_free(AdhocContext *ctx);
     /* any instruction in its general form (adhoc_step) */                                                    \
     X(STEP)                                                                                                    \
     X(NOP) X(INT) X(LONG) X(REAL) X(BOOL) X(NIL) X(VOID) X(STRING)                                             \
-    X(LOCAL_REF) X(LOCAL_EVAL) X(GLOBAL_EVAL)                                                                  \
+    X(LOCAL_REF) X(LOCAL_EVAL) X(GLOBAL_EVAL) X(GLOBAL_REF) X(ATTRIBUTE_PUSH) X(ATTRIBUTE_EVAL)                \
     X(ASSIGN) X(ASSIGN_POP) X(ELEMENT_PUSH) X(ELEMENT_EVAL)                                                    \
     X(ADD) X(SUB) X(MUL) X(LT) X(LE) X(GT) X(GE) X(EQ) X(NE)                                                   \
     X(JUMP) X(JUMP_IF_TRUE) X(JUMP_IF_FALSE) X(LOGICAL_AND) X(LOGICAL_OR)                                      \
@@ -307,6 +307,7 @@ typedef struct AdhocOp {
         double d;
         const AdhocConstText *text;
         AdhocNameCache *cache;
+        const char *name; /* interned */
     } b;
 } AdhocOp;
 

@@ -78,24 +78,67 @@ static inline const AdhocValue *adhoc_plain_element(AdhocObject *c, const AdhocV
     return nullptr;
 }
 
-/* The value a global read finds, when its cache still holds and the value
- * is no method (those come back bound, a new object each time). */
-static inline const AdhocValue *adhoc_cached_global(const AdhocContext *ctx, const AdhocFrame *frame,
+static inline int adhoc_is_method_value(const AdhocValue *v)
+{
+    if (v->tag != ADHOC_OBJECT)
+        return 0;
+    const AdhocObject *o = v->payload.object;
+    return o && o->is_method && (o->kind == ADHOC_KIND_FUNCTION || o->kind == ADHOC_KIND_NATIVE);
+}
+
+/* The member a global read or reference finds, when its cache still holds. */
+static inline const AdhocValue *adhoc_cached_member(const AdhocContext *ctx, const AdhocFrame *frame,
                                                     const AdhocNameCache *c)
 {
     const AdhocObject *s0 = ctx->scope_count > frame->scope_base ? ctx->scopes[ctx->scope_count - 1] : frame->scope;
     const AdhocObject *f = c->found;
-    if (c->scope0 != s0 || !f || frame->import_count || frame->self || (c->depth && c->epoch != adhoc_scope_epoch.load(std::memory_order_relaxed)))
+    if (c->scope0 != s0 || !f || frame->import_count || frame->self ||
+        (c->depth && c->epoch != adhoc_scope_epoch.load(std::memory_order_relaxed)))
         return nullptr;
     if (f->scope.type || c->index >= f->scope.member_count || f->scope.member_names[c->index] != c->name)
         return nullptr;
-    const AdhocValue *v = &f->scope.member_values[c->index];
-    if (v->tag == ADHOC_OBJECT) {
-        const AdhocObject *o = v->payload.object;
-        if (o && o->is_method && (o->kind == ADHOC_KIND_FUNCTION || o->kind == ADHOC_KIND_NATIVE))
-            return nullptr;
+    return &f->scope.member_values[c->index];
+}
+
+/* The value a global read finds through its cache, when that is no method
+ * (those come back bound, a new object each time). */
+static inline const AdhocValue *adhoc_cached_global(const AdhocContext *ctx, const AdhocFrame *frame,
+                                                    const AdhocNameCache *c)
+{
+    const AdhocValue *v = adhoc_cached_member(ctx, frame, c);
+    return v && !adhoc_is_method_value(v) ? v : nullptr;
+}
+
+/* The member `name` of a kind-3 object as the full lookup finds it: its
+ * own, else its classes' along the class chain. Null when a type
+ * descriptor on the way could answer, or the name is not there (the
+ * members every object answers, or a warning, are the general lookup's). */
+static inline const AdhocValue *adhoc_plain_member(const AdhocObject *o, const char *name)
+{
+    int steps = 0;
+    for (const AdhocObject *c = o; c && c->kind == ADHOC_KIND_OBJECT && !c->scope.type; c = c->scope.class_link) {
+        const char **names = c->scope.member_names;
+        for (int32_t i = 0, n = c->scope.member_count; i < n; i++)
+            if (names[i] == name)
+                return &c->scope.member_values[i];
+        if (c != o && ++steps >= ADHOC_MAX_CLASS_CHAIN)
+            break;
     }
-    return v;
+    return nullptr;
+}
+
+/* whether a store into the kind-3 object meets no set hook: no type
+ * descriptor on it or along its class chain */
+static inline int adhoc_plain_store(const AdhocObject *o)
+{
+    if (o->scope.type)
+        return 0;
+    int steps = 0;
+    for (const AdhocObject *c = o->scope.class_link; c && c->kind == ADHOC_KIND_OBJECT && steps < ADHOC_MAX_CLASS_CHAIN;
+         c = c->scope.class_link, steps++)
+        if (c->scope.type)
+            return 0;
+    return 1;
 }
 
 #if ADHOC_THREADED
@@ -368,19 +411,83 @@ dispatch:
     HANDLER(GLOBAL_EVAL)
     {
         CHARGE();
-        const AdhocValue *v = adhoc_cached_global(ctx, frame, ip->b.cache);
-        if (!v)
-            goto global_fill;
+        const AdhocValue *v;
+        if (frame->self) {
+            /* a member of the receiver, found before any scope */
+            AdhocObject *self = frame->self;
+            if (frame->import_count || self->kind != ADHOC_KIND_OBJECT)
+                goto global_fill;
+            v = adhoc_plain_member(self, ip->b.cache->name);
+            if (!v || adhoc_is_method_value(v))
+                goto global_fill;
+        } else {
+            v = adhoc_cached_global(ctx, frame, ip->b.cache);
+            if (!v)
+                goto global_fill;
+        }
         NEED(1);
         *sp++ = *v;
+        NEXT(1);
+    }
+    HANDLER(GLOBAL_REF)
+    {
+        CHARGE();
+        const AdhocNameCache *c = ip->b.cache;
+        AdhocObject *scope;
+        if (frame->self) {
+            scope = frame->self;
+            if (frame->import_count || scope->kind != ADHOC_KIND_OBJECT || !adhoc_plain_member(scope, c->name))
+                goto global_fill;
+        } else {
+            if (!adhoc_cached_member(ctx, frame, c))
+                goto global_fill;
+            scope = c->found;
+        }
+        NEED(1);
+        adhoc_value_set(sp++, ADHOC_MEMBER_REF, 0, 0, scope, c->name);
+        NEXT(1);
+    }
+    HANDLER(ATTRIBUTE_PUSH)
+    {
+        CHARGE();
+        if (sp <= base)
+            goto step;
+        const AdhocValue *v = sp[-1].tag == ADHOC_VARIABLE_REF ? sp[-1].payload.slot : sp - 1;
+        if (v->tag != ADHOC_OBJECT || !v->payload.object)
+            goto step;
+        adhoc_value_set(sp - 1, ADHOC_MEMBER_REF, 0, 0, v->payload.object, ip->b.name);
+        NEXT(1);
+    }
+    HANDLER(ATTRIBUTE_EVAL)
+    {
+        CHARGE();
+        if (sp <= base)
+            goto step;
+        const AdhocValue *v = sp[-1].tag == ADHOC_VARIABLE_REF ? sp[-1].payload.slot : sp - 1;
+        AdhocObject *o = v->tag == ADHOC_OBJECT ? v->payload.object : nullptr;
+        const AdhocValue *m = o && o->kind == ADHOC_KIND_OBJECT ? adhoc_plain_member(o, ip->b.name) : nullptr;
+        if (!m)
+            goto step;
+        if (adhoc_is_method_value(m))
+            adhoc_put(sp - 1, ADHOC_OBJECT, (int64_t)(intptr_t)adhoc_new_bound(ctx, o, m));
+        else
+            sp[-1] = *m;
         NEXT(1);
     }
     HANDLER(ASSIGN)
     {
         CHARGE();
-        if (sp - base < 2 || sp[-2].tag != ADHOC_VARIABLE_REF || adhoc_tag_is_ref(sp[-1].tag))
+        if (sp - base < 2 || adhoc_tag_is_ref(sp[-1].tag))
             goto step;
-        *sp[-2].payload.slot = sp[-1];
+        const AdhocValue *target = sp - 2;
+        if (target->tag == ADHOC_VARIABLE_REF) {
+            *target->payload.slot = sp[-1];
+        } else {
+            AdhocObject *c = target->container;
+            if (target->tag != ADHOC_MEMBER_REF || !c || c->kind != ADHOC_KIND_OBJECT || !adhoc_plain_store(c))
+                goto step;
+            adhoc_define_member(c, target->member, sp - 1);
+        }
         sp[-2] = sp[-1];
         sp--;
         NEXT(1);
@@ -393,6 +500,14 @@ dispatch:
         const AdhocValue *target = sp - 2;
         if (target->tag == ADHOC_VARIABLE_REF) {
             *target->payload.slot = sp[-1];
+            sp -= 2;
+            NEXT(1);
+        }
+        if (target->tag == ADHOC_MEMBER_REF) {
+            AdhocObject *c = target->container;
+            if (!c || c->kind != ADHOC_KIND_OBJECT || !adhoc_plain_store(c))
+                goto step;
+            adhoc_define_member(c, target->member, sp - 1);
             sp -= 2;
             NEXT(1);
         }

@@ -9,6 +9,7 @@
 #include "adhoc/adhoc_local.h"
 #include "adhoc_test_machine.h"
 
+#include <cstring>
 #include <set>
 
 namespace {
@@ -201,7 +202,58 @@ const Case kCorpus[] = {
           14: VARIABLE_EVAL [b] 1  14: LOGICAL_AND 70  14: POP
           15: VARIABLE_EVAL [b] 1  15: LOGICAL_OR 3  15: POP
         })"},
+    /* members of instances, classes along the chain, native types, builtins */
+    {"members", R"(
+        unit main [] locals 3 {
+          1: CLASS_DEFINE Base []  1: ATTRIBUTE_DEFINE b  1: STATIC_DEFINE virtual
+          1: METHOD_DEFINE who unit who [] { 80: STRING_CONST base  80: POP_OLD }
+          1: SET_STATE 0
+          2: CLASS_DEFINE Kid [Base]  2: ATTRIBUTE_DEFINE k  2: SET_STATE 0
+          3: CLASS_DEFINE Hooked [Base]  3: SET_STATE 0
+          3: CLASS_DEFINE Sub [Hooked]  3: ATTRIBUTE_DEFINE s  3: SET_STATE 0
+          4: VARIABLE_EVAL [start] -1  4: CALL 0  4: POP
+          5: VARIABLE_PUSH [kid] 0  5: VARIABLE_EVAL [Kid] -1  5: CALL 0  5: ASSIGN_POP
+          6: VARIABLE_PUSH [sub] 1  6: VARIABLE_EVAL [Sub] -1  6: CALL 0  6: ASSIGN_POP
+          7: VARIABLE_EVAL [kid] 0  7: ATTRIBUTE_PUSH k  7: INT_CONST 1  7: ASSIGN_POP
+          8: VARIABLE_EVAL [kid] 0  8: ATTRIBUTE_PUSH b  8: INT_CONST 2  8: ASSIGN
+          8: VARIABLE_EVAL [kid] 0  8: ATTRIBUTE_PUSH fresh  8: INT_CONST 3  8: ASSIGN_POP  8: POP
+          9: VARIABLE_PUSH [rw] -1  9: VARIABLE_EVAL [kid] 0  9: ATTRIBUTE_EVAL [who]  9: CALL 0  9: ASSIGN_POP
+          10: VARIABLE_EVAL [sub] 1  10: ATTRIBUTE_PUSH s  10: INT_CONST 4  10: ASSIGN_POP
+          11: VARIABLE_EVAL [sub] 1  11: ATTRIBUTE_PUSH taken  11: INT_CONST 5  11: ASSIGN_POP
+          12: VARIABLE_PUSH [rv] -1  12: VARIABLE_EVAL [sub] 1  12: ATTRIBUTE_EVAL [virtual]  12: ASSIGN_POP
+          13: VARIABLE_PUSH [rs] -1  13: VARIABLE_EVAL [sub] 1  13: ATTRIBUTE_EVAL [s]  13: ASSIGN_POP
+          14: VARIABLE_PUSH [Hooked x x] -1  14: INT_CONST 6  14: ASSIGN_POP
+          15: VARIABLE_PUSH [rh] -1  15: VARIABLE_EVAL [Hooked] -1  15: ATTRIBUTE_EVAL [virtual]  15: ASSIGN_POP
+          16: VARIABLE_PUSH [str] 2  16: STRING_CONST abc  16: ASSIGN_POP
+          17: VARIABLE_PUSH [rl] -1  17: VARIABLE_EVAL [str] 2  17: ATTRIBUTE_EVAL [length]  17: ASSIGN_POP
+          18: VARIABLE_EVAL [str] 2  18: ATTRIBUTE_PUSH x  18: INT_CONST 1  18: ASSIGN_POP
+          19: NIL_CONST  19: ATTRIBUTE_EVAL [x]  19: POP
+          20: VARIABLE_PUSH [ri] -1  20: DOUBLE_CONST 3.9  20: ATTRIBUTE_EVAL [toInt]  20: CALL 0  20: ASSIGN_POP
+          21: VARIABLE_EVAL [kid] 0  21: ATTRIBUTE_EVAL [missing]  21: POP
+          22: VARIABLE_PUSH [rk] -1  22: VARIABLE_EVAL [kid] 0  22: ATTRIBUTE_EVAL [k]  22: ASSIGN_POP
+          23: VARIABLE_PUSH [rb] -1  23: VARIABLE_PUSH [kid] 0  23: ATTRIBUTE_EVAL [b]  23: ASSIGN_POP
+          24: VARIABLE_PUSH [rf] -1  24: VARIABLE_EVAL [kid] 0  24: ATTRIBUTE_EVAL [fresh]  24: ASSIGN_POP
+        })"},
 };
+
+TestMachine *g_machine;
+
+int32_t hook_get(AdhocContext *, AdhocObject *object, const char *name, AdhocValue *out)
+{
+    g_machine->log.push_back(std::string("get ") + name);
+    if (strcmp(name, "virtual") != 0)
+        return 0;
+    adhoc_make_int(out, 7);
+    return 1;
+}
+
+int32_t hook_set(AdhocContext *, AdhocObject *, const char *name, AdhocValue *)
+{
+    g_machine->log.push_back(std::string("set ") + name);
+    return strcmp(name, "taken") == 0;
+}
+
+const AdhocNativeType hook_type = {"Hooked", hook_get, hook_set, nullptr, nullptr, nullptr, nullptr};
 
 AdhocContext *g_ctx;
 uint32_t g_budget, g_phase;
@@ -289,6 +341,11 @@ std::string trace(const std::vector<uint8_t> &bytes, bool plain, uint32_t budget
     adhoc_set_member(m.ctx, root, "keepref", &v);
     adhoc_make_native(&v, m.ctx, "reenter", native_reenter, nullptr);
     adhoc_set_member(m.ctx, root, "reenter", &v);
+    AdhocObject *hooked = adhoc_new_object(m.ctx, "Hooked", nullptr, &hook_type, nullptr);
+    hooked->sub_kind = ADHOC_SUB_CLASS;
+    adhoc_make_object_value(&v, hooked);
+    adhoc_set_member(m.ctx, root, "Hooked", &v);
+    g_machine = &m;
     adhoc_set_pump(m.ctx, on_pump, &m);
     AdhocCodeUnit *unit = adhoc_load_script(bytes.data(), bytes.size(), nullptr, 0);
     int rc = adhoc_run_script(m.ctx, unit);
