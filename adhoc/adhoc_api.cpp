@@ -37,12 +37,7 @@ void adhoc_destroy(AdhocContext *ctx)
 {
     if (!ctx)
         return;
-    AdhocObject *o = ctx->objects;
-    while (o) {
-        AdhocObject *next = o->next;
-        adhoc_free_object(ctx, o);
-        o = next;
-    }
+    adhoc_free_all_objects(ctx);
     for (int32_t i = 0; i < ctx->unit_count; i++)
         adhoc_free_script(ctx->units[i]);
     free(ctx->units);

@@ -164,9 +164,10 @@ static int adhoc_instantiate(AdhocContext *ctx, AdhocObject *cls, int32_t argc, 
     int steps = 0;
     for (AdhocObject *c = cls; c && c->kind == ADHOC_KIND_OBJECT && steps < ADHOC_MAX_CLASS_CHAIN;
          c = c->scope.class_link, steps++) {
-        for (int32_t i = 0; i < c->scope.attribute_count; i++)
-            if (adhoc_find_member(instance, c->scope.attribute_names[i]) < 0)
-                adhoc_define_member(instance, c->scope.attribute_names[i], &nil);
+        const AdhocScopeExtra *extra = c->scope.extra;
+        for (int32_t i = 0; extra && i < extra->attribute_count; i++)
+            if (adhoc_find_member(instance, extra->attribute_names[i]) < 0)
+                adhoc_define_member(instance, extra->attribute_names[i], &nil);
     }
     adhoc_make_object_value(out, instance);
     /* the arguments may live on the value stack, which the lookup's hooks

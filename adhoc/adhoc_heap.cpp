@@ -1,101 +1,119 @@
 /*
  * adhoc_heap.cpp: object records and the storage of strings and lists.
- * Records are cut from blocks of a few thousand and reused, so that the
- * collector's walks over the heap list and over reachable objects read
- * memory mostly in order. Small storage blocks come from per-context size
- * classes and are reused the same way; the memory of both goes back only
- * with the context.
+ * Records are cut from slabs of a few thousand and reused lowest address
+ * first, so that the collector's walks read memory mostly in order. Small
+ * storage blocks come from per-context size classes and are reused the
+ * same way; the memory of both goes back only with the context.
  */
 #include "adhoc/adhoc_local.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ADHOC_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ADHOC_ASAN 1
-#endif
-#ifdef ADHOC_ASAN
-#include <sanitizer/asan_interface.h>
-/* released records stay poisoned, so a use after a collection is caught */
-#define ADHOC_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define ADHOC_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define ADHOC_POISON(p, n) ((void)(p), (void)(n))
-#define ADHOC_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
-enum { ADHOC_SLAB_RECORDS = 4096 };
-
-struct AdhocSlab {
-    struct AdhocSlab *next;
-    AdhocObject records[ADHOC_SLAB_RECORDS];
-};
-
-AdhocObject *adhoc_new_object_record(AdhocContext *ctx, int kind)
-{
-    AdhocObject *o = ctx->free_records;
-    if (o) {
-        ADHOC_UNPOISON(o, sizeof *o);
-        ctx->free_records = o->next;
-    } else {
-        if (!ctx->slabs || ctx->slab_used == ADHOC_SLAB_RECORDS) {
-            AdhocSlab *slab = (AdhocSlab *)malloc(sizeof(AdhocSlab));
-            if (!slab)
-                adhoc_out_of_memory();
-            slab->next = ctx->slabs;
-            ctx->slabs = slab;
-            ctx->slab_used = 0;
-            ADHOC_POISON(slab->records, sizeof slab->records);
-        }
-        o = &ctx->slabs->records[ctx->slab_used++];
-        ADHOC_UNPOISON(o, sizeof *o);
-    }
-    memset(o, 0, sizeof *o);
-    o->kind = (uint8_t)kind;
-    o->next = ctx->objects;
-    ctx->objects = o;
-    ctx->object_count++;
-    return o;
-}
-
-void adhoc_release_record(AdhocContext *ctx, AdhocObject *o)
-{
-    o->next = ctx->free_records;
-    ctx->free_records = o;
-    ADHOC_POISON(o, sizeof *o);
-}
-
-void adhoc_free_records(AdhocContext *ctx)
-{
-    AdhocSlab *slab = ctx->slabs;
-    while (slab) {
-        AdhocSlab *next = slab->next;
-        ADHOC_UNPOISON(slab->records, sizeof slab->records);
-        free(slab);
-        slab = next;
-    }
-    ctx->slabs = nullptr;
-    ctx->free_records = nullptr;
-    ctx->slab_used = 0;
-}
-
-/* --- storage --- */
+#include <new>
 
 struct AdhocStorageChunk {
     struct AdhocStorageChunk *next;
 };
 
-/* 16, 32, ... 4096 bytes */
-static inline int adhoc_storage_class(size_t bytes)
+/* --- records --- */
+
+static AdhocSlab *adhoc_new_slab(AdhocContext *ctx)
 {
-    return bytes <= 16 ? 0 : 60 - __builtin_clzll((unsigned long long)(bytes - 1));
+    AdhocSlab *slab = (AdhocSlab *)calloc(1, sizeof(AdhocSlab));
+    void *block = ::operator new(ADHOC_SLAB_BYTES, std::align_val_t(ADHOC_SLAB_BYTES), std::nothrow);
+    if (!slab || !block)
+        adhoc_out_of_memory();
+    slab->records = (AdhocObject *)block;
+    slab->ctx = ctx;
+    *(AdhocSlab **)block = slab;
+    /* the first record is the slab's own */
+    slab->used[0] = slab->marks[0] = slab->bare[0] = 1;
+    ADHOC_POISON(slab->records + 1, (ADHOC_SLAB_RECORDS - 1) * sizeof(AdhocObject));
+    if (ctx->last_slab)
+        ctx->last_slab->next = slab;
+    else
+        ctx->slabs = slab;
+    ctx->last_slab = slab;
+    return slab;
 }
 
+/* records that reach nothing or own nothing when they are new */
+static const uint8_t adhoc_new_leaf[] = {1, 1, 1, 0, 0, 0, 1};
+
+AdhocObject *adhoc_new_object_record(AdhocContext *ctx, int kind)
+{
+    AdhocSlab *slab = ctx->alloc_slab;
+    int32_t w = ctx->alloc_word;
+    for (;;) {
+        if (!slab) {
+            slab = adhoc_new_slab(ctx);
+            w = 0;
+        }
+        while (w < ADHOC_SLAB_WORDS && slab->used[w] == ~0ull)
+            w++;
+        if (w < ADHOC_SLAB_WORDS)
+            break;
+        slab = slab->next;
+        w = 0;
+    }
+    ctx->alloc_slab = slab;
+    ctx->alloc_word = w;
+    uint64_t free_bits = ~slab->used[w];
+    int b = __builtin_ctzll(free_bits);
+    uint64_t bit = 1ull << b;
+    uint32_t i = (uint32_t)w * 64 + (uint32_t)b;
+    slab->used[w] |= bit;
+    slab->bare[w] |= bit;
+    if (adhoc_new_leaf[kind])
+        slab->leaf[w] |= bit;
+    else
+        slab->leaf[w] &= ~bit;
+    if (kind == ADHOC_KIND_OBJECT)
+        slab->serial[i] = ctx->serial;
+    ctx->serial++;
+    AdhocObject *o = &slab->records[i];
+    ADHOC_UNPOISON(o, sizeof *o);
+    memset(o, 0, sizeof *o);
+    o->kind = (uint8_t)kind;
+    ctx->object_count++;
+    return o;
+}
+
+/* the slabs themselves; what their records own is released already */
+void adhoc_free_records(AdhocContext *ctx)
+{
+    AdhocSlab *slab = ctx->slabs;
+    while (slab) {
+        AdhocSlab *next = slab->next;
+        ADHOC_UNPOISON(slab->records, ADHOC_SLAB_BYTES);
+        ::operator delete(slab->records, std::align_val_t(ADHOC_SLAB_BYTES));
+        free(slab);
+        slab = next;
+    }
+    ctx->slabs = ctx->last_slab = ctx->alloc_slab = nullptr;
+    ctx->alloc_word = 0;
+}
+
+/* --- storage --- */
+
+/* 16, 24, 32, 48, 64, 96, ... 3072, 4096 bytes: steps of one half or one
+ * third, so a block wastes at most a third of itself */
+static inline int adhoc_storage_class(size_t bytes)
+{
+    if (bytes <= 16)
+        return 0;
+    int b = 63 - __builtin_clzll((unsigned long long)(bytes - 1));
+    return bytes <= ((size_t)3 << (b - 1)) ? 2 * b - 7 : 2 * b - 6;
+}
+
+static inline size_t adhoc_storage_class_size(int k)
+{
+    return (k & 1 ? (size_t)24 : (size_t)16) << (k >> 1);
+}
+
+/* Free blocks are kept on a stack of their addresses, so freeing one does
+ * not touch it: a collection frees many blocks no one has read for long. */
 void *adhoc_storage_alloc(AdhocContext *ctx, size_t bytes)
 {
     if (bytes > ADHOC_STORAGE_SMALL) {
@@ -105,11 +123,11 @@ void *adhoc_storage_alloc(AdhocContext *ctx, size_t bytes)
         return p;
     }
     int k = adhoc_storage_class(bytes);
-    size_t size = (size_t)16 << k;
-    void *p = ctx->storage_free[k];
-    if (p) {
+    size_t size = adhoc_storage_class_size(k);
+    AdhocStorageFree *f = &ctx->storage_free[k];
+    if (f->count) {
+        void *p = f->blocks[--f->count];
         ADHOC_UNPOISON(p, size);
-        ctx->storage_free[k] = *(void **)p;
         return p;
     }
     if ((size_t)(ctx->storage_end - ctx->storage_cursor) < size) {
@@ -124,7 +142,7 @@ void *adhoc_storage_alloc(AdhocContext *ctx, size_t bytes)
         ctx->storage_end = (char *)chunk + ADHOC_STORAGE_CHUNK;
         ADHOC_POISON(ctx->storage_cursor, ctx->storage_end - ctx->storage_cursor);
     }
-    p = ctx->storage_cursor;
+    void *p = ctx->storage_cursor;
     ctx->storage_cursor += size;
     ADHOC_UNPOISON(p, size);
     return p;
@@ -139,9 +157,13 @@ void adhoc_storage_free(AdhocContext *ctx, void *p, size_t bytes)
         return;
     }
     int k = adhoc_storage_class(bytes);
-    *(void **)p = ctx->storage_free[k];
-    ctx->storage_free[k] = p;
-    ADHOC_POISON((char *)p + sizeof(void *), ((size_t)16 << k) - sizeof(void *));
+    AdhocStorageFree *f = &ctx->storage_free[k];
+    if (f->count == f->capacity) {
+        f->capacity = f->capacity ? f->capacity * 2 : 256;
+        f->blocks = (void **)adhoc_realloc(f->blocks, f->capacity * sizeof(void *));
+    }
+    f->blocks[f->count++] = p;
+    ADHOC_POISON(p, adhoc_storage_class_size(k));
 }
 
 void *adhoc_storage_resize(AdhocContext *ctx, void *p, size_t old_bytes, size_t new_bytes)
@@ -170,6 +192,8 @@ void adhoc_storage_release(AdhocContext *ctx)
     }
     ctx->storage_chunks = nullptr;
     ctx->storage_cursor = ctx->storage_end = nullptr;
-    for (int k = 0; k < ADHOC_STORAGE_CLASSES; k++)
-        ctx->storage_free[k] = nullptr;
+    for (int k = 0; k < ADHOC_STORAGE_CLASSES; k++) {
+        free(ctx->storage_free[k].blocks);
+        ctx->storage_free[k] = {};
+    }
 }

@@ -20,9 +20,13 @@
 
 /* --- heap objects --- */
 
+/* Every object is one 64-byte record, a cache line: the collector reads
+ * one line per object it reaches or frees. Records live in slabs
+ * (adhoc_heap.cpp) whose side bitmaps hold the collector's marks. */
+
 enum {
     /* bytes (with the NUL) a string keeps inside its own record */
-    ADHOC_SMALL_STRING = 64,
+    ADHOC_SMALL_STRING = 40,
 };
 
 typedef struct AdhocString {
@@ -44,19 +48,24 @@ typedef struct AdhocList {
     int32_t index_count;
 } AdhocList;
 
+/* what few kind-3 objects have, made when first needed */
+typedef struct AdhocScopeExtra {
+    void *user_data;
+    const char **attribute_names; /* classes */
+    int32_t attribute_count;
+    int32_t attribute_capacity;
+} AdhocScopeExtra;
+
 typedef struct AdhocScope {
     const char *name;
     AdhocObject *parent;
     AdhocObject *class_link;
-    const char **member_names;
+    /* one block: member_capacity values, then as many names (adhoc_member_names) */
     AdhocValue *member_values;
+    const AdhocNativeType *type;
+    AdhocScopeExtra *extra;
     int32_t member_count;
     int32_t member_capacity;
-    const char **attribute_names;
-    int32_t attribute_count;
-    int32_t attribute_capacity;
-    const AdhocNativeType *type;
-    void *user_data;
 } AdhocScope;
 
 typedef struct AdhocFunction {
@@ -78,10 +87,8 @@ typedef struct AdhocNative {
 
 struct AdhocObject {
     uint8_t kind;
-    uint8_t marked;
     uint8_t sub_kind;
     uint8_t is_method;
-    AdhocObject *next;
     union {
         AdhocString str;
         AdhocList list;
@@ -91,6 +98,79 @@ struct AdhocObject {
         AdhocNative native;
     };
 };
+static_assert(sizeof(AdhocObject) == 64, "an object record is one cache line");
+
+static inline const char **adhoc_member_names(const AdhocObject *o)
+{
+    return (const char **)(o->scope.member_values + o->scope.member_capacity);
+}
+static inline size_t adhoc_members_bytes(int32_t capacity)
+{
+    return (size_t)capacity * (sizeof(AdhocValue) + sizeof(char *));
+}
+
+/* --- record slabs --- */
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADHOC_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ADHOC_ASAN 1
+#endif
+#ifdef ADHOC_ASAN
+#include <sanitizer/asan_interface.h>
+/* released records and storage stay poisoned, so a use after a collection is caught */
+#define ADHOC_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ADHOC_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ADHOC_POISON(p, n) ((void)(p), (void)(n))
+#define ADHOC_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+
+enum {
+    /* a slab is one block of records at an address that is a multiple of
+     * its size, so a record finds its slab by masking its address; the
+     * first record holds the slab's address */
+    ADHOC_SLAB_BYTES = 256 * 1024,
+    ADHOC_SLAB_RECORDS = ADHOC_SLAB_BYTES / 64,
+    ADHOC_SLAB_WORDS = ADHOC_SLAB_RECORDS / 64,
+};
+
+/* A slab's bookkeeping, one bit per record in each map. */
+typedef struct AdhocSlab {
+    struct AdhocSlab *next;
+    AdhocObject *records;
+    AdhocContext *ctx;
+    uint64_t used[ADHOC_SLAB_WORDS];
+    uint64_t marks[ADHOC_SLAB_WORDS];
+    uint64_t leaf[ADHOC_SLAB_WORDS]; /* reaches no other object: marked without a visit */
+    uint64_t bare[ADHOC_SLAB_WORDS]; /* owns nothing and has no finalizer: freed without a visit */
+    uint64_t serial[ADHOC_SLAB_RECORDS]; /* creation order of kind-3 records, for their finalizers */
+} AdhocSlab;
+
+static inline AdhocSlab *adhoc_slab_of(const AdhocObject *o)
+{
+    return *(AdhocSlab *const *)((uintptr_t)o & ~(uintptr_t)(ADHOC_SLAB_BYTES - 1));
+}
+static inline uint32_t adhoc_record_index(const AdhocObject *o)
+{
+    return (uint32_t)(((uintptr_t)o & (ADHOC_SLAB_BYTES - 1)) / sizeof(AdhocObject));
+}
+/* the record has come to own storage or a type with hooks */
+static inline void adhoc_record_owns(const AdhocObject *o)
+{
+    uint32_t i = adhoc_record_index(o);
+    adhoc_slab_of(o)->bare[i >> 6] &= ~(1ull << (i & 63));
+}
+/* the record has come to hold values that reach other objects */
+static inline void adhoc_record_reaches(const AdhocObject *o)
+{
+    uint32_t i = adhoc_record_index(o);
+    adhoc_slab_of(o)->leaf[i >> 6] &= ~(1ull << (i & 63));
+}
 
 /* --- name tables --- */
 
@@ -107,13 +187,19 @@ void adhoc_intern_table_free(AdhocNameTable *table);
 
 /* --- context --- */
 
+typedef struct AdhocStorageFree {
+    void **blocks;
+    size_t count;
+    size_t capacity;
+} AdhocStorageFree;
+
 enum {
     /* the storage of a string or list up to this size comes from the
      * context's own size classes (16, 32, ... bytes) and goes back there:
      * a script that builds and drops strings in a loop reuses the same
      * memory instead of handing it to the C library and faulting it back */
     ADHOC_STORAGE_SMALL = 4096,
-    ADHOC_STORAGE_CLASSES = 9,
+    ADHOC_STORAGE_CLASSES = 17,
     ADHOC_STORAGE_CHUNK = 64 * 1024,
 };
 
@@ -134,7 +220,6 @@ enum {
 };
 
 struct AdhocContext {
-    AdhocObject *objects;
     uint64_t object_count;
     uint64_t gc_threshold;
     AdhocObject *root;
@@ -171,12 +256,14 @@ struct AdhocContext {
      * a script frame in between (a class that is its own __init__, a sort
      * whose comparator is that sort), so they get a depth limit of their own */
     int32_t native_depth;
-    struct AdhocSlab *slabs;      /* blocks the object records are cut from */
-    int32_t slab_used;            /* records taken from the newest block */
-    AdhocObject *free_records;    /* released records, linked through next */
-    /* storage of strings and lists up to ADHOC_STORAGE_SMALL bytes: free
-     * blocks by size class, and the chunk they are cut from */
-    void *storage_free[ADHOC_STORAGE_CLASSES];
+    struct AdhocSlab *slabs;      /* the record slabs, oldest first */
+    struct AdhocSlab *last_slab;
+    struct AdhocSlab *alloc_slab; /* where the next record is looked for */
+    int32_t alloc_word;
+    uint64_t serial;              /* records made so far: the creation order */
+    /* storage of strings, lists and members up to ADHOC_STORAGE_SMALL
+     * bytes: free blocks by size class, and the chunk they are cut from */
+    AdhocStorageFree storage_free[ADHOC_STORAGE_CLASSES];
     struct AdhocStorageChunk *storage_chunks;
     char *storage_cursor;
     char *storage_end;
@@ -348,8 +435,8 @@ void adhoc_storage_release(AdhocContext *ctx);
 void *adhoc_alloc(size_t size);
 void *adhoc_realloc(void *p, size_t size);
 [[noreturn]] void adhoc_out_of_memory(void);
+/* a new record of that kind, its fields zero */
 AdhocObject *adhoc_new_object_record(AdhocContext *ctx, int kind);
-void adhoc_release_record(AdhocContext *ctx, AdhocObject *object);
 void adhoc_free_records(AdhocContext *ctx);
 /* counts storage of strings and lists; past the limit the running script
  * is stopped with an error at its next instruction */
@@ -446,6 +533,7 @@ static inline void adhoc_scopes_changed(void)
 }
 
 int32_t adhoc_find_member(const AdhocObject *object, const char *name);
+AdhocScopeExtra *adhoc_scope_extra(AdhocObject *object);
 void adhoc_define_member(AdhocObject *object, const char *name, const AdhocValue *value);
 void adhoc_remove_member_unordered(AdhocObject *object, const char *name);
 int adhoc_lookup_member(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *out);
@@ -524,7 +612,11 @@ static inline void adhoc_push(AdhocContext *ctx, const AdhocValue *v)
 void adhoc_push_scope(AdhocContext *ctx, AdhocObject *scope);
 
 /* --- collection --- */
+/* releases what the object owns (finalizing it first); the record itself
+ * is the slab's */
 void adhoc_free_object(AdhocContext *ctx, AdhocObject *object);
+/* finalizes (newest first) and releases every object: the context ends */
+void adhoc_free_all_objects(AdhocContext *ctx);
 void adhoc_prepare_unit(AdhocContext *ctx, AdhocCodeUnit *unit);
 
 /* --- frames on the frame stack --- */

@@ -308,6 +308,6 @@ void adhoc_import(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *
      * scope may grow it when that scope is the module itself */
     for (int32_t i = 0; i < module->scope.member_count; i++) {
         AdhocValue value = module->scope.member_values[i];
-        adhoc_import_one(ctx, frame, target, module->scope.member_names[i], &value, 0);
+        adhoc_import_one(ctx, frame, target, adhoc_member_names(module)[i], &value, 0);
     }
 }

@@ -139,7 +139,7 @@ static void adhoc_attribute_define(AdhocContext *ctx, AdhocFrame *frame, const c
 {
     AdhocObject *scope = adhoc_innermost_scope(ctx, frame);
     if (scope->sub_kind == ADHOC_SUB_CLASS) {
-        AdhocScope *s = &scope->scope;
+        AdhocScopeExtra *s = adhoc_scope_extra(scope);
         /* a class body may define attributes in a loop, so the list grows
          * by doubling although every definition adds one entry */
         if (s->attribute_count == s->attribute_capacity) {

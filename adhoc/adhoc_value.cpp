@@ -45,7 +45,12 @@ AdhocObject *adhoc_new_string_buffer(AdhocContext *ctx, size_t length)
     if (length >= SIZE_MAX)
         adhoc_out_of_memory();
     /* every caller fills all `length` bytes, so they are not zeroed first */
-    o->str.bytes = length < ADHOC_SMALL_STRING ? o->str.small : (char *)adhoc_storage_alloc(ctx, length + 1);
+    if (length < ADHOC_SMALL_STRING) {
+        o->str.bytes = o->str.small;
+    } else {
+        o->str.bytes = (char *)adhoc_storage_alloc(ctx, length + 1);
+        adhoc_record_owns(o);
+    }
     o->str.bytes[length] = 0;
     o->str.length = length;
     adhoc_heap_account(ctx, (int64_t)length + 1);

@@ -95,7 +95,7 @@ static inline const AdhocValue *adhoc_cached_member(const AdhocContext *ctx, con
     if (c->scope0 != s0 || !f || frame->import_count || frame->self ||
         (c->depth && c->epoch != adhoc_scope_epoch.load(std::memory_order_relaxed)))
         return nullptr;
-    if (f->scope.type || c->index >= f->scope.member_count || f->scope.member_names[c->index] != c->name)
+    if (f->scope.type || c->index >= f->scope.member_count || adhoc_member_names(f)[c->index] != c->name)
         return nullptr;
     return &f->scope.member_values[c->index];
 }
@@ -117,7 +117,7 @@ static inline const AdhocValue *adhoc_plain_member(const AdhocObject *o, const c
 {
     int steps = 0;
     for (const AdhocObject *c = o; c && c->kind == ADHOC_KIND_OBJECT && !c->scope.type; c = c->scope.class_link) {
-        const char **names = c->scope.member_names;
+        const char **names = adhoc_member_names(c);
         for (int32_t i = 0, n = c->scope.member_count; i < n; i++)
             if (names[i] == name)
                 return &c->scope.member_values[i];

@@ -10,7 +10,8 @@
  * between entries, in a context made fresh for each batch) and reports the
  * minimum time per run over the batches; "ratio: adhoc/X / lua/X" is our
  * time over Lua's, below 1 is faster. Then the pause of one collection
- * with 200,000 and 1,000,000 live objects.
+ * with 200,000 and 1,000,000 live objects, once with empty arrays and
+ * once with a mix of objects, strings and arrays as menus keep them.
  */
 #include "adhoc/adhoc.h"
 #include "bench/bench_ratio.h"
@@ -330,6 +331,56 @@ void bench_collection_pause(benchmark::State &state)
     adhoc_destroy(ctx);
 }
 
+/* One group of four objects of the kinds a menu heap holds: an object with
+ * four members, a short and a long string, an array of two numbers. */
+void make_group(AdhocContext *ctx, AdhocObject *holder)
+{
+    AdhocValue v, s, a, n;
+    AdhocObject *o = adhoc_new_object(ctx, "widget", nullptr, nullptr, nullptr);
+    adhoc_make_string(&s, ctx, "label");
+    adhoc_make_string(&v, ctx, "a caption long enough to need its own storage");
+    AdhocObject *array = adhoc_new_array(ctx);
+    adhoc_make_int(&n, 7);
+    adhoc_array_push(ctx, array, &n);
+    adhoc_array_push(ctx, array, &n);
+    adhoc_make_object_value(&a, array);
+    adhoc_set_member(ctx, o, "text", &s);
+    adhoc_set_member(ctx, o, "caption", &v);
+    adhoc_set_member(ctx, o, "size", &a);
+    adhoc_set_member(ctx, o, "x", &n);
+    if (holder) {
+        adhoc_make_object_value(&v, o);
+        adhoc_array_push(ctx, holder, &v);
+    }
+}
+
+/* The same pause with such groups live, and as many dead. */
+void bench_collection_pause_mixed(benchmark::State &state)
+{
+    int64_t live = state.range(0);
+    AdhocContext *ctx = adhoc_create();
+    AdhocObject *holder = adhoc_new_array(ctx);
+    AdhocValue hv;
+    adhoc_make_object_value(&hv, holder);
+    adhoc_set_member(ctx, adhoc_root_module(ctx), "holder", &hv);
+    while ((int64_t)adhoc_object_count(ctx) < live)
+        make_group(ctx, holder);
+    double best = 0;
+    for (auto _ : state) {
+        while (adhoc_object_count(ctx) < adhoc_gc_threshold(ctx))
+            make_group(ctx, nullptr);
+        auto t0 = std::chrono::steady_clock::now();
+        adhoc_collect_garbage(ctx);
+        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(t);
+        if (best == 0 || t < best)
+            best = t;
+    }
+    state.counters["live"] = double(adhoc_object_count(ctx));
+    state.counters["min_ms"] = best * 1e3;
+    adhoc_destroy(ctx);
+}
+
 std::vector<std::string> run_names;
 
 } // namespace
@@ -361,7 +412,15 @@ int main(int argc, char **argv)
         ->Iterations(20)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("collection_pause_mixed", bench_collection_pause_mixed)
+        ->Arg(200000)
+        ->Arg(1000000)
+        ->Iterations(20)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     pairs.push_back({"collection_pause/1000000/iterations:20/manual_time",
                      "collection_pause/200000/iterations:20/manual_time"});
+    pairs.push_back({"collection_pause_mixed/1000000/iterations:20/manual_time",
+                     "collection_pause_mixed/200000/iterations:20/manual_time"});
     return bench_main_with_ratios(argc, argv, pairs);
 }
