@@ -314,6 +314,12 @@ static void adhoc_group(AdhocCompiled *c, const uint8_t *target)
                 continue;
             }
         }
+        if (free_run >= 2 && op->plain == ADHOC_X_LOCAL_EVAL &&
+            (c->code[pos + 1].plain == ADHOC_X_ATTRIBUTE_EVAL || c->code[pos + 1].plain == ADHOC_X_ATTRIBUTE_PUSH)) {
+            op->op = c->code[pos + 1].plain == ADHOC_X_ATTRIBUTE_EVAL ? ADHOC_X_LOCAL_ATTRIBUTE_EVAL
+                                                                       : ADHOC_X_LOCAL_ATTRIBUTE_PUSH;
+            continue;
+        }
         if (free_run >= 3 && adhoc_is_add_k(c, pos)) {
             op->op = ADHOC_X_LOCAL_ADD_K;
             op->b.i = adhoc_add_k(c, pos);

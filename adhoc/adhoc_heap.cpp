@@ -97,8 +97,8 @@ void adhoc_free_records(AdhocContext *ctx)
 
 /* --- storage --- */
 
-/* 16, 24, 32, 48, 64, 96, ... 3072, 4096 bytes: steps of one half or one
- * third, so a block wastes at most a third of itself */
+/* 16, 24, 32, 48, 64, 96, ... 49152, 65536 bytes: steps of one half or
+ * one third, so a block wastes at most a third of itself */
 static inline int adhoc_storage_class(size_t bytes)
 {
     if (bytes <= 16)

@@ -195,12 +195,12 @@ typedef struct AdhocStorageFree {
 
 enum {
     /* the storage of a string or list up to this size comes from the
-     * context's own size classes (16, 32, ... bytes) and goes back there:
+     * context's own size classes (16, 24, 32, ... bytes) and goes back there:
      * a script that builds and drops strings in a loop reuses the same
      * memory instead of handing it to the C library and faulting it back */
-    ADHOC_STORAGE_SMALL = 4096,
-    ADHOC_STORAGE_CLASSES = 17,
-    ADHOC_STORAGE_CHUNK = 64 * 1024,
+    ADHOC_STORAGE_SMALL = 64 * 1024,
+    ADHOC_STORAGE_CLASSES = 25,
+    ADHOC_STORAGE_CHUNK = 256 * 1024,
 };
 
 enum {
@@ -358,7 +358,9 @@ void adhoc_frame_stack_free(AdhocContext *ctx);
     X(LOCAL_K_JUMP_LT) X(LOCAL_K_JUMP_LE) X(LOCAL_K_JUMP_GT) X(LOCAL_K_JUMP_GE) X(LOCAL_K_JUMP_EQ)             \
     X(LOCAL_K_JUMP_NE)                                                                                         \
     /* a global, simple arguments, the call */                                                                \
-    X(GLOBAL_CALL)
+    X(GLOBAL_CALL)                                                                                             \
+    /* a member of a local: its value, or its reference for a store */                                        \
+    X(LOCAL_ATTRIBUTE_EVAL) X(LOCAL_ATTRIBUTE_PUSH)
 
 enum {
 #define ADHOC_X_ENUM(name) ADHOC_X_##name,
@@ -378,6 +380,7 @@ typedef struct AdhocNameCache {
     int32_t index;
     int32_t depth;       /* parent steps from scope0 to found */
     uint64_t epoch;
+    int32_t self_hint;   /* where the name was last found among the receiver's members */
 } AdhocNameCache;
 
 typedef struct AdhocConstText {

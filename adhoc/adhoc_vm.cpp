@@ -109,27 +109,41 @@ static inline const AdhocValue *adhoc_cached_global(const AdhocContext *ctx, con
     return v && !adhoc_is_method_value(v) ? v : nullptr;
 }
 
+/* The position of the member `name` in a kind-3 object, -1 when absent.
+ * `hint` is where the same instruction found a member last time: an
+ * instruction in a loop mostly meets objects of one shape. */
+static inline int32_t adhoc_member_at(const AdhocObject *o, const char *name, int32_t hint)
+{
+    const char **names = adhoc_member_names(o);
+    int32_t n = o->scope.member_count;
+    if ((uint32_t)hint < (uint32_t)n && names[hint] == name)
+        return hint;
+    for (int32_t i = 0; i < n; i++)
+        if (names[i] == name)
+            return i;
+    return -1;
+}
+
 /* The member `name` of a kind-3 object as the full lookup finds it: its
  * own, else its classes' along the class chain. Null when a type
  * descriptor on the way could answer, or the name is not there (the
  * members every object answers, or a warning, are the general lookup's). */
-static inline const AdhocValue *adhoc_plain_member(const AdhocObject *o, const char *name)
+static inline const AdhocValue *adhoc_plain_member(const AdhocObject *o, const char *name, int32_t *hint)
 {
     int steps = 0;
     for (const AdhocObject *c = o; c && c->kind == ADHOC_KIND_OBJECT && !c->scope.type; c = c->scope.class_link) {
-        const char **names = adhoc_member_names(c);
-        for (int32_t i = 0, n = c->scope.member_count; i < n; i++)
-            if (names[i] == name)
-                return &c->scope.member_values[i];
+        int32_t at = adhoc_member_at(c, name, *hint);
+        if (at >= 0) {
+            *hint = at;
+            return &c->scope.member_values[at];
+        }
         if (c != o && ++steps >= ADHOC_MAX_CLASS_CHAIN)
             break;
     }
     return nullptr;
 }
 
-/* whether a store into the kind-3 object meets no set hook: no type
- * descriptor on it or along its class chain */
-static inline int adhoc_plain_store(const AdhocObject *o)
+static inline int adhoc_plain_store_target(const AdhocObject *o)
 {
     if (o->scope.type)
         return 0;
@@ -140,6 +154,24 @@ static inline int adhoc_plain_store(const AdhocObject *o)
             return 0;
     return 1;
 }
+
+/* Stores into the object's own member (overwritten or appended) when no
+ * set hook can take the store: no type descriptor on the object or along
+ * its class chain; 0 otherwise. */
+static inline int adhoc_plain_store(AdhocObject *o, const char *name, const AdhocValue *value, int32_t *hint)
+{
+    if (!adhoc_plain_store_target(o))
+        return 0;
+    int32_t at = adhoc_member_at(o, name, *hint);
+    if (at < 0) {
+        adhoc_define_member(o, name, value);
+        return 1;
+    }
+    *hint = at;
+    o->scope.member_values[at] = *value;
+    return 1;
+}
+
 
 #if ADHOC_THREADED
 #define HANDLER(name) x_##name:
@@ -160,6 +192,8 @@ static inline int adhoc_plain_store(const AdhocObject *o)
     } while (0)
 
 #define POS() ((int32_t)(ip - code))
+/* the member position an instruction found last time (its otherwise unused operand) */
+#define HINT() (&((AdhocOp *)ip)->a)
 #define LOAD_STACK()                                                                                           \
     do {                                                                                                       \
         stack = ctx->stack;                                                                                    \
@@ -417,7 +451,7 @@ dispatch:
             AdhocObject *self = frame->self;
             if (frame->import_count || self->kind != ADHOC_KIND_OBJECT)
                 goto global_fill;
-            v = adhoc_plain_member(self, ip->b.cache->name);
+            v = adhoc_plain_member(self, ip->b.cache->name, &ip->b.cache->self_hint);
             if (!v || adhoc_is_method_value(v))
                 goto global_fill;
         } else {
@@ -432,11 +466,11 @@ dispatch:
     HANDLER(GLOBAL_REF)
     {
         CHARGE();
-        const AdhocNameCache *c = ip->b.cache;
+        AdhocNameCache *c = ip->b.cache;
         AdhocObject *scope;
         if (frame->self) {
             scope = frame->self;
-            if (frame->import_count || scope->kind != ADHOC_KIND_OBJECT || !adhoc_plain_member(scope, c->name))
+            if (frame->import_count || scope->kind != ADHOC_KIND_OBJECT || !adhoc_plain_member(scope, c->name, &c->self_hint))
                 goto global_fill;
         } else {
             if (!adhoc_cached_member(ctx, frame, c))
@@ -465,7 +499,7 @@ dispatch:
             goto step;
         const AdhocValue *v = sp[-1].tag == ADHOC_VARIABLE_REF ? sp[-1].payload.slot : sp - 1;
         AdhocObject *o = v->tag == ADHOC_OBJECT ? v->payload.object : nullptr;
-        const AdhocValue *m = o && o->kind == ADHOC_KIND_OBJECT ? adhoc_plain_member(o, ip->b.name) : nullptr;
+        const AdhocValue *m = o && o->kind == ADHOC_KIND_OBJECT ? adhoc_plain_member(o, ip->b.name, HINT()) : nullptr;
         if (!m)
             goto step;
         if (adhoc_is_method_value(m))
@@ -484,9 +518,9 @@ dispatch:
             *target->payload.slot = sp[-1];
         } else {
             AdhocObject *c = target->container;
-            if (target->tag != ADHOC_MEMBER_REF || !c || c->kind != ADHOC_KIND_OBJECT || !adhoc_plain_store(c))
+            if (target->tag != ADHOC_MEMBER_REF || !c || c->kind != ADHOC_KIND_OBJECT ||
+                !adhoc_plain_store(c, target->member, sp - 1, HINT()))
                 goto step;
-            adhoc_define_member(c, target->member, sp - 1);
         }
         sp[-2] = sp[-1];
         sp--;
@@ -505,9 +539,8 @@ dispatch:
         }
         if (target->tag == ADHOC_MEMBER_REF) {
             AdhocObject *c = target->container;
-            if (!c || c->kind != ADHOC_KIND_OBJECT || !adhoc_plain_store(c))
+            if (!c || c->kind != ADHOC_KIND_OBJECT || !adhoc_plain_store(c, target->member, sp - 1, HINT()))
                 goto step;
-            adhoc_define_member(c, target->member, sp - 1);
             sp -= 2;
             NEXT(1);
         }
@@ -745,6 +778,32 @@ dispatch:
     HANDLER(LOCAL_K_JUMP_GE) LOCAL_K_JUMP(>=);
     HANDLER(LOCAL_K_JUMP_EQ) LOCAL_K_JUMP(==);
     HANDLER(LOCAL_K_JUMP_NE) LOCAL_K_JUMP(!=);
+    HANDLER(LOCAL_ATTRIBUTE_EVAL)
+    {
+        CHARGE_GROUP(2);
+        const AdhocValue *l = &locals[ip->a];
+        AdhocObject *o = l->tag == ADHOC_OBJECT ? l->payload.object : nullptr;
+        const AdhocValue *m = o && o->kind == ADHOC_KIND_OBJECT ? adhoc_plain_member(o, ip[1].b.name, &((AdhocOp *)ip)[1].a)
+                                                                : nullptr;
+        if (!m)
+            UNGROUP(2);
+        NEED(1);
+        if (adhoc_is_method_value(m))
+            adhoc_put(sp++, ADHOC_OBJECT, (int64_t)(intptr_t)adhoc_new_bound(ctx, o, m));
+        else
+            *sp++ = *m;
+        NEXT(2);
+    }
+    HANDLER(LOCAL_ATTRIBUTE_PUSH)
+    {
+        CHARGE_GROUP(2);
+        const AdhocValue *l = &locals[ip->a];
+        if (l->tag != ADHOC_OBJECT || !l->payload.object)
+            UNGROUP(2);
+        NEED(1);
+        adhoc_value_set(sp++, ADHOC_MEMBER_REF, 0, 0, l->payload.object, ip[1].b.name);
+        NEXT(2);
+    }
     HANDLER(GLOBAL_CALL)
     {
         int32_t length = ip->a;

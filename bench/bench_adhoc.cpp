@@ -7,8 +7,7 @@
  *
  * Each side repeats batches of runs (a batch lasts about 10 ms; on our
  * side each run is followed by the collection request a host makes
- * between entries, in a context made fresh for each batch) and reports the
- * minimum time per run over the batches; "ratio: adhoc/X / lua/X" is our
+ * between entries) and reports the minimum time per run over the batches; "ratio: adhoc/X / lua/X" is our
  * time over Lua's, below 1 is faster. Then the pause of one collection
  * with 200,000 and 1,000,000 live objects, once with empty arrays and
  * once with a mix of objects, strings and arrays as menus keep them.
@@ -207,23 +206,36 @@ AdhocContext *prepared_context(const Program &p)
     return ctx;
 }
 
-/* seconds per run: the minimum over the batches; 0 when the program fails */
+/* seconds per run: the minimum over the batches; 0 when the program fails.
+ * The runs share one context, as a host's entries do, made afresh (and
+ * warmed by one untimed batch) every few thousand runs: a program that
+ * makes one object per run but much storage, like the map filling, would
+ * otherwise reach the memory limit before the object count calls for a
+ * collection. */
 double adhoc_seconds(const Program &p, uint64_t *instructions)
 {
-    int per_batch = 1;
+    const int runs_per_context = 3000;
+    int per_batch = 0;
     double best = 0;
-    for (int batch = -1; batch < kBatches; batch++) {
-        AdhocContext *ctx = prepared_context(p);
-        AdhocCodeUnit *unit = ctx ? load(p.listing) : nullptr;
-        if (!unit) {
+    AdhocContext *ctx = nullptr;
+    AdhocCodeUnit *unit = nullptr;
+    int context_runs = 0;
+    for (int batch = -1; batch < kBatches;) {
+        if (!ctx || context_runs + per_batch > runs_per_context) {
             adhoc_destroy(ctx);
-            return 0;
+            ctx = prepared_context(p);
+            unit = ctx ? load(p.listing) : nullptr;
+            if (!unit) {
+                adhoc_destroy(ctx);
+                return 0;
+            }
+            context_runs = 0;
         }
         double t0 = cpu_seconds();
         int runs = 0;
         bool failed = false;
         /* the first batch finds how many runs fill one */
-        while (batch < 0 ? cpu_seconds() - t0 < kBatchSeconds : runs < per_batch) {
+        while (per_batch == 0 ? cpu_seconds() - t0 < kBatchSeconds : runs < per_batch) {
             failed |= adhoc_run_script(ctx, unit) != 0;
             if (runs == 0)
                 *instructions = 1000000u - adhoc_set_budget(ctx, 0);
@@ -231,14 +243,22 @@ double adhoc_seconds(const Program &p, uint64_t *instructions)
             runs++;
         }
         double t = (cpu_seconds() - t0) / runs;
-        adhoc_destroy(ctx);
-        if (failed)
+        bool warm = context_runs > 0;
+        context_runs += runs;
+        if (failed) {
+            adhoc_destroy(ctx);
             return 0;
-        if (batch < 0)
+        }
+        if (per_batch == 0) {
             per_batch = runs;
-        else if (best == 0 || t < best)
-            best = t;
+            batch++;
+        } else if (warm) {
+            if (best == 0 || t < best)
+                best = t;
+            batch++;
+        }
     }
+    adhoc_destroy(ctx);
     return best;
 }
 

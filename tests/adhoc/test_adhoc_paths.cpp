@@ -388,6 +388,7 @@ TEST(AdhocPaths, FastPathMatchesThePlainPath)
     /* the corpus reaches every group form */
     for (int form : {ADHOC_X_LOCAL_ADD_K, ADHOC_X_LOCAL_SET_ADD_K, ADHOC_X_LOCAL_SET_K, ADHOC_X_LOCAL_SET_LOCAL,
                      ADHOC_X_LOCAL_K_JUMP_LT, ADHOC_X_LOCAL_K_JUMP_LE, ADHOC_X_LOCAL_K_JUMP_GT, ADHOC_X_LOCAL_K_JUMP_GE,
-                     ADHOC_X_LOCAL_K_JUMP_EQ, ADHOC_X_LOCAL_K_JUMP_NE, ADHOC_X_GLOBAL_CALL, ADHOC_X_GLOBAL_EVAL})
+                     ADHOC_X_LOCAL_K_JUMP_EQ, ADHOC_X_LOCAL_K_JUMP_NE, ADHOC_X_GLOBAL_CALL, ADHOC_X_GLOBAL_EVAL,
+                     ADHOC_X_LOCAL_ATTRIBUTE_EVAL, ADHOC_X_LOCAL_ATTRIBUTE_PUSH})
         EXPECT_TRUE(forms.count(form)) << "no program of the corpus has group form " << form;
 }
