@@ -367,6 +367,8 @@ AdhocCompiled *adhoc_compile(AdhocContext *ctx, AdhocCodeUnit *unit)
         adhoc_translate_one(ctx, c, unit, i, &caches, &texts, &exits);
     }
     c->code[n].op = c->code[n].plain = ADHOC_X_END;
+    /* the line the frame ends on, of the last instruction (none for an empty unit) */
+    c->code[n].a = n - 1;
     if (!ctx->plain_code)
         adhoc_group(c, target);
     free(target);

@@ -304,6 +304,8 @@ typedef struct AdhocFrame {
     AdhocValue *import_values;
     int32_t import_count;
     /* the machine's own */
+    const struct AdhocOp *code;   /* the unit's executable form and line table */
+    const uint32_t *lines;
     int32_t base;                 /* stack count when the frame started */
     struct AdhocFrame *caller;    /* the frame whose CALL made this one in the same loop */
     const struct AdhocOp *resume; /* where that caller goes on */

@@ -192,6 +192,8 @@ static inline int adhoc_plain_store(AdhocObject *o, const char *name, const Adho
     } while (0)
 
 #define POS() ((int32_t)(ip - code))
+/* the running unit's line table: read only where a line is written out */
+#define LINES (frame->lines)
 /* the member position an instruction found last time (its otherwise unused operand) */
 #define HINT() (&((AdhocOp *)ip)->a)
 #define LOAD_STACK()                                                                                           \
@@ -218,7 +220,7 @@ static inline int adhoc_plain_store(AdhocObject *o, const char *name, const Adho
 #define SYNC()                                                                                                 \
     do {                                                                                                       \
         SAVE();                                                                                                \
-        ctx->line = lines[POS()];                                                                              \
+        ctx->line = LINES[POS()];                                                                              \
     } while (0)
 #define RELOAD()                                                                                               \
     do {                                                                                                       \
@@ -239,7 +241,7 @@ static inline int adhoc_plain_store(AdhocObject *o, const char *name, const Adho
         if (__builtin_expect(cd <= 1, 0)) {                                                                    \
             if (cd == 0)                                                                                       \
                 goto budget_step;                                                                              \
-            ctx->line = lines[POS()];                                                                          \
+            ctx->line = LINES[POS()];                                                                          \
         }                                                                                                      \
         cd--;                                                                                                  \
     } while (0)
@@ -336,7 +338,6 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *entry, AdhocValue *out)
     AdhocFrame *frame = entry;
     const AdhocCompiled *cu;
     const AdhocOp *code, *ip;
-    const uint32_t *lines;
     AdhocValue *stack, *sp, *base, *limit, *locals;
     uint32_t cd, cd0;
     int rc;
@@ -352,8 +353,8 @@ int adhoc_execute(AdhocContext *ctx, AdhocFrame *entry, AdhocValue *out)
     frame->base = ctx->stack_count;
     ctx->source_name = frame->unit->name;
     cu = adhoc_unit_code(ctx, frame->unit);
-    code = cu->code;
-    lines = cu->lines;
+    code = frame->code = cu->code;
+    frame->lines = cu->lines;
     locals = frame->locals;
     ip = code;
     LOAD_STACK();
@@ -700,7 +701,7 @@ dispatch:
             ctx->scope_count--;
             NEXT(1);
         }
-        ctx->line = lines[POS()];
+        ctx->line = LINES[POS()];
         goto frame_done;
     }
     HANDLER(POP_OLD)
@@ -728,13 +729,13 @@ dispatch:
     HANDLER(END)
     {
         /* the frame ran past its last instruction, which leaves the line */
-        if (cu->count > 0)
-            ctx->line = lines[cu->count - 1];
+        if (ip->a >= 0)
+            ctx->line = LINES[ip->a];
         goto frame_done;
     }
     HANDLER(EXIT)
     {
-        ctx->line = lines[ip->a];
+        ctx->line = LINES[ip->a];
         goto frame_done;
     }
     HANDLER(LOCAL_ADD_K)
@@ -857,7 +858,7 @@ step:
     RELOAD();
     if (rc < 0)
         goto failed;
-    if (next >= 0 && next < cu->count) {
+    if (next >= 0 && next < frame->unit->instruction_count) {
         ip = code + next;
         DISPATCH();
     }
@@ -920,7 +921,7 @@ enter_call:
         n = slots;
     for (int32_t i = 0; i < n; i++)
         callee->locals[i] = sp[i - call_argc];
-    callee->saved_line = lines[call_pos];
+    callee->saved_line = LINES[call_pos];
     callee->caller = frame;
     callee->resume = call_resume;
     callee->base = (int32_t)(sp - stack);
@@ -929,8 +930,8 @@ enter_call:
     ctx->source_name = unit->name;
     frame = callee;
     cu = adhoc_unit_code(ctx, unit);
-    code = cu->code;
-    lines = cu->lines;
+    code = frame->code = cu->code;
+    frame->lines = cu->lines;
     locals = frame->locals;
     base = sp;
     ip = code;
@@ -948,21 +949,18 @@ frame_done:
     /* a call made in this loop returns: the callee and its arguments give
      * way to the result */
     AdhocFrame *done = frame;
-    AdhocValue result = done->result;
+    sp = stack + done->callee_at;
+    *sp++ = done->result;
     ctx->depth--;
     ctx->scope_count = done->scope_base;
     ctx->line = done->saved_line;
     frame = done->caller;
     ip = done->resume;
-    sp = stack + done->callee_at;
     adhoc_frame_pop(ctx, done);
     ctx->source_name = frame->unit->name;
-    cu = frame->unit->compiled;
-    code = cu->code;
-    lines = cu->lines;
+    code = frame->code;
     locals = frame->locals;
     base = stack + frame->base;
-    *sp++ = result;
     DISPATCH();
 }
 
