@@ -143,8 +143,6 @@ int adhoc_run_script(AdhocContext *ctx, AdhocCodeUnit *unit)
     return adhoc_run_script_in(ctx, unit, ctx ? ctx->root : nullptr);
 }
 
-enum { ADHOC_LOCAL_ARGS = 16 };
-
 /* a private copy of call arguments: in `local` when they fit, else on the heap */
 static AdhocValue *adhoc_copy_args(AdhocValue *local, int32_t argc, const AdhocValue *argv)
 {

@@ -591,6 +591,9 @@ void adhoc_concat_text(AdhocValue *out, AdhocContext *ctx, const AdhocValue *lef
 AdhocObject *adhoc_concat_object(AdhocContext *ctx, const AdhocValue *left, const AdhocValue *right);
 
 /* --- references and calls --- */
+
+/* arguments a call copies into a local array before it needs the heap */
+enum { ADHOC_LOCAL_ARGS = 16 };
 void adhoc_deref(AdhocContext *ctx, const AdhocValue *ref, AdhocValue *out);
 void adhoc_assign(AdhocContext *ctx, const AdhocValue *ref, const AdhocValue *value);
 void adhoc_make_element_ref(AdhocContext *ctx, const AdhocValue *container, const AdhocValue *key, AdhocValue *out);

@@ -500,7 +500,16 @@ dispatch:
             goto step;
         const AdhocValue *v = sp[-1].tag == ADHOC_VARIABLE_REF ? sp[-1].payload.slot : sp - 1;
         AdhocObject *o = v->tag == ADHOC_OBJECT ? v->payload.object : nullptr;
-        const AdhocValue *m = o && o->kind == ADHOC_KIND_OBJECT ? adhoc_plain_member(o, ip->b.name, HINT()) : nullptr;
+        if (o && o->kind != ADHOC_KIND_OBJECT) {
+            /* the members strings, arrays and the like answer themselves;
+             * making one allocates records, nothing more */
+            AdhocValue m;
+            if (!adhoc_builtin_method(ctx, o, ip->b.name, &m))
+                goto step;
+            sp[-1] = m;
+            NEXT(1);
+        }
+        const AdhocValue *m = o ? adhoc_plain_member(o, ip->b.name, HINT()) : nullptr;
         if (!m)
             goto step;
         if (adhoc_is_method_value(m))
@@ -677,6 +686,8 @@ dispatch:
             self = f->bound.self;
             f = f->bound.function.tag == ADHOC_OBJECT ? f->bound.function.payload.object : nullptr;
         }
+        if (f && f->kind == ADHOC_KIND_NATIVE)
+            goto native_call;
         if (!f || f->kind != ADHOC_KIND_FUNCTION || ctx->depth > ADHOC_MAX_DEPTH)
             goto step;
         /* arguments are resolved in place; any but a variable may run hooks */
@@ -693,6 +704,50 @@ dispatch:
         call_resume = ip + 1;
         call_pos = POS();
         goto enter_call;
+    }
+    native_call:
+    {
+        /* a native, called as the general form calls it: arguments resolved
+         * in place except those its mask passes as references, a private
+         * copy of them, the native depth counted */
+        int32_t n = ip->a;
+        AdhocValue *callee = sp - n - 1;
+        const AdhocValue *cv = callee->tag == ADHOC_VARIABLE_REF ? callee->payload.slot : callee;
+        AdhocObject *f = cv->payload.object, *self = nullptr;
+        if (f->kind == ADHOC_KIND_BOUND_METHOD) {
+            self = f->bound.self;
+            f = f->bound.function.payload.object;
+        }
+        uint32_t mask = f->native.byref_mask;
+        if (n > ADHOC_LOCAL_ARGS || ctx->native_depth >= ADHOC_MAX_DEPTH)
+            goto step;
+        for (int32_t k = 0; k < n; k++) {
+            AdhocValue *a = callee + 1 + k;
+            if (!adhoc_tag_is_ref(a->tag) || (k < 32 && (mask >> k) & 1))
+                continue;
+            if (a->tag != ADHOC_VARIABLE_REF)
+                goto step;
+            *a = *a->payload.slot;
+        }
+        SYNC();
+        AdhocValue args[ADHOC_LOCAL_ARGS], result;
+        for (int32_t k = 0; k < n; k++)
+            args[k] = callee[1 + k];
+        adhoc_value_zero(&result);
+        int32_t scope_count = ctx->scope_count, at = (int32_t)(callee - stack);
+        ctx->native_depth++;
+        rc = f->native.callback(ctx, self, f->native.callback_data, n, args, &result);
+        ctx->native_depth--;
+        ctx->stack_count = at;
+        ctx->source_name = frame->unit->name;
+        if (rc < 0) {
+            ctx->scope_count = scope_count;
+            RELOAD();
+            goto failed;
+        }
+        adhoc_push(ctx, &result);
+        RELOAD();
+        NEXT(1);
     }
     HANDLER(SET_STATE)
     {
@@ -784,8 +839,17 @@ dispatch:
         CHARGE_GROUP(2);
         const AdhocValue *l = &locals[ip->a];
         AdhocObject *o = l->tag == ADHOC_OBJECT ? l->payload.object : nullptr;
-        const AdhocValue *m = o && o->kind == ADHOC_KIND_OBJECT ? adhoc_plain_member(o, ip[1].b.name, &((AdhocOp *)ip)[1].a)
-                                                                : nullptr;
+        if (!o)
+            UNGROUP(2);
+        if (o->kind != ADHOC_KIND_OBJECT) {
+            AdhocValue m;
+            if (!adhoc_builtin_method(ctx, o, ip[1].b.name, &m))
+                UNGROUP(2);
+            NEED(1);
+            *sp++ = m;
+            NEXT(2);
+        }
+        const AdhocValue *m = adhoc_plain_member(o, ip[1].b.name, &((AdhocOp *)ip)[1].a);
         if (!m)
             UNGROUP(2);
         NEED(1);
