@@ -234,6 +234,30 @@ const Case kCorpus[] = {
           23: VARIABLE_PUSH [rb] -1  23: VARIABLE_PUSH [kid] 0  23: ATTRIBUTE_EVAL [b]  23: ASSIGN_POP
           24: VARIABLE_PUSH [rf] -1  24: VARIABLE_EVAL [kid] 0  24: ATTRIBUTE_EVAL [fresh]  24: ASSIGN_POP
         })"},
+    /* built-in methods and natives, a comparator calling back into scripts, a failing native */
+    {"natives", R"(
+        unit main [] locals 2 {
+          1: VARIABLE_EVAL [start] -1  1: CALL 0  1: POP
+          2: VARIABLE_PUSH [a] 0  2: ARRAY_CONST 0  2: ASSIGN_POP
+          3: VARIABLE_EVAL [a] 0  3: ATTRIBUTE_EVAL [push]  3: INT_CONST 3  3: INT_CONST 1  3: INT_CONST 2  3: CALL 3
+          3: POP
+          4: FUNCTION_DEFINE less unit less [x y] locals 2 {
+               90: VARIABLE_EVAL [x] 0  90: VARIABLE_EVAL [y] 1  90: BINARY_OPERATOR <  90: POP_OLD
+             }
+          5: VARIABLE_EVAL [a] 0  5: ATTRIBUTE_EVAL [sort]  5: VARIABLE_EVAL [less] -1  5: CALL 1  5: POP
+          6: VARIABLE_PUSH [s] 1  6: STRING_CONST "%05d|{0}"  6: ASSIGN_POP
+          7: VARIABLE_PUSH [f] -1  7: VARIABLE_EVAL [s] 1  7: ATTRIBUTE_EVAL [format]  7: INT_CONST 42  7: CALL 1
+          7: ASSIGN_POP
+          8: VARIABLE_PUSH [b] -1  8: VARIABLE_EVAL [f] -1  8: ATTRIBUTE_EVAL [build]  8: STRING_CONST x  8: CALL 1
+          8: ASSIGN_POP
+          9: VARIABLE_EVAL [a] 0  9: ATTRIBUTE_EVAL [push]
+          9: INT_CONST 1  9: INT_CONST 2  9: INT_CONST 3  9: INT_CONST 4  9: INT_CONST 5  9: INT_CONST 6  9: INT_CONST 7
+          9: INT_CONST 8  9: INT_CONST 9  9: INT_CONST 10  9: INT_CONST 11  9: INT_CONST 12  9: INT_CONST 13
+          9: INT_CONST 14  9: INT_CONST 15  9: INT_CONST 16  9: INT_CONST 17  9: CALL 17  9: POP
+          10: VARIABLE_PUSH [n] -1  10: VARIABLE_EVAL [a] 0  10: ATTRIBUTE_EVAL [size]  10: ASSIGN_POP
+          11: VARIABLE_EVAL [fail] -1  11: VARIABLE_EVAL [a] 0  11: CALL 1  11: POP
+          12: VARIABLE_PUSH [after] -1  12: INT_CONST 1  12: ASSIGN_POP
+        })"},
 };
 
 TestMachine *g_machine;
@@ -271,6 +295,11 @@ int32_t native_keepref(AdhocContext *ctx, AdhocObject *, void *, int32_t argc, A
     if (argc == 2)
         adhoc_assign_ref(ctx, &argv[0], &argv[1]);
     return 0;
+}
+
+int32_t native_fail(AdhocContext *ctx, AdhocObject *, void *, int32_t, AdhocValue *, AdhocValue *)
+{
+    return adhoc_error(ctx, "native refused");
 }
 
 /* calls its first argument with the second, as a host entry made from inside a script */
@@ -341,6 +370,8 @@ std::string trace(const std::vector<uint8_t> &bytes, bool plain, uint32_t budget
     adhoc_set_member(m.ctx, root, "keepref", &v);
     adhoc_make_native(&v, m.ctx, "reenter", native_reenter, nullptr);
     adhoc_set_member(m.ctx, root, "reenter", &v);
+    adhoc_make_native(&v, m.ctx, "fail", native_fail, nullptr);
+    adhoc_set_member(m.ctx, root, "fail", &v);
     AdhocObject *hooked = adhoc_new_object(m.ctx, "Hooked", nullptr, &hook_type, nullptr);
     hooked->sub_kind = ADHOC_SUB_CLASS;
     adhoc_make_object_value(&v, hooked);
