@@ -314,6 +314,11 @@ static void adhoc_group(AdhocCompiled *c, const uint8_t *target)
                 continue;
             }
         }
+        if (free_run >= 3 && op->plain == ADHOC_X_LOCAL_EVAL && c->code[pos + 1].plain == ADHOC_X_LOCAL_EVAL &&
+            (c->code[pos + 2].plain == ADHOC_X_ELEMENT_EVAL || c->code[pos + 2].plain == ADHOC_X_ELEMENT_PUSH)) {
+            op->op = c->code[pos + 2].plain == ADHOC_X_ELEMENT_EVAL ? ADHOC_X_LOCAL_ELEMENT_EVAL : ADHOC_X_LOCAL_ELEMENT_PUSH;
+            continue;
+        }
         if (free_run >= 2 && op->plain == ADHOC_X_LOCAL_EVAL &&
             (c->code[pos + 1].plain == ADHOC_X_ATTRIBUTE_EVAL || c->code[pos + 1].plain == ADHOC_X_ATTRIBUTE_PUSH)) {
             op->op = c->code[pos + 1].plain == ADHOC_X_ATTRIBUTE_EVAL ? ADHOC_X_LOCAL_ATTRIBUTE_EVAL

@@ -362,7 +362,9 @@ void adhoc_frame_stack_free(AdhocContext *ctx);
     /* a global, simple arguments, the call */                                                                \
     X(GLOBAL_CALL)                                                                                             \
     /* a member of a local: its value, or its reference for a store */                                        \
-    X(LOCAL_ATTRIBUTE_EVAL) X(LOCAL_ATTRIBUTE_PUSH)
+    X(LOCAL_ATTRIBUTE_EVAL) X(LOCAL_ATTRIBUTE_PUSH)                                                          \
+    /* an element of a local by a local: its value, or its reference for a store */                           \
+    X(LOCAL_ELEMENT_EVAL) X(LOCAL_ELEMENT_PUSH)
 
 enum {
 #define ADHOC_X_ENUM(name) ADHOC_X_##name,

@@ -77,14 +77,22 @@ static void adhoc_index_place(AdhocList *list, int32_t position)
     list->index[at] = adhoc_index_slot(hash, position);
 }
 
+/* the context whose storage holds the list's index */
+static AdhocContext *adhoc_list_context(const AdhocList *list)
+{
+    return adhoc_slab_of((const AdhocObject *)((const char *)list - offsetof(AdhocObject, list)))->ctx;
+}
+
 /* a table at most half full for `count` keys, every key placed again */
 static void adhoc_index_rebuild(AdhocList *list, int32_t count)
 {
     int32_t capacity = 64;
     while (capacity / 2 < count)
         capacity *= 2;
-    free(list->index);
-    list->index = (uint64_t *)adhoc_alloc((size_t)capacity * sizeof(uint64_t));
+    AdhocContext *ctx = adhoc_list_context(list);
+    adhoc_storage_free(ctx, list->index, (size_t)list->index_capacity * sizeof(uint64_t));
+    list->index = (uint64_t *)adhoc_storage_alloc(ctx, (size_t)capacity * sizeof(uint64_t));
+    memset(list->index, 0, (size_t)capacity * sizeof(uint64_t));
     list->index_capacity = capacity;
     for (int32_t i = 0; i < count; i++)
         adhoc_index_place(list, i);
@@ -105,7 +113,8 @@ void adhoc_map_index_added(AdhocList *list)
 
 void adhoc_map_index_free(AdhocList *list)
 {
-    free(list->index);
+    if (list->index)
+        adhoc_storage_free(adhoc_list_context(list), list->index, (size_t)list->index_capacity * sizeof(uint64_t));
     list->index = nullptr;
     list->index_capacity = 0;
     list->index_count = 0;

@@ -869,6 +869,33 @@ dispatch:
         adhoc_value_set(sp++, ADHOC_MEMBER_REF, 0, 0, l->payload.object, ip[1].b.name);
         NEXT(2);
     }
+    HANDLER(LOCAL_ELEMENT_EVAL)
+    {
+        CHARGE_GROUP(3);
+        const AdhocValue *c = &locals[ip->a], *k = &locals[ip[1].a];
+        if (c->tag != ADHOC_OBJECT || !c->payload.object || adhoc_tag_is_ref(k->tag))
+            UNGROUP(3);
+        AdhocValue key, nil;
+        adhoc_put(&key, k->tag, k->payload.i);
+        adhoc_put(&nil, ADHOC_NIL, 0);
+        const AdhocValue *v = adhoc_plain_element(c->payload.object, &key, &nil);
+        if (!v)
+            UNGROUP(3);
+        NEED(1);
+        *sp++ = *v;
+        NEXT(3);
+    }
+    HANDLER(LOCAL_ELEMENT_PUSH)
+    {
+        CHARGE_GROUP(3);
+        const AdhocValue *c = &locals[ip->a], *k = &locals[ip[1].a];
+        if (c->tag != ADHOC_OBJECT || !c->payload.object || c->payload.object->kind == ADHOC_KIND_OBJECT ||
+            adhoc_tag_is_ref(k->tag))
+            UNGROUP(3);
+        NEED(1);
+        adhoc_value_set(sp++, ADHOC_ELEMENT_REF, k->tag, k->payload.i, c->payload.object, nullptr);
+        NEXT(3);
+    }
     HANDLER(GLOBAL_CALL)
     {
         int32_t length = ip->a;

@@ -258,6 +258,32 @@ const Case kCorpus[] = {
           11: VARIABLE_EVAL [fail] -1  11: VARIABLE_EVAL [a] 0  11: CALL 1  11: POP
           12: VARIABLE_PUSH [after] -1  12: INT_CONST 1  12: ASSIGN_POP
         })"},
+    /* elements of locals by locals: maps growing past their index size, arrays, objects, strings */
+    {"elements", R"(
+        unit main [] locals 5 {
+          1: VARIABLE_EVAL [start] -1  1: CALL 0  1: POP
+          2: VARIABLE_PUSH [m] 0  2: MAP_CONST  2: ASSIGN_POP
+          3: VARIABLE_PUSH [a] 1  3: ARRAY_CONST 0  3: ASSIGN_POP
+          4: VARIABLE_PUSH [k] 2  4: INT_CONST 0  4: ASSIGN_POP
+          5: VARIABLE_EVAL [m] 0  5: VARIABLE_EVAL [k] 2  5: ELEMENT_PUSH  5: VARIABLE_EVAL [k] 2  5: ASSIGN_POP
+          6: VARIABLE_EVAL [a] 1  6: VARIABLE_EVAL [k] 2  6: ELEMENT_PUSH  6: VARIABLE_EVAL [k] 2  6: ASSIGN_POP
+          7: VARIABLE_PUSH [k] 2  7: VARIABLE_EVAL [k] 2  7: INT_CONST 1  7: BINARY_OPERATOR +  7: ASSIGN_POP
+          8: VARIABLE_EVAL [k] 2  8: INT_CONST 24  8: BINARY_OPERATOR <  8: JUMP_IF_TRUE 12
+          9: VARIABLE_PUSH [t] 3  9: INT_CONST 0  9: ASSIGN_POP
+          10: VARIABLE_PUSH [k] 2  10: VARIABLE_EVAL [k] 2  10: INT_CONST 1  10: BINARY_OPERATOR -  10: ASSIGN_POP
+          11: VARIABLE_PUSH [t] 3  11: VARIABLE_EVAL [t] 3  11: VARIABLE_EVAL [m] 0  11: VARIABLE_EVAL [k] 2
+          11: ELEMENT_EVAL  11: BINARY_OPERATOR +  11: ASSIGN_POP
+          12: VARIABLE_PUSH [t] 3  12: VARIABLE_EVAL [t] 3  12: VARIABLE_EVAL [a] 1  12: VARIABLE_EVAL [k] 2
+          12: ELEMENT_EVAL  12: BINARY_OPERATOR +  12: ASSIGN_POP
+          13: VARIABLE_EVAL [k] 2  13: INT_CONST 0  13: BINARY_OPERATOR >  13: JUMP_IF_TRUE 34
+          14: VARIABLE_PUSH [rt] -1  14: VARIABLE_EVAL [t] 3  14: ASSIGN_POP
+          15: VARIABLE_PUSH [o] 4  15: MODULE_DEFINE [mod]  15: SET_STATE 0  15: VARIABLE_EVAL [mod] -1  15: ASSIGN_POP
+          16: VARIABLE_EVAL [o] 4  16: VARIABLE_EVAL [k] 2  16: ELEMENT_PUSH  16: INT_CONST 5  16: ASSIGN_POP
+          17: VARIABLE_PUSH [ro] -1  17: VARIABLE_EVAL [o] 4  17: VARIABLE_EVAL [k] 2  17: ELEMENT_EVAL  17: ASSIGN_POP
+          18: VARIABLE_PUSH [o] 4  18: STRING_CONST abc  18: ASSIGN_POP
+          19: VARIABLE_PUSH [k] 2  19: INT_CONST 1  19: ASSIGN_POP
+          20: VARIABLE_PUSH [rs] -1  20: VARIABLE_EVAL [o] 4  20: VARIABLE_EVAL [k] 2  20: ELEMENT_EVAL  20: ASSIGN_POP
+        })"},
 };
 
 TestMachine *g_machine;
@@ -420,6 +446,7 @@ TEST(AdhocPaths, FastPathMatchesThePlainPath)
     for (int form : {ADHOC_X_LOCAL_ADD_K, ADHOC_X_LOCAL_SET_ADD_K, ADHOC_X_LOCAL_SET_K, ADHOC_X_LOCAL_SET_LOCAL,
                      ADHOC_X_LOCAL_K_JUMP_LT, ADHOC_X_LOCAL_K_JUMP_LE, ADHOC_X_LOCAL_K_JUMP_GT, ADHOC_X_LOCAL_K_JUMP_GE,
                      ADHOC_X_LOCAL_K_JUMP_EQ, ADHOC_X_LOCAL_K_JUMP_NE, ADHOC_X_GLOBAL_CALL, ADHOC_X_GLOBAL_EVAL,
-                     ADHOC_X_LOCAL_ATTRIBUTE_EVAL, ADHOC_X_LOCAL_ATTRIBUTE_PUSH})
+                     ADHOC_X_LOCAL_ATTRIBUTE_EVAL, ADHOC_X_LOCAL_ATTRIBUTE_PUSH, ADHOC_X_LOCAL_ELEMENT_EVAL,
+                     ADHOC_X_LOCAL_ELEMENT_PUSH})
         EXPECT_TRUE(forms.count(form)) << "no program of the corpus has group form " << form;
 }
