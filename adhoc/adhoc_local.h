@@ -46,6 +46,9 @@ typedef struct AdhocList {
     uint64_t *index;
     int32_t index_capacity;
     int32_t index_count;
+    /* maps: the key at every position is that position as an int (0, 1,
+     * 2, ...), so a number key is found by its value, with no index */
+    uint8_t sparse;
 } AdhocList;
 
 /* what few kind-3 objects have, made when first needed */

@@ -81,9 +81,11 @@ void adhoc_list_append(AdhocContext *ctx, AdhocList *list, const AdhocValue *val
     list->items[list->count] = *value;
     if (with_key) {
         adhoc_value_set(&list->keys[list->count], key->tag, 0, key->payload.i, nullptr, nullptr);
+        if (key->tag != ADHOC_INT || key->payload.i != list->count)
+            list->sparse = 1;
     }
     list->count++;
-    if (with_key)
+    if (with_key && list->sparse)
         adhoc_map_index_added(list);
 }
 
@@ -126,8 +128,22 @@ int32_t adhoc_array_length(AdhocObject *object)
     return object && object->kind == ADHOC_KIND_ARRAY ? object->list.count : 0;
 }
 
+/* The position of a key in a map whose keys are 0, 1, 2, ...: only a
+ * number equal to one of them is there (at that position). */
+static int32_t adhoc_dense_find(const AdhocList *list, const AdhocValue *key)
+{
+    if (adhoc_tag_is_integer(key->tag))
+        return key->payload.i >= 0 && key->payload.i < list->count ? (int32_t)key->payload.i : -1;
+    if (!adhoc_tag_is_number(key->tag))
+        return -1;
+    double d = key->payload.d;
+    return d >= 0 && d < (double)list->count && d == (double)(int32_t)d ? (int32_t)d : -1;
+}
+
 int32_t adhoc_map_find(AdhocObject *map, const AdhocValue *key)
 {
+    if (!map->list.sparse)
+        return adhoc_dense_find(&map->list, key);
     int32_t indexed = adhoc_map_index_find(&map->list, key);
     if (indexed != -2)
         return indexed;

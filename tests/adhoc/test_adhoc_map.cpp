@@ -4,6 +4,7 @@
  * value across kinds, -0 and 0 alike, NaN equal to nothing, strings by
  * bytes, nil and void alike, other objects by identity).
  */
+#include "adhoc/adhoc_local.h"
 #include "adhoc_test_machine.h"
 
 #include <cmath>
@@ -107,5 +108,58 @@ TEST(AdhocMap, ManyKeysMatchTheScanAndKeepOrder)
         if (expected_new) {
             EXPECT_TRUE(adhoc_compare(&last, &probes[i]) || std::isnan(adhoc_to_double(&probes[i]))) << i;
         }
+    }
+}
+
+TEST(AdhocMap, KeysCountingUpFromZeroMatchTheScan)
+{
+    /* a map filled with 0, 1, 2, ... in order (an array kept as a map),
+     * probed by every kind of equal and unequal key, then given a key out
+     * of that order and probed again */
+    TestMachine m;
+    AdhocObject *map = adhoc_new_map(m.ctx);
+    AdhocValue v, one;
+    adhoc_make_int(&one, 1);
+    for (int i = 0; i < 40; i++) {
+        adhoc_make_int(&v, i);
+        ASSERT_EQ(adhoc_map_insert(m.ctx, map, &v, &one), 1);
+    }
+    std::vector<AdhocValue> probes;
+    for (double d : std::vector<double>{0.0, -0.0, 2.0, 39.0, 40.0, 2.5, -1.0, 1e10, NAN, INFINITY}) {
+        adhoc_make_double(&v, d);
+        probes.push_back(v);
+        adhoc_make_float(&v, d);
+        probes.push_back(v);
+    }
+    for (int64_t n : std::vector<int64_t>{0, 39, 40, -1, (int64_t)1 << 33}) {
+        adhoc_make_int(&v, n);
+        probes.push_back(v);
+        v.tag = ADHOC_LONG;
+        probes.push_back(v);
+    }
+    adhoc_make_bool(&v, 1);
+    probes.push_back(v);
+    adhoc_make_string(&v, m.ctx, "1");
+    probes.push_back(v);
+    adhoc_make_nil(&v);
+    probes.push_back(v);
+    for (int round = 0; round < 2; round++) {
+        for (size_t i = 0; i < probes.size(); i++) {
+            int32_t at = adhoc_map_find(map, &probes[i]);
+            EXPECT_EQ(at >= 0, scan_has(map, &probes[i])) << "round " << round << " probe " << i;
+            if (at >= 0) {
+                AdhocValue k;
+                adhoc_map_key_at(&k, map, at);
+                EXPECT_TRUE(adhoc_compare(&k, &probes[i])) << "round " << round << " probe " << i;
+            }
+        }
+        if (round == 1)
+            break;
+        adhoc_make_int(&v, 1000);
+        ASSERT_EQ(adhoc_map_insert(m.ctx, map, &v, &one), 1);
+        adhoc_make_double(&v, 1000.0);
+        EXPECT_EQ(adhoc_map_insert(m.ctx, map, &v, &one), 0);
+        adhoc_make_int(&v, 40);
+        EXPECT_EQ(adhoc_map_insert(m.ctx, map, &v, &one), 1);
     }
 }
