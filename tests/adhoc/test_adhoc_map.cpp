@@ -4,7 +4,7 @@
  * value across kinds, -0 and 0 alike, NaN equal to nothing, strings by
  * bytes, nil and void alike, other objects by identity).
  */
-#include "adhoc/adhoc_local.h"
+#include "adhoc/adhoc_testing.h"
 #include "adhoc_test_machine.h"
 
 #include <cmath>

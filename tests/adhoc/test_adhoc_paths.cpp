@@ -6,7 +6,7 @@
  * trace: diagnostics, the state at every pump, the result, the budget
  * left, the location, the stacks and what the script left in the root.
  */
-#include "adhoc/adhoc_local.h"
+#include "adhoc/adhoc_testing.h"
 #include "adhoc_test_machine.h"
 
 #include <cstring>
