@@ -111,16 +111,19 @@ static void adhoc_translate_one(AdhocContext *ctx, AdhocCompiled *c, const Adhoc
         break;
     }
     case ADHOC_OP_VARIABLE_PUSH:
+    case ADHOC_OP_VARIABLE_EVAL: {
+        int eval = ins->opcode == ADHOC_OP_VARIABLE_EVAL;
         if (local) {
-            x = ADHOC_X_LOCAL_REF;
+            x = eval ? ADHOC_X_LOCAL_EVAL : ADHOC_X_LOCAL_REF;
             op->a = ins->slot;
         } else if (ins->name_count == 1) {
             AdhocNameCache *cache = &c->caches[(*caches)++];
             cache->name = ins->inames[0];
-            x = ADHOC_X_GLOBAL_REF;
+            x = eval ? ADHOC_X_GLOBAL_EVAL : ADHOC_X_GLOBAL_REF;
             op->b.cache = cache;
         }
         break;
+    }
     case ADHOC_OP_ATTRIBUTE_PUSH:
         x = ADHOC_X_ATTRIBUTE_PUSH;
         op->b.name = ins->itext ? ins->itext : ctx->name_empty;
@@ -128,17 +131,6 @@ static void adhoc_translate_one(AdhocContext *ctx, AdhocCompiled *c, const Adhoc
     case ADHOC_OP_ATTRIBUTE_EVAL:
         x = ADHOC_X_ATTRIBUTE_EVAL;
         op->b.name = ins->name_count ? ins->inames[0] : ctx->name_empty;
-        break;
-    case ADHOC_OP_VARIABLE_EVAL:
-        if (local) {
-            x = ADHOC_X_LOCAL_EVAL;
-            op->a = ins->slot;
-        } else if (ins->name_count == 1) {
-            AdhocNameCache *cache = &c->caches[(*caches)++];
-            cache->name = ins->inames[0];
-            x = ADHOC_X_GLOBAL_EVAL;
-            op->b.cache = cache;
-        }
         break;
     case ADHOC_OP_ASSIGN:
     case ADHOC_OP_ASSIGN_OLD:

@@ -313,6 +313,32 @@ static inline int adhoc_plain_store(AdhocObject *o, const char *name, const Adho
         adhoc_put(sp - 1, ADHOC_BOOL, l_ == (want));                                                           \
         NEXT(1);                                                                                               \
     } while (0)
+/* pops the value and jumps when its truth is `when` */
+#define CONDITIONAL_JUMP(when)                                                                                 \
+    do {                                                                                                       \
+        CHARGE();                                                                                              \
+        if (sp <= base)                                                                                        \
+            goto step;                                                                                         \
+        const AdhocValue *v_ = sp - 1;                                                                         \
+        if (v_->tag == ADHOC_VARIABLE_REF)                                                                     \
+            v_ = v_->payload.slot;                                                                             \
+        else if (adhoc_tag_is_ref(v_->tag))                                                                    \
+            goto step;                                                                                         \
+        sp--;                                                                                                  \
+        ip = adhoc_truth(v_) == (when) ? code + ip->a : ip + 1;                                                \
+        DISPATCH();                                                                                            \
+    } while (0)
+/* resolves the value in place, keeps it, and jumps when its truth is `when` */
+#define LOGICAL_JUMP(when)                                                                                     \
+    do {                                                                                                       \
+        CHARGE();                                                                                              \
+        if (sp <= base || (adhoc_tag_is_ref(sp[-1].tag) && sp[-1].tag != ADHOC_VARIABLE_REF))                  \
+            goto step;                                                                                         \
+        if (sp[-1].tag == ADHOC_VARIABLE_REF)                                                                  \
+            sp[-1] = *sp[-1].payload.slot;                                                                     \
+        ip = adhoc_truth(sp - 1) == (when) ? code + ip->a : ip + 1;                                            \
+        DISPATCH();                                                                                            \
+    } while (0)
 #define LOCAL_K_JUMP(rel)                                                                                      \
     do {                                                                                                       \
         CHARGE_GROUP(4);                                                                                       \
@@ -624,54 +650,10 @@ dispatch:
         ip = code + ip->a;
         DISPATCH();
     }
-    HANDLER(JUMP_IF_TRUE)
-    {
-        CHARGE();
-        if (sp <= base)
-            goto step;
-        const AdhocValue *v = sp - 1;
-        if (v->tag == ADHOC_VARIABLE_REF)
-            v = v->payload.slot;
-        else if (adhoc_tag_is_ref(v->tag))
-            goto step;
-        sp--;
-        ip = adhoc_truth(v) ? code + ip->a : ip + 1;
-        DISPATCH();
-    }
-    HANDLER(JUMP_IF_FALSE)
-    {
-        CHARGE();
-        if (sp <= base)
-            goto step;
-        const AdhocValue *v = sp - 1;
-        if (v->tag == ADHOC_VARIABLE_REF)
-            v = v->payload.slot;
-        else if (adhoc_tag_is_ref(v->tag))
-            goto step;
-        sp--;
-        ip = adhoc_truth(v) ? ip + 1 : code + ip->a;
-        DISPATCH();
-    }
-    HANDLER(LOGICAL_AND)
-    {
-        CHARGE();
-        if (sp <= base || (adhoc_tag_is_ref(sp[-1].tag) && sp[-1].tag != ADHOC_VARIABLE_REF))
-            goto step;
-        if (sp[-1].tag == ADHOC_VARIABLE_REF)
-            sp[-1] = *sp[-1].payload.slot;
-        ip = adhoc_truth(sp - 1) ? ip + 1 : code + ip->a;
-        DISPATCH();
-    }
-    HANDLER(LOGICAL_OR)
-    {
-        CHARGE();
-        if (sp <= base || (adhoc_tag_is_ref(sp[-1].tag) && sp[-1].tag != ADHOC_VARIABLE_REF))
-            goto step;
-        if (sp[-1].tag == ADHOC_VARIABLE_REF)
-            sp[-1] = *sp[-1].payload.slot;
-        ip = adhoc_truth(sp - 1) ? code + ip->a : ip + 1;
-        DISPATCH();
-    }
+    HANDLER(JUMP_IF_TRUE) CONDITIONAL_JUMP(1);
+    HANDLER(JUMP_IF_FALSE) CONDITIONAL_JUMP(0);
+    HANDLER(LOGICAL_AND) LOGICAL_JUMP(0);
+    HANDLER(LOGICAL_OR) LOGICAL_JUMP(1);
     HANDLER(CALL)
     {
         CHARGE();

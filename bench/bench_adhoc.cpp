@@ -319,36 +319,15 @@ void bench_lua(benchmark::State &state, const Program *p)
     }
 }
 
-/* The pause of one collection with `live` objects reachable (arrays held
- * by one array in the root module) and as many dead; the minimum of the
- * repetitions. */
-void bench_collection_pause(benchmark::State &state)
+/* an empty array, held by `holder` when one is given */
+void make_array(AdhocContext *ctx, AdhocObject *holder)
 {
-    int64_t live = state.range(0);
-    AdhocContext *ctx = adhoc_create();
-    AdhocObject *holder = adhoc_new_array(ctx);
-    AdhocValue hv;
-    adhoc_make_object_value(&hv, holder);
-    adhoc_set_member(ctx, adhoc_root_module(ctx), "holder", &hv);
-    while ((int64_t)adhoc_object_count(ctx) < live) {
+    AdhocObject *array = adhoc_new_array(ctx);
+    if (holder) {
         AdhocValue v;
-        adhoc_make_object_value(&v, adhoc_new_array(ctx));
+        adhoc_make_object_value(&v, array);
         adhoc_array_push(ctx, holder, &v);
     }
-    double best = 0;
-    for (auto _ : state) {
-        while (adhoc_object_count(ctx) < adhoc_gc_threshold(ctx))
-            adhoc_new_array(ctx);
-        auto t0 = std::chrono::steady_clock::now();
-        adhoc_collect_garbage(ctx);
-        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.SetIterationTime(t);
-        if (best == 0 || t < best)
-            best = t;
-    }
-    state.counters["live"] = double(adhoc_object_count(ctx));
-    state.counters["min_ms"] = best * 1e3;
-    adhoc_destroy(ctx);
 }
 
 /* One group of four objects of the kinds a menu heap holds: an object with
@@ -374,8 +353,10 @@ void make_group(AdhocContext *ctx, AdhocObject *holder)
     }
 }
 
-/* The same pause with such groups live, and as many dead. */
-void bench_collection_pause_mixed(benchmark::State &state)
+/* The pause of one collection with `live` objects reachable (made by
+ * `make`, held by one array in the root module) and as many dead; the
+ * minimum of the repetitions. */
+void bench_collection_pause(benchmark::State &state, void (*make)(AdhocContext *, AdhocObject *))
 {
     int64_t live = state.range(0);
     AdhocContext *ctx = adhoc_create();
@@ -384,11 +365,11 @@ void bench_collection_pause_mixed(benchmark::State &state)
     adhoc_make_object_value(&hv, holder);
     adhoc_set_member(ctx, adhoc_root_module(ctx), "holder", &hv);
     while ((int64_t)adhoc_object_count(ctx) < live)
-        make_group(ctx, holder);
+        make(ctx, holder);
     double best = 0;
     for (auto _ : state) {
         while (adhoc_object_count(ctx) < adhoc_gc_threshold(ctx))
-            make_group(ctx, nullptr);
+            make(ctx, nullptr);
         auto t0 = std::chrono::steady_clock::now();
         adhoc_collect_garbage(ctx);
         double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -426,18 +407,17 @@ int main(int argc, char **argv)
     }
     for (size_t i = 0; i < run_names.size(); i += 2)
         pairs.push_back({run_names[i].c_str(), run_names[i + 1].c_str()});
-    benchmark::RegisterBenchmark("collection_pause", bench_collection_pause)
-        ->Arg(200000)
-        ->Arg(1000000)
-        ->Iterations(20)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("collection_pause_mixed", bench_collection_pause_mixed)
-        ->Arg(200000)
-        ->Arg(1000000)
-        ->Iterations(20)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    struct Live {
+        const char *name;
+        void (*make)(AdhocContext *, AdhocObject *);
+    };
+    for (const Live &live : {Live{"collection_pause", make_array}, Live{"collection_pause_mixed", make_group}})
+        benchmark::RegisterBenchmark(live.name, bench_collection_pause, live.make)
+            ->Arg(200000)
+            ->Arg(1000000)
+            ->Iterations(20)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     pairs.push_back({"collection_pause/1000000/iterations:20/manual_time",
                      "collection_pause/200000/iterations:20/manual_time"});
     pairs.push_back({"collection_pause_mixed/1000000/iterations:20/manual_time",
