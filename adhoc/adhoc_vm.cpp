@@ -17,10 +17,14 @@
 
 #include <string.h>
 
+/* computed gotos where the compiler has them; a build may ask for the
+ * switch with -DADHOC_THREADED=0 */
+#ifndef ADHOC_THREADED
 #if defined(__GNUC__)
 #define ADHOC_THREADED 1
 #else
 #define ADHOC_THREADED 0
+#endif
 #endif
 
 enum {
