@@ -242,9 +242,16 @@ static int32_t adhoc_simple_argument(const AdhocCompiled *c, int32_t pos, int32_
  * CALL with their number), 0 when there is none. */
 static int32_t adhoc_call_group(const AdhocCompiled *c, int32_t pos, const uint8_t *target)
 {
-    if (c->code[pos].plain != ADHOC_X_GLOBAL_EVAL)
+    /* the callee: a global, or a member of a local */
+    int32_t at;
+    if (c->code[pos].plain == ADHOC_X_GLOBAL_EVAL)
+        at = pos + 1;
+    else if (c->code[pos].plain == ADHOC_X_LOCAL_EVAL && pos + 1 < c->count &&
+             c->code[pos + 1].plain == ADHOC_X_ATTRIBUTE_EVAL && !target[pos + 1])
+        at = pos + 2;
+    else
         return 0;
-    int32_t at = pos + 1, args = 0;
+    int32_t args = 0;
     for (;;) {
         if (at < c->count && c->code[at].plain == ADHOC_X_CALL && c->code[at].a == args && !target[at])
             return at + 1 - pos;
@@ -264,7 +271,7 @@ static int32_t adhoc_call_group(const AdhocCompiled *c, int32_t pos, const uint8
 static void adhoc_mark_call_arguments(AdhocCompiled *c, int32_t pos, int32_t length)
 {
     int32_t end = pos + length - 1;
-    for (int32_t at = pos + 1; at < end;) {
+    for (int32_t at = c->code[pos].op == ADHOC_X_METHOD_CALL ? pos + 2 : pos + 1; at < end;) {
         int32_t n = adhoc_simple_argument(c, at, end);
         if (n == 3) {
             c->code[at].op = ADHOC_X_LOCAL_ADD_K;
@@ -285,8 +292,14 @@ static void adhoc_group(AdhocCompiled *c, const uint8_t *target)
             free_run++;
         int32_t call = adhoc_call_group(c, pos, target);
         if (call) {
-            op->op = ADHOC_X_GLOBAL_CALL;
-            op->a = call;
+            if (op->plain == ADHOC_X_GLOBAL_EVAL) {
+                op->op = ADHOC_X_GLOBAL_CALL;
+                op->a = call;
+            } else {
+                /* the head keeps its slot; the length goes where the member's record keeps no operand */
+                op->op = ADHOC_X_METHOD_CALL;
+                op->b.i = call;
+            }
             adhoc_mark_call_arguments(c, pos, call);
             continue;
         }

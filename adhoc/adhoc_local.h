@@ -362,8 +362,8 @@ void adhoc_frame_stack_free(AdhocContext *ctx);
     /* local compared with a constant, then a conditional jump (taken when the comparison is false) */       \
     X(LOCAL_K_JUMP_LT) X(LOCAL_K_JUMP_LE) X(LOCAL_K_JUMP_GT) X(LOCAL_K_JUMP_GE) X(LOCAL_K_JUMP_EQ)             \
     X(LOCAL_K_JUMP_NE)                                                                                         \
-    /* a global, simple arguments, the call */                                                                \
-    X(GLOBAL_CALL)                                                                                             \
+    /* a global, or a member of a local, then simple arguments, the call */                                \
+    X(GLOBAL_CALL) X(METHOD_CALL)                                                                              \
     /* a member of a local: its value, or its reference for a store */                                        \
     X(LOCAL_ATTRIBUTE_EVAL) X(LOCAL_ATTRIBUTE_PUSH)                                                          \
     /* an element of a local by a local: its value, or its reference for a store */                           \

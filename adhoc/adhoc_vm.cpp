@@ -177,6 +177,32 @@ static inline int adhoc_plain_store(AdhocObject *o, const char *name, const Adho
 }
 
 
+/* The simple arguments of a grouped call, read from their own records up
+ * to the call and written from v on; 0 when one would have to be resolved
+ * or computed by the general rules. */
+static inline int adhoc_group_arguments(const AdhocOp *q, const AdhocOp *call, const AdhocValue *locals, AdhocValue *v)
+{
+    while (q < call) {
+        const AdhocValue *l = &locals[q->a];
+        if (q->op == ADHOC_X_LOCAL_ADD_K) {
+            if (l->tag != ADHOC_INT)
+                return 0;
+            adhoc_put_int(v++, l->payload.i + q->b.i);
+            q += 3;
+        } else if (q->plain == ADHOC_X_LOCAL_EVAL) {
+            /* a local holding a reference would be resolved by the call */
+            if (adhoc_tag_is_ref(l->tag))
+                return 0;
+            *v++ = *l;
+            q++;
+        } else {
+            adhoc_put(v++, ADHOC_INT, q->a);
+            q++;
+        }
+    }
+    return 1;
+}
+
 #if ADHOC_THREADED
 #define HANDLER(name) x_##name:
 #define DISPATCH_OP(o) goto *labels[o]
@@ -892,29 +918,44 @@ dispatch:
             UNGROUP(length);
         const AdhocOp *call = ip + length - 1;
         NEED(call->a + 1);
-        AdhocValue *v = sp;
-        *v++ = *g;
-        for (const AdhocOp *q = ip + 1; q < call;) {
-            const AdhocValue *l = &locals[q->a];
-            if (q->op == ADHOC_X_LOCAL_ADD_K) {
-                if (l->tag != ADHOC_INT)
-                    UNGROUP(length);
-                adhoc_put_int(v++, l->payload.i + q->b.i);
-                q += 3;
-            } else if (q->plain == ADHOC_X_LOCAL_EVAL) {
-                /* a local holding a reference would be resolved by the call */
-                if (adhoc_tag_is_ref(l->tag))
-                    UNGROUP(length);
-                *v++ = *l;
-                q++;
-            } else {
-                adhoc_put(v++, ADHOC_INT, q->a);
-                q++;
-            }
-        }
-        sp = v;
+        *sp = *g;
+        if (!adhoc_group_arguments(ip + 1, call, locals, sp + 1))
+            UNGROUP(length);
+        sp += call->a + 1;
         call_fn = f;
         call_self = nullptr;
+        call_argc = call->a;
+        call_resume = call + 1;
+        call_pos = POS() + length - 1;
+        goto enter_call;
+    }
+    HANDLER(METHOD_CALL)
+    {
+        int32_t length = (int32_t)ip->b.i;
+        CHARGE_GROUP(length);
+        const AdhocValue *l = &locals[ip->a];
+        AdhocObject *o = l->tag == ADHOC_OBJECT ? l->payload.object : nullptr;
+        if (!o || o->kind != ADHOC_KIND_OBJECT) {
+            /* a member of something else: the member group does it */
+            cd += (uint32_t)length;
+            DISPATCH_OP(ADHOC_X_LOCAL_ATTRIBUTE_EVAL);
+        }
+        const AdhocValue *m = adhoc_plain_member(o, ip[1].b.name, &((AdhocOp *)ip)[1].a);
+        AdhocObject *f = m && adhoc_is_method_value(m) ? m->payload.object : nullptr;
+        if (!f || f->kind != ADHOC_KIND_FUNCTION || ctx->depth > ADHOC_MAX_DEPTH)
+            UNGROUP(length);
+        const AdhocOp *call = ip + length - 1;
+        NEED(call->a + 1);
+        if (!adhoc_group_arguments(ip + 2, call, locals, sp + 1))
+            UNGROUP(length);
+        /* The method runs with its receiver without the bound method the
+         * member read would make: nothing could see that object, and it
+         * is counted as made, so collections come when they would. */
+        ctx->object_count++;
+        *sp = *m;
+        sp += call->a + 1;
+        call_fn = f;
+        call_self = o;
         call_argc = call->a;
         call_resume = call + 1;
         call_pos = POS() + length - 1;

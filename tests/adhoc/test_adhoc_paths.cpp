@@ -447,6 +447,6 @@ TEST(AdhocPaths, FastPathMatchesThePlainPath)
                      ADHOC_X_LOCAL_K_JUMP_LT, ADHOC_X_LOCAL_K_JUMP_LE, ADHOC_X_LOCAL_K_JUMP_GT, ADHOC_X_LOCAL_K_JUMP_GE,
                      ADHOC_X_LOCAL_K_JUMP_EQ, ADHOC_X_LOCAL_K_JUMP_NE, ADHOC_X_GLOBAL_CALL, ADHOC_X_GLOBAL_EVAL,
                      ADHOC_X_LOCAL_ATTRIBUTE_EVAL, ADHOC_X_LOCAL_ATTRIBUTE_PUSH, ADHOC_X_LOCAL_ELEMENT_EVAL,
-                     ADHOC_X_LOCAL_ELEMENT_PUSH})
+                     ADHOC_X_LOCAL_ELEMENT_PUSH, ADHOC_X_METHOD_CALL})
         EXPECT_TRUE(forms.count(form)) << "no program of the corpus has group form " << form;
 }
