@@ -44,8 +44,7 @@ void adhoc_destroy(AdhocContext *ctx)
     free(ctx->stack);
     free(ctx->scopes);
     free(ctx->pinned);
-    adhoc_free_records(ctx);
-    adhoc_storage_release(ctx);
+    adhoc_heap_release(ctx);
     adhoc_frame_stack_free(ctx);
     adhoc_intern_table_free(&ctx->names);
     adhoc_intern_table_free(&ctx->reported);

@@ -6,24 +6,51 @@
  * same way; the memory of both goes back only with the context.
  */
 #include "adhoc/adhoc_local.h"
+#include "platform/host/host.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include <new>
+/* --- blocks --- */
 
-struct AdhocStorageChunk {
-    struct AdhocStorageChunk *next;
+enum {
+    /* record slabs and storage chunks are blocks of one size, cut from
+     * regions of the system's memory: the first region of a context in
+     * ordinary pages (most contexts are small), later ones in large pages
+     * where the system has them */
+    ADHOC_BLOCK_BYTES = 256 * 1024,
+    ADHOC_REGION_BYTES = PLAT_PAGES_ALIGN,
 };
+static_assert((int)ADHOC_SLAB_BYTES == (int)ADHOC_BLOCK_BYTES && (int)ADHOC_STORAGE_CHUNK == (int)ADHOC_BLOCK_BYTES, "one block size");
+static_assert(ADHOC_REGION_BYTES % ADHOC_BLOCK_BYTES == 0, "regions hold whole blocks");
+
+static void *adhoc_take_block(AdhocContext *ctx)
+{
+    if (ctx->region_cursor == ctx->region_end) {
+        if (ctx->region_count == ctx->region_capacity) {
+            ctx->region_capacity = ctx->region_capacity ? ctx->region_capacity * 2 : 8;
+            ctx->regions = (void **)adhoc_realloc(ctx->regions, (size_t)ctx->region_capacity * sizeof(void *));
+        }
+        char *region = (char *)plat_pages_alloc(ADHOC_REGION_BYTES, ctx->region_count > 0);
+        if (!region)
+            adhoc_out_of_memory();
+        ctx->regions[ctx->region_count++] = region;
+        ctx->region_cursor = region;
+        ctx->region_end = region + ADHOC_REGION_BYTES;
+    }
+    void *block = ctx->region_cursor;
+    ctx->region_cursor += ADHOC_BLOCK_BYTES;
+    return block;
+}
 
 /* --- records --- */
 
 static AdhocSlab *adhoc_new_slab(AdhocContext *ctx)
 {
     AdhocSlab *slab = (AdhocSlab *)calloc(1, sizeof(AdhocSlab));
-    void *block = ::operator new(ADHOC_SLAB_BYTES, std::align_val_t(ADHOC_SLAB_BYTES), std::nothrow);
-    if (!slab || !block)
+    if (!slab)
         adhoc_out_of_memory();
+    void *block = adhoc_take_block(ctx);
     slab->records = (AdhocObject *)block;
     slab->ctx = ctx;
     *(AdhocSlab **)block = slab;
@@ -80,19 +107,31 @@ AdhocObject *adhoc_new_object_record(AdhocContext *ctx, int kind)
     return o;
 }
 
-/* the slabs themselves; what their records own is released already */
-void adhoc_free_records(AdhocContext *ctx)
+/* Slabs, storage and the regions under them; what the records own is
+ * released already. */
+void adhoc_heap_release(AdhocContext *ctx)
 {
-    AdhocSlab *slab = ctx->slabs;
-    while (slab) {
+    for (AdhocSlab *slab = ctx->slabs; slab;) {
         AdhocSlab *next = slab->next;
-        ADHOC_UNPOISON(slab->records, ADHOC_SLAB_BYTES);
-        ::operator delete(slab->records, std::align_val_t(ADHOC_SLAB_BYTES));
         free(slab);
         slab = next;
     }
     ctx->slabs = ctx->last_slab = ctx->alloc_slab = nullptr;
     ctx->alloc_word = 0;
+    for (int k = 0; k < ADHOC_STORAGE_CLASSES; k++) {
+        free(ctx->storage_free[k].blocks);
+        ctx->storage_free[k] = {};
+    }
+    ctx->storage_cursor = ctx->storage_end = nullptr;
+    for (int32_t i = 0; i < ctx->region_count; i++) {
+        /* the next user of these addresses must not meet our poison */
+        ADHOC_UNPOISON(ctx->regions[i], ADHOC_REGION_BYTES);
+        plat_pages_free(ctx->regions[i], ADHOC_REGION_BYTES);
+    }
+    free(ctx->regions);
+    ctx->regions = nullptr;
+    ctx->region_count = ctx->region_capacity = 0;
+    ctx->region_cursor = ctx->region_end = nullptr;
 }
 
 /* --- storage --- */
@@ -133,13 +172,8 @@ void *adhoc_storage_alloc(AdhocContext *ctx, size_t bytes)
     if ((size_t)(ctx->storage_end - ctx->storage_cursor) < size) {
         /* what is left of the old chunk is too small for this class; it
          * stays unused */
-        AdhocStorageChunk *chunk = (AdhocStorageChunk *)malloc(ADHOC_STORAGE_CHUNK);
-        if (!chunk)
-            adhoc_out_of_memory();
-        chunk->next = ctx->storage_chunks;
-        ctx->storage_chunks = chunk;
-        ctx->storage_cursor = (char *)chunk + 64;
-        ctx->storage_end = (char *)chunk + ADHOC_STORAGE_CHUNK;
+        ctx->storage_cursor = (char *)adhoc_take_block(ctx);
+        ctx->storage_end = ctx->storage_cursor + ADHOC_STORAGE_CHUNK;
         ADHOC_POISON(ctx->storage_cursor, ctx->storage_end - ctx->storage_cursor);
     }
     void *p = ctx->storage_cursor;
@@ -181,19 +215,3 @@ void *adhoc_storage_resize(AdhocContext *ctx, void *p, size_t old_bytes, size_t 
     return q;
 }
 
-void adhoc_storage_release(AdhocContext *ctx)
-{
-    AdhocStorageChunk *chunk = ctx->storage_chunks;
-    while (chunk) {
-        AdhocStorageChunk *next = chunk->next;
-        ADHOC_UNPOISON(chunk, ADHOC_STORAGE_CHUNK);
-        free(chunk);
-        chunk = next;
-    }
-    ctx->storage_chunks = nullptr;
-    ctx->storage_cursor = ctx->storage_end = nullptr;
-    for (int k = 0; k < ADHOC_STORAGE_CLASSES; k++) {
-        free(ctx->storage_free[k].blocks);
-        ctx->storage_free[k] = {};
-    }
-}

@@ -267,9 +267,14 @@ struct AdhocContext {
     /* storage of strings, lists and members up to ADHOC_STORAGE_SMALL
      * bytes: free blocks by size class, and the chunk they are cut from */
     AdhocStorageFree storage_free[ADHOC_STORAGE_CLASSES];
-    struct AdhocStorageChunk *storage_chunks;
     char *storage_cursor;
     char *storage_end;
+    /* the system memory the slabs and the storage chunks are cut from */
+    void **regions;
+    int32_t region_count;
+    int32_t region_capacity;
+    char *region_cursor;
+    char *region_end;
     /* frequently used names, interned once */
     const char *name_empty;
     const char *name_value;
@@ -441,13 +446,13 @@ void *adhoc_storage_alloc(AdhocContext *ctx, size_t bytes);
 void adhoc_storage_free(AdhocContext *ctx, void *p, size_t bytes);
 /* the block grown or shrunk from old_bytes to new_bytes, contents kept */
 void *adhoc_storage_resize(AdhocContext *ctx, void *p, size_t old_bytes, size_t new_bytes);
-void adhoc_storage_release(AdhocContext *ctx);
 void *adhoc_alloc(size_t size);
 void *adhoc_realloc(void *p, size_t size);
 [[noreturn]] void adhoc_out_of_memory(void);
 /* a new record of that kind, its fields zero */
 AdhocObject *adhoc_new_object_record(AdhocContext *ctx, int kind);
-void adhoc_free_records(AdhocContext *ctx);
+/* the slabs, the storage and their memory: the context ends */
+void adhoc_heap_release(AdhocContext *ctx);
 /* counts storage of strings and lists; past the limit the running script
  * is stopped with an error at its next instruction */
 void adhoc_heap_account(AdhocContext *ctx, int64_t delta);
