@@ -76,7 +76,9 @@ static void adhoc_trace(AdhocContext *ctx, AdhocObject *o)
         break;
     case ADHOC_KIND_MAP:
         for (int32_t i = 0; i < o->list.count; i++) {
-            adhoc_mark(&o->list.keys[i]);
+            /* keys that are positions are ints, and not kept */
+            if (o->list.sparse)
+                adhoc_mark(&o->list.keys[i]);
             adhoc_mark(&o->list.items[i]);
         }
         break;
@@ -158,7 +160,7 @@ void adhoc_free_object(AdhocContext *ctx, AdhocObject *o)
         /* most lists the collector frees never held an item */
         if (o->list.items) {
             size_t bytes = (size_t)o->list.capacity * sizeof(AdhocValue);
-            ctx->heap_bytes -= (uint64_t)bytes * (o->list.keys ? 2 : 1);
+            ctx->heap_bytes -= (uint64_t)bytes * (o->kind == ADHOC_KIND_MAP ? 2 : 1);
             adhoc_storage_free(ctx, o->list.items, bytes);
             adhoc_storage_free(ctx, o->list.keys, bytes);
             adhoc_map_index_free(&o->list);

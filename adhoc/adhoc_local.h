@@ -35,7 +35,7 @@ typedef struct AdhocString {
     char small[ADHOC_SMALL_STRING];
 } AdhocString;
 
-/* arrays (keys null) and maps (keys parallel to items) */
+/* arrays (keys null) and maps (keys parallel to items, see `sparse`) */
 typedef struct AdhocList {
     AdhocValue *items;
     AdhocValue *keys;
@@ -46,8 +46,9 @@ typedef struct AdhocList {
     uint64_t *index;
     int32_t index_capacity;
     int32_t index_count;
-    /* maps: the key at every position is that position as an int (0, 1,
-     * 2, ...), so a number key is found by its value, with no index */
+    /* maps: 0 while the key at every position is that position as an int
+     * (0, 1, 2, ...): a number key is then found by its value, and `keys`
+     * is not made (the keys are counted in the heap bytes all the same) */
     uint8_t sparse;
 } AdhocList;
 

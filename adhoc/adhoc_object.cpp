@@ -67,9 +67,21 @@ void adhoc_list_reserve(AdhocContext *ctx, AdhocList *list, int32_t needed, int 
     }
     size_t old_bytes = (size_t)list->capacity * sizeof(AdhocValue), new_bytes = (size_t)capacity * sizeof(AdhocValue);
     list->items = (AdhocValue *)adhoc_storage_resize(ctx, list->items, old_bytes, new_bytes);
-    if (with_keys)
+    /* a map's keys are counted above in any case, but kept only once they
+     * are not 0, 1, 2, ... (adhoc_map_keys_made) */
+    if (with_keys && list->keys)
         list->keys = (AdhocValue *)adhoc_storage_resize(ctx, list->keys, old_bytes, new_bytes);
     list->capacity = capacity;
+}
+
+/* A map whose keys were its positions gets them written out, as the key
+ * that breaks that order is about to be appended. */
+static void adhoc_map_keys_made(AdhocContext *ctx, AdhocList *list)
+{
+    list->keys = (AdhocValue *)adhoc_storage_alloc(ctx, (size_t)list->capacity * sizeof(AdhocValue));
+    for (int32_t i = 0; i < list->count; i++)
+        adhoc_value_set(&list->keys[i], ADHOC_INT, 0, i, nullptr, nullptr);
+    list->sparse = 1;
 }
 
 void adhoc_list_append(AdhocContext *ctx, AdhocList *list, const AdhocValue *value, int with_key,
@@ -80,9 +92,10 @@ void adhoc_list_append(AdhocContext *ctx, AdhocList *list, const AdhocValue *val
     adhoc_list_reserve(ctx, list, list->count + 1, with_key);
     list->items[list->count] = *value;
     if (with_key) {
-        adhoc_value_set(&list->keys[list->count], key->tag, 0, key->payload.i, nullptr, nullptr);
-        if (key->tag != ADHOC_INT || key->payload.i != list->count)
-            list->sparse = 1;
+        if (!list->sparse && (key->tag != ADHOC_INT || key->payload.i != list->count))
+            adhoc_map_keys_made(ctx, list);
+        if (list->sparse)
+            adhoc_value_set(&list->keys[list->count], key->tag, 0, key->payload.i, nullptr, nullptr);
     }
     list->count++;
     if (with_key && list->sparse)
@@ -191,7 +204,10 @@ void adhoc_map_key_at(AdhocValue *out, AdhocObject *map, int32_t index)
         adhoc_value_zero(out);
         return;
     }
-    *out = map->list.keys[index];
+    if (map->list.sparse)
+        *out = map->list.keys[index];
+    else
+        adhoc_value_set(out, ADHOC_INT, 0, index, nullptr, nullptr);
 }
 
 /* --- objects --- */
