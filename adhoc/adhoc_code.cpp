@@ -303,6 +303,15 @@ static void adhoc_group(AdhocCompiled *c, const uint8_t *target)
             adhoc_mark_call_arguments(c, pos, call);
             continue;
         }
+        if (free_run >= 3 && op->plain == ADHOC_X_LOCAL_EVAL && c->code[pos + 1].plain == ADHOC_X_POP_OLD &&
+            c->code[pos + 2].plain == ADHOC_X_SET_STATE && c->code[pos + 2].a != 0) {
+            op->op = ADHOC_X_LOCAL_RETURN;
+            continue;
+        }
+        if (op->plain == ADHOC_X_POP_OLD && pos == c->count - 1) {
+            op->op = ADHOC_X_POP_OLD_END;
+            continue;
+        }
         if (free_run >= 5 && op->plain == ADHOC_X_LOCAL_REF && adhoc_is_add_k(c, pos + 1) &&
             c->code[pos + 4].plain == ADHOC_X_ASSIGN_POP) {
             op->op = ADHOC_X_LOCAL_SET_ADD_K;

@@ -373,7 +373,9 @@ void adhoc_frame_stack_free(AdhocContext *ctx);
     /* a member of a local: its value, or its reference for a store */                                        \
     X(LOCAL_ATTRIBUTE_EVAL) X(LOCAL_ATTRIBUTE_PUSH)                                                          \
     /* an element of a local by a local: its value, or its reference for a store */                           \
-    X(LOCAL_ELEMENT_EVAL) X(LOCAL_ELEMENT_PUSH)
+    X(LOCAL_ELEMENT_EVAL) X(LOCAL_ELEMENT_PUSH)                                                               \
+    /* a local made the result and the frame ended; the last instruction taking the result, then the end */ \
+    X(LOCAL_RETURN) X(POP_OLD_END)
 
 enum {
 #define ADHOC_X_ENUM(name) ADHOC_X_##name,

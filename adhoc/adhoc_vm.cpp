@@ -785,6 +785,34 @@ dispatch:
         sp--;
         NEXT(1);
     }
+    HANDLER(POP_OLD_END)
+    {
+        CHARGE();
+        if (sp <= base)
+            goto step;
+        if (sp[-1].tag == ADHOC_VARIABLE_REF)
+            frame->result = *sp[-1].payload.slot;
+        else if (!adhoc_tag_is_ref(sp[-1].tag))
+            frame->result = sp[-1];
+        else
+            goto step;
+        sp--;
+        ctx->line = LINES[POS()];
+        goto frame_done;
+    }
+    HANDLER(LOCAL_RETURN)
+    {
+        CHARGE_GROUP(3);
+        const AdhocValue *v = &locals[ip->a];
+        if (v->tag == ADHOC_VARIABLE_REF)
+            frame->result = *v->payload.slot;
+        else if (!adhoc_tag_is_ref(v->tag))
+            frame->result = *v;
+        else
+            UNGROUP(3);
+        ctx->line = LINES[POS() + 2];
+        goto frame_done;
+    }
     HANDLER(POP)
     {
         CHARGE();

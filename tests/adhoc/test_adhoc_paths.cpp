@@ -79,6 +79,30 @@ const Case kCorpus[] = {
           3: VARIABLE_PUSH [f] -1  3: VARIABLE_EVAL [fib] -1  3: INT_CONST 7  3: CALL 1  3: ASSIGN_POP
           4: NOP
         })"},
+    {"returns", R"(
+        unit main [] locals 1 {
+          1: FUNCTION_DEFINE pick unit pick [v] locals 2 {
+               30: VARIABLE_EVAL [keepref] -1  30: VARIABLE_PUSH [w] 1  30: VARIABLE_PUSH [v] 0  30: CALL 2  30: POP
+               31: VARIABLE_EVAL [w] 1  32: POP_OLD  33: SET_STATE 1
+             }
+          1: FUNCTION_DEFINE hold unit hold [v] locals 2 {
+               34: VARIABLE_EVAL [keepref] -1  34: VARIABLE_PUSH [w] 1  34: VARIABLE_PUSH [v] 0  34: CALL 2  34: POP
+               35: VARIABLE_EVAL [w] 1  36: POP_OLD
+             }
+          2: VARIABLE_EVAL [start] -1  2: CALL 0  2: POP
+          3: VARIABLE_PUSH [i] 0  3: INT_CONST 0  3: ASSIGN_POP
+          4: VARIABLE_EVAL [i] 0  4: INT_CONST 3  4: BINARY_OPERATOR <  4: JUMP_IF_FALSE 20
+          5: VARIABLE_PUSH [i] 0  5: VARIABLE_EVAL [pick] -1  5: VARIABLE_EVAL [i] 0  5: INT_CONST 1
+          5: BINARY_OPERATOR +  5: CALL 1  5: ASSIGN_POP
+          6: JUMP 8
+          10: VARIABLE_EVAL [keepref] -1  10: VARIABLE_PUSH [g] -1  10: VARIABLE_EVAL [pick] -1  10: INT_CONST 5
+          10: CALL 1  10: CALL 2  10: POP
+          11: VARIABLE_EVAL [pick] -1  11: INT_CONST 100  11: CALL 1  11: POP
+          12: VARIABLE_EVAL [keepref] -1  12: VARIABLE_PUSH [h] -1  12: VARIABLE_EVAL [hold] -1  12: INT_CONST 6
+          12: CALL 1  12: CALL 2  12: POP
+          13: VARIABLE_EVAL [hold] -1  13: INT_CONST 100  13: CALL 1  13: POP
+          7: VARIABLE_EVAL [i] 0  8: POP_OLD  9: SET_STATE 1
+        })"},
     {"depth", R"(
         unit main [] {
           1: FUNCTION_DEFINE dive unit dive [d] locals 1 {
@@ -182,6 +206,7 @@ const Case kCorpus[] = {
           1: FUNCTION_DEFINE again unit again [x] locals 1 {
                60: VARIABLE_EVAL [x] 0  60: INT_CONST 10  60: BINARY_OPERATOR *  60: POP_OLD
              }
+          1: FUNCTION_DEFINE back unit back [x] locals 1 { 62: VARIABLE_EVAL [x] 0  62: POP_OLD  63: SET_STATE 1 }
           1: FUNCTION_DEFINE onpump unit onpump [] {
                61: VARIABLE_PUSH [pumped] -1  61: VARIABLE_EVAL [pumped] -1  61: INT_CONST 1  61: BINARY_OPERATOR +
                61: ASSIGN_POP
@@ -201,6 +226,8 @@ const Case kCorpus[] = {
           13: VARIABLE_PUSH [rb] -1  13: VARIABLE_EVAL [b] 1  13: ASSIGN_POP
           14: VARIABLE_EVAL [b] 1  14: LOGICAL_AND 70  14: POP
           15: VARIABLE_EVAL [b] 1  15: LOGICAL_OR 3  15: POP
+          16: VARIABLE_PUSH [y] -1  16: VARIABLE_EVAL [reenter] -1  16: VARIABLE_EVAL [back] -1  16: VARIABLE_EVAL [b] 1
+          16: CALL 2  16: ASSIGN_POP
         })"},
     /* members of instances, classes along the chain, native types, builtins */
     {"members", R"(
@@ -447,6 +474,6 @@ TEST(AdhocPaths, FastPathMatchesThePlainPath)
                      ADHOC_X_LOCAL_K_JUMP_LT, ADHOC_X_LOCAL_K_JUMP_LE, ADHOC_X_LOCAL_K_JUMP_GT, ADHOC_X_LOCAL_K_JUMP_GE,
                      ADHOC_X_LOCAL_K_JUMP_EQ, ADHOC_X_LOCAL_K_JUMP_NE, ADHOC_X_GLOBAL_CALL, ADHOC_X_GLOBAL_EVAL,
                      ADHOC_X_LOCAL_ATTRIBUTE_EVAL, ADHOC_X_LOCAL_ATTRIBUTE_PUSH, ADHOC_X_LOCAL_ELEMENT_EVAL,
-                     ADHOC_X_LOCAL_ELEMENT_PUSH, ADHOC_X_METHOD_CALL})
+                     ADHOC_X_LOCAL_ELEMENT_PUSH, ADHOC_X_METHOD_CALL, ADHOC_X_LOCAL_RETURN, ADHOC_X_POP_OLD_END})
         EXPECT_TRUE(forms.count(form)) << "no program of the corpus has group form " << form;
 }
