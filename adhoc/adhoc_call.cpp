@@ -196,16 +196,7 @@ static int adhoc_call_function(AdhocContext *ctx, AdhocObject *fn, AdhocObject *
 {
     if (ctx->depth > ADHOC_MAX_DEPTH)
         return adhoc_error(ctx, "call depth exceeded");
-    AdhocCodeUnit *unit = fn->fn.unit;
-    AdhocFrame *frame = adhoc_frame_push(ctx, unit, fn->fn.scope);
-    frame->self = self;
-    frame->scope_base = ctx->scope_count;
-    int32_t slots = unit->slot_count < 1 ? 1 : unit->slot_count;
-    int32_t n = argc < unit->param_count ? argc : unit->param_count;
-    if (n > slots)
-        n = slots;
-    for (int32_t i = 0; i < n; i++)
-        frame->locals[i] = argv[i];
+    AdhocFrame *frame = adhoc_frame_for_call(ctx, fn, self, argc, argv);
     const char *source_name = ctx->source_name;
     uint32_t line = ctx->line;
     int32_t stack_count = ctx->stack_count;

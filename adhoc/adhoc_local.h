@@ -672,6 +672,24 @@ static inline AdhocFrame *adhoc_frame_push(AdhocContext *ctx, AdhocCodeUnit *uni
     return frame;
 }
 
+/* a new frame for a call of the script function fn with its receiver (or
+ * null) and argc arguments, of which the parameters take their own */
+static inline AdhocFrame *adhoc_frame_for_call(AdhocContext *ctx, AdhocObject *fn, AdhocObject *self, int32_t argc,
+                                               const AdhocValue *argv)
+{
+    AdhocCodeUnit *unit = fn->fn.unit;
+    AdhocFrame *frame = adhoc_frame_push(ctx, unit, fn->fn.scope);
+    frame->self = self;
+    frame->scope_base = ctx->scope_count;
+    int32_t slots = unit->slot_count < 1 ? 1 : unit->slot_count;
+    int32_t n = argc < unit->param_count ? argc : unit->param_count;
+    if (n > slots)
+        n = slots;
+    for (int32_t i = 0; i < n; i++)
+        frame->locals[i] = argv[i];
+    return frame;
+}
+
 /* drops the newest frame */
 static inline void adhoc_frame_pop(AdhocContext *ctx, AdhocFrame *frame)
 {

@@ -90,6 +90,19 @@ static inline int adhoc_is_method_value(const AdhocValue *v)
     return o && o->is_method && (o->kind == ADHOC_KIND_FUNCTION || o->kind == ADHOC_KIND_NATIVE);
 }
 
+/* The frame's result from v as POP_OLD takes it: a variable's value, or
+ * the value itself; 0 for another reference (the general form's case). */
+static inline int adhoc_take_result(AdhocFrame *frame, const AdhocValue *v)
+{
+    if (v->tag == ADHOC_VARIABLE_REF)
+        frame->result = *v->payload.slot;
+    else if (!adhoc_tag_is_ref(v->tag))
+        frame->result = *v;
+    else
+        return 0;
+    return 1;
+}
+
 /* The member a global read or reference finds, when its cache still holds. */
 static inline const AdhocValue *adhoc_cached_member(const AdhocContext *ctx, const AdhocFrame *frame,
                                                     const AdhocNameCache *c)
@@ -774,13 +787,7 @@ dispatch:
     HANDLER(POP_OLD)
     {
         CHARGE();
-        if (sp <= base)
-            goto step;
-        if (sp[-1].tag == ADHOC_VARIABLE_REF)
-            frame->result = *sp[-1].payload.slot;
-        else if (!adhoc_tag_is_ref(sp[-1].tag))
-            frame->result = sp[-1];
-        else
+        if (sp <= base || !adhoc_take_result(frame, sp - 1))
             goto step;
         sp--;
         NEXT(1);
@@ -788,13 +795,7 @@ dispatch:
     HANDLER(POP_OLD_END)
     {
         CHARGE();
-        if (sp <= base)
-            goto step;
-        if (sp[-1].tag == ADHOC_VARIABLE_REF)
-            frame->result = *sp[-1].payload.slot;
-        else if (!adhoc_tag_is_ref(sp[-1].tag))
-            frame->result = sp[-1];
-        else
+        if (sp <= base || !adhoc_take_result(frame, sp - 1))
             goto step;
         sp--;
         ctx->line = LINES[POS()];
@@ -803,12 +804,7 @@ dispatch:
     HANDLER(LOCAL_RETURN)
     {
         CHARGE_GROUP(3);
-        const AdhocValue *v = &locals[ip->a];
-        if (v->tag == ADHOC_VARIABLE_REF)
-            frame->result = *v->payload.slot;
-        else if (!adhoc_tag_is_ref(v->tag))
-            frame->result = *v;
-        else
+        if (!adhoc_take_result(frame, &locals[ip->a]))
             UNGROUP(3);
         ctx->line = LINES[POS() + 2];
         goto frame_done;
@@ -1058,15 +1054,7 @@ budget_step:
 enter_call:
 {
     AdhocCodeUnit *unit = call_fn->fn.unit;
-    AdhocFrame *callee = adhoc_frame_push(ctx, unit, call_fn->fn.scope);
-    callee->self = call_self;
-    callee->scope_base = ctx->scope_count;
-    int32_t slots = unit->slot_count < 1 ? 1 : unit->slot_count;
-    int32_t n = call_argc < unit->param_count ? call_argc : unit->param_count;
-    if (n > slots)
-        n = slots;
-    for (int32_t i = 0; i < n; i++)
-        callee->locals[i] = sp[i - call_argc];
+    AdhocFrame *callee = adhoc_frame_for_call(ctx, call_fn, call_self, call_argc, sp - call_argc);
     callee->saved_line = LINES[call_pos];
     callee->caller = frame;
     callee->resume = call_resume;

@@ -8,6 +8,7 @@
  * aborts.
  */
 #include "adhoc/adhoc_testing.h"
+#include "fuzz_adhoc_frames.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -16,17 +17,6 @@
 #include <string.h>
 
 #include <string>
-
-/* as in fuzz_adhoc_load: units with huge frames only keep the machine busy */
-static int fuzz_frames_small(const AdhocCodeUnit *unit, int depth)
-{
-    if (unit->slot_count > 4096 || depth > 64)
-        return 0;
-    for (int32_t i = 0; i < unit->instruction_count; i++)
-        if (unit->instructions[i].nested && !fuzz_frames_small(unit->instructions[i].nested, depth + 1))
-            return 0;
-    return 1;
-}
 
 struct FuzzRun {
     AdhocContext *ctx;
