@@ -186,6 +186,18 @@ static inline void plat_write_u32le(void *p, uint32_t v)
     b[3] = (uint8_t)(v >> 24);
 }
 
+/* --- memory --- */
+/* Memory straight from the system for allocators of their own: `bytes` (a
+ * multiple of PLAT_PAGES_ALIGN) of zeroed memory at an address that is a
+ * multiple of PLAT_PAGES_ALIGN. With `large` set the system is asked to
+ * back it with large pages where it offers them, which saves page faults
+ * and address translations for memory that is used densely. Null when it
+ * cannot be had. */
+enum { PLAT_PAGES_ALIGN = 2 * 1024 * 1024 };
+void *plat_pages_alloc(size_t bytes, int large);
+/* gives back a block of plat_pages_alloc whole; null is accepted */
+void plat_pages_free(void *pages, size_t bytes);
+
 /* --- float unit --- */
 /* Console-matching computations (motion curves, course vision lookups,
  * font abbreviation, the lifted helpers) run with round toward zero and
