@@ -1,0 +1,21 @@
+/*
+ * kivo_main.cpp: the process entry of the program "kivo". It is the one
+ * place that names every subsystem: each one present registers its
+ * tables with the layers below it, then the program runs. A subsystem
+ * that lands adds its registration here.
+ */
+#include "disc/data/disc_data.h"
+#include "game/game.h"
+#include "menu/menu.h"
+#include "platform/app/app.h"
+
+/* SDL's entry gives main the arguments as UTF-8 on every host. */
+#include <SDL2/SDL_main.h>
+
+int main(int argc, char *argv[])
+{
+    db_install_table_merge();
+    game_register_app_hooks();
+    menu_register_app_hooks();
+    return app_main(argc, argv);
+}
