@@ -161,174 +161,92 @@ static const AppChoice app_ui_filter[] = {{"smooth", 0}, {"sharp", 1}, {"nearest
 static const AppChoice app_yes_no[] = {{"yes", 1}, {"no", 0}, {nullptr, 0}};
 static const AppChoice app_renderer[] = {{"opengl", 0}, {"vulkan", 1}, {nullptr, 0}};
 
+typedef CommandLineOptions O;
+
+/* One option; rows are written with designated fields, the rest keep
+ * their defaults. */
 typedef struct AppOptionRow {
     const char *name;
     AppOptionKind kind;
-    int32_t needs_value; /* standing last it prints "<option> needs a value" instead of turning positional */
-    int32_t direct;      /* sets the direct-race flag */
-    int32_t CommandLineOptions::*number; /* flags, whole numbers, choices */
-    double CommandLineOptions::*decimal;
-    const char *CommandLineOptions::*text;
-    int32_t set;         /* the value a flag sets */
-    uint32_t min, max;   /* whole numbers */
-    double dmin, dmax;   /* decimals */
-    int32_t above;
-    const AppChoice *choices;
-    const char *bad;     /* printed for a bad value, null: silent */
-    int32_t code;        /* exit code of a bad value */
+    int32_t needs_value = 0; /* standing last it prints "<option> needs a value" instead of turning positional */
+    int32_t direct = 0;      /* sets the direct-race flag */
+    int32_t O::*number = nullptr; /* flags, whole numbers, choices */
+    double O::*decimal = nullptr;
+    const char *O::*text = nullptr;
+    int32_t set = 1;         /* the value a flag sets */
+    uint32_t min = 0, max = 0;   /* whole numbers */
+    double dmin = 0, dmax = 0;   /* decimals */
+    int32_t above = 0;
+    const AppChoice *choices = nullptr;
+    const char *bad = nullptr;   /* printed for a bad value, null: silent */
+    int32_t code = APP_EXIT_USAGE; /* exit code of a bad value */
 } AppOptionRow;
-
-typedef CommandLineOptions O;
-
-static AppOptionRow app_flag(const char *name, int32_t O::*field, int32_t set = 1, int direct = 0)
-{
-    AppOptionRow r = {};
-    r.name = name;
-    r.kind = OPT_FLAG;
-    r.number = field;
-    r.set = set;
-    r.direct = direct;
-    r.code = APP_EXIT_USAGE;
-    return r;
-}
-
-static AppOptionRow app_text(const char *name, AppOptionKind kind, const char *O::*field, int needs_value = 0,
-                             const char *bad = nullptr, int direct = 0)
-{
-    AppOptionRow r = {};
-    r.name = name;
-    r.kind = kind;
-    r.text = field;
-    r.needs_value = needs_value;
-    r.bad = bad;
-    r.direct = direct;
-    r.code = APP_EXIT_USAGE;
-    return r;
-}
-
-static AppOptionRow app_uint(const char *name, int32_t O::*field, uint32_t min, uint32_t max, int needs_value = 0,
-                             const char *bad = nullptr, int direct = 0)
-{
-    AppOptionRow r = {};
-    r.name = name;
-    r.kind = OPT_UINT;
-    r.number = field;
-    r.min = min;
-    r.max = max;
-    r.needs_value = needs_value;
-    r.bad = bad;
-    r.direct = direct;
-    r.code = APP_EXIT_USAGE;
-    return r;
-}
-
-static AppOptionRow app_decimal(const char *name, double O::*field, double min, double max, int above,
-                                int needs_value = 0, const char *bad = nullptr)
-{
-    AppOptionRow r = {};
-    r.name = name;
-    r.kind = OPT_DECIMAL;
-    r.decimal = field;
-    r.dmin = min;
-    r.dmax = max;
-    r.above = above;
-    r.needs_value = needs_value;
-    r.bad = bad;
-    r.code = APP_EXIT_USAGE;
-    return r;
-}
-
-static AppOptionRow app_choice(const char *name, int32_t O::*field, const AppChoice *choices, int needs_value = 0,
-                               const char *bad = nullptr, int32_t code = APP_EXIT_USAGE)
-{
-    AppOptionRow r = {};
-    r.name = name;
-    r.kind = OPT_CHOICE;
-    r.number = field;
-    r.choices = choices;
-    r.needs_value = needs_value;
-    r.bad = bad;
-    r.code = code;
-    return r;
-}
-
-static AppOptionRow app_size(const char *name)
-{
-    AppOptionRow r = {};
-    r.name = name;
-    r.kind = OPT_SIZE;
-    r.code = APP_EXIT_USAGE;
-    return r;
-}
 
 static const char app_label_message[] = "race option needs a label (up to 80 characters)";
 
-static const AppOptionRow *app_option_rows(size_t *count)
-{
-    static const AppOptionRow rows[] = {
-        /* files and settings */
-        app_text("--config-file", OPT_CONFIG, &O::config_file),
-        app_flag("--no-config", nullptr),
-        app_text("--save-dir", OPT_TEXT, &O::save_dir),
-        app_text("--player-name", OPT_TEXT, &O::player_name),
-        app_choice("--renderer", &O::renderer, app_renderer, 1, APP_RENDERER_MESSAGE, APP_EXIT_FAILURE),
-        /* video */
-        app_size("--window"),
-        app_flag("--fullscreen", &O::fullscreen),
-        app_choice("--vsync", &O::vsync, app_on_off),
-        app_choice("--upscale", &O::upscaling, app_upscale),
-        app_choice("--ui-filter", &O::ui_filter, app_ui_filter),
-        app_uint("--text-sharpness", &O::text_sharpness, 0, 100),
-        /* start of the menus */
-        app_flag("--intro", &O::intro, 1),
-        app_flag("--skip-intro", &O::intro, 0),
-        app_flag("--first-run", &O::first_run),
-        app_flag("--video-settings", &O::video_settings),
-        app_flag("--preview-courses", &O::preview_courses),
-        app_decimal("--music-tempo", &O::music_tempo, 0.5, 1.5, 0, 1, "--music-tempo expects 0.5..1.5"),
-        app_uint("--loading-logo", &O::loading_logo, 0, 1),
-        /* direct races */
-        app_flag("--race-preview", &O::race_preview, 1, 1),
-        app_flag("--drive", &O::drive, 1, 1),
-        app_flag("--split-screen", &O::split_screen, 1, 1),
-        app_flag("--time-trial", &O::time_trial, 1, 1),
-        app_flag("--pre-race", &O::pre_race, 1, 1),
-        app_text("--race-course", OPT_LABEL, &O::race_course, 0, app_label_message, 1),
-        app_text("--race-car", OPT_LABEL, &O::race_car, 0, app_label_message, 1),
-        app_text("--race-car-2p", OPT_LABEL, &O::race_car_2p, 0, nullptr, 1),
-        app_uint("--color", &O::color, 0, 127, 1, nullptr, 1),
-        /* studio */
-        app_text("--studio", OPT_TEXT, &O::studio_car),
-        app_text("--preview", OPT_TEXT, &O::preview_car),
-        app_size("--preview-size"),
-        /* automation and screenshots */
-        app_text("--shot", OPT_TEXT, &O::shot, 1),
-        app_decimal("--shot-delay", &O::shot_delay, 0, 300, 0, 1),
-        app_flag("--with-music", &O::with_music),
-        app_text("--loading-shot", OPT_TEXT, &O::loading_shot),
-        app_flag("--loading-preview", &O::loading_preview),
-        app_text("--dialog-shot", OPT_TEXT, &O::dialog_shot),
-        app_text("--dialog-shot-scripted", OPT_TEXT, &O::dialog_shot),
-        app_text("--input", OPT_TEXT, &O::input, 1),
-        app_decimal("--input-interval", &O::input_interval, 0, 2, 0, 1),
-        app_uint("--select", &O::select, 0, 1000, 1, "--select expects 0..1000 preview steps"),
-        app_text("--quick-input", OPT_TEXT, &O::quick_input, 1),
-        app_choice("--dialog-answer", &O::dialog_answer, app_yes_no, 1, "--dialog-answer needs yes or no"),
-        /* measurement */
-        app_uint("--bench-frames", &O::bench_frames, 0, 100000),
-        app_decimal("--bench-throughput", &O::bench_throughput, 0, 600, 1),
-    };
-    *count = sizeof rows / sizeof rows[0];
-    return rows;
-}
+static const AppOptionRow app_rows[] = {
+    /* files and settings */
+    {.name = "--config-file", .kind = OPT_CONFIG},
+    {.name = "--no-config", .kind = OPT_FLAG},
+    {.name = "--save-dir", .kind = OPT_TEXT, .text = &O::save_dir},
+    {.name = "--player-name", .kind = OPT_TEXT, .text = &O::player_name},
+    {.name = "--renderer", .kind = OPT_CHOICE, .needs_value = 1, .number = &O::renderer, .choices = app_renderer,
+     .bad = APP_RENDERER_MESSAGE, .code = APP_EXIT_FAILURE},
+    /* video */
+    {.name = "--window", .kind = OPT_SIZE},
+    {.name = "--fullscreen", .kind = OPT_FLAG, .number = &O::fullscreen},
+    {.name = "--vsync", .kind = OPT_CHOICE, .number = &O::vsync, .choices = app_on_off},
+    {.name = "--upscale", .kind = OPT_CHOICE, .number = &O::upscaling, .choices = app_upscale},
+    {.name = "--ui-filter", .kind = OPT_CHOICE, .number = &O::ui_filter, .choices = app_ui_filter},
+    {.name = "--text-sharpness", .kind = OPT_UINT, .number = &O::text_sharpness, .max = 100},
+    /* start of the menus */
+    {.name = "--intro", .kind = OPT_FLAG, .number = &O::intro},
+    {.name = "--skip-intro", .kind = OPT_FLAG, .number = &O::intro, .set = 0},
+    {.name = "--first-run", .kind = OPT_FLAG, .number = &O::first_run},
+    {.name = "--video-settings", .kind = OPT_FLAG, .number = &O::video_settings},
+    {.name = "--preview-courses", .kind = OPT_FLAG, .number = &O::preview_courses},
+    {.name = "--music-tempo", .kind = OPT_DECIMAL, .needs_value = 1, .decimal = &O::music_tempo, .dmin = 0.5,
+     .dmax = 1.5, .bad = "--music-tempo expects 0.5..1.5"},
+    {.name = "--loading-logo", .kind = OPT_UINT, .number = &O::loading_logo, .max = 1},
+    /* direct races */
+    {.name = "--race-preview", .kind = OPT_FLAG, .direct = 1, .number = &O::race_preview},
+    {.name = "--drive", .kind = OPT_FLAG, .direct = 1, .number = &O::drive},
+    {.name = "--split-screen", .kind = OPT_FLAG, .direct = 1, .number = &O::split_screen},
+    {.name = "--time-trial", .kind = OPT_FLAG, .direct = 1, .number = &O::time_trial},
+    {.name = "--pre-race", .kind = OPT_FLAG, .direct = 1, .number = &O::pre_race},
+    {.name = "--race-course", .kind = OPT_LABEL, .direct = 1, .text = &O::race_course, .bad = app_label_message},
+    {.name = "--race-car", .kind = OPT_LABEL, .direct = 1, .text = &O::race_car, .bad = app_label_message},
+    {.name = "--race-car-2p", .kind = OPT_LABEL, .direct = 1, .text = &O::race_car_2p},
+    {.name = "--color", .kind = OPT_UINT, .needs_value = 1, .direct = 1, .number = &O::color, .max = 127},
+    /* studio */
+    {.name = "--studio", .kind = OPT_TEXT, .text = &O::studio_car},
+    {.name = "--preview", .kind = OPT_TEXT, .text = &O::preview_car},
+    {.name = "--preview-size", .kind = OPT_SIZE},
+    /* automation and screenshots */
+    {.name = "--shot", .kind = OPT_TEXT, .needs_value = 1, .text = &O::shot},
+    {.name = "--shot-delay", .kind = OPT_DECIMAL, .needs_value = 1, .decimal = &O::shot_delay, .dmax = 300},
+    {.name = "--with-music", .kind = OPT_FLAG, .number = &O::with_music},
+    {.name = "--loading-shot", .kind = OPT_TEXT, .text = &O::loading_shot},
+    {.name = "--loading-preview", .kind = OPT_FLAG, .number = &O::loading_preview},
+    {.name = "--dialog-shot", .kind = OPT_TEXT, .text = &O::dialog_shot},
+    {.name = "--dialog-shot-scripted", .kind = OPT_TEXT, .text = &O::dialog_shot},
+    {.name = "--input", .kind = OPT_TEXT, .needs_value = 1, .text = &O::input},
+    {.name = "--input-interval", .kind = OPT_DECIMAL, .needs_value = 1, .decimal = &O::input_interval, .dmax = 2},
+    {.name = "--select", .kind = OPT_UINT, .needs_value = 1, .number = &O::select, .max = 1000,
+     .bad = "--select expects 0..1000 preview steps"},
+    {.name = "--quick-input", .kind = OPT_TEXT, .needs_value = 1, .text = &O::quick_input},
+    {.name = "--dialog-answer", .kind = OPT_CHOICE, .needs_value = 1, .number = &O::dialog_answer,
+     .choices = app_yes_no, .bad = "--dialog-answer needs yes or no"},
+    /* measurement */
+    {.name = "--bench-frames", .kind = OPT_UINT, .number = &O::bench_frames, .max = 100000},
+    {.name = "--bench-throughput", .kind = OPT_DECIMAL, .decimal = &O::bench_throughput, .dmax = 600, .above = 1},
+};
 
 static const AppOptionRow *app_find_option(const char *arg)
 {
-    size_t count;
-    const AppOptionRow *rows = app_option_rows(&count);
-    for (size_t i = 0; i < count; i++)
-        if (strcmp(rows[i].name, arg) == 0)
-            return &rows[i];
+    for (const AppOptionRow &row : app_rows)
+        if (strcmp(row.name, arg) == 0)
+            return &row;
     return nullptr;
 }
 
