@@ -92,6 +92,8 @@ TEST_F(UserFolder, FolderInTheWayIsReported)
 
 TEST_F(UserFolder, EarlierSavesAdoptedOnceNeverOverSaves)
 {
+    /* a root in use: the former product's folder is never copied into it */
+    dir.write("data/KivoEngine/KivoEngine/startup.log", std::string("earlier run\n"));
     dir.write("data/Pendra8/Pendra8/saves/profile_1.ovx8", std::string("first"));
     dir.write("data/OpenVX8/OpenVX8/saves/profile_2.ovx8", std::string("second"));
     std::string root;
@@ -107,6 +109,15 @@ TEST_F(UserFolder, EarlierSavesAdoptedOnceNeverOverSaves)
     EXPECT_EQ(start(), "");
     EXPECT_EQ(fixture_read_file(root + "saves" + sep + "profile_3.ovx8").size(), 0u);
     EXPECT_EQ(fixture_read_file(root + "saves" + sep + "profile_1.ovx8").size(), 5u);
+}
+
+TEST_F(UserFolder, OnlyTheSecondProductsSaves)
+{
+    dir.write("data/KivoEngine/KivoEngine/startup.log", std::string("earlier run\n"));
+    dir.write("data/OpenVX8/OpenVX8/saves/profile_2.ovx8", std::string("second"));
+    std::string root;
+    EXPECT_EQ(start(&root), "kivoengine: adopted saves from " + under({"OpenVX8", "OpenVX8", "saves"}) + "\n");
+    EXPECT_EQ(fixture_read_file(root + "saves" + sep + "profile_2.ovx8").size(), 6u);
 }
 
 TEST_F(UserFolder, EmptySavesFolderIsNotReplaced)
