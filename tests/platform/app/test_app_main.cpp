@@ -4,6 +4,7 @@
  * has a HOME and XDG_DATA_HOME of its own. */
 #include "platform/app/app.h"
 
+#include "ui/ui.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_volume.h"
 
@@ -248,6 +249,7 @@ class AppMain : public ::testing::Test {
         clear_tables();
         fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
         fixture_set_env("KIVO_SETTINGS_PARITY", nullptr);
+        fixture_set_env("KIVO_UI_HD", nullptr);
     }
     /* app_main on "kivo" and the arguments; stderr and stdout kept */
     int run(std::vector<std::string> args)
@@ -419,9 +421,14 @@ TEST_F(AppMain, EarlyEndsAfterIntegrationsLeaveThroughTheShutdown)
         {{image, "--color", "128"}, 2, nullptr},
         {{"missing.iso"}, 1, "cannot open the game volume: cannot open file"},
     };
+    fixture_set_env("KIVO_UI_HD", "/replacement/images");
     for (const Case &c : cases) {
         rec.calls.clear();
+        ui_set_image_override_folder(nullptr);
         EXPECT_EQ(run(c.args), c.code);
+        /* a missing volume ends the run only after the window opened and
+         * the replacement images were chosen */
+        EXPECT_STREQ(ui_image_override_folder(), c.code == 1 ? "/replacement/images" : nullptr);
         if (c.line) {
             EXPECT_TRUE(in_order(err, {c.line})) << testing::PrintToString(err);
         }
@@ -482,6 +489,10 @@ TEST_F(AppMain, SettingsFilesFollowTheCommandLine)
     for (const std::string &l : err)
         saves_none = saves_none || l.find(" | saves=- | ") != std::string::npos;
     EXPECT_TRUE(saves_none) << testing::PrintToString(err);
+
+    rec.calls.clear();
+    EXPECT_EQ(run({image, "--shot", "x.png", "arcade"}), 0);
+    EXPECT_TRUE(in_order(rec.calls, {"load_settings 0", "load_game_options defaults"}));
 
     rec.calls.clear();
     std::string config = dir.file("my.ini");
