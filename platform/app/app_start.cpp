@@ -34,7 +34,7 @@ static int app_form(char *out, size_t size, const char *format, const char *a, c
     return 1;
 }
 
-/* Step 4: the launcher decides once what this run is. */
+/* The launcher decides once what this run is. */
 static int app_decide_launch_mode(AppRun *run)
 {
     memset(&run->launcher, 0, sizeof run->launcher);
@@ -52,7 +52,7 @@ static int app_decide_launch_mode(AppRun *run)
     return 1;
 }
 
-/* Step 7: the settings, or their pre-load values without files. */
+/* The settings, or their pre-load values without files. */
 static void app_load_settings(AppRun *run)
 {
     CommandLineOptions *o = &run->options;
@@ -68,7 +68,7 @@ static void app_load_settings(AppRun *run)
     app_menu_set_options_layout_flag(run->settings.live.controller_tiles);
 }
 
-/* Step 8. */
+/* The graphics back end: the command line's, else the settings'. */
 static int app_choose_backend(AppRun *run)
 {
     if (!app_scan_renderer(run->argc, run->argv, &run->options)) {
@@ -85,7 +85,7 @@ static int app_choose_backend(AppRun *run)
     return 1;
 }
 
-/* Steps 9 and 10: the game options file and the save folder. */
+/* The game options file and the save folder. */
 static void app_open_saves(AppRun *run)
 {
     const CommandLineOptions *o = &run->options;
@@ -168,7 +168,7 @@ static void app_apply_video_options(AppRun *run)
         f->text_sharpness = o->text_sharpness;
 }
 
-/* Step 15. */
+/* The first project, logged with what decided it. */
 static void app_decide_first_project(AppRun *run)
 {
     const CommandLineOptions *o = &run->options;
@@ -188,8 +188,8 @@ static void app_decide_first_project(AppRun *run)
 
 int app_start_options(AppRun *run)
 {
-    /* Step 12. The update check waits until the command line is accepted:
-     * a mistyped option must not reach the network. */
+    /* Chat presence now; the update check waits until the command line
+     * is accepted, so that a mistyped option never reaches the network. */
     app_presence_set_log_hook();
     app_presence_configure(app_store_flag("integrations.discord_presence", 0),
                            app_options_get("integrations.discord_app_id", ""));

@@ -26,7 +26,7 @@ void app_pump_window(void)
     SDL_PumpEvents();
 }
 
-/* Step 16: the window the settings and the command line ask for, or in
+/* The window the settings and the command line ask for, or in
  * the studio front-end the studio's own window. */
 static void app_fill_video_config(AppRun *run)
 {
@@ -63,7 +63,7 @@ static void app_fill_video_config(AppRun *run)
     r->maximized = c->maximized;
 }
 
-/* Step 17: the settings pushed to the video layer and the renderer, in
+/* The settings pushed to the video layer and the renderer, in
  * the order their effects depend on. */
 static void app_apply_settings(AppRun *run)
 {
@@ -98,7 +98,7 @@ static void app_apply_settings(AppRun *run)
     }
 }
 
-/* Step 19: the studio front-end checks the disc launcher.ini names and
+/* The studio front-end checks the disc launcher.ini names and
  * runs the setup wizard when it is not usable. */
 static int app_check_studio_disc(AppRun *run)
 {
@@ -137,7 +137,7 @@ int app_start_window(AppRun *run)
     return 1;
 }
 
-/* Step 22: the profile the save folder records, loaded through the boot
+/* The profile the save folder records, loaded through the boot
  * project's load screen. */
 static void app_load_profile(AppRun *run)
 {
@@ -156,7 +156,7 @@ static void app_load_profile(AppRun *run)
     }
 }
 
-/* Step 26: with the Vulkan back end its pipelines are built behind one
+/* With the Vulkan back end its pipelines are built behind one
  * loading frame, so that the first menu frames do not stall. */
 static void app_prepare_vulkan(void)
 {

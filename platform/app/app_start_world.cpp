@@ -18,7 +18,8 @@ static int app_finish(AppRun *run, int result)
     return 0;
 }
 
-/* Step 27. */
+/* The showroom, the race view and Photo Outing, with the window kept
+ * alive between the slow creations. */
 static void app_create_renderers(AppRun *run)
 {
     const CommandLineOptions *o = &run->options;
@@ -31,7 +32,7 @@ static void app_create_renderers(AppRun *run)
     app_pump_window();
 }
 
-/* Step 28: the studio's picture set and studio runs end the program with
+/* The studio's picture set and studio runs end the program with
  * their result. 1 when neither was asked for. */
 static int app_studio_runs(AppRun *run)
 {
@@ -54,7 +55,8 @@ static int app_menu_music_thread(void *music)
     return app_menu_music_main((AppMenuMusic *)music);
 }
 
-/* Step 32. */
+/* The movie loader with the second-layer volume; its thread starts when
+ * the movie player gives it a body. */
 static void app_start_movie_loader(AppRun *run)
 {
     AppMovieLoader *m = &run->movie;
@@ -65,7 +67,7 @@ static void app_start_movie_loader(AppRun *run)
         m->thread = SDL_CreateThread(app_movie_loader_thread, "movie loader", m);
 }
 
-/* Step 33: the two pictures shown before the menus, when the intro
+/* The two pictures shown before the menus, when the intro
  * plays. */
 static void app_load_boot_notices(AppRun *run)
 {
@@ -85,7 +87,7 @@ static void app_load_boot_notices(AppRun *run)
     run->boot_stage = 0;
 }
 
-/* Step 34. */
+/* The menu music preparation with its sequence set and volume. */
 static void app_start_menu_music(AppRun *run)
 {
     AppMenuMusic *m = &run->menu_music;
@@ -100,7 +102,8 @@ static void app_start_menu_music(AppRun *run)
         SDL_AtomicSet(&m->first_ready, 1);
 }
 
-/* Step 35: the dialog project with its popup and dialog pages. */
+/* The disc-track player, and the dialog project with its popup and
+ * dialog pages. */
 static void app_open_dialog_project(AppRun *run)
 {
     run->music = app_music_player_create(run->image_path);
@@ -118,7 +121,7 @@ static const char *app_page_name_of(void *project, int32_t page)
     return ui_page_name((const UiProject *)project, page);
 }
 
-/* Step 36. */
+/* The first menu project, started at its first page. */
 static void app_open_first_project(AppRun *run)
 {
     memset(run->hosts, 0, sizeof run->hosts);
