@@ -235,8 +235,12 @@ class AppMain : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            GTEST_SKIP() << "start-up needs a display: " << SDL_GetError();
+        SDL_Quit();
         fixture_set_env("HOME", dir.file("home/").c_str());
         fixture_set_env("XDG_DATA_HOME", dir.file("data/").c_str());
+        fixture_set_env("APPDATA", dir.file("data").c_str());
         fixture_set_env("SDL_AUDIODRIVER", "dummy");
         fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
         FixtureVolume volume;
@@ -250,6 +254,7 @@ class AppMain : public ::testing::Test {
         fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
         fixture_set_env("KIVO_SETTINGS_PARITY", nullptr);
         fixture_set_env("KIVO_UI_HD", nullptr);
+        fixture_set_env("APPDATA", nullptr);
     }
     /* app_main on "kivo" and the arguments; stderr and stdout kept */
     int run(std::vector<std::string> args)
@@ -266,7 +271,14 @@ class AppMain : public ::testing::Test {
         err = lines_of(testing::internal::GetCapturedStderr());
         return code;
     }
-    std::string root() const { return dir.file("data/KivoEngine/KivoEngine/"); }
+    std::string root() const
+    {
+#ifdef _WIN32
+        return dir.file("data") + "\\KivoEngine\\KivoEngine\\";
+#else
+        return dir.file("data/KivoEngine/KivoEngine/");
+#endif
+    }
     FixtureTempDir dir;
     std::string image;
     Recorder rec;
