@@ -8,7 +8,7 @@
 #include "game/game_local.h"
 #include "platform/app/config/app_config.h"
 
-void game_register_app_hooks(void)
+void game_fill_app_hooks(AppGameHooks *out)
 {
     AppGameHooks hooks = {};
     hooks.is_open = [](void *) { return save_game_tree() != nullptr ? 1 : 0; };
@@ -40,5 +40,12 @@ void game_register_app_hooks(void)
         game_set_make_car_hook(nullptr, nullptr);
         game_set_part_defaults_hook(nullptr, nullptr);
     };
+    *out = hooks;
+}
+
+void game_register_app_hooks(void)
+{
+    AppGameHooks hooks;
+    game_fill_app_hooks(&hooks);
     app_set_game_hooks(&hooks);
 }

@@ -5,7 +5,7 @@
  * that lands adds its registration here.
  */
 #include "disc/data/disc_data.h"
-#include "game/game.h"
+#include "game/profile/profile.h"
 #include "menu/menu.h"
 #include "platform/app/app.h"
 
@@ -15,7 +15,10 @@
 int main(int argc, char *argv[])
 {
     db_install_table_merge();
-    game_register_app_hooks();
+    profile_register_app_hooks();
+    /* The game state's table in the menu host waits for the menus' career
+     * natives: without them an auto-save in the career pulls an empty
+     * garage into the profile. */
     menu_register_app_hooks();
     return app_main(argc, argv);
 }
