@@ -97,8 +97,19 @@ void plat_dir_close(HostDir *dir);
  * is there, -1 when that cannot be told (no access to a folder on the
  * way, a path that is not valid UTF-8). */
 int plat_path_info(const char *path, int follow_links, HostDirInfo *info);
+/* Creates every missing folder along `path` ('/' or the native separator
+ * between the names); 1 when the last one exists afterwards. */
+int plat_make_folders(const char *path);
+/* Moves a folder to a path where nothing exists yet; an existing target
+ * is never replaced, not even an empty folder. 0 when either path is bad,
+ * the source is missing or the target exists. */
+int plat_move_folder(const char *from, const char *to);
 
 /* --- user root --- */
+/* The per-user application-data folder ("APPDATA", or its XDG stand-in),
+ * without trailing separators (so "/" gives ""); 0 when unset, empty or
+ * too long. */
+int plat_user_data_base(char *buffer, size_t size);
 /* "<per-user data folder>/KivoEngine/KivoEngine/" from the environment
  * (APPDATA on Windows, $XDG_DATA_HOME or ~/.local/share elsewhere); 0 when
  * that is unset or empty or the result does not fit. */
