@@ -31,6 +31,10 @@
 #define DIALOG_DT_MAX 0.1f
 #define DIALOG_TICK (1.0f / 60.0f)
 #define DIALOG_TICK_DUE 0.999999
+/* The most of a message the dialog lays out: far more than its 300-wide
+ * box can show on a 480-line screen, and a hostile megabyte laid out and
+ * drawn every frame would stall the dialog. */
+#define DIALOG_MESSAGE_MAX 4096
 
 int32_t menu_dialog_page(UiProject *dialog, const char *name)
 {
@@ -41,6 +45,17 @@ int32_t menu_dialog_page(UiProject *dialog, const char *name)
             found = page;
     }
     return found;
+}
+
+/* Cuts a text to at most `max` bytes, before a whole UTF-8 sequence. */
+static void menu_cut_text(char *text, size_t max)
+{
+    if (!text || strlen(text) <= max)
+        return;
+    size_t n = max;
+    while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80)
+        n--;
+    text[n] = 0;
 }
 
 static void menu_show_widget(UiWidget *widget, int flag)
@@ -96,6 +111,7 @@ static void menu_dialog_lay_out(MenuDialog *d, const char *title, const char *me
     float size[2] = {0, 0};
     if (line) {
         menu_set_widget_text(line, message ? message : "");
+        menu_cut_text(line->text, DIALOG_MESSAGE_MAX);
         line->w = DIALOG_MESSAGE_W;
         line->h = DIALOG_MESSAGE_H;
         line->scale_x = line->scale_y = 1.0f;

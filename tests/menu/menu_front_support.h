@@ -79,7 +79,8 @@ inline FixtureMenuPage confirm_dialog_page()
                                                    layout_widget("Composite", "bgE", geometry(0, 0, 300, 30))}));
     std::string message = layout_widget(
         "Composite", "Message",
-        geometry(0, 30, 300, 82) + layout_children({layout_widget("TextFace", "message", geometry(0, 16, 300, 50)),
+        geometry(0, 30, 300, 82) + layout_children({layout_widget("TextFace", "message",
+                                                                  geometry(0, 16, 300, 50) + "font string {\"menu\"}"),
                                                     layout_widget("Composite", "caution", geometry(0, 0, 10, 10))}));
     std::string buttons = layout_widget(
         "Composite", "Buttons",
