@@ -69,29 +69,36 @@ TEST_F(MenuDrawTest, DialogPagesDrawOverThePageBeneath)
     }
 }
 
-TEST_F(MenuDrawTest, TouchOverlayLinesOfTheBootProject)
+/* The touch-overlay lines printed while `pages` are shown in turn. */
+std::string touch_lines(MenuDrawTest *t, const std::vector<std::string> &pages)
 {
-    add_pages("boot", "BootProject", {"LoadRoot", "MovieRoot", "Other"});
-    add_pages("arcade", "ArcadeProject", {"LoadRoot"});
-    ASSERT_NE(open("boot"), nullptr);
     testing::internal::CaptureStderr();
-    for (const char *name : {"LoadRoot", "LoadRoot", "MovieRoot", "MovieRoot", "Other", "LoadRoot"}) {
-        push({name});
-        draw_frame();
+    for (const std::string &name : pages) {
+        t->push({name});
+        t->draw_frame();
     }
-    MenuHost *boot = host;
-    host = nullptr;
-    ASSERT_NE(open("arcade"), nullptr);
-    push({"LoadRoot"});
-    draw_frame();
     std::istringstream err(testing::internal::GetCapturedStderr());
-    menu_close(boot);
     std::string lines, line;
     while (std::getline(err, line))
         if (line.rfind("touch overlay", 0) == 0)
             lines += line + "\n";
-    EXPECT_EQ(lines, "touch overlay: hidden (splash)\ntouch overlay: hidden (cutscene)\n"
-                     "touch overlay: hidden (splash)\n");
+    return lines;
+}
+
+TEST_F(MenuDrawTest, TouchOverlayLinesOfTheBootProject)
+{
+    add_pages("boot", "BootProject", {"LoadRoot", "MovieRoot", "Other"});
+    ASSERT_NE(open("boot"), nullptr);
+    EXPECT_EQ(touch_lines(this, {"LoadRoot", "LoadRoot", "MovieRoot", "MovieRoot", "Other", "LoadRoot"}),
+              "touch overlay: hidden (splash)\ntouch overlay: hidden (cutscene)\n"
+              "touch overlay: hidden (splash)\n");
+}
+
+TEST_F(MenuDrawTest, TouchOverlayOnlyInTheBootProject)
+{
+    add_pages("arcade", "ArcadeProject", {"LoadRoot", "MovieRoot"});
+    ASSERT_NE(open("arcade"), nullptr);
+    EXPECT_EQ(touch_lines(this, {"LoadRoot", "MovieRoot"}), "");
 }
 
 struct BackdropLog {
