@@ -139,8 +139,9 @@ TEST_F(MenuDialogTest, SlidesInAndOutReadBack)
     EXPECT_LT(seen[last].y, -100);
     EXPECT_LT(seen[last].opacity, 0.05f);
     for (size_t i = 47; i < 60; i++)
-        if (seen[i].opacity > 0.3f && seen[i].y > 0)
+        if (seen[i].opacity > 0.3f && seen[i].y > 0) {
             EXPECT_NEAR(seen[i].row, seen[i].y, 1.01) << i;
+        }
     EXPECT_NE(out.find(motion_line(-152, 1)), std::string::npos) << out;
 }
 

@@ -152,8 +152,9 @@ class MenuOptionPageTest : public MenuFrontPagesTest {
             ASSERT_NE(w, nullptr) << p.name;
             EXPECT_EQ(w->x, p.x) << p.name;
             EXPECT_EQ(w->y, p.y) << p.name;
-            if (!p.label.empty())
+            if (!p.label.empty()) {
                 EXPECT_EQ(label_of(w), p.label) << p.name;
+            }
         }
     }
 };
