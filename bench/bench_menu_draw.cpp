@@ -5,7 +5,9 @@
  * reference of the two toolkit calls it makes, ui_draw_page for the page
  * beneath and ui_draw_frame for the dialog, made directly. The time is
  * that of the draw calls and the batch flush, not of the frame around
- * them. Goal: within 1.05 x. Needs a display (xvfb-run with llvmpipe).
+ * them; every iteration draws both, and the paired ratio of all their
+ * frames is printed last. Goal: within 1.05 x. Needs a display (xvfb-run
+ * with llvmpipe).
  */
 #include "menu/menu_testing.h"
 #include "platform/platform_testing.h"
@@ -67,22 +69,28 @@ void draw_toolkit()
     ui_draw_frame(g_host->ui, g_dialog, &drawn, &not_drawn);
 }
 
-/* Every iteration draws a frame of each (so that both see the same load
- * on a shared machine) and times the one measured. */
+/* Both draws of every iteration, over both benchmarks: the paired figure
+ * that a load changing between the two runs cannot tilt. */
+double g_paired_seconds[2];
+
+/* Every iteration draws a frame of each, in turn first, and times the
+ * one measured. */
 void run_frames(benchmark::State &state, void (*measured)(void), void (*other)(void))
 {
     for (auto _ : state) {
-        double seconds = 0;
+        double seconds[2] = {0, 0};
         for (int pass = 0; pass < 2; pass++) {
             video_begin_frame();
             uint64_t t0 = plat_now_ns();
             (pass == 0 ? measured : other)();
             video_flush_quads();
-            if (pass == 0)
-                seconds = (double)(plat_now_ns() - t0) / 1e9;
+            seconds[pass] = (double)(plat_now_ns() - t0) / 1e9;
             video_end_frame();
         }
-        state.SetIterationTime(seconds);
+        int menu_first = measured == draw_menu;
+        g_paired_seconds[0] += seconds[menu_first ? 0 : 1];
+        g_paired_seconds[1] += seconds[menu_first ? 1 : 0];
+        state.SetIterationTime(seconds[0]);
     }
 }
 
@@ -140,6 +148,9 @@ int main(int argc, char **argv)
     int widgets = ui_count_widgets(ui_page_root(g_host->ui, g_page));
     printf("menu_draw: a dialog over a page of %d widgets\n", widgets);
     int rc = bench_main_with_ratios(argc, argv, {{"BM_MenuDrawDialog/manual_time", "BM_ToolkitDrawDialog/manual_time"}});
+    if (g_paired_seconds[1] > 0)
+        printf("ratio: menu_draw / ui_draw_page + ui_draw_frame = %.3f (time, paired frames; goal 1.05)\n",
+               g_paired_seconds[0] / g_paired_seconds[1]);
     menu_close(g_host);
     disc_close_volume(volume);
     video_shutdown();
