@@ -92,7 +92,16 @@ TEST_F(MenuEventLoopTest, NoPresenterLeavingAndShutdown)
 
 TEST_F(MenuEventLoopTest, StepRunsAutomationWords)
 {
-    open_arcade();
+    FixtureMenuProject p;
+    p.name = "option";
+    p.pages = {{"Top",
+                geometry(0, 0, 640, 480) + layout_children({layout_widget("Button", "A", geometry(100, 100, 80, 30)),
+                                                            layout_widget("Button", "B", geometry(100, 200, 80, 30))}),
+                {}}};
+    add(p);
+    ASSERT_NE(open("option"), nullptr);
+    menu_start_page(host, 0);
+    menu_set_focus(host, ui_find_child(root("Top"), "A"));
     MainMenuFrontState *front = app_front_state();
     front->automation_inputs = "down,shot,wait,jump,up";
     front->automation_step_seconds = 0.1;
@@ -108,13 +117,20 @@ TEST_F(MenuEventLoopTest, StepRunsAutomationWords)
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(menu_event_loop_step(host), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "modal input down -> Top focus=\nmodal input up -> Top focus=\n");
+              "modal input down -> Top focus=B\nmodal input up -> Top focus=A\n");
 
     /* a shot not left to the words is taken on the next step */
     front->dialog_shot_path = "now.png";
     front->dialog_shot_scripted = 0;
     EXPECT_EQ(menu_event_loop_step(host), 1);
     EXPECT_EQ(screenshots.back(), "now.png");
+
+    /* with the words used up a scripted "yes" activates the focus */
+    menu_bind_native(host, ui_find_child(root("Top"), "A"), "onActivate", log_native, (void *)"onActivate");
+    plat_set_dialog_answer(1);
+    EXPECT_EQ(menu_event_loop_step(host), 1);
+    plat_set_dialog_answer(-1);
+    EXPECT_EQ(calls.size(), 1u);
 
     push_quit();
     EXPECT_EQ(menu_event_loop_step(host), 0);
