@@ -8,7 +8,6 @@
 #ifndef KIVO_TESTS_MENU_FRONT_SUPPORT_H
 #define KIVO_TESTS_MENU_FRONT_SUPPORT_H
 
-#include "menu/menu_app.h"
 #include "platform/host/host.h"
 #include "platform/input.h"
 #include "platform/video.h"
@@ -153,8 +152,8 @@ class MenuFrontTest : public MenuTest {
                 c->on_sleep();
         };
         menu_set_clock_hooks(&hooks);
-        *app_front_state() = MainMenuFrontState{};
-        app_front_state()->save_screenshot = [](const char *path) {
+        *menu_front_state() = MainMenuFrontState{};
+        menu_front_state()->save_screenshot = [](const char *path) {
             front_current->screenshots.push_back(path);
             return 1;
         };
@@ -170,7 +169,7 @@ class MenuFrontTest : public MenuTest {
         menu_close(host);
         host = nullptr;
         ui_destroy_project(dialog_project);
-        *app_front_state() = MainMenuFrontState{};
+        *menu_front_state() = MainMenuFrontState{};
         menu_set_clock_hooks(nullptr);
         menu_set_race_hooks(nullptr);
         menu_set_render_hooks(nullptr);
@@ -200,7 +199,7 @@ class MenuFrontTest : public MenuTest {
         char error[256] = "";
         dialog_project = ui_load_project(disc, "cursor", error, sizeof error);
         ASSERT_NE(dialog_project, nullptr) << error;
-        app_front_state()->dialog_project = dialog_project;
+        menu_front_state()->dialog_project = dialog_project;
     }
 
     UiWidget *dialog_widget(const std::vector<const char *> &names, const char *page = "ConfirmDialog")

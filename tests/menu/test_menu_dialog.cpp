@@ -73,7 +73,7 @@ class MenuDialogTest : public MenuFrontTest {
 TEST_F(MenuDialogTest, ScriptedAnswers)
 {
     open_all();
-    app_front_state()->dialog_shot_path = "dialog.png";
+    menu_front_state()->dialog_shot_path = "dialog.png";
     plat_set_dialog_answer(0);
     std::string out;
     uint64_t start = clock.now;

@@ -133,7 +133,7 @@ TEST_F(MenuDrawTest, RaceBackdropOnlyBehindAFullScreenView)
     draw_frame();
     EXPECT_TRUE(log.steps.empty());
 
-    app_front_state()->backdrop_allowed = 1;
+    menu_front_state()->backdrop_allowed = 1;
     draw_frame();
     /* white race frame under a black quad of alpha (1 - 0.25) x 255 = 191 */
     EXPECT_EQ(at(320, 240)[0], 255 - 191);

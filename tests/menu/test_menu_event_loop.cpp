@@ -102,7 +102,7 @@ TEST_F(MenuEventLoopTest, StepRunsAutomationWords)
     ASSERT_NE(open("option"), nullptr);
     menu_start_page(host, 0);
     menu_set_focus(host, ui_find_child(root("Top"), "A"));
-    MainMenuFrontState *front = app_front_state();
+    MainMenuFrontState *front = menu_front_state();
     front->automation_inputs = "down,shot,wait,jump,up";
     front->automation_step_seconds = 0.1;
     front->dialog_shot_path = "loop.png";

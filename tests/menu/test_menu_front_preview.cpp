@@ -74,8 +74,8 @@ class MenuPreviewTest : public MenuFrontTest {
         g_rec = &rec;
         MenuShowroomHooks hooks = recording_hooks();
         menu_set_showroom_hooks(&hooks);
-        app_front_state()->showroom = kMain;
-        app_front_state()->disc_image_path = "disc.iso";
+        menu_front_state()->showroom = kMain;
+        menu_front_state()->disc_image_path = "disc.iso";
     }
 
     void TearDown() override
@@ -158,7 +158,7 @@ TEST_F(MenuPreviewTest, SplitScreenShowroomsAndClocks)
     EXPECT_EQ(rec.calls.size(), 4u);
 
     /* no showroom: nothing asked */
-    app_front_state()->showroom = nullptr;
+    menu_front_state()->showroom = nullptr;
     EXPECT_TRUE(preview(face("CarRoot", "main")).empty());
 }
 
@@ -487,7 +487,7 @@ TEST_F(MenuPreviewTest, OpeningByIndexInstallsTheFrontEndHooks)
     add_pages("vxmode", "VXmodeProject", {"Top"});
     add_pages("arcade", "ArcadeProject", {"Top"});
     add_pages("option", "OptionProject", {"Top"});
-    app_front_state()->car_evaluator = &rec;
+    menu_front_state()->car_evaluator = &rec;
     const struct {
         int32_t index;
         UiCarHook car;
@@ -513,7 +513,7 @@ TEST_F(MenuPreviewTest, OpeningByIndexInstallsTheFrontEndHooks)
         EXPECT_EQ(host->ui->hooks.model.free, menu_icon_free);
     }
     /* without an evaluator no rating hook */
-    app_front_state()->car_evaluator = nullptr;
+    menu_front_state()->car_evaluator = nullptr;
     ASSERT_NE(open_by_index(0), nullptr);
     EXPECT_EQ(host->car_rating_hook, nullptr);
     /* drawing a page installs the backdrop as the scene-view hook */

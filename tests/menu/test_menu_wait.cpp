@@ -117,13 +117,13 @@ TEST_F(MenuWaitTest, LoadingFadeHoldsTheWaitUntilCovered)
 TEST_F(MenuWaitTest, LoadingShotIsTakenOnceWhenCovered)
 {
     open_page();
-    app_front_state()->loading_shot_path = "loading.png";
+    menu_front_state()->loading_shot_path = "loading.png";
     clock.step = 33333334;
     loading_fade_begin();
     menu_wait(host, 0, nullptr);
     menu_wait(host, 0, nullptr);
     EXPECT_EQ(screenshots, std::vector<std::string>{"loading.png"});
-    EXPECT_EQ(app_front_state()->loading_shot_path, nullptr);
+    EXPECT_EQ(menu_front_state()->loading_shot_path, nullptr);
 }
 
 TEST_F(MenuWaitTest, AwardTraceOnlyOnLongPresentWaits)
@@ -185,7 +185,7 @@ TEST_F(MenuWaitTest, ShowroomWaitAnswers)
     g_showroom_log = &log;
     MenuShowroomHooks hooks = recording_showroom();
     menu_set_showroom_hooks(&hooks);
-    app_front_state()->showroom = (Showroom *)&log;
+    menu_front_state()->showroom = (Showroom *)&log;
     const struct {
         std::vector<int> answers;
         int result, polls;
