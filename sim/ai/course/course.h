@@ -174,8 +174,8 @@ float sim_course_line_point_field(uint32_t holder, int32_t index, uint32_t offse
  * heading and its value; nothing is written while the holder is not
  * valid. */
 void sim_course_grid_position(uint32_t holder, int32_t slot, float position[3], float angles[3], int32_t *value);
-/* Nonzero entries of the line set (the first 32, or the older form's 8);
- * 0 without a set. */
+/* Nonzero entries among the first 32 of the line set, as far as the set
+ * has entries; 0 without a set. */
 int sim_course_count_lines(uint32_t holder);
 /* Guest address of point `index` of a line of the holder's course, by the
  * point layout of the course's line block (64-byte points, or the older

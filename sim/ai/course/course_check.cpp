@@ -125,9 +125,10 @@ bool check_tree(const Block &b, uint32_t triangles, uint32_t sections, uint64_t 
 }
 
 /* A wall point's jump (a nonzero link) leads to another wall point of
- * the array: back to its polyline's start (the collision's successor
- * i + 1 + link, the gadgets' end point i + link) or, from the start, to
- * the polyline's last point (the collision's predecessor i + link - 1). */
+ * the array: back to its polyline's first point (successor i + 1 + link)
+ * or, from the first point, to the polyline's last (predecessor
+ * i + link - 1). The gadgets end a piece at i + link instead, one point
+ * before the first for a closing piece; that is theirs to read. */
 bool check_walls(const Block &b, uint64_t at, uint32_t count)
 {
     for (uint32_t i = 0; i < count; i++) {
@@ -139,8 +140,8 @@ bool check_walls(const Block &b, uint64_t at, uint32_t count)
             continue;
         if (link == -1 || link == 1) /* a piece from a point to itself, or back to it */
             return false;
-        int64_t lo = link < 0 ? i + link : i + link - 1, hi = link < 0 ? i + 1 + link : lo;
-        if (lo < 0 || hi >= (int64_t)count)
+        int64_t to = link < 0 ? i + 1 + link : i + link - 1;
+        if (to < 0 || to >= (int64_t)count)
             return false;
     }
     return true;

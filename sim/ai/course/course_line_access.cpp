@@ -86,8 +86,10 @@ int sim_course_count_lines(uint32_t holder)
     uint32_t set = guest_get(holder, HOLDER_SET);
     if (set == 0)
         return 0;
-    /* the older form's set has eight entries; behind them lie its lines */
-    int scan = course_holder_form(holder).adln ? LINE_SET_SCAN : (int)OLDLINES_SET_SIZE;
+    /* Entries 0 ... 31, as far as the set has them: behind a shorter set
+     * (the older form's has eight) lie the lines themselves. */
+    uint32_t entries = course_holder_form(holder).adln ? guest_get(holder, HOLDER_COUNT) : OLDLINES_SET_SIZE;
+    int scan = entries < LINE_SET_SCAN ? (int)entries : LINE_SET_SCAN;
     int lines = 0;
     for (int i = 0; i < scan; i++)
         if (guest_read_u32(set + 4u * (uint32_t)i) != 0)
