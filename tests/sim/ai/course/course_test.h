@@ -6,27 +6,14 @@
 #ifndef KIVO_TESTS_SIM_AI_COURSE_TEST_H
 #define KIVO_TESTS_SIM_AI_COURSE_TEST_H
 
-#include <bit>
-#include <cfenv>
 #include <cstdint>
 #include <vector>
 
 #include "sim/ai/course/course.h"
+#include "tests/sim/car/car_test.h"
 #include "tools/fixture/fixture_guest_world.h"
 #include "tools/fixture/fixture_lines.h"
 #include "tools/fixture/fixture_rnw4.h"
-
-/* The race session runs lifted code under round toward zero. */
-struct HostRoundToZero {
-    int saved = std::fegetround();
-    HostRoundToZero() { std::fesetround(FE_TOWARDZERO); }
-    ~HostRoundToZero() { std::fesetround(saved); }
-    HostRoundToZero(const HostRoundToZero &) = delete;
-    HostRoundToZero &operator=(const HostRoundToZero &) = delete;
-};
-
-static inline uint32_t bits_of(float v) { return std::bit_cast<uint32_t>(v); }
-static inline float float_of(uint32_t b) { return std::bit_cast<float>(b); }
 
 /* One build of the twins. */
 struct CourseBuild {
