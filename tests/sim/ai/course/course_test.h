@@ -1,7 +1,8 @@
 /*
  * course_test.h: what the course queries' tests share: both builds of
- * every twin side by side, the host rounding the native-float build runs
- * under, and small course builders.
+ * every twin side by side and a world with a course loaded (the host
+ * rounding the native-float build runs under is the car tests'
+ * HostRoundToZero).
  */
 #ifndef KIVO_TESTS_SIM_AI_COURSE_TEST_H
 #define KIVO_TESTS_SIM_AI_COURSE_TEST_H
