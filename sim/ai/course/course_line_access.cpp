@@ -53,8 +53,8 @@ float sim_course_line_point_distance(uint32_t holder, int32_t index)
     uint32_t line = course_pit_line(holder);
     if (line == 0)
         return 0.0f;
-    if (index < 0)
-        index += guest_get(line, LINE_POINT_COUNT);
+    if (index < 0) /* the guest's add wraps; a lying count must not make it undefined here */
+        index = (int32_t)((uint32_t)index + (uint32_t)guest_get(line, LINE_POINT_COUNT));
     return guest_get(sim_course_line_point(holder, line, index), POINT_DISTANCE);
 }
 

@@ -242,6 +242,14 @@ TEST(CourseLines, PitLane)
 
         EXPECT_NEAR(sim_course_line_point_distance(w.holder, -1), 8040.0f, 2e-3);
         EXPECT_NEAR(sim_course_line_point_distance(w.holder, 2), 4400.0f, 2e-3);
+        {
+            /* a lying count: from the end wraps round as the guest's add does */
+            int32_t count = guest_get(w.line(4), LINE_POINT_COUNT);
+            guest_set(w.line(4), LINE_POINT_COUNT, INT32_MIN);
+            EXPECT_EQ(sim_course_line_point_distance(w.holder, -1),
+                      guest_get(sim_course_line_point(w.holder, w.line(4), INT32_MAX), POINT_DISTANCE));
+            guest_set(w.line(4), LINE_POINT_COUNT, count);
+        }
         EXPECT_EQ(sim_course_line_point_field(w.holder, 4, POINT_X.offset), 4803.0f);
         float position[3] = {-1, -1, -1}, angles[3] = {-1, -1, -1};
         int32_t value = -1;
