@@ -1,0 +1,85 @@
+/*
+ * The car-only harness: a car dropped onto the plane settles on its
+ * wheels with loads that carry its weight, and runs repeat to the bit.
+ */
+#include "tools/fixture/fixture_car_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sim/car/car.h"
+
+namespace {
+
+struct DropCase {
+    float ground;
+    float heading;
+    float lift;
+};
+
+} // namespace
+
+TEST(CarHarness, DroppedCarSettlesOnItsWeight)
+{
+    const DropCase cases[] = {{0.0f, 0.5f, 0.3f}, {3.25f, -2.0f, 0.1f}, {-1.5f, 3.0f, 0.0f}};
+    for (int nf = 0; nf < 2; nf++) {
+        for (const DropCase &k : cases) {
+            SCOPED_TRACE(testing::Message() << (nf ? "native-float" : "exact") << " ground " << k.ground);
+            CarHarness h(1, nf);
+            h.ground = k.ground;
+            h.place(0, 10.0f, 20.0f, k.heading);
+            const uint32_t c = h.car(0);
+            h.lift(0, k.lift);
+            float last_height = 0.0f, travel = 0.0f;
+            for (int f = 0; f < 600; f++) {
+                h.frame();
+                float z = guest_get(c, CAR_POSITION, 2);
+                if (f >= 540)
+                    travel = std::fmax(travel, std::fabs(z - last_height));
+                last_height = z;
+            }
+            EXPECT_LT(travel, 1e-4f);
+            EXPECT_LT(std::fabs(guest_get(c, CAR_VELOCITY, 2)), 1e-3f);
+            const float weight = guest_get(c, CAR_MASS) * 9.799999f;
+            EXPECT_EQ(guest_get(c, CAR_MASS), guest_get(h.spec(0), SPEC_MASS));
+            EXPECT_NEAR(h.load_sum(0), weight, weight * 0.005f);
+            /* a symmetric car: equal loads side to side, every wheel on the ground */
+            float l[4];
+            for (int w = 0; w < 4; w++) {
+                l[w] = guest_get(guest_car_wheel(c, w), WHEEL_LOAD);
+                EXPECT_GT(l[w], 0.0f) << w;
+            }
+            EXPECT_NEAR(l[0], l[1], weight * 1e-4f);
+            EXPECT_NEAR(l[2], l[3], weight * 1e-4f);
+            /* it came down about where it was dropped, above the plane: the
+             * springs push along the body's slightly pitched vertical axis
+             * and, until the drive stage brings the tyre forces, nothing
+             * holds the car against that small push */
+            EXPECT_NEAR(guest_get(c, CAR_POSITION, 0), 10.0f, 2.0f);
+            EXPECT_NEAR(guest_get(c, CAR_POSITION, 1), 20.0f, 2.0f);
+            EXPECT_GT(last_height, k.ground);
+            EXPECT_LT(last_height, k.ground + 0.5f);
+            EXPECT_NEAR(std::remainder(guest_get(c, CAR_HEADING) - k.heading, 2.0f * float(M_PI)), 0.0f, 1e-5f);
+        }
+    }
+}
+
+TEST(CarHarness, RunsRepeatToTheBit)
+{
+    for (int nf = 0; nf < 2; nf++) {
+        uint64_t hashes[2];
+        for (uint64_t &hash : hashes) {
+            CarHarness h(3, nf);
+            h.place(0, 0.0f, 0.0f, 0.0f);
+            h.place(1, 6.0f, -4.0f, 1.0f);
+            h.place(2, -6.0f, 9.0f, -2.5f);
+            h.lift(1, 0.2f);
+            h.controls[2].throttle = 0.5f;
+            h.controls[2].steer = 0.1f;
+            h.frames(240);
+            hash = h.image_hash();
+        }
+        EXPECT_EQ(hashes[0], hashes[1]) << (nf ? "native-float" : "exact");
+    }
+}
