@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "sim/car/car.h"
 
@@ -81,5 +82,42 @@ TEST(CarHarness, RunsRepeatToTheBit)
             hash = h.image_hash();
         }
         EXPECT_EQ(hashes[0], hashes[1]) << (nf ? "native-float" : "exact");
+    }
+}
+
+/* A car with a hostile layout row and non-finite state runs its frames
+ * without touching its neighbour: the other car ends bit for bit as it
+ * does beside a well-formed car. */
+TEST(CarHarness, HostileCarKeepsToItsOwnRecords)
+{
+    for (int nf = 0; nf < 2; nf++) {
+        std::vector<uint8_t> reference;
+        for (int hostile = 0; hostile < 2; hostile++) {
+            CarHarness h(2, nf);
+            h.place(0, 0.0f, 0.0f, 0.0f);
+            h.place(1, 8.0f, 0.0f, 0.0f);
+            const uint32_t c = h.car(0);
+            if (hostile) {
+                const uint32_t row = GUEST_WHEEL_LAYOUTS + GUEST_WHEEL_LAYOUT_SIZE;
+                for (uint32_t k = 0; k < GUEST_WHEEL_LAYOUT_SIZE; k++)
+                    guest_write_u8(row + k, uint8_t(k & 1 ? 255 : 200 + k));
+                guest_write_u8(h.spec(0) + 48, 1);
+                guest_write_u32(c + 1608, 0x7FC00000u); /* NaN velocity */
+                guest_write_u32(c + 1644, 0x7F800000u); /* infinite pitch */
+                guest_write_u32(c + 1652, 0xFF800001u); /* exponent 255 heading */
+                for (int w = 0; w < 4; w++)
+                    guest_set(guest_car_wheel(c, w), WHEEL_RIM_SPEED, 1e30f);
+                guest_write_u8(h.spec(0) + 564, 5); /* the limited-slip driveline */
+            }
+            h.controls[0].throttle = 1.0f;
+            h.frames(30);
+            std::vector<uint8_t> other(GUEST_CAR_SIZE + GUEST_CAR_SPEC_SIZE);
+            guest_copy_out(other.data(), h.car(1), GUEST_CAR_SIZE);
+            guest_copy_out(other.data() + GUEST_CAR_SIZE, h.spec(1), GUEST_CAR_SPEC_SIZE);
+            if (!hostile)
+                reference = other;
+            else
+                EXPECT_EQ(other, reference) << (nf ? "native-float" : "exact");
+        }
     }
 }

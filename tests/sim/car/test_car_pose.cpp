@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 
 #include "tests/sim/car/car_test.h"
@@ -144,22 +143,25 @@ TEST(CarPose, HugeAndNonFiniteSpinAnglesReturnAtOnce)
         guest_write_u32(t.wheel(2) + WHEEL_SPIN.offset, inf);
         guest_write_u32(t.wheel(3) + WHEEL_SPIN.offset, nan);
         guest_write_u32(t.car + CAR_PREV_SPIN.offset + 12, 0x40400000u);
-        auto start = std::chrono::steady_clock::now();
-        for (int k = 0; k < 100; k++)
-            b.fn(t.car);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 5.0) << b.name; /* a pass loop without its bound runs for hours */
+        /* a pass loop without its bound would run for hours here (or for
+         * ever in the exact build, where the cut drops the turn) */
+        b.fn(t.car);
+        for (int w = 0; w < 2; w++) /* a float that large has no angle left to keep */
+            EXPECT_TRUE(std::isfinite(guest_get(t.wheel(w), WHEEL_SPIN))) << b.name << " wheel " << w;
         EXPECT_EQ(guest_read_u32(t.wheel(2) + WHEEL_SPIN.offset), inf) << b.name;
         EXPECT_EQ(guest_read_u32(t.wheel(3) + WHEEL_SPIN.offset), nan) << b.name;
         EXPECT_EQ(guest_read_u32(t.car + CAR_PREV_SPIN.offset + 12), 0x40400000u) << b.name;
 
-        /* an angle the pass loop can still bring down keeps its copy's distance */
-        guest_set(t.wheel(0), WHEEL_SPIN, 5000.0f);
-        guest_set(t.car, CAR_PREV_SPIN, 0, 4999.0f);
-        b.fn(t.car);
-        float a = guest_get(t.wheel(0), WHEEL_SPIN);
-        EXPECT_TRUE(std::fabs(a) <= kTurn) << b.name << " " << a;
-        EXPECT_NEAR(guest_get(t.car, CAR_PREV_SPIN, 0) - a, -1.0, 0.01) << b.name;
+        /* angles beyond the pass loop's turns come into a turn at once and
+         * keep their copy's distance */
+        for (float big : {5000.0f, -5000.0f, 1.0e6f}) {
+            guest_set(t.wheel(0), WHEEL_SPIN, big);
+            guest_set(t.car, CAR_PREV_SPIN, 0, big - 1.0f);
+            b.fn(t.car);
+            float a = guest_get(t.wheel(0), WHEEL_SPIN);
+            EXPECT_TRUE(std::fabs(a) <= kTurn) << b.name << " " << big << " " << a;
+            EXPECT_NEAR(guest_get(t.car, CAR_PREV_SPIN, 0) - a, -1.0, 0.1) << b.name << " " << big;
+        }
     }
 }
 
