@@ -164,3 +164,30 @@ TEST(CarSuspension, CategoryOneSpringsGiveWayInTurn)
             EXPECT_NEAR(guest_read_f32(t.wheel(i) + 156), 0.05f * kRate, 0.01f) << b.name;
     }
 }
+
+/* With the lateral transfer taken by suspension travel, a wheel's share
+ * reads the tyre radius, rest offset and half track of its axle record
+ * (layout +20), not of its geometry axle (+44). */
+TEST(CarSuspension, TravelTransferReadsTheAxleRecord)
+{
+    HostRoundToZero rz;
+    for (const auto &b : kForces) {
+        FrameCar t;
+        guest_write_u8(0x620E11, 1);
+        guest_write_u8(t.layout + 20, 1); /* wheel 0 on axle record 1, geometry axle still 0 */
+        guest_write_f32(t.spec + 4192, 0.5f);      /* centre of mass height */
+        guest_write_f32(t.spec + 40, 0.8f);        /* half tracks */
+        guest_write_f32(t.spec + 44, 0.5f);
+        guest_write_f32(t.spec + 708, 0.3f);       /* tyre radii */
+        guest_write_f32(t.spec + 712, 0.35f);
+        guest_write_f32(t.axle(1) + 12, 0.05f);    /* rest offset of record 1 */
+        guest_write_f32(t.wheel(0) + 212, 1000.0f); /* the tyre's side force on the car */
+        guest_write_f32(t.wheel(1) + 212, 1000.0f);
+        guest_set(t.car, CAR_GROUND_POSITION, 0, 0.1f);
+        guest_set(t.car, CAR_GROUND_POSITION, 1, 0.1f);
+        b.fn(t.car);
+        /* side 0 takes the share off, side 1 adds it */
+        EXPECT_NEAR(guest_get(t.car, CAR_WHEEL_BODY_FORCE, 0), -(0.5f + (0.1f - 0.05f + 0.35f)) / 0.5f * 1000.0f, 0.01f) << b.name;
+        EXPECT_NEAR(guest_get(t.car, CAR_WHEEL_BODY_FORCE, 1), (0.5f + (0.1f + 0.3f)) / 0.8f * 1000.0f, 0.01f) << b.name;
+    }
+}
