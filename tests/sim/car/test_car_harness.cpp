@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/car/car.h"
+#include "tests/sim/car/car_test.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(CarHarness, DroppedCarSettlesOnItsWeight)
             EXPECT_NEAR(guest_get(c, CAR_POSITION, 1), 20.0f, 2.0f);
             EXPECT_GT(last_height, k.ground);
             EXPECT_LT(last_height, k.ground + 0.5f);
-            EXPECT_NEAR(std::remainder(guest_get(c, CAR_HEADING) - k.heading, 2.0f * float(M_PI)), 0.0f, 1e-5f);
+            EXPECT_NEAR(std::remainder(guest_get(c, CAR_HEADING) - k.heading, float(2.0 * kPi)), 0.0f, 1e-5f);
         }
     }
 }
