@@ -390,3 +390,48 @@ TEST(CarTyreForces, NoLoadLeavesTheVelocity)
         EXPECT_EQ(guest_get(t.car, CAR_YAW_RATE), 0.25f) << nf;
     }
 }
+
+/* The planar sum of straight-ahead wheels: side forces push the car
+ * sideways over its mass and turn it by their arms along the car, drive
+ * forces turn it by their arms across it. */
+TEST(CarTyreForces, SideAndDriveForcesSumIntoTheCar)
+{
+    HostRoundToZero rz;
+    struct Case {
+        const char *what;
+        float side[4], drive[4];
+        float lateral_accel, yaw_accel;
+    };
+    const float m = 1000.0f, inv_inertia = 0.0005f, a = 1.2f, b = 1.4f, h = 0.8f;
+    const Case cases[] = {
+        {"even side forces", {500, 500, 500, 500}, {0, 0, 0, 0}, -2000.0f / m, (2 * 500 * a - 2 * 500 * b) * inv_inertia},
+        {"front only", {500, 500, 0, 0}, {0, 0, 0, 0}, -1000.0f / m, 2 * 500 * a * inv_inertia},
+        {"rear only", {0, 0, -300, -300}, {0, 0, 0, 0}, 600.0f / m, 2 * 300 * b * inv_inertia},
+        {"left wheels drive", {0, 0, 0, 0}, {0, 0, 800, 0}, 0.0f, -800 * h * inv_inertia},
+        {"even drive", {0, 0, 0, 0}, {0, 0, 800, 800}, 0.0f, 0.0f},
+    };
+    const Twin<void (*)(uint32_t, int)> sum[] = {{"exact", sim_car_sum_tyre_forces}, {"native-float", sim_car_sum_tyre_forces_nf}};
+    for (const auto &bd : sum) {
+        for (const Case &k : cases) {
+            FrameCar t;
+            guest_set(t.car, CAR_STEP, float_of(0x3C888888));
+            guest_set(t.car, CAR_MASS, m);
+            guest_set(t.spec, SPEC_INV_PITCH_INERTIA, inv_inertia);
+            guest_set(t.spec, SPEC_AXLE_DISTANCE, 0, a);
+            guest_set(t.spec, SPEC_AXLE_DISTANCE, 1, b);
+            guest_set(t.spec, SPEC_HALF_TRACK, 0, h);
+            guest_set(t.spec, SPEC_HALF_TRACK, 1, h);
+            for (int i = 0; i < 4; i++) {
+                guest_set(t.wheel(i), WHEEL_TYRE_MODE, uint8_t(1));
+                guest_set(t.wheel(i), WHEEL_LATERAL_FORCE, k.side[i]);
+                guest_set(t.wheel(i), WHEEL_DRIVE_FORCE, k.drive[i]);
+            }
+            bd.fn(t.car, 0);
+            EXPECT_NEAR(guest_get(t.car, CAR_LATERAL_ACCEL), k.lateral_accel, 1e-5f) << bd.name << " " << k.what;
+            EXPECT_NEAR(guest_get(t.car, CAR_YAW_ACCEL), k.yaw_accel, 1e-5f) << bd.name << " " << k.what;
+            EXPECT_NEAR(guest_get(t.car, CAR_YAW_RATE), k.yaw_accel / 60.0f, 1e-6f) << bd.name << " " << k.what;
+            for (int i = 0; i < 4; i++)
+                EXPECT_EQ(guest_get(t.wheel(i), WHEEL_CAR_LATERAL_FORCE), -k.side[i]) << bd.name << " " << k.what;
+        }
+    }
+}
