@@ -1,7 +1,7 @@
 /*
  * bench_sim_car: one car's set-up road (its parameter block from the slot
  * and rows, then its runtime spec with the peak figures and rating), and
- * one race frame of eight cars resting on the harness's flat surface; the
+ * one race frame of six cars (a full race) resting on the harness's flat surface; the
  * exact build against the native-float build (goal: within 3x), the set-up
  * road also as cars per 1/60 s frame.
  *
@@ -54,12 +54,12 @@ void BM_SetupRoadNativeFloat(benchmark::State &state) { setup_road<true>(state);
 BENCHMARK(BM_SetupRoadExact)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetupRoadNativeFloat)->Unit(benchmark::kMicrosecond);
 
-/* The frame's car stages for eight settled cars, the harness doing the
+/* The frame's car stages for six settled cars, the harness doing the
  * neighbours' share (which is small beside the stages). */
 template <bool NativeFloat> void race_frame(benchmark::State &state)
 {
-    CarHarness h(8, NativeFloat);
-    for (int i = 0; i < 8; i++)
+    CarHarness h(6, NativeFloat);
+    for (int i = 0; i < 6; i++)
         h.place(i, 6.0f * float(i), 0.0f, 0.3f * float(i));
     h.frames(120);
     for (auto _ : state)

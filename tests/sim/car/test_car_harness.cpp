@@ -72,15 +72,21 @@ TEST(CarHarness, RunsRepeatToTheBit)
     for (int nf = 0; nf < 2; nf++) {
         uint64_t hashes[2];
         for (uint64_t &hash : hashes) {
-            CarHarness h(3, nf);
-            h.place(0, 0.0f, 0.0f, 0.0f);
-            h.place(1, 6.0f, -4.0f, 1.0f);
-            h.place(2, -6.0f, 9.0f, -2.5f);
+            /* a full race, asked for with more cars than it holds */
+            CarHarness h(9, nf);
+            ASSERT_EQ(h.world.cars, 6);
+            for (int i = 0; i < 6; i++)
+                h.place(i, 6.0f * float(i), 9.0f - 4.0f * float(i), 1.1f * float(i) - 2.5f);
             h.lift(1, 0.2f);
             h.controls[2].throttle = 0.5f;
             h.controls[2].steer = 0.1f;
             h.frames(240);
             hash = h.image_hash();
+            /* every car stands on its wheels, none disturbed by another */
+            for (int i = 0; i < 6; i++) {
+                const float weight = guest_get(h.car(i), CAR_MASS) * 9.799999f;
+                EXPECT_NEAR(h.load_sum(i), weight, weight * 0.05f) << (nf ? "native-float" : "exact") << " car " << i;
+            }
         }
         EXPECT_EQ(hashes[0], hashes[1]) << (nf ? "native-float" : "exact");
     }
