@@ -43,22 +43,42 @@ static bool write_file(const std::string &path, const std::vector<uint8_t> &byte
     return fclose(f) == 0 && ok;
 }
 
-/* The staging folder and its files, removed however the run ends. */
+/* The staging folder with its files and xorriso's log (kept out of the
+ * folder, which goes into the image whole), removed however the run
+ * ends. */
 struct Staging {
     std::string folder;
     std::vector<std::string> files;
+    std::string log_path;
+    int log = -1;
     ~Staging()
     {
         for (const std::string &f : files)
             unlink(f.c_str());
         if (!folder.empty())
             rmdir(folder.c_str());
+        if (log >= 0) {
+            close(log);
+            unlink(log_path.c_str());
+        }
     }
 };
 
-/* xorriso by argument vector, found on PATH; its exit status, or -1 with
- * errno set when it could not start, or 128 + n when signal n ended it. */
-static int run_xorriso(const std::string &image, const std::string &folder)
+/* What xorriso said, shown only when it failed: its banner and notes
+ * would fill every build's output. */
+static void show_log(int log)
+{
+    char buffer[4096];
+    ssize_t n;
+    lseek(log, 0, SEEK_SET);
+    while ((n = read(log, buffer, sizeof buffer)) > 0)
+        fwrite(buffer, 1, size_t(n), stderr);
+}
+
+/* xorriso by argument vector, found on PATH, its output going to `log`;
+ * its exit status, or -1 with errno set when it could not start, or
+ * 128 + n when signal n ended it. */
+static int run_xorriso(const std::string &image, const std::string &folder, int log)
 {
     std::vector<std::string> args = {"xorriso", "-as", "mkisofs", "-quiet", "-V", "KIVO_TEST_DISC",
                                      "-o",      image, folder};
@@ -66,8 +86,13 @@ static int run_xorriso(const std::string &image, const std::string &folder)
     for (std::string &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, log, 1);
+    posix_spawn_file_actions_adddup2(&actions, log, 2);
     pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         errno = rc;
         return -1;
@@ -89,21 +114,28 @@ static int make_image(const std::string &image)
         return fail(error);
     Staging staging;
     const char *tmp = getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/kivo-fixture-disc-XXXXXX";
+    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/kivo-fixture-disc-";
+    std::string folder = base + "XXXXXX";
     if (!mkdtemp(folder.data()))
         return fail("cannot make a staging folder " + folder + ": " + reason(errno));
     staging.folder = folder;
+    staging.log_path = base + "log-XXXXXX";
+    staging.log = mkstemp(staging.log_path.data());
+    if (staging.log < 0)
+        return fail("cannot make a log file " + staging.log_path + ": " + reason(errno));
     for (const FixtureDiscFile &f : files) {
         std::string path = folder + "/" + f.name;
         staging.files.push_back(path);
         if (!write_file(path, f.data))
             return fail("cannot write " + path + ": " + reason(errno));
     }
-    int status = run_xorriso(image, folder);
+    int status = run_xorriso(image, folder, staging.log);
     if (status < 0)
         return fail("cannot run xorriso: " + reason(errno));
-    if (status != 0)
+    if (status != 0) {
+        show_log(staging.log);
         return fail("xorriso failed with status " + std::to_string(status) + "; no image written");
+    }
     return 0;
 }
 
