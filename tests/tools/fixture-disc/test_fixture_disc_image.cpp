@@ -14,6 +14,9 @@
 #include "platform/app/config/app_config.h"
 #include "platform/video.h"
 #include "ui/ui.h"
+#ifdef KIVO_FIXTURE_DISC_PROFILES
+#include "game/profile/profile.h"
+#endif
 
 #include "tests/tools/fixture-disc/fixture_disc_support.h"
 #include "tools/fixture/fixture_disc.h"
@@ -334,3 +337,27 @@ TEST_F(FixtureDiscProjects, MenuHostRunsTheBootScript)
     std::string text = err.text();
     EXPECT_EQ(text, "") << "no menu:, script: or ui: lines";
 }
+
+#ifdef KIVO_FIXTURE_DISC_PROFILES
+/* The project "save" (the boot project with the Save Games screen on its
+ * "LoadRoot" page), opened as start-up opens it when no profile is
+ * loaded, and drawn. */
+TEST_F(FixtureDiscProjects, SaveGamesScreenBuildsOnTheBootProject)
+{
+    profile_register_menu_hooks();
+    StderrCapture err(dir);
+    MenuHost *host = menu_open_project_by_index(volume, MENU_PROJECT_SAVE);
+    ASSERT_NE(host, nullptr);
+    UiProject *ui = menu_get_ui_project(host);
+    ASSERT_EQ(page_names(ui)[1], "LoadRoot");
+    EXPECT_NE(ui_find_child(ui_page_root(ui, 1), "SaveGames"), nullptr);
+    int32_t not_drawn = -1;
+    draw(ui, 1, not_drawn);
+    EXPECT_EQ(not_drawn, 0);
+    menu_close(host);
+    menu_set_game_hooks(nullptr);
+    std::string text = err.text();
+    for (const char *area : {"profile: ", "ui: ", "project save: ", "menu: ", "script: "})
+        EXPECT_EQ(text.find(area), std::string::npos) << text;
+}
+#endif
