@@ -47,12 +47,27 @@ struct Textures {
 
 class FixtureDiscImage : public ::testing::Test {
   protected:
+    /* Reads see the disc alone: no mods of the user's folder or of
+     * KIVO_OVERLAY lie over it. */
     void SetUp() override
     {
+        for (const char *name : {"XDG_DATA_HOME", "KIVO_OVERLAY"}) {
+            const char *value = getenv(name);
+            saved_env.push_back({name, value ? value : "", value != nullptr});
+        }
+        fixture_set_env("XDG_DATA_HOME", dir.file("data").c_str());
+        fixture_set_env("KIVO_OVERLAY", nullptr);
+        mods_reset_overlay_roots();
         volume = disc_open_volume(fixture_disc_image().c_str(), nullptr);
         ASSERT_NE(volume, nullptr) << fixture_disc_image();
     }
-    void TearDown() override { disc_close_volume(volume); }
+    void TearDown() override
+    {
+        disc_close_volume(volume);
+        for (const SavedEnv &e : saved_env)
+            fixture_set_env(e.name.c_str(), e.set ? e.value.c_str() : nullptr);
+        mods_reset_overlay_roots();
+    }
 
     std::vector<uint8_t> read(const std::string &path)
     {
@@ -65,6 +80,11 @@ class FixtureDiscImage : public ::testing::Test {
         return out;
     }
 
+    struct SavedEnv {
+        std::string name, value;
+        bool set;
+    };
+    std::vector<SavedEnv> saved_env;
     FixtureTempDir dir;
     DiscVolume *volume = nullptr;
 };
