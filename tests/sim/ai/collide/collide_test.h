@@ -40,6 +40,10 @@ struct CollideBuild {
     decltype(&sim_course_gadget_clamp_spin) clamp_spin;
     decltype(&sim_course_gadget_wall_contact) wall_contact;
     decltype(&sim_course_gadget_energy) energy;
+    decltype(&sim_collide_sweep_walls) sweep_walls;
+    decltype(&sim_collide_advance_to) advance_to;
+    decltype(&sim_collide_keep_car_contacts) keep_car_contacts;
+    decltype(&sim_collide_sweep_car) sweep_car;
 };
 
 #define COLLIDE_BUILD(s, label)                                                                                    \
@@ -51,7 +55,8 @@ struct CollideBuild {
             sim_collide_respond_vertex_wall##s, sim_collide_respond_wall_point##s, sim_collide_separate_cars##s,   \
             sim_collide_push_out_walls##s, sim_collide_keep_wall_contacts##s, sim_course_update_gadgets##s,        \
             sim_course_settle_gadgets##s, sim_course_gadget_clamp_spin##s, sim_course_gadget_wall_contact##s,      \
-            sim_course_gadget_energy##s                                                                            \
+            sim_course_gadget_energy##s, sim_collide_sweep_walls##s, sim_collide_advance_to##s,                    \
+            sim_collide_keep_car_contacts##s, sim_collide_sweep_car##s                                             \
     }
 
 inline const CollideBuild kCollideBuilds[2] = {COLLIDE_BUILD(, "exact"), COLLIDE_BUILD(_nf, "native-float")};
@@ -71,9 +76,9 @@ struct CollideCourse {
             xz.push_back({p[0], -p[1]});
         fixture_rnw4_add_wall(r, xz, closed, flags);
     }
-    FixtureRnw4 done()
+    FixtureRnw4 done(float margin = 1.0f)
     {
-        fixture_rnw4_list_walls(r, 1.0f);
+        fixture_rnw4_list_walls(r, margin);
         r.depth = 2;
         return r;
     }
@@ -88,10 +93,11 @@ struct CarShape {
  * it is driven by a computer (no resting turn) unless a test says so. */
 struct CollideWorld {
     GuestWorld world;
-    explicit CollideWorld(int cars, CollideCourse course = CollideCourse(), CarShape shape = CarShape())
+    explicit CollideWorld(int cars, CollideCourse course = CollideCourse(), CarShape shape = CarShape(),
+                          float wall_margin = 1.0f)
         : world(cars)
     {
-        world.load_course(fixture_course({}, {}, course.done()));
+        world.load_course(fixture_course({}, {}, course.done(wall_margin)));
         for (int i = 0; i < cars; i++) {
             set_shape(i, shape);
             guest_set(car(i), CAR_SURFACE_WORD, 0xFFFFFFFFu);
@@ -127,6 +133,13 @@ struct CollideWorld {
     float x(int i) const { return guest_get(car(i), CAR_POSITION, 0); }
     float y(int i) const { return guest_get(car(i), CAR_POSITION, 1); }
 };
+
+/* Which side of the line from p0 to p1 a point lies: > 0 to the left
+ * (in front of a wall running that way), < 0 to the right (beyond it). */
+inline double side_of(Xy p0, Xy p1, Xy p)
+{
+    return ((double)p1[0] - p0[0]) * ((double)p[1] - p0[1]) - ((double)p1[1] - p0[1]) * ((double)p[0] - p0[0]);
+}
 
 /* A vertex's world position at the end of the frame / now. */
 inline Xy end_vertex(uint32_t contact, int k)
