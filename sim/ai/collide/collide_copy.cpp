@@ -45,13 +45,8 @@ void sim_collide_set_car_contact(uint32_t k, int32_t on)
     guest_set(k, CT_CAR_CONTACT, on);
 }
 
-uint32_t sim_collide_wall_next(uint32_t q)
-{
-    int16_t link = guest_get(q, WALL_LINK);
-    if (link >= 0)
-        return q + SURFACE_WALL_SIZE;
-    return q + SURFACE_WALL_SIZE + (uint32_t)((int32_t)link * (int32_t)SURFACE_WALL_SIZE);
-}
+/* The course queries' successor is the cars' rule. */
+uint32_t sim_collide_wall_next(uint32_t q) { return sim_course_wall_successor(q); }
 
 uint32_t sim_collide_wall_prev(uint32_t q)
 {
