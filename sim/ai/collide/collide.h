@@ -5,7 +5,7 @@
  * chamfered corners) that moves along its velocity from the start of the
  * frame (time 0) to its end (time 1), stops at the earliest contact,
  * responds and moves on. One collision manager per race (race +55916) and
- * one contact object per car (collision_layout.h) live in guest memory.
+ * one contact object per car (collide_layout.h) live in guest memory.
  * Each frame the race step copies the cars into their contacts, runs the
  * per-car pass (every car alone against the course walls) or the full
  * pass (all cars against each other and the walls) and writes the cars
