@@ -68,6 +68,12 @@ struct Pack {
     }
 };
 
+/* How many 1/60 s frames one second of this work would keep up with. */
+void times_real_time(benchmark::State &state)
+{
+    state.counters["x_real_time"] = benchmark::Counter((double)state.iterations() / 60.0, benchmark::Counter::kIsRate);
+}
+
 void BM_ResolveExact(benchmark::State &state)
 {
     Pack pack;
@@ -76,6 +82,7 @@ void BM_ResolveExact(benchmark::State &state)
         pack.reset();
         sim_collide_resolve(pack.world.race);
     }
+    times_real_time(state);
 }
 
 void BM_ResolveNativeFloat(benchmark::State &state)
@@ -86,6 +93,7 @@ void BM_ResolveNativeFloat(benchmark::State &state)
         pack.reset();
         sim_collide_resolve_nf(pack.world.race);
     }
+    times_real_time(state);
 }
 
 /* The reset alone, to read the pass's own share. */
