@@ -8,6 +8,7 @@
 #include "bench/bench_ratio.h"
 #include "sim/ai/collide/collide.h"
 #include "sim/ai/collide/collide_layout.h"
+#include "sim/ai/course/course.h"
 #include "tests/sim/car/car_test.h"
 #include "tools/fixture/fixture_guest_world.h"
 #include "tools/fixture/fixture_rnw4.h"
@@ -38,10 +39,15 @@ struct Pack {
             guest_set(spec, SPEC_MASS, 1200.0f);
             guest_set(spec, SPEC_YAW_INERTIA, 150.0f);
             guest_set(car, CAR_STEP, 1.0f / 60.0f);
-            guest_set(car, CAR_SURFACE_WORD, 0xFFFFFFFFu);
             guest_set(car, CAR_CONTROL_KIND, (uint8_t)1);
         }
         place();
+        /* each car's ground word, as its wheel contacts leave it */
+        for (int i = 0; i < 6; i++) {
+            uint32_t car = world.car(i);
+            float at[3] = {guest_get(car, CAR_POSITION, 0), 0.0f, -guest_get(car, CAR_POSITION, 1)};
+            guest_set(car, CAR_SURFACE_WORD, sim_course_surface_below(world.course, at));
+        }
         sim_collide_init(world.race);
         contacts.resize(GUEST_CONTACT_SIZE * 6);
         guest_load(contacts.data(), collide_contact(world.race, 0), contacts.size());
