@@ -201,9 +201,37 @@ AdhocObject *menu_new_member_object(AdhocContext *ctx, AdhocObject *parent, cons
 /* The member object of that name, made when absent. */
 AdhocObject *menu_member_object(AdhocContext *ctx, AdhocObject *object, const char *name);
 
-/* `main.game.option.<key>` of a host (the default when absent or nil). */
+/* ------------------------------------------------------------------ */
+/* Game options                                                         */
+
+/* Once at start-up: the game options file (null or "": none is read or
+ * written); clears the attract demo's state. */
+void menu_load_game_options(const char *path);
+/* `main.game.option` into the saved table and the file; a failed write
+ * reports "failed to save game option preferences" to the host's error
+ * sink. */
+void menu_save_game_options(MenuHost *host);
+/* The saved table into `main.game.option`. */
+void menu_apply_game_options(MenuHost *host);
+/* With a host `main.game.option.<key>` (the default when absent or nil;
+ * a string only for the string getter); without one the saved table,
+ * then (numbers only) the loaded profile's options. */
 double menu_get_option_number(MenuHost *host, const char *key, double fallback);
 const char *menu_get_option_string(MenuHost *host, const char *key, const char *fallback);
+/* The race's manual-gearbox flag: 1 when `automatic_gear` is 0. */
+int menu_get_automatic_gear(MenuHost *host);
+/* The race display items: 1 replay display, 2 map, 4 steering, 8 meter,
+ * 16 time, 32 lap, 64 position, 128 car name, 256 suggested gear, 512 g
+ * meter, 1024 the alternative layout. */
+int menu_get_race_display_flags(MenuHost *host);
+/* After every recorded race result and at project changes: the host's
+ * options saved or refreshed from the profile, `main.game` copied into
+ * the save game. Null does nothing. */
+void menu_sync_options(MenuHost *host);
+/* The options page's controller rows: hidden ports' rows taken out and
+ * the row labels renamed while the options-layout flag is on. */
+void menu_update_option_rows(MenuHost *host, UiWidget *root);
+void menu_arrange_controller_rows(UiWidget *container);
 
 /* ------------------------------------------------------------------ */
 /* Page drawing                                                         */
@@ -321,6 +349,13 @@ typedef struct MenuGameHooks {
     int (*write_now)(void *user);                                                 /* 0 */
     ProfileScreen *(*build_profile_screen)(void *user, MenuHost *host);           /* none */
     void (*set_compact_buttons)(void *user, ProfileScreen *screen, int32_t compact); /* nothing */
+    /* the loaded profile's saved options */
+    double (*get_option_number)(void *user, const char *key, double fallback);   /* fallback */
+    int (*copy_saved_options)(void *user, AdhocContext *vm, AdhocObject *game);   /* 0: none copied */
+    int (*get_option_blob)(void *user, const char *key, void *out, size_t capacity); /* 0: none */
+    /* a binary record stored as a script member */
+    int (*write_blob)(void *user, AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes,
+                      size_t size); /* 0 */
 } MenuGameHooks;
 
 typedef struct RaceContext RaceContext; /* the race session's context */

@@ -132,6 +132,26 @@ void menu_game_set_compact_buttons(ProfileScreen *screen, int32_t compact)
         g_game.set_compact_buttons(g_game.user, screen, compact);
 }
 
+double menu_game_get_option_number(const char *key, double fallback)
+{
+    return g_game.get_option_number ? g_game.get_option_number(g_game.user, key, fallback) : fallback;
+}
+
+int menu_game_copy_saved_options(AdhocContext *vm, AdhocObject *game)
+{
+    return g_game.copy_saved_options ? g_game.copy_saved_options(g_game.user, vm, game) : 0;
+}
+
+int menu_game_get_option_blob(const char *key, void *out, size_t capacity)
+{
+    return g_game.get_option_blob ? g_game.get_option_blob(g_game.user, key, out, capacity) : 0;
+}
+
+int menu_game_write_blob(AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes, size_t size)
+{
+    return g_game.write_blob ? g_game.write_blob(g_game.user, vm, object, key, bytes, size) : 0;
+}
+
 /* --- race session --- */
 
 void menu_race_run_menu_backdrop(RaceContext *race, float dt)

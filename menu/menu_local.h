@@ -165,6 +165,8 @@ struct MenuHost {
     MenuOptionRow *option_rows;
     int32_t option_row_count;
     UiWidget *option_row_container;
+    float option_row_height;
+    int32_t option_row_flag; /* the layout flag last applied, -1 before */
     MenuMethodCache *method_cache; /* the widget methods' names and natives, made on first read */
 
     MenuPhotoSettings photo;
@@ -207,6 +209,10 @@ const char *menu_game_status_text(void);
 void menu_game_register_pad_natives(AdhocContext *vm, AdhocObject *option);
 int menu_game_write_now(void);
 ProfileScreen *menu_game_build_profile_screen(MenuHost *host);
+double menu_game_get_option_number(const char *key, double fallback);
+int menu_game_copy_saved_options(AdhocContext *vm, AdhocObject *game);
+int menu_game_get_option_blob(const char *key, void *out, size_t capacity);
+int menu_game_write_blob(AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes, size_t size);
 void menu_game_set_compact_buttons(ProfileScreen *screen, int32_t compact);
 int menu_showroom_read_photo_params(DiscVolume *disc, float out[MENU_PHOTO_PARAM_COUNT]);
 MenuSound *menu_audio_sound_create(DiscVolume *disc);
@@ -278,6 +284,18 @@ const char *menu_value_text(const AdhocValue *value, char *buffer, size_t size);
 const char *menu_object_file_name(AdhocContext *ctx, const AdhocValue *value);
 /* A new plain "MColorObject" with float members r, g, b, a. */
 void menu_new_color_object(AdhocValue *out, AdhocContext *ctx, double r, double g, double b, double a);
+
+/* The attract demo's process-wide state (one cycle at a time). */
+typedef struct MenuDemoState {
+    int32_t countdown;   /* at 0 or below the next demo is the boot movie page */
+    int32_t cursor;      /* in the demonstration replay list */
+    int32_t left;        /* demos still to play; 0: no cycle */
+    int32_t skipped;     /* the player moved on the movie page */
+    char replay[64];     /* the replay request, taken by the main loop */
+    char return_route[64];
+} MenuDemoState;
+MenuDemoState *menu_demo_state(void);
+void menu_clear_demo_state(void);
 
 /* The shared do-nothing native of methods and natives that later parts
  * fill: it ignores its arguments and answers nil. */
@@ -538,15 +556,12 @@ int32_t menu_native_get_common_page(AdhocContext *ctx, AdhocObject *self, void *
 /* Calls into later menu parts (menu_pending.cpp): each gives its part's
  * nothing-answer until that part replaces it.                         */
 
-void menu_apply_game_options(MenuHost *host);
-void menu_save_game_options(MenuHost *host);
 void menu_bind_favorites(MenuHost *host);
 void menu_bind_career_natives(MenuHost *host);
 void menu_add_mod_cars(MenuHost *host);
 void menu_load_slide_playlist(MenuHost *host);
 void menu_load_bgm_playlist(MenuHost *host);
 void menu_store_slide_playlist(MenuHost *host);
-void menu_update_option_rows(MenuHost *host, UiWidget *root);
 void menu_slideshow_tick(MenuHost *host);
 void menu_forget_slideshow_host(MenuHost *host);
 void menu_logger_tick(MenuHost *host);

@@ -1,7 +1,7 @@
 /*
  * menu_pending.cpp: the host's calls into menu parts that are not built
  * yet, each giving the answer that part gives when it has nothing to do:
- * no options table, no career natives, no playlists, no music, no
+ * no career natives, no playlists, no music, no
  * actors, no CarFace models, no attract demo, no movies. A part that
  * lands removes its entries here and defines them in its own file.
  *
@@ -16,11 +16,6 @@ int32_t menu_native_nil(AdhocContext *ctx, AdhocObject *self, void *data, int32_
     adhoc_make_nil(out);
     return 0;
 }
-
-/* game options */
-void menu_apply_game_options(MenuHost *host) {}
-void menu_save_game_options(MenuHost *host) {}
-void menu_update_option_rows(MenuHost *host, UiWidget *root) {}
 
 /* career natives, mod cars */
 void menu_bind_favorites(MenuHost *host) {}

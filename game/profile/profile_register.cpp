@@ -29,6 +29,17 @@ void profile_register_menu_hooks(void)
     hooks.set_compact_buttons = [](void *, ProfileScreen *screen, int32_t compact) {
         profile_set_compact_buttons(screen, compact);
     };
+    hooks.get_option_number = [](void *, const char *key, double fallback) {
+        return save_get_option_number(key, fallback);
+    };
+    hooks.copy_saved_options = [](void *, AdhocContext *vm, AdhocObject *game) {
+        return save_copy_saved_options(vm, game);
+    };
+    hooks.get_option_blob = [](void *, const char *key, void *out, size_t capacity) {
+        return save_get_option_blob(key, out, capacity);
+    };
+    hooks.write_blob = [](void *, AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes,
+                          size_t size) { return game_write_blob(vm, object, key, bytes, size); };
     menu_set_game_hooks(&hooks);
 }
 
