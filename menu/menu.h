@@ -22,6 +22,7 @@
 #include <stdint.h>
 
 #include "adhoc/adhoc.h"
+#include "disc/data/disc_data.h"
 #include "disc/fs/disc_fs.h"
 #include "platform/app/config/app_settings.h"
 #include "ui/ui.h"
@@ -144,6 +145,77 @@ float menu_random_page_delay(MenuHost *host);
 void menu_request_route(MenuHost *host, const char *text);
 /* 1 with the pending route (cut to size - 1), which is then cleared. */
 int menu_take_route(MenuHost *host, char *buffer, size_t size);
+
+/* ------------------------------------------------------------------ */
+/* Flow: what the scripts ask the main loop to do next. Every function
+ * takes a null host and then answers 0 or does nothing.               */
+
+/* 1 "freerun", 2 "practice", 3 "photo_drive", 4 "machinetest", else 0
+ * (`main.game.next_sequence`). */
+int menu_is_drive_sequence(MenuHost *host);
+int menu_is_license_sequence(MenuHost *host);
+int menu_is_mission_sequence(MenuHost *host);
+int menu_is_split_battle_sequence(MenuHost *host);
+int menu_is_time_trial_sequence(MenuHost *host);
+/* The race code (32 bytes) of a known licence test. */
+int menu_get_license_request(MenuHost *host, char out_code[32]);
+/* The race code (32 bytes) of a mission: "l0m" and four digits. */
+int menu_get_mission_request(MenuHost *host, char out_code[32]);
+
+/* A career event: its race label, the riding car's record and 1 for a
+ * championship round. */
+typedef struct MenuCareerEvent {
+    char label[32];
+    FullCarRecord car;
+    int32_t championship;
+} MenuCareerEvent;
+/* 1 with the record; 0 with it zeroed and "cannot read career event
+ * request: <reason>" in `error`. */
+int menu_read_career_event(MenuHost *host, MenuCareerEvent *out, char *error, size_t error_size);
+/* The RACE row labelled "photo_drive" for that sequence only. */
+int menu_get_drive_request(MenuHost *host, uint8_t out_row[DB_RACE_ROW_SIZE]);
+
+void menu_request_mission(MenuHost *host, const char *race_code);
+/* 1 once after a race sequence was asked for; in the arcade project
+ * (but a split battle) the options file and the save game are written
+ * first. */
+int menu_take_sequence_start(MenuHost *host);
+void menu_clear_sequence(MenuHost *host, const char *project);
+/* After a race or licence test back into the career menus. */
+void menu_return_to_menu(MenuHost *host, const char *race_code);
+/* The root page (or lab mode) the project is to open with; the page
+ * stack is emptied and the project's onLoad runs again. 0 after a script
+ * error. */
+int menu_set_return_page(MenuHost *host, const char *name);
+int menu_is_replay_theater_return(MenuHost *host);
+void menu_set_labo_return_project(const char *project);
+const char *menu_get_labo_return_project(void);
+int menu_enter_settings(MenuHost *host);
+int menu_leave_settings(MenuHost *host);
+/* The flow members carried from `other` (the host being left). */
+void menu_copy_race_route(MenuHost *host, MenuHost *other);
+void menu_copy_option_route(MenuHost *host, MenuHost *other);
+void menu_copy_slide_route(MenuHost *host, MenuHost *other);
+
+/* Mailboxes: 1 with the request, which is cleared; 0 without one. */
+int menu_take_quit_request(MenuHost *host);
+int menu_take_profile_select_request(MenuHost *host);
+int menu_take_new_career_request(MenuHost *host);
+int menu_take_return_page(MenuHost *host, char *buffer, size_t size);
+int menu_take_demo_replay(char *buffer, size_t size);
+/* The project index a data-logger visit returns to, then -1; -1 when
+ * none. */
+int32_t menu_take_return_project(void);
+void menu_set_return_project(int32_t index);
+int menu_take_bestlap_request(char *buffer, size_t size);
+int menu_take_bestlap_entry(char *buffer, size_t size);
+void menu_reset_bestlap_list(void);
+
+/* Menu commands ("COMMAND_START" and the like, at most 31 characters)
+ * for the main loop. */
+void menu_post_command(MenuHost *host, const char *command);
+int menu_take_command(MenuHost *host, char *buffer, size_t size);
+int menu_has_command(MenuHost *host);
 
 /* ------------------------------------------------------------------ */
 /* Frame update                                                         */
@@ -356,6 +428,10 @@ typedef struct MenuGameHooks {
     /* a binary record stored as a script member */
     int (*write_blob)(void *user, AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes,
                       size_t size); /* 0 */
+    /* a garage car object's whole record (its body and oil state) */
+    int (*read_full_car)(void *user, AdhocContext *vm, AdhocObject *car, FullCarRecord *out); /* 0 */
+    /* the disc's demonstration replays (up to `maximum` paths) */
+    int (*list_demo_replays)(void *user, DiscVolume *disc, char (*names)[64], int maximum); /* 0: none */
 } MenuGameHooks;
 
 typedef struct RaceContext RaceContext; /* the race session's context */
@@ -385,6 +461,7 @@ typedef struct MenuRaceHooks {
     /* 1 when done, progress 0..1 */
     int (*step_logger_analysis)(void *user, RaceContext *race, float seconds, float *progress); /* -1: fails */
     int (*describe_logger_sources)(void *user, RaceContext *race, MenuLoggerSources *out);      /* 0 */
+    int (*licence_index)(void *user, const char *id); /* -1: no such licence test */
 } MenuRaceHooks;
 
 /* What a ModelFace icon hands the renderer's lit-model draw. Matrices are

@@ -132,6 +132,21 @@ void menu_game_set_compact_buttons(ProfileScreen *screen, int32_t compact)
         g_game.set_compact_buttons(g_game.user, screen, compact);
 }
 
+int menu_game_read_full_car(AdhocContext *vm, AdhocObject *car, FullCarRecord *out)
+{
+    return g_game.read_full_car ? g_game.read_full_car(g_game.user, vm, car, out) : 0;
+}
+
+int menu_game_list_demo_replays(DiscVolume *disc, char (*names)[64], int maximum)
+{
+    return g_game.list_demo_replays ? g_game.list_demo_replays(g_game.user, disc, names, maximum) : 0;
+}
+
+int menu_race_licence_index(const char *id)
+{
+    return g_race.licence_index ? g_race.licence_index(g_race.user, id) : -1;
+}
+
 double menu_game_get_option_number(const char *key, double fallback)
 {
     return g_game.get_option_number ? g_game.get_option_number(g_game.user, key, fallback) : fallback;

@@ -131,7 +131,11 @@ struct MenuHost {
     AdhocObject *event_queue[MENU_EVENT_QUEUE_MAX];
     int32_t event_count;
     char route[64];
-    char return_page[36];
+    char return_page[32];
+    char command[32];
+    int32_t sequence_start;
+    int32_t quit_request, profile_select_request, new_career_request;
+    AdhocObject *quick_work; /* the quick-race pages' MQuickWork object, pinned; null before */
     UiWidget *visible_callback_widgets[MENU_VISIBLE_CALLBACK_MAX];
     int32_t visible_callback_count;
     MenuItemUpdate item_updates[MENU_ITEM_UPDATE_MAX];
@@ -152,7 +156,9 @@ struct MenuHost {
     MenuSound *menu_sound;
     void *replay_decoder;           /* later: freed with free */
     CarCatalog *car_catalog;        /* later */
-    uint8_t *race_tables[2];        /* later */
+    uint8_t *race_tables[2];        /* RACE.idi and RACE.dbt, read on first use */
+    uint64_t race_table_sizes[2];
+    int32_t race_tables_loaded;
     MenuCarTables car_tables;
     uint8_t *course_tables[2];      /* later */
     char *entry_cars[MENU_ENTRY_CAR_SLOTS];  /* later */
@@ -209,6 +215,9 @@ const char *menu_game_status_text(void);
 void menu_game_register_pad_natives(AdhocContext *vm, AdhocObject *option);
 int menu_game_write_now(void);
 ProfileScreen *menu_game_build_profile_screen(MenuHost *host);
+int menu_game_read_full_car(AdhocContext *vm, AdhocObject *car, FullCarRecord *out);
+int menu_race_licence_index(const char *id);
+int menu_game_list_demo_replays(DiscVolume *disc, char (*names)[64], int maximum);
 double menu_game_get_option_number(const char *key, double fallback);
 int menu_game_copy_saved_options(AdhocContext *vm, AdhocObject *game);
 int menu_game_get_option_blob(const char *key, void *out, size_t capacity);
@@ -296,6 +305,18 @@ typedef struct MenuDemoState {
 } MenuDemoState;
 MenuDemoState *menu_demo_state(void);
 void menu_clear_demo_state(void);
+/* The next demo of the cycle; the end of a demo or of the movie page
+ * (abort: it failed or the player interrupted it). */
+void menu_next_demo(MenuHost *host);
+void menu_end_movie(MenuHost *host, int abort);
+/* 1 for the eight commands after which the page stays visible. */
+int menu_is_race_command_text(const char *command);
+int32_t menu_native_finish(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                           AdhocValue *out);
+int32_t menu_native_reset_movie_count(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                      AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_career_entry(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
 
 /* The shared do-nothing native of methods and natives that later parts
  * fill: it ignores its arguments and answers nil. */
@@ -321,6 +342,8 @@ void menu_finalize_page(MenuHost *host, int32_t page);
 void menu_load_page(MenuHost *host, int32_t page);
 void menu_load_children(MenuHost *host, UiWidget *widget);
 void menu_update_cursor_visibility(MenuHost *host);
+/* Every page popped, the top first, each finalized. */
+void menu_pop_all_pages(MenuHost *host);
 /* `main.menu.MColorTransition()` stored as `context.transition`; 1 when
  * the constructor gave an object. */
 int menu_make_context_transition(MenuHost *host, AdhocValue *out);
@@ -562,6 +585,10 @@ void menu_add_mod_cars(MenuHost *host);
 void menu_load_slide_playlist(MenuHost *host);
 void menu_load_bgm_playlist(MenuHost *host);
 void menu_store_slide_playlist(MenuHost *host);
+void menu_store_bgm_playlist(MenuHost *host);
+/* the replay lab's pending action (0 none, 1 play) and replay name */
+int32_t menu_replay_action(void);
+const char *menu_pending_replay_name(void);
 void menu_slideshow_tick(MenuHost *host);
 void menu_forget_slideshow_host(MenuHost *host);
 void menu_logger_tick(MenuHost *host);

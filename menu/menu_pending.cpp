@@ -26,6 +26,7 @@ void menu_add_mod_cars(MenuHost *host) {}
 void menu_load_slide_playlist(MenuHost *host) {}
 void menu_load_bgm_playlist(MenuHost *host) {}
 void menu_store_slide_playlist(MenuHost *host) {}
+void menu_store_bgm_playlist(MenuHost *host) {}
 void menu_slideshow_tick(MenuHost *host) {}
 void menu_forget_slideshow_host(MenuHost *host) {}
 void menu_setup_jukebox_page(MenuHost *host, UiWidget *root) {}
@@ -37,21 +38,31 @@ void menu_logger_tick(MenuHost *host) {}
 void menu_step_actors(MenuHost *host, float seconds) {}
 void menu_set_logger_data(const MenuLoggerSources *sources) {}
 
-/* storage indicator, menu commands */
+/* storage indicator */
 void menu_show_storage_busy(MenuHost *host, int on) {}
 
-int menu_is_race_command(MenuHost *host)
+/* the replay lab: no action pending; best-lap replays */
+int32_t menu_replay_action(void)
 {
     return 0;
 }
 
-/* the attract demo */
-int menu_demo_counting_movies(void)
+const char *menu_pending_replay_name(void)
+{
+    return "";
+}
+
+int menu_take_bestlap_request(char *buffer, size_t size)
 {
     return 0;
 }
 
-void menu_mark_demo_interrupted(void) {}
+int menu_take_bestlap_entry(char *buffer, size_t size)
+{
+    return 0;
+}
+
+void menu_reset_bestlap_list(void) {}
 
 /* CarFace properties */
 int menu_car_face_model(MenuHost *host, UiWidget *widget, AdhocValue *out)
