@@ -211,6 +211,26 @@ int menu_take_bestlap_request(char *buffer, size_t size);
 int menu_take_bestlap_entry(char *buffer, size_t size);
 void menu_reset_bestlap_list(void);
 
+/* Career state on the game object */
+
+/* The game object refreshed from the save game and given the career
+ * natives of the project. */
+void menu_bind_career_natives(MenuHost *host);
+/* The game's menu stack: the top name (null: none), a push, a pop. */
+const char *menu_stack_top(MenuHost *host);
+void menu_stack_push(MenuHost *host, const char *name);
+void menu_stack_pop(MenuHost *host);
+/* Each comma-separated name through the game object's menuPush. */
+void menu_push_menu_text(MenuHost *host, const char *text);
+double menu_get_game_number(MenuHost *host, const char *key, double fallback);
+const char *menu_get_game_string(MenuHost *host, const char *key);
+/* null sets nil */
+void menu_set_game_string(MenuHost *host, const char *key, const char *value);
+/* A fresh arcade host takes over the game state of the quick-race host
+ * it replaces; the page to start there, or -1 when it failed. */
+int32_t menu_take_over_game(MenuHost *host, MenuHost *other);
+int32_t menu_arcade_return_page(MenuHost *host);
+
 /* Menu commands ("COMMAND_START" and the like, at most 31 characters)
  * for the main loop. */
 void menu_post_command(MenuHost *host, const char *command);
@@ -430,6 +450,17 @@ typedef struct MenuGameHooks {
                       size_t size); /* 0 */
     /* a garage car object's whole record (its body and oil state) */
     int (*read_full_car)(void *user, AdhocContext *vm, AdhocObject *car, FullCarRecord *out); /* 0 */
+    /* the game's menu stack ("menuPush", "menuRef", "menuPop",
+     * "menuClearStack"); -1 after a script error it raised */
+    int (*menu_stack_op)(void *user, AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,
+                         const AdhocValue *argv, AdhocValue *out); /* 0 with nil */
+    void (*register_natives)(void *user, AdhocContext *vm, AdhocObject *game); /* nothing */
+    /* the career members as a payload (freed with free) and a payload
+     * merged onto a game object */
+    int (*snapshot_game)(void *user, AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size); /* 0 */
+    int (*replace_game)(void *user, AdhocContext *vm, AdhocObject *game, const void *payload, size_t size); /* 0 */
+    size_t (*read_blob)(void *user, AdhocContext *vm, AdhocObject *object, const char *key, void *out,
+                        size_t capacity); /* 0 */
     /* the disc's demonstration replays (up to `maximum` paths) */
     int (*list_demo_replays)(void *user, DiscVolume *disc, char (*names)[64], int maximum); /* 0: none */
 } MenuGameHooks;

@@ -137,6 +137,36 @@ int menu_game_read_full_car(AdhocContext *vm, AdhocObject *car, FullCarRecord *o
     return g_game.read_full_car ? g_game.read_full_car(g_game.user, vm, car, out) : 0;
 }
 
+int menu_game_menu_stack_op(AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,
+                            const AdhocValue *argv, AdhocValue *out)
+{
+    if (g_game.menu_stack_op)
+        return g_game.menu_stack_op(g_game.user, vm, game, operation, argc, argv, out);
+    adhoc_make_nil(out);
+    return 0;
+}
+
+void menu_game_register_natives(AdhocContext *vm, AdhocObject *game)
+{
+    if (g_game.register_natives)
+        g_game.register_natives(g_game.user, vm, game);
+}
+
+int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size)
+{
+    return g_game.snapshot_game ? g_game.snapshot_game(g_game.user, vm, game, bytes, size) : 0;
+}
+
+int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size)
+{
+    return g_game.replace_game ? g_game.replace_game(g_game.user, vm, game, payload, size) : 0;
+}
+
+size_t menu_game_read_blob(AdhocContext *vm, AdhocObject *object, const char *key, void *out, size_t capacity)
+{
+    return g_game.read_blob ? g_game.read_blob(g_game.user, vm, object, key, out, capacity) : 0;
+}
+
 int menu_game_list_demo_replays(DiscVolume *disc, char (*names)[64], int maximum)
 {
     return g_game.list_demo_replays ? g_game.list_demo_replays(g_game.user, disc, names, maximum) : 0;

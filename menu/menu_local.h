@@ -217,6 +217,12 @@ int menu_game_write_now(void);
 ProfileScreen *menu_game_build_profile_screen(MenuHost *host);
 int menu_game_read_full_car(AdhocContext *vm, AdhocObject *car, FullCarRecord *out);
 int menu_race_licence_index(const char *id);
+int menu_game_menu_stack_op(AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,
+                            const AdhocValue *argv, AdhocValue *out);
+void menu_game_register_natives(AdhocContext *vm, AdhocObject *game);
+int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size);
+int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
+size_t menu_game_read_blob(AdhocContext *vm, AdhocObject *object, const char *key, void *out, size_t capacity);
 int menu_game_list_demo_replays(DiscVolume *disc, char (*names)[64], int maximum);
 double menu_game_get_option_number(const char *key, double fallback);
 int menu_game_copy_saved_options(AdhocContext *vm, AdhocObject *game);
@@ -311,6 +317,14 @@ void menu_next_demo(MenuHost *host);
 void menu_end_movie(MenuHost *host, int abort);
 /* 1 for the eight commands after which the page stays visible. */
 int menu_is_race_command_text(const char *command);
+int32_t menu_native_menu_stack(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+int32_t menu_native_set_need_save(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                  AdhocValue *out);
+int32_t menu_native_return_to_last_project(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                           AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_game_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
 int32_t menu_native_finish(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                            AdhocValue *out);
 int32_t menu_native_reset_movie_count(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
@@ -580,7 +594,6 @@ int32_t menu_native_get_common_page(AdhocContext *ctx, AdhocObject *self, void *
  * nothing-answer until that part replaces it.                         */
 
 void menu_bind_favorites(MenuHost *host);
-void menu_bind_career_natives(MenuHost *host);
 void menu_add_mod_cars(MenuHost *host);
 void menu_load_slide_playlist(MenuHost *host);
 void menu_load_bgm_playlist(MenuHost *host);

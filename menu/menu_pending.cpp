@@ -1,7 +1,7 @@
 /*
  * menu_pending.cpp: the host's calls into menu parts that are not built
  * yet, each giving the answer that part gives when it has nothing to do:
- * no career natives, no playlists, no music, no
+ * no favourites natives, no playlists, no music, no
  * actors, no CarFace models, no attract demo, no movies. A part that
  * lands removes its entries here and defines them in its own file.
  *
@@ -19,7 +19,6 @@ int32_t menu_native_nil(AdhocContext *ctx, AdhocObject *self, void *data, int32_
 
 /* career natives, mod cars */
 void menu_bind_favorites(MenuHost *host) {}
-void menu_bind_career_natives(MenuHost *host) {}
 void menu_add_mod_cars(MenuHost *host) {}
 
 /* playlists, slideshow, jukebox pages, music */
