@@ -146,6 +146,30 @@ void menu_request_route(MenuHost *host, const char *text);
 /* 1 with the pending route (cut to size - 1), which is then cleared. */
 int menu_take_route(MenuHost *host, char *buffer, size_t size);
 
+/* The main loop's record of the career race it ran from a career quick
+ * selector, as routing reads it. */
+typedef struct MenuCareerRaceState {
+    int32_t career_race_run;
+    int32_t championship_running;
+    char return_route[32];
+    int32_t licence_visit_pending;
+    char licence_id[32];
+} MenuCareerRaceState;
+/* The record routing reads; the main loop's, or an empty one of the
+ * menus' own (no career race, no licence visit). */
+void menu_set_career_race_state(MenuCareerRaceState *state);
+MenuCareerRaceState *menu_career_race_state(void);
+
+/* Carries out a route the main loop took: `hosts` are the 22 project
+ * slots, `current` and `current_index` the current host and its index;
+ * the text is cut at its ':'. 1 when the target became current. With
+ * KIVO_MENU_TRACE set, prints "project route: <from> -> <to>". */
+int menu_route_project(DiscVolume *disc, MenuHost *hosts[MENU_PROJECT_COUNT], MenuHost **current,
+                       int32_t *current_index, char *route);
+/* 1 when the player chose OK (the host's dialog, else the platform's
+ * confirmation). */
+int menu_confirm(MenuHost *host, const char *title, const char *message);
+
 /* ------------------------------------------------------------------ */
 /* Flow: what the scripts ask the main loop to do next. Every function
  * takes a null host and then answers 0 or does nothing.               */
@@ -461,6 +485,7 @@ typedef struct MenuGameHooks {
     int (*replace_game)(void *user, AdhocContext *vm, AdhocObject *game, const void *payload, size_t size); /* 0 */
     size_t (*read_blob)(void *user, AdhocContext *vm, AdhocObject *object, const char *key, void *out,
                         size_t capacity); /* 0 */
+    void (*profile_begin)(void *user, MenuHost *host); /* nothing */
     /* the disc's demonstration replays (up to `maximum` paths) */
     int (*list_demo_replays)(void *user, DiscVolume *disc, char (*names)[64], int maximum); /* 0: none */
 } MenuGameHooks;
@@ -493,6 +518,9 @@ typedef struct MenuRaceHooks {
     int (*step_logger_analysis)(void *user, RaceContext *race, float seconds, float *progress); /* -1: fails */
     int (*describe_logger_sources)(void *user, RaceContext *race, MenuLoggerSources *out);      /* 0 */
     int (*licence_index)(void *user, const char *id); /* -1: no such licence test */
+    /* Photo Outing's scene and car for a host, with the loading pump */
+    int (*load_photo_scene)(void *user, MenuHost *host, const char *course, const char *car); /* 0: fails */
+    void (*attach_custom_tile)(void *user, MenuHost *host); /* nothing */
 } MenuRaceHooks;
 
 /* What a ModelFace icon hands the renderer's lit-model draw. Matrices are
@@ -574,6 +602,8 @@ typedef struct MenuAudioHooks {
     MenuSound *(*sound_create)(void *user, DiscVolume *disc);    /* none */
     void (*sound_destroy)(void *user, MenuSound *sound);         /* nothing */
     void (*jukebox_attach)(void *user, MenuHost *host);          /* nothing */
+    void (*jukebox_detach)(void *user, MenuHost *host);          /* nothing */
+    void (*stop_music_source)(void *user);                       /* nothing */
     void (*sound_set_volume)(void *user, MenuSound *sound, float volume); /* nothing */
     int (*sound_play)(void *user, MenuSound *sound, const char *effect);   /* 0: not played */
 } MenuAudioHooks;

@@ -167,6 +167,35 @@ size_t menu_game_read_blob(AdhocContext *vm, AdhocObject *object, const char *ke
     return g_game.read_blob ? g_game.read_blob(g_game.user, vm, object, key, out, capacity) : 0;
 }
 
+void menu_game_profile_begin(MenuHost *host)
+{
+    if (g_game.profile_begin)
+        g_game.profile_begin(g_game.user, host);
+}
+
+int menu_race_load_photo_scene(MenuHost *host, const char *course, const char *car)
+{
+    return g_race.load_photo_scene ? g_race.load_photo_scene(g_race.user, host, course, car) : 0;
+}
+
+void menu_race_attach_custom_tile(MenuHost *host)
+{
+    if (g_race.attach_custom_tile)
+        g_race.attach_custom_tile(g_race.user, host);
+}
+
+void menu_audio_jukebox_detach(MenuHost *host)
+{
+    if (g_audio.jukebox_detach)
+        g_audio.jukebox_detach(g_audio.user, host);
+}
+
+void menu_audio_stop_music_source(void)
+{
+    if (g_audio.stop_music_source)
+        g_audio.stop_music_source(g_audio.user);
+}
+
 int menu_game_list_demo_replays(DiscVolume *disc, char (*names)[64], int maximum)
 {
     return g_game.list_demo_replays ? g_game.list_demo_replays(g_game.user, disc, names, maximum) : 0;

@@ -223,6 +223,11 @@ void menu_game_register_natives(AdhocContext *vm, AdhocObject *game);
 int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size);
 int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
 size_t menu_game_read_blob(AdhocContext *vm, AdhocObject *object, const char *key, void *out, size_t capacity);
+void menu_game_profile_begin(MenuHost *host);
+int menu_race_load_photo_scene(MenuHost *host, const char *course, const char *car);
+void menu_race_attach_custom_tile(MenuHost *host);
+void menu_audio_jukebox_detach(MenuHost *host);
+void menu_audio_stop_music_source(void);
 int menu_game_list_demo_replays(DiscVolume *disc, char (*names)[64], int maximum);
 double menu_game_get_option_number(const char *key, double fallback);
 int menu_game_copy_saved_options(AdhocContext *vm, AdhocObject *game);
@@ -599,6 +604,15 @@ void menu_load_slide_playlist(MenuHost *host);
 void menu_load_bgm_playlist(MenuHost *host);
 void menu_store_slide_playlist(MenuHost *host);
 void menu_store_bgm_playlist(MenuHost *host);
+void menu_leave_slide_project(MenuHost *host);
+void menu_mark_music_interrupted(void);
+/* Photo Outing's course and car of the host (empty: none chosen) */
+int menu_get_photo_course(MenuHost *host, char course[32], char car[32]);
+/* the career bookkeeping of a race run from a career quick selector */
+int menu_commit_career_mileage(MenuHost *career, MenuHost *quick);
+int menu_record_championship_race(MenuHost *career, MenuHost *quick);
+int menu_store_license_record(MenuHost *career, const char *licence_id);
+int menu_show_entitled_presents(MenuHost *host);
 /* the replay lab's pending action (0 none, 1 play) and replay name */
 int32_t menu_replay_action(void);
 const char *menu_pending_replay_name(void);

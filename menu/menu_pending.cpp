@@ -26,6 +26,36 @@ void menu_load_slide_playlist(MenuHost *host) {}
 void menu_load_bgm_playlist(MenuHost *host) {}
 void menu_store_slide_playlist(MenuHost *host) {}
 void menu_store_bgm_playlist(MenuHost *host) {}
+void menu_leave_slide_project(MenuHost *host) {}
+void menu_mark_music_interrupted(void) {}
+
+/* Photo Outing: no course chosen */
+int menu_get_photo_course(MenuHost *host, char course[32], char car[32])
+{
+    course[0] = car[0] = 0;
+    return 0;
+}
+
+/* race results: the career bookkeeping succeeds without effect */
+int menu_commit_career_mileage(MenuHost *career, MenuHost *quick)
+{
+    return 1;
+}
+
+int menu_record_championship_race(MenuHost *career, MenuHost *quick)
+{
+    return 1;
+}
+
+int menu_store_license_record(MenuHost *career, const char *licence_id)
+{
+    return 1;
+}
+
+int menu_show_entitled_presents(MenuHost *host)
+{
+    return 1;
+}
 void menu_slideshow_tick(MenuHost *host) {}
 void menu_forget_slideshow_host(MenuHost *host) {}
 void menu_setup_jukebox_page(MenuHost *host, UiWidget *root) {}

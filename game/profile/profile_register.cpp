@@ -59,6 +59,11 @@ void profile_register_menu_hooks(void)
     hooks.list_demo_replays = [](void *, DiscVolume *disc, char (*names)[64], int maximum) {
         return import_list_demo_replays(disc, names, maximum, 0);
     };
+    hooks.profile_begin = [](void *, MenuHost *host) {
+        ProfileScreen *screen = profile_screen_of(host);
+        if (screen)
+            profile_begin(screen);
+    };
     menu_set_game_hooks(&hooks);
 }
 
