@@ -16,9 +16,7 @@ int main(int argc, char *argv[])
 {
     db_install_table_merge();
     profile_register_app_hooks();
-    /* The game state's table in the menu host waits for the menus' career
-     * natives: without them an auto-save in the career pulls an empty
-     * garage into the profile. */
+    profile_register_menu_hooks();
     menu_register_app_hooks();
     return app_main(argc, argv);
 }

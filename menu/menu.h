@@ -22,6 +22,7 @@
 #include <stdint.h>
 
 #include "adhoc/adhoc.h"
+#include "disc/data/disc_data.h"
 #include "disc/fs/disc_fs.h"
 #include "platform/app/config/app_settings.h"
 #include "ui/ui.h"
@@ -145,6 +146,121 @@ void menu_request_route(MenuHost *host, const char *text);
 /* 1 with the pending route (cut to size - 1), which is then cleared. */
 int menu_take_route(MenuHost *host, char *buffer, size_t size);
 
+/* The main loop's record of the career race it ran from a career quick
+ * selector, as routing reads it. */
+typedef struct MenuCareerRaceState {
+    int32_t career_race_run;
+    int32_t championship_running;
+    char return_route[32];
+    int32_t licence_visit_pending;
+    char licence_id[32];
+} MenuCareerRaceState;
+/* The record routing reads; the main loop's, or an empty one of the
+ * menus' own (no career race, no licence visit). */
+void menu_set_career_race_state(MenuCareerRaceState *state);
+MenuCareerRaceState *menu_career_race_state(void);
+
+/* Carries out a route the main loop took: `hosts` are the 22 project
+ * slots, `current` and `current_index` the current host and its index;
+ * the text is cut at its ':'. 1 when the target became current. With
+ * KIVO_MENU_TRACE set, prints "project route: <from> -> <to>". */
+int menu_route_project(DiscVolume *disc, MenuHost *hosts[MENU_PROJECT_COUNT], MenuHost **current,
+                       int32_t *current_index, char *route);
+/* 1 when the player chose OK (the host's dialog, else the platform's
+ * confirmation). */
+int menu_confirm(MenuHost *host, const char *title, const char *message);
+
+/* ------------------------------------------------------------------ */
+/* Flow: what the scripts ask the main loop to do next. Every function
+ * takes a null host and then answers 0 or does nothing.               */
+
+/* 1 "freerun", 2 "practice", 3 "photo_drive", 4 "machinetest", else 0
+ * (`main.game.next_sequence`). */
+int menu_is_drive_sequence(MenuHost *host);
+int menu_is_license_sequence(MenuHost *host);
+int menu_is_mission_sequence(MenuHost *host);
+int menu_is_split_battle_sequence(MenuHost *host);
+int menu_is_time_trial_sequence(MenuHost *host);
+/* The race code (32 bytes) of a known licence test. */
+int menu_get_license_request(MenuHost *host, char out_code[32]);
+/* The race code (32 bytes) of a mission: "l0m" and four digits. */
+int menu_get_mission_request(MenuHost *host, char out_code[32]);
+
+/* A career event: its race label, the riding car's record and 1 for a
+ * championship round. */
+typedef struct MenuCareerEvent {
+    char label[32];
+    FullCarRecord car;
+    int32_t championship;
+} MenuCareerEvent;
+/* 1 with the record; 0 with it zeroed and "cannot read career event
+ * request: <reason>" in `error`. */
+int menu_read_career_event(MenuHost *host, MenuCareerEvent *out, char *error, size_t error_size);
+/* The RACE row labelled "photo_drive" for that sequence only. */
+int menu_get_drive_request(MenuHost *host, uint8_t out_row[DB_RACE_ROW_SIZE]);
+
+void menu_request_mission(MenuHost *host, const char *race_code);
+/* 1 once after a race sequence was asked for; in the arcade project
+ * (but a split battle) the options file and the save game are written
+ * first. */
+int menu_take_sequence_start(MenuHost *host);
+void menu_clear_sequence(MenuHost *host, const char *project);
+/* After a race or licence test back into the career menus. */
+void menu_return_to_menu(MenuHost *host, const char *race_code);
+/* The root page (or lab mode) the project is to open with; the page
+ * stack is emptied and the project's onLoad runs again. 0 after a script
+ * error. */
+int menu_set_return_page(MenuHost *host, const char *name);
+int menu_is_replay_theater_return(MenuHost *host);
+void menu_set_labo_return_project(const char *project);
+const char *menu_get_labo_return_project(void);
+int menu_enter_settings(MenuHost *host);
+int menu_leave_settings(MenuHost *host);
+/* The flow members carried from `other` (the host being left). */
+void menu_copy_race_route(MenuHost *host, MenuHost *other);
+void menu_copy_option_route(MenuHost *host, MenuHost *other);
+void menu_copy_slide_route(MenuHost *host, MenuHost *other);
+
+/* Mailboxes: 1 with the request, which is cleared; 0 without one. */
+int menu_take_quit_request(MenuHost *host);
+int menu_take_profile_select_request(MenuHost *host);
+int menu_take_new_career_request(MenuHost *host);
+int menu_take_return_page(MenuHost *host, char *buffer, size_t size);
+int menu_take_demo_replay(char *buffer, size_t size);
+/* The project index a data-logger visit returns to, then -1; -1 when
+ * none. */
+int32_t menu_take_return_project(void);
+void menu_set_return_project(int32_t index);
+int menu_take_bestlap_request(char *buffer, size_t size);
+int menu_take_bestlap_entry(char *buffer, size_t size);
+void menu_reset_bestlap_list(void);
+
+/* Career state on the game object */
+
+/* The game object refreshed from the save game and given the career
+ * natives of the project. */
+void menu_bind_career_natives(MenuHost *host);
+/* The game's menu stack: the top name (null: none), a push, a pop. */
+const char *menu_stack_top(MenuHost *host);
+void menu_stack_push(MenuHost *host, const char *name);
+void menu_stack_pop(MenuHost *host);
+/* Each comma-separated name through the game object's menuPush. */
+void menu_push_menu_text(MenuHost *host, const char *text);
+double menu_get_game_number(MenuHost *host, const char *key, double fallback);
+const char *menu_get_game_string(MenuHost *host, const char *key);
+/* null sets nil */
+void menu_set_game_string(MenuHost *host, const char *key, const char *value);
+/* A fresh arcade host takes over the game state of the quick-race host
+ * it replaces; the page to start there, or -1 when it failed. */
+int32_t menu_take_over_game(MenuHost *host, MenuHost *other);
+int32_t menu_arcade_return_page(MenuHost *host);
+
+/* Menu commands ("COMMAND_START" and the like, at most 31 characters)
+ * for the main loop. */
+void menu_post_command(MenuHost *host, const char *command);
+int menu_take_command(MenuHost *host, char *buffer, size_t size);
+int menu_has_command(MenuHost *host);
+
 /* ------------------------------------------------------------------ */
 /* Frame update                                                         */
 
@@ -201,9 +317,37 @@ AdhocObject *menu_new_member_object(AdhocContext *ctx, AdhocObject *parent, cons
 /* The member object of that name, made when absent. */
 AdhocObject *menu_member_object(AdhocContext *ctx, AdhocObject *object, const char *name);
 
-/* `main.game.option.<key>` of a host (the default when absent or nil). */
+/* ------------------------------------------------------------------ */
+/* Game options                                                         */
+
+/* Once at start-up: the game options file (null or "": none is read or
+ * written); clears the attract demo's state. */
+void menu_load_game_options(const char *path);
+/* `main.game.option` into the saved table and the file; a failed write
+ * reports "failed to save game option preferences" to the host's error
+ * sink. */
+void menu_save_game_options(MenuHost *host);
+/* The saved table into `main.game.option`. */
+void menu_apply_game_options(MenuHost *host);
+/* With a host `main.game.option.<key>` (the default when absent or nil;
+ * a string only for the string getter); without one the saved table,
+ * then (numbers only) the loaded profile's options. */
 double menu_get_option_number(MenuHost *host, const char *key, double fallback);
 const char *menu_get_option_string(MenuHost *host, const char *key, const char *fallback);
+/* The race's manual-gearbox flag: 1 when `automatic_gear` is 0. */
+int menu_get_automatic_gear(MenuHost *host);
+/* The race display items: 1 replay display, 2 map, 4 steering, 8 meter,
+ * 16 time, 32 lap, 64 position, 128 car name, 256 suggested gear, 512 g
+ * meter, 1024 the alternative layout. */
+int menu_get_race_display_flags(MenuHost *host);
+/* After every recorded race result and at project changes: the host's
+ * options saved or refreshed from the profile, `main.game` copied into
+ * the save game. Null does nothing. */
+void menu_sync_options(MenuHost *host);
+/* The options page's controller rows: hidden ports' rows taken out and
+ * the row labels renamed while the options-layout flag is on. */
+void menu_update_option_rows(MenuHost *host, UiWidget *root);
+void menu_arrange_controller_rows(UiWidget *container);
 
 /* ------------------------------------------------------------------ */
 /* Page drawing                                                         */
@@ -321,6 +465,29 @@ typedef struct MenuGameHooks {
     int (*write_now)(void *user);                                                 /* 0 */
     ProfileScreen *(*build_profile_screen)(void *user, MenuHost *host);           /* none */
     void (*set_compact_buttons)(void *user, ProfileScreen *screen, int32_t compact); /* nothing */
+    /* the loaded profile's saved options */
+    double (*get_option_number)(void *user, const char *key, double fallback);   /* fallback */
+    int (*copy_saved_options)(void *user, AdhocContext *vm, AdhocObject *game);   /* 0: none copied */
+    int (*get_option_blob)(void *user, const char *key, void *out, size_t capacity); /* 0: none */
+    /* a binary record stored as a script member */
+    int (*write_blob)(void *user, AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes,
+                      size_t size); /* 0 */
+    /* a garage car object's whole record (its body and oil state) */
+    int (*read_full_car)(void *user, AdhocContext *vm, AdhocObject *car, FullCarRecord *out); /* 0 */
+    /* the game's menu stack ("menuPush", "menuRef", "menuPop",
+     * "menuClearStack"); -1 after a script error it raised */
+    int (*menu_stack_op)(void *user, AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,
+                         const AdhocValue *argv, AdhocValue *out); /* 0 with nil */
+    void (*register_natives)(void *user, AdhocContext *vm, AdhocObject *game); /* nothing */
+    /* the career members as a payload (freed with free) and a payload
+     * merged onto a game object */
+    int (*snapshot_game)(void *user, AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size); /* 0 */
+    int (*replace_game)(void *user, AdhocContext *vm, AdhocObject *game, const void *payload, size_t size); /* 0 */
+    size_t (*read_blob)(void *user, AdhocContext *vm, AdhocObject *object, const char *key, void *out,
+                        size_t capacity); /* 0 */
+    void (*profile_begin)(void *user, MenuHost *host); /* nothing */
+    /* the disc's demonstration replays (up to `maximum` paths) */
+    int (*list_demo_replays)(void *user, DiscVolume *disc, char (*names)[64], int maximum); /* 0: none */
 } MenuGameHooks;
 
 typedef struct RaceContext RaceContext; /* the race session's context */
@@ -350,6 +517,10 @@ typedef struct MenuRaceHooks {
     /* 1 when done, progress 0..1 */
     int (*step_logger_analysis)(void *user, RaceContext *race, float seconds, float *progress); /* -1: fails */
     int (*describe_logger_sources)(void *user, RaceContext *race, MenuLoggerSources *out);      /* 0 */
+    int (*licence_index)(void *user, const char *id); /* -1: no such licence test */
+    /* Photo Outing's scene and car for a host, with the loading pump */
+    int (*load_photo_scene)(void *user, MenuHost *host, const char *course, const char *car); /* 0: fails */
+    void (*attach_custom_tile)(void *user, MenuHost *host); /* nothing */
 } MenuRaceHooks;
 
 /* What a ModelFace icon hands the renderer's lit-model draw. Matrices are
@@ -431,6 +602,8 @@ typedef struct MenuAudioHooks {
     MenuSound *(*sound_create)(void *user, DiscVolume *disc);    /* none */
     void (*sound_destroy)(void *user, MenuSound *sound);         /* nothing */
     void (*jukebox_attach)(void *user, MenuHost *host);          /* nothing */
+    void (*jukebox_detach)(void *user, MenuHost *host);          /* nothing */
+    void (*stop_music_source)(void *user);                       /* nothing */
     void (*sound_set_volume)(void *user, MenuSound *sound, float volume); /* nothing */
     int (*sound_play)(void *user, MenuSound *sound, const char *effect);   /* 0: not played */
 } MenuAudioHooks;

@@ -62,8 +62,10 @@ void menu_register_app_hooks(void)
     hooks.loading_fade_state = [](void *) { return loading_fade_state(); };
     hooks.loading_fade_draw = [](void *) { loading_fade_draw(); };
     hooks.loading_fade_free = [](void *) { loading_fade_free(); };
-    /* The profile load screen and the game options file join as the parts
-     * of the host that serve them land. */
+    hooks.sync_options = [](void *, MenuHost *host) { menu_sync_options(host); };
+    hooks.load_game_options = [](void *, const char *path) { menu_load_game_options(path); };
+    /* The profile load screen joins as the part of the host that serves
+     * it lands. */
     app_set_menu_hooks(&hooks);
     menu_set_front_state(app_front_state());
     menu_set_loading_pump(app_loading_frame, nullptr);

@@ -132,6 +132,100 @@ void menu_game_set_compact_buttons(ProfileScreen *screen, int32_t compact)
         g_game.set_compact_buttons(g_game.user, screen, compact);
 }
 
+int menu_game_read_full_car(AdhocContext *vm, AdhocObject *car, FullCarRecord *out)
+{
+    return g_game.read_full_car ? g_game.read_full_car(g_game.user, vm, car, out) : 0;
+}
+
+int menu_game_menu_stack_op(AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,
+                            const AdhocValue *argv, AdhocValue *out)
+{
+    if (g_game.menu_stack_op)
+        return g_game.menu_stack_op(g_game.user, vm, game, operation, argc, argv, out);
+    adhoc_make_nil(out);
+    return 0;
+}
+
+void menu_game_register_natives(AdhocContext *vm, AdhocObject *game)
+{
+    if (g_game.register_natives)
+        g_game.register_natives(g_game.user, vm, game);
+}
+
+int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size)
+{
+    return g_game.snapshot_game ? g_game.snapshot_game(g_game.user, vm, game, bytes, size) : 0;
+}
+
+int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size)
+{
+    return g_game.replace_game ? g_game.replace_game(g_game.user, vm, game, payload, size) : 0;
+}
+
+size_t menu_game_read_blob(AdhocContext *vm, AdhocObject *object, const char *key, void *out, size_t capacity)
+{
+    return g_game.read_blob ? g_game.read_blob(g_game.user, vm, object, key, out, capacity) : 0;
+}
+
+void menu_game_profile_begin(MenuHost *host)
+{
+    if (g_game.profile_begin)
+        g_game.profile_begin(g_game.user, host);
+}
+
+int menu_race_load_photo_scene(MenuHost *host, const char *course, const char *car)
+{
+    return g_race.load_photo_scene ? g_race.load_photo_scene(g_race.user, host, course, car) : 0;
+}
+
+void menu_race_attach_custom_tile(MenuHost *host)
+{
+    if (g_race.attach_custom_tile)
+        g_race.attach_custom_tile(g_race.user, host);
+}
+
+void menu_audio_jukebox_detach(MenuHost *host)
+{
+    if (g_audio.jukebox_detach)
+        g_audio.jukebox_detach(g_audio.user, host);
+}
+
+void menu_audio_stop_music_source(void)
+{
+    if (g_audio.stop_music_source)
+        g_audio.stop_music_source(g_audio.user);
+}
+
+int menu_game_list_demo_replays(DiscVolume *disc, char (*names)[64], int maximum)
+{
+    return g_game.list_demo_replays ? g_game.list_demo_replays(g_game.user, disc, names, maximum) : 0;
+}
+
+int menu_race_licence_index(const char *id)
+{
+    return g_race.licence_index ? g_race.licence_index(g_race.user, id) : -1;
+}
+
+double menu_game_get_option_number(const char *key, double fallback)
+{
+    return g_game.get_option_number ? g_game.get_option_number(g_game.user, key, fallback) : fallback;
+}
+
+int menu_game_copy_saved_options(AdhocContext *vm, AdhocObject *game)
+{
+    return g_game.copy_saved_options ? g_game.copy_saved_options(g_game.user, vm, game) : 0;
+}
+
+int menu_game_get_option_blob(const char *key, void *out, size_t capacity)
+{
+    return g_game.get_option_blob ? g_game.get_option_blob(g_game.user, key, out, capacity) : 0;
+}
+
+int menu_game_write_blob(AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes, size_t size)
+{
+    return g_game.write_blob ? g_game.write_blob(g_game.user, vm, object, key, bytes, size) : 0;
+}
+
 /* --- race session --- */
 
 void menu_race_run_menu_backdrop(RaceContext *race, float dt)

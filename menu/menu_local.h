@@ -131,7 +131,11 @@ struct MenuHost {
     AdhocObject *event_queue[MENU_EVENT_QUEUE_MAX];
     int32_t event_count;
     char route[64];
-    char return_page[36];
+    char return_page[32];
+    char command[32];
+    int32_t sequence_start;
+    int32_t quit_request, profile_select_request, new_career_request;
+    AdhocObject *quick_work; /* the quick-race pages' MQuickWork object, pinned; null before */
     UiWidget *visible_callback_widgets[MENU_VISIBLE_CALLBACK_MAX];
     int32_t visible_callback_count;
     MenuItemUpdate item_updates[MENU_ITEM_UPDATE_MAX];
@@ -152,7 +156,9 @@ struct MenuHost {
     MenuSound *menu_sound;
     void *replay_decoder;           /* later: freed with free */
     CarCatalog *car_catalog;        /* later */
-    uint8_t *race_tables[2];        /* later */
+    uint8_t *race_tables[2];        /* RACE.idi and RACE.dbt, read on first use */
+    uint64_t race_table_sizes[2];
+    int32_t race_tables_loaded;
     MenuCarTables car_tables;
     uint8_t *course_tables[2];      /* later */
     char *entry_cars[MENU_ENTRY_CAR_SLOTS];  /* later */
@@ -165,6 +171,8 @@ struct MenuHost {
     MenuOptionRow *option_rows;
     int32_t option_row_count;
     UiWidget *option_row_container;
+    float option_row_height;
+    int32_t option_row_flag; /* the layout flag last applied, -1 before */
     MenuMethodCache *method_cache; /* the widget methods' names and natives, made on first read */
 
     MenuPhotoSettings photo;
@@ -207,6 +215,24 @@ const char *menu_game_status_text(void);
 void menu_game_register_pad_natives(AdhocContext *vm, AdhocObject *option);
 int menu_game_write_now(void);
 ProfileScreen *menu_game_build_profile_screen(MenuHost *host);
+int menu_game_read_full_car(AdhocContext *vm, AdhocObject *car, FullCarRecord *out);
+int menu_race_licence_index(const char *id);
+int menu_game_menu_stack_op(AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,
+                            const AdhocValue *argv, AdhocValue *out);
+void menu_game_register_natives(AdhocContext *vm, AdhocObject *game);
+int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size);
+int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
+size_t menu_game_read_blob(AdhocContext *vm, AdhocObject *object, const char *key, void *out, size_t capacity);
+void menu_game_profile_begin(MenuHost *host);
+int menu_race_load_photo_scene(MenuHost *host, const char *course, const char *car);
+void menu_race_attach_custom_tile(MenuHost *host);
+void menu_audio_jukebox_detach(MenuHost *host);
+void menu_audio_stop_music_source(void);
+int menu_game_list_demo_replays(DiscVolume *disc, char (*names)[64], int maximum);
+double menu_game_get_option_number(const char *key, double fallback);
+int menu_game_copy_saved_options(AdhocContext *vm, AdhocObject *game);
+int menu_game_get_option_blob(const char *key, void *out, size_t capacity);
+int menu_game_write_blob(AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes, size_t size);
 void menu_game_set_compact_buttons(ProfileScreen *screen, int32_t compact);
 int menu_showroom_read_photo_params(DiscVolume *disc, float out[MENU_PHOTO_PARAM_COUNT]);
 MenuSound *menu_audio_sound_create(DiscVolume *disc);
@@ -279,6 +305,38 @@ const char *menu_object_file_name(AdhocContext *ctx, const AdhocValue *value);
 /* A new plain "MColorObject" with float members r, g, b, a. */
 void menu_new_color_object(AdhocValue *out, AdhocContext *ctx, double r, double g, double b, double a);
 
+/* The attract demo's process-wide state (one cycle at a time). */
+typedef struct MenuDemoState {
+    int32_t countdown;   /* at 0 or below the next demo is the boot movie page */
+    int32_t cursor;      /* in the demonstration replay list */
+    int32_t left;        /* demos still to play; 0: no cycle */
+    int32_t skipped;     /* the player moved on the movie page */
+    char replay[64];     /* the replay request, taken by the main loop */
+    char return_route[64];
+} MenuDemoState;
+MenuDemoState *menu_demo_state(void);
+void menu_clear_demo_state(void);
+/* The next demo of the cycle; the end of a demo or of the movie page
+ * (abort: it failed or the player interrupted it). */
+void menu_next_demo(MenuHost *host);
+void menu_end_movie(MenuHost *host, int abort);
+/* 1 for the eight commands after which the page stays visible. */
+int menu_is_race_command_text(const char *command);
+int32_t menu_native_menu_stack(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+int32_t menu_native_set_need_save(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                  AdhocValue *out);
+int32_t menu_native_return_to_last_project(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                           AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_game_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
+int32_t menu_native_finish(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                           AdhocValue *out);
+int32_t menu_native_reset_movie_count(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                      AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_career_entry(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+
 /* The shared do-nothing native of methods and natives that later parts
  * fill: it ignores its arguments and answers nil. */
 int32_t menu_native_nil(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
@@ -303,6 +361,8 @@ void menu_finalize_page(MenuHost *host, int32_t page);
 void menu_load_page(MenuHost *host, int32_t page);
 void menu_load_children(MenuHost *host, UiWidget *widget);
 void menu_update_cursor_visibility(MenuHost *host);
+/* Every page popped, the top first, each finalized. */
+void menu_pop_all_pages(MenuHost *host);
 /* `main.menu.MColorTransition()` stored as `context.transition`; 1 when
  * the constructor gave an object. */
 int menu_make_context_transition(MenuHost *host, AdhocValue *out);
@@ -538,15 +598,24 @@ int32_t menu_native_get_common_page(AdhocContext *ctx, AdhocObject *self, void *
 /* Calls into later menu parts (menu_pending.cpp): each gives its part's
  * nothing-answer until that part replaces it.                         */
 
-void menu_apply_game_options(MenuHost *host);
-void menu_save_game_options(MenuHost *host);
 void menu_bind_favorites(MenuHost *host);
-void menu_bind_career_natives(MenuHost *host);
 void menu_add_mod_cars(MenuHost *host);
 void menu_load_slide_playlist(MenuHost *host);
 void menu_load_bgm_playlist(MenuHost *host);
 void menu_store_slide_playlist(MenuHost *host);
-void menu_update_option_rows(MenuHost *host, UiWidget *root);
+void menu_store_bgm_playlist(MenuHost *host);
+void menu_leave_slide_project(MenuHost *host);
+void menu_mark_music_interrupted(void);
+/* Photo Outing's course and car of the host (empty: none chosen) */
+int menu_get_photo_course(MenuHost *host, char course[32], char car[32]);
+/* the career bookkeeping of a race run from a career quick selector */
+int menu_commit_career_mileage(MenuHost *career, MenuHost *quick);
+int menu_record_championship_race(MenuHost *career, MenuHost *quick);
+int menu_store_license_record(MenuHost *career, const char *licence_id);
+int menu_show_entitled_presents(MenuHost *host);
+/* the replay lab's pending action (0 none, 1 play) and replay name */
+int32_t menu_replay_action(void);
+const char *menu_pending_replay_name(void);
 void menu_slideshow_tick(MenuHost *host);
 void menu_forget_slideshow_host(MenuHost *host);
 void menu_logger_tick(MenuHost *host);

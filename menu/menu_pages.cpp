@@ -99,7 +99,7 @@ static void menu_pop_page(MenuHost *host)
     host->page_depth--;
 }
 
-static void menu_pop_all_pages(MenuHost *host)
+void menu_pop_all_pages(MenuHost *host)
 {
     while (host->page_depth > 0)
         menu_pop_page(host);
@@ -222,7 +222,7 @@ void menu_build_widget_objects(MenuHost *host, UiWidget *widget)
 
 /* The host's onActivate natives of named buttons. A native that is null
  * here is not built yet, and the script's own handler stays. */
-static const AdhocNativeFn g_menu_vxmode_entry_native = nullptr;
+static const AdhocNativeFn g_menu_vxmode_entry_native = menu_native_career_entry;
 static const AdhocNativeFn g_menu_save_button_native = nullptr;
 
 void menu_bind_page_buttons(MenuHost *host, UiWidget *widget)

@@ -1,7 +1,7 @@
 /*
  * menu_pending.cpp: the host's calls into menu parts that are not built
  * yet, each giving the answer that part gives when it has nothing to do:
- * no options table, no career natives, no playlists, no music, no
+ * no favourites natives, no playlists, no music, no
  * actors, no CarFace models, no attract demo, no movies. A part that
  * lands removes its entries here and defines them in its own file.
  *
@@ -17,20 +17,45 @@ int32_t menu_native_nil(AdhocContext *ctx, AdhocObject *self, void *data, int32_
     return 0;
 }
 
-/* game options */
-void menu_apply_game_options(MenuHost *host) {}
-void menu_save_game_options(MenuHost *host) {}
-void menu_update_option_rows(MenuHost *host, UiWidget *root) {}
-
 /* career natives, mod cars */
 void menu_bind_favorites(MenuHost *host) {}
-void menu_bind_career_natives(MenuHost *host) {}
 void menu_add_mod_cars(MenuHost *host) {}
 
 /* playlists, slideshow, jukebox pages, music */
 void menu_load_slide_playlist(MenuHost *host) {}
 void menu_load_bgm_playlist(MenuHost *host) {}
 void menu_store_slide_playlist(MenuHost *host) {}
+void menu_store_bgm_playlist(MenuHost *host) {}
+void menu_leave_slide_project(MenuHost *host) {}
+void menu_mark_music_interrupted(void) {}
+
+/* Photo Outing: no course chosen */
+int menu_get_photo_course(MenuHost *host, char course[32], char car[32])
+{
+    course[0] = car[0] = 0;
+    return 0;
+}
+
+/* race results: the career bookkeeping succeeds without effect */
+int menu_commit_career_mileage(MenuHost *career, MenuHost *quick)
+{
+    return 1;
+}
+
+int menu_record_championship_race(MenuHost *career, MenuHost *quick)
+{
+    return 1;
+}
+
+int menu_store_license_record(MenuHost *career, const char *licence_id)
+{
+    return 1;
+}
+
+int menu_show_entitled_presents(MenuHost *host)
+{
+    return 1;
+}
 void menu_slideshow_tick(MenuHost *host) {}
 void menu_forget_slideshow_host(MenuHost *host) {}
 void menu_setup_jukebox_page(MenuHost *host, UiWidget *root) {}
@@ -42,21 +67,31 @@ void menu_logger_tick(MenuHost *host) {}
 void menu_step_actors(MenuHost *host, float seconds) {}
 void menu_set_logger_data(const MenuLoggerSources *sources) {}
 
-/* storage indicator, menu commands */
+/* storage indicator */
 void menu_show_storage_busy(MenuHost *host, int on) {}
 
-int menu_is_race_command(MenuHost *host)
+/* the replay lab: no action pending; best-lap replays */
+int32_t menu_replay_action(void)
 {
     return 0;
 }
 
-/* the attract demo */
-int menu_demo_counting_movies(void)
+const char *menu_pending_replay_name(void)
+{
+    return "";
+}
+
+int menu_take_bestlap_request(char *buffer, size_t size)
 {
     return 0;
 }
 
-void menu_mark_demo_interrupted(void) {}
+int menu_take_bestlap_entry(char *buffer, size_t size)
+{
+    return 0;
+}
+
+void menu_reset_bestlap_list(void) {}
 
 /* CarFace properties */
 int menu_car_face_model(MenuHost *host, UiWidget *widget, AdhocValue *out)

@@ -138,32 +138,6 @@ AdhocObject *menu_game_object(MenuHost *host)
     return menu_own_object(host->vm, main, "game");
 }
 
-static int menu_option_member(MenuHost *host, const char *key, AdhocValue *out)
-{
-    AdhocObject *option = menu_own_object(host->vm, menu_game_object(host), "option");
-    return option && key && adhoc_get_own_member(host->vm, option, key, out);
-}
-
-/* Without a host the options come from the saved game-options table and
- * the loaded profile, which the game-options part brings; until then the
- * default answers. */
-double menu_get_option_number(MenuHost *host, const char *key, double fallback)
-{
-    AdhocValue v;
-    if (!host || !menu_option_member(host, key, &v) || v.tag == ADHOC_NIL)
-        return fallback;
-    return adhoc_to_double(&v);
-}
-
-const char *menu_get_option_string(MenuHost *host, const char *key, const char *fallback)
-{
-    AdhocValue v;
-    if (!host || !menu_option_member(host, key, &v))
-        return fallback;
-    const char *text = adhoc_string_chars(&v);
-    return text ? text : fallback;
-}
-
 const char *menu_object_file_name(AdhocContext *ctx, const AdhocValue *value)
 {
     AdhocObject *object = value ? adhoc_as_object(value, ADHOC_KIND_OBJECT) : nullptr;

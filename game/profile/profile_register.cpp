@@ -29,6 +29,41 @@ void profile_register_menu_hooks(void)
     hooks.set_compact_buttons = [](void *, ProfileScreen *screen, int32_t compact) {
         profile_set_compact_buttons(screen, compact);
     };
+    hooks.get_option_number = [](void *, const char *key, double fallback) {
+        return save_get_option_number(key, fallback);
+    };
+    hooks.copy_saved_options = [](void *, AdhocContext *vm, AdhocObject *game) {
+        return save_copy_saved_options(vm, game);
+    };
+    hooks.get_option_blob = [](void *, const char *key, void *out, size_t capacity) {
+        return save_get_option_blob(key, out, capacity);
+    };
+    hooks.write_blob = [](void *, AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes,
+                          size_t size) { return game_write_blob(vm, object, key, bytes, size); };
+    hooks.read_full_car = [](void *, AdhocContext *vm, AdhocObject *car, FullCarRecord *out) {
+        return game_read_full_car(vm, car, out);
+    };
+    hooks.menu_stack_op = [](void *, AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,
+                             const AdhocValue *argv, AdhocValue *out) {
+        return game_menu_stack_op(vm, game, operation, argc, argv, out);
+    };
+    hooks.register_natives = [](void *, AdhocContext *vm, AdhocObject *game) { game_register_natives(vm, game); };
+    hooks.snapshot_game = [](void *, AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size) {
+        return save_snapshot_game(vm, game, bytes, size);
+    };
+    hooks.replace_game = [](void *, AdhocContext *vm, AdhocObject *game, const void *payload, size_t size) {
+        return save_replace_game(vm, game, payload, size);
+    };
+    hooks.read_blob = [](void *, AdhocContext *vm, AdhocObject *object, const char *key, void *out,
+                         size_t capacity) { return game_read_blob(vm, object, key, out, capacity); };
+    hooks.list_demo_replays = [](void *, DiscVolume *disc, char (*names)[64], int maximum) {
+        return import_list_demo_replays(disc, names, maximum, 0);
+    };
+    hooks.profile_begin = [](void *, MenuHost *host) {
+        ProfileScreen *screen = profile_screen_of(host);
+        if (screen)
+            profile_begin(screen);
+    };
     menu_set_game_hooks(&hooks);
 }
 

@@ -88,3 +88,21 @@ TEST_F(MenuAppHooksTest, LentStateAndPump)
     menu_loading_pump(nullptr);
     EXPECT_EQ(pumped, 1);
 }
+
+/* Start-up loads the game options file and syncs a host's options. */
+TEST_F(MenuAppHooksTest, GameOptionsThroughStartUp)
+{
+    add_pages("arcade", "ArcadeProject", {"Top"});
+    ASSERT_NE(open("arcade"), nullptr);
+    menu_register_app_hooks();
+    std::string file = dir.write("options.txt", std::string("race_laps 0 5\n"));
+    app_menu_load_game_options(file.c_str());
+    EXPECT_EQ(app_menu_option_number(nullptr, "race_laps", 1), 5);
+    host->need_save = 1;
+    AdhocValue laps;
+    adhoc_make_int(&laps, 3);
+    adhoc_set_member(host->vm, this->path({"main", "game", "option"}), "race_laps", &laps);
+    app_menu_sync_options(host);
+    EXPECT_EQ(app_menu_option_number(nullptr, "race_laps", 1), 3);
+    app_menu_load_game_options(nullptr);
+}
