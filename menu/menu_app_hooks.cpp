@@ -8,6 +8,8 @@
 
 #include "platform/app/app.h"
 
+#include <string.h>
+
 static MainMenuFrontState g_own_front_state;
 static MainMenuFrontState *g_front_state = &g_own_front_state;
 static MenuPumpFn g_loading_pump;
@@ -36,6 +38,23 @@ void menu_loading_pump(void *ignored)
         g_loading_pump(g_loading_pump_user);
 }
 
+/* A routed-to project enters the page of that name, or its start page
+ * for "". */
+static int menu_enter_named_page(MenuHost *host, const char *page)
+{
+    if (!page[0])
+        return menu_enter_start_page(host);
+    UiProject *ui = menu_get_ui_project(host);
+    for (int32_t i = 0; ui && i < ui_page_count(ui); i++) {
+        const char *name = ui_page_name(ui, i);
+        if (name && strcmp(name, page) == 0) {
+            menu_start_page(host, i);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void menu_register_app_hooks(void)
 {
     AppMenuHooks hooks = {};
@@ -48,8 +67,26 @@ void menu_register_app_hooks(void)
     hooks.option_number = [](void *, MenuHost *host, const char *key, double fallback) {
         return menu_get_option_number(host, key, fallback);
     };
-    /* Profiles, dialogs, the game options file and the loading fade join
-     * as the parts of the host that serve them land. */
+    hooks.current_page = [](void *, MenuHost *host) { return menu_get_current_page(host); };
+    hooks.page_count = [](void *, MenuHost *host) {
+        UiProject *ui = menu_get_ui_project(host);
+        return ui ? ui_page_count(ui) : 0;
+    };
+    hooks.page_name = [](void *, MenuHost *host, int32_t page) {
+        UiProject *ui = menu_get_ui_project(host);
+        return ui ? ui_page_name(ui, page) : "";
+    };
+    hooks.advance = [](void *, MenuHost *host, float seconds) { menu_advance(host, seconds); };
+    hooks.set_held_directions = [](void *, MenuHost *host, uint32_t bits) { menu_set_held_directions(host, bits); };
+    hooks.input = [](void *, MenuHost *host, int32_t code) { menu_input(host, code); };
+    hooks.key_event = [](void *, MenuHost *host, int32_t key, int32_t release) { menu_key_event(host, key, release); };
+    hooks.activate_widget = [](void *, MenuHost *host, const char *name) { return menu_activate_widget(host, name); };
+    hooks.take_route = [](void *, MenuHost *host, char *route, size_t size) { return menu_take_route(host, route, size); };
+    hooks.enter_route_page = [](void *, MenuHost *host, const char *page) { return menu_enter_named_page(host, page); };
+    hooks.random_page_delay = [](void *, MenuHost *host) { return menu_random_page_delay(host); };
+    /* Profiles, dialogs, page drawing, the game options file, the loading
+     * fade and the scripts' race requests join as the parts of the host
+     * that serve them land. */
     app_set_menu_hooks(&hooks);
     menu_set_front_state(app_front_state());
     menu_set_loading_pump(app_loading_frame, nullptr);
