@@ -183,6 +183,21 @@ static void app_menu_update(AppRun *run, MainLoopState *loop)
     }
 }
 
+/* Step 14, what follows a change of page: entering "CarRoot" starts the
+ * showroom's car over. */
+static void app_page_change(AppRun *run, MainLoopState *loop)
+{
+    int32_t page = app_menu_current_page(loop->host);
+    if (page == loop->last_page && loop->project == loop->last_project)
+        return;
+    loop->last_page = page;
+    loop->last_project = loop->project;
+    int car_root = app_loop_on_page(loop, "CarRoot");
+    if (car_root && !loop->car_root_last)
+        app_showroom_reset_request(run->showroom);
+    loop->car_root_last = car_root;
+}
+
 /* Step 15: menu pacing and the UI stretch follow what is on screen. */
 static void app_pacing(const MainLoopState *loop)
 {
@@ -224,6 +239,7 @@ static void app_title_line(AppRun *run, MainLoopState *loop)
 static int app_loop_pass(AppRun *run, MainLoopState *loop)
 {
     /* 1 and 2: the race menus' requests and replays from the menus */
+    app_loop_race_menus(run, loop);
     app_loop_menu_replays(run, loop);
     /* 3 */
     if (!app_race_finish_poll(loop))
@@ -254,10 +270,11 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     /* 11 and 12 */
     if (!app_race_load_poll(loop) || !app_loop_custom_race(run, loop))
         return 0;
-    /* 13 */
+    /* 13 and 14 */
     app_menu_update(run, loop);
     if (loop->quit)
         return 0;
+    app_page_change(run, loop);
     /* 15 to 18 */
     app_pacing(loop);
     video_begin_frame();

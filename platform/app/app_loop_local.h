@@ -38,6 +38,7 @@ void app_loop_graphics_swap_revert(MainLoopState *loop);
 int app_loop_menu_requests(AppRun *run, MainLoopState *loop);       /* step 7 */
 int app_loop_leave_race_menus(AppRun *run, MainLoopState *loop);    /* step 8 */
 int app_loop_custom_race(AppRun *run, MainLoopState *loop);         /* step 12 */
+void app_loop_race_menus(AppRun *run, MainLoopState *loop);         /* step 1 */
 void app_loop_menu_replays(AppRun *run, MainLoopState *loop);       /* step 2 */
 int app_loop_post_race(AppRun *run, MainLoopState *loop);           /* step 31 */
 /* A film the photo lab asked to develop (step 13). */

@@ -8,6 +8,8 @@
  */
 #include "platform/app/app_loop_local.h"
 
+#include "ui/ui.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -283,6 +285,21 @@ int app_loop_custom_race(AppRun *run, MainLoopState *loop)
     fprintf(stderr, "custom modes: race start failed: %s\n", message);
     app_loop_dialog(loop, "Info", message[0] ? message : "Cannot start the custom race.");
     return 1;
+}
+
+/* --- the race menus --- */
+
+void app_loop_race_menus(AppRun *run, MainLoopState *loop)
+{
+    if (!run->race || !app_is_race_menu_project(loop->project))
+        return;
+    /* the logger's recording is loaded through the ghost-load screen once
+     * the page has faded in */
+    UiProject *ui = app_menu_ui_project(loop->host);
+    if (loop->logger_slot >= 0 && loop->ghost_command_due && (!ui || ui->fade_done)) {
+        app_menu_post_command(loop->host, "COMMAND_LOAD_GHOST");
+        loop->ghost_command_due = 0;
+    }
 }
 
 /* --- replays from the menus --- */

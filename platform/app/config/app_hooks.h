@@ -107,6 +107,7 @@ typedef struct AppMenuHooks {
     /* the scripts asked to start the next sequence: the quick race it is */
     int (*take_quick_race)(void *user, MenuHost *host, AppQuickRace *race);
     int (*take_command)(void *user, MenuHost *host, char *command, size_t size);
+    void (*post_command)(void *user, MenuHost *host, const char *command); /* as if the scripts asked */
     int (*take_custom_race)(void *user, MenuHost *host, AppCustomRace *race);
     /* a replay to play: the kind (1 theater, 2 attract) and its name */
     int (*take_replay)(void *user, MenuHost *host, int32_t *kind, char *name, size_t size);
@@ -151,6 +152,7 @@ int app_menu_enter_route_page(MenuHost *host, const char *page);
 int app_menu_quit_confirmed(MenuHost *host);
 int app_menu_take_quick_race(MenuHost *host, AppQuickRace *race);
 int app_menu_take_command(MenuHost *host, char *command, size_t size);
+void app_menu_post_command(MenuHost *host, const char *command);
 int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race);
 int app_menu_take_replay(MenuHost *host, int32_t *kind, char *name, size_t size);
 int app_menu_take_film(MenuHost *host, char *path, size_t size);

@@ -201,6 +201,12 @@ int app_menu_take_command(MenuHost *host, char *command, size_t size)
     return 1;
 }
 
+void app_menu_post_command(MenuHost *host, const char *command)
+{
+    if (host && command && app_menu.post_command)
+        app_menu.post_command(app_menu.user, host, command);
+}
+
 int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race)
 {
     return host && race && app_menu.take_custom_race ? app_menu.take_custom_race(app_menu.user, host, race) : 0;

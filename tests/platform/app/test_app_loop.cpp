@@ -34,6 +34,7 @@ struct FakeHost {
  * once. */
 struct Requests {
     std::string route, command, film;
+    int32_t logger_slot = -1;
     bool quit = false;
     bool quick = false;
     AppQuickRace quick_race = {};
@@ -157,6 +158,14 @@ struct World {
             c.clear();
             return 1;
         };
+        m.post_command = [](void *u, MenuHost *, const char *command) {
+            of(u)->note(std::string("post ") + command);
+        };
+        m.take_logger_slot = [](void *u, MenuHost *) {
+            int32_t slot = of(u)->req.logger_slot;
+            of(u)->req.logger_slot = -1;
+            return slot;
+        };
         m.take_custom_race = [](void *u, MenuHost *, AppCustomRace *race) {
             if (!of(u)->req.custom)
                 return 0;
@@ -265,6 +274,12 @@ struct World {
         };
         app_set_race_hooks(&r);
 
+        AppModelsHooks models = {};
+        models.user = this;
+        models.showroom_create = [](void *u, const char *, int) { return (Showroom *)u; };
+        models.showroom_reset_request = [](void *u, Showroom *) { of(u)->note("showroom reset"); };
+        app_set_models_hooks(&models);
+
         AppFrontendHooks f = {};
         f.user = this;
         f.load_settings = [](void *u, AppSettings *settings, int, const char *) {
@@ -316,6 +331,7 @@ InputEvent key_event(int32_t key, bool pad)
 
 void clear_tables()
 {
+    app_set_models_hooks(nullptr);
     app_set_menu_hooks(nullptr);
     app_set_race_hooks(nullptr);
     app_set_frontend_hooks(nullptr);
@@ -623,6 +639,24 @@ TEST_F(AppLoop, RoutesAndCommands)
          APP_LOOP_MENU,
          {},
          {"quick menu: COMMAND_" + std::string(23, 'Z')},
+         {}},
+        {"a logger slot asks for the ghost-load screen",
+         [](AppLoop &t) {
+             t.world.at[1] = [](World &w, MainLoopState *) { w.req.route = "logger"; };
+             t.world.at[2] = [](World &w, MainLoopState *) { w.req.logger_slot = 1; };
+         },
+         APP_LOOP_MENU,
+         {"open logger", "post COMMAND_LOAD_GHOST"},
+         {},
+         {}},
+        {"entering CarRoot starts the showroom's car over",
+         [](AppLoop &t) {
+             t.world.at[2] = [](World &w, MainLoopState *loop) { w.hosts[loop->project].page = 1; };
+             t.world.at[4] = [](World &w, MainLoopState *loop) { w.hosts[loop->project].page = 2; };
+         },
+         APP_LOOP_MENU,
+         {"showroom reset"},
+         {},
          {}}
     });
 }
