@@ -166,8 +166,10 @@ static void app_menu_update(AppRun *run, MainLoopState *loop)
         return;
     float dt = fminf(loop->dt, app_menu_dt_cap);
     UiProject *ui = app_menu_ui_project(loop->host);
-    if (run->settings.live.desktop_menu && ui)
+    const AppOptionFields *f = &run->settings.live;
+    if (f->desktop_menu && ui)
         ui_pointer_edge_scroll(ui, app_menu_current_page(loop->host), dt);
+    app_menu_update_top_models(loop->host, f->desktop_menu ? f->vxmode_edge_pan : 0, dt);
     app_push_interface_settings(run, loop);
     app_menu_advance(loop->host, dt);
     if (loop->project == app_project_index("labomode"))

@@ -114,6 +114,8 @@ typedef struct AppMenuHooks {
     int (*take_film)(void *user, MenuHost *host, char *path, size_t size); /* a film to develop */
     int32_t (*take_logger_slot)(void *user, MenuHost *host);     /* -1 none */
     void (*draw)(void *user, MenuHost *host, int32_t *drawn, int32_t *not_drawn);
+    /* the career top page's model faces, following the pointer when allowed */
+    void (*update_top_models)(void *user, MenuHost *host, int pointer_allowed, float dt);
     float (*random_page_delay)(void *user, MenuHost *host);      /* 0 */
 } AppMenuHooks;
 
@@ -158,6 +160,7 @@ int app_menu_take_replay(MenuHost *host, int32_t *kind, char *name, size_t size)
 int app_menu_take_film(MenuHost *host, char *path, size_t size);
 int32_t app_menu_take_logger_slot(MenuHost *host);
 void app_menu_draw(MenuHost *host, int32_t *drawn, int32_t *not_drawn);
+void app_menu_update_top_models(MenuHost *host, int pointer_allowed, float dt);
 float app_menu_random_page_delay(MenuHost *host);
 
 /* ------------------------------------------------------------------ */

@@ -246,6 +246,12 @@ void app_menu_draw(MenuHost *host, int32_t *drawn, int32_t *not_drawn)
         app_menu.draw(app_menu.user, host, drawn, not_drawn);
 }
 
+void app_menu_update_top_models(MenuHost *host, int pointer_allowed, float dt)
+{
+    if (host && app_menu.update_top_models)
+        app_menu.update_top_models(app_menu.user, host, pointer_allowed, dt);
+}
+
 float app_menu_random_page_delay(MenuHost *host)
 {
     return host && app_menu.random_page_delay ? app_menu.random_page_delay(app_menu.user, host) : 0.0f;
