@@ -120,5 +120,6 @@ BENCHMARK(BM_BeginEndFrame)->UseManualTime()->Iterations(1);
 int main(int argc, char **argv)
 {
     collect();
-    return bench_main_with_ratios(argc, argv, {{"BM_MenuPass", "BM_BeginEndFrame"}});
+    return bench_main_with_ratios(argc, argv,
+                                  {{"BM_MenuPass/iterations:1/manual_time", "BM_BeginEndFrame/iterations:1/manual_time"}});
 }
