@@ -329,10 +329,11 @@ void app_run_loop(AppRun *run)
     g_career = CareerRaceRecord{};
     g_career.licence_best_ms = APP_NO_BEST_MS;
 
+    int go_on = app_loop_direct_race(run, &loop);
     if (loop.state == APP_LOOP_LOADING || loop.preview_pending)
         app_loading_fade_begin();
     app_stamp_frame_clock();
-    if (!input_quit_requested()) {
+    if (go_on && !input_quit_requested()) {
         while (app_race_exit_check(&loop) && app_loop_pass(run, &loop)) {
         }
     }

@@ -35,6 +35,7 @@ int app_loop_dispatch_event(AppRun *run, MainLoopState *loop, const InputEvent *
 void app_loop_graphics_swap_revert(MainLoopState *loop);
 
 /* Menu requests; each returns 0 when it ends the loop. */
+int app_loop_direct_race(AppRun *run, MainLoopState *loop);         /* before the first pass */
 int app_loop_menu_requests(AppRun *run, MainLoopState *loop);       /* step 7 */
 int app_loop_leave_race_menus(AppRun *run, MainLoopState *loop);    /* step 8 */
 int app_loop_custom_race(AppRun *run, MainLoopState *loop);         /* step 12 */

@@ -11,6 +11,7 @@
 #include "ui/ui.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static void app_copy(char *out, size_t size, const char *text)
@@ -136,6 +137,43 @@ static void app_start_quick_race(AppRun *run, MainLoopState *loop, AppQuickRace 
     if (!race->battle)
         app_loop_route(run, loop, app_quick_route(race->kind, race->time_trial));
     app_loop_start_race(loop, race->battle);
+}
+
+/* The race the command line asked for, started before the first pass.
+ * 0 when it cannot start: the run ends with 1 through the shutdown. */
+int app_loop_direct_race(AppRun *run, MainLoopState *loop)
+{
+    const AppOptionFields *f = &run->settings.live;
+    int32_t field = f->phantoms ? app_race_read_field_size() : 6;
+    AppDirectRace plan;
+    if (!app_plan_direct_race(&run->options, nullptr, nullptr, field, getenv("KIVO_RACE_SNAPSHOT") != nullptr,
+                              &plan) ||
+        plan.preview)
+        return 1;
+    AppQuickRace race = {};
+    race.time_trial = plan.time_trial;
+    race.battle = plan.split_screen;
+    app_copy(race.course, sizeof race.course, plan.course);
+    app_copy(race.car, sizeof race.car, plan.car);
+    race.colour = plan.colour;
+    if (plan.split_screen)
+        app_copy(race.car2, sizeof race.car2, plan.car_2p);
+    else
+        for (int32_t i = 0; i < plan.opponent_count; i++)
+            app_copy(race.opponents[race.opponent_count++], APP_REQUEST_NAME_BYTES, plan.opponents[i]);
+    race.laps = (int32_t)app_menu_option_number(loop->host, plan.split_screen ? "split_race_laps" : "race_laps", 2);
+    char message[256];
+    if (!app_race_start_quick(&race, message, sizeof message)) {
+        fprintf(stderr, "race: %s\n", message);
+        loop->result = 1;
+        return 0;
+    }
+    app_copy(loop->course, sizeof loop->course, plan.course);
+    app_copy(loop->car, sizeof loop->car, plan.car);
+    if (plan.route)
+        app_loop_route(run, loop, plan.route);
+    app_loop_start_race(loop, plan.straight_on);
+    return 1;
 }
 
 /* --- menu commands --- */

@@ -359,10 +359,11 @@ class AppLoop : public ::testing::Test {
         fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
     }
     /* app_main on the image in project `project` */
-    int run(const std::string &project = "arcade")
+    int run(const std::string &project = "arcade", const std::vector<std::string> &more = {})
     {
         world.install();
         std::vector<std::string> args = {"kivo", image, project};
+        args.insert(args.end(), more.begin(), more.end());
         std::vector<char *> argv;
         for (std::string &a : args)
             argv.push_back(a.data());
@@ -886,4 +887,42 @@ TEST_F(AppLoop, BootNotices)
         clear_tables();
     }
     fixture_set_env("XDG_DATA_HOME", dir.file("data/").c_str());
+}
+
+/* The race the command line asks for starts before the first pass; one
+ * that cannot start ends the run with 1 through the shutdown. */
+TEST_F(AppLoop, DirectRace)
+{
+    struct Case {
+        std::vector<std::string> options;
+        bool starts;
+        int code;
+        std::vector<std::string> calls;
+        int32_t first_state; /* at the first pass, -1 none ran */
+        int32_t final_state;
+    } cases[] = {
+        {{"--drive"}, true, 0, {"start quick kind=0 mode=0 tt=0 laps=2 opponents=5"}, APP_LOOP_LOADING,
+         APP_LOOP_RACING},
+        {{"--time-trial"}, true, 0,
+         {"start quick kind=0 mode=0 tt=1 laps=2 opponents=0", "open quick-tt", "enter quick-tt:TimeTrialRoot"},
+         APP_LOOP_LOADING, APP_LOOP_LOADED},
+        {{"--drive"}, false, 1, {"start quick kind=0 mode=0 tt=0 laps=2 opponents=5"}, -1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options[0] + (c.starts ? " starts" : " fails"));
+        world = World{};
+        world.starts = c.starts;
+        world.start_message = "no track";
+        EXPECT_EQ(run("arcade", c.options), c.code);
+        EXPECT_TRUE(in_order(world.calls, c.calls)) << testing::PrintToString(world.calls);
+        if (c.first_state < 0) {
+            EXPECT_TRUE(world.states.empty());
+            EXPECT_TRUE(in_order(err, {"race: no track"})) << testing::PrintToString(err);
+        } else {
+            ASSERT_FALSE(world.states.empty());
+            EXPECT_EQ(world.states.front(), c.first_state);
+            EXPECT_EQ(world.states.back(), c.final_state);
+        }
+        clear_tables();
+    }
 }
