@@ -237,6 +237,23 @@ static void app_title_line(AppRun *run, MainLoopState *loop)
     app_log_startup("menu: %s / %s", project, page_name);
 }
 
+/* Step 30: what chat presence shows. */
+static void app_presence(const MainLoopState *loop)
+{
+    const CareerRaceRecord *c = &g_career;
+    const char *activity = "In the menus";
+    int in_race = loop->state == APP_LOOP_RACING || loop->state == APP_LOOP_PHOTO_RACE;
+    if (in_race && loop->course[0])
+        activity = loop->replay_kind ? "Replay"
+                   : c->licence      ? "Licence"
+                   : c->mission      ? "Mission"
+                   : c->career_race  ? "VX Mode"
+                   : loop->time_trial ? "Time Trial"
+                                      : "Arcade";
+    int menus = strcmp(activity, "In the menus") == 0;
+    app_presence_update(activity, menus ? "" : loop->course, loop->host, loop->car, loop->state, loop->project);
+}
+
 /* One pass; 0 when it ends the loop. */
 static int app_loop_pass(AppRun *run, MainLoopState *loop)
 {
@@ -293,14 +310,17 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     /* 21 and 22 */
     app_loop_graphics_swap_revert(loop);
     /* 23: the menus draw */
+    if (loop->project == APP_PROJECT_OPTION)
+        app_options_scroll_focus();
     loop->drawn = loop->not_drawn = 0;
     if (loop->host && !loop->preview_shown && !racing && app_loop_boot_done(loop))
         app_menu_draw(loop->host, &loop->drawn, &loop->not_drawn);
     /* 25 */
     if (app_loading_fade_state() != 0)
         app_loading_fade_draw();
-    /* 29 */
+    /* 29 and 30 */
     video_end_frame();
+    app_presence(loop);
     /* 31 to 33 */
     if (loop->post_race_pending && !app_loop_post_race(run, loop))
         return 0;

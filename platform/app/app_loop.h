@@ -46,6 +46,7 @@ typedef struct MainLoopState {
     int32_t attract_abort;
     char course[APP_LABEL_BYTES];
     char car[APP_LABEL_BYTES];
+    int32_t time_trial;                  /* the current or last race is a time trial */
     const char *shot_path;
     int32_t result;
 

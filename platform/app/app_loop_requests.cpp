@@ -134,6 +134,7 @@ static void app_start_quick_race(AppRun *run, MainLoopState *loop, AppQuickRace 
     }
     app_copy(loop->course, sizeof loop->course, race->course);
     app_copy(loop->car, sizeof loop->car, race->car);
+    loop->time_trial = race->time_trial;
     if (!race->battle)
         app_loop_route(run, loop, app_quick_route(race->kind, race->time_trial));
     app_loop_start_race(loop, race->battle);
@@ -170,6 +171,7 @@ int app_loop_direct_race(AppRun *run, MainLoopState *loop)
     }
     app_copy(loop->course, sizeof loop->course, plan.course);
     app_copy(loop->car, sizeof loop->car, plan.car);
+    loop->time_trial = plan.time_trial;
     if (plan.route)
         app_loop_route(run, loop, plan.route);
     app_loop_start_race(loop, plan.straight_on);
@@ -314,6 +316,7 @@ int app_loop_custom_race(AppRun *run, MainLoopState *loop)
     if (run->race && race.car[0] && app_race_start_custom(&race, message, sizeof message)) {
         app_copy(loop->course, sizeof loop->course, race.course);
         app_copy(loop->car, sizeof loop->car, race.car);
+        loop->time_trial = 0;
         app_loop_start_race(loop, 1);
         loop->preview_pending = loop->preview_shown = 0;
         printf("custom modes: race starting course=%s car=%s\n", race.course, race.car);

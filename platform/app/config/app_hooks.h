@@ -434,6 +434,10 @@ typedef struct AppFrontendHooks {
                                int desktop_menu);
     /* the graphics options applied in classic (1) or the player's form */
     void (*apply_graphics_form)(void *user, int classic);
+    void (*options_scroll_focus)(void *user); /* the options page keeps its focus in view */
+    /* chat presence's activity, once a frame */
+    void (*presence_update)(void *user, const char *activity, const char *course, MenuHost *host, const char *car,
+                            int32_t state, int32_t project);
 } AppFrontendHooks;
 
 void app_set_frontend_hooks(const AppFrontendHooks *hooks);
@@ -457,6 +461,9 @@ int app_studio_save_summary(const char *saves, DiscVolume *disc, AppStudioSummar
 void app_studio_set_status(const AppStudioStatus *status, const char *options_path);
 void app_options_menu_input(MenuHost *host, const AppOptionsInput *input, int input_hints, int desktop_menu);
 void app_apply_graphics_form(int classic);
+void app_options_scroll_focus(void);
+void app_presence_update(const char *activity, const char *course, MenuHost *host, const char *car, int32_t state,
+                         int32_t project);
 int app_studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const char *shot, int32_t colour,
                    int front_end);
 

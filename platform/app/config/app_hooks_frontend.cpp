@@ -127,3 +127,16 @@ void app_apply_graphics_form(int classic)
     if (app_frontend.apply_graphics_form)
         app_frontend.apply_graphics_form(app_frontend.user, classic);
 }
+
+void app_options_scroll_focus(void)
+{
+    if (app_frontend.options_scroll_focus)
+        app_frontend.options_scroll_focus(app_frontend.user);
+}
+
+void app_presence_update(const char *activity, const char *course, MenuHost *host, const char *car, int32_t state,
+                         int32_t project)
+{
+    if (app_frontend.presence_update)
+        app_frontend.presence_update(app_frontend.user, activity, course, host, car, state, project);
+}

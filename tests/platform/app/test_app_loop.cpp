@@ -74,6 +74,7 @@ struct World {
     int32_t last_opponents = -1;
     std::vector<std::string> last_opponent_names;
     int swap_key = 0;
+    std::string presence; /* the last activity with its course */
 
     void note(const std::string &s) { calls.push_back(s); }
     static World *of(void *u) { return (World *)u; }
@@ -285,6 +286,8 @@ struct World {
         f.load_settings = [](void *u, AppSettings *settings, int, const char *) {
             settings->live.graphics_swap_key = of(u)->swap_key;
         };
+        f.presence_update = [](void *u, const char *activity, const char *course, MenuHost *, const char *,
+                               int32_t, int32_t) { of(u)->presence = std::string(activity) + "|" + course; };
         f.apply_graphics_form = [](void *u, int classic) { of(u)->note("graphics form " + std::to_string(classic)); };
         app_set_frontend_hooks(&f);
     }
@@ -925,4 +928,48 @@ TEST_F(AppLoop, DirectRace)
         }
         clear_tables();
     }
+}
+
+/* What chat presence is told, by the state and the race that runs. */
+TEST_F(AppLoop, PresenceActivity)
+{
+    struct Case {
+        int32_t state;
+        const char *course;
+        int32_t replay_kind;
+        int licence, mission, career, time_trial;
+        const char *activity;
+    } cases[] = {
+        {APP_LOOP_MENU, "tsukuba", 0, 0, 0, 0, 0, "In the menus|"},
+        {APP_LOOP_RACING, "", 0, 0, 0, 0, 0, "In the menus|"},
+        {APP_LOOP_RACING, "tsukuba", APP_REPLAY_THEATER, 1, 0, 1, 0, "Replay|tsukuba"},
+        {APP_LOOP_RACING, "tsukuba", 0, 1, 0, 0, 0, "Licence|tsukuba"},
+        {APP_LOOP_RACING, "tsukuba", 0, 0, 1, 1, 0, "Mission|tsukuba"},
+        {APP_LOOP_RACING, "tsukuba", 0, 0, 0, 1, 1, "VX Mode|tsukuba"},
+        {APP_LOOP_RACING, "tsukuba", 0, 0, 0, 0, 1, "Time Trial|tsukuba"},
+        {APP_LOOP_RACING, "tsukuba", 0, 0, 0, 0, 0, "Arcade|tsukuba"},
+    };
+    static const Case *all;
+    static size_t count;
+    all = cases;
+    count = sizeof cases / sizeof cases[0];
+    world.last_pass = (int)count + 1;
+    for (size_t i = 0; i <= count; i++)
+        world.at[(int)i + 1] = [i](World &w, MainLoopState *loop) {
+            if (i > 0) {
+                EXPECT_EQ(w.presence, all[i - 1].activity) << "case " << i - 1;
+            }
+            if (i == count)
+                return;
+            const Case &c = all[i];
+            loop->state = c.state;
+            snprintf(loop->course, sizeof loop->course, "%s", c.course);
+            loop->replay_kind = c.replay_kind;
+            loop->time_trial = c.time_trial;
+            CareerRaceRecord *r = app_career_race();
+            r->licence = c.licence;
+            r->mission = c.mission;
+            r->career_race = c.career;
+        };
+    EXPECT_EQ(run(), 0);
 }
