@@ -341,7 +341,6 @@ void app_run_loop(AppRun *run)
     loop.boot_stage_logged = -1;
     loop.logger_slot = -1;
     loop.settings_return = -1;
-    loop.page_music_project = -1;
     loop.last_page = loop.last_project = -1;
     loop.shot_path = run->options.shot;
     loop.result = run->result;
