@@ -172,6 +172,10 @@ static void app_menu_update(AppRun *run, MainLoopState *loop)
     app_menu_update_top_models(loop->host, f->desktop_menu ? f->vxmode_edge_pan : 0, dt);
     app_push_interface_settings(run, loop);
     app_menu_advance(loop->host, dt);
+    if (loop->project == APP_PROJECT_SAVE) {
+        app_profile_set_compact_buttons(loop->host, !f->save_transfer_tools);
+        app_profile_refresh_name_entry(loop->host);
+    }
     if (loop->project == app_project_index("labomode"))
         app_loop_film(loop);
     if (loop->state != APP_LOOP_PHOTO_RACE)

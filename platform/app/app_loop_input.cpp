@@ -164,6 +164,11 @@ static int app_key_menu_input(MainLoopState *loop, const InputEvent *event)
     return 0;
 }
 
+static int app_key_profile_name(MainLoopState *loop, const InputEvent *event)
+{
+    return loop->project == APP_PROJECT_SAVE && app_profile_name_key(loop->host, event->key, event->text);
+}
+
 static int app_key_top_root_escape(MainLoopState *loop, const InputEvent *)
 {
     if (!app_loop_on_page(loop, "TopRoot"))
@@ -206,6 +211,7 @@ static const AppKeyRule app_key_rules[] = {
     {APP_SCENE_PREVIEW_LOADING, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
     {APP_SCENE_PREVIEW_SHOWN, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
 
+    {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_profile_name},
     {APP_SCENE_MENUS, APP_FROM_ANY, SDLK_ESCAPE, app_key_top_root_escape},
     {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_menu_input},
     {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_game_key},

@@ -194,6 +194,10 @@ typedef struct AppGameHooks {
     /* the profile screen of the "save" project */
     int32_t (*profile_start_page)(void *user, MenuHost *host); /* the page it chose */
     void (*profile_show_welcome)(void *user, MenuHost *host);
+    /* a key with its typed text for the screen's name entry: 1 used */
+    int (*profile_name_key)(void *user, MenuHost *host, int32_t key, const char *text);
+    void (*profile_set_compact_buttons)(void *user, MenuHost *host, int32_t compact); /* 1 hides "Export" */
+    void (*profile_refresh_name_entry)(void *user, MenuHost *host);
 } AppGameHooks;
 
 /* Copies the table; null restores the null defaults. */
@@ -217,6 +221,9 @@ void app_game_remove_eval_hooks(void);
 void app_game_remove_make_car_hooks(void);
 int32_t app_profile_start_page(MenuHost *host);
 void app_profile_show_welcome(MenuHost *host);
+int app_profile_name_key(MenuHost *host, int32_t key, const char *text);
+void app_profile_set_compact_buttons(MenuHost *host, int32_t compact);
+void app_profile_refresh_name_entry(MenuHost *host);
 
 /* ------------------------------------------------------------------ */
 /* Race session                                                         */

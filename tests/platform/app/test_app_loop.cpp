@@ -275,6 +275,19 @@ struct World {
         };
         app_set_race_hooks(&r);
 
+        /* the Save Games screen's name entry takes "a" */
+        AppGameHooks game = {};
+        game.user = this;
+        game.profile_name_key = [](void *u, MenuHost *, int32_t key, const char *) {
+            of(u)->note("name key " + std::to_string(key));
+            return key == SDLK_a ? 1 : 0;
+        };
+        game.profile_set_compact_buttons = [](void *u, MenuHost *, int32_t compact) {
+            of(u)->note("compact " + std::to_string(compact));
+        };
+        game.profile_refresh_name_entry = [](void *u, MenuHost *) { of(u)->note("name entry"); };
+        app_set_game_hooks(&game);
+
         AppModelsHooks models = {};
         models.user = this;
         models.showroom_create = [](void *u, const char *, int) { return (Showroom *)u; };
@@ -334,6 +347,7 @@ InputEvent key_event(int32_t key, bool pad)
 
 void clear_tables()
 {
+    app_set_game_hooks(nullptr);
     app_set_models_hooks(nullptr);
     app_set_menu_hooks(nullptr);
     app_set_race_hooks(nullptr);
@@ -661,6 +675,12 @@ TEST_F(AppLoop, RoutesAndCommands)
          APP_LOOP_MENU,
          {"showroom reset"},
          {},
+         {}},
+        {"the Save Games screen shows its transfer tools by default",
+         [](AppLoop &t) { t.world.at[1] = [](World &w, MainLoopState *) { w.req.route = "save"; }; },
+         APP_LOOP_MENU,
+         {"open save", "compact 0", "name entry"},
+         {},
          {}}
     });
 }
@@ -754,6 +774,10 @@ TEST_F(AppLoop, InputDispatch)
         {"Insert from the keyboard is nothing", APP_LOOP_MENU, "arcade", 2, SDLK_INSERT, false, {}, APP_LOOP_MENU},
         {"F4 is north", APP_LOOP_MENU, "arcade", 2, SDLK_F4, false, {"input 6"}, APP_LOOP_MENU},
         {"arrows and Enter", APP_LOOP_MENU, "arcade", 2, SDLK_KP_ENTER, false, {"input 4"}, APP_LOOP_MENU},
+        {"save: the name entry takes its key first", APP_LOOP_MENU, "save", 0, SDLK_a, false,
+         {"name key " + std::to_string(SDLK_a)}, APP_LOOP_MENU},
+        {"save: a key it leaves goes on to the menus", APP_LOOP_MENU, "save", 0, SDLK_F4, false,
+         {"name key " + std::to_string(SDLK_F4), "input 6"}, APP_LOOP_MENU},
         {"vxmode TopRoot: Esc asks, then goes to boot", APP_LOOP_MENU, "vxmode", 0, SDLK_ESCAPE, false,
          {"dialog Exit Velar Xenith Mode?: Exit Velar Xenith Mode?", "open boot", "enter boot:"}, APP_LOOP_MENU},
     };
