@@ -23,7 +23,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
   xvfb xauth libgl1-mesa-dri mesa-vulkan-drivers
-  imagemagick ffmpeg xorriso sox zip unzip libtomcrypt-dev lua5.4
+  imagemagick ffmpeg xorriso sox zip unzip libtomcrypt-dev lua5.4 xdotool
   fonts-dejavu-core
 )
 

@@ -9,6 +9,8 @@
 
 #include "platform/app/app.h"
 
+#include <string.h>
+
 static MainMenuFrontState g_own_front_state;
 static MainMenuFrontState *g_front_state = &g_own_front_state;
 static MenuPumpFn g_loading_pump;
@@ -35,6 +37,23 @@ void menu_loading_pump(void *ignored)
 {
     if (g_loading_pump)
         g_loading_pump(g_loading_pump_user);
+}
+
+/* A routed-to project enters the page of that name, or its start page
+ * for "". */
+static int menu_enter_named_page(MenuHost *host, const char *page)
+{
+    if (!page[0])
+        return menu_enter_start_page(host);
+    UiProject *ui = menu_get_ui_project(host);
+    for (int32_t i = 0; ui && i < ui_page_count(ui); i++) {
+        const char *name = ui_page_name(ui, i);
+        if (name && strcmp(name, page) == 0) {
+            menu_start_page(host, i);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 void menu_register_app_hooks(void)
@@ -64,8 +83,33 @@ void menu_register_app_hooks(void)
     hooks.loading_fade_free = [](void *) { loading_fade_free(); };
     hooks.sync_options = [](void *, MenuHost *host) { menu_sync_options(host); };
     hooks.load_game_options = [](void *, const char *path) { menu_load_game_options(path); };
-    /* The profile load screen joins as the part of the host that serves
-     * it lands. */
+    /* The profile load screen and the scripts' race requests join as the
+     * parts of the host that serve them land. */
+    hooks.current_page = [](void *, MenuHost *host) { return menu_get_current_page(host); };
+    hooks.page_count = [](void *, MenuHost *host) {
+        UiProject *ui = menu_get_ui_project(host);
+        return ui ? ui_page_count(ui) : 0;
+    };
+    hooks.page_name = [](void *, MenuHost *host, int32_t page) {
+        UiProject *ui = menu_get_ui_project(host);
+        return ui ? ui_page_name(ui, page) : "";
+    };
+    hooks.advance = [](void *, MenuHost *host, float seconds) { menu_advance(host, seconds); };
+    hooks.set_held_directions = [](void *, MenuHost *host, uint32_t bits) { menu_set_held_directions(host, bits); };
+    hooks.input = [](void *, MenuHost *host, int32_t code) { menu_input(host, code); };
+    hooks.key_event = [](void *, MenuHost *host, int32_t key, int32_t release) { menu_key_event(host, key, release); };
+    hooks.activate_widget = [](void *, MenuHost *host, const char *name) { return menu_activate_widget(host, name); };
+    hooks.take_route = [](void *, MenuHost *host, char *route, size_t size) { return menu_take_route(host, route, size); };
+    hooks.enter_route_page = [](void *, MenuHost *host, const char *page) { return menu_enter_named_page(host, page); };
+    hooks.take_command = [](void *, MenuHost *host, char *command, size_t size) {
+        return menu_take_command(host, command, size);
+    };
+    hooks.post_command = [](void *, MenuHost *host, const char *command) { menu_post_command(host, command); };
+    hooks.random_page_delay = [](void *, MenuHost *host) { return menu_random_page_delay(host); };
+    hooks.update_top_models = [](void *, MenuHost *host, int pointer_allowed, float dt) {
+        menu_update_top_models(host, pointer_allowed, dt);
+    };
+    hooks.draw = [](void *, MenuHost *host, int32_t *drawn, int32_t *not_drawn) { menu_draw(host, drawn, not_drawn); };
     app_set_menu_hooks(&hooks);
     menu_set_front_state(app_front_state());
     menu_set_loading_pump(app_loading_frame, nullptr);

@@ -80,5 +80,17 @@ void profile_register_app_hooks(void)
         if (screen)
             profile_show_welcome(screen);
     };
+    hooks.profile_name_key = [](void *, MenuHost *host, int32_t key, const char *text) {
+        ProfileScreen *screen = profile_screen_of(host);
+        return screen ? profile_name_entry_key(screen, key, text) : 0;
+    };
+    hooks.profile_set_compact_buttons = [](void *, MenuHost *host, int32_t compact) {
+        if (ProfileScreen *screen = profile_screen_of(host))
+            profile_set_compact_buttons(screen, compact);
+    };
+    hooks.profile_refresh_name_entry = [](void *, MenuHost *host) {
+        if (ProfileScreen *screen = profile_screen_of(host))
+            profile_refresh_name_entry(screen);
+    };
     app_set_game_hooks(&hooks);
 }

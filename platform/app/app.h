@@ -15,6 +15,7 @@
 
 #include "platform/app/config/app_config.h"
 #include "platform/video.h"
+#include "platform/app/app_loop.h"
 
 /* ------------------------------------------------------------------ */
 /* Entry                                                                */

@@ -3,9 +3,9 @@
  * one straight sequence of steps; the steps before chat presence and the
  * update check end the program at once when they fail, every later end
  * leaves through the shutdown, so that nothing started is left running
- * into the process's own teardown.
+ * into the process's own teardown. The main loop runs in between.
  */
-#include "platform/app/app_local.h"
+#include "platform/app/app_loop_local.h"
 
 #include <string.h>
 
@@ -19,7 +19,7 @@ int app_main(int argc, char **argv)
     if (!app_start_settings(run))
         return run->result;
     if (app_start_options(run) && app_start_window(run) && app_start_disc(run) && app_start_world(run)) {
-        /* the main loop runs here */
+        app_run_loop(run);
     }
     return app_shutdown(run);
 }

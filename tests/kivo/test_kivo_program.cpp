@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -75,7 +76,10 @@ class Program : public ::testing::Test {
     {
         std::string suppressions = dir.write("lsan.supp", std::string("leak:libdbus-1.so\nleak:libGLX_mesa.so\n"));
         const char *asan = getenv("ASAN_OPTIONS");
-        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":fast_unwind_on_malloc=0";
+        /* the GL driver stays mapped to the end, so that its leaks keep
+         * their module's name (see tools/fixture/fixture_program.cpp) */
+        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+        env["LD_PRELOAD"] = std::string("libGLX_mesa.so.0 ") + KIVO_GL_DRIVER_FILE;
         env["LSAN_OPTIONS"] = "suppressions=" + suppressions;
         env["SDL_AUDIODRIVER"] = "dummy";
         home("one");
@@ -87,7 +91,9 @@ class Program : public ::testing::Test {
         env["XDG_DATA_HOME"] = dir.file(name + "/data/");
         root = env["XDG_DATA_HOME"] + "KivoEngine/KivoEngine/";
     }
-    Result run(const std::vector<std::string> &args)
+    /* The program with these arguments; with `stop_at_title`, a run that
+     * reaches the menus is ended with SIGTERM once the title line shows. */
+    Result run(const std::vector<std::string> &args, bool stop_at_title = false)
     {
         std::vector<std::string> envs;
         for (char **e = environ; *e; e++) {
@@ -120,8 +126,23 @@ class Program : public ::testing::Test {
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(spawned, 0);
         int status = 0;
-        if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        if (spawned == 0 && stop_at_title) {
+            bool sent = false;
+            for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 20) {
+                std::vector<uint8_t> out = fixture_read_file(out_path);
+                if (!sent && std::string(out.begin(), out.end()).find("KIVO ENGINE") != std::string::npos) {
+                    kill(pid, SIGTERM);
+                    sent = true;
+                }
+                if (waited > 240000)
+                    kill(pid, SIGKILL);
+                usleep(20000);
+            }
+            if (WIFEXITED(status))
+                r.code = WEXITSTATUS(status);
+        } else if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
             r.code = WEXITSTATUS(status);
+        }
         r.out = lines_of(fixture_read_file(out_path));
         r.err = lines_of(fixture_read_file(err_path));
         EXPECT_FALSE(any_line(r.err, "Sanitizer") || any_line(r.err, "runtime error:")) << testing::PrintToString(r.err);
@@ -207,7 +228,7 @@ TEST_F(Program, UserRootLine)
 TEST_F(Program, ReadableImageRunsToTheEnd)
 {
     std::string image = readable_image();
-    Result r = run({image});
+    Result r = run({image}, true);
     EXPECT_EQ(r.code, 0) << testing::PrintToString(r.err);
     EXPECT_TRUE(any_line(r.err, "settings: applied at startup"));
     EXPECT_FALSE(any_line(r.err, "cannot open the game volume"));

@@ -24,6 +24,41 @@
 #include "platform/app/config/app_settings.h"
 
 typedef struct LauncherConfig LauncherConfig;
+typedef struct MainLoopState MainLoopState;
+
+enum { APP_ROUTE_BYTES = 64, APP_COMMAND_BYTES = 32, APP_REQUEST_NAME_BYTES = 96, APP_OPPONENTS_MAX = 11 };
+
+/* A quick race the menus asked for: the sequence's kind (0 arcade, 1 free
+ * run, 2 practice, 3 photo drive, 4 machine test), the cars and the
+ * course. Labels are cut to their fields. */
+typedef struct AppQuickRace {
+    int32_t kind;
+    int32_t drive_sequence;      /* a "vxmode" drive sequence: its setup read from the host */
+    int32_t time_trial;          /* kind 0: the host asks for a time trial */
+    int32_t battle;              /* a split-screen battle */
+    char course[APP_REQUEST_NAME_BYTES];
+    char race_code[APP_REQUEST_NAME_BYTES];
+    char car[APP_REQUEST_NAME_BYTES];
+    int32_t colour;
+    char car2[APP_REQUEST_NAME_BYTES]; /* the second player's, "" none */
+    int32_t colour2;
+    int32_t opponent_count;
+    char opponents[APP_OPPONENTS_MAX][APP_REQUEST_NAME_BYTES];
+    int32_t opponent_colours[APP_OPPONENTS_MAX];
+    int32_t laps;                /* filled by the loop */
+    int32_t mode;                /* filled by the loop: 11, 12, 15 or 0 */
+} AppQuickRace;
+
+/* A race asked for by the custom modes page. */
+typedef struct AppCustomRace {
+    char course[APP_REQUEST_NAME_BYTES];
+    char car[APP_REQUEST_NAME_BYTES];
+    int32_t colour;
+    int32_t field;
+    int32_t thunder;
+    int32_t opponent_count;      /* filled by the loop */
+    const char *opponents[APP_OPPONENTS_MAX];
+} AppCustomRace;
 
 /* ------------------------------------------------------------------ */
 /* Menu host                                                            */
@@ -55,6 +90,33 @@ typedef struct AppMenuHooks {
     int (*loading_fade_state)(void *user); /* 0 idle, 1 in or covering, 2 leaving */
     void (*loading_fade_draw)(void *user);
     void (*loading_fade_free)(void *user);
+    /* the main loop's calls */
+    int32_t (*current_page)(void *user, MenuHost *host);         /* -1 none */
+    int32_t (*page_count)(void *user, MenuHost *host);           /* 0: no UI project */
+    const char *(*page_name)(void *user, MenuHost *host, int32_t page); /* "" none */
+    void (*advance)(void *user, MenuHost *host, float seconds);  /* the frame update */
+    void (*set_held_directions)(void *user, MenuHost *host, uint32_t bits);
+    void (*input)(void *user, MenuHost *host, int32_t code);     /* navigation input 0..8 */
+    void (*key_event)(void *user, MenuHost *host, int32_t game_key, int32_t release);
+    int (*activate_widget)(void *user, MenuHost *host, const char *name); /* 0 none */
+    /* the pending route (cut to size - 1), then cleared; 0 none */
+    int (*take_route)(void *user, MenuHost *host, char *route, size_t size);
+    /* a routed-to host enters its page ("" the start page); 0 no such page */
+    int (*enter_route_page)(void *user, MenuHost *host, const char *page);
+    int (*quit_confirmed)(void *user, MenuHost *host);           /* "Exit the game?" answered yes */
+    /* the scripts asked to start the next sequence: the quick race it is */
+    int (*take_quick_race)(void *user, MenuHost *host, AppQuickRace *race);
+    int (*take_command)(void *user, MenuHost *host, char *command, size_t size);
+    void (*post_command)(void *user, MenuHost *host, const char *command); /* as if the scripts asked */
+    int (*take_custom_race)(void *user, MenuHost *host, AppCustomRace *race);
+    /* a replay to play: the kind (1 theater, 2 attract) and its name */
+    int (*take_replay)(void *user, MenuHost *host, int32_t *kind, char *name, size_t size);
+    int (*take_film)(void *user, MenuHost *host, char *path, size_t size); /* a film to develop */
+    int32_t (*take_logger_slot)(void *user, MenuHost *host);     /* -1 none */
+    void (*draw)(void *user, MenuHost *host, int32_t *drawn, int32_t *not_drawn);
+    /* the career top page's model faces, following the pointer when allowed */
+    void (*update_top_models)(void *user, MenuHost *host, int pointer_allowed, float dt);
+    float (*random_page_delay)(void *user, MenuHost *host);      /* 0 */
 } AppMenuHooks;
 
 /* Copies the table; null restores the null defaults. */
@@ -79,6 +141,27 @@ void app_loading_fade_end(void);
 int app_loading_fade_state(void);
 void app_loading_fade_draw(void);
 void app_loading_fade_free(void);
+int32_t app_menu_current_page(MenuHost *host);
+int32_t app_menu_page_count(MenuHost *host);
+const char *app_menu_page_name(MenuHost *host, int32_t page);
+void app_menu_advance(MenuHost *host, float seconds);
+void app_menu_set_held_directions(MenuHost *host, uint32_t bits);
+void app_menu_input(MenuHost *host, int32_t code);
+void app_menu_key_event(MenuHost *host, int32_t game_key, int32_t release);
+int app_menu_activate_widget(MenuHost *host, const char *name);
+int app_menu_take_route(MenuHost *host, char *route, size_t size);
+int app_menu_enter_route_page(MenuHost *host, const char *page);
+int app_menu_quit_confirmed(MenuHost *host);
+int app_menu_take_quick_race(MenuHost *host, AppQuickRace *race);
+int app_menu_take_command(MenuHost *host, char *command, size_t size);
+void app_menu_post_command(MenuHost *host, const char *command);
+int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race);
+int app_menu_take_replay(MenuHost *host, int32_t *kind, char *name, size_t size);
+int app_menu_take_film(MenuHost *host, char *path, size_t size);
+int32_t app_menu_take_logger_slot(MenuHost *host);
+void app_menu_draw(MenuHost *host, int32_t *drawn, int32_t *not_drawn);
+void app_menu_update_top_models(MenuHost *host, int pointer_allowed, float dt);
+float app_menu_random_page_delay(MenuHost *host);
 
 /* ------------------------------------------------------------------ */
 /* Game state                                                           */
@@ -111,6 +194,10 @@ typedef struct AppGameHooks {
     /* the profile screen of the "save" project */
     int32_t (*profile_start_page)(void *user, MenuHost *host); /* the page it chose */
     void (*profile_show_welcome)(void *user, MenuHost *host);
+    /* a key with its typed text for the screen's name entry: 1 used */
+    int (*profile_name_key)(void *user, MenuHost *host, int32_t key, const char *text);
+    void (*profile_set_compact_buttons)(void *user, MenuHost *host, int32_t compact); /* 1 hides "Export" */
+    void (*profile_refresh_name_entry)(void *user, MenuHost *host);
 } AppGameHooks;
 
 /* Copies the table; null restores the null defaults. */
@@ -134,6 +221,9 @@ void app_game_remove_eval_hooks(void);
 void app_game_remove_make_car_hooks(void);
 int32_t app_profile_start_page(MenuHost *host);
 void app_profile_show_welcome(MenuHost *host);
+int app_profile_name_key(MenuHost *host, int32_t key, const char *text);
+void app_profile_set_compact_buttons(MenuHost *host, int32_t compact);
+void app_profile_refresh_name_entry(MenuHost *host);
 
 /* ------------------------------------------------------------------ */
 /* Race session                                                         */
@@ -152,6 +242,32 @@ typedef struct AppRaceHooks {
      * defaults, evaluating an owned car, model values and engine curves */
     void (*eval_install)(void *user, void *evaluator);
     int32_t (*read_field_size)(void *user); /* cars of the next race */
+    /* the main loop's four hooks: 0 ends the loop (the result set in
+     * `loop`); null members let it go on */
+    int (*exit_check)(void *user, MainLoopState *loop);
+    int (*load_poll)(void *user, MainLoopState *loop);
+    int (*finish_poll)(void *user, MainLoopState *loop);
+    int (*race_frame)(void *user, MainLoopState *loop, float dt, int *drawn);
+    /* starting races: 1 started; 0 with the reason in `message` (null
+     * members fail with an empty message) */
+    int (*start_quick_race)(void *user, const AppQuickRace *race, char *message, size_t size);
+    int (*start_custom_race)(void *user, const AppCustomRace *race, char *message, size_t size);
+    int (*restart)(void *user, char *message, size_t size);
+    /* 1 when the spectator flag changed */
+    int (*set_spectator)(void *user, int flag);
+    int (*has_recorded_commands)(void *user);
+    /* replays from the menus: 1 opened (labels filled), 0 unreadable */
+    int (*open_replay)(void *user, int32_t kind, const char *name, char *course, char *car, size_t size);
+    int (*start_replay)(void *user, char *message, size_t size);
+    void (*end)(void *user);                      /* the race or replay ended */
+    /* the race screens: a key (SDL key code, game key code, release) and
+     * the cinema camera's look */
+    void (*screen_key)(void *user, int32_t key, uint32_t game_key, int32_t release);
+    void (*cinema_look)(void *user, int32_t dx, int32_t dy, int32_t wheel);
+    void (*toggle_inspection_camera)(void *user);
+    int (*toggle_cinema_camera)(void *user);      /* 1 when it is now on */
+    int (*cinema_camera_on)(void *user);
+    void (*cinema_key)(void *user, int32_t key);
 } AppRaceHooks;
 
 void app_set_race_hooks(const AppRaceHooks *hooks);
@@ -164,6 +280,24 @@ void *app_race_eval_create(const char *image_path);
 void app_race_eval_destroy(void *evaluator);
 void app_race_eval_install(void *evaluator);
 int32_t app_race_read_field_size(void);
+int app_race_exit_check(MainLoopState *loop);
+int app_race_load_poll(MainLoopState *loop);
+int app_race_finish_poll(MainLoopState *loop);
+int app_race_frame(MainLoopState *loop, float dt, int *drawn);
+int app_race_start_quick(const AppQuickRace *race, char *message, size_t size);
+int app_race_start_custom(const AppCustomRace *race, char *message, size_t size);
+int app_race_restart(char *message, size_t size);
+int app_race_set_spectator(int flag);
+int app_race_has_recorded_commands(void);
+int app_race_open_replay(int32_t kind, const char *name, char *course, char *car, size_t size);
+int app_race_start_replay(char *message, size_t size);
+void app_race_end(void);
+void app_race_screen_key(int32_t key, uint32_t game_key, int32_t release);
+void app_race_cinema_look(int32_t dx, int32_t dy, int32_t wheel);
+void app_race_toggle_inspection_camera(void);
+int app_race_toggle_cinema_camera(void);
+int app_race_cinema_camera_on(void);
+void app_race_cinema_key(int32_t key);
 
 /* ------------------------------------------------------------------ */
 /* Car models, showroom and Photo Outing                                */
@@ -261,6 +395,13 @@ typedef struct AppStudioStatus {
     char renderer[32];
 } AppStudioStatus;
 
+/* What the options layer reads of an input event. */
+typedef struct AppOptionsInput {
+    int32_t from_controller, is_mouse, absolute;
+    int32_t x, y, wheel;     /* window pixels, or relative motion */
+    uint32_t mouse_action;   /* 1 left up, 2 right up, 3 left down, 4 left drag */
+} AppOptionsInput;
+
 /* Registered by the front end with its options store as `user`. A null
  * member answers as a program without it: launch mode 1 (the game) with
  * the arguments and the configuration path unchanged, an empty store
@@ -294,6 +435,16 @@ typedef struct AppFrontendHooks {
     /* 2 when START was chosen, otherwise the exit code */
     int (*studio_run)(void *user, Showroom *showroom, DiscVolume *disc, const char *car, const char *shot,
                       int32_t colour, int front_end);
+    /* the main loop: the input device in use (with input hints on) and
+     * desktop mouse input as pointer moves and clicks of the menus */
+    void (*options_menu_input)(void *user, MenuHost *host, const AppOptionsInput *input, int input_hints,
+                               int desktop_menu);
+    /* the graphics options applied in classic (1) or the player's form */
+    void (*apply_graphics_form)(void *user, int classic);
+    void (*options_scroll_focus)(void *user); /* the options page keeps its focus in view */
+    /* chat presence's activity, once a frame */
+    void (*presence_update)(void *user, const char *activity, const char *course, MenuHost *host, const char *car,
+                            int32_t state, int32_t project);
 } AppFrontendHooks;
 
 void app_set_frontend_hooks(const AppFrontendHooks *hooks);
@@ -315,6 +466,11 @@ void app_update_start(int auto_check);
 int app_wizard_run(LauncherConfig *config);
 int app_studio_save_summary(const char *saves, DiscVolume *disc, AppStudioSummary *summary);
 void app_studio_set_status(const AppStudioStatus *status, const char *options_path);
+void app_options_menu_input(MenuHost *host, const AppOptionsInput *input, int input_hints, int desktop_menu);
+void app_apply_graphics_form(int classic);
+void app_options_scroll_focus(void);
+void app_presence_update(const char *activity, const char *course, MenuHost *host, const char *car, int32_t state,
+                         int32_t project);
 int app_studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const char *shot, int32_t colour,
                    int front_end);
 

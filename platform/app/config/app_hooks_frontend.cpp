@@ -115,3 +115,28 @@ int app_studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const 
                ? app_frontend.studio_run(app_frontend.user, showroom, disc, car, shot, colour, front_end)
                : APP_EXIT_FAILURE;
 }
+
+void app_options_menu_input(MenuHost *host, const AppOptionsInput *input, int input_hints, int desktop_menu)
+{
+    if (app_frontend.options_menu_input)
+        app_frontend.options_menu_input(app_frontend.user, host, input, input_hints, desktop_menu);
+}
+
+void app_apply_graphics_form(int classic)
+{
+    if (app_frontend.apply_graphics_form)
+        app_frontend.apply_graphics_form(app_frontend.user, classic);
+}
+
+void app_options_scroll_focus(void)
+{
+    if (app_frontend.options_scroll_focus)
+        app_frontend.options_scroll_focus(app_frontend.user);
+}
+
+void app_presence_update(const char *activity, const char *course, MenuHost *host, const char *car, int32_t state,
+                         int32_t project)
+{
+    if (app_frontend.presence_update)
+        app_frontend.presence_update(app_frontend.user, activity, course, host, car, state, project);
+}

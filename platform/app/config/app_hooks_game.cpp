@@ -109,3 +109,21 @@ void app_profile_show_welcome(MenuHost *host)
     if (app_game.profile_show_welcome)
         app_game.profile_show_welcome(app_game.user, host);
 }
+
+int app_profile_name_key(MenuHost *host, int32_t key, const char *text)
+{
+    return host && app_game.profile_name_key ? app_game.profile_name_key(app_game.user, host, key, text ? text : "")
+                                             : 0;
+}
+
+void app_profile_set_compact_buttons(MenuHost *host, int32_t compact)
+{
+    if (host && app_game.profile_set_compact_buttons)
+        app_game.profile_set_compact_buttons(app_game.user, host, compact);
+}
+
+void app_profile_refresh_name_entry(MenuHost *host)
+{
+    if (host && app_game.profile_refresh_name_entry)
+        app_game.profile_refresh_name_entry(app_game.user, host);
+}

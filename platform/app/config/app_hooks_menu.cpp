@@ -114,3 +114,145 @@ void app_loading_fade_free(void)
     if (app_menu.loading_fade_free)
         app_menu.loading_fade_free(app_menu.user);
 }
+
+int32_t app_menu_current_page(MenuHost *host)
+{
+    return host && app_menu.current_page ? app_menu.current_page(app_menu.user, host) : -1;
+}
+
+int32_t app_menu_page_count(MenuHost *host)
+{
+    return host && app_menu.page_count ? app_menu.page_count(app_menu.user, host) : 0;
+}
+
+const char *app_menu_page_name(MenuHost *host, int32_t page)
+{
+    const char *name = host && app_menu.page_name ? app_menu.page_name(app_menu.user, host, page) : nullptr;
+    return name ? name : "";
+}
+
+void app_menu_advance(MenuHost *host, float seconds)
+{
+    if (host && app_menu.advance)
+        app_menu.advance(app_menu.user, host, seconds);
+}
+
+void app_menu_set_held_directions(MenuHost *host, uint32_t bits)
+{
+    if (host && app_menu.set_held_directions)
+        app_menu.set_held_directions(app_menu.user, host, bits);
+}
+
+void app_menu_input(MenuHost *host, int32_t code)
+{
+    if (host && app_menu.input)
+        app_menu.input(app_menu.user, host, code);
+}
+
+void app_menu_key_event(MenuHost *host, int32_t game_key, int32_t release)
+{
+    if (host && app_menu.key_event)
+        app_menu.key_event(app_menu.user, host, game_key, release);
+}
+
+int app_menu_activate_widget(MenuHost *host, const char *name)
+{
+    return host && name && app_menu.activate_widget ? app_menu.activate_widget(app_menu.user, host, name) : 0;
+}
+
+int app_menu_take_route(MenuHost *host, char *route, size_t size)
+{
+    if (!host || !route || !size || !app_menu.take_route)
+        return 0;
+    route[0] = 0;
+    if (!app_menu.take_route(app_menu.user, host, route, size))
+        return 0;
+    route[size - 1] = 0;
+    return 1;
+}
+
+int app_menu_enter_route_page(MenuHost *host, const char *page)
+{
+    if (!host)
+        return 0;
+    if (app_menu.enter_route_page)
+        return app_menu.enter_route_page(app_menu.user, host, page ? page : "");
+    return app_menu_enter_start_page(host);
+}
+
+int app_menu_quit_confirmed(MenuHost *host)
+{
+    return host && app_menu.quit_confirmed ? app_menu.quit_confirmed(app_menu.user, host) : 0;
+}
+
+int app_menu_take_quick_race(MenuHost *host, AppQuickRace *race)
+{
+    return host && race && app_menu.take_quick_race ? app_menu.take_quick_race(app_menu.user, host, race) : 0;
+}
+
+int app_menu_take_command(MenuHost *host, char *command, size_t size)
+{
+    if (!host || !command || !size || !app_menu.take_command)
+        return 0;
+    command[0] = 0;
+    if (!app_menu.take_command(app_menu.user, host, command, size))
+        return 0;
+    command[size - 1] = 0;
+    return 1;
+}
+
+void app_menu_post_command(MenuHost *host, const char *command)
+{
+    if (host && command && app_menu.post_command)
+        app_menu.post_command(app_menu.user, host, command);
+}
+
+int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race)
+{
+    return host && race && app_menu.take_custom_race ? app_menu.take_custom_race(app_menu.user, host, race) : 0;
+}
+
+int app_menu_take_replay(MenuHost *host, int32_t *kind, char *name, size_t size)
+{
+    if (!host || !kind || !name || !size || !app_menu.take_replay)
+        return 0;
+    name[0] = 0;
+    if (!app_menu.take_replay(app_menu.user, host, kind, name, size))
+        return 0;
+    name[size - 1] = 0;
+    return 1;
+}
+
+int app_menu_take_film(MenuHost *host, char *path, size_t size)
+{
+    if (!host || !path || !size || !app_menu.take_film)
+        return 0;
+    path[0] = 0;
+    if (!app_menu.take_film(app_menu.user, host, path, size))
+        return 0;
+    path[size - 1] = 0;
+    return 1;
+}
+
+int32_t app_menu_take_logger_slot(MenuHost *host)
+{
+    return host && app_menu.take_logger_slot ? app_menu.take_logger_slot(app_menu.user, host) : -1;
+}
+
+void app_menu_draw(MenuHost *host, int32_t *drawn, int32_t *not_drawn)
+{
+    *drawn = *not_drawn = 0;
+    if (host && app_menu.draw)
+        app_menu.draw(app_menu.user, host, drawn, not_drawn);
+}
+
+void app_menu_update_top_models(MenuHost *host, int pointer_allowed, float dt)
+{
+    if (host && app_menu.update_top_models)
+        app_menu.update_top_models(app_menu.user, host, pointer_allowed, dt);
+}
+
+float app_menu_random_page_delay(MenuHost *host)
+{
+    return host && app_menu.random_page_delay ? app_menu.random_page_delay(app_menu.user, host) : 0.0f;
+}

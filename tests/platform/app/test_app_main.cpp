@@ -144,6 +144,7 @@ struct Recorder {
         };
         race.eval_destroy = [](void *u, void *) { of(u)->note("eval_destroy"); };
         race.eval_install = [](void *u, void *) { of(u)->note("eval_install"); };
+        race.exit_check = [](void *, MainLoopState *) { return 0; };
         app_set_race_hooks(&race);
 
         AppModelsHooks models = {};
@@ -188,12 +189,17 @@ struct Recorder {
     }
 };
 
+/* Only the main loop's end is registered: start-up and the shutdown are
+ * what these runs look at, so the loop ends before its first pass (the
+ * loop has tests of its own). */
 void clear_tables()
 {
     app_set_frontend_hooks(nullptr);
     app_set_game_hooks(nullptr);
     app_set_menu_hooks(nullptr);
-    app_set_race_hooks(nullptr);
+    AppRaceHooks race = {};
+    race.exit_check = [](void *, MainLoopState *) { return 0; };
+    app_set_race_hooks(&race);
     app_set_models_hooks(nullptr);
     app_set_audio_hooks(nullptr);
 }
@@ -251,6 +257,7 @@ class AppMain : public ::testing::Test {
     void TearDown() override
     {
         clear_tables();
+        app_set_race_hooks(nullptr);
         fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
         fixture_set_env("KIVO_SETTINGS_PARITY", nullptr);
         fixture_set_env("KIVO_UI_HD", nullptr);

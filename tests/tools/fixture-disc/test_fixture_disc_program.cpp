@@ -1,12 +1,15 @@
 /*
  * The program started on the test disc as the README's first command
- * starts it, headless: it opens the boot project and ends cleanly, with
- * nothing missing from the disc on its way.
+ * starts it, headless: it opens the boot project, shows its menus and
+ * ends cleanly when asked to, with nothing missing from the disc on its
+ * way.
  */
 #include "tests/tools/fixture-disc/fixture_disc_support.h"
 #include "tools/fixture/fixture_program.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <sstream>
 
@@ -25,7 +28,17 @@ std::vector<std::string> lines_of(const std::string &text)
 
 TEST(FixtureDiscProgram, StartsOnTheBootProject)
 {
-    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {fixture_disc_image(), "boot", "--no-config"});
+    /* the menus run until the window system asks to quit; SIGTERM asks
+     * once they show */
+    FixtureProgramOptions options;
+    bool sent = false;
+    options.while_running = [&](int pid, const std::string &out, const std::string &) {
+        if (!sent && out.find("KIVO ENGINE - boot / ") != std::string::npos) {
+            kill(pid, SIGTERM);
+            sent = true;
+        }
+    };
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {fixture_disc_image(), "boot", "--no-config"}, options);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     int startup_lines = 0;
     for (const std::string &line : lines_of(r.startup_log))

@@ -1,0 +1,320 @@
+/*
+ * app_loop_input.cpp: what each key and pad event does in each state of
+ * the main loop. Pointer events and the keys that hold in every state
+ * come first; the rest is one table of rules over (scene, source, key),
+ * tried in order: a rule's action either takes the event or lets the
+ * next matching rule see it.
+ */
+#include "platform/app/app_loop_local.h"
+
+#include "ui/ui.h"
+
+#include <stdio.h>
+#include <string.h>
+
+/* A graphics swap's banner stays this long. */
+static const uint64_t app_swap_banner_ns = 2000000000ull;
+
+typedef enum AppInputScene {
+    APP_SCENE_RACING,
+    APP_SCENE_ATTRACT_LOADING, /* state 1 under an attract replay */
+    APP_SCENE_LOADING_FADE,    /* state 1 while the loading fade covers it */
+    APP_SCENE_PREVIEW_LOADING,
+    APP_SCENE_PREVIEW_SHOWN,
+    APP_SCENE_MENUS
+} AppInputScene;
+
+typedef enum AppInputSource { APP_FROM_ANY, APP_FROM_KEYBOARD, APP_FROM_PAD } AppInputSource;
+
+enum { APP_KEY_ANY = 0 };
+
+/* 1 the event is taken; 0 the next matching rule sees it; -1 it ends
+ * the loop. */
+typedef int (*AppKeyAction)(MainLoopState *loop, const InputEvent *event);
+
+typedef struct AppKeyRule {
+    AppInputScene scene;
+    AppInputSource source;
+    int32_t key;
+    AppKeyAction action;
+} AppKeyRule;
+
+static const AppOptionFields *app_live(void)
+{
+    static const AppOptionFields none = {};
+    const AppSettings *s = app_settings();
+    return s ? &s->live : &none;
+}
+
+static AppInputScene app_input_scene(const MainLoopState *loop)
+{
+    if (loop->state == APP_LOOP_RACING)
+        return APP_SCENE_RACING;
+    if (loop->state == APP_LOOP_LOADING && loop->replay_kind == APP_REPLAY_ATTRACT)
+        return APP_SCENE_ATTRACT_LOADING;
+    if (loop->state == APP_LOOP_LOADING && app_loading_fade_state() != 0)
+        return APP_SCENE_LOADING_FADE;
+    if (loop->preview_pending)
+        return APP_SCENE_PREVIEW_LOADING;
+    if (loop->preview_shown)
+        return APP_SCENE_PREVIEW_SHOWN;
+    return APP_SCENE_MENUS;
+}
+
+/* --- racing --- */
+
+static int app_key_cinema_toggle(MainLoopState *, const InputEvent *)
+{
+    app_race_toggle_cinema_camera();
+    return 1;
+}
+
+static int app_key_graphics_swap(MainLoopState *loop, const InputEvent *)
+{
+    if (!app_live()->graphics_swap_key)
+        return 0;
+    loop->classic_graphics = !loop->classic_graphics;
+    app_apply_graphics_form(loop->classic_graphics);
+    loop->swap_ns = plat_now_ns();
+    printf("graphics swap: %s\n", loop->classic_graphics ? "classic" : "yours");
+    fflush(stdout);
+    return 1;
+}
+
+static int app_key_cinema_keys(MainLoopState *, const InputEvent *event)
+{
+    if (!app_race_cinema_camera_on() || event->key == SDLK_F3 || event->key == SDLK_F5)
+        return 0;
+    app_race_cinema_key(event->key);
+    return 1;
+}
+
+static int app_key_attract_abort(MainLoopState *loop, const InputEvent *)
+{
+    if (loop->replay_kind != APP_REPLAY_ATTRACT)
+        return 0;
+    loop->attract_abort = 1;
+    app_race_screen_key(SDLK_ESCAPE, 0, 0);
+    return 1;
+}
+
+static int app_key_inspection(MainLoopState *, const InputEvent *)
+{
+    app_race_toggle_inspection_camera();
+    return 0;
+}
+
+static int app_key_race_screens(MainLoopState *, const InputEvent *event)
+{
+    app_race_screen_key(event->key, event->game_key, (int32_t)event->game_key_released);
+    return 1;
+}
+
+static int app_key_drop(MainLoopState *, const InputEvent *)
+{
+    return 1;
+}
+
+/* --- loading and previews --- */
+
+static int app_key_attract_end(MainLoopState *loop, const InputEvent *)
+{
+    app_race_end();
+    loop->replay_kind = APP_REPLAY_NONE;
+    loop->straight_on = 0;
+    loop->state = APP_LOOP_MENU;
+    app_return_to_menus(loop);
+    return 1;
+}
+
+static int app_key_loading_escape(MainLoopState *loop, const InputEvent *)
+{
+    app_loop_end_race(loop);
+    return 1;
+}
+
+static int app_key_preview_drop(MainLoopState *loop, const InputEvent *)
+{
+    loop->preview_pending = -1;
+    return 1;
+}
+
+/* --- menus --- */
+
+static int app_key_menu_input(MainLoopState *loop, const InputEvent *event)
+{
+    int32_t code;
+    switch (event->key) {
+    case SDLK_UP: code = 0; break;
+    case SDLK_DOWN: code = 1; break;
+    case SDLK_LEFT: code = 2; break;
+    case SDLK_RIGHT: code = 3; break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: code = 4; break;
+    case SDLK_ESCAPE: code = event->from_controller ? 7 : 5; break;
+    case SDLK_INSERT:
+        if (!event->from_controller)
+            return 0;
+        code = 8;
+        break;
+    case SDLK_F4: code = 6; break;
+    default: return 0;
+    }
+    app_menu_input(loop->host, code);
+    return 0;
+}
+
+static int app_key_profile_name(MainLoopState *loop, const InputEvent *event)
+{
+    return loop->project == APP_PROJECT_SAVE && app_profile_name_key(loop->host, event->key, event->text);
+}
+
+static int app_key_top_root_escape(MainLoopState *loop, const InputEvent *)
+{
+    if (!app_loop_on_page(loop, "TopRoot"))
+        return 0;
+    if (loop->project == APP_PROJECT_ARCADE) {
+        app_menu_activate_widget(loop->host, "QuitGame");
+        return 1;
+    }
+    if (loop->project != APP_PROJECT_VXMODE)
+        return 0;
+    const char *text = "Exit Velar Xenith Mode?";
+    int yes = app_menu_show_dialog(loop->host, text, text, 1, "Yes", "No");
+    printf("vxmode: exit confirm result=%d\n", yes);
+    fflush(stdout);
+    if (yes == 1)
+        app_loop_route(app_run(), loop, "boot");
+    return 1;
+}
+
+static int app_key_game_key(MainLoopState *loop, const InputEvent *event)
+{
+    if (event->game_key)
+        app_menu_key_event(loop->host, (int32_t)event->game_key, (int32_t)event->game_key_released);
+    return 1;
+}
+
+static const AppKeyRule app_key_rules[] = {
+    {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F9, app_key_cinema_toggle},
+    {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F7, app_key_graphics_swap},
+    {APP_SCENE_RACING, APP_FROM_KEYBOARD, APP_KEY_ANY, app_key_cinema_keys},
+    {APP_SCENE_RACING, APP_FROM_ANY, APP_KEY_ANY, app_key_attract_abort},
+    {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F3, app_key_inspection},
+    {APP_SCENE_RACING, APP_FROM_KEYBOARD, APP_KEY_ANY, app_key_race_screens},
+    {APP_SCENE_RACING, APP_FROM_PAD, APP_KEY_ANY, app_key_drop},
+
+    {APP_SCENE_ATTRACT_LOADING, APP_FROM_ANY, APP_KEY_ANY, app_key_attract_end},
+    {APP_SCENE_LOADING_FADE, APP_FROM_ANY, SDLK_ESCAPE, app_key_loading_escape},
+    {APP_SCENE_LOADING_FADE, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
+    {APP_SCENE_PREVIEW_LOADING, APP_FROM_ANY, SDLK_ESCAPE, app_key_preview_drop},
+    {APP_SCENE_PREVIEW_LOADING, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
+    {APP_SCENE_PREVIEW_SHOWN, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
+
+    {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_profile_name},
+    {APP_SCENE_MENUS, APP_FROM_ANY, SDLK_ESCAPE, app_key_top_root_escape},
+    {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_menu_input},
+    {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_game_key},
+};
+
+static int app_rule_matches(const AppKeyRule *rule, AppInputScene scene, const InputEvent *event)
+{
+    if (rule->scene != scene)
+        return 0;
+    if (rule->source == APP_FROM_KEYBOARD && event->from_controller)
+        return 0;
+    if (rule->source == APP_FROM_PAD && !event->from_controller)
+        return 0;
+    return rule->key == APP_KEY_ANY || rule->key == event->key;
+}
+
+/* The options layer sees the event first: which device is in use, and
+ * the desktop mouse turned into pointer moves for the menus. */
+static void app_input_to_options(MainLoopState *loop, const InputEvent *event)
+{
+    const AppOptionFields *f = app_live();
+    AppOptionsInput in = {};
+    in.from_controller = (int32_t)event->from_controller;
+    in.is_mouse = event->is_mouse;
+    in.absolute = (int32_t)event->absolute;
+    in.x = event->x;
+    in.y = event->y;
+    in.wheel = event->wheel;
+    in.mouse_action = event->mouse_action;
+    app_options_menu_input(loop->host, &in, f->input_hints, f->desktop_menu);
+}
+
+int app_loop_handle_event(MainLoopState *loop, const InputEvent *event)
+{
+    if (event->kind != 0)
+        return 1;
+    int racing = loop->state == APP_LOOP_RACING;
+    if (event->is_mouse && event->absolute) {
+        if (!app_loop_boot_done(loop) || racing || loop->preview_pending || app_loading_fade_state() != 0)
+            return 1;
+        app_input_to_options(loop, event);
+        return 1;
+    }
+    if (!racing && loop->project != APP_PROJECT_SAVE)
+        app_input_to_options(loop, event);
+    if (event->key == SDLK_F10) {
+        loop->quit = 1;
+        return 0;
+    }
+    if (event->is_mouse) {
+        if (racing)
+            app_race_cinema_look(event->x, event->y, event->wheel);
+        return 1;
+    }
+    if (!app_loop_boot_done(loop))
+        return 1;
+    AppInputScene scene = app_input_scene(loop);
+    if (scene == APP_SCENE_MENUS && !loop->host)
+        return 1;
+    for (const AppKeyRule &rule : app_key_rules) {
+        if (!app_rule_matches(&rule, scene, event))
+            continue;
+        int taken = rule.action(loop, event);
+        if (taken < 0)
+            return 0;
+        if (taken)
+            break;
+    }
+    return !loop->quit;
+}
+
+int app_loop_dispatch_input(AppRun *, MainLoopState *loop)
+{
+    InputEvent event;
+    while (input_poll_event(&event))
+        if (!app_loop_handle_event(loop, &event))
+            return 0;
+    return 1;
+}
+
+void app_loop_held_keys(AppRun *run, MainLoopState *loop)
+{
+    if (!loop->host)
+        return;
+    uint32_t bits = input_menu_directions(run->settings.live.desktop_menu) | input_menu_buttons();
+    const uint8_t *keys = SDL_GetKeyboardState(nullptr);
+    if (keys[SDL_SCANCODE_Q])
+        bits |= 256;
+    if (keys[SDL_SCANCODE_E])
+        bits |= 2048;
+    app_menu_set_held_directions(loop->host, bits);
+}
+
+void app_loop_graphics_swap_revert(MainLoopState *loop)
+{
+    if (loop->state == APP_LOOP_RACING) {
+        if (loop->swap_ns && plat_now_ns() - loop->swap_ns >= app_swap_banner_ns)
+            loop->swap_ns = 0;
+        return;
+    }
+    if (!loop->classic_graphics)
+        return;
+    loop->classic_graphics = 0;
+    loop->swap_ns = 0;
+    app_apply_graphics_form(0);
+}

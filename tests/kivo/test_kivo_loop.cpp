@@ -1,0 +1,117 @@
+/* The program's main loop on the test disc, headless: frames are
+ * presented with and without a menu host, the title line shows once, and
+ * F10 (sent by xdotool to the window) and SIGTERM end the run with 0
+ * through the full shutdown, sanitizer-clean. */
+#include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_program.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int count_starting(const std::vector<std::string> &lines, const std::string &start)
+{
+    int n = 0;
+    for (const std::string &l : lines)
+        n += l.rfind(start, 0) == 0;
+    return n;
+}
+
+size_t line_at(const std::vector<std::string> &lines, const std::string &start)
+{
+    for (size_t i = 0; i < lines.size(); i++)
+        if (lines[i].rfind(start, 0) == 0)
+            return i;
+    return std::string::npos;
+}
+
+size_t file_lines(const std::string &path)
+{
+    std::vector<uint8_t> bytes = fixture_read_file(path);
+    size_t n = 0;
+    for (uint8_t b : bytes)
+        n += b == '\n';
+    return n;
+}
+
+void expect_clean(const FixtureProgramRun &r)
+{
+    EXPECT_FALSE(r.timed_out);
+    for (const char *bad : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+}
+
+class ProgramLoop : public ::testing::Test {
+  protected:
+    /* a capture of every presented frame: its times file grows a line a frame */
+    FixtureProgramOptions captured()
+    {
+        FixtureProgramOptions o;
+        o.root = dir.file("run/");
+        o.env = {{"KIVO_CAPTURE_PIPE", "/dev/null"}, {"KIVO_CAPTURE_TIMES", times()}};
+        o.timeout_seconds = 240;
+        return o;
+    }
+    std::string times() const { return dir.file("times.csv"); }
+    FixtureTempDir dir;
+};
+
+} // namespace
+
+/* "arcade" is not on the test disc: the loop runs without a host. */
+TEST_F(ProgramLoop, WithoutAHostFramesArePresentedUntilSigterm)
+{
+    FixtureProgramOptions o = captured();
+    std::string path = times();
+    size_t at_signal = 0;
+    o.while_running = [&](int pid, const std::string &, const std::string &) {
+        if (!at_signal && file_lines(path) > 10) {
+            at_signal = file_lines(path);
+            kill(pid, SIGTERM);
+        }
+    };
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "arcade", "--no-config"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_GT(at_signal, 10u);
+    EXPECT_EQ(count_starting(lines_of(r.out), "KIVO ENGINE - arcade / ? (0/0)  drawn 0, not yet drawn 0"), 1) << r.out;
+    expect_clean(r);
+}
+
+TEST_F(ProgramLoop, F10EndsTheRunThroughTheShutdown)
+{
+    FixtureProgramOptions o = captured();
+    std::string path = times();
+    bool sent = false;
+    o.while_running = [&](int pid, const std::string &, const std::string &) {
+        if (sent || file_lines(path) < 5)
+            return;
+        std::string command = "xdotool search --sync --pid " + std::to_string(pid) +
+                              " | head -n 1 | xargs -I{} xdotool windowfocus --sync {} key --window {} F10";
+        sent = fixture_run(command + " >/dev/null 2>&1") == 0;
+    };
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "boot", "--no-config"}, o);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    expect_clean(r);
+    std::vector<std::string> out = lines_of(r.out);
+    ASSERT_EQ(count_starting(out, "KIVO ENGINE - boot / "), 1) << r.out;
+    const std::string &title = out[line_at(out, "KIVO ENGINE - boot / ")];
+    EXPECT_NE(title.find(" (1/2)  drawn "), std::string::npos) << title;
+    EXPECT_NE(title.find(", not yet drawn 0"), std::string::npos) << title;
+    EXPECT_NE(r.startup_log.find("menu: boot / "), std::string::npos) << r.startup_log;
+}

@@ -1,0 +1,999 @@
+/* The main loop in this process (Xvfb, SDL's dummy audio) with recording
+ * stand-ins: a menu host that posts scripted requests and a race session
+ * that records its calls, loads at once and finishes on cue. Each case
+ * runs app_main and checks the calls in order, the lines, the state the
+ * loop ended in and its result. */
+#include "platform/app/app.h"
+#include "platform/input.h"
+
+#include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_volume.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct World;
+
+struct FakeHost {
+    World *world = nullptr;
+    int32_t index = 0;
+    int32_t page = 0;
+};
+
+/* What the scripts of the fake menus ask for, one request each, taken
+ * once. */
+struct Requests {
+    std::string route, command, film;
+    int32_t logger_slot = -1;
+    bool quit = false;
+    bool quick = false;
+    AppQuickRace quick_race = {};
+    bool custom = false;
+    AppCustomRace custom_race = {};
+    int32_t replay_kind = 0;
+    std::string replay_name;
+};
+
+std::vector<std::string> pages_of(int32_t index)
+{
+    if (index == APP_PROJECT_ARCADE || index == APP_PROJECT_VXMODE)
+        return {"TopRoot", "CarRoot", "OtherRoot"};
+    if (index == app_project_index("labomode"))
+        return {"LaboRoot", "PhotoRoot"};
+    return {"QuickRoot", "ArcadeRoot", "FreeRunRoot", "PracticeRoot", "TimeTrialRoot"};
+}
+
+struct World {
+    std::vector<std::string> calls;
+    FakeHost hosts[APP_PROJECT_COUNT];
+    Requests req;
+    /* script: what happens at the start of pass n (1 = the first pass) */
+    std::map<int, std::function<void(World &, MainLoopState *)>> at;
+    int passes = 0, last_pass = 4;
+    std::vector<int32_t> states; /* the state at each pass start */
+    int fade = 0;
+    int dialog_answer = 1;
+    /* race session */
+    bool starts = true;
+    std::string start_message;
+    int32_t field = 6;
+    bool spectator_changes = false;
+    bool recorded = false;
+    bool replay_readable = true;
+    float race_virtual_height = 0;
+    int32_t last_opponents = -1;
+    std::vector<std::string> last_opponent_names;
+    int swap_key = 0;
+    std::string presence; /* the last activity with its course */
+
+    void note(const std::string &s) { calls.push_back(s); }
+    static World *of(void *u) { return (World *)u; }
+    static FakeHost *host(MenuHost *h) { return (FakeHost *)h; }
+
+    void install()
+    {
+        for (int32_t i = 0; i < APP_PROJECT_COUNT; i++) {
+            hosts[i].world = this;
+            hosts[i].index = i;
+        }
+        AppMenuHooks m = {};
+        m.user = this;
+        m.open_project = [](void *u, DiscVolume *, int32_t index) {
+            of(u)->note("open " + std::string(app_project_name(index)));
+            return (MenuHost *)&of(u)->hosts[index];
+        };
+        m.enter_start_page = [](void *, MenuHost *h) {
+            host(h)->page = 0;
+            return 1;
+        };
+        m.start_page = [](void *, MenuHost *h, int32_t page) { host(h)->page = page; };
+        m.open_profile_load_screen = [](void *, DiscVolume *, int32_t) { return 1; };
+        m.show_dialog = [](void *u, MenuHost *, const char *title, const char *message, int32_t, const char *,
+                           const char *) {
+            of(u)->note(std::string("dialog ") + title + ": " + message);
+            return of(u)->dialog_answer;
+        };
+        m.loading_fade_begin = [](void *u) { of(u)->fade = 1; };
+        m.loading_fade_end = [](void *u) { of(u)->fade = 0; };
+        m.loading_fade_state = [](void *u) { return of(u)->fade; };
+        m.current_page = [](void *, MenuHost *h) { return host(h)->page; };
+        m.page_count = [](void *, MenuHost *h) { return (int32_t)pages_of(host(h)->index).size(); };
+        m.page_name = [](void *, MenuHost *h, int32_t page) {
+            static std::string name;
+            name = pages_of(host(h)->index).at((size_t)page);
+            return name.c_str();
+        };
+        m.input = [](void *u, MenuHost *, int32_t code) { of(u)->note("input " + std::to_string(code)); };
+        m.key_event = [](void *u, MenuHost *, int32_t key, int32_t release) {
+            of(u)->note("menu key " + std::to_string(key) + (release ? " up" : ""));
+        };
+        m.activate_widget = [](void *u, MenuHost *, const char *name) {
+            of(u)->note(std::string("activate ") + name);
+            return 1;
+        };
+        m.take_route = [](void *u, MenuHost *, char *route, size_t size) {
+            std::string &r = of(u)->req.route;
+            if (r.empty())
+                return 0;
+            snprintf(route, size, "%s", r.c_str());
+            r.clear();
+            return 1;
+        };
+        m.enter_route_page = [](void *u, MenuHost *h, const char *page) {
+            of(u)->note("enter " + std::string(app_project_name(host(h)->index)) + ":" + page);
+            std::vector<std::string> pages = pages_of(host(h)->index);
+            for (size_t i = 0; i < pages.size(); i++)
+                if (pages[i] == page || !page[0]) {
+                    host(h)->page = (int32_t)i;
+                    return 1;
+                }
+            return 0;
+        };
+        m.quit_confirmed = [](void *u, MenuHost *) {
+            bool q = of(u)->req.quit;
+            of(u)->req.quit = false;
+            return q ? 1 : 0;
+        };
+        m.take_quick_race = [](void *u, MenuHost *, AppQuickRace *race) {
+            if (!of(u)->req.quick)
+                return 0;
+            of(u)->req.quick = false;
+            *race = of(u)->req.quick_race;
+            return 1;
+        };
+        m.take_command = [](void *u, MenuHost *, char *command, size_t size) {
+            std::string &c = of(u)->req.command;
+            if (c.empty())
+                return 0;
+            snprintf(command, size, "%s", c.c_str());
+            c.clear();
+            return 1;
+        };
+        m.post_command = [](void *u, MenuHost *, const char *command) {
+            of(u)->note(std::string("post ") + command);
+        };
+        m.take_logger_slot = [](void *u, MenuHost *) {
+            int32_t slot = of(u)->req.logger_slot;
+            of(u)->req.logger_slot = -1;
+            return slot;
+        };
+        m.take_custom_race = [](void *u, MenuHost *, AppCustomRace *race) {
+            if (!of(u)->req.custom)
+                return 0;
+            of(u)->req.custom = false;
+            *race = of(u)->req.custom_race;
+            return 1;
+        };
+        m.take_replay = [](void *u, MenuHost *, int32_t *kind, char *name, size_t size) {
+            Requests &r = of(u)->req;
+            if (!r.replay_kind)
+                return 0;
+            *kind = r.replay_kind;
+            snprintf(name, size, "%s", r.replay_name.c_str());
+            r.replay_kind = 0;
+            return 1;
+        };
+        m.take_film = [](void *u, MenuHost *, char *path, size_t size) {
+            std::string &f = of(u)->req.film;
+            if (f.empty())
+                return 0;
+            snprintf(path, size, "%s", f.c_str());
+            f.clear();
+            return 1;
+        };
+        m.draw = [](void *, MenuHost *, int32_t *drawn, int32_t *not_drawn) {
+            *drawn = 7;
+            *not_drawn = 0;
+        };
+        app_set_menu_hooks(&m);
+
+        AppRaceHooks r = {};
+        r.user = this;
+        r.context_create = [](void *u, const char *) { return (RaceContext *)u; };
+        r.read_field_size = [](void *u) { return of(u)->field; };
+        r.exit_check = [](void *u, MainLoopState *loop) {
+            World *w = of(u);
+            w->passes++;
+            w->states.push_back(loop->state);
+            if (w->passes > w->last_pass)
+                return 0;
+            auto it = w->at.find(w->passes);
+            if (it != w->at.end())
+                it->second(*w, loop);
+            return 1;
+        };
+        /* the scene is ready at once; the fade leaves with the load */
+        r.load_poll = [](void *, MainLoopState *loop) {
+            if (loop->state == APP_LOOP_LOADING) {
+                loop->state = loop->straight_on ? APP_LOOP_RACING : APP_LOOP_LOADED;
+                app_loading_fade_end();
+                if (loop->state == APP_LOOP_RACING)
+                    video_set_virtual_screen(640.0f, 448.0f);
+            }
+            return 1;
+        };
+        r.race_frame = [](void *u, MainLoopState *, float, int *drawn) {
+            of(u)->race_virtual_height = video_get_virtual_height();
+            *drawn = 1;
+            return 1;
+        };
+        r.start_quick_race = [](void *u, const AppQuickRace *race, char *message, size_t size) {
+            World *w = of(u);
+            std::string line = "start quick kind=" + std::to_string(race->kind) + " mode=" + std::to_string(race->mode) +
+                               " tt=" + std::to_string(race->time_trial) + " laps=" + std::to_string(race->laps) +
+                               " opponents=" + std::to_string(race->opponent_count);
+            w->note(line);
+            snprintf(message, size, "%s", w->start_message.c_str());
+            return w->starts ? 1 : 0;
+        };
+        r.start_custom_race = [](void *u, const AppCustomRace *race, char *message, size_t size) {
+            World *w = of(u);
+            w->last_opponents = race->opponent_count;
+            w->last_opponent_names.clear();
+            for (int32_t i = 0; i < race->opponent_count; i++)
+                w->last_opponent_names.push_back(race->opponents[i]);
+            w->note("start custom");
+            snprintf(message, size, "%s", w->start_message.c_str());
+            return w->starts ? 1 : 0;
+        };
+        r.restart = [](void *u, char *message, size_t size) {
+            of(u)->note("restart");
+            snprintf(message, size, "%s", of(u)->start_message.c_str());
+            return of(u)->starts ? 1 : 0;
+        };
+        r.set_spectator = [](void *u, int flag) {
+            of(u)->note("spectator " + std::to_string(flag));
+            return of(u)->spectator_changes ? 1 : 0;
+        };
+        r.has_recorded_commands = [](void *u) { return of(u)->recorded ? 1 : 0; };
+        r.open_replay = [](void *u, int32_t kind, const char *name, char *course, char *car, size_t size) {
+            of(u)->note("open replay " + std::to_string(kind) + " " + name);
+            snprintf(course, size, "%s", "tsukuba");
+            snprintf(car, size, "%s", "fr_roadster_04");
+            return of(u)->replay_readable ? 1 : 0;
+        };
+        r.start_replay = [](void *u, char *, size_t) {
+            of(u)->note("start replay");
+            return of(u)->starts ? 1 : 0;
+        };
+        r.end = [](void *u) { of(u)->note("race end"); };
+        r.screen_key = [](void *u, int32_t key, uint32_t, int32_t) { of(u)->note("screen key " + std::to_string(key)); };
+        r.toggle_inspection_camera = [](void *u) { of(u)->note("inspection"); };
+        r.toggle_cinema_camera = [](void *u) {
+            of(u)->note("cinema");
+            return 1;
+        };
+        app_set_race_hooks(&r);
+
+        /* the Save Games screen's name entry takes "a" */
+        AppGameHooks game = {};
+        game.user = this;
+        game.profile_name_key = [](void *u, MenuHost *, int32_t key, const char *) {
+            of(u)->note("name key " + std::to_string(key));
+            return key == SDLK_a ? 1 : 0;
+        };
+        game.profile_set_compact_buttons = [](void *u, MenuHost *, int32_t compact) {
+            of(u)->note("compact " + std::to_string(compact));
+        };
+        game.profile_refresh_name_entry = [](void *u, MenuHost *) { of(u)->note("name entry"); };
+        app_set_game_hooks(&game);
+
+        AppModelsHooks models = {};
+        models.user = this;
+        models.showroom_create = [](void *u, const char *, int) { return (Showroom *)u; };
+        models.showroom_reset_request = [](void *u, Showroom *) { of(u)->note("showroom reset"); };
+        app_set_models_hooks(&models);
+
+        AppFrontendHooks f = {};
+        f.user = this;
+        f.load_settings = [](void *u, AppSettings *settings, int, const char *) {
+            settings->live.graphics_swap_key = of(u)->swap_key;
+        };
+        f.presence_update = [](void *u, const char *activity, const char *course, MenuHost *, const char *,
+                               int32_t, int32_t) { of(u)->presence = std::string(activity) + "|" + course; };
+        f.apply_graphics_form = [](void *u, int classic) { of(u)->note("graphics form " + std::to_string(classic)); };
+        app_set_frontend_hooks(&f);
+    }
+};
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool in_order(const std::vector<std::string> &all, const std::vector<std::string> &wanted)
+{
+    size_t at = 0;
+    for (const std::string &s : all)
+        if (at < wanted.size() && s == wanted[at])
+            at++;
+    return at == wanted.size();
+}
+
+int count_of(const std::vector<std::string> &all, const std::string &line)
+{
+    int n = 0;
+    for (const std::string &s : all)
+        n += s == line;
+    return n;
+}
+
+InputEvent key_event(int32_t key, bool pad)
+{
+    InputEvent e = {};
+    e.key = key;
+    e.from_controller = pad ? 1 : 0;
+    return e;
+}
+
+void clear_tables()
+{
+    app_set_game_hooks(nullptr);
+    app_set_models_hooks(nullptr);
+    app_set_menu_hooks(nullptr);
+    app_set_race_hooks(nullptr);
+    app_set_frontend_hooks(nullptr);
+}
+
+class AppLoop : public ::testing::Test {
+  public:
+    void SetUp() override
+    {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            GTEST_SKIP() << "the loop needs a display: " << SDL_GetError();
+        SDL_Quit();
+        fixture_set_env("HOME", dir.file("home/").c_str());
+        fixture_set_env("XDG_DATA_HOME", dir.file("data/").c_str());
+        fixture_set_env("SDL_AUDIODRIVER", "dummy");
+        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+        FixtureVolume volume;
+        volume.add_path("/projects/arcade/arcade.mproject", {'P', 'r', 'o', 'j', 'e', 'c', 't', '\n'}, false);
+        image = dir.write("VX8.VOL", volume.build());
+        clear_tables();
+    }
+    void TearDown() override
+    {
+        clear_tables();
+        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
+    }
+    /* app_main on the image in project `project` */
+    int run(const std::string &project = "arcade", const std::vector<std::string> &more = {})
+    {
+        world.install();
+        std::vector<std::string> args = {"kivo", image, project};
+        args.insert(args.end(), more.begin(), more.end());
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        int code = app_main((int)args.size(), argv.data());
+        out = lines_of(testing::internal::GetCapturedStdout());
+        err = lines_of(testing::internal::GetCapturedStderr());
+        return code;
+    }
+    /* the race is loaded and waits for START (state 3) before pass n */
+    void loaded_quick_race(int pass)
+    {
+        world.at[pass] = [](World &w, MainLoopState *) {
+            w.req.quick = true;
+            snprintf(w.req.quick_race.car, sizeof w.req.quick_race.car, "fr_roadster_04");
+            snprintf(w.req.quick_race.course, sizeof w.req.quick_race.course, "tsukuba");
+        };
+    }
+    FixtureTempDir dir;
+    std::string image;
+    World world;
+    std::vector<std::string> out, err;
+};
+
+} // namespace
+
+TEST_F(AppLoop, PassesWithoutAHostPresentAndEnd)
+{
+    app_set_menu_hooks(nullptr);
+    AppRaceHooks race = {};
+    static int passes;
+    passes = 0;
+    race.exit_check = [](void *, MainLoopState *) { return ++passes <= 5 ? 1 : 0; };
+    app_set_race_hooks(&race);
+    std::vector<std::string> args = {"kivo", image, "arcade"};
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app_main(3, argv.data()), 0);
+    out = lines_of(testing::internal::GetCapturedStdout());
+    EXPECT_EQ(passes, 6);
+    EXPECT_EQ(count_of(out, "KIVO ENGINE - arcade / ? (0/0)  drawn 0, not yet drawn 0"), 1)
+        << testing::PrintToString(out);
+}
+
+TEST_F(AppLoop, TitleLineOncePerPageAndInTheStartupLog)
+{
+    world.at[2] = [](World &w, MainLoopState *loop) { w.hosts[loop->project].page = 1; };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(count_of(out, "KIVO ENGINE - arcade / TopRoot (1/3)  drawn 7, not yet drawn 0"), 1)
+        << testing::PrintToString(out);
+    EXPECT_EQ(count_of(out, "KIVO ENGINE [F5: carro na pista] - arcade / CarRoot (2/3)  drawn 7, not yet drawn 0"), 1)
+        << testing::PrintToString(out);
+    std::vector<uint8_t> log = fixture_read_file(dir.file("data/KivoEngine/KivoEngine/startup.log"));
+    std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("menu: arcade / TopRoot\nmenu: arcade / CarRoot\n"), std::string::npos) << text;
+}
+
+/* Requests of the scripts and what they lead to: the state the loop
+ * ends in, the calls in order and the lines. */
+struct RequestCase {
+    const char *name;
+    std::function<void(AppLoop &)> setup;
+    int32_t final_state;
+    std::vector<std::string> calls;  /* in this order */
+    std::vector<std::string> lines;  /* on standard output, in this order */
+    std::vector<std::string> errors; /* starts of lines on standard error */
+};
+
+/* Every case is a run of its own; a test process makes only a few runs,
+ * as the GL driver keeps a little of every context it made. */
+void run_cases(AppLoop &t, const std::vector<RequestCase> &cases)
+{
+    for (const RequestCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        t.world = World{};
+        c.setup(t);
+        EXPECT_EQ(t.run(), 0);
+        ASSERT_FALSE(t.world.states.empty());
+        EXPECT_EQ(t.world.states.back(), c.final_state);
+        EXPECT_TRUE(in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
+        EXPECT_TRUE(in_order(t.out, c.lines)) << testing::PrintToString(t.out);
+        for (const std::string &e : c.errors) {
+            bool found = false;
+            for (const std::string &l : t.err)
+                found = found || l.rfind(e, 0) == 0;
+            EXPECT_TRUE(found) << e << " in " << testing::PrintToString(t.err);
+        }
+        clear_tables();
+    }
+}
+
+TEST_F(AppLoop, QuickRaceRequests)
+{
+    run_cases(*this, {
+        {"START in state 3 without change races at once",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *loop) {
+                 EXPECT_EQ(loop->state, APP_LOOP_LOADED);
+                 w.req.command = "COMMAND_START";
+             };
+         },
+         APP_LOOP_RACING,
+         {"start quick kind=0 mode=0 tt=0 laps=2 opponents=0", "open quick-arcade", "enter quick-arcade:ArcadeRoot",
+          "spectator 0"},
+         {"race: fr_roadster_04 on tsukuba against", "quick menu: COMMAND_START"},
+         {}},
+        {"START in state 3 with a change restarts straight on",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.spectator_changes = true;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+         },
+         APP_LOOP_RACING,
+         {"spectator 0", "restart"},
+         {"quick menu: COMMAND_START"},
+         {}},
+        {"SPECTATOR outside a career race is START without spectator",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_SPECTATOR"; };
+         },
+         APP_LOOP_RACING,
+         {"spectator 0"},
+         {"quick menu: COMMAND_SPECTATOR"},
+         {}},
+        {"a quick race that fails without a message",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.starts = false;
+         },
+         APP_LOOP_MENU,
+         {"dialog Info: Nao foi possivel montar esta corrida. Veja o log."},
+         {},
+         {"race: "}},
+        {"free run: time trial, no opponents, its quick project",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.field = 4;
+             t.world.req.quick_race.kind = 1;
+             t.world.req.quick_race.opponent_count = 6;
+             for (int i = 0; i < 6; i++) {
+                 snprintf(t.world.req.quick_race.opponents[i], APP_REQUEST_NAME_BYTES, "car%d", i);
+                 t.world.req.quick_race.opponent_colours[i] = i;
+             }
+         },
+         APP_LOOP_LOADED,
+         {"start quick kind=1 mode=11 tt=1 laps=2 opponents=0", "open quick-freerun", "enter quick-freerun:FreeRunRoot"},
+         {"race: fr_roadster_04 on tsukuba against car0/0 car1/1 car2/2"},
+         {}},
+        {"practice keeps the setup's laps",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.req.quick_race.kind = 2;
+             t.world.req.quick_race.laps = 5;
+         },
+         APP_LOOP_LOADED,
+         {"start quick kind=2 mode=12 tt=0 laps=5 opponents=0", "enter quick-practice:PracticeRoot"},
+         {},
+         {}},
+        {"a battle goes straight on without a route",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.req.quick_race.battle = 1;
+         },
+         APP_LOOP_RACING,
+         {"start quick kind=0 mode=0 tt=0 laps=2 opponents=0"},
+         {},
+         {"split battle: missing second car selection"}}
+    });
+}
+
+TEST_F(AppLoop, ReplaysAndStartFailures)
+{
+    run_cases(*this, {
+        {"a quick race without a car",
+         [](AppLoop &t) { t.world.at[1] = [](World &w, MainLoopState *) { w.req.quick = true; }; },
+         APP_LOOP_MENU,
+         {"dialog Info: Cannot read the selected garage car."},
+         {},
+         {}},
+        {"an unreadable theater replay stays in the menus",
+         [](AppLoop &t) {
+             t.world.replay_readable = false;
+             t.world.at[1] = [](World &w, MainLoopState *) {
+                 w.req.replay_kind = APP_REPLAY_THEATER;
+                 w.req.replay_name = "mine.rpl";
+             };
+         },
+         APP_LOOP_MENU,
+         {"open replay 1 mine.rpl", "dialog Replay Theater: This replay could not be read."},
+         {},
+         {}},
+        {"a theater replay that cannot be played",
+         [](AppLoop &t) {
+             t.world.starts = false;
+             t.world.at[1] = [](World &w, MainLoopState *) {
+                 w.req.replay_kind = APP_REPLAY_THEATER;
+                 w.req.replay_name = "mine.rpl";
+             };
+         },
+         APP_LOOP_MENU,
+         {"start replay", "dialog Replay Theater: This replay could not be played."},
+         {},
+         {"replay: "}},
+        {"an attract replay loads and races",
+         [](AppLoop &t) {
+             t.world.at[1] = [](World &w, MainLoopState *) {
+                 w.req.replay_kind = APP_REPLAY_ATTRACT;
+                 w.req.replay_name = "demo1";
+             };
+         },
+         APP_LOOP_RACING,
+         {"open replay 2 demo1", "start replay"},
+         {"attract replay: demo1 loaded"},
+         {}}
+    });
+}
+
+TEST_F(AppLoop, RoutesAndCommands)
+{
+    run_cases(*this, {
+        {"routes: known, unknown, overlong and with separators",
+         [](AppLoop &t) {
+             t.world.at[1] = [](World &w, MainLoopState *) { w.req.route = "quick-tt:TimeTrialRoot"; };
+             t.world.at[2] = [](World &w, MainLoopState *) { w.req.route = "nowhere"; };
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.route = "arcade:" + std::string(100, 'x'); };
+             t.world.at[4] = [](World &w, MainLoopState *) { w.req.route = "../arcade:TopRoot"; };
+         },
+         APP_LOOP_MENU,
+         {"open quick-tt", "enter quick-tt:TimeTrialRoot", "enter arcade:" + std::string(56, 'x')},
+         {},
+         {"route: unknown project nowhere", "route: unknown project ../arcade"}},
+        {"a settings visit returns to the project it began on",
+         [](AppLoop &t) {
+             t.world.at[1] = [](World &w, MainLoopState *) { w.req.route = "quick-arcade"; };
+             t.world.at[2] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_SETTINGS"; };
+             t.world.at[3] = [](World &w, MainLoopState *loop) {
+                 EXPECT_EQ(std::string(app_project_name(loop->project)), "setting");
+                 w.req.route = "boot";
+             };
+         },
+         APP_LOOP_MENU,
+         {"enter quick-arcade:", "open setting", "enter setting:", "enter quick-arcade:"},
+         {"quick menu: COMMAND_SETTINGS"},
+         {}},
+        {"leaving the race menus ends the race",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.route = "arcade"; };
+         },
+         APP_LOOP_MENU,
+         {"enter arcade:", "race end"},
+         {},
+         {}},
+        {"a film that cannot be developed shows the lab's photos",
+         [](AppLoop &t) {
+             t.world.at[1] = [](World &w, MainLoopState *) { w.req.route = "labomode"; };
+             t.world.at[2] = [](World &w, MainLoopState *) { w.req.film = "film/roll1.img"; };
+         },
+         APP_LOOP_MENU,
+         {"enter labomode:", "enter labomode:PhotoRoot"},
+         {},
+         {"Photo film: cannot develop film/roll1.img"}},
+        {"an overlong command is cut to 31 characters",
+         [](AppLoop &t) {
+             t.world.at[1] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_" + std::string(40, 'Z'); };
+         },
+         APP_LOOP_MENU,
+         {},
+         {"quick menu: COMMAND_" + std::string(23, 'Z')},
+         {}},
+        {"a logger slot asks for the ghost-load screen",
+         [](AppLoop &t) {
+             t.world.at[1] = [](World &w, MainLoopState *) { w.req.route = "logger"; };
+             t.world.at[2] = [](World &w, MainLoopState *) { w.req.logger_slot = 1; };
+         },
+         APP_LOOP_MENU,
+         {"open logger", "post COMMAND_LOAD_GHOST"},
+         {},
+         {}},
+        {"entering CarRoot starts the showroom's car over",
+         [](AppLoop &t) {
+             t.world.at[2] = [](World &w, MainLoopState *loop) { w.hosts[loop->project].page = 1; };
+             t.world.at[4] = [](World &w, MainLoopState *loop) { w.hosts[loop->project].page = 2; };
+         },
+         APP_LOOP_MENU,
+         {"showroom reset"},
+         {},
+         {}},
+        {"the Save Games screen shows its transfer tools by default",
+         [](AppLoop &t) { t.world.at[1] = [](World &w, MainLoopState *) { w.req.route = "save"; }; },
+         APP_LOOP_MENU,
+         {"open save", "compact 0", "name entry"},
+         {},
+         {}}
+    });
+}
+
+TEST_F(AppLoop, StartRacesAtTheRaceHeight)
+{
+    loaded_quick_race(1);
+    world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(world.race_virtual_height, 448.0f);
+}
+
+TEST_F(AppLoop, CustomRaceOpponents)
+{
+    struct Case {
+        int32_t field;
+        int32_t opponents;
+    } cases[] = {{0, 1}, {1, 1}, {2, 1}, {7, 6}, {12, 11}, {20, 11}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        world = World{};
+        world.at[1] = [f = c.field](World &w, MainLoopState *) {
+            w.req.custom = true;
+            w.req.custom_race.field = f;
+            snprintf(w.req.custom_race.course, APP_REQUEST_NAME_BYTES, "tsukuba");
+            snprintf(w.req.custom_race.car, APP_REQUEST_NAME_BYTES, "jp_coupe_01");
+        };
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(world.last_opponents, c.opponents);
+        EXPECT_EQ(world.states.back(), APP_LOOP_RACING);
+        EXPECT_TRUE(in_order(out, {"custom modes: race starting course=tsukuba car=jp_coupe_01"}));
+        clear_tables();
+    }
+    std::vector<std::string> eleven = world.last_opponent_names;
+    ASSERT_EQ(eleven.size(), 11u);
+    for (size_t i = 0; i < eleven.size(); i++)
+        EXPECT_EQ(eleven[i], app_default_opponents[i % APP_DIRECT_OPPONENTS_MAX]);
+
+    world = World{};
+    world.at[1] = [](World &w, MainLoopState *) {
+        w.req.custom = true;
+        w.req.custom_race.field = 6;
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(world.states.back(), APP_LOOP_MENU);
+    EXPECT_TRUE(in_order(world.calls, {"dialog Info: Cannot start the custom race."}));
+    EXPECT_TRUE(in_order(err, {"custom modes: race start failed: "}));
+}
+
+TEST_F(AppLoop, QuitRequestEndsWithTheResult)
+{
+    world.at[2] = [](World &w, MainLoopState *) { w.req.quit = true; };
+    world.last_pass = 50;
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(world.passes, 2);
+}
+
+/* One event in a state of the loop: what reaches the race, the menus and
+ * the output. */
+TEST_F(AppLoop, InputDispatch)
+{
+    struct Case {
+        const char *name;
+        int32_t state;      /* made by the script before the event */
+        const char *project;
+        int32_t page;
+        int32_t key;
+        bool pad;
+        std::vector<std::string> calls; /* exactly these, after the event */
+        int32_t state_after;
+    } cases[] = {
+        {"racing: keyboard Return reaches the race screens", APP_LOOP_RACING, "quick-arcade", 0, SDLK_RETURN, false,
+         {"screen key " + std::to_string(SDLK_RETURN)}, APP_LOOP_RACING},
+        {"racing: a pad's A never does", APP_LOOP_RACING, "quick-arcade", 0, SDLK_RETURN, true, {}, APP_LOOP_RACING},
+        {"racing: F3 turns the inspection camera, then the screens", APP_LOOP_RACING, "quick-arcade", 0, SDLK_F3, false,
+         {"inspection", "screen key " + std::to_string(SDLK_F3)}, APP_LOOP_RACING},
+        {"racing: F3 from a pad does nothing", APP_LOOP_RACING, "quick-arcade", 0, SDLK_F3, true, {}, APP_LOOP_RACING},
+        {"racing: F9 the cinema camera", APP_LOOP_RACING, "quick-arcade", 0, SDLK_F9, false, {"cinema"},
+         APP_LOOP_RACING},
+        {"racing: F7 with the swap key off goes to the screens", APP_LOOP_RACING, "quick-arcade", 0, SDLK_F7, false,
+         {"screen key " + std::to_string(SDLK_F7)}, APP_LOOP_RACING},
+        {"loading under the fade: a key does nothing", APP_LOOP_LOADING, "quick-arcade", 0, SDLK_RETURN, false, {},
+         APP_LOOP_LOADING},
+        {"loading under the fade: Esc ends the race", APP_LOOP_LOADING, "quick-arcade", 0, SDLK_ESCAPE, false,
+         {"race end"}, APP_LOOP_MENU},
+        {"arcade TopRoot: Esc activates QuitGame alone", APP_LOOP_MENU, "arcade", 0, SDLK_ESCAPE, false,
+         {"activate QuitGame"}, APP_LOOP_MENU},
+        {"Esc elsewhere is back", APP_LOOP_MENU, "arcade", 2, SDLK_ESCAPE, false, {"input 5"}, APP_LOOP_MENU},
+        {"Esc from a pad is east", APP_LOOP_MENU, "arcade", 2, SDLK_ESCAPE, true, {"input 7"}, APP_LOOP_MENU},
+        {"Insert from a pad is west", APP_LOOP_MENU, "arcade", 2, SDLK_INSERT, true, {"input 8"}, APP_LOOP_MENU},
+        {"Insert from the keyboard is nothing", APP_LOOP_MENU, "arcade", 2, SDLK_INSERT, false, {}, APP_LOOP_MENU},
+        {"F4 is north", APP_LOOP_MENU, "arcade", 2, SDLK_F4, false, {"input 6"}, APP_LOOP_MENU},
+        {"arrows and Enter", APP_LOOP_MENU, "arcade", 2, SDLK_KP_ENTER, false, {"input 4"}, APP_LOOP_MENU},
+        {"save: the name entry takes its key first", APP_LOOP_MENU, "save", 0, SDLK_a, false,
+         {"name key " + std::to_string(SDLK_a)}, APP_LOOP_MENU},
+        {"save: a key it leaves goes on to the menus", APP_LOOP_MENU, "save", 0, SDLK_F4, false,
+         {"name key " + std::to_string(SDLK_F4), "input 6"}, APP_LOOP_MENU},
+        {"vxmode TopRoot: Esc asks, then goes to boot", APP_LOOP_MENU, "vxmode", 0, SDLK_ESCAPE, false,
+         {"dialog Exit Velar Xenith Mode?: Exit Velar Xenith Mode?", "open boot", "enter boot:"}, APP_LOOP_MENU},
+    };
+    /* one run: case i at pass i + 1 */
+    static const Case *all;
+    static size_t count;
+    all = cases;
+    count = sizeof cases / sizeof cases[0];
+    world.last_pass = (int)count;
+    for (size_t i = 0; i < count; i++)
+        world.at[(int)i + 1] = [i](World &w, MainLoopState *loop) {
+            const Case &c = all[i];
+            SCOPED_TRACE(c.name);
+            int32_t index = app_project_index(c.project);
+            if (!loop->hosts[index])
+                loop->hosts[index] = (MenuHost *)&w.hosts[index];
+            loop->host = loop->hosts[index];
+            loop->project = index;
+            w.hosts[index].page = c.page;
+            loop->state = c.state;
+            w.fade = c.state == APP_LOOP_LOADING ? 1 : 0;
+            size_t mark = w.calls.size();
+            InputEvent e = key_event(c.key, c.pad);
+            app_loop_handle_event(loop, &e);
+            std::vector<std::string> after(w.calls.begin() + (long)mark, w.calls.end());
+            EXPECT_EQ(after, c.calls);
+            EXPECT_EQ(loop->state, c.state_after);
+            loop->state = APP_LOOP_MENU;
+            w.fade = 0;
+        };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(world.passes, (int)count + 1);
+}
+
+TEST_F(AppLoop, GraphicsSwapAndItsRevert)
+{
+    world.swap_key = 1;
+    world.last_pass = 3;
+    world.at[1] = [](World &w, MainLoopState *loop) {
+        loop->state = APP_LOOP_RACING;
+        InputEvent f7 = key_event(SDLK_F7, false);
+        app_loop_handle_event(loop, &f7);
+        app_loop_handle_event(loop, &f7);
+        app_loop_handle_event(loop, &f7);
+        w.note("left the race");
+        loop->state = APP_LOOP_MENU;
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(in_order(out, {"graphics swap: classic", "graphics swap: yours", "graphics swap: classic"}))
+        << testing::PrintToString(out);
+    EXPECT_TRUE(in_order(world.calls, {"graphics form 1", "graphics form 0", "graphics form 1", "left the race",
+                                       "graphics form 0"}))
+        << testing::PrintToString(world.calls);
+}
+
+TEST_F(AppLoop, F10EndsTheLoopWithTheCurrentResult)
+{
+    world.last_pass = 50;
+    world.at[2] = [](World &, MainLoopState *loop) {
+        loop->state = APP_LOOP_RACING;
+        InputEvent e = key_event(SDLK_F10, false);
+        EXPECT_EQ(app_loop_handle_event(loop, &e), 0);
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(world.passes, 2);
+}
+
+/* The boot notices of the test disc with a profile that loads: each
+ * stage is logged as it begins, the legal notice lasts 151 frames of
+ * its 30/s curve (302 passes at the capture's fixed 1/60 s), then the
+ * menus come. Without the pictures the menus come at once. */
+TEST_F(AppLoop, BootNotices)
+{
+    struct Case {
+        bool notices;
+        std::vector<std::string> log;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {true, {"screen: boot notice legal", "screen: boot notice presents", "menu: boot / "}, {}},
+        {false, {"menu: boot / "}, {"boot notice 0 unavailable", "boot notice 1 unavailable"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.notices);
+        std::string data = dir.file("data" + std::to_string(++n) + "/");
+        fixture_set_env("XDG_DATA_HOME", data.c_str());
+        fixture_set_env("KIVO_CAPTURE_PIPE", "/dev/null");
+        fixture_set_env("KIVO_CAPTURE_TIMES", dir.file("times.csv").c_str());
+        fixture_set_env("KIVO_CAPTURE_FIXED_STEP", "1");
+        fixture_set_env("KIVO_CAPTURE_SIZE", "320x240");
+        world = World{};
+        world.last_pass = 620;
+        static std::vector<int32_t> stages;
+        stages.clear();
+        for (int pass = 1; pass <= world.last_pass; pass++)
+            world.at[pass] = [](World &, MainLoopState *loop) { stages.push_back(loop->boot_stage); };
+        world.install();
+        AppGameHooks game = {};
+        game.current_slot = [](void *) { return 1; };
+        game.active_slot = [](void *) { return 1; };
+        app_set_game_hooks(&game);
+        std::string disc = c.notices ? std::string(KIVO_FIXTURE_DISC_IMAGE) : image;
+        std::vector<std::string> args = {"kivo", disc, "--intro"};
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app_main((int)args.size(), argv.data()), 0);
+        err = lines_of(testing::internal::GetCapturedStderr());
+        app_set_game_hooks(nullptr);
+        for (const char *v : {"KIVO_CAPTURE_PIPE", "KIVO_CAPTURE_TIMES", "KIVO_CAPTURE_FIXED_STEP", "KIVO_CAPTURE_SIZE"})
+            fixture_set_env(v, nullptr);
+
+        std::vector<uint8_t> bytes = fixture_read_file(data + "KivoEngine/KivoEngine/startup.log");
+        std::vector<std::string> log;
+        for (const std::string &l : lines_of(std::string(bytes.begin(), bytes.end())))
+            if (l.rfind("screen: ", 0) == 0 || l.rfind("menu: ", 0) == 0)
+                log.push_back(l.rfind("menu: boot / ", 0) == 0 ? "menu: boot / " : l);
+        EXPECT_EQ(log, c.log);
+        EXPECT_TRUE(in_order(err, c.errors)) << testing::PrintToString(err);
+        /* stages[i] is the stage at the start of pass i + 1, so a stage
+         * first seen at index i began during pass i */
+        auto began = [](int32_t stage) {
+            return (long)(std::find(stages.begin(), stages.end(), stage) - stages.begin());
+        };
+        if (c.notices) {
+            EXPECT_EQ(stages.front(), 0);
+            EXPECT_EQ(began(1) - 1, 302) << "the legal notice began in pass 1";
+            EXPECT_EQ(began(2) - began(1), 240);
+        } else {
+            EXPECT_EQ(began(2), 1) << "the menus from the first pass on";
+        }
+        clear_tables();
+    }
+    fixture_set_env("XDG_DATA_HOME", dir.file("data/").c_str());
+}
+
+/* The race the command line asks for starts before the first pass; one
+ * that cannot start ends the run with 1 through the shutdown. */
+TEST_F(AppLoop, DirectRace)
+{
+    struct Case {
+        std::vector<std::string> options;
+        bool starts;
+        int code;
+        std::vector<std::string> calls;
+        int32_t first_state; /* at the first pass, -1 none ran */
+        int32_t final_state;
+    } cases[] = {
+        {{"--drive"}, true, 0, {"start quick kind=0 mode=0 tt=0 laps=2 opponents=5"}, APP_LOOP_LOADING,
+         APP_LOOP_RACING},
+        {{"--time-trial"}, true, 0,
+         {"start quick kind=0 mode=0 tt=1 laps=2 opponents=0", "open quick-tt", "enter quick-tt:TimeTrialRoot"},
+         APP_LOOP_LOADING, APP_LOOP_LOADED},
+        {{"--drive"}, false, 1, {"start quick kind=0 mode=0 tt=0 laps=2 opponents=5"}, -1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options[0] + (c.starts ? " starts" : " fails"));
+        world = World{};
+        world.starts = c.starts;
+        world.start_message = "no track";
+        EXPECT_EQ(run("arcade", c.options), c.code);
+        EXPECT_TRUE(in_order(world.calls, c.calls)) << testing::PrintToString(world.calls);
+        if (c.first_state < 0) {
+            EXPECT_TRUE(world.states.empty());
+            EXPECT_TRUE(in_order(err, {"race: no track"})) << testing::PrintToString(err);
+        } else {
+            ASSERT_FALSE(world.states.empty());
+            EXPECT_EQ(world.states.front(), c.first_state);
+            EXPECT_EQ(world.states.back(), c.final_state);
+        }
+        clear_tables();
+    }
+}
+
+/* What chat presence is told, by the state and the race that runs. */
+TEST_F(AppLoop, PresenceActivity)
+{
+    struct Case {
+        int32_t state;
+        const char *course;
+        int32_t replay_kind;
+        int licence, mission, career, time_trial;
+        const char *activity;
+    } cases[] = {
+        {APP_LOOP_MENU, "tsukuba", 0, 0, 0, 0, 0, "In the menus|"},
+        {APP_LOOP_RACING, "", 0, 0, 0, 0, 0, "In the menus|"},
+        {APP_LOOP_RACING, "tsukuba", APP_REPLAY_THEATER, 1, 0, 1, 0, "Replay|tsukuba"},
+        {APP_LOOP_RACING, "tsukuba", 0, 1, 0, 0, 0, "Licence|tsukuba"},
+        {APP_LOOP_RACING, "tsukuba", 0, 0, 1, 1, 0, "Mission|tsukuba"},
+        {APP_LOOP_RACING, "tsukuba", 0, 0, 0, 1, 1, "VX Mode|tsukuba"},
+        {APP_LOOP_RACING, "tsukuba", 0, 0, 0, 0, 1, "Time Trial|tsukuba"},
+        {APP_LOOP_RACING, "tsukuba", 0, 0, 0, 0, 0, "Arcade|tsukuba"},
+    };
+    static const Case *all;
+    static size_t count;
+    all = cases;
+    count = sizeof cases / sizeof cases[0];
+    world.last_pass = (int)count + 1;
+    for (size_t i = 0; i <= count; i++)
+        world.at[(int)i + 1] = [i](World &w, MainLoopState *loop) {
+            if (i > 0) {
+                EXPECT_EQ(w.presence, all[i - 1].activity) << "case " << i - 1;
+            }
+            if (i == count)
+                return;
+            const Case &c = all[i];
+            loop->state = c.state;
+            snprintf(loop->course, sizeof loop->course, "%s", c.course);
+            loop->replay_kind = c.replay_kind;
+            loop->time_trial = c.time_trial;
+            CareerRaceRecord *r = app_career_race();
+            r->licence = c.licence;
+            r->mission = c.mission;
+            r->career_race = c.career;
+        };
+    EXPECT_EQ(run(), 0);
+}
