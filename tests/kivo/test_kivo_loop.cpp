@@ -96,16 +96,24 @@ TEST_F(ProgramLoop, F10EndsTheRunThroughTheShutdown)
 {
     FixtureProgramOptions o = captured();
     std::string path = times();
-    bool sent = false;
+    /* F10 goes in once the boot notices are over (they take 151 captured
+     * frames), so that the title line has been printed; it is sent again
+     * until the program ends, since xdotool can report a failure to focus
+     * on a busy display after the key went through. */
+    int attempts = 0;
+    size_t next_at = 400;
     o.while_running = [&](int pid, const std::string &, const std::string &) {
-        if (sent || file_lines(path) < 5)
+        size_t frames = file_lines(path);
+        if (frames < next_at)
             return;
-        std::string command = "xdotool search --sync --pid " + std::to_string(pid) +
-                              " | head -n 1 | xargs -I{} xdotool windowfocus --sync {} key --window {} F10";
-        sent = fixture_run(command + " >/dev/null 2>&1") == 0;
+        next_at = frames + 30;
+        attempts++;
+        std::string command = "timeout 10 sh -c 'xdotool search --sync --pid " + std::to_string(pid) +
+                              " | head -n 1 | xargs -I{} xdotool windowfocus --sync {} key --window {} F10'";
+        fixture_run(command + " >/dev/null 2>&1");
     };
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "boot", "--no-config"}, o);
-    EXPECT_TRUE(sent);
+    EXPECT_GT(attempts, 0);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     expect_clean(r);
     std::vector<std::string> out = lines_of(r.out);

@@ -1,9 +1,11 @@
 /* The GL driver modules stay loaded for the whole test run, so that leak
  * reports of the driver's own start-up allocations name their module
  * (and are suppressed) instead of pointing into unloaded code. That
- * includes the GL and EGL dispatch libraries and their vendor modules,
- * which SDL opens for each window and closes with it: what the drivers
- * keep through their tables must stay reachable.
+ * includes the GL dispatch libraries and the GLX vendor module, which SDL
+ * opens for each window and closes with it: what the drivers keep through
+ * their tables must stay reachable. The EGL libraries are not held: held
+ * from the start, they make LeakSanitizer's own tracer crash at exit in
+ * some drawing tests.
  * The software driver's file (KIVO_GL_DRIVER_FILE) is found by the build. */
 #include <dlfcn.h>
 
@@ -11,7 +13,7 @@ namespace {
 struct KeepDriversLoaded {
     KeepDriversLoaded()
     {
-        const char *modules[] = {"libGL.so.1",         "libGLX.so.0",      "libEGL.so.1",       "libEGL_mesa.so.0",
+        const char *modules[] = {"libGL.so.1",         "libGLX.so.0",
                                  "libGLdispatch.so.0", "libGLX_mesa.so.0", "libgallium_dri.so", "swrast_dri.so",
                                  "libdbus-1.so.3",     KIVO_GL_DRIVER_FILE};
         for (const char *m : modules)
