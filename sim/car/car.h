@@ -352,6 +352,30 @@ SIM_DECLARE_TWIN(float, sim_gearbox_coupled_torque, (uint32_t car));
 /* Drive layout 5's lock value, or one of the game's two sentinels. */
 SIM_DECLARE_TWIN(float, sim_drive_lsd_lock, (uint32_t car, float torque, float reaction0, float reaction1));
 
+/* The clutch, the engine speed and the gears. The clutch's part of the
+ * drive stage's first step: clears the clutch-stage speeds and sets the
+ * clutch state (transmission kind 3 by the request, 4 always closed). */
+SIM_DECLARE_TWIN(void, sim_clutch_start_frame, (uint32_t car));
+/* The engine speed the drive slots and the gear imply; 0 when not
+ * positive. */
+SIM_DECLARE_TWIN(float, sim_clutch_drive_speed, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_clutch_update_state, (uint32_t car));
+/* The engine speed for the clutch state, capped 10 rpm above the rev
+ * maximum, and the rpm from it (never below idle - 1; kind 4: 0). */
+SIM_DECLARE_TWIN(void, sim_engine_update_speed, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_engine_rpm_from_speed, (uint32_t car));
+/* The rpm the gauges follow: a damped spring toward the engine rpm. */
+SIM_DECLARE_TWIN(void, sim_engine_follow_rpm, (uint32_t car));
+/* A gear to engage, or -1 for none; offset_mode 1 is the automatic with
+ * the throttle's gear offset. */
+SIM_DECLARE_TWIN(int, sim_gearbox_choose_gear, (uint32_t car));
+SIM_DECLARE_TWIN(int, sim_gearbox_auto_gear, (uint32_t car, int offset_mode));
+SIM_DECLARE_TWIN(int, sim_gearbox_manual_gear, (uint32_t car));
+/* The chosen gear engaged, with the clutch state and shift indicator. */
+SIM_DECLARE_TWIN(void, sim_gearbox_shift, (uint32_t car));
+/* Transmissions without gear steps: forward, reverse or as it is. */
+void sim_gearbox_select_direction(uint32_t car);
+
 /* Tyre forces. The longitudinal split (the exact drive stage does the
  * same steps in place), the side forces, their sum into the lateral
  * acceleration and yaw, and the planar velocity; no_load is 1 when the
