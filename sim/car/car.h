@@ -376,6 +376,18 @@ SIM_DECLARE_TWIN(void, sim_gearbox_shift, (uint32_t car));
 /* Transmissions without gear steps: forward, reverse or as it is. */
 void sim_gearbox_select_direction(uint32_t car);
 
+/* Brake torques and wheel torques. The brake torques (after the clutch's
+ * part of the frame) with the wheel state bits; each wheel's net torque
+ * from its tyre force and brake; the steered torque split of differential
+ * modes 6 and 7; the differentials with the rim speeds; the forward
+ * acceleration and speed, where the brake-side forces stop the car at
+ * exactly 0 rather than reversing it. */
+SIM_DECLARE_TWIN(void, sim_wheel_brake_torques, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_wheel_net_torque, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_drive_active_split, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_drive_differentials, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_longitudinal_step, (uint32_t car));
+
 /* Tyre forces. The longitudinal split (the exact drive stage does the
  * same steps in place), the side forces, their sum into the lateral
  * acceleration and yaw, and the planar velocity; no_load is 1 when the
