@@ -388,6 +388,13 @@ SIM_DECLARE_TWIN(void, sim_drive_active_split, (uint32_t car));
 SIM_DECLARE_TWIN(void, sim_drive_differentials, (uint32_t car));
 SIM_DECLARE_TWIN(void, sim_car_longitudinal_step, (uint32_t car));
 
+/* One frame of a car's pit service countdown (+1470, non-zero): the pit
+ * choice wait, new tyre parts with the parameter block (at the runtime's
+ * work area) and tyre records rebuilt, their rescale, the serviced
+ * wheels' reset, and the service-done flag. Without SpecDbOps the game's
+ * service routine is asked instead, on every frame that reaches it. */
+SIM_DECLARE_TWIN(void, sim_car_pit_service, (uint32_t car));
+
 /* Tyre forces. The longitudinal split (the exact drive stage does the
  * same steps in place), the side forces, their sum into the lateral
  * acceleration and yaw, and the planar velocity; no_load is 1 when the
