@@ -395,6 +395,9 @@ SIM_DECLARE_TWIN(void, sim_car_longitudinal_step, (uint32_t car));
  * service routine is asked instead, on every frame that reaches it. */
 SIM_DECLARE_TWIN(void, sim_car_pit_service, (uint32_t car));
 
+/* The load stage's air drag, lift forces and slipstream level. */
+SIM_DECLARE_TWIN(void, sim_body_resistance_forces, (uint32_t car));
+
 /* Tyre forces. The longitudinal split (the exact drive stage does the
  * same steps in place), the side forces, their sum into the lateral
  * acceleration and yaw, and the planar velocity; no_load is 1 when the

@@ -55,14 +55,15 @@ TEST(CarHarness, DroppedCarSettlesOnItsWeight)
             EXPECT_NEAR(l[0], l[1], weight * 1e-4f);
             EXPECT_NEAR(l[2], l[3], weight * 1e-4f);
             /* it came down about where it was dropped, above the plane: the
-             * springs push along the body's slightly pitched vertical axis
-             * and, until the drive stage brings the tyre forces, nothing
-             * holds the car against that small push */
+             * springs push along the body's slightly pitched vertical axis;
+             * the tyres hold the car against that small push once their
+             * slip acts; the native-float build's per-wheel sums round
+             * apart side to side, a turn of less than 0.01 degree */
             EXPECT_NEAR(guest_get(c, CAR_POSITION, 0), 10.0f, 2.0f);
             EXPECT_NEAR(guest_get(c, CAR_POSITION, 1), 20.0f, 2.0f);
             EXPECT_GT(last_height, k.ground);
             EXPECT_LT(last_height, k.ground + 0.5f);
-            EXPECT_NEAR(std::remainder(guest_get(c, CAR_HEADING) - k.heading, float(2.0 * kPi)), 0.0f, 1e-5f);
+            EXPECT_NEAR(std::remainder(guest_get(c, CAR_HEADING) - k.heading, float(2.0 * kPi)), 0.0f, nf ? 2e-4f : 1e-5f);
         }
     }
 }
