@@ -398,6 +398,12 @@ SIM_DECLARE_TWIN(void, sim_car_pit_service, (uint32_t car));
 /* The load stage's air drag, lift forces and slipstream level. */
 SIM_DECLARE_TWIN(void, sim_body_resistance_forces, (uint32_t car));
 
+/* A wheel's slip ratio (-1 ... 1), gain and sign bytes from the ground's
+ * speed x along its heading; the gain of case k (0 ground side, 1 rim
+ * side) at a low hub speed. */
+SIM_DECLARE_TWIN(void, sim_wheel_slip_ratio, (uint32_t wheel, uint32_t spec, uint32_t tyre, float x));
+SIM_DECLARE_TWIN(float, sim_wheel_slip_low_speed_gain, (int k, float v));
+
 /* Tyre forces. The longitudinal split (the exact drive stage does the
  * same steps in place), the side forces, their sum into the lateral
  * acceleration and yaw, and the planar velocity; no_load is 1 when the
