@@ -404,6 +404,10 @@ SIM_DECLARE_TWIN(void, sim_body_resistance_forces, (uint32_t car));
 SIM_DECLARE_TWIN(void, sim_wheel_slip_ratio, (uint32_t wheel, uint32_t spec, uint32_t tyre, float x));
 SIM_DECLARE_TWIN(float, sim_wheel_slip_low_speed_gain, (int k, float v));
 
+/* Every wheel's contact point for the course query (contact +0, +4, +8
+ * in the course's axes), without the stage's mount refresh. */
+SIM_DECLARE_TWIN(void, sim_car_wheel_contact_points, (uint32_t car));
+
 /* Tyre forces. The longitudinal split (the exact drive stage does the
  * same steps in place), the side forces, their sum into the lateral
  * acceleration and yaw, and the planar velocity; no_load is 1 when the
