@@ -408,6 +408,10 @@ SIM_DECLARE_TWIN(float, sim_wheel_slip_low_speed_gain, (int k, float v));
  * in the course's axes), without the stage's mount refresh. */
 SIM_DECLARE_TWIN(void, sim_car_wheel_contact_points, (uint32_t car));
 
+/* The static steer angle of wheel i of a spec's layout for a steering
+ * input x, with its axle's toe; placement asks it with x = 0. */
+SIM_DECLARE_TWIN(float, sim_wheel_steer_angle, (uint32_t spec, int i, float x));
+
 /* Tyre forces. The longitudinal split (the exact drive stage does the
  * same steps in place), the side forces, their sum into the lateral
  * acceleration and yaw, and the planar velocity; no_load is 1 when the
