@@ -412,6 +412,11 @@ SIM_DECLARE_TWIN(void, sim_car_wheel_contact_points, (uint32_t car));
  * input x, with its axle's toe; placement asks it with x = 0. */
 SIM_DECLARE_TWIN(float, sim_wheel_steer_angle, (uint32_t spec, int i, float x));
 
+/* Traction control with the aid settings that apply to the car: the
+ * throttle +1432 cut by the driven wheels' spin against the tyre's
+ * target, the follower +1864/+1868 and the indicator +1789. */
+SIM_DECLARE_TWIN(void, sim_car_traction_control, (uint32_t car, uint32_t settings));
+
 /* Tyre forces. The longitudinal split (the exact drive stage does the
  * same steps in place), the side forces, their sum into the lateral
  * acceleration and yaw, and the planar velocity; no_load is 1 when the
