@@ -7,10 +7,12 @@
  *
  * Input: 384 rule bytes, 84 layout bytes, one control byte (bit 0 the
  * native-float build, bits 1-3 the frame count less one, bits 4-5 the
- * surface kind's low bits), then patches of three bytes each: a 16-bit
- * offset (top bit set: into the car, else into the spec, each modulo its
- * size) and the byte to store. The car is placed and built by the set-up
- * road before the spec and car patches; the rule and layout bytes are in
+ * surface kind's low bits), four control bytes (steer as int8 / 64,
+ * throttle, brake and handbrake as byte / 255), then patches of four
+ * bytes each: a target (low two bits: 0 the spec, 1 the car, 2 the race,
+ * 3 the game's rule bytes at 0x620000), a 16-bit offset (modulo the
+ * record's size) and the byte to store. The car is placed and built by
+ * the set-up road before the patches; the rule and layout bytes are in
  * place before it is built. */
 #include <stddef.h>
 #include <stdint.h>
@@ -20,25 +22,30 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const size_t head = GUEST_RULE_BLOCK_SIZE + GUEST_WHEEL_LAYOUT_SIZE + 1;
+    const size_t head = GUEST_RULE_BLOCK_SIZE + GUEST_WHEEL_LAYOUT_SIZE + 5;
     if (size < head)
         return 0;
-    const uint8_t control = data[head - 1];
+    const uint8_t control = data[head - 5];
+    const uint8_t *pedals = data + head - 4;
     CarHarness h(1, (control & 1) != 0);
     guest_copy_in(GUEST_RULE_BLOCK, data, GUEST_RULE_BLOCK_SIZE);
     guest_copy_in(GUEST_WHEEL_LAYOUTS, data + GUEST_RULE_BLOCK_SIZE, GUEST_WHEEL_LAYOUT_SIZE);
     h.surface = uint8_t((control >> 4) & 3);
     h.place(0, 1.0f, 2.0f, 0.25f);
     const uint32_t car = h.car(0), spec = h.spec(0);
-    for (size_t at = head; at + 3 <= size; at += 3) {
-        uint32_t offset = uint32_t(data[at]) | uint32_t(data[at + 1] & 0x7F) << 8;
-        if (data[at + 1] & 0x80)
-            guest_write_u8(car + offset % GUEST_CAR_SIZE, data[at + 2]);
-        else
-            guest_write_u8(spec + offset % GUEST_CAR_SPEC_SIZE, data[at + 2]);
+    for (size_t at = head; at + 4 <= size; at += 4) {
+        uint32_t offset = uint32_t(data[at + 1]) | uint32_t(data[at + 2]) << 8;
+        switch (data[at] & 3) {
+        case 0: guest_write_u8(spec + offset % GUEST_CAR_SPEC_SIZE, data[at + 3]); break;
+        case 1: guest_write_u8(car + offset % GUEST_CAR_SIZE, data[at + 3]); break;
+        case 2: guest_write_u8(h.world.race + offset, data[at + 3]); break;
+        default: guest_write_u8(0x620000u + offset, data[at + 3]); break;
+        }
     }
-    h.controls[0].throttle = 0.75f;
-    h.controls[0].steer = 0.1f;
+    h.controls[0].steer = float(int8_t(pedals[0])) / 64.0f;
+    h.controls[0].throttle = float(pedals[1]) / 255.0f;
+    h.controls[0].brake = float(pedals[2]) / 255.0f;
+    h.controls[0].handbrake = float(pedals[3]) / 255.0f;
     h.frames(1 + ((control >> 1) & 7));
     return 0;
 }

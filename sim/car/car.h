@@ -352,6 +352,71 @@ SIM_DECLARE_TWIN(float, sim_gearbox_coupled_torque, (uint32_t car));
 /* Drive layout 5's lock value, or one of the game's two sentinels. */
 SIM_DECLARE_TWIN(float, sim_drive_lsd_lock, (uint32_t car, float torque, float reaction0, float reaction1));
 
+/* The clutch, the engine speed and the gears. The clutch's part of the
+ * drive stage's first step: clears the clutch-stage speeds and sets the
+ * clutch state (transmission kind 3 by the request, 4 always closed). */
+SIM_DECLARE_TWIN(void, sim_clutch_start_frame, (uint32_t car));
+/* The engine speed the drive slots and the gear imply; 0 when not
+ * positive. */
+SIM_DECLARE_TWIN(float, sim_clutch_drive_speed, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_clutch_update_state, (uint32_t car));
+/* The engine speed for the clutch state, capped 10 rpm above the rev
+ * maximum, and the rpm from it (never below idle - 1; kind 4: 0). */
+SIM_DECLARE_TWIN(void, sim_engine_update_speed, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_engine_rpm_from_speed, (uint32_t car));
+/* The rpm the gauges follow: a damped spring toward the engine rpm. */
+SIM_DECLARE_TWIN(void, sim_engine_follow_rpm, (uint32_t car));
+/* A gear to engage, or -1 for none; offset_mode 1 is the automatic with
+ * the throttle's gear offset. */
+SIM_DECLARE_TWIN(int, sim_gearbox_choose_gear, (uint32_t car));
+SIM_DECLARE_TWIN(int, sim_gearbox_auto_gear, (uint32_t car, int offset_mode));
+SIM_DECLARE_TWIN(int, sim_gearbox_manual_gear, (uint32_t car));
+/* The chosen gear engaged, with the clutch state and shift indicator. */
+SIM_DECLARE_TWIN(void, sim_gearbox_shift, (uint32_t car));
+/* Transmissions without gear steps: forward, reverse or as it is. */
+void sim_gearbox_select_direction(uint32_t car);
+
+/* Brake torques and wheel torques. The brake torques (after the clutch's
+ * part of the frame) with the wheel state bits; each wheel's net torque
+ * from its tyre force and brake; the steered torque split of differential
+ * modes 6 and 7; the differentials with the rim speeds; the forward
+ * acceleration and speed, where the brake-side forces stop the car at
+ * exactly 0 rather than reversing it. */
+SIM_DECLARE_TWIN(void, sim_wheel_brake_torques, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_wheel_net_torque, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_drive_active_split, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_drive_differentials, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_longitudinal_step, (uint32_t car));
+
+/* One frame of a car's pit service countdown (+1470, non-zero): the pit
+ * choice wait, new tyre parts with the parameter block (at the runtime's
+ * work area) and tyre records rebuilt, their rescale, the serviced
+ * wheels' reset, and the service-done flag. Without SpecDbOps the game's
+ * service routine is asked instead, on every frame that reaches it. */
+SIM_DECLARE_TWIN(void, sim_car_pit_service, (uint32_t car));
+
+/* The load stage's air drag, lift forces and slipstream level. */
+SIM_DECLARE_TWIN(void, sim_body_resistance_forces, (uint32_t car));
+
+/* A wheel's slip ratio (-1 ... 1), gain and sign bytes from the ground's
+ * speed x along its heading; the gain of case k (0 ground side, 1 rim
+ * side) at a low hub speed. */
+SIM_DECLARE_TWIN(void, sim_wheel_slip_ratio, (uint32_t wheel, uint32_t spec, uint32_t tyre, float x));
+SIM_DECLARE_TWIN(float, sim_wheel_slip_low_speed_gain, (int k, float v));
+
+/* Every wheel's contact point for the course query (contact +0, +4, +8
+ * in the course's axes), without the stage's mount refresh. */
+SIM_DECLARE_TWIN(void, sim_car_wheel_contact_points, (uint32_t car));
+
+/* The static steer angle of wheel i of a spec's layout for a steering
+ * input x, with its axle's toe; placement asks it with x = 0. */
+SIM_DECLARE_TWIN(float, sim_wheel_steer_angle, (uint32_t spec, int i, float x));
+
+/* Traction control with the aid settings that apply to the car: the
+ * throttle +1432 cut by the driven wheels' spin against the tyre's
+ * target, the follower +1864/+1868 and the indicator +1789. */
+SIM_DECLARE_TWIN(void, sim_car_traction_control, (uint32_t car, uint32_t settings));
+
 /* Tyre forces. The longitudinal split (the exact drive stage does the
  * same steps in place), the side forces, their sum into the lateral
  * acceleration and yaw, and the planar velocity; no_load is 1 when the

@@ -55,14 +55,15 @@ TEST(CarHarness, DroppedCarSettlesOnItsWeight)
             EXPECT_NEAR(l[0], l[1], weight * 1e-4f);
             EXPECT_NEAR(l[2], l[3], weight * 1e-4f);
             /* it came down about where it was dropped, above the plane: the
-             * springs push along the body's slightly pitched vertical axis
-             * and, until the drive stage brings the tyre forces, nothing
-             * holds the car against that small push */
+             * springs push along the body's slightly pitched vertical axis;
+             * the tyres hold the car against that small push once their
+             * slip acts; the native-float build's per-wheel sums round
+             * apart side to side, a turn of less than 0.01 degree */
             EXPECT_NEAR(guest_get(c, CAR_POSITION, 0), 10.0f, 2.0f);
             EXPECT_NEAR(guest_get(c, CAR_POSITION, 1), 20.0f, 2.0f);
             EXPECT_GT(last_height, k.ground);
             EXPECT_LT(last_height, k.ground + 0.5f);
-            EXPECT_NEAR(std::remainder(guest_get(c, CAR_HEADING) - k.heading, float(2.0 * kPi)), 0.0f, 1e-5f);
+            EXPECT_NEAR(std::remainder(guest_get(c, CAR_HEADING) - k.heading, float(2.0 * kPi)), 0.0f, nf ? 2e-4f : 1e-5f);
         }
     }
 }
@@ -82,10 +83,14 @@ TEST(CarHarness, RunsRepeatToTheBit)
             h.controls[2].steer = 0.1f;
             h.frames(240);
             hash = h.image_hash();
-            /* every car stands on its wheels, none disturbed by another */
+            /* every car stands on its wheels, none disturbed by another;
+             * car 2 drives off (its loads move with its pitch) */
             for (int i = 0; i < 6; i++) {
                 const float weight = guest_get(h.car(i), CAR_MASS) * 9.799999f;
-                EXPECT_NEAR(h.load_sum(i), weight, weight * 0.05f) << (nf ? "native-float" : "exact") << " car " << i;
+                if (i == 2)
+                    EXPECT_GT(guest_get(h.car(i), CAR_FORWARD_SPEED), 5.0f) << (nf ? "native-float" : "exact");
+                else
+                    EXPECT_NEAR(h.load_sum(i), weight, weight * 0.05f) << (nf ? "native-float" : "exact") << " car " << i;
             }
         }
         EXPECT_EQ(hashes[0], hashes[1]) << (nf ? "native-float" : "exact");
@@ -126,5 +131,87 @@ TEST(CarHarness, HostileCarKeepsToItsOwnRecords)
             else
                 EXPECT_EQ(other, reference) << (nf ? "native-float" : "exact");
         }
+    }
+}
+
+namespace {
+
+/* After every drive stage of car 0: the largest magnitude of its planar
+ * motion, and whether the gear ever went down. */
+struct DriveWatch {
+    CarHarness *h;
+    float motion = 0.0f, speed = 0.0f;
+    int gear = 0, top_gear = 0;
+    bool downshift = false;
+    static void after(void *user, int car)
+    {
+        DriveWatch &w = *static_cast<DriveWatch *>(user);
+        if (car != 0)
+            return;
+        const uint32_t c = w.h->car(0);
+        for (float v : {guest_get(c, CAR_FORWARD_SPEED), guest_get(c, CAR_LATERAL_SPEED), guest_get(c, CAR_VELOCITY, 0),
+                        guest_get(c, CAR_VELOCITY, 1), guest_get(c, CAR_YAW_RATE)})
+            w.motion = std::fmax(w.motion, std::fabs(v));
+        w.speed = guest_get(c, CAR_FORWARD_SPEED);
+        int g = guest_get(c, CAR_GEAR);
+        w.downshift = w.downshift || (g < w.gear && w.gear > 1);
+        w.gear = g;
+        w.top_gear = std::max(w.top_gear, g);
+    }
+};
+
+} // namespace
+
+TEST(CarHarness, BrakedCarAtRestStaysExactlyStill)
+{
+    for (int nf = 0; nf < 2; nf++) {
+        SCOPED_TRACE(nf ? "native-float" : "exact");
+        CarHarness h(1, nf);
+        h.place(0, 0.0f, 0.0f, 0.3f);
+        h.controls[0].brake = 1.0f;
+        h.frames(120); /* the body settles on its springs */
+        DriveWatch w{&h};
+        h.after_drive = DriveWatch::after;
+        h.after_drive_user = &w;
+        h.frames(300);
+        EXPECT_EQ(w.motion, 0.0f);
+    }
+}
+
+TEST(CarHarness, FullThrottleClimbsThroughTheGearsAndTheBrakesStopTheCar)
+{
+    for (int nf = 0; nf < 2; nf++) {
+        SCOPED_TRACE(nf ? "native-float" : "exact");
+        CarHarness h(1, nf);
+        h.place(0, 0.0f, 0.0f, 0.0f);
+        h.controls[0].brake = 1.0f;
+        h.frames(120);
+        DriveWatch w{&h};
+        h.after_drive = DriveWatch::after;
+        h.after_drive_user = &w;
+        h.controls[0] = CarHarnessControls{};
+        h.controls[0].throttle = 1.0f;
+        /* It gains speed over every stretch of four seconds (a shift
+         * opens the clutch for a moment). */
+        float last = 0.0f;
+        for (int stretch = 0; stretch < 5; stretch++) {
+            h.frames(240);
+            EXPECT_GT(w.speed, last + 1.0f) << "stretch " << stretch;
+            last = w.speed;
+        }
+        EXPECT_FALSE(w.downshift);
+        EXPECT_GE(w.top_gear, 4);
+        /* About 290 PS on 1.3 t: beyond 100 km/h well inside 20 s. */
+        EXPECT_GT(w.speed, 100.0f / 3.6f);
+        h.controls[0] = CarHarnessControls{};
+        h.controls[0].brake = 1.0f;
+        int frames = 0;
+        while (w.speed != 0.0f && frames < 900) {
+            h.frame();
+            ++frames;
+        }
+        EXPECT_EQ(bits_of(w.speed), 0u) << "after " << frames << " frames";
+        /* Braking from about 50 m/s at below 1.5 g takes over 3 s. */
+        EXPECT_GT(frames, 180);
     }
 }
