@@ -1,0 +1,89 @@
+/*
+ * driver.h: the computer drivers of the lifted race, on the driving lines
+ * the course queries prepared (sim/ai/course).
+ *
+ * Here so far:
+ *   - positions and headings on a line at a course distance (arcs follow
+ *     their circles; the pit lane is linear and runs on past the finish
+ *     line), and small queries on the line set;
+ *   - the segment a driver heads for and the target speeds that belong to
+ *     it, located when its line changes and entered at every point passed;
+ *   - the start placement along the lines and the engine's rev limit.
+ *
+ * Every routine with float arithmetic is a twin (sim/core/sim_twin.h): the
+ * name alone is the exact build, the suffix _nf the native-float build.
+ * Records are guest addresses: the line holder (GuestRace +55888, also
+ * GuestCar +256), the computer driver's record (GuestCar +20, fields in
+ * driver_layout.h) and the car. A line kind with no line answers as a
+ * miss: 0, -1 or nothing written, as each routine says.
+ */
+#ifndef KIVO_SIM_AI_DRIVER_H
+#define KIVO_SIM_AI_DRIVER_H
+
+#include <stdint.h>
+
+#include "sim/core/sim_twin.h"
+
+/* ------------------------------------------------------------------ */
+/* Positions on the lines                                               */
+
+/* 1 with the plane position (x, v) and height on the line of `kind` at
+ * course distance d, or 0 when no segment of it holds d (or it has no
+ * line). hint: a point index near d, where the search starts. Kind 4 is
+ * the pit lane. */
+SIM_DECLARE_TWIN(int, sim_ai_sample_line,
+                 (uint32_t holder, int32_t kind, int32_t hint, float *x, float *v, float *height, float d));
+/* The pit lane's position at d: the index of its segment's first point,
+ * or -1 outside the pit lane. */
+SIM_DECLARE_TWIN(int, sim_ai_pit_line_position, (uint32_t holder, float *x, float *v, float *height, float d));
+/* The heading of the line at d, from a sample at least 0.2 m on (at most
+ * ten 0.5 m steps); the outputs get the position at d. */
+SIM_DECLARE_TWIN(float, sim_ai_line_heading_at,
+                 (uint32_t holder, int32_t kind, int32_t hint, float *x, float *v, float *height, float d));
+SIM_DECLARE_TWIN(float, sim_ai_line_heading, (uint32_t holder, int32_t kind, int32_t hint, float d));
+
+/* The first kind of the alternatives row of `kind` whose line exists, or
+ * -1. */
+int sim_ai_first_line_kind(uint32_t holder, int32_t kind);
+/* 1 when the kind's line exists with more than one point. */
+int sim_ai_line_has_points(uint32_t holder, int32_t kind);
+
+/* ------------------------------------------------------------------ */
+/* The segment a driver heads for                                       */
+
+/* Finds the point ahead of the car's course distance on the driver's line
+ * and fills both segments' classes and target speeds. */
+SIM_DECLARE_TWIN(void, sim_ai_locate_segment, (uint32_t driver));
+/* Moves the next segment's class and target speed to the current one and
+ * takes the next from the segment index's point; steps the random word. */
+SIM_DECLARE_TWIN(void, sim_ai_enter_segment, (uint32_t driver));
+/* The target speed at a point of the driver's line, m/s. */
+SIM_DECLARE_TWIN(float, sim_ai_corner_speed, (uint32_t driver, int32_t point));
+/* Back from the special line (kind 7) to the normal line's first
+ * alternative when a special mode ends, then AI mode 1: 1, or 0 for a car
+ * of control kind 4, which is left alone. */
+SIM_DECLARE_TWIN(int, sim_ai_resume_line, (uint32_t car));
+
+/* ------------------------------------------------------------------ */
+/* Race start and engine                                                */
+
+/* The line a car starts on: of the game's three start kinds, the one
+ * whose position at d lies nearest (x, v); kind 6 when none lies within
+ * 100 m. */
+SIM_DECLARE_TWIN(int, sim_ai_nearest_start_line, (uint32_t holder, float x, float v, float d));
+/* A start position on the first existing alternative of `kind` at d:
+ * value (int32), x, v, height and heading written to the guest addresses
+ * given; 0 when the row names no existing line. clamp keeps d from lying
+ * before the line's last point less one lap. */
+SIM_DECLARE_TWIN(int, sim_ai_start_position_on_line,
+                 (uint32_t holder, int32_t kind, uint32_t value, uint32_t x, uint32_t v, uint32_t height,
+                  uint32_t heading, int32_t clamp, float d));
+/* The course distance, less one lap, where the last tight corner (radius
+ * within +-c) before the finish line starts, if it starts at or before
+ * L + d; d otherwise. */
+SIM_DECLARE_TWIN(float, sim_ai_last_corner_entry, (uint32_t holder, float d, float c));
+/* The shift rev limit, rpm: the spec's, scaled by the pace order of the
+ * player's assisting driver while it drives. */
+int32_t sim_engine_rev_limit(uint32_t car);
+
+#endif
