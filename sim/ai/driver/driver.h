@@ -48,6 +48,30 @@ int sim_ai_first_line_kind(uint32_t holder, int32_t kind);
 /* 1 when the kind's line exists with more than one point. */
 int sim_ai_line_has_points(uint32_t holder, int32_t kind);
 
+/* One position of a lap walked along a line, for native code. */
+typedef struct LineSample {
+    float x;
+    float y;            /* height */
+    float z;            /* -v */
+    float distance;     /* course distance of the step, not wrapped */
+    float radius;       /* of the line point nearest in distance */
+    int32_t byte1;      /* that point's byte +1 */
+    int32_t turn;       /* its turn byte */
+    int32_t speed_offset; /* its speed offset, km/h */
+} LineSample;
+
+/* The position (x, v, height) on the kind's first existing alternative at
+ * d: sim_ai_sample_line's answer, or 0 with nothing written when the
+ * kind's row names no existing line. */
+SIM_DECLARE_TWIN(int, sim_ai_line_point_at, (uint32_t holder, int32_t kind, float d, float out[3]));
+/* A lap of a line in 1 m steps from its first point: the samples written
+ * (at most max_count; a step whose position fails or is not finite gives
+ * none). kind -1, the pit lane or a line without two points takes the
+ * first of 6, 1, 2, 3, 5, 7 that has them; *kind_used (when not NULL)
+ * gets the kind walked. */
+SIM_DECLARE_TWIN(int, sim_course_sample_line,
+                 (uint32_t holder, int32_t kind, LineSample *samples, int32_t max_count, int32_t *kind_used));
+
 /* ------------------------------------------------------------------ */
 /* The segment a driver heads for                                       */
 

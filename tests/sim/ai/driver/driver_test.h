@@ -30,6 +30,8 @@ struct DriverBuild {
     decltype(&sim_ai_nearest_start_line) nearest_start_line;
     decltype(&sim_ai_start_position_on_line) start_position_on_line;
     decltype(&sim_ai_last_corner_entry) last_corner_entry;
+    decltype(&sim_ai_line_point_at) line_point_at;
+    decltype(&sim_course_sample_line) sample_lap;
 };
 
 #define DRIVER_BUILD(suffix, label)                                                                             \
@@ -38,7 +40,8 @@ struct DriverBuild {
         label, sim_ai_sample_line##suffix, sim_ai_pit_line_position##suffix, sim_ai_line_heading_at##suffix,   \
             sim_ai_line_heading##suffix, sim_ai_locate_segment##suffix, sim_ai_enter_segment##suffix,          \
             sim_ai_resume_line##suffix, sim_ai_nearest_start_line##suffix,                                      \
-            sim_ai_start_position_on_line##suffix, sim_ai_last_corner_entry##suffix                             \
+            sim_ai_start_position_on_line##suffix, sim_ai_last_corner_entry##suffix,                            \
+            sim_ai_line_point_at##suffix, sim_course_sample_line##suffix                                        \
     }
 
 inline const DriverBuild kDriverBuilds[2] = {DRIVER_BUILD(, "exact"), DRIVER_BUILD(_nf, "native-float")};
@@ -51,6 +54,7 @@ struct LinePt {
     float radius = 0;
     float heading = 0;
     int8_t speed_offset = 0;
+    int8_t byte1 = 0;
     int16_t value = 0;
 };
 
@@ -105,6 +109,7 @@ struct DriverWorld {
             const LinePt &q = pts[i];
             guest_set(p, POINT_TURN, q.turn);
             guest_set(p, POINT_SPEED_OFFSET, q.speed_offset);
+            guest_set(p, POINT_BYTE_1, q.byte1);
             guest_set(p, POINT_X, q.x);
             guest_set(p, POINT_V, q.v);
             guest_set(p, POINT_HEIGHT, q.height);
