@@ -13,8 +13,8 @@
  * Every routine with float arithmetic is a twin (sim/core/sim_twin.h): the
  * name alone is the exact build, the suffix _nf the native-float build.
  * Records are guest addresses: the line holder (GuestRace +55888, also
- * GuestCar +256), the computer driver's record (GuestCar +20, fields in
- * driver_layout.h) and the car. A line kind with no line answers as a
+ * GuestCar +256), the computer driver's record (inside its car from
+ * GuestCar +20, fields in driver_layout.h) and the car. A line kind with no line answers as a
  * miss: 0, -1 or nothing written, as each routine says.
  */
 #ifndef KIVO_SIM_AI_DRIVER_H
@@ -87,6 +87,23 @@ SIM_DECLARE_TWIN(float, sim_ai_corner_speed, (uint32_t driver, int32_t point));
  * alternative when a special mode ends, then AI mode 1: 1, or 0 for a car
  * of control kind 4, which is left alone. */
 SIM_DECLARE_TWIN(int, sim_ai_resume_line, (uint32_t car));
+
+/* ------------------------------------------------------------------ */
+/* Driver skill                                                         */
+
+/* Gives the cars under the player's control kinds (0 and 1, taking part)
+ * the race context's experience block and their three skill factors. At
+ * most the race's six cars. */
+SIM_DECLARE_TWIN(void, sim_ai_apply_driver_skill, (uint32_t race));
+/* The pace, braking and traffic factors of a car from its experience
+ * block and its level figure (nothing while the game's switch is off). */
+SIM_DECLARE_TWIN(void, sim_ai_compute_skill_factors, (uint32_t car));
+/* base / 100 + (slope / 100) x (level / 1000). */
+SIM_DECLARE_TWIN(float, sim_ai_skill_level_value, (uint8_t base, int8_t slope, uint32_t level));
+/* The race's class percentages on the driver's parameters and factors,
+ * with a spread by port for computer opponents; the factors are scaled in
+ * place, so every call scales them again. */
+SIM_DECLARE_TWIN(void, sim_ai_apply_class_tuning, (uint32_t driver, uint32_t car_class));
 
 /* ------------------------------------------------------------------ */
 /* Race start and engine                                                */

@@ -9,8 +9,11 @@
 
 #include "sim/car/car_layout.h"
 
-/* GuestCar +20 */
-inline constexpr GuestField<uint32_t> CAR_AI_DRIVER{20};
+/* The computer driver's record lies inside its car, from GuestCar +20;
+ * its +228, +232 and +236 are the car's links to the race, itself and
+ * the line holder. */
+#define CAR_AI_DRIVER_AT 20u
+static inline uint32_t guest_car_ai_driver(uint32_t car) { return car + CAR_AI_DRIVER_AT; }
 
 /* GuestDriver */
 inline constexpr GuestField<uint8_t> DRIVER_LINE_KIND{28};
@@ -23,8 +26,39 @@ inline constexpr GuestField<float> DRIVER_NEXT_TARGET_SPEED{40};
 inline constexpr GuestField<float> DRIVER_BLEND{44};            /* 1: all previous line */
 inline constexpr GuestField<float> DRIVER_WORD_84{84};          /* cleared by an immediate line switch */
 inline constexpr GuestField<uint16_t> DRIVER_RANDOM{104};       /* 15-bit value */
+inline constexpr GuestField<float> DRIVER_PACE{184};            /* scales every corner speed */
+inline constexpr GuestField<float> DRIVER_BRAKING{188};         /* scales the braking capability */
+inline constexpr GuestField<float> DRIVER_TRAFFIC{192};         /* scales the slow-down in traffic */
+inline constexpr GuestField<uint32_t> DRIVER_RACE{228};
 inline constexpr GuestField<uint32_t> DRIVER_CAR{232};
 inline constexpr GuestField<uint32_t> DRIVER_HOLDER{236};
+
+/* GuestCar: the driver's experience (DriverSkillBlock) and its factors */
+#define CAR_SKILL_BLOCK 140u               /* 64 bytes: A, B, C, D, eight uint16 each */
+#define SKILL_BLOCK_SIZE 64u
+#define SKILL_A 0u
+#define SKILL_B 16u
+#define SKILL_C 32u
+#define SKILL_D 48u
+inline constexpr GuestField<float> CAR_PACE{204};
+inline constexpr GuestField<float> CAR_BRAKING{208};
+inline constexpr GuestField<float> CAR_TRAFFIC{212};
+inline constexpr GuestField<uint8_t> CAR_TAKES_NO_PART{1349};
+/* GuestCarSpec */
+inline constexpr GuestField<uint8_t> SPEC_CLASS{49};            /* 0 ... 3 */
+inline constexpr GuestField<float> SPEC_LEVEL{4064};            /* 0.35 ... 0.90 */
+
+/* GuestRace */
+#define RACE_SKILL_CONTEXT_BLOCK 32u       /* in the race context */
+inline constexpr GuestField<uint8_t> RACE_SKILL_SWITCH{52199};
+#define RACE_CLASS_PARAM_PERCENT 63524u    /* uint8 per class */
+#define RACE_CLASS_BRAKING_PERCENT 63528u
+#define RACE_CLASS_PACE_PERCENT 63532u
+
+/* GuestDriverParams (race +65572 + 4 port: its address) */
+inline constexpr GuestField<float> PARAMS_SPEED_OFFSET{8};      /* m/s */
+inline constexpr GuestField<float> PARAMS_MULTIPLIER{12};
+inline constexpr GuestField<float> PARAMS_CLASS_FACTOR{108};
 
 /* The high half of GuestCar +1384: control kind | AI mode << 8. */
 #define DRIVER_VUVID_IN_CONTROL 1u /* control kind 1, AI mode 0 */
@@ -38,6 +72,14 @@ inline constexpr GuestField<uint32_t> DRIVER_HOLDER{236};
 #define DRIVER_KIND_SPECIAL 7
 
 /* Game data read in place */
+#define GUEST_SKILL_WEIGHTS 0x623E40u      /* eight uint8 bin weights */
+#define GUEST_SKILL_ENABLED 0x623E48u
+#define GUEST_SKILL_PACE 0x623E4Au         /* uint8 base, int8 slope */
+#define GUEST_SKILL_BRAKING 0x623E4Cu
+#define GUEST_SKILL_TRAFFIC 0x623E4Eu
+#define GUEST_OPPONENT_SPREAD 0x620DE9u
+#define GUEST_NO_PACE_SPREAD 0x623E5Au
+#define GUEST_NO_BRAKING_SPREAD 0x623E5Bu
 #define GUEST_START_LINE_KINDS 0x624020u   /* three int32 line kinds */
 #define GUEST_LINE_ALTERNATIVES 0x624030u  /* rows of six int8 kinds, -1 ends a row */
 #define LINE_ALTERNATIVES_ROW 6u

@@ -32,6 +32,10 @@ struct DriverBuild {
     decltype(&sim_ai_last_corner_entry) last_corner_entry;
     decltype(&sim_ai_line_point_at) line_point_at;
     decltype(&sim_course_sample_line) sample_lap;
+    decltype(&sim_ai_apply_driver_skill) apply_driver_skill;
+    decltype(&sim_ai_compute_skill_factors) compute_skill_factors;
+    decltype(&sim_ai_skill_level_value) skill_level_value;
+    decltype(&sim_ai_apply_class_tuning) apply_class_tuning;
 };
 
 #define DRIVER_BUILD(suffix, label)                                                                             \
@@ -41,7 +45,9 @@ struct DriverBuild {
             sim_ai_line_heading##suffix, sim_ai_locate_segment##suffix, sim_ai_enter_segment##suffix,          \
             sim_ai_resume_line##suffix, sim_ai_nearest_start_line##suffix,                                      \
             sim_ai_start_position_on_line##suffix, sim_ai_last_corner_entry##suffix,                            \
-            sim_ai_line_point_at##suffix, sim_course_sample_line##suffix                                        \
+            sim_ai_line_point_at##suffix, sim_course_sample_line##suffix, sim_ai_apply_driver_skill##suffix,    \
+            sim_ai_compute_skill_factors##suffix, sim_ai_skill_level_value##suffix,                             \
+            sim_ai_apply_class_tuning##suffix                                                                   \
     }
 
 inline const DriverBuild kDriverBuilds[2] = {DRIVER_BUILD(, "exact"), DRIVER_BUILD(_nf, "native-float")};
@@ -61,11 +67,11 @@ struct LinePt {
 #define DRIVER_WORLD_LINES 0x1A00000u   /* the line block: tag, set, lines */
 #define DRIVER_WORLD_SET 0x1A00100u
 #define DRIVER_WORLD_LINE_AT 0x1A01000u /* line of kind k at + 0x8000 * k */
-#define DRIVER_WORLD_DRIVERS 0x1AF0000u /* car i's driver record at + 0x400 * i */
 
 /* A world with a flat course (ground at height 0 over x, v in -1000 ...
  * 1000) of lap length `length`, the race's line holder linked to it and
- * to a line set, and car i's computer-driver record linked to both. */
+ * to a line set, and car i's computer-driver record linked to its race,
+ * car and holder. */
 struct DriverWorld {
     GuestWorld world;
     uint32_t holder;
@@ -86,14 +92,17 @@ struct DriverWorld {
         points_at = adln ? LINE_ADLN_POINTS_AT : LINE_OLD_POINTS_AT;
         for (int i = 0; i < cars; i++) {
             uint32_t d = driver(i);
-            guest_write_u32(world.car(i) + CAR_AI_DRIVER.offset, d);
+            guest_set(d, DRIVER_RACE, world.race);
             guest_set(d, DRIVER_CAR, world.car(i));
             guest_set(d, DRIVER_HOLDER, holder);
+            guest_write_u32(world.race + GUEST_RACE_DRIVER_PARAMS_ADDR + 4u * (uint32_t)i, params(i));
         }
+        guest_write_i32(world.race + GUEST_RACE_CAR_COUNT, cars);
     }
 
-    uint32_t driver(int i) const { return DRIVER_WORLD_DRIVERS + 0x400u * (uint32_t)i; }
+    uint32_t driver(int i) const { return guest_car_ai_driver(world.car(i)); }
     uint32_t car(int i) const { return world.car(i); }
+    uint32_t params(int i) const { return world.race + GUEST_RACE_DRIVER_PARAMS + 212u * (uint32_t)i; }
     static uint32_t line_at(int kind) { return DRIVER_WORLD_LINE_AT + 0x8000u * (uint32_t)kind; }
     uint32_t point(int kind, int i) const { return line_at(kind) + points_at + stride * (uint32_t)i; }
 
