@@ -106,6 +106,23 @@ SIM_DECLARE_TWIN(float, sim_ai_skill_level_value, (uint8_t base, int8_t slope, u
 SIM_DECLARE_TWIN(void, sim_ai_apply_class_tuning, (uint32_t driver, uint32_t car_class));
 
 /* ------------------------------------------------------------------ */
+/* AI state at race start                                               */
+
+/* Rebuilds the game's AI settings block (356 bytes at settings) from its
+ * tuning bytes: switches, gains, limits and five interpolation tables
+ * over the block's own fields. The last table holds at most 12 points. */
+SIM_DECLARE_TWIN(void, sim_ai_init_settings, (uint32_t settings, uint32_t tuning));
+/* The car's driver parameters (race +64300 + 212 port) from the course's
+ * byte record for its class, or the race kind's default record; the
+ * three skill factors back to 1.0. */
+SIM_DECLARE_TWIN(void, sim_ai_init_car_params, (uint32_t driver, uint32_t car_class, int32_t race_kind));
+SIM_DECLARE_TWIN(void, sim_ai_init_class_tuning, (uint32_t driver, uint32_t car_class));
+/* Resets the driver's state and puts it on its first line: the first
+ * existing alternative of `kind`, or for -1 the nearest start line at the
+ * car's position; line 255 when none exists. */
+SIM_DECLARE_TWIN(void, sim_ai_init_driver, (uint32_t driver, int32_t kind));
+
+/* ------------------------------------------------------------------ */
 /* Race start and engine                                                */
 
 /* The line a car starts on: of the game's three start kinds, the one

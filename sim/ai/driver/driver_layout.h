@@ -26,6 +26,7 @@ inline constexpr GuestField<float> DRIVER_NEXT_TARGET_SPEED{40};
 inline constexpr GuestField<float> DRIVER_BLEND{44};            /* 1: all previous line */
 inline constexpr GuestField<float> DRIVER_WORD_84{84};          /* cleared by an immediate line switch */
 inline constexpr GuestField<uint16_t> DRIVER_RANDOM{104};       /* 15-bit value */
+#define DRIVER_SKILL_BLOCK 120u                                  /* the car's DriverSkillBlock */
 inline constexpr GuestField<float> DRIVER_PACE{184};            /* scales every corner speed */
 inline constexpr GuestField<float> DRIVER_BRAKING{188};         /* scales the braking capability */
 inline constexpr GuestField<float> DRIVER_TRAFFIC{192};         /* scales the slow-down in traffic */

@@ -36,6 +36,9 @@ struct DriverBuild {
     decltype(&sim_ai_compute_skill_factors) compute_skill_factors;
     decltype(&sim_ai_skill_level_value) skill_level_value;
     decltype(&sim_ai_apply_class_tuning) apply_class_tuning;
+    decltype(&sim_ai_init_settings) init_settings;
+    decltype(&sim_ai_init_car_params) init_car_params;
+    decltype(&sim_ai_init_driver) init_driver;
 };
 
 #define DRIVER_BUILD(suffix, label)                                                                             \
@@ -47,7 +50,8 @@ struct DriverBuild {
             sim_ai_start_position_on_line##suffix, sim_ai_last_corner_entry##suffix,                            \
             sim_ai_line_point_at##suffix, sim_course_sample_line##suffix, sim_ai_apply_driver_skill##suffix,    \
             sim_ai_compute_skill_factors##suffix, sim_ai_skill_level_value##suffix,                             \
-            sim_ai_apply_class_tuning##suffix                                                                   \
+            sim_ai_apply_class_tuning##suffix, sim_ai_init_settings##suffix, sim_ai_init_car_params##suffix,    \
+            sim_ai_init_driver##suffix                                                                          \
     }
 
 inline const DriverBuild kDriverBuilds[2] = {DRIVER_BUILD(, "exact"), DRIVER_BUILD(_nf, "native-float")};
