@@ -89,6 +89,25 @@ SIM_DECLARE_TWIN(float, sim_ai_corner_speed, (uint32_t driver, int32_t point));
 SIM_DECLARE_TWIN(int, sim_ai_resume_line, (uint32_t car));
 
 /* ------------------------------------------------------------------ */
+/* Modes and line choice                                                */
+
+/* Puts the driver on the first existing alternative of `kind` (kinds from
+ * 8 on: the normal line's row): at once, or blended in from the line it
+ * leaves (back to that line: from the complement of the blend so far).
+ * 1, or 0 with nothing changed when the row names no existing line. */
+SIM_DECLARE_TWIN(int, sim_ai_select_line, (uint32_t driver, uint32_t kind, int32_t immediate));
+/* Sets the car's AI mode (off the special line unless the race keeps it
+ * there; modes 6 and 5 start the mode timer): 1, or 0 for a car of control
+ * kind 4. */
+SIM_DECLARE_TWIN(int, sim_ai_set_mode, (uint32_t car, int32_t mode));
+/* The race manager's mode change for an event kind: 1 slow down and
+ * stop, 2 stop at once, 3 autopilot, 4 by the car's pit flag; any other
+ * back onto the line. */
+SIM_DECLARE_TWIN(void, sim_ai_set_mode_for_event, (uint32_t car, int32_t kind));
+/* For the start types that drive off on the line. */
+SIM_DECLARE_TWIN(void, sim_ai_start_on_line, (uint32_t car));
+
+/* ------------------------------------------------------------------ */
 /* Driver skill                                                         */
 
 /* Gives the cars under the player's control kinds (0 and 1, taking part)

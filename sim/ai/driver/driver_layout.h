@@ -24,6 +24,7 @@ inline constexpr GuestField<uint8_t> DRIVER_PREVIOUS_KIND{33};  /* the line bein
 inline constexpr GuestField<float> DRIVER_TARGET_SPEED{36};     /* m/s */
 inline constexpr GuestField<float> DRIVER_NEXT_TARGET_SPEED{40};
 inline constexpr GuestField<float> DRIVER_BLEND{44};            /* 1: all previous line */
+inline constexpr GuestField<uint8_t> DRIVER_MODE_TIMER{82};     /* frames */
 inline constexpr GuestField<float> DRIVER_WORD_84{84};          /* cleared by an immediate line switch */
 inline constexpr GuestField<uint16_t> DRIVER_RANDOM{104};       /* 15-bit value */
 #define DRIVER_SKILL_BLOCK 120u                                  /* the car's DriverSkillBlock */
@@ -45,6 +46,9 @@ inline constexpr GuestField<float> CAR_PACE{204};
 inline constexpr GuestField<float> CAR_BRAKING{208};
 inline constexpr GuestField<float> CAR_TRAFFIC{212};
 inline constexpr GuestField<uint8_t> CAR_TAKES_NO_PART{1349};
+inline constexpr GuestField<uint8_t> CAR_RACE_FLAGS{1461};      /* 0x10: in its pit box */
+inline constexpr GuestField<uint8_t> CAR_FIRST_EVENT{1462};     /* 0 until the first mode event */
+#define CAR_FLAG_PIT_BOX 0x10u
 /* GuestCarSpec */
 inline constexpr GuestField<uint8_t> SPEC_CLASS{49};            /* 0 ... 3 */
 inline constexpr GuestField<float> SPEC_LEVEL{4064};            /* 0.35 ... 0.90 */
@@ -52,6 +56,8 @@ inline constexpr GuestField<float> SPEC_LEVEL{4064};            /* 0.35 ... 0.90
 /* GuestRace */
 #define RACE_SKILL_CONTEXT_BLOCK 32u       /* in the race context */
 inline constexpr GuestField<uint8_t> RACE_SKILL_SWITCH{52199};
+inline constexpr GuestField<uint8_t> RACE_KEEPS_SPECIAL_LINE{52193};
+#define DRIVER_MODE_TIMER_START 120
 #define RACE_CLASS_PARAM_PERCENT 63524u    /* uint8 per class */
 #define RACE_CLASS_BRAKING_PERCENT 63528u
 #define RACE_CLASS_PACE_PERCENT 63532u

@@ -39,6 +39,9 @@ struct DriverBuild {
     decltype(&sim_ai_init_settings) init_settings;
     decltype(&sim_ai_init_car_params) init_car_params;
     decltype(&sim_ai_init_driver) init_driver;
+    decltype(&sim_ai_select_line) select_line;
+    decltype(&sim_ai_set_mode) set_mode;
+    decltype(&sim_ai_set_mode_for_event) set_mode_for_event;
 };
 
 #define DRIVER_BUILD(suffix, label)                                                                             \
@@ -51,7 +54,8 @@ struct DriverBuild {
             sim_ai_line_point_at##suffix, sim_course_sample_line##suffix, sim_ai_apply_driver_skill##suffix,    \
             sim_ai_compute_skill_factors##suffix, sim_ai_skill_level_value##suffix,                             \
             sim_ai_apply_class_tuning##suffix, sim_ai_init_settings##suffix, sim_ai_init_car_params##suffix,    \
-            sim_ai_init_driver##suffix                                                                          \
+            sim_ai_init_driver##suffix, sim_ai_select_line##suffix, sim_ai_set_mode##suffix,                    \
+            sim_ai_set_mode_for_event##suffix                                                                   \
     }
 
 inline const DriverBuild kDriverBuilds[2] = {DRIVER_BUILD(, "exact"), DRIVER_BUILD(_nf, "native-float")};
