@@ -108,6 +108,44 @@ SIM_DECLARE_TWIN(void, sim_ai_set_mode_for_event, (uint32_t car, int32_t kind));
 SIM_DECLARE_TWIN(void, sim_ai_start_on_line, (uint32_t car));
 
 /* ------------------------------------------------------------------ */
+/* Car-pair awareness                                                   */
+
+/* Where two cars stand in each other's frames. */
+typedef struct CarPairOffsets {
+    float forward_ab; /* b ahead of a along a's forward axis */
+    float side_ab;    /* b along a's side axis */
+    float forward_ba;
+    float side_ba;
+    float distance;
+} CarPairOffsets;
+
+/* 1 with the offsets when the pair counts: both take part, neither on the
+ * pit lane, both or neither in the pit box, within 100 m and within the
+ * car heights plus 5 m of each other. The distance is stored whenever the
+ * first tests pass. */
+SIM_DECLARE_TWIN(int, sim_ai_pair_geometry, (CarPairOffsets *out, uint32_t a, uint32_t b));
+/* Raises the driver's neighbour flags for the other car at (forward, side)
+ * in its frame, and lowers its free room alongside. front and rear: this
+ * car's front (rear) length plus the other's rear (front); width: the
+ * mean width. */
+SIM_DECLARE_TWIN(void, sim_ai_note_neighbour,
+                 (uint32_t driver, float distance, float forward, float side, float front, float rear, float width));
+/* 16 x column + row of where the other car stands (0x11 ... 0x76), or 0
+ * beyond 50 m. */
+SIM_DECLARE_TWIN(uint8_t, sim_ai_pair_sector_code,
+                 (float distance, float forward, float side, float front, float rear, float width));
+/* 1 with the gap along the course from a's front to b's rear and the
+ * speed a closes it with, when b is ahead of a (and within the mean width
+ * sideways under 20 m). */
+SIM_DECLARE_TWIN(int, sim_ai_gap_ahead, (uint32_t a, uint32_t b, float side, float *gap, float *speed));
+/* a's nearest car ahead, the car it follows and its closing urge, from
+ * one car ahead. */
+SIM_DECLARE_TWIN(void, sim_ai_note_car_ahead, (uint32_t a, uint32_t b, float gap, float speed));
+/* The share of the car's wake the other car gets at (forward, side) in
+ * the car's frame: 1 at its tail, 0 at 1.5 s behind; 0 below 100 km/h. */
+SIM_DECLARE_TWIN(float, sim_ai_wake_share, (uint32_t car, float forward, float side));
+
+/* ------------------------------------------------------------------ */
 /* Driver skill                                                         */
 
 /* Gives the cars under the player's control kinds (0 and 1, taking part)

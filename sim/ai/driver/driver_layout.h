@@ -25,7 +25,15 @@ inline constexpr GuestField<float> DRIVER_TARGET_SPEED{36};     /* m/s */
 inline constexpr GuestField<float> DRIVER_NEXT_TARGET_SPEED{40};
 inline constexpr GuestField<float> DRIVER_BLEND{44};            /* 1: all previous line */
 inline constexpr GuestField<uint8_t> DRIVER_MODE_TIMER{82};     /* frames */
+inline constexpr GuestField<float> DRIVER_URGE{68};             /* closing urge 0 ... 1 of this frame */
+#define DRIVER_NEIGHBOUR_FLAGS 72u                                /* eight int8, see below */
+inline constexpr GuestField<int8_t> DRIVER_FOLLOWED{81};        /* port closed on within 5 m, -1 none */
+inline constexpr GuestField<uint8_t> DRIVER_NEAREST_AHEAD{83};  /* port, 255 none */
 inline constexpr GuestField<float> DRIVER_WORD_84{84};          /* cleared by an immediate line switch */
+inline constexpr GuestField<float> DRIVER_ROOM_NEGATIVE{88};    /* to the nearest car alongside */
+inline constexpr GuestField<float> DRIVER_ROOM_POSITIVE{92};
+inline constexpr GuestField<float> DRIVER_GAP_AHEAD{96};
+inline constexpr GuestField<float> DRIVER_CLOSING_SPEED{100};
 inline constexpr GuestField<uint16_t> DRIVER_RANDOM{104};       /* 15-bit value */
 #define DRIVER_SKILL_BLOCK 120u                                  /* the car's DriverSkillBlock */
 inline constexpr GuestField<float> DRIVER_PACE{184};            /* scales every corner speed */
@@ -49,9 +57,8 @@ inline constexpr GuestField<uint8_t> CAR_TAKES_NO_PART{1349};
 inline constexpr GuestField<uint8_t> CAR_RACE_FLAGS{1461};      /* 0x10: in its pit box */
 inline constexpr GuestField<uint8_t> CAR_FIRST_EVENT{1462};     /* 0 until the first mode event */
 #define CAR_FLAG_PIT_BOX 0x10u
-/* GuestCarSpec */
-inline constexpr GuestField<uint8_t> SPEC_CLASS{49};            /* 0 ... 3 */
-inline constexpr GuestField<float> SPEC_LEVEL{4064};            /* 0.35 ... 0.90 */
+/* GuestCarSpec: the class is car_layout.h's SPEC_DRIVE_CLASS, the level
+ * figure SPEC_RATING, the size SPEC_FRONT_EXTENT ... SPEC_BODY_HEIGHT. */
 
 /* GuestRace */
 #define RACE_SKILL_CONTEXT_BLOCK 32u       /* in the race context */
@@ -66,6 +73,19 @@ inline constexpr GuestField<uint8_t> RACE_KEEPS_SPECIAL_LINE{52193};
 inline constexpr GuestField<float> PARAMS_SPEED_OFFSET{8};      /* m/s */
 inline constexpr GuestField<float> PARAMS_MULTIPLIER{12};
 inline constexpr GuestField<float> PARAMS_CLASS_FACTOR{108};
+
+/* The neighbour flags (0, 1, 2) at driver +72 + n */
+#define NEIGHBOUR_AHEAD 0
+#define NEIGHBOUR_AHEAD_NEGATIVE 1
+#define NEIGHBOUR_AHEAD_POSITIVE 2
+#define NEIGHBOUR_ALONGSIDE_NEGATIVE 3
+#define NEIGHBOUR_ALONGSIDE_POSITIVE 4
+#define NEIGHBOUR_BEHIND_NEGATIVE 5
+#define NEIGHBOUR_BEHIND_POSITIVE 6
+#define NEIGHBOUR_BEHIND 7
+
+/* GuestCar (its axes are car_layout.h's CAR_BODY_AXIS_0 and _1) */
+inline constexpr GuestField<float> CAR_COURSE_SPEED{1876};     /* course distance per second */
 
 /* The high half of GuestCar +1384: control kind | AI mode << 8. */
 #define DRIVER_VUVID_IN_CONTROL 1u /* control kind 1, AI mode 0 */

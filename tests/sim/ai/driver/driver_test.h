@@ -42,6 +42,12 @@ struct DriverBuild {
     decltype(&sim_ai_select_line) select_line;
     decltype(&sim_ai_set_mode) set_mode;
     decltype(&sim_ai_set_mode_for_event) set_mode_for_event;
+    decltype(&sim_ai_pair_geometry) pair_geometry;
+    decltype(&sim_ai_note_neighbour) note_neighbour;
+    decltype(&sim_ai_pair_sector_code) pair_sector_code;
+    decltype(&sim_ai_gap_ahead) gap_ahead;
+    decltype(&sim_ai_note_car_ahead) note_car_ahead;
+    decltype(&sim_ai_wake_share) wake_share;
 };
 
 #define DRIVER_BUILD(suffix, label)                                                                             \
@@ -55,7 +61,9 @@ struct DriverBuild {
             sim_ai_compute_skill_factors##suffix, sim_ai_skill_level_value##suffix,                             \
             sim_ai_apply_class_tuning##suffix, sim_ai_init_settings##suffix, sim_ai_init_car_params##suffix,    \
             sim_ai_init_driver##suffix, sim_ai_select_line##suffix, sim_ai_set_mode##suffix,                    \
-            sim_ai_set_mode_for_event##suffix                                                                   \
+            sim_ai_set_mode_for_event##suffix, sim_ai_pair_geometry##suffix, sim_ai_note_neighbour##suffix,     \
+            sim_ai_pair_sector_code##suffix, sim_ai_gap_ahead##suffix, sim_ai_note_car_ahead##suffix,           \
+            sim_ai_wake_share##suffix                                                                           \
     }
 
 inline const DriverBuild kDriverBuilds[2] = {DRIVER_BUILD(, "exact"), DRIVER_BUILD(_nf, "native-float")};

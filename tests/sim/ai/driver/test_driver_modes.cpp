@@ -142,7 +142,7 @@ TEST(DriverModes, ModeForEvent)
     /* a human car gets the class tuning of its class on every applied event */
     for (const DriverBuild &b : kDriverBuilds) {
         ModeWorld w;
-        guest_set(guest_car_spec(w.car(0)), SPEC_CLASS, (uint8_t)2);
+        guest_set(guest_car_spec(w.car(0)), SPEC_DRIVE_CLASS, (uint8_t)2);
         guest_write_u8(w.world.race + RACE_CLASS_PACE_PERCENT + 2, 50);
         guest_set(w.d(), DRIVER_PACE, 1.0f);
         guest_set(w.car(0), CAR_FIRST_EVENT, (uint8_t)1);

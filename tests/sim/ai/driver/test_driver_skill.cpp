@@ -102,7 +102,7 @@ TEST(DriverSkill, FactorsFromTheBlock)
             guest_write_u8(GUEST_SKILL_ENABLED, 1);
             set_weights(c.weight);
             set_lines(0, 100, 0, 100, 0, 100);
-            guest_set(guest_car_spec(car), SPEC_LEVEL, c.figure);
+            guest_set(guest_car_spec(car), SPEC_RATING, c.figure);
             guest_set(w.world.race, RACE_SKILL_SWITCH, (uint8_t)(c.skill_switch ? 1 : 0));
             c.block.write(car + CAR_SKILL_BLOCK);
             b.compute_skill_factors(car);
@@ -130,7 +130,7 @@ TEST(DriverSkill, FactorsFromTheBlock)
         /* a NaN level figure: no trap, factors from the saturated level */
         guest_write_u8(GUEST_SKILL_ENABLED, 1);
         for (uint32_t nan : {0x7FC00000u, 0xFFC00000u}) {
-            guest_write_u32(guest_car_spec(w.car(0)) + SPEC_LEVEL.offset, nan);
+            guest_write_u32(guest_car_spec(w.car(0)) + SPEC_RATING.offset, nan);
             b.compute_skill_factors(w.car(0));
         }
     }
