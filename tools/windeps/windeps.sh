@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # windeps: the engine's third-party libraries built for 64-bit Windows.
 #
-# Debian packages SDL2, FFmpeg, libzip and glslang for Linux only. This
-# script fetches their Debian source packages at pinned versions through a
+# Debian packages SDL2, FFmpeg, libzip, glslang and Google Benchmark (the
+# benchmarks' harness) for Linux only. This script fetches their Debian
+# source packages at pinned versions through a
 # private apt state (its own source list, lists and cache; the system's apt
 # configuration is only read, never changed), cross-builds them as static
 # libraries with the project's mingw-w64 toolchain and installs them, with
-# volk and the Vulkan headers, into one prefix.
+# volk and the Vulkan headers, into one prefix. Fixes of Windows-only faults
+# that the engine's tests meet are applied from patches/<name>/.
 #
 # The prefix is kept outside the clone, under KIVO_WINDEPS_CACHE (default
 # /var/cache/kivo-windeps), in a folder named after a hash of everything
-# that decides its contents: the pins, this script, the toolchain file and
-# the cross compiler's version. A stamp file marks a finished prefix, so a
-# second run only hashes and prints. A lock keeps two runs from building at
+# that decides its contents: the pins, this script and its patches, the
+# toolchain file and the cross compiler's version. A stamp file marks a
+# finished prefix, so a second run only hashes and prints. A lock keeps two runs from building at
 # once; prefixes not used recently are pruned after a build.
 #
 # Usage: tools/windeps/windeps.sh
@@ -33,6 +35,7 @@ PINS=(
   "ffmpeg  ffmpeg   7:5.1.9-0+deb12u1"
   "libzip  libzip   1.7.3-1"
   "glslang glslang  12.0.0-2"
+  "benchmark benchmark 1.7.1-1"
 )
 
 # The demuxers, decoders, parsers and filters the engine uses: the disc's
@@ -72,6 +75,7 @@ mkdir -p "$CACHE"
 key_input() {
   printf '%s\n' "${PINS[@]}"
   cat "$0" "$TOOLCHAIN"
+  find "$HERE/patches" -name '*.patch' 2>/dev/null | sort | xargs -r cat
   "$CC" -v 2>&1 | tail -1
   "$CXX" -v 2>&1 | tail -1
   local pkg
@@ -174,6 +178,12 @@ fetch() {
   dsc=$(ls "$src"/*.dsc)
   dpkg-source -x "$dsc" "$WORK/$name" >>"$LOGS/$name-fetch.log" 2>&1 \
     || { cat "$LOGS/$name-fetch.log" >&2; die "cannot unpack $dsc"; }
+  local fix
+  for fix in "$HERE/patches/$name"/*.patch; do
+    [ -f "$fix" ] || continue
+    patch -d "$WORK/$name" -p1 --no-backup-if-mismatch <"$fix" >>"$LOGS/$name-fetch.log" 2>&1 \
+      || { cat "$LOGS/$name-fetch.log" >&2; die "$(basename "$fix") does not apply to $pkg $version"; }
+  done
   echo "$pkg $version" >"$WORK/$name.version"
 }
 
@@ -234,6 +244,15 @@ build_glslang() {
     -DENABLE_HLSL=OFF -DENABLE_GLSLANG_BINARIES=ON
 }
 
+# Debian's patches take the version from the package instead of git tags.
+build_benchmark() {
+  local version
+  version=$(cut -d' ' -f2 "$WORK/benchmark.version")
+  version=${version#*:}
+  cmake_build benchmark -DGIT_VERSION="${version%-*}" -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON
+}
+
 # volk is a source file and a header that compile for Windows as they are;
 # the Vulkan headers are copied so that the cross build never looks into
 # /usr/include.
@@ -246,7 +265,7 @@ install_vulkan() {
 export KIVO_WINDEPS_PREFIX=$PREFIX
 install_vulkan
 pids=()
-for name in sdl2 ffmpeg libzip glslang; do
+for name in sdl2 ffmpeg libzip glslang benchmark; do
   ( "build_$name" ) >"$LOGS/$name-build.log" 2>&1 &
   pids+=("$!:$name")
 done
