@@ -6,6 +6,7 @@
  * a 1 ms sleep (SDL_Delay overshoot). Needs a display (xvfb-run).
  */
 #include "platform/platform_local.h"
+#include "tools/fixture/fixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +79,7 @@ BENCHMARK(BM_SleepWakeLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    setenv("KIVO_WINDOW_HIDDEN", "1", 1);
+    fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
     VideoConfig config = {};
     config.width = 320;
     config.height = 240;

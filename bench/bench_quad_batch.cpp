@@ -7,6 +7,7 @@
  * Needs a display (run under xvfb-run with Mesa's llvmpipe).
  */
 #include "platform/platform_local.h"
+#include "tools/fixture/fixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,8 +99,8 @@ BENCHMARK(BM_SdlRenderGeometryAlternatingTextures)->Unit(benchmark::kMicrosecond
 
 int main(int argc, char **argv)
 {
-    setenv("KIVO_WINDOW_HIDDEN", "1", 1);
-    setenv("KIVO_CAPTURE_SIZE", "640x480", 1); /* one virtual unit per pixel, as SDL draws */
+    fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+    fixture_set_env("KIVO_CAPTURE_SIZE", "640x480"); /* one virtual unit per pixel, as SDL draws */
     VideoConfig config = {};
     config.width = 640;
     config.height = 360;

@@ -105,8 +105,8 @@ BENCHMARK(BM_PlainQuads)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    setenv("KIVO_WINDOW_HIDDEN", "1", 1);
-    setenv("KIVO_CAPTURE_SIZE", "640x480", 1);
+    fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+    fixture_set_env("KIVO_CAPTURE_SIZE", "640x480");
     VideoConfig config = {};
     config.width = 640;
     config.height = 480;

@@ -40,17 +40,17 @@ class AudioTest : public ::testing::Test {
     void SetUp() override
     {
         output = dir.file("mixed.raw");
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "5", 1);
+        fixture_set_env("SDL_AUDIODRIVER", "disk");
+        fixture_set_env("SDL_DISKAUDIOFILE", output.c_str());
+        fixture_set_env("SDL_DISKAUDIODELAY", "5");
     }
     void TearDown() override
     {
         audio_close();
-        unsetenv("SDL_AUDIODRIVER");
-        unsetenv("SDL_DISKAUDIOFILE");
-        unsetenv("SDL_DISKAUDIODELAY");
-        unsetenv("KIVO_CAPTURE_AUDIO");
+        fixture_set_env("SDL_AUDIODRIVER", nullptr);
+        fixture_set_env("SDL_DISKAUDIOFILE", nullptr);
+        fixture_set_env("SDL_DISKAUDIODELAY", nullptr);
+        fixture_set_env("KIVO_CAPTURE_AUDIO", nullptr);
     }
     /* closes the device and returns the interleaved samples it played */
     std::vector<int16_t> finish()
@@ -233,7 +233,7 @@ TEST_F(AudioTest, OwnersAndSources)
 TEST_F(AudioTest, CaptureDumpHoldsTimeThenTheSamples)
 {
     std::string dump = dir.file("dump.raw");
-    setenv("KIVO_CAPTURE_AUDIO", dump.c_str(), 1);
+    fixture_set_env("KIVO_CAPTURE_AUDIO", dump.c_str());
     Source music;
     music.left = 1234;
     music.right = -4321;
@@ -266,7 +266,7 @@ TEST_F(AudioTest, CaptureDumpHoldsTimeThenTheSamples)
 
 TEST_F(AudioTest, NoDeviceFailsQuietlyUntilOneAppears)
 {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    fixture_set_env("SDL_AUDIODRIVER", "no-such-driver");
     EXPECT_EQ(audio_open(&format48k, nullptr, nullptr), -1);
     EXPECT_TRUE(audio_is_unavailable());
     int16_t frame[2] = {1, 1};
@@ -278,7 +278,7 @@ TEST_F(AudioTest, NoDeviceFailsQuietlyUntilOneAppears)
     EXPECT_TRUE(audio_is_unavailable());
     audio_note_device_added(SDL_GetTicks() + 1);
     EXPECT_FALSE(audio_is_unavailable());
-    setenv("SDL_AUDIODRIVER", "disk", 1);
+    fixture_set_env("SDL_AUDIODRIVER", "disk");
     EXPECT_EQ(audio_play_pcm(frame, 1, 48000, 2), 1) << "the retry opens the device that appeared";
 }
 

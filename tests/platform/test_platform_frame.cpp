@@ -67,7 +67,7 @@ class CaptureTest : public ::testing::Test {
   protected:
     void start(int width, int height)
     {
-        setenv("KIVO_WINDOW_HIDDEN", "1", 1);
+        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
         VideoConfig config = {};
         config.width = width;
         config.height = height;
@@ -80,7 +80,7 @@ class CaptureTest : public ::testing::Test {
             video_shutdown();
         for (const char *v : {"KIVO_WINDOW_HIDDEN", "KIVO_CAPTURE_PIPE", "KIVO_CAPTURE_TIMES", "KIVO_CAPTURE_GATE",
                               "KIVO_CAPTURE_SIZE", "KIVO_CAPTURE_FIXED_STEP", "KIVO_VIDEO_PROFILE"})
-            unsetenv(v);
+            fixture_set_env(v, nullptr);
     }
     void frame(const uint8_t *colour)
     {
@@ -117,11 +117,11 @@ std::vector<std::string> lines_of(const std::string &path)
 TEST_F(CaptureTest, StreamTimesGateAndForcedSize)
 {
     std::string raw = dir.file("frames.rgba"), times = dir.file("times.csv"), gate = dir.file("gate");
-    setenv("KIVO_CAPTURE_PIPE", raw.c_str(), 1);
-    setenv("KIVO_CAPTURE_TIMES", times.c_str(), 1);
-    setenv("KIVO_CAPTURE_GATE", gate.c_str(), 1);
-    setenv("KIVO_CAPTURE_SIZE", "320x200", 1);
-    setenv("KIVO_CAPTURE_FIXED_STEP", "1", 1);
+    fixture_set_env("KIVO_CAPTURE_PIPE", raw.c_str());
+    fixture_set_env("KIVO_CAPTURE_TIMES", times.c_str());
+    fixture_set_env("KIVO_CAPTURE_GATE", gate.c_str());
+    fixture_set_env("KIVO_CAPTURE_SIZE", "320x200");
+    fixture_set_env("KIVO_CAPTURE_FIXED_STEP", "1");
     start(640, 360);
     int w, h;
     video_get_frame_size(&w, &h);
@@ -177,8 +177,8 @@ TEST_F(CaptureTest, StreamTimesGateAndForcedSize)
 TEST_F(CaptureTest, ResizeAndUnwritableOutputEndTheCaptureOnly)
 {
     std::string raw = dir.file("frames.rgba"), times = dir.file("times.csv");
-    setenv("KIVO_CAPTURE_PIPE", raw.c_str(), 1);
-    setenv("KIVO_CAPTURE_TIMES", times.c_str(), 1);
+    fixture_set_env("KIVO_CAPTURE_PIPE", raw.c_str());
+    fixture_set_env("KIVO_CAPTURE_TIMES", times.c_str());
     start(320, 200);
     int w0, h0;
     video_get_frame_size(&w0, &h0);
@@ -204,7 +204,7 @@ TEST_F(CaptureTest, ResizeAndUnwritableOutputEndTheCaptureOnly)
     EXPECT_EQ(lines_of(times).size(), 2u);
 
     std::string blocker = dir.write("blocker", std::string("a file, not a folder"));
-    setenv("KIVO_CAPTURE_PIPE", (blocker + "/frames.rgba").c_str(), 1);
+    fixture_set_env("KIVO_CAPTURE_PIPE", (blocker + "/frames.rgba").c_str());
     start(320, 200);
     testing::internal::CaptureStderr();
     frame(red);
@@ -217,8 +217,8 @@ TEST_F(CaptureTest, ResizeAndUnwritableOutputEndTheCaptureOnly)
 
 TEST_F(CaptureTest, PictureCropAndProfileLines)
 {
-    setenv("KIVO_CAPTURE_SIZE", "960x540", 1);
-    setenv("KIVO_VIDEO_PROFILE", "1", 1);
+    fixture_set_env("KIVO_CAPTURE_SIZE", "960x540");
+    fixture_set_env("KIVO_VIDEO_PROFILE", "1");
     start(640, 360);
     video_set_frame_limit(0, 0);
     video_set_menu_pacing(1);

@@ -1,6 +1,8 @@
 /* The GL driver modules stay loaded for the whole test run, so that leak
  * reports of the driver's own start-up allocations name their module
- * (and are suppressed) instead of pointing into unloaded code. */
+ * (and are suppressed) instead of pointing into unloaded code. Only the
+ * native build runs under the leak checker. */
+#ifndef _WIN32
 #include <dlfcn.h>
 
 namespace {
@@ -21,3 +23,4 @@ extern "C" const char *__lsan_default_suppressions(void)
 {
     return "leak:libdbus-1.so\n";
 }
+#endif

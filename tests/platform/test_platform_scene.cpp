@@ -2,6 +2,7 @@
  * llvmpipe: flat pictures must come through every pass unchanged (or
  * through the tone curve exactly). */
 #include "platform/platform_local.h"
+#include "tools/fixture/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,8 @@ class SceneTest : public ::testing::Test {
   protected:
     void start(const char *size)
     {
-        setenv("KIVO_WINDOW_HIDDEN", "1", 1);
-        setenv("KIVO_CAPTURE_SIZE", size, 1);
+        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+        fixture_set_env("KIVO_CAPTURE_SIZE", size);
         VideoConfig config = {};
         config.width = 640;
         config.height = 360;
@@ -64,10 +65,13 @@ class SceneTest : public ::testing::Test {
     {
         if (started)
             video_shutdown();
-        unsetenv("KIVO_WINDOW_HIDDEN");
-        unsetenv("KIVO_CAPTURE_SIZE");
+        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
+        fixture_set_env("KIVO_CAPTURE_SIZE", nullptr);
         video_set_antialiasing(0, 2);
         video_set_scene_scale(100);
+        /* the screen settings outlive the window; later tests of the same
+         * process (all of them, under wine) expect the 4:3 default */
+        video_set_widescreen(0);
     }
     /* one scene: a flat colour with a white square in the middle */
     std::string scene(const uint8_t *colour, std::string *err = nullptr)

@@ -1,6 +1,7 @@
 /* Window start-up, the GL table, the depth convention, shaders, and the
  * 2D batch on the virtual screen, drawn for real and read back. */
 #include "platform/platform_local.h"
+#include "tools/fixture/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,9 @@ class VideoTest : public ::testing::Test {
   protected:
     void start(const char *capture_size = "1920x1080")
     {
-        setenv("KIVO_WINDOW_HIDDEN", "1", 1);
+        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
         if (capture_size)
-            setenv("KIVO_CAPTURE_SIZE", capture_size, 1);
+            fixture_set_env("KIVO_CAPTURE_SIZE", capture_size);
         VideoConfig config = {};
         config.width = 640;
         config.height = 360;
@@ -85,10 +86,10 @@ class VideoTest : public ::testing::Test {
     {
         if (started)
             video_shutdown();
-        unsetenv("KIVO_CAPTURE_SIZE");
-        unsetenv("KIVO_WINDOW_HIDDEN");
-        unsetenv("KIVO_CLASSIC_DEPTH");
-        unsetenv("KIVO_GRAPHICS_API");
+        fixture_set_env("KIVO_CAPTURE_SIZE", nullptr);
+        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
+        fixture_set_env("KIVO_CLASSIC_DEPTH", nullptr);
+        fixture_set_env("KIVO_GRAPHICS_API", nullptr);
         video_set_vulkan_hooks(nullptr);
         video_set_grade_hooks(nullptr);
     }
@@ -189,7 +190,7 @@ TEST_F(VideoTest, StartupTableDepthAndShaders)
 
 TEST_F(VideoTest, ClassicDepthWhenAsked)
 {
-    setenv("KIVO_CLASSIC_DEPTH", "1", 1);
+    fixture_set_env("KIVO_CLASSIC_DEPTH", "1");
     testing::internal::CaptureStderr();
     start(nullptr);
     std::string err = testing::internal::GetCapturedStderr();
@@ -214,9 +215,11 @@ TEST_F(VideoTest, FallsBackToCore33)
 {
     if (contexts_in_process > 0)
         GTEST_SKIP() << "the GL driver was loaded before in this process; run this case on its own";
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    if (fixture_under_wine())
+        GTEST_SKIP() << "skipped under wine: the host's GL driver reads the environment the process started with";
+    fixture_set_env("MESA_GL_VERSION_OVERRIDE", "3.3");
     start(nullptr);
-    unsetenv("MESA_GL_VERSION_OVERRIDE");
+    fixture_set_env("MESA_GL_VERSION_OVERRIDE", nullptr);
     EXPECT_EQ(video_gl_major_version(), 3);
     GLint minor = 0;
     gl.kivo_glGetIntegerv(GL_MINOR_VERSION, &minor);
@@ -434,27 +437,27 @@ TEST(VideoBackend, EnvironmentOverridesTheConfigExactly)
                  {"Vulkan", 0, 0}, {"OpenGL", 1, 1}, {"", 1, 1}};
     for (const Case &c : cases) {
         if (c.env)
-            setenv("KIVO_GRAPHICS_API", c.env, 1);
+            fixture_set_env("KIVO_GRAPHICS_API", c.env);
         else
-            unsetenv("KIVO_GRAPHICS_API");
+            fixture_set_env("KIVO_GRAPHICS_API", nullptr);
         config.graphics_api = c.api;
         EXPECT_EQ(video_resolve_backend(&config), c.expected) << (c.env ? c.env : "(unset)") << " " << c.api;
     }
-    unsetenv("KIVO_GRAPHICS_API");
+    fixture_set_env("KIVO_GRAPHICS_API", nullptr);
 }
 
 TEST_F(VideoTest, WindowSettingsAreReappliedAndBadCaptureSizesIgnored)
 {
-    setenv("KIVO_GRAPHICS_API", "opengl", 1);
-    setenv("KIVO_WINDOW_HIDDEN", "1", 1);
-    setenv("KIVO_CAPTURE_SIZE", "4097x100", 1);
+    fixture_set_env("KIVO_GRAPHICS_API", "opengl");
+    fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+    fixture_set_env("KIVO_CAPTURE_SIZE", "4097x100");
     VideoConfig config = {};
     config.width = 640;
     config.height = 360;
     config.graphics_api = 1; /* the environment says OpenGL */
     ASSERT_EQ(video_init(&config), 0);
     started = true;
-    unsetenv("KIVO_GRAPHICS_API");
+    fixture_set_env("KIVO_GRAPHICS_API", nullptr);
     SDL_Window *window = video_get_window();
     EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL);
     EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_VULKAN);

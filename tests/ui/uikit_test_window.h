@@ -5,13 +5,14 @@
 #include <stdlib.h>
 
 #include "platform/platform.h"
+#include "tools/fixture/fixture.h"
 
 /* A hidden 640 x 480 window whose frames are captured at that size;
  * video_init's result. */
 inline int ui_test_window_open(void)
 {
-    setenv("KIVO_WINDOW_HIDDEN", "1", 1);
-    setenv("KIVO_CAPTURE_SIZE", "640x480", 1);
+    fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+    fixture_set_env("KIVO_CAPTURE_SIZE", "640x480");
     VideoConfig config = {};
     config.width = 640;
     config.height = 480;
@@ -21,7 +22,7 @@ inline int ui_test_window_open(void)
 inline void ui_test_window_close(void)
 {
     video_shutdown();
-    unsetenv("KIVO_CAPTURE_SIZE");
-    unsetenv("KIVO_WINDOW_HIDDEN");
+    fixture_set_env("KIVO_CAPTURE_SIZE", nullptr);
+    fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
 }
 #endif
