@@ -78,7 +78,7 @@ run_windows_tests() {
     rm -f "$cache"
   fi
   build build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
-    -DKIVO_WINDEPS_PREFIX="$KIVO_WINDEPS_PREFIX"
+    -DKIVO_WINDEPS_PREFIX="$KIVO_WINDEPS_PREFIX" -DKIVO_BENCH=ON
   xvfb-run -a -s "-screen 0 1280x1024x24" tools/windeps/wine-ctest.sh build/win64 -j "$JOBS"
 }
 

@@ -46,8 +46,9 @@ function(kivo_library name)
 endfunction()
 
 # kivo_test(NAME SOURCES ... DEPS ...)
-# A GoogleTest binary. Natively every case is its own CTest test; under
-# wine the binary runs as one test, since each wine start is slow.
+# A GoogleTest binary; every case is its own CTest test and process. The
+# Windows build lists its cases when the tests run, under wine, whose
+# running server makes a process start cheap.
 function(kivo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -55,10 +56,10 @@ function(kivo_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kivo_fixture GTest::gtest_main)
   if(CMAKE_CROSSCOMPILING)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    set(_discovery PRE_TEST)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "KIVO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    set(_discovery POST_BUILD)
   endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${_discovery}
+    PROPERTIES ENVIRONMENT "KIVO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

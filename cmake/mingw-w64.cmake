@@ -10,6 +10,10 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+# glibc declares M_PI and the other POSIX maths constants in every C++
+# build; mingw-w64 only on request.
+set(CMAKE_C_FLAGS_INIT "-D_USE_MATH_DEFINES")
+set(CMAKE_CXX_FLAGS_INIT "-D_USE_MATH_DEFINES")
 
 if(NOT KIVO_WINDEPS_PREFIX AND DEFINED ENV{KIVO_WINDEPS_PREFIX})
   set(KIVO_WINDEPS_PREFIX "$ENV{KIVO_WINDEPS_PREFIX}" CACHE PATH "Windows builds of the third-party libraries")
