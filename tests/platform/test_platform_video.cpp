@@ -215,6 +215,8 @@ TEST_F(VideoTest, FallsBackToCore33)
 {
     if (contexts_in_process > 0)
         GTEST_SKIP() << "the GL driver was loaded before in this process; run this case on its own";
+    if (fixture_under_wine())
+        GTEST_SKIP() << "skipped under wine: the host's GL driver reads the environment the process started with";
     fixture_set_env("MESA_GL_VERSION_OVERRIDE", "3.3");
     start(nullptr);
     fixture_set_env("MESA_GL_VERSION_OVERRIDE", nullptr);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under wine: wine-ctest.sh BUILD [ctest args...]
+#
+# Called inside xvfb-run. wine is booted once inside the same X session
+# (its desktop process binds to the display the first process saw, and
+# Vulkan instances fail without one) and its server is held for the whole
+# run, so every test process joins the running wineserver instead of
+# starting its own. WASAPI has no audio endpoint here: SDL's dummy driver
+# is the default, and tests that check the mixed sound pick the disk one.
+# Every skipped case is listed with its reason at the end.
+set -euo pipefail
+build=$(cd "$1" && pwd); shift
+WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
+WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+
+mkdir -p "$WINEPREFIX"
+"$WINESERVER" -p
+trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
+"$WINE" wineboot --init >/dev/null 2>&1
+status=0
+ctest --test-dir "$build" --output-on-failure "$@" || status=$?
+
+# The reasons come from the cases' own output: GoogleTest's skip message
+# follows its "Skipped" line; tests the Windows build cannot have say
+# "skipped under wine: ...".
+awk '
+  /^[0-9]+\/[0-9]+ Test: / { name = $3; next }
+  /: Skipped$/ { reason_next = 1; next }
+  reason_next { sub(/^skipped under wine: /, ""); if (name != "") print "  " name ": " $0; reason_next = 0; next }
+  /^skipped under wine: / { print "  " name ": " substr($0, 21) }
+' "$build/Testing/Temporary/LastTest.log" | sort -u >"$build/wine-skips.txt"
+if [ -s "$build/wine-skips.txt" ]; then
+  echo "wine: $(wc -l <"$build/wine-skips.txt") tests skipped:"
+  cat "$build/wine-skips.txt"
+fi
+exit "$status"
