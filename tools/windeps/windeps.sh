@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # windeps: the engine's third-party libraries built for 64-bit Windows.
 #
-# Debian packages SDL2, FFmpeg, libzip, glslang and Google Benchmark (the
-# benchmarks' harness) for Linux only. This script fetches their Debian
+# Debian packages SDL2, FFmpeg, libzip, glslang, Google Benchmark (the
+# benchmarks' harness) and libtomcrypt (the reference of the record cipher's
+# test) for Linux only. This script fetches their Debian
 # source packages at pinned versions through a
 # private apt state (its own source list, lists and cache; the system's apt
 # configuration is only read, never changed), cross-builds them as static
@@ -36,6 +37,7 @@ PINS=(
   "libzip  libzip   1.7.3-1"
   "glslang glslang  12.0.0-2"
   "benchmark benchmark 1.7.1-1"
+  "tomcrypt libtomcrypt 1.18.2-6"
 )
 
 # The demuxers, decoders, parsers and filters the engine uses: the disc's
@@ -253,6 +255,13 @@ build_benchmark() {
     -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON
 }
 
+# Only the library and its headers; the test needs no big-number maths.
+build_tomcrypt() {
+  cd "$WORK/tomcrypt"
+  make -j "$JOBS" CROSS_COMPILE="$CROSS" CC="$CC" AR="${CROSS}ar" RANLIB="${CROSS}ranlib" CFLAGS=-O2 \
+    PREFIX="$PREFIX" install
+}
+
 # volk is a source file and a header that compile for Windows as they are;
 # the Vulkan headers are copied so that the cross build never looks into
 # /usr/include.
@@ -265,7 +274,7 @@ install_vulkan() {
 export KIVO_WINDEPS_PREFIX=$PREFIX
 install_vulkan
 pids=()
-for name in sdl2 ffmpeg libzip glslang benchmark; do
+for name in sdl2 ffmpeg libzip glslang benchmark tomcrypt; do
   ( "build_$name" ) >"$LOGS/$name-build.log" 2>&1 &
   pids+=("$!:$name")
 done
