@@ -52,7 +52,13 @@ static uint8_t *read_host(const char *path, uint64_t *out_size)
 /* "IMAGE:/path" reads through the volume; anything else is a host file. */
 static uint8_t *read_table(const char *arg, uint64_t *out_size)
 {
-    const char *split = strstr(arg, ":/");
+    const char *from = arg;
+#ifdef _WIN32
+    /* "C:/" names a drive, not a path in a volume */
+    if (((arg[0] | 0x20) >= 'a' && (arg[0] | 0x20) <= 'z') && arg[1] == ':')
+        from = arg + 2;
+#endif
+    const char *split = strstr(from, ":/");
     if (!split)
         return read_host(arg, out_size);
     char *image = strdup(arg);
