@@ -16,24 +16,31 @@ export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msh
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 
+# Debian's wine has no preloader to reserve its fixed addresses before
+# anything else is mapped, so now and then a process fails at start-up
+# ("failed to map the shared user data") where address randomisation put
+# a library in the way. Without randomisation, inherited by every process
+# ctest starts, the layout is the same every time.
+norandom=(setarch "$(uname -m)" -R)
+
 mkdir -p "$WINEPREFIX"
 "$WINESERVER" -p
 trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
-"$WINE" wineboot --init >/dev/null 2>&1
+"${norandom[@]}" "$WINE" wineboot --init >/dev/null 2>&1
 status=0
-ctest --test-dir "$build" --output-on-failure "$@" || status=$?
+"${norandom[@]}" ctest --test-dir "$build" --output-on-failure "$@" || status=$?
 
 # The reasons come from the cases' own output: GoogleTest's skip message
-# follows its "Skipped" line; tests the Windows build cannot have say
-# "skipped under wine: ...".
+# follows its "Skipped" line.
 awk '
   /^[0-9]+\/[0-9]+ Test: / { name = $3; next }
   /: Skipped$/ { reason_next = 1; next }
-  reason_next { sub(/^skipped under wine: /, ""); if (name != "") print "  " name ": " $0; reason_next = 0; next }
-  /^skipped under wine: / { print "  " name ": " substr($0, 21) }
+  reason_next { if (name != "") print "  " name ": " $0; reason_next = 0; next }
 ' "$build/Testing/Temporary/LastTest.log" | sort -u >"$build/wine-skips.txt"
 if [ -s "$build/wine-skips.txt" ]; then
   echo "wine: $(wc -l <"$build/wine-skips.txt") tests skipped:"
   cat "$build/wine-skips.txt"
+else
+  echo "wine: no test skipped"
 fi
 exit "$status"
