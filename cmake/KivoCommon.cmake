@@ -25,6 +25,20 @@ function(kivo_round_toward_zero target)
   target_compile_options(${target} PRIVATE ${KIVO_ROUNDING_FLAGS})
 endfunction()
 
+# Every target of sim/ (and the tests and benchmark that compute reference
+# results the same way) takes these once, besides the rounding flags: SSE
+# arithmetic, so that a float is never held wider than single precision,
+# and implicit widening of a float to double as an error (guest floats
+# never pass through double).
+set(KIVO_SIM_FLAGS -fno-fast-math -Werror=double-promotion)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
+  list(APPEND KIVO_SIM_FLAGS -msse2 -mfpmath=sse)
+endif()
+function(kivo_sim_flags target)
+  kivo_round_toward_zero(${target})
+  target_compile_options(${target} PRIVATE ${KIVO_SIM_FLAGS})
+endfunction()
+
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/KivoThirdParty.cmake)
@@ -94,4 +108,11 @@ function(kivo_gl_driver_env target)
   endif()
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/gl_driver_env.cpp)
   target_compile_definitions(${target} PRIVATE KIVO_GL_DRIVER_FILE="${KIVO_GL_DRIVER_FILE}")
+endfunction()
+
+# kivo_sim_library(NAME [SOURCES ...] [DEPS ...]): a library of sim/, built
+# with the sim flags.
+function(kivo_sim_library name)
+  kivo_library(${name} ${ARGN})
+  kivo_sim_flags(${name})
 endfunction()

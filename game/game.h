@@ -297,6 +297,10 @@ void game_set_car_eval_hook(GameCarEvalHook hook, void *context);
 void game_set_car_model_hook(GameCarModelHook hook, void *context);
 void game_set_engine_curve_hook(GameEngineCurveHook hook, void *context);
 
+/* Registers the game state's table with the platform layer's settings
+ * files (app_set_game_hooks); called by the process entry. */
+void game_register_app_hooks(void);
+
 /* ------------------------------------------------------------------ */
 /* Car operations                                                      */
 

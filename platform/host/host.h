@@ -16,6 +16,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 /* An open host file, read-only, with its size taken once at opening. */
@@ -38,6 +39,9 @@ HostFile *plat_file_open(const char *path);
 uint64_t plat_file_read_at(HostFile *file, uint64_t offset, void *buffer, uint64_t length);
 uint64_t plat_file_size(const HostFile *file);
 void plat_file_close(HostFile *file); /* null is accepted */
+/* A C stream by UTF-8 path, for the few files read or appended a line at
+ * a time (settings, logs); null for a path that is not valid. */
+FILE *plat_fopen(const char *path, const char *mode);
 
 /* Writes through a temporary sibling, flushed, then atomically replaces
  * the target. */

@@ -1,0 +1,74 @@
+/* The game state registered with the settings files: a state opened by
+ * start-up survives a settings write on its own folder and is left alone
+ * by one on another folder. */
+#include "game/game.h"
+#include "platform/app/config/app_config.h"
+
+#include "tools/fixture/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class GameAppHooks : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        game_register_app_hooks();
+        settings_video_defaults(&settings);
+        video = dir.file("video.ini");
+    }
+    void TearDown() override
+    {
+        app_set_game_hooks(nullptr);
+        save_reset();
+    }
+    /* the marker that tells the tree opened here from a fresh one */
+    int marker()
+    {
+        int32_t value = 0;
+        return save_get_option_ints("marker", &value, 1) ? value : -1;
+    }
+    FixtureTempDir dir;
+    VideoIniSettings settings;
+    std::string video;
+};
+
+} // namespace
+
+TEST_F(GameAppHooks, OpenStateKeepsItsTree)
+{
+    std::string saves = dir.file("saves/"), other = dir.file("other/");
+    save_open_folder(saves.c_str());
+    const int32_t seven = 7;
+    ASSERT_EQ(save_set_option_ints("marker", &seven, 1), 1);
+    EXPECT_EQ(app_save_is_open(), 1);
+
+    EXPECT_EQ(settings_write_video_ini(&settings, video.c_str(), saves.c_str(), 2), 1);
+    EXPECT_STREQ(save_folder(), saves.c_str());
+    EXPECT_EQ(marker(), 7) << "not reopened, not reset";
+
+    EXPECT_EQ(settings_write_video_ini(&settings, video.c_str(), other.c_str(), 2), 0);
+    VideoIniSettings read;
+    EXPECT_EQ(settings_read_video_ini(&read, video.c_str(), other.c_str()), 1);
+    EXPECT_STREQ(save_folder(), saves.c_str()) << "another folder leaves the state alone";
+    EXPECT_EQ(marker(), 7);
+
+    save_open_folder(nullptr); /* saving off */
+    ASSERT_EQ(save_set_option_ints("marker", &seven, 1), 1);
+    EXPECT_EQ(settings_read_video_ini(&read, video.c_str(), saves.c_str()), 1);
+    EXPECT_EQ(marker(), 7) << "a state with saving off is left alone too";
+}
+
+TEST_F(GameAppHooks, ClosedStateStaysClosed)
+{
+    std::string saves = dir.file("saves/");
+    VideoIniSettings read;
+    EXPECT_EQ(settings_read_video_ini(&read, video.c_str(), saves.c_str()), 1);
+    EXPECT_EQ(settings_write_video_ini(&settings, video.c_str(), saves.c_str(), 15), 1);
+    EXPECT_EQ(app_save_is_open(), 0);
+    EXPECT_EQ(save_game_tree(), nullptr);
+}
