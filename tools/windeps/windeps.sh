@@ -131,8 +131,10 @@ write_source_list() {
   local fields='$(REPO_URI) $(RELEASE) $(COMPONENT)'
   local entries
   entries=$(apt-get indextargets --format "$fields" 'Target-Of: deb' 'Origin: Debian' 2>/dev/null | sort -u)
-  # Without the system's lists apt knows no origins; take every entry then.
-  [ -n "$entries" ] || entries=$(apt-get indextargets --format "$fields" 'Target-Of: deb' | sort -u)
+  # Without the system's lists (a machine set up with its lists removed)
+  # apt knows no origins and lists only what it would download: every
+  # entry then, an archive that is not Debian's failing on its own below.
+  [ -n "$entries" ] || entries=$(apt-get indextargets --no-release-info --format "$fields" 'Target-Of: deb' | sort -u)
   [ -n "$entries" ] || die "the system's apt configuration names no Debian archive"
   local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
   local uri release component
@@ -146,8 +148,12 @@ write_source_list() {
   done <<<"$entries" >"$APT_DIR/sources.list.d/kivo-windeps.sources"
 }
 write_source_list
-apt-get "${APT_OPTS[@]}" -qq update >"$LOGS/apt-update.log" 2>&1 \
-  || { cat "$LOGS/apt-update.log" >&2; die "apt-get update failed"; }
+# One archive that cannot be read (another site's, or one down) does not
+# stop the build while the others have the packages.
+if ! apt-get "${APT_OPTS[@]}" -qq update >"$LOGS/apt-update.log" 2>&1; then
+  say "warning: apt-get update failed for some archives:"
+  cat "$LOGS/apt-update.log" >&2
+fi
 
 newest_version() { # versions on standard input, one a line
   local best="" v
@@ -162,7 +168,7 @@ newest_version() { # versions on standard input, one a line
 fetch() {
   local name=$1 pkg=$2 pin=$3 version available
   available=$(apt-cache "${APT_OPTS[@]}" showsrc --only-source "$pkg" 2>/dev/null | sed -n 's/^Version: //p')
-  [ -n "$available" ] || die "the archive has no source package $pkg"
+  [ -n "$available" ] || die "no archive has the source package $pkg (see $LOGS/apt-update.log)"
   if grep -qxF "$pin" <<<"$available"; then
     version=$pin
   else
