@@ -12,6 +12,7 @@
 #include "disc/data/disc_data.h"
 #include "platform/host/host.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -55,7 +56,7 @@ static uint8_t *read_table(const char *arg, uint64_t *out_size)
     const char *from = arg;
 #ifdef _WIN32
     /* "C:/" names a drive, not a path in a volume */
-    if (((arg[0] | 0x20) >= 'a' && (arg[0] | 0x20) <= 'z') && arg[1] == ':')
+    if (isalpha((unsigned char)arg[0]) && arg[1] == ':')
         from = arg + 2;
 #endif
     const char *split = strstr(from, ":/");

@@ -187,7 +187,7 @@ TEST_F(DiscTools, FailedOutputFails)
         FixtureProgram full;
         full.args = c.args;
         full.args.insert(full.args.begin(), c.tool);
-        full.out = fixture_full_device();
+        full.out = "/dev/full"; /* under wine on the drive that maps the host's root */
         full.err = dir.file("full.txt");
         EXPECT_EQ(fixture_run_program(full), 1) << c.args[0];
         std::vector<uint8_t> e = fixture_read_file(full.err);
