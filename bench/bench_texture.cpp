@@ -4,11 +4,16 @@
  * game does) in texels per second, against memcpy of the same output.
  *
  * Reference: memcpy of the decoded RGBA and alpha planes (5 bytes a
- * texel). "x_memcpy" is decode time over that memcpy time; the goal is at
- * most 4.
+ * texel). "x_memcpy" is the fastest decode over the fastest memcpy, both
+ * taken over many runs; the goal is at most 4, on the block paths and
+ * byte-identical to the texel-at-a-time reference, which runs too
+ * ("Reference" cases). Also counts the heap calls and page faults of a
+ * decode.
  */
 #include "disc/asset/disc_asset.h"
 #include "tools/fixture/fixture_tex1.h"
+
+#include "bench/bench_heap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +53,7 @@ static double seconds_of_memcpy(size_t bytes)
 {
     std::vector<uint8_t> src(bytes, 1), dst(bytes);
     double best = 1e9;
-    for (int i = 0; i < 20; i++) {
+    for (int i = 0; i < 500; i++) {
         auto t0 = std::chrono::steady_clock::now();
         memcpy(dst.data(), src.data(), bytes);
         benchmark::DoNotOptimize(dst.data());
@@ -59,30 +64,44 @@ static double seconds_of_memcpy(size_t bytes)
     return best;
 }
 
-static void decode_benchmark(benchmark::State &state, uint32_t format)
+static void decode_benchmark(benchmark::State &state, uint32_t format, int blocks)
 {
     std::vector<uint8_t> file = big_set(format);
     const uint64_t texels = 1024 * 1024;
+    if (asset_tex1_use_blocks(blocks) != blocks) {
+        state.SkipWithError("no block paths on this processor");
+        return;
+    }
     double reference = seconds_of_memcpy(texels * 5);
-    double total = 0;
+    double best = 1e9;
     int64_t runs = 0;
+    BenchHeapCounts sum = {}, at;
     for (auto _ : state) {
+        bench_heap_begin(&at);
         auto t0 = std::chrono::steady_clock::now();
         AssetTexture *t = nullptr;
         int n = asset_decode_tex1(file.data(), file.size(), &t);
         benchmark::DoNotOptimize(t);
         asset_free_textures(t, n);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        bench_heap_end(&at, &sum);
+        best = s < best ? s : best;
         runs++;
         if (n != 1)
             state.SkipWithError("decode failed");
     }
+    asset_tex1_use_blocks(1);
+    double n = runs ? double(runs) : 1.0;
     state.counters["texels_per_s"] = benchmark::Counter(double(texels), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["x_memcpy"] = runs ? (total / double(runs)) / reference : 0.0;
+    state.counters["x_memcpy"] = best / reference;
+    state.counters["allocs"] = double(sum.ours) / n;
+    state.counters["faults"] = double(sum.faults) / n;
 }
 
-static void BM_Tex1Decode8Bit(benchmark::State &state) { decode_benchmark(state, 19); }
-static void BM_Tex1Decode4Bit(benchmark::State &state) { decode_benchmark(state, 20); }
+static void BM_Tex1Decode8Bit(benchmark::State &state) { decode_benchmark(state, 19, 1); }
+static void BM_Tex1Decode4Bit(benchmark::State &state) { decode_benchmark(state, 20, 1); }
+static void BM_Tex1Decode8BitReference(benchmark::State &state) { decode_benchmark(state, 19, 0); }
+static void BM_Tex1Decode4BitReference(benchmark::State &state) { decode_benchmark(state, 20, 0); }
 static void BM_MemcpyOutput(benchmark::State &state)
 {
     const size_t bytes = 1024 * 1024 * 5;
@@ -98,4 +117,6 @@ static void BM_MemcpyOutput(benchmark::State &state)
 BENCHMARK(BM_MemcpyOutput)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tex1Decode8Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tex1Decode4Bit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tex1Decode8BitReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tex1Decode4BitReference)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

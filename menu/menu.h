@@ -143,8 +143,23 @@ void menu_tick(MenuHost *host);
 /* Held buttons of this frame: 1 up, 2 down, 4 left, 8 right, 256 LB,
  * 2048 RB; a direction newly held starts its key repeat. */
 void menu_set_held_directions(MenuHost *host, uint32_t bits);
-/* One navigation input. */
+/* One navigation input (codes 0 to 8). */
 void menu_input(MenuHost *host, MenuInput input);
+/* One keyboard key for the scripts, as its X11 keysym; release 1 for a
+ * key going up. */
+void menu_key_event(MenuHost *host, int32_t keysym, int32_t release);
+/* One mouse event on the 640 x 480 virtual screen. Button codes: 0 motion,
+ * 1 left release, 2 right release, 3 left press, 4 motion with the left
+ * button held; wheel steps (0 none). 1 when the menu used the event. */
+int menu_pointer_input(MenuHost *host, int32_t has_pointer, float x, float y, int32_t button, int32_t wheel);
+/* Moves the current page's focus (null: none). */
+void menu_set_focus(MenuHost *host, UiWidget *widget);
+/* Focuses the widget of that name on the current page and activates it;
+ * 0 when there is none. */
+int menu_activate_widget(MenuHost *host, const char *name);
+/* Tells the current page that its movie has finished; 1 when a movie face
+ * took the notification. */
+int menu_activate_focus(MenuHost *host);
 
 /* ------------------------------------------------------------------ */
 /* Script objects                                                       */
@@ -215,6 +230,8 @@ typedef struct MenuAudioHooks {
     MenuSound *(*sound_create)(void *user, DiscVolume *disc);    /* none */
     void (*sound_destroy)(void *user, MenuSound *sound);         /* nothing */
     void (*jukebox_attach)(void *user, MenuHost *host);          /* nothing */
+    void (*sound_set_volume)(void *user, MenuSound *sound, float volume); /* nothing */
+    int (*sound_play)(void *user, MenuSound *sound, const char *effect);   /* 0: not played */
 } MenuAudioHooks;
 
 typedef struct MenuFrontendHooks {

@@ -131,6 +131,17 @@ void menu_audio_jukebox_attach(MenuHost *host)
         g_audio.jukebox_attach(g_audio.user, host);
 }
 
+void menu_audio_sound_set_volume(MenuSound *sound, float volume)
+{
+    if (sound && g_audio.sound_set_volume)
+        g_audio.sound_set_volume(g_audio.user, sound, volume);
+}
+
+int menu_audio_sound_play(MenuSound *sound, const char *effect)
+{
+    return sound && g_audio.sound_play ? g_audio.sound_play(g_audio.user, sound, effect) : 0;
+}
+
 /* --- front end --- */
 
 void menu_frontend_options_build_screen(const AppSettings *settings, MenuHost *host)

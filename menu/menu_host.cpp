@@ -355,9 +355,7 @@ void menu_close(MenuHost *host)
     free(host->replay_decoder);
     for (uint8_t *table : host->race_tables)
         free(table);
-    for (uint8_t *table : host->car_tables)
-        free(table);
-    for (uint8_t *table : host->color_tables)
+    for (uint8_t *table : host->car_tables.image)
         free(table);
     db_catalog_close(host->car_catalog);
     for (char *car : host->entry_cars)
@@ -368,6 +366,7 @@ void menu_close(MenuHost *host)
      * project's widgets, and names written by scripts point at its texts. */
     adhoc_destroy(host->vm);
     ui_destroy_project(host->ui);
+    free(host->method_cache);
     free(host->watchers);
     free(host->page_entered);
     free(host->page_loaded);

@@ -35,6 +35,41 @@ typedef struct MenuWatcher {
     int32_t ticks;
 } MenuWatcher;
 
+/* The six spec-database images the car natives read, loaded once. */
+enum {
+    MENU_CAR_INDEX,          /* GENERIC_CAR.idi */
+    MENU_CAR_ROWS,           /* GENERIC_CAR.dbt */
+    MENU_CAR_NAMES,          /* CAR_NAME_american.dbt */
+    MENU_CAR_STRINGS,        /* american_StrDB.sdb */
+    MENU_CAR_VARIATION_KEYS, /* CAR_VARIATION_american.dbt */
+    MENU_CAR_VARIATIONS,     /* VARIATIONamerican.dbt */
+    MENU_CAR_TABLE_COUNT
+};
+
+typedef struct MenuCarTables {
+    uint8_t *image[MENU_CAR_TABLE_COUNT];
+    uint64_t size[MENU_CAR_TABLE_COUNT];
+    int32_t loaded; /* set before the reads: a missing file stays missing */
+} MenuCarTables;
+
+/* An actor of the page animations, as far as the scroll-arrow pairing
+ * reads it; the actors' own part owns the list. */
+enum { MENU_ACTOR_FADE = 0 };
+
+typedef struct MenuActor {
+    int32_t kind; /* 0 fade, 1 move, 2 blink, 3 scale, 4 rotate, 5 anchor, 6 chase */
+    AdhocObject *widget; /* the script object of its widget */
+} MenuActor;
+
+/* One row of the option page as it was before the page customisation
+ * moved it. */
+typedef struct MenuOptionRow {
+    UiWidget *row;
+    float y;
+    int32_t visible;
+    char *label; /* heap copy or null */
+} MenuOptionRow;
+
 typedef struct MenuItemUpdate {
     UiWidget *widget;
     int32_t item;
@@ -52,6 +87,8 @@ typedef struct MenuPhotoSettings {
     int32_t preview_width, preview_height; /* later: set by the photo preview */
     int32_t shot_ready;                    /* later: set by the photo shot */
 } MenuPhotoSettings;
+
+typedef struct MenuMethodCache MenuMethodCache;
 
 struct MenuHost {
     DiscVolume *disc;
@@ -115,13 +152,19 @@ struct MenuHost {
     void *replay_decoder;           /* later: freed with free */
     CarCatalog *car_catalog;        /* later */
     uint8_t *race_tables[2];        /* later */
-    uint8_t *car_tables[4];         /* later */
-    uint8_t *color_tables[2];       /* later */
+    MenuCarTables car_tables;
     uint8_t *course_tables[2];      /* later */
     char *entry_cars[MENU_ENTRY_CAR_SLOTS];  /* later */
     uint32_t entry_colors[MENU_ENTRY_CAR_SLOTS];
     int32_t jukebox_library;        /* later: the custom music library is installed */
     int32_t slideshow_shuffle;      /* later */
+
+    MenuActor **actors; /* later: the actors' part fills it */
+    int32_t actor_count;
+    MenuOptionRow *option_rows;
+    int32_t option_row_count;
+    UiWidget *option_row_container;
+    MenuMethodCache *method_cache; /* the widget methods' names and natives, made on first read */
 
     MenuPhotoSettings photo;
     float photo_params[MENU_PHOTO_PARAM_COUNT];
@@ -164,6 +207,8 @@ int menu_showroom_read_photo_params(DiscVolume *disc, float out[MENU_PHOTO_PARAM
 MenuSound *menu_audio_sound_create(DiscVolume *disc);
 void menu_audio_sound_destroy(MenuSound *sound);
 void menu_audio_jukebox_attach(MenuHost *host);
+void menu_audio_sound_set_volume(MenuSound *sound, float volume);
+int menu_audio_sound_play(MenuSound *sound, const char *effect);
 void menu_frontend_options_build_screen(const AppSettings *settings, MenuHost *host);
 
 /* ------------------------------------------------------------------ */
@@ -231,6 +276,186 @@ void menu_run_watchers(MenuHost *host);
 void menu_run_events(MenuHost *host);
 
 /* ------------------------------------------------------------------ */
+/* Widget copies (menu_widget_copy.cpp)                                */
+
+/* The widget behind a native's self object, or null. */
+UiWidget *menu_self_widget(AdhocObject *self);
+/* After `copy` was made from `source` (same shape): the source objects'
+ * script members onto the copy's objects, child members re-pointed to the
+ * copy's children, nil members dropped. */
+void menu_copy_script_state(MenuHost *host, UiWidget *source, UiWidget *copy);
+/* `doCopy` and `getDeepCopy`: a parentless copy's object, or the error
+ * "doCopy failed". */
+int32_t menu_native_widget_copy(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+
+/* ------------------------------------------------------------------ */
+/* Navigation, focus, pointer and value widgets                        */
+
+enum { MENU_FOCUS_LIST_MAX = 512 };
+
+/* The X11 keysyms the scripts see. */
+enum {
+    MENU_KEY_RETURN = 0xFF0D,
+    MENU_KEY_PAUSE = 0xFF13,
+    MENU_KEY_ESCAPE = 0xFF1B,
+    MENU_KEY_LEFT = 0xFF51,
+    MENU_KEY_UP = 0xFF52,
+    MENU_KEY_RIGHT = 0xFF53,
+    MENU_KEY_DOWN = 0xFF54,
+    MENU_KEY_INSERT = 0xFF63,
+    MENU_KEY_KP_ENTER = 0xFF8D,
+};
+
+void menu_validate_focus(MenuHost *host);
+/* Ends a deferral period once the page-entry level is back at 0. */
+void menu_flush_focus_events(MenuHost *host);
+void menu_change_focus(MenuHost *host, UiWidget *widget);
+void menu_widget_set_index(MenuHost *host, UiWidget *widget, int32_t index);
+/* The widget methods of the read hook. A method name (interned, as the
+ * hook receives it) has a row, -1 for other names; no method has the name
+ * of a property. The kinds' own, "defined" and "setColor" come before the
+ * child lookup, the rest after it; 0 when the widget's kind has no such
+ * method. Every read binds the native afresh. */
+int32_t menu_widget_method_row(MenuHost *host, const char *name);
+int menu_widget_early_method(MenuHost *host, AdhocObject *object, UiWidget *widget, int32_t row, AdhocValue *out);
+int menu_widget_method(MenuHost *host, AdhocObject *object, UiWidget *widget, int32_t row, AdhocValue *out);
+void menu_update_progress_faces(MenuHost *host, UiWidget *root);
+void menu_release_option_rows(MenuHost *host);
+
+/* Sound cue N: not while the host is silent; "unsupported sound: %s"
+ * when it cannot be played. */
+void menu_sound_cue(MenuHost *host, const char *name);
+/* The page root's `navigate_sound`, "cursor" without one. */
+void menu_navigate_sound(MenuHost *host);
+
+/* The widget and every ancestor visible and sensitive. */
+int menu_chain_visible(const UiWidget *widget);
+int menu_kind_is(const UiWidget *widget, const char *kind);
+int menu_layout_name_is(MenuHost *host, const char *name);
+/* The value's text as scripts print it ("nil", "true", "%g", "%lld"), cut
+ * to the buffer. */
+const char *menu_script_text(const AdhocValue *value, char *buffer, size_t size);
+/* Calls member `name` of `object`: 1 called, 0 absent or nil, -1 after a
+ * script error (reported as "menu: <label>.<name> stopped with an error"). */
+int menu_call_member(MenuHost *host, AdhocObject *object, const char *label, const char *name, int32_t argc,
+                     const AdhocValue *argv, AdhocValue *out);
+/* `onValueChanged` (context[, value]) of a widget; with_value 0 leaves
+ * the value out. */
+void menu_value_changed(MenuHost *host, UiWidget *widget, int with_value, int32_t value);
+/* The script event {widget, keysym, port 0} of a source widget. */
+AdhocObject *menu_event_object(MenuHost *host, UiWidget *source, int32_t keysym);
+int menu_send_event(MenuHost *host, UiWidget *target, UiWidget *source, const char *handler, int32_t keysym,
+                    int32_t argc, AdhocValue *result);
+/* onFocusLeave / onLeave, onFocusEnter / onEnter (fallback optional). */
+void menu_send_leave(MenuHost *host, UiWidget *widget);
+void menu_send_enter(MenuHost *host, UiWidget *widget, int with_fallback);
+int menu_key_to_scripts(MenuHost *host, int32_t keysym, int32_t release);
+int menu_finish_movie_face(MenuHost *host, UiWidget *widget);
+
+int menu_widget_can_focus(const UiWidget *widget);
+void menu_collect_focusable(UiWidget *widget, UiWidget **list, int32_t *count);
+int32_t menu_nav_search(UiWidget *page_root, UiWidget **list, int32_t count, int32_t current, int32_t direction);
+void menu_list_focus_callback(MenuHost *host, UiWidget *list, int32_t old_index);
+void menu_scroll_into_view(UiWidget *widget, int immediate);
+float menu_get_cursor_speed_ratio(MenuHost *host);
+void menu_reset_route_cursor(MenuHost *host);
+int32_t menu_index_in_parent_of_kind(const UiWidget *widget, const char *parent_kind);
+
+void menu_set_hover(MenuHost *host, UiWidget *widget);
+int menu_pointer_hits(MenuHost *host, UiWidget *widget, float x, float y);
+int menu_pointer_set_value(MenuHost *host, UiWidget *widget, float x, float y);
+void menu_pointer_wheel(MenuHost *host, UiWidget *hit, float x, float y, int32_t wheel);
+int menu_value_widget_input(MenuHost *host, UiWidget *widget, int32_t action);
+/* menu_input with the pointer's origin flag set around it. */
+void menu_pointer_action(MenuHost *host, int32_t code);
+
+/* Tooltips and text entry */
+const char *menu_tooltip_text(MenuHost *host, int32_t page, UiWidget *widget);
+void menu_show_tooltip(MenuHost *host, int32_t page, UiWidget *widget);
+/* The text of the first ToolTipFace of the subtree (the widget first,
+ * depth first), null when it has none. */
+const char *menu_find_tooltip_text(UiWidget *widget);
+UiWidget *menu_find_widget(UiWidget *widget, const char *name);
+int menu_is_network_entry(MenuHost *host, UiWidget *widget);
+
+/* Services for widgets */
+CarCatalog *menu_get_catalog(MenuHost *host);
+MenuActor *menu_find_arrow_partner(MenuHost *host, MenuActor *actor);
+int menu_is_arrow_partner(MenuHost *host, MenuActor *actor);
+
+/* Colours and the car tables */
+typedef struct CarColorEntry {
+    uint32_t number;
+    const char *name; /* in the host's string table */
+    uint8_t r, g, b;
+    int32_t style; /* 1 or 2 */
+    uint8_t raw[16];
+} CarColorEntry;
+
+void menu_load_car_tables(MenuHost *host);
+int32_t menu_car_color_list(MenuHost *host, const char *label, CarColorEntry *out, int32_t capacity);
+
+/* Script natives of these parts (the registration table and the method
+ * table bind them) */
+int32_t menu_native_key_event(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
+int32_t menu_native_color(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                          AdhocValue *out);
+int32_t menu_native_set_color(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
+int32_t menu_native_translate(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
+int32_t menu_native_prelight_widget(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                    AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_text_entry(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+int32_t menu_native_set_index(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
+int32_t menu_native_focus(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                          AdhocValue *out);
+int32_t menu_native_focused_widget(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                   AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_set_focus(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
+
+/* Widget tree natives (menu_tree.cpp, menu_item_list.cpp) */
+int32_t menu_native_append_child(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_native_insert_child(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_native_move_to_last(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_native_remove_child(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_native_clear_children(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
+int32_t menu_native_clear_window(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_native_child_at(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out);
+int32_t menu_native_interpolate_y(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                  AdhocValue *out);
+int32_t menu_native_set_item_active(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                    AdhocValue *out);
+int32_t menu_native_set_insensitive(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                    AdhocValue *out);
+int32_t menu_native_option_items(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_native_defined(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                            AdhocValue *out);
+int32_t menu_native_set_image_path(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
+int32_t menu_native_is_closed(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
+int32_t menu_native_adjust_scale(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_native_adjust_size(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+int32_t menu_native_item_list(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
+
+/* ------------------------------------------------------------------ */
 /* Calls into later menu parts (menu_pending.cpp): each gives its part's
  * nothing-answer until that part replaces it.                         */
 
@@ -242,28 +467,20 @@ void menu_add_mod_cars(MenuHost *host);
 void menu_load_slide_playlist(MenuHost *host);
 void menu_load_bgm_playlist(MenuHost *host);
 void menu_store_slide_playlist(MenuHost *host);
-void menu_release_option_rows(MenuHost *host);
 void menu_update_option_rows(MenuHost *host, UiWidget *root);
 void menu_slideshow_tick(MenuHost *host);
 void menu_forget_slideshow_host(MenuHost *host);
 void menu_logger_tick(MenuHost *host);
 void menu_step_actors(MenuHost *host, float seconds);
-void menu_update_progress_faces(MenuHost *host, UiWidget *root);
-void menu_validate_focus(MenuHost *host);
-void menu_flush_focus_events(MenuHost *host);
-void menu_change_focus(MenuHost *host, UiWidget *widget);
-void menu_widget_set_index(MenuHost *host, UiWidget *widget, int32_t index);
 void menu_request_music(MenuHost *host, const char *name);
 void menu_adjust_front_pages(MenuHost *host, int32_t page);
 void menu_setup_jukebox_page(MenuHost *host, UiWidget *root);
 void menu_fill_jukebox_lists(MenuHost *host, UiWidget *root);
 void menu_show_storage_busy(MenuHost *host, int on);
 int menu_is_race_command(MenuHost *host);
-/* the widget methods of the read hook: "defined" and "setColor" before
- * the child lookup, the rest after it; 0 when the name is no method */
-int menu_widget_early_method(MenuHost *host, AdhocObject *object, UiWidget *widget, const char *name,
-                             AdhocValue *out);
-int menu_widget_method(MenuHost *host, AdhocObject *object, UiWidget *widget, const char *name, AdhocValue *out);
+/* the attract demo: counting its movies, and interrupted by the player */
+int menu_demo_counting_movies(void);
+void menu_mark_demo_interrupted(void);
 /* the CarFace properties: the car-model object, and what a write of
  * "action_type", "wing", "wheel", "car_garage" or "car_code" does */
 int menu_car_face_model(MenuHost *host, UiWidget *widget, AdhocValue *out);

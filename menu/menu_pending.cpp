@@ -1,8 +1,8 @@
 /*
  * menu_pending.cpp: the host's calls into menu parts that are not built
  * yet, each giving the answer that part gives when it has nothing to do:
- * no options table, no career natives, no focus changes, no playlists,
- * no music, no actors, no widget methods. A part that
+ * no options table, no career natives, no playlists, no music, no
+ * actors, no CarFace models, no attract demo. A part that
  * lands removes its entries here and defines them in its own file.
  *
  * The shared nil native serves every script native of those parts in the
@@ -20,7 +20,6 @@ int32_t menu_native_nil(AdhocContext *ctx, AdhocObject *self, void *data, int32_
 /* game options */
 void menu_apply_game_options(MenuHost *host) {}
 void menu_save_game_options(MenuHost *host) {}
-void menu_release_option_rows(MenuHost *host) {}
 void menu_update_option_rows(MenuHost *host, UiWidget *root) {}
 
 /* career natives, mod cars */
@@ -38,18 +37,10 @@ void menu_setup_jukebox_page(MenuHost *host, UiWidget *root) {}
 void menu_fill_jukebox_lists(MenuHost *host, UiWidget *root) {}
 void menu_request_music(MenuHost *host, const char *name) {}
 
-/* data logger, actors, progress faces, front-page adjustments */
+/* data logger, actors, front-page adjustments */
 void menu_logger_tick(MenuHost *host) {}
 void menu_step_actors(MenuHost *host, float seconds) {}
-void menu_update_progress_faces(MenuHost *host, UiWidget *root) {}
 void menu_adjust_front_pages(MenuHost *host, int32_t page) {}
-
-/* navigation, focus and value widgets */
-void menu_input(MenuHost *host, MenuInput input) {}
-void menu_validate_focus(MenuHost *host) {}
-void menu_flush_focus_events(MenuHost *host) {}
-void menu_change_focus(MenuHost *host, UiWidget *widget) {}
-void menu_widget_set_index(MenuHost *host, UiWidget *widget, int32_t index) {}
 
 /* storage indicator, menu commands */
 void menu_show_storage_busy(MenuHost *host, int on) {}
@@ -59,18 +50,15 @@ int menu_is_race_command(MenuHost *host)
     return 0;
 }
 
-/* widget methods and CarFace properties */
-int menu_widget_early_method(MenuHost *host, AdhocObject *object, UiWidget *widget, const char *name,
-                             AdhocValue *out)
+/* the attract demo */
+int menu_demo_counting_movies(void)
 {
     return 0;
 }
 
-int menu_widget_method(MenuHost *host, AdhocObject *object, UiWidget *widget, const char *name, AdhocValue *out)
-{
-    return 0;
-}
+void menu_mark_demo_interrupted(void) {}
 
+/* CarFace properties */
 int menu_car_face_model(MenuHost *host, UiWidget *widget, AdhocValue *out)
 {
     return 0;

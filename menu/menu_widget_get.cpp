@@ -190,12 +190,13 @@ static int menu_get_kind(MenuHost *host, AdhocObject *object, UiWidget *w, const
         return menu_get_slider_bar(ctx, w, name, out);
     if (IS(kind, "PhotoMapWindow"))
         return menu_get_photo_map(host, name, out);
-    int album = IS(host->name, "labomode") || IS(host->name, "photo_save");
-    if ((IS(kind, "SlideShowFace") || (album && IS(kind, "PhotoRenderFace"))) && IS(name, "shuffle")) {
+    int photo_render = IS(kind, "PhotoRenderFace");
+    if ((IS(kind, "SlideShowFace") || (photo_render && (IS(host->name, "labomode") || IS(host->name, "photo_save")))) &&
+        IS(name, "shuffle")) {
         adhoc_make_int(out, host->slideshow_shuffle);
         return 1;
     }
-    if (IS(kind, "PhotoRenderFace"))
+    if (photo_render)
         return menu_get_photo_render(host, name, out);
     if (IS(kind, "ModelFace")) {
         if (IS(name, "target_mode"))
@@ -342,20 +343,23 @@ int32_t menu_widget_get(AdhocContext *ctx, AdhocObject *object, const char *name
     MenuHost *host = menu_host_of(ctx);
     if (!w || !host || !name)
         return 0;
-    if (menu_get_kind(host, object, w, name, out))
+    /* no method has the name of a property: a method name skips the
+     * property steps */
+    int32_t method = menu_widget_method_row(host, name);
+    if (method < 0 && menu_get_kind(host, object, w, name, out))
         return 1;
-    if (IS(name, "color") || IS(name, "shadow_color")) {
+    if (method < 0 && (IS(name, "color") || IS(name, "shadow_color"))) {
         menu_get_color(ctx, w, IS(name, "shadow_color"), out);
         return 1;
     }
-    if (menu_widget_early_method(host, object, w, name, out))
+    if (method >= 0 && menu_widget_early_method(host, object, w, method, out))
         return 1;
     UiWidget *child = ui_find_child(w, name);
     if (child) {
         adhoc_make_object_value(out, menu_widget_object(host, child));
         return 1;
     }
-    if (menu_get_general(host, w, name, out) || menu_widget_method(host, object, w, name, out))
+    if (method >= 0 ? menu_widget_method(host, object, w, method, out) : menu_get_general(host, w, name, out))
         return 1;
     double number[2];
     if (ui_node_numbers(w->node, name, number, 2) == 1) {

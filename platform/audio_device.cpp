@@ -335,9 +335,9 @@ void audio_fade_music(float seconds)
 {
     if (!audio_device)
         return;
+    /* a fade shorter than one frame truncates to 0 frames: no fade at all,
+     * the music plays on */
     uint64_t frames = seconds > 0.0f && seconds < 60.0f ? (uint64_t)(seconds * (float)AUDIO_RATE) : 1;
-    if (frames == 0)
-        frames = 1;
     SDL_LockAudioDevice(audio_device);
     fade_remaining = fade_total = frames;
     SDL_UnlockAudioDevice(audio_device);

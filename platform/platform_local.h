@@ -91,8 +91,9 @@ extern VideoScreen video_screen;
 void video_recompute_mapping(void);
 /* Sets the current target size and recomputes the mapping. */
 void video_set_target_size(int width, int height);
-/* The batch's stream buffer and vertex array, bound for one more draw. */
-void video_batch_bind_stream(const QuadVertex *vertices, int count);
+/* Draws quads (four corners each, in corner order) through the batch's
+ * stream buffer, vertex array and index list with the bound program. */
+void video_batch_draw_stream(const QuadVertex *corners, int quads);
 /* Draw calls and quads of the 2D layer (the profile and tests read them). */
 void video_profile_count_draw(uint64_t quads);
 void video_batch_counters(uint64_t *draws, uint64_t *quads);

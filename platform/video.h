@@ -105,6 +105,8 @@
     X(void, kivo_glDepthMask, (GLboolean flag))                                                              \
     X(void, kivo_glDisable, (GLenum cap))                                                                    \
     X(void, kivo_glDrawArrays, (GLenum mode, GLint first, GLsizei count))                                    \
+    X(void, kivo_glDrawRangeElements,                                                                        \
+      (GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type, const void *indices))              \
     X(void, kivo_glFinish, (void))                                                                           \
     X(void, kivo_glFrontFace, (GLenum mode))                                                                 \
     X(void, kivo_glGenTextures, (GLsizei n, GLuint *textures))                                               \
@@ -138,7 +140,7 @@ typedef struct GlTable {
 } GlTable;
 #undef KIVO_GL_FIELD
 
-enum { KIVO_GL_REQUIRED_ENTRIES = 87 };
+enum { KIVO_GL_REQUIRED_ENTRIES = 88 };
 
 /* Every GL call of the program goes through this table. */
 extern GlTable gl;

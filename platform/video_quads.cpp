@@ -121,12 +121,17 @@ struct UiProgram {
     int kind_value, filter_value;
 };
 
+/* A batch is full when six more vertices a quad would pass the vertex
+ * limit (those are the flush points the profile counts), but each quad is
+ * stored as its four corners and drawn through one shared index list. */
+enum { BATCH_QUADS = VIDEO_BATCH_VERTICES / 6 };
+
 static UiProgram ui_program;
-static GLuint stream_vao, stream_vbo;
+static GLuint stream_vao, stream_vbo, stream_indices;
 static GLuint white_texture;
 
-static QuadVertex batch[VIDEO_BATCH_VERTICES];
-static int batch_count;
+static QuadVertex batch[BATCH_QUADS * 4];
+static int batch_quads;
 static GLuint batch_texture;
 static int batch_kind;
 
@@ -154,7 +159,18 @@ int video_batch_create(void)
     gl.glBindVertexArray(stream_vao);
     gl.glGenBuffers(1, &stream_vbo);
     gl.glBindBuffer(GL_ARRAY_BUFFER, stream_vbo);
-    gl.glBufferData(GL_ARRAY_BUFFER, sizeof batch, NULL, GL_STREAM_DRAW);
+    gl.glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)VIDEO_BATCH_VERTICES * (GLsizeiptr)sizeof(QuadVertex), NULL,
+                    GL_STREAM_DRAW);
+    /* corners 0, 1, 2 and 2, 1, 3 of every quad; the vertex array keeps
+     * the binding */
+    static uint16_t indices[BATCH_QUADS * 6];
+    static const uint16_t corner[6] = {0, 1, 2, 2, 1, 3};
+    for (int q = 0; q < BATCH_QUADS; q++)
+        for (int k = 0; k < 6; k++)
+            indices[q * 6 + k] = (uint16_t)(q * 4 + corner[k]);
+    gl.glGenBuffers(1, &stream_indices);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream_indices);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
     vk_mark_pass("ui");
     gl.glEnableVertexAttribArray(0);
     gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (const void *)0);
@@ -170,7 +186,7 @@ int video_batch_create(void)
     gl.kivo_glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     gl.kivo_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.kivo_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    batch_count = 0;
+    batch_quads = 0;
     batch_texture = 0;
     batch_kind = 0;
     return 1;
@@ -189,13 +205,15 @@ void video_batch_release(void)
         gl.glDeleteProgram(ui_program.program);
     if (stream_vbo)
         gl.glDeleteBuffers(1, &stream_vbo);
+    if (stream_indices)
+        gl.glDeleteBuffers(1, &stream_indices);
     if (stream_vao)
         gl.glDeleteVertexArrays(1, &stream_vao);
     if (white_texture)
         gl.kivo_glDeleteTextures(1, &white_texture);
     memset(&ui_program, 0, sizeof ui_program);
-    stream_vbo = stream_vao = white_texture = 0;
-    batch_count = 0;
+    stream_vbo = stream_vao = stream_indices = white_texture = 0;
+    batch_quads = 0;
 }
 
 void video_profile_count_draw(uint64_t quads)
@@ -429,16 +447,19 @@ static void picture_viewport(void)
     gl.kivo_glViewport((int)s->picture_x, (int)s->y_off, (int)(s->picture_w + 0.5f), (int)(s->sy * s->vh + 0.5f));
 }
 
-void video_batch_bind_stream(const QuadVertex *vertices, int count)
+/* The vertex range spares the driver a pass over the indices for their
+ * bounds. */
+void video_batch_draw_stream(const QuadVertex *corners, int quads)
 {
     gl.glBindVertexArray(stream_vao);
     gl.glBindBuffer(GL_ARRAY_BUFFER, stream_vbo);
-    gl.glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)count * (GLsizeiptr)sizeof(QuadVertex), vertices);
+    gl.glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)quads * 4 * (GLsizeiptr)sizeof(QuadVertex), corners);
+    gl.kivo_glDrawRangeElements(GL_TRIANGLES, 0, (GLuint)quads * 4 - 1, quads * 6, GL_UNSIGNED_SHORT, (const void *)0);
 }
 
 void video_flush_quads(void)
 {
-    if (batch_count == 0)
+    if (batch_quads == 0)
         return;
     const VideoScreen *s = &video_screen;
     uint64_t start = video_state.profiling ? plat_now_ns() : 0;
@@ -498,10 +519,9 @@ void video_flush_quads(void)
             gl.kivo_glDisable(GL_SCISSOR_TEST);
         }
     }
-    video_batch_bind_stream(batch, batch_count);
-    gl.kivo_glDrawArrays(GL_TRIANGLES, 0, batch_count);
-    video_profile_count_draw((uint64_t)batch_count / 6);
-    batch_count = 0;
+    video_batch_draw_stream(batch, batch_quads);
+    video_profile_count_draw((uint64_t)batch_quads);
+    batch_quads = 0;
     vk_mark_pass("ui_end");
     if (video_state.profiling)
         video_profile_add(VIDEO_BUCKET_UI, plat_now_ns() - start);
@@ -515,11 +535,50 @@ static uint32_t pack_colour(const uint8_t *c)
     return v;
 }
 
+/* The batch's place for one more quad of this texture and kind, after
+ * flushing when the quad cannot join the batch. */
+static QuadVertex *batch_slot(GLuint texture, int kind)
+{
+    if (texture != batch_texture || kind != batch_kind || batch_quads == BATCH_QUADS) {
+        video_flush_quads();
+        batch_texture = texture;
+        batch_kind = kind;
+    }
+    return batch + 4 * batch_quads++;
+}
+
+static void put_vertex(QuadVertex *v, float x, float y, float u, float t, uint32_t colour)
+{
+    v->x = x;
+    v->y = y;
+    v->u = u;
+    v->v = t;
+    memcpy(v->colour, &colour, 4);
+}
+
+/* Dropped when it lies wholly outside the screen and its margins, or when
+ * every corner is transparent and no constant alpha applies. */
+static int quad_culled(float min_x, float max_x, float min_y, float max_y, const uint32_t colour[4])
+{
+    const VideoScreen *s = &video_screen;
+    if (max_x < -s->m || min_x > s->vw + s->m || max_y < 0.0f || min_y > s->vh)
+        return 1;
+    return s->constant_alpha < 0.0f && ((colour[0] | colour[1] | colour[2] | colour[3]) & 0xFF000000u) == 0;
+}
+
+/* An image quad spanning the whole virtual width reaches the picture
+ * edges: its left corners are not shifted, its right ones twice. */
+static int spans_virtual_width(int kind, float left_top, float left_bottom, float right_top, float right_bottom)
+{
+    float vw = video_screen.vw;
+    return kind == 0 && fabsf(left_top) < 0.01f && fabsf(left_bottom) < 0.01f && fabsf(right_top - vw) < 0.01f &&
+           fabsf(right_bottom - vw) < 0.01f;
+}
+
 /* Corners 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right. */
 static void append_quad(GLuint texture, int kind, const float x[4], const float y[4], const float u[4],
                         const float v[4], const uint32_t colour[4])
 {
-    const VideoScreen *s = &video_screen;
     float min_x = x[0], max_x = x[0], min_y = y[0], max_y = y[0];
     for (int i = 1; i < 4; i++) {
         min_x = x[i] < min_x ? x[i] : min_x;
@@ -527,32 +586,40 @@ static void append_quad(GLuint texture, int kind, const float x[4], const float 
         min_y = y[i] < min_y ? y[i] : min_y;
         max_y = y[i] > max_y ? y[i] : max_y;
     }
-    if (max_x < -s->m || min_x > s->vw + s->m || max_y < 0.0f || min_y > s->vh)
+    if (quad_culled(min_x, max_x, min_y, max_y, colour))
         return;
-    if (s->constant_alpha < 0.0f && ((colour[0] | colour[1] | colour[2] | colour[3]) & 0xFF000000u) == 0)
+    float m = video_screen.m, left = m, right = m;
+    if (spans_virtual_width(kind, x[0], x[2], x[1], x[3])) {
+        left = 0.0f;
+        right = 2.0f * m;
+    }
+    QuadVertex *out = batch_slot(texture, kind);
+    put_vertex(&out[0], x[0] + left, y[0], u[0], v[0], colour[0]);
+    put_vertex(&out[1], x[1] + right, y[1], u[1], v[1], colour[1]);
+    put_vertex(&out[2], x[2] + left, y[2], u[2], v[2], colour[2]);
+    put_vertex(&out[3], x[3] + right, y[3], u[3], v[3], colour[3]);
+}
+
+/* The common upright quad, corner by corner as append_quad would take it
+ * (the order of the comparisons keeps its answers for NaN too). */
+static void axis_quad(VideoTexture *tex, int kind, float x, float y, float w, float h, float s0, float t0, float s1,
+                      float t1, const uint32_t colour[4])
+{
+    float x1 = x + w, y1 = y + h;
+    float min_x = x1 < x ? x1 : x, max_x = x1 > x ? x1 : x;
+    float min_y = y1 < y ? y1 : y, max_y = y1 > y ? y1 : y;
+    if (quad_culled(min_x, max_x, min_y, max_y, colour))
         return;
-    if (texture != batch_texture || kind != batch_kind || batch_count + 6 > VIDEO_BATCH_VERTICES) {
-        video_flush_quads();
-        batch_texture = texture;
-        batch_kind = kind;
+    float m = video_screen.m, left = m, right = m;
+    if (spans_virtual_width(kind, x, x, x1, x1)) {
+        left = 0.0f;
+        right = 2.0f * m;
     }
-    float shift[4] = {s->m, s->m, s->m, s->m};
-    if (kind == 0 && fabsf(x[0]) < 0.01f && fabsf(x[2]) < 0.01f && fabsf(x[1] - s->vw) < 0.01f &&
-        fabsf(x[3] - s->vw) < 0.01f) {
-        shift[0] = shift[2] = 0.0f;
-        shift[1] = shift[3] = 2.0f * s->m;
-    }
-    static const int order[6] = {0, 1, 2, 2, 1, 3};
-    QuadVertex *out = batch + batch_count;
-    for (int i = 0; i < 6; i++) {
-        int c = order[i];
-        out[i].x = x[c] + shift[c];
-        out[i].y = y[c];
-        out[i].u = u[c];
-        out[i].v = v[c];
-        memcpy(out[i].colour, &colour[c], 4);
-    }
-    batch_count += 6;
+    QuadVertex *out = batch_slot(tex ? tex->name : 0, kind);
+    put_vertex(&out[0], x + left, y, s0, t0, colour[0]);
+    put_vertex(&out[1], x1 + right, y, s1, t0, colour[1]);
+    put_vertex(&out[2], x + left, y1, s0, t1, colour[2]);
+    put_vertex(&out[3], x1 + right, y1, s1, t1, colour[3]);
 }
 
 static void widen_full_width(const VideoTexture *tex, float *x, float *w)
@@ -563,16 +630,6 @@ static void widen_full_width(const VideoTexture *tex, float *x, float *w)
     float f = (2.0f * s->m + s->vw) / s->vw;
     *x = (*x - s->vw * 0.5f) * f + s->vw * 0.5f;
     *w *= f;
-}
-
-static void axis_quad(VideoTexture *tex, int kind, float x, float y, float w, float h, float s0, float t0, float s1,
-                      float t1, const uint32_t colour[4])
-{
-    const float xs[4] = {x, x + w, x, x + w};
-    const float ys[4] = {y, y, y + h, y + h};
-    const float us[4] = {s0, s1, s0, s1};
-    const float vs[4] = {t0, t0, t1, t1};
-    append_quad(tex ? tex->name : 0, kind, xs, ys, us, vs, colour);
 }
 
 void video_draw_quad(VideoTexture *tex, float x, float y, float w, float h, float s0, float t0, float s1, float t1,
@@ -666,7 +723,7 @@ void video_fill_quad_points(const float points[8], const uint8_t *colour)
 /* Texture (un)binding must not leave a stale batch drawing with it. */
 void video_batch_forget_texture(GLuint name)
 {
-    if (batch_count && batch_texture == name)
+    if (batch_quads && batch_texture == name)
         video_flush_quads();
     if (batch_texture == name)
         batch_texture = 0;
@@ -735,14 +792,10 @@ void video_draw_clut_image(VideoTexture *tex, float x, float y, float w, float h
     float x0 = x + s->m, x1 = x + w + s->m;
     const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y, y, y + h, y + h};
     const float us[4] = {0, 1, 0, 1}, vs[4] = {1, 1, 0, 0};
-    static const int order[6] = {0, 1, 2, 2, 1, 3};
-    QuadVertex quad[6];
-    for (int i = 0; i < 6; i++) {
-        int c = order[i];
-        quad[i] = QuadVertex{xs[c], ys[c], us[c], vs[c], {255, 255, 255, 255}};
-    }
-    video_batch_bind_stream(quad, 6);
-    gl.kivo_glDrawArrays(GL_TRIANGLES, 0, 6);
+    QuadVertex quad[4];
+    for (int c = 0; c < 4; c++)
+        quad[c] = QuadVertex{xs[c], ys[c], us[c], vs[c], {255, 255, 255, 255}};
+    video_batch_draw_stream(quad, 1);
     video_profile_count_draw(1);
 }
 

@@ -13,10 +13,10 @@ static void set_texture_params(void)
     gl.kivo_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+/* Only a handle that cannot be had gives null: a texture of no size is a
+ * texture without an image, which draws as GL's incomplete texture. */
 VideoTexture *video_create_texture_ex(int width, int height, const uint8_t *rgba, int full_width)
 {
-    if (width < 1 || height < 1)
-        return NULL;
     VideoTexture *tex = (VideoTexture *)calloc(1, sizeof *tex);
     if (!tex)
         return NULL;

@@ -224,6 +224,7 @@ struct UiWidget {
     int32_t audio_track;
     double flash_time;
     char *flash_path, *image_path, *text, *key;
+    char *tooltip_key; /* set by code that builds widgets at run time; null: the layout's */
     char *prompt_text, *prompt_source;
     int32_t prompt_style_used;
     char *wrapped_text, *wrap_source;

@@ -35,7 +35,7 @@ void ui_free_widget(UiWidget *w)
         return;
     char **strings[] = {&w->model_path, &w->movie_name, &w->flash_path, &w->image_path, &w->text,
                         &w->key, &w->prompt_text, &w->prompt_source, &w->wrapped_text, &w->wrap_source,
-                        &w->car_wing, &w->car_wheel, &w->car_code};
+                        &w->car_wing, &w->car_wheel, &w->car_code, &w->tooltip_key};
     for (char **s : strings)
         free(*s);
     free(w->graph_points);
@@ -129,9 +129,10 @@ static void ui_widget_set_page(UiWidget *w, int32_t page)
         ui_widget_set_page(w->children[i], page);
 }
 
+/* From the end: lists drop their items from the last one. */
 static void ui_widget_remove_child(UiWidget *parent, UiWidget *child)
 {
-    for (int32_t i = 0; i < parent->child_count; i++) {
+    for (int32_t i = parent->child_count - 1; i >= 0; i--) {
         if (parent->children[i] != child)
             continue;
         memmove(&parent->children[i], &parent->children[i + 1],
@@ -197,7 +198,7 @@ UiWidget *ui_clone_widget(UiProject *project, const UiWidget *source)
 
     char **owned[] = {&c->movie_name, &c->model_path, &c->flash_path, &c->image_path,
                       &c->car_wing,   &c->car_wheel,  &c->car_code,   &c->text,
-                      &c->key};
+                      &c->key,        &c->tooltip_key};
     for (char **s : owned)
         *s = ui_strdup(*s);
     c->car_records = (uint8_t *)ui_duplicate_bytes(source->car_records,

@@ -12,8 +12,9 @@
  * textures. Course surfaces are views over the caller's file bytes.
  *
  * Decoders take whole file images, check every offset and count against
- * the image size and return nothing on a failed check. They keep no
- * global state, so several decodes may run at once on different threads.
+ * the image size and return nothing on a failed check. Several decodes
+ * may run at once on different threads: the Tex1 decoder's emulated
+ * memory is kept per thread.
  */
 #ifndef KIVO_DISC_ASSET_DISC_ASSET_H
 #define KIVO_DISC_ASSET_DISC_ASSET_H
@@ -87,6 +88,14 @@ uint32_t asset_gs_nibble4(uint32_t x, uint32_t y);    /* nibble in a 4-bit block
 uint32_t asset_gs_address32(uint32_t block, uint32_t buffer_width, uint32_t x, uint32_t y);
 uint32_t asset_gs_address8(uint32_t block, uint32_t buffer_width, uint32_t x, uint32_t y);
 uint32_t asset_gs_address4(uint32_t block, uint32_t buffer_width, uint32_t x, uint32_t y);
+
+/* Writing and reading whole blocks at a time gives the same bytes as the
+ * texel-at-a-time reference. Levels: 0 keeps the decoder to the
+ * reference, 1 allows the block paths (SSSE3) where the processor has
+ * them, which is the default; the answer is the level in use afterwards.
+ * For tests and benchmarks that compare them; the setting is the
+ * process's. */
+int asset_tex1_use_blocks(int level);
 
 /* ---- picture archives ---- */
 

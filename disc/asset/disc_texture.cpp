@@ -11,9 +11,15 @@
  *
  * Each layout address splits into a row part and a column part that add
  * up; loops compute the column parts of a row once, so a texel costs one
- * add and a mask.
+ * add and a mask. That texel-at-a-time code is the reference; where the
+ * processor allows, disc_texture_blocks.cpp moves whole blocks instead.
+ *
+ * Each thread keeps its emulated memory between decodes and zeroes again
+ * only the pages the last decode wrote, which leaves it all zero at the
+ * start of every decode as before.
  */
 #include "disc/asset/disc_asset.h"
+#include "disc/asset/disc_texture_local.h"
 #include "platform/host/host.h"
 
 #include <stdlib.h>
@@ -177,6 +183,10 @@ int asset_write_graphics_memory(uint8_t *memory, const uint8_t *source, uint64_t
         return 0;
     if (pixels == 0)
         return 1;
+    if (format == ASSET_TEX_FORMAT_32 && width <= TEX_BLOCK_WRITE_MAX_WIDTH && tex_blocks_enabled()) {
+        tex_write32_blocks(memory, source, block, bw, width, height);
+        return 1;
+    }
     uint32_t *cols = gs_columns(format, width);
     if (!cols)
         return 0;
@@ -236,13 +246,6 @@ void asset_read_palette_entry(const uint8_t *memory, uint32_t palette_block, uin
         *raw_alpha = p[3];
 }
 
-/* A palette as packed texels: with converted alpha for the base level and
- * with raw alpha for the mips and the alpha plane. */
-typedef struct TexPalette {
-    uint8_t converted[256][4];
-    uint8_t raw[256][4];
-} TexPalette;
-
 static void tex_palette_set(TexPalette *pal, uint32_t k, const uint8_t rgba[4], uint8_t raw_alpha)
 {
     memcpy(pal->converted[k], rgba, 4);
@@ -297,6 +300,10 @@ static int tex_read_level(const uint8_t *memory, uint32_t format, uint32_t block
                           uint32_t width, uint32_t height, const TexPalette *pal, uint8_t *rgba,
                           uint8_t *plane)
 {
+    if (width <= ASSET_TEX_MAX_SIZE && tex_blocks_enabled()) {
+        tex_read_blocks(memory, format, block, bw, width, height, pal, rgba, plane);
+        return 1;
+    }
     uint32_t *cols = gs_columns(format, width);
     if (!cols)
         return 0;
@@ -477,6 +484,85 @@ static void tex_free_one(AssetTexture *t)
         free(t->mips[l]);
 }
 
+/* ---- the emulated memory between decodes ---- */
+
+#define TEX_DIRTY_UNIT 8192u /* bytes: one page */
+#define TEX_DIRTY_UNITS (ASSET_GS_MEMORY_SIZE / TEX_DIRTY_UNIT)
+
+typedef struct TexScratch {
+    uint8_t *memory;
+    uint8_t dirty[TEX_DIRTY_UNITS]; /* 1: written since last zeroed */
+} TexScratch;
+
+/* Freed when its thread ends. */
+struct TexScratchHolder {
+    TexScratch scratch = {};
+    ~TexScratchHolder() { free(scratch.memory); }
+};
+static thread_local TexScratchHolder tex_scratch;
+
+/* Marks the pages a 32-bit image overwrites completely before anything
+ * is read: those of its whole 64 x 32 rectangles, when its base block is
+ * page aligned. Their old contents need no zeroing. */
+static void tex_mark_overwritten(uint8_t covered[TEX_DIRTY_UNITS], const TexImageRecord *rec)
+{
+    if (rec->format != ASSET_TEX_FORMAT_32 || (rec->block & 31) != 0)
+        return;
+    uint32_t cols = rec->width / 64, rows = rec->height / 32;
+    if ((uint64_t)cols * rows > TEX_DIRTY_UNITS)
+        return;
+    for (uint32_t py = 0; py < rows; py++)
+        for (uint32_t px = 0; px < cols; px++)
+            covered[((rec->block + (px + rec->bw * py) * 32) >> 5) % TEX_DIRTY_UNITS] = 1;
+}
+
+/* This thread's memory, zero wherever the decode may read before writing;
+ * NULL when it cannot be had. Pages in `covered` keep their dirty mark, so
+ * that they are zeroed next time if this decode stops before writing
+ * them. */
+static TexScratch *tex_scratch_take(const uint8_t covered[TEX_DIRTY_UNITS])
+{
+    TexScratch *s = &tex_scratch.scratch;
+    if (!s->memory) {
+        s->memory = (uint8_t *)calloc(1, ASSET_GS_MEMORY_SIZE);
+        memset(s->dirty, 0, sizeof s->dirty);
+        return s->memory ? s : NULL;
+    }
+    for (uint32_t u = 0; u < TEX_DIRTY_UNITS; u++) {
+        if (s->dirty[u] && !covered[u]) {
+            memset(s->memory + u * TEX_DIRTY_UNIT, 0, TEX_DIRTY_UNIT);
+            s->dirty[u] = 0;
+        }
+    }
+    return s;
+}
+
+/* Marks the pages an image may have written: every page of its layout it
+ * covers, and the next one when its base block is not page aligned. */
+static void tex_scratch_mark(TexScratch *s, const TexImageRecord *rec)
+{
+    uint32_t page_w = 64, page_h = 32, per_row = rec->bw;
+    if (rec->format == ASSET_TEX_FORMAT_8 || rec->format == ASSET_TEX_FORMAT_4) {
+        page_w = 128;
+        page_h = rec->format == ASSET_TEX_FORMAT_8 ? 64 : 128;
+        per_row = rec->bw >> 1;
+    }
+    uint64_t cols = (rec->width + page_w - 1) / page_w, rows = (rec->height + page_h - 1) / page_h;
+    if (cols * rows >= TEX_DIRTY_UNITS) {
+        memset(s->dirty, 1, sizeof s->dirty);
+        return;
+    }
+    for (uint32_t py = 0; py < rows; py++) {
+        for (uint32_t px = 0; px < cols; px++) {
+            uint32_t first = rec->block + (px + per_row * py) * 32; /* wraps with the memory */
+            uint32_t u = (first >> 5) % TEX_DIRTY_UNITS;
+            s->dirty[u] = 1;
+            if (first & 31)
+                s->dirty[(u + 1) % TEX_DIRTY_UNITS] = 1;
+        }
+    }
+}
+
 void asset_free_textures(AssetTexture *textures, int count)
 {
     if (!textures)
@@ -501,7 +587,14 @@ int asset_decode_tex1(const uint8_t *bytes, uint64_t size, AssetTexture **out)
         !plat_range_ok(size, image_table, (uint64_t)image_count * TEX1_IMAGE_RECORD_SIZE))
         return -1;
 
-    uint8_t *memory = (uint8_t *)calloc(1, ASSET_GS_MEMORY_SIZE);
+    uint8_t covered[TEX_DIRTY_UNITS] = {0};
+    for (uint32_t i = 0; i < image_count; i++) {
+        TexImageRecord rec = tex_image_record(bytes, image_table, i);
+        if (!tex_is_file_palette(&rec, size))
+            tex_mark_overwritten(covered, &rec);
+    }
+    TexScratch *scratch = tex_scratch_take(covered);
+    uint8_t *memory = scratch ? scratch->memory : NULL;
     AssetTexture *textures = (AssetTexture *)calloc(texture_count, sizeof(AssetTexture));
     int ok = memory && textures;
 
@@ -512,6 +605,8 @@ int asset_decode_tex1(const uint8_t *bytes, uint64_t size, AssetTexture **out)
         ok = rec.offset <= size &&
              asset_write_graphics_memory(memory, bytes + rec.offset, size - rec.offset, rec.block,
                                          rec.bw, rec.format, rec.width, rec.height);
+        if (ok)
+            tex_scratch_mark(scratch, &rec);
     }
     for (uint32_t i = 0; ok && i < texture_count; i++) {
         const uint8_t *r = bytes + texture_table + (uint64_t)i * TEX1_TEXTURE_RECORD_SIZE;
@@ -519,7 +614,6 @@ int asset_decode_tex1(const uint8_t *bytes, uint64_t size, AssetTexture **out)
                          plat_read_u64le(r + 24), plat_read_u64le(r + 32)};
         ok = tex_decode_one(bytes, size, image_table, image_count, memory, &rec, &textures[i]);
     }
-    free(memory);
     if (!ok) {
         asset_free_textures(textures, (int)texture_count);
         return -1;

@@ -203,7 +203,7 @@ TEST_F(MenuEnvironmentTest, SmallNatives)
     EXPECT_EQ(value.tag, ADHOC_FLOAT);
     EXPECT_EQ(value.payload.d, 0.0);
     /* natives of parts not built yet answer nil */
-    for (const char *name : {"unloadGpb", "flushKeyEvent", "finish", "translate"}) {
+    for (const char *name : {"unloadGpb", "flushKeyEvent", "finish"}) {
         ASSERT_EQ(context_call(name, {integer(1)}, &out), 0) << name;
         EXPECT_EQ(out.tag, ADHOC_NIL) << name;
     }

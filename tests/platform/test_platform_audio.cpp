@@ -132,6 +132,27 @@ TEST_F(AudioTest, FadeOutsideRangeCutsAtOnce)
     }
 }
 
+/* 0.00001 s is less than half a frame at 48 kHz: truncated to 0 frames it
+ * is no fade, and the music keeps playing at full level. */
+TEST_F(AudioTest, FadeShorterThanAFrameIsNoFade)
+{
+    Source music;
+    music.left = 12000;
+    music.right = 12000;
+    ASSERT_EQ(audio_open(&format48k, constant_source, &music), 0);
+    wait_ms(40);
+    audio_fade_music(0.00001f);
+    EXPECT_FALSE(audio_music_fading());
+    wait_ms(60);
+    std::vector<int16_t> s = finish();
+    size_t i = 0;
+    while (i < s.size() && s[i] == 0) /* silence while the device is still paused */
+        i++;
+    ASSERT_LT(i + 48000 * 2 / 20, s.size()) << "about 100 ms of music";
+    for (; i < s.size(); i++)
+        ASSERT_EQ(s[i], 12000) << "sample " << i;
+}
+
 TEST_F(AudioTest, OneShotSlotsMixExactlyAndClip)
 {
     std::vector<int16_t> tiny(2, 1);

@@ -607,6 +607,28 @@ TEST_F(VideoTest, TexturesGrabsAndColourLookup)
     video_end_frame();
 }
 
+/* Texture creation fails only for want of a handle; a texture of no size
+ * draws without harm and reads back as nothing. */
+TEST_F(VideoTest, TexturesOfNoSizeAreTexturesToo)
+{
+    start("640x480");
+    video_begin_frame();
+    const int sizes[][2] = {{0, 0}, {0, 4}, {4, 0}, {-2, 3}};
+    for (const auto &size : sizes) {
+        VideoTexture *tex = video_create_texture(size[0], size[1], nullptr);
+        ASSERT_NE(tex, nullptr) << size[0] << " x " << size[1];
+        EXPECT_NE(tex->name, 0u);
+        EXPECT_EQ(tex->width, size[0]);
+        EXPECT_EQ(tex->height, size[1]);
+        video_draw_quad(tex, 10, 10, 100, 100, 0, 0, 1, 1, white);
+        video_flush_quads();
+        int w = 1, h = 1, full = 1;
+        EXPECT_EQ(video_read_texture(tex, &w, &h, &full), nullptr);
+        video_free_texture(tex);
+    }
+    video_end_frame();
+}
+
 TEST_F(VideoTest, QuadVariantsAndFilters)
 {
     start("640x480");
@@ -671,4 +693,189 @@ TEST_F(VideoTest, QuadVariantsAndFilters)
     video_free_texture(tex);
     video_free_texture(glyph);
     video_end_frame();
+}
+
+namespace {
+
+uint64_t frame_digest(const Frame &f)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : f.rgba)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+/* The pictures below were drawn by this driver before the batch's inner
+ * workings last changed; the same calls must keep giving the same pixels.
+ * Other drivers rasterise edges their own way, so only this one is held to
+ * the digests. */
+bool digests_hold_for_this_driver()
+{
+    const char *renderer = (const char *)gl.kivo_glGetString(GL_RENDERER);
+    const char *version = (const char *)gl.kivo_glGetString(GL_VERSION);
+    return renderer && version && strstr(renderer, "llvmpipe") && strstr(version, "Mesa 22.3.");
+}
+
+struct BatchPicture {
+    const char *name;
+    void (*draw)(VideoTexture *image, VideoTexture *glyph, VideoTexture *wide);
+};
+
+const uint8_t half_red[4] = {255, 0, 0, 128};
+
+/* Margins of a 16:9 picture: the image quad over the whole virtual width
+ * reaches the picture edges, text does not, a quad inside the margin is
+ * drawn and one beyond it dropped, full-width textures widen. */
+void draw_margins(VideoTexture *image, VideoTexture *glyph, VideoTexture *wide)
+{
+    video_draw_quad(nullptr, 0, 0, 640, 60, 0, 0, 1, 1, red);
+    video_draw_quad_sheared(glyph, 0, 70, 640, 40, 70, 0.0f, 0, 0, 1, 1, green);
+    video_draw_quad(nullptr, -70, 120, 60, 50, 0, 0, 1, 1, blue);
+    video_draw_quad(nullptr, -100, 180, 10, 50, 0, 0, 1, 1, white);
+    video_draw_quad(nullptr, 700, 180, 10, 50, 0, 0, 1, 1, white);
+    video_draw_quad(wide, 100, 240, 440, 60, 0, 0, 1, 1, white);
+    video_draw_quad(image, 200, 310, 240, 120, 0.25f, 0.0f, 0.75f, 1.0f, half_red);
+}
+
+void draw_variants(VideoTexture *image, VideoTexture *glyph, VideoTexture *)
+{
+    const uint8_t corners[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 255}, {255, 255, 255, 0}};
+    video_draw_quad_gradient(image, 20, 20, 200, 150, 0, 0, 1, 1, corners);
+    video_draw_quad_rotated(image, 300, 60, 160, 60, 380, 90, 33.0f, white);
+    video_draw_text_quad_rotated(glyph, 480, 40, 120, 40, 540, 60, -20.0f, 0, 0, 1, 1, blue);
+    video_draw_quad_sheared(glyph, 40, 220, 200, 60, 250, 0.4f, 0.1f, 0.1f, 0.9f, 0.9f, green);
+    const float points[8] = {300, 220, 520, 240, 280, 330, 560, 300};
+    video_fill_quad_points(points, half_red);
+    video_draw_quad_alpha(image, 60, 340, 200, 80, 0, 0, 1, 1, white, 0.3f);
+    video_draw_quad(image, 280, 340, 300, 90, 1, 1, 0, 0, white); /* mirrored */
+    const uint8_t clear[4] = {255, 255, 255, 0};
+    video_draw_quad(nullptr, 0, 0, 640, 448, 0, 0, 1, 1, clear); /* all corners transparent: dropped */
+}
+
+void draw_filters(VideoTexture *image, VideoTexture *glyph, VideoTexture *)
+{
+    video_set_ui_filter(1, 0.0f);
+    video_draw_quad(image, 10, 10, 300, 200, 0, 0, 1, 1, white);
+    video_set_ui_filter(2, 0.0f);
+    video_draw_quad(image, 330, 10, 300, 200, 0, 0, 1, 1, white);
+    video_set_ui_filter(0, 0.6f);
+    video_draw_quad_sheared(glyph, 10, 230, 600, 200, 230, 0.0f, 0, 0, 1, 1, white);
+    video_set_ui_filter(0, 0.0f);
+}
+
+void draw_clip_and_band(VideoTexture *image, VideoTexture *, VideoTexture *)
+{
+    video_set_clip_rect(100.4f, 50.6f, 300.5f, 200.2f);
+    video_draw_quad(image, 0, 0, 640, 448, 0, 0, 1, 1, white);
+    video_set_clip_rect(0, 0, 0, 0);
+    video_set_ui_band(300, 100);
+    video_draw_quad(nullptr, 0, 300, 640, 100, 0, 0, 1, 1, green);
+    video_set_clip_rect(50, 320, 200, 40);
+    video_draw_quad(image, 0, 300, 640, 100, 0, 0, 1, 1, white);
+    video_set_ui_band(0, 0);
+    video_set_clip_rect(0, 0, 0, 0);
+}
+
+/* 2,731 quads of one texture: one intermediate flush, then the rest. */
+void draw_many(VideoTexture *image, VideoTexture *, VideoTexture *)
+{
+    for (int i = 0; i < 2731; i++) {
+        const uint8_t c[4] = {(uint8_t)(i * 7), (uint8_t)(i * 13), (uint8_t)(i * 29), (uint8_t)(128 + i % 128)};
+        float x = (float)(i % 61) * 10.5f - 5.0f, y = (float)(i / 61) * 9.9f;
+        video_draw_quad(image, x, y, 14, 12, (float)(i % 4) * 0.25f, 0, 1, 1, c);
+    }
+}
+
+int grade_mix(void *, const uint8_t[16], uint8_t tone[768], uint8_t matrix[9])
+{
+    for (int i = 0; i < 256; i++) {
+        tone[i * 3] = (uint8_t)(255 - i);
+        tone[i * 3 + 1] = (uint8_t)i;
+        tone[i * 3 + 2] = (uint8_t)(i / 2);
+    }
+    static const uint8_t m[9] = {0, 64, 128, 128, 64, 0, 32, 32, 200};
+    memcpy(matrix, m, 9);
+    return 1;
+}
+
+void draw_graded(VideoTexture *image, VideoTexture *glyph, VideoTexture *wide)
+{
+    draw_margins(image, glyph, wide);
+    VideoGradeHooks hooks = {nullptr, grade_mix};
+    video_set_grade_hooks(&hooks);
+    ScreenGrade grade = {};
+    uint8_t key[16] = {9};
+    video_draw_screen_grade(&grade, key);
+    video_draw_quad(image, 300, 200, 100, 100, 0, 0, 1, 1, white);
+    video_flush_quads();
+    video_free_screen_grade(&grade);
+    video_set_grade_hooks(nullptr);
+}
+
+} // namespace
+
+/* The Parts' examples of the virtual screen, drawn on a 1920 x 1080 target
+ * under each mapping mode, must give exactly the pixels they always gave. */
+TEST_F(VideoTest, BatchPicturesStayTheSame)
+{
+    start("1920x1080");
+    if (!digests_hold_for_this_driver())
+        GTEST_SKIP() << "digests were taken on llvmpipe of Mesa 22.3";
+    uint8_t texels[8 * 8 * 4], coverage[8 * 8 * 4], bar[4 * 4] = {0, 0, 0, 255, 255, 255, 255, 255};
+    for (int i = 0; i < 64; i++) {
+        texels[i * 4] = (uint8_t)(i * 4);
+        texels[i * 4 + 1] = (uint8_t)(255 - i * 3);
+        texels[i * 4 + 2] = (uint8_t)((i % 8) * 32);
+        texels[i * 4 + 3] = (uint8_t)(i % 5 ? 255 : 90);
+        coverage[i * 4] = (uint8_t)((i % 8) * 36);
+        coverage[i * 4 + 1] = coverage[i * 4 + 2] = 0;
+        coverage[i * 4 + 3] = (uint8_t)((i / 8) * 36);
+    }
+    VideoTexture *image = video_create_texture(8, 8, texels);
+    VideoTexture *glyph = video_create_texture(8, 8, coverage);
+    VideoTexture *wide = video_create_texture_ex(2, 2, bar, 1);
+    struct Mode {
+        const char *name;
+        int widescreen, stretch, fit_width;
+        float vh;
+    } modes[] = {{"16:9 margins", 1, 0, 0, 448}, {"16:9 stretched", 1, 1, 0, 448},
+                 {"4:3 negative margin", 0, 0, 0, 448}, {"fit width", 0, 0, 1, 480}};
+    BatchPicture pictures[] = {
+        {"margins", draw_margins}, {"variants", draw_variants},     {"filters", draw_filters},
+        {"clip and band", draw_clip_and_band}, {"many quads", draw_many}, {"graded", draw_graded},
+    };
+    const uint64_t digests[4][6] = {
+        {0xde7c14650674b869ull, 0x675aaf0bacf6c70eull, 0x37bdfc519ff518caull, 0x953a096137967c27ull,
+         0x304cbc884422cf5bull, 0xbc2e5f6916d0bccfull},
+        {0x174ee1a697f71700ull, 0x8deb815306fe14cfull, 0xe9cf18769d36f12cull, 0x2b1553858cf20277ull,
+         0xa2f9ff7c4da28ee5ull, 0xbb7bccb19a3e2dd1ull},
+        {0x9b7925366eb78159ull, 0x1838cb9ea49e9143ull, 0x9f9b6b01104e7264ull, 0x27f2b93056e83cd3ull,
+         0x3b83d64d9601532aull, 0xe7d3e3180996579eull},
+        {0x7c71571e326d2f20ull, 0xd3dbf703ef11920eull, 0x265355440f94a9ddull, 0x07fea9bf4a0fa517ull,
+         0x32c28ea6bde19397ull, 0x4b25c703812f43c7ull}};
+    std::string table;
+    for (int m = 0; m < 4; m++) {
+        for (int p = 0; p < 6; p++) {
+            video_begin_frame();
+            video_set_widescreen(modes[m].widescreen);
+            video_set_ui_stretch(modes[m].stretch);
+            video_set_fit_width(modes[m].fit_width);
+            video_set_virtual_screen(640, modes[m].vh);
+            pictures[p].draw(image, glyph, wide);
+            video_flush_quads();
+            uint64_t digest = frame_digest(read_frame());
+            char line[64];
+            snprintf(line, sizeof line, "0x%016llxull, ", (unsigned long long)digest);
+            table += line;
+            EXPECT_EQ(digest, digests[m][p]) << modes[m].name << ", " << pictures[p].name;
+            video_end_frame();
+        }
+        table += "\n";
+    }
+    if (HasFailure())
+        printf("digests now:\n%s", table.c_str());
+    video_free_texture(image);
+    video_free_texture(glyph);
+    video_free_texture(wide);
+    reset_screen();
 }
