@@ -88,6 +88,110 @@ int save_get_option_blob(const char *key, void *out, size_t capacity);
 int save_set_option_blob(const char *key, const void *bytes, size_t size);
 
 /* ------------------------------------------------------------------ */
+/* Save containers and the save folder                                  */
+
+/* A container file is a 32-byte header ("OVX8SAVE", version 1, header
+ * size 32, payload length, CRC-32 of the payload, CRC-32 of header bytes
+ * 0..27) and the payload. Reading one file gives one of these codes. */
+enum {
+    SAVE_CONTAINER_HEADER = 32,
+    SAVE_FILE_BACKUP = 2,      /* the ".bak" copy was read */
+    SAVE_FILE_VALID = 1,
+    SAVE_FILE_MISSING = 0,
+    SAVE_FILE_UNREADABLE = -1, /* exists, but cannot be opened, sized, allocated or read */
+    SAVE_FILE_DAMAGED = -2,    /* any failed check, a short file included */
+    SAVE_FILE_NEWER = -3,      /* a later container version */
+};
+
+/* 1 when every folder along the path (at most 1,099 bytes) exists
+ * afterwards; an existing folder is success, a file in the way fails. */
+int save_make_folders(const char *path);
+/* The payload of a valid container at `path`, else of its ".bak" copy
+ * (not tried for SAVE_FILE_NEWER): 1 or 2 with a new buffer the caller
+ * frees, else the file's own code. The time is the last write time in
+ * Unix seconds. These two functions touch no save state and may run on
+ * another thread. */
+int save_read_container_or_backup(const char *path, uint8_t **out_bytes, uint64_t *out_size, int64_t *out_time);
+/* The code of one file (its ".bak" is not tried); for a valid file the
+ * whole file image, header and payload, in a new buffer. */
+int save_read_container_image(const char *path, uint8_t **out_image, uint64_t *out_size, int64_t *out_time);
+/* Writes a container of 1..4,194,304 payload bytes atomically. A valid
+ * old file is first copied to "<path>.bak"; an old file that is
+ * unreadable or newer makes the write fail and stays untouched. */
+int save_write_container(const char *path, const void *payload, uint64_t size);
+
+/* ------------------------------------------------------------------ */
+/* Profile slots                                                        */
+
+enum {
+    SAVE_SLOT_COUNT = 8,
+    SAVE_PLAYER_NAME_CHARS = 24,
+    SAVE_PLAYER_NAME_BYTES = 4 * SAVE_PLAYER_NAME_CHARS + 1, /* 24 UTF-8 characters and a NUL */
+};
+
+/* The reader answers a container read code (as
+ * save_read_container_or_backup) with the payload in a new buffer; the
+ * writer writes a container of the payload and answers 1/0. Slot
+ * operations pass them the paths of the save folder; null means the
+ * container functions directly. Frames drawn while one runs (the menu's
+ * profile I/O) find the save state busy. */
+typedef int (*SaveReadFn)(const char *path, uint8_t **out_bytes, uint64_t *out_size, void *user);
+typedef int (*SaveWriteFn)(const char *path, const void *bytes, uint64_t size, void *user);
+
+typedef struct SaveSlotSummary {
+    char name[SAVE_PLAYER_NAME_BYTES]; /* the player name */
+    int source;                        /* 1 the slot file, 2 its ".bak" */
+    int64_t write_time;                /* Unix seconds */
+} SaveSlotSummary;
+
+/* "<save folder>/<relative>" (no second separator after one the folder
+ * ends in); 0 when saving is off or it does not fit. */
+int save_folder_path(char *out, size_t size, const char *relative);
+/* 1 when the file begins with the container's magic: a native file
+ * rather than a console one. */
+int save_file_is_container(const char *path);
+/* save_open_folder, then the slot recorded as active is loaded. */
+void save_startup(const char *folder);
+/* 1 while a slot operation waits for its reader or writer. */
+int save_busy(void);
+/* 1 with the trimmed name when `name` is a valid player name: 1 to 24
+ * UTF-8 characters after trimming blanks, no control characters. */
+int save_check_player_name(const char *name, char out[SAVE_PLAYER_NAME_BYTES]);
+/* 1 with the player name when a payload is a valid profile. */
+int save_profile_name(const void *payload, size_t size, char name[SAVE_PLAYER_NAME_BYTES]);
+/* Sets the last save message for an operation on the save folder made
+ * outside this library (player packages): "" after a success. */
+void save_set_status_text(const char *text);
+/* "<folder>/profile_<slot>.ovx8"; 0 when saving is off, the slot is not
+ * 1..8 or the path does not fit. */
+int save_slot_path(int slot, char *out, size_t size);
+/* 1 when neither the slot file nor its ".bak" exists (nor anything that
+ * cannot be looked at). */
+int save_slot_empty(int slot);
+/* 1 (slot file) or 2 (".bak") for a readable valid profile; 0 or less
+ * (a container read code, -2 for a payload that is no profile) else. */
+int save_slot_summary(int slot, SaveSlotSummary *out);
+/* Loads a slot (1..8) through the reader, recording it as the active slot
+ * through the writer. Failures keep the tree and the loaded slot. */
+int save_load_slot_ex(int slot, SaveReadFn reader, SaveWriteFn active_writer, void *user);
+int save_load_slot(int slot);
+/* Writes the tree to the loaded slot. */
+int save_write_slot(SaveWriteFn writer, void *user);
+int save_write_now(void);
+/* A new career in an empty slot (neither file nor ".bak"), keeping only
+ * the current options; it becomes the loaded slot. */
+int save_new_profile(int slot, const char *name, SaveWriteFn writer, void *user);
+/* Sets the loaded profile's player name and writes it; the old name comes
+ * back when the write fails. */
+int save_rename_profile(const char *name, SaveWriteFn writer, void *user);
+/* A native profile container (or a console save) into an empty slot; the
+ * slot is not loaded. */
+int save_import_to_slot(int slot, const char *path, SaveWriteFn writer, void *user);
+/* The slot's valid profile (or its ".bak"), read directly, onto the
+ * object as a replace does. */
+int save_read_slot_into(AdhocContext *vm, AdhocObject *object, int slot);
+
+/* ------------------------------------------------------------------ */
 /* Bridge between the tree and a script machine's game object          */
 
 /* Pull flag: rebuild the tree from the object; without it the object is
@@ -270,7 +374,7 @@ typedef int (*GameEngineCurveHook)(void *context, FullCarRecord *record, int32_t
 
 /* What the game state asks of the race session. A null member gives the
  * nothing-answer: the car operations fail, no id is a licence test (-1),
- * and a licence attempt records nothing (13). */
+ * a licence attempt records nothing (13), and no replay name is valid. */
 typedef struct GameRaceHooks {
     void *user; /* for licence_index and licence_note_result */
     int (*licence_index)(void *user, const char *id);
@@ -286,10 +390,14 @@ typedef struct GameRaceHooks {
     void *car_model_context;
     GameEngineCurveHook engine_curve;
     void *engine_curve_context;
+    /* the name rule of the replays folder (null: no name is valid) */
+    int (*replay_check_name)(void *user, const char *name);
 } GameRaceHooks;
 
 /* Copies the table; null restores the null defaults. */
 void game_set_race_hooks(const GameRaceHooks *hooks);
+/* The replays folder's name rule through the table; 0 without it. */
+int game_check_replay_name(const char *name);
 /* Each sets one car hook of the table; (null, null) removes it. */
 void game_set_make_car_hook(GameMakeCarHook hook, void *context);
 void game_set_part_defaults_hook(GamePartDefaultsHook hook, void *context);
@@ -350,5 +458,170 @@ const int32_t *game_read_pad_config(AdhocContext *vm, AdhocObject *option, int p
  * (left x, y, right x, y, triggers) and its button bits. */
 void game_pad_to_race_input(const PadMapping *map, const float axes[6], uint32_t buttons,
                             float out[RACE_INPUT_VALUES]);
+
+/* ------------------------------------------------------------------ */
+/* Console sources, media imports, replays and films                   */
+
+/* A console source: the save folders of an extracted card folder (or of a
+ * memory-card image or ".kzs" file, which are only recognised). Names are
+ * 1..31 bytes of printable ASCII that name the same file everywhere;
+ * others are skipped. At most 256 folders, 256 files each, 8 MiB a file. */
+typedef struct KzSource KzSource;
+
+enum {
+    KZ_SOURCE_FOLDERS = 1, /* an extracted save folder */
+    KZ_SOURCE_CARD = 2,    /* a memory-card image */
+    KZ_SOURCE_KZS = 3,     /* a ".kzs" file */
+    KZ_NAME_MAX = 31,
+    KZ_FOLDER_MAX = 256,
+    KZ_FILE_MAX = 256,
+    KZ_FILE_BYTES_MAX = 8 * 1024 * 1024,
+};
+
+/* 1 for a file or folder name that every host stores as itself: 1 to
+ * `max_length` bytes (printable ASCII only, or with `utf8` well-formed
+ * UTF-8 without control characters), none of / \\ : * ? " < > |, not "."
+ * or "..", no trailing dot or blank, and no Windows device name (CON,
+ * PRN, AUX, NUL, COM0..9, LPT0..9, CONIN$, CONOUT$) with or without an
+ * extension. */
+int import_name_safe(const char *name, size_t max_length, int utf8);
+/* ASCII case-insensitive equality. */
+int import_names_equal(const char *a, const char *b);
+
+/* Null with the reason in `msg` when the source cannot be opened. */
+KzSource *import_open_source(const char *path, char *msg, size_t size);
+void import_source_close(KzSource *source); /* null is fine */
+int import_source_kind(const KzSource *source);
+int import_source_folder_count(const KzSource *source);
+const char *import_source_folder_name(const KzSource *source, int folder);
+int import_source_file_count(const KzSource *source, int folder);
+const char *import_source_file_name(const KzSource *source, int folder, int file);
+uint64_t import_source_file_size(const KzSource *source, int folder, int file);
+/* The file's bytes in a new buffer the caller frees; null when it cannot
+ * be read whole or has grown past 8 MiB. */
+uint8_t *import_source_read_file(KzSource *source, int folder, int file, uint64_t *out_size);
+
+typedef struct ImportCounts {
+    int32_t folders, photos, films, replays, skipped;
+} ImportCounts;
+
+/* Copies every file of a console source raw under "imports/<folder>/" and
+ * sorts the photos, films and replays among them into their folders; 0
+ * (status set) when saving is off or the source does not open. */
+int import_console_media(DiscVolume *disc, const char *path, ImportCounts *out);
+/* A console career save as a profile payload. The source is opened for
+ * its message; the career layout itself is not known yet, so this fails. */
+int import_console_save(const char *path, uint8_t **out_payload, uint64_t *out_size, char *msg, size_t size);
+
+/* A replay of the race session (incomplete here). */
+typedef struct ReplayRecord ReplayRecord;
+
+/* The console replay decoder: one heap block, freed with free(). */
+typedef struct ConsoleReplayDecoder {
+    DiscVolume *disc;   /* not owned */
+    int tables_present; /* the game image's name and race tables are loaded */
+} ConsoleReplayDecoder;
+
+ConsoleReplayDecoder *import_open_replay_decoder(DiscVolume *disc);
+/* The console replay layout is not known yet: these answer 0 with a
+ * message, after the checks of the path or stored file. A null record
+ * only asks whether the bytes would decode. */
+int import_decode_replay(ConsoleReplayDecoder *decoder, const uint8_t *bytes, uint64_t size, ReplayRecord *out,
+                         char *msg, size_t msg_size);
+int import_decode_disc_replay(ConsoleReplayDecoder *decoder, const char *disc_path, ReplayRecord *out, char *msg,
+                              size_t msg_size);
+int import_decode_stored_replay(ConsoleReplayDecoder *decoder, const char *name, ReplayRecord *out, char *msg,
+                                size_t msg_size);
+/* The disc's demonstration replays ("/replay/<folder>/<file>"); none are
+ * known yet. */
+int import_list_demo_replays(DiscVolume *disc, char (*names)[64], int maximum, int flags);
+
+enum {
+    FILM_MAX_CARS = 16,
+    FILM_MAX_FRAMES = 2,
+    FILM_COURSE_BYTES = 128,
+    FILM_CODE_BYTES = 96,
+    FILM_ENV_BYTES = 6132,
+    FILM_WHEEL_BYTES = 52,
+    FILM_POSE_BYTES = 1440,
+    FILM_DRIVER_VALUE_BYTES = 8,
+    FILM_GADGET_MAX = 4096,
+    FILM_SMOKE_RECORD_BYTES = 33, /* a particle record of the smoke puffs */
+    FILM_SMOKE_MAX = 256,
+    FILM_FLAKE_RECORD_BYTES = 17, /* an emitter record of the flakes */
+    FILM_FLAKE_MAX = 128,
+    FILM_LENS_SAMPLES_MAX = 127,
+};
+
+typedef struct FilmCar {
+    char car_code[FILM_CODE_BYTES];
+    char model_code[FILM_CODE_BYTES];
+    char wheel_code[FILM_CODE_BYTES];
+    char wing_code[FILM_CODE_BYTES];
+    uint32_t colour;
+} FilmCar;
+
+/* A 52-byte wheel block: angles in degrees at 0, position at 12, wheel
+ * dimensions at 24, a fourth angle in degrees at 40. */
+typedef struct FilmWheel {
+    float angles[3];
+    float position[3];
+    float dimensions[3];
+    float fourth_angle;
+} FilmWheel;
+
+typedef struct FilmFrameCar {
+    float angles[3]; /* degrees */
+    float position[3];
+    FilmWheel wheels[4];
+    uint32_t pose_present;
+    uint8_t pose[FILM_POSE_BYTES];
+    uint32_t driver_value_present;
+    uint8_t driver_value[FILM_DRIVER_VALUE_BYTES];
+} FilmFrameCar;
+
+typedef struct FilmFrame {
+    float eye[3], target[3], up[3];
+    float fov_degrees, aspect, near_plane, far_plane;
+    float f_number, focal_length, focus_distance; /* focal length in metres */
+    uint32_t car_count;
+    FilmFrameCar cars[FILM_MAX_CARS];
+    uint32_t gadget_length;
+    uint8_t gadget[FILM_GADGET_MAX];
+    uint32_t particle_count;
+    uint8_t particles[FILM_SMOKE_MAX][FILM_SMOKE_RECORD_BYTES];
+    uint32_t emitter_count;
+    uint8_t emitters[FILM_FLAKE_MAX][FILM_FLAKE_RECORD_BYTES];
+} FilmFrame;
+
+/* A parsed console photo film; texts are NUL-terminated, car 0 is the
+ * player's. */
+typedef struct FilmRecord {
+    char course[FILM_COURSE_BYTES];
+    char player_car[FILM_CODE_BYTES];
+    uint32_t car_count, frame_count, width, height, portrait, lens_samples;
+    float lens_aspect, shutter_open, exposure, colour_temperature, contrast, saturation;
+    uint32_t film_filter;
+    uint32_t environment_present;
+    uint8_t environment[FILM_ENV_BYTES];
+    FilmCar cars[FILM_MAX_CARS];
+    FilmFrame frames[FILM_MAX_FRAMES];
+} FilmRecord;
+
+/* The picture filter of a photo: gains of the three colour channels in
+ * the order the tone-curve builder takes them, black offset, contrast
+ * factor and saturation (1 full colour, 0 grey). */
+typedef struct PhotoFilterParams {
+    float gain[3];
+    float black_offset;
+    float contrast;
+    float saturation;
+} PhotoFilterParams;
+
+/* 1 when the bytes are a console film (FILM holding RHDR and one SFRM a
+ * frame) with every count, text and float in range. */
+int import_parse_film(const uint8_t *bytes, uint64_t size, FilmRecord *out);
+/* The film's filter, computed under round toward zero. */
+void film_filter_params(const FilmRecord *film, PhotoFilterParams *out);
 
 #endif

@@ -21,9 +21,8 @@ void game_register_app_hooks(void)
     hooks.pull_game = [](void *, AdhocContext *ctx, AdhocObject *game, int flags) {
         return save_pull_game_from_vm(ctx, game, flags);
     };
+    hooks.save_startup = [](void *, const char *folder) { save_startup(folder); };
+    hooks.write_now = [](void *) { return save_write_now(); };
     hooks.reset = [](void *) { save_reset(); };
-    /* Opening a folder with its active slot and writing the loaded slot
-     * need the profile files, which the state does not read or write yet;
-     * until it does, those two members give the nothing-answer. */
     app_set_game_hooks(&hooks);
 }

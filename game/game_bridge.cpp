@@ -621,6 +621,15 @@ void save_push_game_to_vm(AdhocContext *vm, AdhocObject *game)
     save_apply_game(vm, game, root, save_map_find(root, "username", 8) != nullptr);
 }
 
+int save_apply_profile(AdhocContext *vm, AdhocObject *game, const SaveMap *root)
+{
+    AdhocValue value;
+    if (!vm || !root || !save_game_value(game, &value))
+        return 0;
+    save_apply_game(vm, game, root, 1);
+    return 1;
+}
+
 int save_replace_game(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size)
 {
     AdhocValue value;

@@ -1,7 +1,7 @@
 /*
  * game_hooks.cpp: what the game state asks of the race session, which
  * lies above it: the five car hooks served by the car evaluator and the
- * licence test functions. One table, registered by the race session when
+ * licence test functions and the replay name rule. One table, registered by the race session when
  * it starts; each wrapper gives the nothing-answer while a member is null.
  */
 #include "game/game_local.h"
@@ -52,6 +52,16 @@ void game_set_engine_curve_hook(GameEngineCurveHook hook, void *context)
 int game_make_car_available(void)
 {
     return g_race_hooks.make_car != nullptr;
+}
+
+int game_hook_replay_check_name(const char *name)
+{
+    return g_race_hooks.replay_check_name && name ? g_race_hooks.replay_check_name(g_race_hooks.user, name) != 0 : 0;
+}
+
+int game_check_replay_name(const char *name)
+{
+    return game_hook_replay_check_name(name);
 }
 
 int game_hook_licence_index(const char *id)

@@ -133,12 +133,30 @@ typedef struct SaveState {
     int loaded_slot;
     int active_slot;
     int unsaved;
+    int busy;
     char status[SAVE_STATUS_SIZE];
 } SaveState;
 
 extern SaveState g_save;
 
 void save_set_status(const char *text);
+/* The code point at `p` (strict UTF-8: no overlong forms, surrogates or
+ * values above U+10FFFF), or -1; `length` gets its bytes. */
+int32_t save_utf8_next(const uint8_t *p, size_t *length);
+/* A number that changes with every reset (and so every opening). */
+unsigned save_generation(void);
+/* printf-style status text */
+void save_set_statusf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+/* The slot in the folder's active-slot file (or its ".bak"), 0 for none
+ * or anything unreadable. */
+int save_read_active_slot(void);
+/* Frees the state's tree and takes `tree` (a map) in its place. */
+void save_adopt_tree(SaveTree *tree);
+/* The tree of a parsed payload, for adoption. */
+SaveTree *save_tree_of(SaveValue *value);
+/* 1 when a payload's root map holds a valid player name (trimmed into
+ * `name` when given). */
+int save_tree_is_profile(const SaveValue *root, char name[SAVE_PLAYER_NAME_BYTES]);
 /* The tree's `option` map, or null. */
 SaveMap *save_option_map(void);
 /* The tree's `option` map, made when missing or not a map; null while
@@ -159,6 +177,9 @@ int save_value_from_script(AdhocContext *vm, SaveArena *arena, const AdhocValue 
 /* Copies a tree map onto a script object; `mirror` also removes data
  * members the map lacks. */
 void save_map_onto_object(AdhocContext *vm, AdhocObject *target, const SaveMap *map, int mirror);
+/* A profile's root map onto a game object as a replace does: the career
+ * mirrored, the rest merged. 0 when the object is no object. */
+int save_apply_profile(AdhocContext *vm, AdhocObject *game, const SaveMap *root);
 
 /* --- blobs --- */
 
@@ -234,6 +255,16 @@ AdhocObject *game_new_licence_entry(AdhocContext *vm, AdhocObject *parent, int64
 /* a + b, saturating at the ends of 64 bits */
 int64_t game_saturating_add(int64_t a, int64_t b);
 
+/* --- containers --- */
+
+/* A new string "<path><suffix>". */
+char *save_path_with(const char *path, const char *suffix);
+
+/* --- imports --- */
+
+/* Sets the status and prints "import: %s". */
+void import_fail(const char *text);
+
 /* --- calendar --- */
 
 enum { GAME_DAY_OF_GAME_START = 1918 }; /* 2 April 2005 */
@@ -248,6 +279,7 @@ int game_hook_part_defaults(FullCarRecord *record);
 int game_hook_car_eval(const FullCarRecord *record, int32_t out[3]);
 int game_hook_car_model(const FullCarRecord *record, float out[12]);
 int game_hook_engine_curve(FullCarRecord *record, int32_t kind, int32_t value, EngineCurveData *out);
+int game_hook_replay_check_name(const char *name);
 /* The next number of the process-wide car seed. */
 uint32_t game_next_car_seed(void);
 

@@ -6,10 +6,20 @@
  */
 #include "game/game_local.h"
 
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
 SaveState g_save;
+
+/* Counts resets, so that an operation whose callback ran frames can tell
+ * that the state it started on is gone. */
+static unsigned g_save_generation;
+
+unsigned save_generation(void)
+{
+    return g_save_generation;
+}
 
 static SaveMap *save_root_map(void)
 {
@@ -31,10 +41,41 @@ void save_set_status(const char *text)
     snprintf(g_save.status, sizeof g_save.status, "%s", text ? text : "");
 }
 
+void save_set_status_text(const char *text)
+{
+    save_set_status(text);
+}
+
+void save_set_statusf(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vsnprintf(g_save.status, sizeof g_save.status, format, args);
+    va_end(args);
+}
+
+int save_folder_path(char *out, size_t size, const char *name)
+{
+    if (!out || size == 0 || !g_save.open || !g_save.folder[0])
+        return 0;
+    size_t length = strlen(g_save.folder);
+    char last = g_save.folder[length - 1];
+    const char *separator = last == '/' || last == '\\' ? "" : "/";
+    int n = snprintf(out, size, "%s%s%s", g_save.folder, separator, name);
+    return n > 0 && (size_t)n < size;
+}
+
+void save_adopt_tree(SaveTree *tree)
+{
+    save_tree_free(g_save.tree);
+    g_save.tree = tree;
+}
+
 void save_reset(void)
 {
     save_tree_free(g_save.tree);
     memset(&g_save, 0, sizeof g_save);
+    g_save_generation++;
 }
 
 void save_open_folder(const char *folder)
@@ -42,13 +83,23 @@ void save_open_folder(const char *folder)
     save_reset();
     g_save.open = 1;
     g_save.tree = save_empty_tree();
-    if (folder && folder[0] && strlen(folder) <= SAVE_FOLDER_MAX)
-        snprintf(g_save.folder, sizeof g_save.folder, "%s", folder);
+    if (!folder || !folder[0] || strlen(folder) > SAVE_FOLDER_MAX)
+        return;
+    snprintf(g_save.folder, sizeof g_save.folder, "%s", folder);
+    /* later writes fail on their own when the folder cannot be made */
+    if (!save_make_folders(g_save.folder))
+        fprintf(stderr, "save: cannot create %s\n", g_save.folder);
+    g_save.active_slot = save_read_active_slot();
 }
 
 const char *save_folder(void)
 {
     return g_save.open ? g_save.folder : "";
+}
+
+int save_busy(void)
+{
+    return g_save.open && g_save.busy;
 }
 
 int save_active_slot(void)

@@ -129,6 +129,13 @@ void menu_begin_first_page(MenuHost *host);
 /* 0.5 to 1.0 s in steps of 1/60 s, from the host's own generator. */
 float menu_random_page_delay(MenuHost *host);
 
+/* A route ("project" or "project:RootName", under 64 characters) for the
+ * main loop to take after the frame; a later request replaces an earlier
+ * one, a longer text is ignored. */
+void menu_request_route(MenuHost *host, const char *text);
+/* 1 with the pending route (cut to size - 1), which is then cleared. */
+int menu_take_route(MenuHost *host, char *buffer, size_t size);
+
 /* ------------------------------------------------------------------ */
 /* Frame update                                                         */
 

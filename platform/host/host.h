@@ -53,9 +53,50 @@ int plat_copy_file(const char *source, const char *target);
  * and an entry whose path does not fit fails instead of being shortened. */
 int plat_copy_folder(const char *source, const char *target);
 int plat_free_disk_space(const char *folder, uint64_t *out_bytes);
+/* Last write time (Unix seconds) of an open file, taken at opening. */
+int64_t plat_file_time(const HostFile *file);
+/* Moves `source` over `target` in one step, replacing a file of that
+ * name. On Windows sharing and lock errors (another program reading the
+ * target) are retried for a moment before the move fails. */
+int plat_rename_file(const char *source, const char *target);
+/* Removes an empty folder. */
+int plat_remove_folder(const char *path);
 /* Files of `folder` whose names end in `suffix`, sorted by name, highest
  * first. Returns the count written. */
 int plat_list_files(const char *folder, const char *suffix, FileListEntry *entries, int capacity);
+
+/* --- folders --- */
+/* 1 when `path` names an existing folder. */
+int plat_folder_exists(const char *path);
+/* 1 when the folder was created or already exists as a folder. */
+int plat_make_folder(const char *path);
+
+/* Folder walk. Entries "." and ".." never appear. */
+typedef struct HostDir HostDir;
+
+enum { PLAT_ENTRY_FILE = 1, PLAT_ENTRY_FOLDER = 2, PLAT_ENTRY_OTHER = 3 };
+
+typedef struct HostDirInfo {
+    int kind;         /* PLAT_ENTRY_*; links count as OTHER unless followed */
+    uint64_t size;
+    int64_t modified; /* Unix seconds */
+} HostDirInfo;
+
+/* Null when the folder cannot be read; `missing` (may be null) is then
+ * set to 1 when it does not exist or is not a folder at all. */
+HostDir *plat_dir_open(const char *folder, int *missing);
+/* 1 with the next name (valid only until the next call; empty or not
+ * valid UTF-8 when the host's name has no UTF-8 form), 0 at the end, -1
+ * when reading the folder failed. */
+int plat_dir_next(HostDir *dir, const char **name);
+/* Kind, size and time of the entry last returned; symbolic links (and
+ * other reparse points) are followed only when asked. 0 when unknown. */
+int plat_dir_info(HostDir *dir, int follow_links, HostDirInfo *info);
+void plat_dir_close(HostDir *dir);
+/* Kind, size and time of what `path` names: 1 with `info`, 0 when nothing
+ * is there, -1 when that cannot be told (no access to a folder on the
+ * way, a path that is not valid UTF-8). */
+int plat_path_info(const char *path, int follow_links, HostDirInfo *info);
 
 /* --- user root --- */
 /* "<per-user data folder>/KivoEngine/KivoEngine/" from the environment

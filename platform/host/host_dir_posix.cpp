@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const char plat_separator = '/';
 const char plat_line_end[] = "\n";
@@ -39,6 +40,29 @@ int plat_make_folder(const char *path)
     if (mkdir(path, 0777) == 0)
         return 1;
     return errno == EEXIST && plat_folder_exists(path);
+}
+
+int plat_remove_folder(const char *path)
+{
+    return plat_path_ok(path) && rmdir(path) == 0;
+}
+
+static void plat_fill_info(const struct stat *st, HostDirInfo *info)
+{
+    info->kind = S_ISREG(st->st_mode) ? PLAT_ENTRY_FILE : S_ISDIR(st->st_mode) ? PLAT_ENTRY_FOLDER : PLAT_ENTRY_OTHER;
+    info->size = uint64_t(st->st_size);
+    info->modified = int64_t(st->st_mtime);
+}
+
+int plat_path_info(const char *path, int follow_links, HostDirInfo *info)
+{
+    if (!info || !plat_path_ok(path))
+        return -1;
+    struct stat st;
+    if ((follow_links ? stat(path, &st) : lstat(path, &st)) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+    plat_fill_info(&st, info);
+    return 1;
 }
 
 int plat_user_data_base(char *buffer, size_t size)
@@ -127,9 +151,7 @@ int plat_dir_info(HostDir *dir, int follow_links, HostDirInfo *info)
     struct stat st;
     if ((follow_links ? stat(dir->path, &st) : lstat(dir->path, &st)) != 0)
         return 0;
-    info->kind = S_ISREG(st.st_mode) ? PLAT_ENTRY_FILE : S_ISDIR(st.st_mode) ? PLAT_ENTRY_FOLDER : PLAT_ENTRY_OTHER;
-    info->size = uint64_t(st.st_size);
-    info->modified = int64_t(st.st_mtime);
+    plat_fill_info(&st, info);
     return 1;
 }
 

@@ -10,9 +10,6 @@
 const char plat_separator = '\\';
 const char plat_line_end[] = "\r\n";
 
-/* Seconds from 1601-01-01 (the file time epoch) to 1970-01-01. */
-static const int64_t plat_filetime_epoch_seconds = 11644473600LL;
-
 struct HostDir {
     HANDLE find; /* INVALID_HANDLE_VALUE for an empty folder */
     WIN32_FIND_DATAW data;
@@ -46,6 +43,54 @@ int plat_make_folder(const char *path)
     DWORD error = GetLastError();
     free(wide);
     return ok || (error == ERROR_ALREADY_EXISTS && plat_folder_exists(path));
+}
+
+int plat_remove_folder(const char *path)
+{
+    wchar_t *wide = plat_wide_path(path, nullptr);
+    int ok = wide && RemoveDirectoryW(wide) != 0;
+    free(wide);
+    return ok;
+}
+
+int plat_path_info(const char *path, int follow_links, HostDirInfo *info)
+{
+    wchar_t *wide = info ? plat_wide_path(path, nullptr) : nullptr;
+    if (!wide)
+        return -1;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    int rc = 1;
+    if (!GetFileAttributesExW(wide, GetFileExInfoStandard, &data)) {
+        DWORD error = GetLastError();
+        rc = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : -1;
+    } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && follow_links) {
+        /* the attributes above are the link's own; the target's come
+         * through a handle opened on it */
+        HANDLE handle = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        BY_HANDLE_FILE_INFORMATION target;
+        if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &target)) {
+            rc = -1;
+        } else {
+            data.dwFileAttributes = target.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_REPARSE_POINT);
+            data.nFileSizeHigh = target.nFileSizeHigh;
+            data.nFileSizeLow = target.nFileSizeLow;
+            data.ftLastWriteTime = target.ftLastWriteTime;
+        }
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+    free(wide);
+    if (rc != 1)
+        return rc;
+    DWORD attributes = data.dwFileAttributes;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        info->kind = PLAT_ENTRY_OTHER;
+    else
+        info->kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PLAT_ENTRY_FOLDER : PLAT_ENTRY_FILE;
+    info->size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    info->modified = plat_unix_time(&data.ftLastWriteTime);
+    return 1;
 }
 
 int plat_user_data_base(char *buffer, size_t size)
@@ -135,8 +180,7 @@ int plat_dir_info(HostDir *dir, int follow_links, HostDirInfo *info)
     else
         info->kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PLAT_ENTRY_FOLDER : PLAT_ENTRY_FILE;
     info->size = (uint64_t(dir->data.nFileSizeHigh) << 32) | dir->data.nFileSizeLow;
-    uint64_t ticks = (uint64_t(dir->data.ftLastWriteTime.dwHighDateTime) << 32) | dir->data.ftLastWriteTime.dwLowDateTime;
-    info->modified = int64_t(ticks / 10000000u) - plat_filetime_epoch_seconds;
+    info->modified = plat_unix_time(&dir->data.ftLastWriteTime);
     return 1;
 }
 

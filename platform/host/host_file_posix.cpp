@@ -23,6 +23,7 @@
 struct HostFile {
     FILE *stream;
     uint64_t size;
+    int64_t modified;
 };
 
 FILE *plat_fopen(const char *path, const char *mode)
@@ -36,31 +37,45 @@ FILE *plat_fopen(const char *path, const char *mode)
 
 HostFile *plat_file_open(const char *path)
 {
-    HostFile *file = (HostFile *)malloc(sizeof(HostFile));
-    if (!file)
-        return nullptr;
-    file->stream = plat_fopen(path, "rb");
-    if (!file->stream) {
-        int reason = errno;
-        free(file);
-        errno = reason;
+    if (!plat_path_ok(path)) {
+        errno = EINVAL;
         return nullptr;
     }
-    /* A folder opens "rb" here but not on Windows; refuse it the same way. */
+    /* Without O_NONBLOCK a pipe in the file's place would stall the open
+     * until some writer came; it opens at once this way and is refused
+     * below because it has no size. */
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
     struct stat st;
-    off_t end = -1;
     int reason = EISDIR;
-    if (fstat(fileno(file->stream), &st) != 0 || (!S_ISDIR(st.st_mode) && fseeko(file->stream, 0, SEEK_END) != 0))
+    off_t end = -1;
+    /* A folder opens read-only here but not on Windows; refuse it the same
+     * way. */
+    if (fstat(fd, &st) != 0)
         reason = errno;
-    else if (!S_ISDIR(st.st_mode) && (end = ftello(file->stream)) < 0)
+    else if (!S_ISDIR(st.st_mode) && (end = lseek(fd, 0, SEEK_END)) < 0)
         reason = errno;
-    if (end < 0) {
-        fclose(file->stream);
-        free(file);
+    int flags = end >= 0 ? fcntl(fd, F_GETFL) : -1;
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        if (end >= 0)
+            reason = errno;
+        close(fd);
         errno = reason;
         return nullptr;
     }
+    HostFile *file = (HostFile *)malloc(sizeof(HostFile));
+    FILE *stream = file ? fdopen(fd, "rb") : nullptr;
+    if (!stream) {
+        reason = file ? errno : ENOMEM;
+        free(file);
+        close(fd);
+        errno = reason;
+        return nullptr;
+    }
+    file->stream = stream;
     file->size = uint64_t(end);
+    file->modified = int64_t(st.st_mtime);
     return file;
 }
 
@@ -77,6 +92,8 @@ uint64_t plat_file_read_at(HostFile *file, uint64_t offset, void *buffer, uint64
 }
 
 uint64_t plat_file_size(const HostFile *file) { return file ? file->size : 0; }
+
+int64_t plat_file_time(const HostFile *file) { return file ? file->modified : 0; }
 
 void plat_file_close(HostFile *file)
 {
@@ -159,6 +176,14 @@ int plat_write_file(const char *path, const void *data, uint64_t length)
 int plat_remove_file(const char *path)
 {
     return plat_path_ok(path) && unlink(path) == 0;
+}
+
+int plat_rename_file(const char *source, const char *target)
+{
+    if (!plat_path_ok(source) || !plat_path_ok(target) || rename(source, target) != 0)
+        return 0;
+    plat_sync_parent(target);
+    return 1;
 }
 
 int plat_free_disk_space(const char *folder, uint64_t *out_bytes)

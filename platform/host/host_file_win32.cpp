@@ -10,6 +10,7 @@
 #include "platform/host/host_win32.h"
 
 #include <errno.h>
+#include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,7 +20,38 @@
 struct HostFile {
     FILE *stream;
     uint64_t size;
+    int64_t modified;
 };
+
+/* Seconds from 1601-01-01 (the file time epoch) to 1970-01-01. */
+static const int64_t plat_filetime_epoch_seconds = 11644473600LL;
+
+int64_t plat_unix_time(const FILETIME *time)
+{
+    uint64_t ticks = (uint64_t(time->dwHighDateTime) << 32) | time->dwLowDateTime;
+    return int64_t(ticks / 10000000u) - plat_filetime_epoch_seconds;
+}
+
+/* Another program holding the file open (a virus scanner, a backup tool,
+ * an indexer) makes a move fail for a moment with one of these. */
+static int plat_move_retryable(DWORD error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+/* MoveFileExW with replace and write-through, retried after 10, 20, ...,
+ * 90 ms while the error is one of a passing lock. */
+static int plat_move_replacing(const wchar_t *source, const wchar_t *target)
+{
+    for (DWORD wait = 10;; wait += 10) {
+        if (MoveFileExW(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return 1;
+        DWORD error = GetLastError();
+        if (wait > 90 || !plat_move_retryable(error))
+            return 0;
+        Sleep(wait);
+    }
+}
 
 wchar_t *plat_wide_path(const char *path, const char *suffix)
 {
@@ -87,6 +119,11 @@ HostFile *plat_file_open(const char *path)
         return nullptr;
     }
     file->size = uint64_t(end);
+    FILETIME written;
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file->stream));
+    file->modified = handle != INVALID_HANDLE_VALUE && GetFileTime(handle, nullptr, nullptr, &written)
+                         ? plat_unix_time(&written)
+                         : 0;
     return file;
 }
 
@@ -103,6 +140,8 @@ uint64_t plat_file_read_at(HostFile *file, uint64_t offset, void *buffer, uint64
 }
 
 uint64_t plat_file_size(const HostFile *file) { return file ? file->size : 0; }
+
+int64_t plat_file_time(const HostFile *file) { return file ? file->modified : 0; }
 
 void plat_file_close(HostFile *file)
 {
@@ -151,7 +190,7 @@ int plat_write_file(const char *path, const void *data, uint64_t length)
         ok = plat_write_all(handle, (const uint8_t *)data, length);
         ok = ok && FlushFileBuffers(handle);
         ok = CloseHandle(handle) && ok;
-        ok = ok && MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        ok = ok && plat_move_replacing(temp, target);
         if (!ok)
             DeleteFileW(temp);
     }
@@ -167,6 +206,16 @@ int plat_remove_file(const char *path)
         return 0;
     int ok = DeleteFileW(wide) != 0;
     free(wide);
+    return ok;
+}
+
+int plat_rename_file(const char *source, const char *target)
+{
+    wchar_t *from = plat_wide_path(source, nullptr);
+    wchar_t *to = plat_wide_path(target, nullptr);
+    int ok = from && to && plat_move_replacing(from, to);
+    free(from);
+    free(to);
     return ok;
 }
 

@@ -50,37 +50,10 @@ extern const char plat_line_end[];
 /* fopen by UTF-8 path; null for a path that is not plat_path_ok. */
 FILE *plat_fopen(const char *path, const char *mode);
 
-/* 1 when `path` names an existing folder. */
-int plat_folder_exists(const char *path);
-/* 1 when the folder was created or already exists as a folder. */
-int plat_make_folder(const char *path);
 /* The per-user application-data folder ("APPDATA", or its XDG stand-in),
  * without trailing separators (so "/" gives ""); 0 when unset, empty or
  * too long. */
 int plat_user_data_base(char *buffer, size_t size);
-
-/* Folder walk. Entries "." and ".." never appear. */
-typedef struct HostDir HostDir;
-
-enum { PLAT_ENTRY_FILE = 1, PLAT_ENTRY_FOLDER = 2, PLAT_ENTRY_OTHER = 3 };
-
-typedef struct HostDirInfo {
-    int kind;         /* PLAT_ENTRY_*; links count as OTHER unless followed */
-    uint64_t size;
-    int64_t modified; /* Unix seconds */
-} HostDirInfo;
-
-/* Null when the folder cannot be read; `missing` (may be null) is then
- * set to 1 when it does not exist or is not a folder at all. */
-HostDir *plat_dir_open(const char *folder, int *missing);
-/* 1 with the next name (valid only until the next call; empty or not
- * valid UTF-8 when the host's name has no UTF-8 form), 0 at the end, -1
- * when reading the folder failed. */
-int plat_dir_next(HostDir *dir, const char **name);
-/* Kind, size and time of the entry last returned; symbolic links (and
- * other reparse points) are followed only when asked. 0 when unknown. */
-int plat_dir_info(HostDir *dir, int follow_links, HostDirInfo *info);
-void plat_dir_close(HostDir *dir);
 
 /* --- pictures (host_jpeg_scan.cpp) --- */
 

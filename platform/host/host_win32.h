@@ -16,4 +16,7 @@ static_assert(sizeof(wchar_t) == sizeof(uint16_t), "Windows wide characters are 
  * invalid or too long path. */
 wchar_t *plat_wide_path(const char *path, const char *suffix);
 
+/* A file time as Unix seconds. */
+int64_t plat_unix_time(const FILETIME *time);
+
 #endif

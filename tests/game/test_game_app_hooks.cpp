@@ -72,3 +72,24 @@ TEST_F(GameAppHooks, ClosedStateStaysClosed)
     EXPECT_EQ(app_save_is_open(), 0);
     EXPECT_EQ(save_game_tree(), nullptr);
 }
+
+TEST_F(GameAppHooks, SettingsReachTheActiveProfileOnDisk)
+{
+    std::string saves = dir.file("saves/");
+    save_open_folder(saves.c_str());
+    ASSERT_EQ(save_new_profile(3, "Racer", nullptr, nullptr), 1);
+    save_reset();
+
+    /* a closed state: the folder is opened, the active slot loaded, the
+     * volumes merged in and written, the state closed again */
+    settings.volumes[0] = 37;
+    ASSERT_EQ(settings_write_video_ini(&settings, video.c_str(), saves.c_str(), 2), 1);
+    EXPECT_EQ(app_save_is_open(), 0);
+    save_startup(saves.c_str());
+    EXPECT_EQ(save_current_slot(), 3);
+    EXPECT_EQ(save_get_option_number("menu_bgm_volume_raw", -1), 37);
+    save_reset();
+    VideoIniSettings read;
+    ASSERT_EQ(settings_read_video_ini(&read, video.c_str(), saves.c_str()), 1);
+    EXPECT_EQ(read.volumes[0], 37);
+}

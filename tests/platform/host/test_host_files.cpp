@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +16,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <thread>
+#include <windows.h>
+#endif
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -300,5 +307,93 @@ TEST(HostFile, PosixNamesThatAreNotUtf8AreRefusedAndNotListed)
     ASSERT_EQ(plat_list_files(dir.path().c_str(), ".png", entries, 4), 1);
     EXPECT_STREQ(entries[0].name, "fine.png");
     ::unlink(raw.c_str());
+}
+#endif
+
+TEST(HostFile, RenameReplacesTheTargetAndKeepsTheWriteTime)
+{
+    FixtureTempDir dir;
+    std::string source = dir.write("new.bin", std::string("new contents"));
+    std::string target = dir.write("save.bin", std::string("old"));
+    fs::last_write_time(fs::u8path(source), fs::file_time_type::clock::now() - std::chrono::hours(48));
+    ASSERT_TRUE(plat_rename_file(source.c_str(), target.c_str()));
+    EXPECT_FALSE(fs::exists(fs::u8path(source)));
+    std::vector<uint8_t> bytes = fixture_read_file(target);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new contents");
+
+    HostFile *file = plat_file_open(target.c_str());
+    ASSERT_NE(file, nullptr);
+    int64_t now = int64_t(std::time(nullptr));
+    EXPECT_NEAR(double(plat_file_time(file)), double(now - 48 * 3600), 5.0);
+    plat_file_close(file);
+    EXPECT_EQ(plat_file_time(nullptr), 0);
+
+    EXPECT_FALSE(plat_rename_file(source.c_str(), target.c_str())); /* nothing left to move */
+    EXPECT_FALSE(plat_rename_file(target.c_str(), (dir.path() + "no/folder/x.bin").c_str()));
+    EXPECT_TRUE(fs::exists(fs::u8path(target)));
+    EXPECT_FALSE(plat_rename_file(nullptr, target.c_str()));
+}
+
+TEST(HostFile, PathInfoTellsFilesFoldersAndNothing)
+{
+    FixtureTempDir dir;
+    std::string file = dir.write("a.bin", std::vector<uint8_t>(1234, 7));
+    fs::create_directories(fs::u8path(dir.file("folder")));
+    HostDirInfo info{};
+    ASSERT_EQ(plat_path_info(file.c_str(), 0, &info), 1);
+    EXPECT_EQ(info.kind, PLAT_ENTRY_FILE);
+    EXPECT_EQ(info.size, 1234u);
+    ASSERT_EQ(plat_path_info(dir.file("folder").c_str(), 1, &info), 1);
+    EXPECT_EQ(info.kind, PLAT_ENTRY_FOLDER);
+    EXPECT_EQ(plat_path_info(dir.file("missing").c_str(), 0, &info), 0);
+    EXPECT_EQ(plat_path_info((file + "/below").c_str(), 0, &info), 0); /* a file on the way */
+    EXPECT_EQ(plat_path_info("bad\xff", 0, &info), -1);
+
+    EXPECT_FALSE(plat_remove_folder(file.c_str()));
+    dir.write("full/x.txt", std::string("x"));
+    EXPECT_FALSE(plat_remove_folder(dir.file("full").c_str()));
+    EXPECT_TRUE(plat_remove_folder(dir.file("folder").c_str()));
+    EXPECT_FALSE(fs::exists(fs::u8path(dir.file("folder"))));
+}
+
+#ifndef _WIN32
+TEST(HostFile, PosixPipesAndLinksInAFilesPlace)
+{
+    FixtureTempDir dir;
+    std::string target = dir.write("real.bin", std::string("real"));
+    ASSERT_EQ(symlink(target.c_str(), dir.file("link.bin").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("pipe.bin").c_str(), 0600), 0);
+    HostDirInfo info{};
+    ASSERT_EQ(plat_path_info(dir.file("link.bin").c_str(), 0, &info), 1);
+    EXPECT_EQ(info.kind, PLAT_ENTRY_OTHER);
+    ASSERT_EQ(plat_path_info(dir.file("link.bin").c_str(), 1, &info), 1);
+    EXPECT_EQ(info.kind, PLAT_ENTRY_FILE);
+    ASSERT_EQ(plat_path_info(dir.file("pipe.bin").c_str(), 1, &info), 1);
+    EXPECT_EQ(info.kind, PLAT_ENTRY_OTHER);
+    /* a pipe with no writer would block an ordinary open for ever */
+    EXPECT_EQ(plat_file_open(dir.file("pipe.bin").c_str()), nullptr);
+}
+#endif
+
+#ifdef _WIN32
+/* Another program reading the target (no sharing) for a moment: the move
+ * over it is retried until the file is free again. */
+TEST(HostFile, WindowsWritesWaitForAFileHeldOpenForAMoment)
+{
+    FixtureTempDir dir;
+    std::string path = dir.write("held.ovx8", std::string("old"));
+    std::wstring wide = fs::u8path(path).wstring();
+    HANDLE held = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread release([held] {
+        Sleep(60);
+        CloseHandle(held);
+    });
+    int ok = plat_write_file(path.c_str(), "new", 3);
+    release.join();
+    EXPECT_EQ(ok, 1);
+    std::vector<uint8_t> bytes = fixture_read_file(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
+    EXPECT_EQ(entries_in(dir.path()), 1);
 }
 #endif

@@ -1,0 +1,266 @@
+/*
+ * car.h: the lifted car simulation, the game's own car model on guest
+ * memory.
+ *
+ * Two roads. The set-up road turns a car's setup slot and the spec
+ * database rows of its parts into its parameter block and that block
+ * into its runtime spec: dimensions and masses, engine curve with boost
+ * and power cap, gearbox and gear ratios, tyre records, suspension axle
+ * records, aid settings, peak figures and the performance rating. The
+ * frame road is the per-car stages that the race step runs every 1/60 s,
+ * each as its own loop over the cars, sim_car_step among them.
+ *
+ * Every routine with float arithmetic is a twin (sim/core/sim_twin.h): the
+ * name alone is the exact build, on the console float unit; the suffix _nf
+ * is the native-float build. Guest records are guest addresses (uint32);
+ * their fields are in car_layout.h and car_params_layout.h.
+ *
+ * What the car code asks of the AI, the course queries and the race
+ * manager above it goes through SimCarHooks, which they register into.
+ */
+#ifndef KIVO_SIM_CAR_H
+#define KIVO_SIM_CAR_H
+
+#include <stdint.h>
+
+#include "sim/car/car_layout.h"
+#include "sim/car/car_math.h"
+#include "sim/car/car_params_layout.h"
+#include "sim/core/guest_runtime.h"
+#include "sim/core/race_core.h"
+#include "sim/core/sim_twin.h"
+
+/* ------------------------------------------------------------------ */
+/* Seam to the layers above                                            */
+
+typedef struct SimCarHooks {
+    void *user; /* passed first to every member */
+    /* Stage 6 of the car step: turns the slot's control request into the
+     * car's steering, pedal and gear state and the steering-force bytes of
+     * its vibration record. Null: the controls stay as they are. */
+    void (*apply_driver_input)(void *user, uint32_t car);
+    void (*apply_driver_input_nf)(void *user, uint32_t car);
+    /* The shift rev limit in rpm. Null: the spec's rev limit (+610). */
+    int32_t (*engine_rev_limit)(void *user, uint32_t car);
+    /* The first gear whose speed limit exceeds the speed. Null: 1. */
+    int32_t (*engine_gear_for_speed)(void *user, uint32_t car, float speed);
+    int32_t (*engine_gear_for_speed_nf)(void *user, uint32_t car, float speed);
+    /* A float field (byte offset) of a point of a driving line. Null: 0.0,
+     * as for a line without points. */
+    float (*course_line_point_field)(void *user, uint32_t line, int32_t point, uint32_t offset);
+    /* A race-manager message (race, id, car word, five integers, float
+     * result or NULL). Null: 0, and *out is left alone. */
+    int32_t (*race_message)(void *user, uint32_t race, int32_t id, uint32_t car, int32_t i0, int32_t i1, int32_t i2,
+                            int32_t i3, int32_t i4, float *out);
+    int32_t (*race_message_nf)(void *user, uint32_t race, int32_t id, uint32_t car, int32_t i0, int32_t i1,
+                               int32_t i2, int32_t i3, int32_t i4, float *out);
+} SimCarHooks;
+
+/* Copies the table; NULL restores the null defaults. */
+void sim_car_set_hooks(const SimCarHooks *hooks);
+
+/* One call per member, each giving the member's null answer when it is
+ * not set. */
+SIM_DECLARE_TWIN(void, sim_car_hook_apply_driver_input, (uint32_t car));
+int32_t sim_car_hook_engine_rev_limit(uint32_t car);
+SIM_DECLARE_TWIN(int32_t, sim_car_hook_engine_gear_for_speed, (uint32_t car, float speed));
+float sim_car_hook_course_line_point_field(uint32_t line, int32_t point, uint32_t offset);
+SIM_DECLARE_TWIN(int32_t, sim_car_hook_race_message,
+                 (uint32_t race, int32_t id, uint32_t car, int32_t i0, int32_t i1, int32_t i2, int32_t i3, int32_t i4,
+                  float *out));
+
+/* ------------------------------------------------------------------ */
+/* The set-up road                                                     */
+
+/* The parameter block of a car (1536 bytes at params) from its setup slot
+ * and the rows of its parts: cleared, built, then defaults and fixed
+ * values. The race kind (2 and 3 dirt and snow) only matters for vehicle
+ * category 2. ops NULL reads no rows. */
+SIM_DECLARE_TWIN(void, sim_car_prepare_params, (uint32_t params, uint32_t slot, int32_t race_kind, const SpecDbOps *ops));
+/* The rows' part of it, without clearing the block first; it writes the
+ * slot's colour back as 0 when it is 255. */
+SIM_DECLARE_TWIN(void, sim_car_build_params, (const SpecDbOps *ops, uint32_t slot, uint32_t params));
+/* Byte `index` of the row of the part code at slot + code_offset (a
+ * missing row gives 0), or 0xFFFFFFFF when the code is -1. */
+uint32_t sim_car_read_part_byte(const SpecDbOps *ops, uint32_t slot, uint32_t code_offset, uint32_t index);
+
+/* The runtime spec (4352 bytes at spec) from a parameter block; returns
+ * the performance rating, also stored at spec +4064. Control kind 2 (a
+ * computer driver) takes the regulation's grip percentages; the fourth
+ * argument is not read; condition is the engine-condition record or 0;
+ * work is the 24-byte ratio work area. The spec is expected cleared for
+ * a race; only the drive layout kind is read before it is written. */
+SIM_DECLARE_TWIN(float, sim_car_build_spec,
+                 (uint32_t spec, uint32_t params, int32_t control_kind, uint32_t unused, uint32_t regulation,
+                  uint32_t condition, uint32_t work));
+/* The gearbox block G (spec +564) from the parameter block: drive layout,
+ * differentials, gear ratios, tyre sizes, rotating masses, shift speeds.
+ * The engine record (spec +308) must be built; work is the 24-byte ratio
+ * work area for automatic ratios. */
+SIM_DECLARE_TWIN(void, sim_car_build_gearbox, (uint32_t params, uint32_t gearbox, uint32_t engine, uint32_t work));
+/* The drive layout kind and driven axle, coupling values a and b, written
+ * to four guest addresses; returns the kind. */
+SIM_DECLARE_TWIN(int, sim_car_resolve_drive_kind,
+                 (uint32_t params, uint32_t kind, uint32_t axle, uint32_t value_a, uint32_t value_b));
+/* Gear ratios x 1000 for a top speed in km/h into out (int16 x 10, index
+ * 0 reverse); clear nonzero sets params +342 to 0 first. */
+SIM_DECLARE_TWIN(void, sim_car_compute_gear_ratios,
+                 (uint32_t params, int32_t top_speed, uint32_t out, int32_t clear, uint32_t work));
+/* Radius, width and sidewall of axle 0 or 1, in metres, to guest floats. */
+SIM_DECLARE_TWIN(void, sim_tyre_compute_size,
+                 (uint32_t params, int axle, uint32_t out_radius, uint32_t out_width, uint32_t out_sidewall));
+/* The 25 floats of the electric axle drive at guest 0x8438C0 from the
+ * game's bytes. */
+SIM_DECLARE_TWIN(void, sim_drive_build_assist_block, (void));
+/* Transmission kind 1's coupling: caps the engine speed at the stall
+ * speed by a factor no lower than the top gear's ratio. Other kinds leave
+ * both untouched. */
+SIM_DECLARE_TWIN(void, sim_gearbox_variable_ratio, (uint32_t gearbox, float *speed, float *factor));
+
+/* A suspension axle record (88 bytes at axle) from the parameter
+ * block's 24-byte axle block and its rate percent: spring rate, dampers,
+ * anti-roll, bump stop, wheel mass. */
+SIM_DECLARE_TWIN(void, sim_susp_build_axle, (uint32_t axle, uint32_t block, int32_t rate_percent));
+/* The three coefficients of a square-root damper curve through two
+ * points (speed, force), written to three guest floats; all 0 when the
+ * points do not make such a curve. */
+SIM_DECLARE_TWIN(void, sim_susp_fit_damper,
+                 (uint32_t out_p, uint32_t out_r, uint32_t out_s, float x1, float f1, float x2, float f2));
+/* Static deflection, rest offset and travel limits of axle j's record,
+ * once the spec's tyre radii, ride heights and sprung weights are known. */
+SIM_DECLARE_TWIN(void, sim_susp_init_travel, (uint32_t spec, uint32_t axle, uint32_t params, int j));
+/* A speed-to-angle table: keys from km/h bytes, values from bytes of 0.2
+ * degree, at most six points, and its 12-byte record. */
+SIM_DECLARE_TWIN(void, sim_car_build_speed_table,
+                 (uint32_t header, uint32_t keys, uint32_t values, int32_t count, uint32_t key_bytes,
+                  uint32_t value_bytes));
+
+/* The engine record (spec +308) from the parameter block: torque curve
+ * (at most 24 points), rpm limits, boost stages with their cap, and the
+ * power cap of cap_ps PS (0 none). */
+SIM_DECLARE_TWIN(void, sim_engine_build_curve, (uint32_t engine, uint32_t params, int32_t cap_ps));
+SIM_DECLARE_TWIN(void, sim_engine_build_boost, (uint32_t params, uint32_t engine));
+/* The peak figures of an engine into a zeroed 256-byte record: peak power
+ * (PS) and torque (kgf m) with their rpms, and power and torque at each
+ * curve key to the nearest 100 rpm. condition 0: none. */
+SIM_DECLARE_TWIN(void, sim_engine_scan_curve, (uint32_t engine, uint32_t record, uint32_t condition));
+/* The peak power in PS of a spec's engine. */
+SIM_DECLARE_TWIN(float, sim_engine_peak_power, (uint32_t spec, uint32_t condition));
+/* The figures at the end of the spec build: gearing bound, brake terms,
+ * top speed, power band and the rating, which it stores and returns. */
+SIM_DECLARE_TWIN(float, sim_car_compute_performance, (uint32_t spec, uint32_t params, uint32_t condition));
+/* The highest tested speed at which the drive force beats the resistance,
+ * into spec +4056. */
+SIM_DECLARE_TWIN(void, sim_car_search_top_speed, (uint32_t spec, uint32_t condition));
+/* The rating in (0, 1] from a spec and its peak-figure record. */
+SIM_DECLARE_TWIN(float, sim_car_compute_rating, (uint32_t spec, uint32_t record));
+
+/* Lookups over an engine record (spec +308). */
+
+/* Fills the engine-condition table (nine floats at `table`, the game's at
+ * 0x620320) from its rule bytes when the game's flag byte says it is not
+ * filled yet, and sets the flag. Whoever needs the table first calls it. */
+SIM_DECLARE_TWIN(void, sim_engine_ensure_condition_table, (uint32_t table));
+/* The torque factor of an engine-condition record: 1 while its hold byte
+ * is set, else the product of the two wear distances' factors. */
+SIM_DECLARE_TWIN(float, sim_engine_condition_factor, (uint32_t table, uint32_t record));
+/* Full-throttle torque at a speed in rad/s; a record of 0 is no condition. */
+SIM_DECLARE_TWIN(float, sim_engine_torque_at, (uint32_t engine, float speed, uint32_t record));
+SIM_DECLARE_TWIN(float, sim_engine_drag_torque, (uint32_t engine, float speed));
+/* Boost of stage 0 or 1 at an rpm. */
+SIM_DECLARE_TWIN(float, sim_engine_boost_stage, (uint32_t engine, int32_t rpm, int32_t stage));
+/* 1 + the boost of both stages (a stage whose peak is 0 adds nothing). */
+SIM_DECLARE_TWIN(float, sim_engine_boost_factor, (uint32_t engine, int16_t rpm1, int16_t rpm2));
+/* The boost factor, at most 1 + the maximum boost. */
+SIM_DECLARE_TWIN(float, sim_engine_boost_capped, (uint32_t engine, int16_t rpm1, int16_t rpm2));
+/* The torque after the power cap's quadratic knee. */
+SIM_DECLARE_TWIN(float, sim_engine_limit_power, (uint32_t engine, float torque, float speed));
+
+/* ------------------------------------------------------------------ */
+/* Tyres                                                               */
+
+/* The axle of wheel i of a layout row: 0 at or beyond the row's count. */
+uint8_t sim_wheel_axle_of(uint32_t layout, int wheel);
+/* The tyre record a wheel uses on a mapped surface kind (0 ... 23). */
+uint32_t sim_car_tyre_record(uint32_t spec, int wheel, uint8_t surface);
+/* The grip factor of a computer-driven car on a surface (its driver
+ * object's, by the surface's front tyre kind); 1.0 for the others. */
+float sim_ai_grip_factor(uint32_t car, uint8_t surface);
+/* An angle in [-pi, pi) folded onto [0, pi/2]; *sign is the side force's. */
+SIM_DECLARE_TWIN(float, sim_tyre_fold_angle, (float angle, float *sign));
+/* The wear and temperature factors of every wheel from the race's
+ * tyre-condition block (race +4): 1 when it wrote them, 0 when both stages
+ * are off or the car's flag 0x10 holds them. */
+SIM_DECLARE_TWIN(int, sim_tyre_condition_grip, (uint32_t car, uint32_t block));
+/* Every wheel's grip capacity and tyre mode for the frame. */
+SIM_DECLARE_TWIN(void, sim_tyre_update_grip, (uint32_t car));
+
+/* The tyre map and the tyre records of a set (0 all six, 1 the front
+ * kinds 0 ... 2, 2 the rear kinds 3 ... 5) from the parameter block;
+ * records no surface uses are left as they are. */
+SIM_DECLARE_TWIN(void, sim_tyre_build_records, (uint32_t spec, uint32_t params, int set));
+/* Slip-ratio tables A and B (shared keys) and their target slips. */
+SIM_DECLARE_TWIN(void, sim_tyre_build_slip_tables, (uint32_t record, uint32_t block));
+/* The lateral and drag coefficient tables over slip angle. */
+SIM_DECLARE_TWIN(void, sim_tyre_build_angle_tables, (uint32_t record, uint32_t block));
+/* The slip angle of the lateral table's maximum, in rad. */
+SIM_DECLARE_TWIN(float, sim_tyre_find_peak_angle, (uint32_t record));
+/* Surface factors, condition floor, wear rate, load table and base grip. */
+SIM_DECLARE_TWIN(void, sim_tyre_build_grip, (uint32_t record, uint32_t block, float rule_factor));
+/* The set's base grips scaled by the load table at the static axle load. */
+SIM_DECLARE_TWIN(void, sim_tyre_scale_by_load, (uint32_t spec, int set));
+
+/* ------------------------------------------------------------------ */
+/* The frame road                                                      */
+
+/* One frame of the car's body and wheel bookkeeping: nineteen stages in
+ * a fixed order, each reading what the earlier ones and the previous
+ * frame left in the car's records. */
+SIM_DECLARE_TWIN(void, sim_car_step, (uint32_t car));
+
+/* The stages of the car step, in its order (each takes the car). */
+SIM_DECLARE_TWIN(void, sim_susp_ground_stage, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_susp_force_stage, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_body_attitude_stage, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_body_ground_correct, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_update_vibration, (uint32_t car));
+/* (stage 6 is sim_car_hook_apply_driver_input) */
+SIM_DECLARE_TWIN(void, sim_wheel_update_surface_effects, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_update_sound_levels, (uint32_t car));
+void sim_car_clear_surface_state(uint32_t car);
+SIM_DECLARE_TWIN(void, sim_body_follow_heading_pitch, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_wheel_offset_z, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_wheel_offset_xy, (uint32_t car));
+/* (stage 13 is sim_math_matrix_from_angles on the body axes) */
+SIM_DECLARE_TWIN(void, sim_body_update_ground_frame, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_update_motion_state, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_refresh_outputs, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_wheel_emit_effects, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_body_sway_pitch, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_body_sway_roll, (uint32_t car));
+
+/* The race step's other car stages. Block 1: the previous-state save,
+ * driver reaction, (race core timer), loads, (AI driver update),
+ * standstill counter, steering, slip, driver aids, drive, brake heat.
+ * Block 2: aero device, wheel contact points, (course query), contact
+ * summary, sim_car_step, tyre heat and wear, (race core), wheel shake.
+ * The car-pair timers run last, at every exit of the race step. */
+void sim_car_save_previous_state(uint32_t car);
+SIM_DECLARE_TWIN(void, sim_car_update_driver_reaction, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_stage_loads, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_update_standstill_counter, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_update_steering, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_wheel_update_slip, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_update_driver_aids, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_stage_drive, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_wheel_update_brake_heat, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_body_update_aero_device, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_wheel_contact_stage, (uint32_t car));
+/* The answer of the race message it sends; the race step ignores it. */
+SIM_DECLARE_TWIN(int32_t, sim_wheel_read_contacts, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_tyre_update_heat_wear, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_wheel_update_shake, (uint32_t car));
+/* The race's car-pair block (race +52604). */
+void sim_race_update_pair_timers(uint32_t pair_block);
+
+#endif

@@ -1,0 +1,3 @@
+/* car_engine.cpp: exact build. */
+#define SIM_NF 0
+#include "sim/car/car_engine.inc"
