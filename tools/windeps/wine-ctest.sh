@@ -27,8 +27,10 @@ mkdir -p "$WINEPREFIX"
 "$WINESERVER" -p
 trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
 "${norandom[@]}" "$WINE" wineboot --init >/dev/null 2>&1
+# A case that waits on a window nobody answers (a message box, a file
+# dialog) fails after ten minutes instead of holding the run.
 status=0
-"${norandom[@]}" ctest --test-dir "$build" --output-on-failure "$@" || status=$?
+"${norandom[@]}" ctest --test-dir "$build" --output-on-failure --timeout 600 "$@" || status=$?
 
 # The reasons come from the cases' own output: GoogleTest's skip message
 # follows its "Skipped" line.
