@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Kivo Engine developer entry point.
-#   ./dev.sh run    install what is missing, build the program (release), run it
+#   ./dev.sh run    install what is missing, build the program kivo (release) and
+#                   run it with the arguments that follow (the disc image first)
 #   ./dev.sh test   install what is missing, check the includes against the
 #                   layer order, build and run every test:
 #                   native under AddressSanitizer/UBSan (GL tests on Mesa
@@ -105,9 +106,9 @@ run_fuzzers() {
 case "${1:-}" in
   run)
     install_missing
-    BUILD_TARGETS=kivo-host build build/release -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF -DKIVO_BENCH=OFF
+    BUILD_TARGETS=kivo build build/release -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF -DKIVO_BENCH=OFF
     shift
-    exec build/release/tools/host/kivo-host "$@"
+    exec build/release/kivo/kivo "$@"
     ;;
   test)
     install_missing

@@ -68,6 +68,79 @@ typedef struct AdhocValue {
 
 /* --- compiled code (ADCH005) --- */
 
+/* The opcodes of the compiled format, by the byte value the file carries.
+ * The names ending _OLD are the older encodings of the same operations. */
+typedef enum AdhocOpcode {
+    ADHOC_OP_ARRAY_CONST_OLD = 0,
+    ADHOC_OP_ASSIGN_OLD = 1,
+    ADHOC_OP_ATTRIBUTE_DEFINE = 2,
+    ADHOC_OP_ATTRIBUTE_PUSH = 3,
+    ADHOC_OP_BINARY_ASSIGN_OPERATOR = 4,
+    ADHOC_OP_BINARY_OPERATOR = 5,
+    ADHOC_OP_CALL = 6,
+    ADHOC_OP_CLASS_DEFINE = 7,
+    ADHOC_OP_EVAL = 8,
+    ADHOC_OP_FLOAT_CONST = 9,
+    ADHOC_OP_FUNCTION_DEFINE = 10,
+    ADHOC_OP_IMPORT = 11,
+    ADHOC_OP_INT_CONST = 12,
+    ADHOC_OP_JUMP = 13,
+    ADHOC_OP_JUMP_IF_TRUE = 14,
+    ADHOC_OP_JUMP_IF_FALSE = 15,
+    ADHOC_OP_LIST_ASSIGN_OLD = 16,
+    ADHOC_OP_LOCAL_DEFINE = 17,
+    ADHOC_OP_LOGICAL_AND_OLD = 18,
+    ADHOC_OP_LOGICAL_OR_OLD = 19,
+    ADHOC_OP_METHOD_DEFINE = 20,
+    ADHOC_OP_MODULE_DEFINE = 21,
+    ADHOC_OP_NIL_CONST = 22,
+    ADHOC_OP_NOP = 23,
+    ADHOC_OP_POP_OLD = 24,
+    ADHOC_OP_PRINT = 25,
+    ADHOC_OP_REQUIRE = 26,
+    ADHOC_OP_SET_STATE_OLD = 27,
+    ADHOC_OP_STATIC_DEFINE = 28,
+    ADHOC_OP_STRING_CONST = 29,
+    ADHOC_OP_STRING_PUSH = 30,
+    ADHOC_OP_THROW = 31,
+    ADHOC_OP_TRY_CATCH = 32,
+    ADHOC_OP_UNARY_ASSIGN_OPERATOR = 33,
+    ADHOC_OP_UNARY_OPERATOR = 34,
+    ADHOC_OP_UNDEF = 35,
+    ADHOC_OP_VARIABLE_PUSH = 36,
+    ADHOC_OP_ATTRIBUTE_EVAL = 37,
+    ADHOC_OP_VARIABLE_EVAL = 38,
+    ADHOC_OP_SOURCE_FILE = 39,
+    ADHOC_OP_FUNCTION_CONST = 40,
+    ADHOC_OP_METHOD_CONST = 41,
+    ADHOC_OP_MAP_CONST_OLD = 42,
+    ADHOC_OP_LONG_CONST = 43,
+    ADHOC_OP_ASSIGN = 44,
+    ADHOC_OP_LIST_ASSIGN = 45,
+    ADHOC_OP_CALL_OLD = 46,
+    ADHOC_OP_OBJECT_SELECTOR = 47,
+    ADHOC_OP_SYMBOL_CONST = 48,
+    ADHOC_OP_LEAVE = 49,
+    ADHOC_OP_ARRAY_CONST = 50,
+    ADHOC_OP_ARRAY_PUSH = 51,
+    ADHOC_OP_MAP_CONST = 52,
+    ADHOC_OP_MAP_INSERT = 53,
+    ADHOC_OP_POP = 54,
+    ADHOC_OP_SET_STATE = 55,
+    ADHOC_OP_VOID_CONST = 56,
+    ADHOC_OP_ASSIGN_POP = 57,
+    ADHOC_OP_U_INT_CONST = 58,
+    ADHOC_OP_U_LONG_CONST = 59,
+    ADHOC_OP_DOUBLE_CONST = 60,
+    ADHOC_OP_ELEMENT_PUSH = 61,
+    ADHOC_OP_ELEMENT_EVAL = 62,
+    ADHOC_OP_LOGICAL_AND = 63,
+    ADHOC_OP_LOGICAL_OR = 64,
+    ADHOC_OP_BOOL_CONST = 65,
+    ADHOC_OP_MODULE_CONSTRUCTOR = 66,
+    ADHOC_OPCODE_COUNT = 67
+} AdhocOpcode;
+
 typedef struct AdhocCodeUnit AdhocCodeUnit;
 
 typedef struct AdhocInstruction {
@@ -96,6 +169,8 @@ struct AdhocCodeUnit {
     int32_t slot_count;
     AdhocInstruction *instructions;
     int32_t instruction_count;
+    /* the machine's own: the executable form, made when the unit first runs */
+    struct AdhocCompiled *compiled;
 };
 
 /* The code unit tree of one compiled file, or null with one of the two
@@ -104,10 +179,10 @@ AdhocCodeUnit *adhoc_load_script(const void *bytes, size_t size, char *error, si
 void adhoc_free_script(AdhocCodeUnit *unit);
 /* "?" above 66 */
 const char *adhoc_opcode_name(int opcode);
-/* operand letters of an opcode in file order ("" for none), null above 66 */
+/* operand letters of an opcode in file order ("" for none), null above 66:
+ * s string, S string list, i I q Q b integers, v local slot, d f numbers,
+ * F nested unit */
 const char *adhoc_opcode_layout(int opcode);
-
-enum { ADHOC_OPCODE_COUNT = 67 };
 
 /* --- natives and native types --- */
 

@@ -23,6 +23,9 @@ AdhocContext *adhoc_create(void)
     ctx->name_to_int = adhoc_intern(ctx, "toInt");
     ctx->name_to_float = adhoc_intern(ctx, "toFloat");
     ctx->name_to_string = adhoc_intern(ctx, "toString");
+    ctx->name_define_static = adhoc_intern(ctx, "defineStatic");
+    ctx->name_clear_static = adhoc_intern(ctx, "clearStatic");
+    ctx->name_defined = adhoc_intern(ctx, "defined");
     ctx->root = adhoc_new_scope(ctx, ctx->name_empty, nullptr, ADHOC_SUB_MODULE);
     AdhocValue array;
     adhoc_make_native(&array, ctx, "Array", adhoc_native_array, nullptr);
@@ -34,19 +37,15 @@ void adhoc_destroy(AdhocContext *ctx)
 {
     if (!ctx)
         return;
-    AdhocObject *o = ctx->objects;
-    while (o) {
-        AdhocObject *next = o->next;
-        adhoc_free_object(ctx, o);
-        o = next;
-    }
+    adhoc_free_all_objects(ctx);
     for (int32_t i = 0; i < ctx->unit_count; i++)
         adhoc_free_script(ctx->units[i]);
     free(ctx->units);
     free(ctx->stack);
     free(ctx->scopes);
     free(ctx->pinned);
-    adhoc_free_records(ctx);
+    adhoc_heap_release(ctx);
+    adhoc_frame_stack_free(ctx);
     adhoc_intern_table_free(&ctx->names);
     adhoc_intern_table_free(&ctx->reported);
     free(ctx);

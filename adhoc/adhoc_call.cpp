@@ -29,33 +29,53 @@ void adhoc_push_scope(AdhocContext *ctx, AdhocObject *scope)
     ctx->scopes[ctx->scope_count++] = scope;
 }
 
-void adhoc_frame_init(AdhocFrame *frame, AdhocCodeUnit *unit, AdhocObject *scope, int32_t slot_count)
+void adhoc_stack_reserve(AdhocContext *ctx, int32_t n)
 {
-    frame->unit = unit;
-    frame->scope = scope;
-    frame->self = nullptr;
-    adhoc_value_zero(&frame->result);
-    frame->scope_base = 0;
-    frame->top_level = 0;
-    frame->import_count = 0;
-    if (slot_count < 1)
-        slot_count = 1;
-    frame->locals = slot_count <= ADHOC_INLINE_SLOTS ? frame->inline_locals
-                                                     : (AdhocValue *)adhoc_alloc((size_t)slot_count * sizeof(AdhocValue));
-    for (int32_t i = 0; i < slot_count; i++)
-        adhoc_value_zero(&frame->locals[i]);
+    while (ctx->stack_capacity - ctx->stack_count < n)
+        adhoc_stack_grow(ctx);
 }
 
-void adhoc_frame_release(AdhocContext *ctx, AdhocFrame *frame)
+/* --- the frame stack --- */
+
+static void adhoc_free_blocks_from(AdhocFrameBlock *b)
 {
-    if (ctx->last_eval_frame == frame) {
-        adhoc_value_zero(&ctx->last_eval);
-        ctx->last_eval_frame = nullptr;
-        ctx->last_eval_index = -1;
+    while (b) {
+        AdhocFrameBlock *next = b->next;
+        free(b);
+        b = next;
     }
-    if (frame->locals != frame->inline_locals)
-        free(frame->locals);
-    frame->locals = nullptr;
+}
+
+/* The frame stack's next block with room for n bytes. Blocks past the
+ * newest in use are empty and kept, so calls in a loop reuse the same
+ * memory. */
+AdhocFrameBlock *adhoc_frame_block(AdhocContext *ctx, size_t n)
+{
+    AdhocFrameBlock *b = ctx->frames;
+    AdhocFrameBlock *next = b ? b->next : nullptr;
+    if (!next || next->size < n) {
+        adhoc_free_blocks_from(next);
+        size_t size = n > (size_t)ADHOC_FRAME_BLOCK_BYTES ? n : (size_t)ADHOC_FRAME_BLOCK_BYTES;
+        next = (AdhocFrameBlock *)adhoc_alloc(sizeof(AdhocFrameBlock) + size);
+        next->size = size;
+        next->prev = b;
+        if (b)
+            b->next = next;
+    }
+    next->used = 0;
+    ctx->frames = next;
+    return next;
+}
+
+void adhoc_frame_stack_free(AdhocContext *ctx)
+{
+    AdhocFrameBlock *b = ctx->frames;
+    if (!b)
+        return;
+    while (b->prev)
+        b = b->prev;
+    adhoc_free_blocks_from(b);
+    ctx->frames = nullptr;
 }
 
 /* Interns every text and name of a unit tree once, so that instructions
@@ -102,20 +122,19 @@ int adhoc_run_script_in(AdhocContext *ctx, AdhocCodeUnit *unit, AdhocObject *mod
     adhoc_own_unit(ctx, unit);
     if (!module || module->kind != ADHOC_KIND_OBJECT)
         module = ctx->root;
-    AdhocFrame frame;
-    adhoc_frame_init(&frame, unit, module, unit->slot_count);
-    frame.top_level = 1;
-    frame.scope_base = ctx->scope_count;
+    AdhocFrame *frame = adhoc_frame_push(ctx, unit, module);
+    frame->top_level = 1;
+    frame->scope_base = ctx->scope_count;
     int32_t stack_count = ctx->stack_count;
     if (ctx->depth == 0)
         ctx->budget = ADHOC_BUDGET;
     ctx->depth++;
     AdhocValue result;
-    int rc = adhoc_execute(ctx, &frame, &result);
+    int rc = adhoc_execute(ctx, frame, &result);
     ctx->depth--;
-    ctx->scope_count = frame.scope_base;
+    ctx->scope_count = frame->scope_base;
     ctx->stack_count = stack_count;
-    adhoc_frame_release(ctx, &frame);
+    adhoc_frame_pop(ctx, frame);
     return rc;
 }
 
@@ -123,8 +142,6 @@ int adhoc_run_script(AdhocContext *ctx, AdhocCodeUnit *unit)
 {
     return adhoc_run_script_in(ctx, unit, ctx ? ctx->root : nullptr);
 }
-
-enum { ADHOC_LOCAL_ARGS = 16 };
 
 /* a private copy of call arguments: in `local` when they fit, else on the heap */
 static AdhocValue *adhoc_copy_args(AdhocValue *local, int32_t argc, const AdhocValue *argv)
@@ -145,9 +162,10 @@ static int adhoc_instantiate(AdhocContext *ctx, AdhocObject *cls, int32_t argc, 
     int steps = 0;
     for (AdhocObject *c = cls; c && c->kind == ADHOC_KIND_OBJECT && steps < ADHOC_MAX_CLASS_CHAIN;
          c = c->scope.class_link, steps++) {
-        for (int32_t i = 0; i < c->scope.attribute_count; i++)
-            if (adhoc_find_member(instance, c->scope.attribute_names[i]) < 0)
-                adhoc_define_member(instance, c->scope.attribute_names[i], &nil);
+        const AdhocScopeExtra *extra = c->scope.extra;
+        for (int32_t i = 0; extra && i < extra->attribute_count; i++)
+            if (adhoc_find_member(instance, extra->attribute_names[i]) < 0)
+                adhoc_define_member(instance, extra->attribute_names[i], &nil);
     }
     adhoc_make_object_value(out, instance);
     /* the arguments may live on the value stack, which the lookup's hooks
@@ -178,30 +196,20 @@ static int adhoc_call_function(AdhocContext *ctx, AdhocObject *fn, AdhocObject *
 {
     if (ctx->depth > ADHOC_MAX_DEPTH)
         return adhoc_error(ctx, "call depth exceeded");
-    AdhocCodeUnit *unit = fn->fn.unit;
-    AdhocFrame frame;
-    adhoc_frame_init(&frame, unit, fn->fn.scope, unit->slot_count);
-    frame.self = self;
-    frame.scope_base = ctx->scope_count;
-    int32_t slots = unit->slot_count < 1 ? 1 : unit->slot_count;
-    int32_t n = argc < unit->param_count ? argc : unit->param_count;
-    if (n > slots)
-        n = slots;
-    for (int32_t i = 0; i < n; i++)
-        frame.locals[i] = argv[i];
+    AdhocFrame *frame = adhoc_frame_for_call(ctx, fn, self, argc, argv);
     const char *source_name = ctx->source_name;
     uint32_t line = ctx->line;
     int32_t stack_count = ctx->stack_count;
     if (ctx->depth == 0)
         ctx->budget = ADHOC_BUDGET;
     ctx->depth++;
-    int rc = adhoc_execute(ctx, &frame, out);
+    int rc = adhoc_execute(ctx, frame, out);
     ctx->depth--;
-    ctx->scope_count = frame.scope_base;
+    ctx->scope_count = frame->scope_base;
     ctx->stack_count = stack_count;
     ctx->source_name = source_name;
     ctx->line = line;
-    adhoc_frame_release(ctx, &frame);
+    adhoc_frame_pop(ctx, frame);
     return rc;
 }
 
@@ -269,7 +277,7 @@ int adhoc_call(AdhocContext *ctx, const AdhocValue *callee, int32_t argc, const 
         argc = 0;
     AdhocValue *copy = adhoc_copy_args(local, argc, argv);
     AdhocValue callee_copy = *callee;
-    int rc = adhoc_invoke(ctx, &callee_copy, argc, copy, out);
+    int rc = adhoc_invoke(ctx, &callee_copy, argc, argc ? copy : nullptr, out);
     if (copy != local)
         free(copy);
     if (rc < 0) {

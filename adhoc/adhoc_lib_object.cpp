@@ -196,9 +196,8 @@ int32_t adhoc_lib_convert(AdhocContext *ctx, AdhocObject *self, void *data, int3
     }
     if (strcmp(method, "toInt") == 0) {
         if (text) {
-            adhoc_value_zero(out);
-            out->tag = ADHOC_INT;
-            out->payload.i = (int32_t)(uint32_t)(uint64_t)adhoc_leading_integer(text);
+            adhoc_value_set(out, ADHOC_INT, 0, (int32_t)(uint32_t)(uint64_t)adhoc_leading_integer(text), nullptr,
+                            nullptr);
             return 0;
         }
         return adhoc_number_to_int(ctx, &v, out);

@@ -79,12 +79,8 @@ int32_t adhoc_lib_string_build(AdhocContext *ctx, AdhocObject *self, void *data,
         const char *segment = brace + 1;
         const char *next = strchr(segment, '{');
         const char *end = next ? next : segment + strlen(segment);
-        /* the selector stops at the next '{' even when digits would follow */
-        char number[32];
-        size_t span = (size_t)(end - segment) < sizeof number - 1 ? (size_t)(end - segment) : sizeof number - 1;
-        memcpy(number, segment, span);
-        number[span] = 0;
-        int32_t index = (int32_t)(uint32_t)(uint64_t)adhoc_leading_integer(number);
+        /* the selector's digits end at the latest at the next '{' */
+        int32_t index = (int32_t)(uint32_t)(uint64_t)adhoc_leading_integer(segment);
         if (index >= 0 && index < argc) {
             char buffer[64];
             size_t n;
@@ -110,12 +106,11 @@ int32_t adhoc_lib_string_build(AdhocContext *ctx, AdhocObject *self, void *data,
 
 enum { ADHOC_FORMAT_LIMIT = 4096, ADHOC_FORMAT_MAX_WIDTH = 128, ADHOC_FORMAT_MAX_PRECISION = 9 };
 
-/* 64-bit integer of a numeric value, truncated toward zero; values that
- * are not finite or do not fit saturate (NaN gives 0) */
+/* 64-bit integer of a numeric value (an integer's too goes through its
+ * double), truncated toward zero; values that are not finite or do not
+ * fit saturate (NaN gives 0) */
 static int64_t adhoc_format_integer(const AdhocValue *v)
 {
-    if (adhoc_tag_is_integer(v->tag))
-        return v->payload.i;
     double x = adhoc_number_of(v);
     int64_t n;
     if (adhoc_double_to_int64(x, &n))
@@ -186,11 +181,8 @@ int32_t adhoc_lib_string_format(AdhocContext *ctx, AdhocObject *self, void *data
             piece = adhoc_text_of(arg, text, sizeof text, &n);
             break;
         case 't': {
-            double x = adhoc_number_of(arg);
             int64_t v;
-            if (adhoc_tag_is_integer(arg->tag))
-                v = arg->payload.i;
-            else if (!adhoc_double_to_int64(x, &v))
+            if (!adhoc_double_to_int64(adhoc_number_of(arg), &v))
                 return adhoc_error(ctx, "invalid fixed decimal");
             if (precision > 0) {
                 uint64_t scale = 1;

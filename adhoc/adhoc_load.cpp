@@ -11,46 +11,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-static const struct {
-    const char *name;
-    const char *layout;
-} adhoc_opcodes[ADHOC_OPCODE_COUNT] = {
-    {"ARRAY_CONST_OLD", "i"},    {"ASSIGN_OLD", ""},
-    {"ATTRIBUTE_DEFINE", "s"},   {"ATTRIBUTE_PUSH", "s"},
-    {"BINARY_ASSIGN_OPERATOR", "s"}, {"BINARY_OPERATOR", "s"},
-    {"CALL", "i"},               {"CLASS_DEFINE", "sS"},
-    {"EVAL", ""},                {"FLOAT_CONST", "f"},
-    {"FUNCTION_DEFINE", "sF"},   {"IMPORT", "Ss"},
-    {"INT_CONST", "i"},          {"JUMP", "i"},
-    {"JUMP_IF_TRUE", "i"},       {"JUMP_IF_FALSE", "i"},
-    {"LIST_ASSIGN_OLD", "i"},    {"LOCAL_DEFINE", "s"},
-    {"LOGICAL_AND_OLD", "i"},    {"LOGICAL_OR_OLD", "i"},
-    {"METHOD_DEFINE", "sF"},     {"MODULE_DEFINE", "S"},
-    {"NIL_CONST", ""},           {"NOP", ""},
-    {"POP_OLD", ""},             {"PRINT", "i"},
-    {"REQUIRE", ""},             {"SET_STATE_OLD", "b"},
-    {"STATIC_DEFINE", "s"},      {"STRING_CONST", "s"},
-    {"STRING_PUSH", "i"},        {"THROW", ""},
-    {"TRY_CATCH", "i"},          {"UNARY_ASSIGN_OPERATOR", "s"},
-    {"UNARY_OPERATOR", "s"},     {"UNDEF", "S"},
-    {"VARIABLE_PUSH", "Sv"},     {"ATTRIBUTE_EVAL", "S"},
-    {"VARIABLE_EVAL", "Sv"},     {"SOURCE_FILE", "s"},
-    {"FUNCTION_CONST", "F"},     {"METHOD_CONST", "F"},
-    {"MAP_CONST_OLD", "i"},      {"LONG_CONST", "q"},
-    {"ASSIGN", ""},              {"LIST_ASSIGN", "i"},
-    {"CALL_OLD", "i"},           {"OBJECT_SELECTOR", ""},
-    {"SYMBOL_CONST", "s"},       {"LEAVE", "iv"},
-    {"ARRAY_CONST", "I"},        {"ARRAY_PUSH", ""},
-    {"MAP_CONST", ""},           {"MAP_INSERT", ""},
-    {"POP", ""},                 {"SET_STATE", "b"},
-    {"VOID_CONST", ""},          {"ASSIGN_POP", ""},
-    {"U_INT_CONST", "I"},        {"U_LONG_CONST", "Q"},
-    {"DOUBLE_CONST", "d"},       {"ELEMENT_PUSH", ""},
-    {"ELEMENT_EVAL", ""},        {"LOGICAL_AND", "i"},
-    {"LOGICAL_OR", "i"},         {"BOOL_CONST", "b"},
-    {"MODULE_CONSTRUCTOR", ""},
-};
-
 enum {
     ADHOC_MAX_NESTING = 64,
     ADHOC_MAX_LIST = 4096,
@@ -58,16 +18,6 @@ enum {
     /* a frame never gets more slots than an instruction can address */
     ADHOC_MAX_SLOTS = 65536,
 };
-
-const char *adhoc_opcode_name(int opcode)
-{
-    return opcode >= 0 && opcode < ADHOC_OPCODE_COUNT ? adhoc_opcodes[opcode].name : "?";
-}
-
-const char *adhoc_opcode_layout(int opcode)
-{
-    return opcode >= 0 && opcode < ADHOC_OPCODE_COUNT ? adhoc_opcodes[opcode].layout : nullptr;
-}
 
 typedef struct AdhocReader {
     const uint8_t *image;
@@ -234,8 +184,8 @@ static void adhoc_count_slots(AdhocCodeUnit *unit)
         slots = ADHOC_MAX_SLOTS;
     for (int32_t i = 0; i < unit->instruction_count; i++) {
         const AdhocInstruction *ins = &unit->instructions[i];
-        if ((ins->opcode == 36 || ins->opcode == 38) && ins->name_count == 1 && ins->slot >= slots &&
-            ins->slot < ADHOC_MAX_SLOTS)
+        int variable = ins->opcode == ADHOC_OP_VARIABLE_PUSH || ins->opcode == ADHOC_OP_VARIABLE_EVAL;
+        if (variable && ins->name_count == 1 && ins->slot >= slots && ins->slot < ADHOC_MAX_SLOTS)
             slots = (int64_t)ins->slot + 1;
     }
     unit->slot_count = (int32_t)slots;
@@ -280,7 +230,7 @@ static AdhocCodeUnit *adhoc_read_unit(AdhocReader *r)
             r->failed = 1;
             goto fail;
         }
-        if (!adhoc_read_operands(r, ins, adhoc_opcodes[opcode].layout))
+        if (!adhoc_read_operands(r, ins, adhoc_opcode_layout((int)opcode)))
             goto fail;
     }
     adhoc_count_slots(unit);
@@ -335,5 +285,6 @@ void adhoc_free_script(AdhocCodeUnit *unit)
         adhoc_free_script(ins->nested);
     }
     free(unit->instructions);
+    adhoc_compiled_free(unit->compiled);
     free(unit);
 }

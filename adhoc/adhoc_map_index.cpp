@@ -15,21 +15,30 @@ enum {
     ADHOC_MAP_INDEX_MIN = 16,
 };
 
+/* every input bit reaches the low bits the slot is taken from: the bits
+ * of a small integer's double are all in its top half */
 static uint64_t adhoc_mix(uint64_t x)
 {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    x ^= x >> 31;
     return x;
 }
 
-/* equal keys (by adhoc_compare) hash alike */
+/* Equal keys (by adhoc_compare) hash alike. Numbers compare as doubles,
+ * so a number whose double is a whole number hashes as that integer (an
+ * int's double is itself, a long's may be rounded), any other by its bits. */
 static uint64_t adhoc_key_hash(const AdhocValue *key)
 {
+    if (key->tag == ADHOC_INT || key->tag == ADHOC_BOOL)
+        return adhoc_mix((uint64_t)key->payload.i);
     if (adhoc_tag_is_number(key->tag)) {
         double d = adhoc_number_of(key);
-        if (d == 0)
-            d = 0; /* -0 equals 0 */
+        int64_t whole;
+        if (adhoc_double_to_int64(d, &whole) && (double)whole == d)
+            return adhoc_mix((uint64_t)whole);
         uint64_t bits;
         memcpy(&bits, &d, sizeof bits);
         return adhoc_mix(bits);
@@ -50,13 +59,28 @@ static uint64_t adhoc_key_hash(const AdhocValue *key)
     return adhoc_mix((uint64_t)(uintptr_t)o);
 }
 
+/* A slot holds the key's list position plus one in its low half (0: an
+ * empty slot) and the high half of the key's hash, which rules out most
+ * other keys before their values are read. */
+static inline uint64_t adhoc_index_slot(uint64_t hash, int32_t position)
+{
+    return (hash & 0xFFFFFFFF00000000ull) | (uint32_t)(position + 1);
+}
+
 static void adhoc_index_place(AdhocList *list, int32_t position)
 {
     uint32_t mask = (uint32_t)list->index_capacity - 1;
-    uint32_t at = (uint32_t)adhoc_key_hash(&list->keys[position]) & mask;
+    uint64_t hash = adhoc_key_hash(&list->keys[position]);
+    uint32_t at = (uint32_t)hash & mask;
     while (list->index[at])
         at = (at + 1) & mask;
-    list->index[at] = position + 1;
+    list->index[at] = adhoc_index_slot(hash, position);
+}
+
+/* the context whose storage holds the list's index */
+static AdhocContext *adhoc_list_context(const AdhocList *list)
+{
+    return adhoc_slab_of((const AdhocObject *)((const char *)list - offsetof(AdhocObject, list)))->ctx;
 }
 
 /* a table at most half full for `count` keys, every key placed again */
@@ -65,8 +89,10 @@ static void adhoc_index_rebuild(AdhocList *list, int32_t count)
     int32_t capacity = 64;
     while (capacity / 2 < count)
         capacity *= 2;
-    free(list->index);
-    list->index = (int32_t *)adhoc_alloc((size_t)capacity * sizeof(int32_t));
+    AdhocContext *ctx = adhoc_list_context(list);
+    adhoc_storage_free(ctx, list->index, (size_t)list->index_capacity * sizeof(uint64_t));
+    list->index = (uint64_t *)adhoc_storage_alloc(ctx, (size_t)capacity * sizeof(uint64_t));
+    memset(list->index, 0, (size_t)capacity * sizeof(uint64_t));
     list->index_capacity = capacity;
     for (int32_t i = 0; i < count; i++)
         adhoc_index_place(list, i);
@@ -87,7 +113,8 @@ void adhoc_map_index_added(AdhocList *list)
 
 void adhoc_map_index_free(AdhocList *list)
 {
-    free(list->index);
+    if (list->index)
+        adhoc_storage_free(adhoc_list_context(list), list->index, (size_t)list->index_capacity * sizeof(uint64_t));
     list->index = nullptr;
     list->index_capacity = 0;
     list->index_count = 0;
@@ -100,13 +127,19 @@ int32_t adhoc_map_index_find(AdhocList *list, const AdhocValue *key)
     if (!list->index || list->index_count != list->count)
         adhoc_index_rebuild(list, list->count);
     uint32_t mask = (uint32_t)list->index_capacity - 1;
-    uint32_t at = (uint32_t)adhoc_key_hash(key) & mask;
-    /* the earliest equal key, as the scan would find it */
-    int32_t found = -1;
-    for (; list->index[at]; at = (at + 1) & mask) {
-        int32_t position = list->index[at] - 1;
-        if ((found < 0 || position < found) && adhoc_compare(&list->keys[position], key))
-            found = position;
+    uint64_t hash = adhoc_key_hash(key);
+    uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+    const AdhocValue *keys = list->keys;
+    /* keys are unique, so the first equal one is the one */
+    for (uint32_t at = (uint32_t)hash & mask;; at = (at + 1) & mask) {
+        uint64_t slot = list->index[at];
+        if (!slot)
+            return -1;
+        if ((slot & 0xFFFFFFFF00000000ull) != tag)
+            continue;
+        int32_t position = (int32_t)(uint32_t)slot - 1;
+        const AdhocValue *k = &keys[position];
+        if (key->tag == ADHOC_INT && k->tag == ADHOC_INT ? k->payload.i == key->payload.i : adhoc_compare(k, key))
+            return position;
     }
-    return found;
 }

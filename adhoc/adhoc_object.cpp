@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+std::atomic<uint64_t> adhoc_scope_epoch;
+
 [[noreturn]] void adhoc_out_of_memory(void)
 {
     fputs("adhoc: out of memory\n", stderr);
@@ -58,10 +60,28 @@ void adhoc_list_reserve(AdhocContext *ctx, AdhocList *list, int32_t needed, int 
         return;
     int32_t capacity = adhoc_list_capacity(needed);
     adhoc_heap_account(ctx, (int64_t)(capacity - list->capacity) * (int64_t)sizeof(AdhocValue) * (with_keys ? 2 : 1));
-    list->items = (AdhocValue *)adhoc_realloc(list->items, (size_t)capacity * sizeof(AdhocValue));
-    if (with_keys)
-        list->keys = (AdhocValue *)adhoc_realloc(list->keys, (size_t)capacity * sizeof(AdhocValue));
+    if (!list->items) {
+        const AdhocObject *o = (const AdhocObject *)((const char *)list - offsetof(AdhocObject, list));
+        adhoc_record_owns(o);
+        adhoc_record_reaches(o);
+    }
+    size_t old_bytes = (size_t)list->capacity * sizeof(AdhocValue), new_bytes = (size_t)capacity * sizeof(AdhocValue);
+    list->items = (AdhocValue *)adhoc_storage_resize(ctx, list->items, old_bytes, new_bytes);
+    /* a map's keys are counted above in any case, but kept only once they
+     * are not 0, 1, 2, ... (adhoc_map_keys_made) */
+    if (with_keys && list->keys)
+        list->keys = (AdhocValue *)adhoc_storage_resize(ctx, list->keys, old_bytes, new_bytes);
     list->capacity = capacity;
+}
+
+/* A map whose keys were its positions gets them written out, as the key
+ * that breaks that order is about to be appended. */
+static void adhoc_map_keys_made(AdhocContext *ctx, AdhocList *list)
+{
+    list->keys = (AdhocValue *)adhoc_storage_alloc(ctx, (size_t)list->capacity * sizeof(AdhocValue));
+    for (int32_t i = 0; i < list->count; i++)
+        adhoc_value_set(&list->keys[i], ADHOC_INT, 0, i, nullptr, nullptr);
+    list->sparse = 1;
 }
 
 void adhoc_list_append(AdhocContext *ctx, AdhocList *list, const AdhocValue *value, int with_key,
@@ -72,13 +92,13 @@ void adhoc_list_append(AdhocContext *ctx, AdhocList *list, const AdhocValue *val
     adhoc_list_reserve(ctx, list, list->count + 1, with_key);
     list->items[list->count] = *value;
     if (with_key) {
-        AdhocValue *k = &list->keys[list->count];
-        adhoc_value_zero(k);
-        k->tag = key->tag;
-        k->payload = key->payload;
+        if (!list->sparse && (key->tag != ADHOC_INT || key->payload.i != list->count))
+            adhoc_map_keys_made(ctx, list);
+        if (list->sparse)
+            adhoc_value_set(&list->keys[list->count], key->tag, 0, key->payload.i, nullptr, nullptr);
     }
     list->count++;
-    if (with_key)
+    if (with_key && list->sparse)
         adhoc_map_index_added(list);
 }
 
@@ -121,8 +141,22 @@ int32_t adhoc_array_length(AdhocObject *object)
     return object && object->kind == ADHOC_KIND_ARRAY ? object->list.count : 0;
 }
 
+/* The position of a key in a map whose keys are 0, 1, 2, ...: only a
+ * number equal to one of them is there (at that position). */
+static int32_t adhoc_dense_find(const AdhocList *list, const AdhocValue *key)
+{
+    if (adhoc_tag_is_integer(key->tag))
+        return key->payload.i >= 0 && key->payload.i < list->count ? (int32_t)key->payload.i : -1;
+    if (!adhoc_tag_is_number(key->tag))
+        return -1;
+    double d = key->payload.d;
+    return d >= 0 && d < (double)list->count && d == (double)(int32_t)d ? (int32_t)d : -1;
+}
+
 int32_t adhoc_map_find(AdhocObject *map, const AdhocValue *key)
 {
+    if (!map->list.sparse)
+        return adhoc_dense_find(&map->list, key);
     int32_t indexed = adhoc_map_index_find(&map->list, key);
     if (indexed != -2)
         return indexed;
@@ -170,7 +204,10 @@ void adhoc_map_key_at(AdhocValue *out, AdhocObject *map, int32_t index)
         adhoc_value_zero(out);
         return;
     }
-    *out = map->list.keys[index];
+    if (map->list.sparse)
+        *out = map->list.keys[index];
+    else
+        adhoc_value_set(out, ADHOC_INT, 0, index, nullptr, nullptr);
 }
 
 /* --- objects --- */
@@ -188,8 +225,12 @@ AdhocObject *adhoc_new_object(AdhocContext *ctx, const char *name, AdhocObject *
                               const AdhocNativeType *type, void *user_data)
 {
     AdhocObject *o = adhoc_new_scope(ctx, adhoc_intern(ctx, name), parent, ADHOC_SUB_MODULE);
-    o->scope.type = type;
-    o->scope.user_data = user_data;
+    if (type) {
+        o->scope.type = type;
+        adhoc_record_owns(o);
+    }
+    if (user_data)
+        adhoc_scope_extra(o)->user_data = user_data;
     return o;
 }
 
@@ -241,7 +282,7 @@ const AdhocNativeType *adhoc_object_type(const AdhocObject *object)
 
 void *adhoc_object_user_data(const AdhocObject *object)
 {
-    return object && object->kind == ADHOC_KIND_OBJECT ? object->scope.user_data : nullptr;
+    return object && object->kind == ADHOC_KIND_OBJECT && object->scope.extra ? object->scope.extra->user_data : nullptr;
 }
 
 int adhoc_set_object_type(AdhocObject *object, const AdhocNativeType *type)
@@ -251,6 +292,8 @@ int adhoc_set_object_type(AdhocObject *object, const AdhocNativeType *type)
     if (object->scope.type && object->scope.type != type)
         return 0;
     object->scope.type = type;
+    adhoc_record_owns(object);
+    adhoc_scopes_changed();
     return 1;
 }
 
@@ -273,7 +316,7 @@ const char *adhoc_member_name_at(const AdhocObject *object, int32_t index)
 {
     if (!object || object->kind != ADHOC_KIND_OBJECT || index < 0 || index >= object->scope.member_count)
         return nullptr;
-    return object->scope.member_names[index];
+    return adhoc_member_names(object)[index];
 }
 
 void adhoc_item_at(AdhocValue *out, const AdhocObject *object, int32_t index)
@@ -291,11 +334,41 @@ void adhoc_item_at(AdhocValue *out, const AdhocObject *object, int32_t index)
 
 int32_t adhoc_find_member(const AdhocObject *object, const char *name)
 {
-    const AdhocScope *s = &object->scope;
-    for (int32_t i = 0; i < s->member_count; i++)
-        if (s->member_names[i] == name)
+    const char **names = adhoc_member_names(object);
+    for (int32_t i = 0, n = object->scope.member_count; i < n; i++)
+        if (names[i] == name)
             return i;
     return -1;
+}
+
+AdhocScopeExtra *adhoc_scope_extra(AdhocObject *object)
+{
+    if (!object->scope.extra) {
+        object->scope.extra = (AdhocScopeExtra *)adhoc_alloc(sizeof(AdhocScopeExtra));
+        adhoc_record_owns(object);
+    }
+    return object->scope.extra;
+}
+
+/* The member block grows from 0 to 8 and then doubles; the names follow
+ * the values, so both move on growth. */
+static void adhoc_members_grow(AdhocObject *object)
+{
+    AdhocScope *s = &object->scope;
+    if (s->member_capacity > INT32_MAX / 2)
+        adhoc_out_of_memory();
+    int32_t capacity = s->member_capacity ? s->member_capacity * 2 : 8;
+    /* the block comes from the context's storage, found through the slab */
+    AdhocContext *ctx = adhoc_slab_of(object)->ctx;
+    AdhocValue *values = (AdhocValue *)adhoc_storage_alloc(ctx, adhoc_members_bytes(capacity));
+    if (s->member_count) {
+        memcpy(values, s->member_values, (size_t)s->member_count * sizeof(AdhocValue));
+        memcpy(values + capacity, adhoc_member_names(object), (size_t)s->member_count * sizeof(char *));
+    }
+    adhoc_storage_free(ctx, s->member_values, adhoc_members_bytes(s->member_capacity));
+    s->member_values = values;
+    s->member_capacity = capacity;
+    adhoc_record_owns(object);
 }
 
 void adhoc_define_member(AdhocObject *object, const char *name, const AdhocValue *value)
@@ -306,17 +379,12 @@ void adhoc_define_member(AdhocObject *object, const char *name, const AdhocValue
         s->member_values[at] = *value;
         return;
     }
-    if (s->member_count == s->member_capacity) {
-        if (s->member_capacity > INT32_MAX / 2)
-            adhoc_out_of_memory();
-        int32_t capacity = s->member_capacity ? s->member_capacity * 2 : 8;
-        s->member_names = (const char **)adhoc_realloc(s->member_names, (size_t)capacity * sizeof(char *));
-        s->member_values = (AdhocValue *)adhoc_realloc(s->member_values, (size_t)capacity * sizeof(AdhocValue));
-        s->member_capacity = capacity;
-    }
-    s->member_names[s->member_count] = name;
+    if (s->member_count == s->member_capacity)
+        adhoc_members_grow(object);
+    adhoc_member_names(object)[s->member_count] = name;
     s->member_values[s->member_count] = *value;
     s->member_count++;
+    adhoc_scopes_changed();
 }
 
 void adhoc_remove_member_unordered(AdhocObject *object, const char *name)
@@ -326,7 +394,8 @@ void adhoc_remove_member_unordered(AdhocObject *object, const char *name)
     if (at < 0)
         return;
     s->member_count--;
-    s->member_names[at] = s->member_names[s->member_count];
+    const char **names = adhoc_member_names(object);
+    names[at] = names[s->member_count];
     s->member_values[at] = s->member_values[s->member_count];
 }
 
@@ -428,7 +497,8 @@ void adhoc_remove_member(AdhocContext *ctx, AdhocObject *object, const char *nam
     int32_t at = adhoc_find_member(object, adhoc_intern(ctx, name));
     if (at < 0)
         return;
-    memmove(s->member_names + at, s->member_names + at + 1, (size_t)(s->member_count - at - 1) * sizeof(char *));
+    const char **names = adhoc_member_names(object);
+    memmove(names + at, names + at + 1, (size_t)(s->member_count - at - 1) * sizeof(char *));
     memmove(s->member_values + at, s->member_values + at + 1,
             (size_t)(s->member_count - at - 1) * sizeof(AdhocValue));
     s->member_count--;
@@ -439,6 +509,7 @@ void adhoc_copy_members(AdhocContext *ctx, AdhocObject *target, AdhocObject *sou
     if (!target || !source || target->kind != ADHOC_KIND_OBJECT || source->kind != ADHOC_KIND_OBJECT)
         return;
     for (int32_t i = 0; i < source->scope.member_count; i++)
-        adhoc_define_member(target, source->scope.member_names[i], &source->scope.member_values[i]);
+        adhoc_define_member(target, adhoc_member_names(source)[i], &source->scope.member_values[i]);
     target->scope.class_link = source->scope.class_link;
+    adhoc_scopes_changed();
 }

@@ -7,7 +7,7 @@
 #include <math.h>
 #include <string.h>
 
-void adhoc_concat_text(AdhocValue *out, AdhocContext *ctx, const AdhocValue *left, const AdhocValue *right)
+AdhocObject *adhoc_concat_object(AdhocContext *ctx, const AdhocValue *left, const AdhocValue *right)
 {
     char lbuf[64], rbuf[64];
     const char *l = adhoc_value_to_text(left, lbuf, sizeof lbuf);
@@ -20,7 +20,12 @@ void adhoc_concat_text(AdhocValue *out, AdhocContext *ctx, const AdhocValue *lef
     AdhocObject *s = adhoc_new_string_buffer(ctx, ln + rn);
     memcpy(s->str.bytes, l, ln);
     memcpy(s->str.bytes + ln, r, rn);
-    adhoc_make_object_value(out, s);
+    return s;
+}
+
+void adhoc_concat_text(AdhocValue *out, AdhocContext *ctx, const AdhocValue *left, const AdhocValue *right)
+{
+    adhoc_make_object_value(out, adhoc_concat_object(ctx, left, right));
 }
 
 int32_t adhoc_operator_code(const char *op)
@@ -29,13 +34,13 @@ int32_t adhoc_operator_code(const char *op)
         const char *text;
         int32_t code;
     } table[] = {
-        {"+", ADHOC_OP_ADD}, {"-", ADHOC_OP_SUB}, {"*", ADHOC_OP_MUL}, {"<", ADHOC_OP_LT}, {"<=", ADHOC_OP_LE},
-        {">", ADHOC_OP_GT},  {">=", ADHOC_OP_GE}, {"==", ADHOC_OP_EQ}, {"!=", ADHOC_OP_NE},
+        {"+", ADHOC_OPERATOR_ADD}, {"-", ADHOC_OPERATOR_SUB}, {"*", ADHOC_OPERATOR_MUL}, {"<", ADHOC_OPERATOR_LT}, {"<=", ADHOC_OPERATOR_LE},
+        {">", ADHOC_OPERATOR_GT},  {">=", ADHOC_OPERATOR_GE}, {"==", ADHOC_OPERATOR_EQ}, {"!=", ADHOC_OPERATOR_NE},
     };
     for (const auto &entry : table)
         if (strcmp(op, entry.text) == 0)
             return entry.code;
-    return ADHOC_OP_OTHER;
+    return ADHOC_OPERATOR_OTHER;
 }
 
 static int adhoc_is_relational(const char *op)

@@ -43,17 +43,12 @@ int adhoc_resolve_name(AdhocContext *ctx, AdhocFrame *frame, const char *name, A
 
 static void adhoc_member_ref(AdhocValue *out, AdhocObject *container, const char *name)
 {
-    adhoc_value_zero(out);
-    out->tag = ADHOC_MEMBER_REF;
-    out->container = container;
-    out->member = name;
+    adhoc_value_set(out, ADHOC_MEMBER_REF, 0, 0, container, name);
 }
 
 static void adhoc_slot_ref(AdhocValue *out, AdhocValue *slot)
 {
-    adhoc_value_zero(out);
-    out->tag = ADHOC_VARIABLE_REF;
-    out->payload.slot = slot;
+    adhoc_value_set(out, ADHOC_VARIABLE_REF, 0, (int64_t)(intptr_t)slot, nullptr, nullptr);
 }
 
 void adhoc_variable_ref(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins, AdhocValue *out)
@@ -117,19 +112,13 @@ void adhoc_make_element_ref(AdhocContext *ctx, const AdhocValue *container, cons
         adhoc_member_ref(out, o, adhoc_key_name(ctx, key));
         return;
     }
-    adhoc_value_zero(out);
-    out->tag = ADHOC_ELEMENT_REF;
-    out->key_tag = key->tag;
-    out->payload = key->payload;
-    out->container = o;
+    adhoc_value_set(out, ADHOC_ELEMENT_REF, key->tag, key->payload.i, o, nullptr);
 }
 
 static AdhocValue adhoc_ref_key(const AdhocValue *ref)
 {
     AdhocValue key;
-    adhoc_value_zero(&key);
-    key.tag = ref->key_tag;
-    key.payload = ref->payload;
+    adhoc_value_set(&key, ref->key_tag, 0, ref->payload.i, nullptr, nullptr);
     return key;
 }
 
@@ -272,6 +261,10 @@ static void adhoc_import_one(AdhocContext *ctx, AdhocFrame *frame, AdhocObject *
             adhoc_warn(ctx, "too many imports in one function");
         return;
     }
+    if (!frame->import_names) {
+        frame->import_names = (const char **)adhoc_alloc(ADHOC_MAX_IMPORTS * sizeof(char *));
+        frame->import_values = (AdhocValue *)adhoc_alloc(ADHOC_MAX_IMPORTS * sizeof(AdhocValue));
+    }
     frame->import_names[frame->import_count] = name;
     frame->import_values[frame->import_count] = *value;
     frame->import_count++;
@@ -315,6 +308,6 @@ void adhoc_import(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *
      * scope may grow it when that scope is the module itself */
     for (int32_t i = 0; i < module->scope.member_count; i++) {
         AdhocValue value = module->scope.member_values[i];
-        adhoc_import_one(ctx, frame, target, module->scope.member_names[i], &value, 0);
+        adhoc_import_one(ctx, frame, target, adhoc_member_names(module)[i], &value, 0);
     }
 }

@@ -15,39 +15,28 @@ void adhoc_make_nil(AdhocValue *out)
 
 void adhoc_make_bool(AdhocValue *out, int flag)
 {
-    adhoc_value_zero(out);
-    out->tag = ADHOC_BOOL;
-    out->payload.i = flag != 0;
+    adhoc_value_set(out, ADHOC_BOOL, 0, flag != 0, nullptr, nullptr);
 }
 
 void adhoc_make_int(AdhocValue *out, int64_t value)
 {
-    adhoc_value_zero(out);
-    out->tag = (value >= INT32_MIN && value <= INT32_MAX) ? ADHOC_INT : ADHOC_LONG;
-    out->payload.i = value;
+    adhoc_value_set(out, (value >= INT32_MIN && value <= INT32_MAX) ? ADHOC_INT : ADHOC_LONG, 0, value, nullptr,
+                    nullptr);
 }
 
 void adhoc_make_float(AdhocValue *out, double value)
 {
-    adhoc_value_zero(out);
-    out->tag = ADHOC_FLOAT;
-    out->payload.d = (double)(float)value;
+    adhoc_value_set(out, ADHOC_FLOAT, 0, adhoc_double_bits((double)(float)value), nullptr, nullptr);
 }
 
 void adhoc_make_double(AdhocValue *out, double value)
 {
-    adhoc_value_zero(out);
-    out->tag = ADHOC_DOUBLE;
-    out->payload.d = value;
+    adhoc_value_set(out, ADHOC_DOUBLE, 0, adhoc_double_bits(value), nullptr, nullptr);
 }
 
 void adhoc_make_object_value(AdhocValue *out, AdhocObject *object)
 {
-    adhoc_value_zero(out);
-    if (object) {
-        out->tag = ADHOC_OBJECT;
-        out->payload.object = object;
-    }
+    adhoc_value_set(out, object ? ADHOC_OBJECT : ADHOC_NIL, 0, (int64_t)(intptr_t)object, nullptr, nullptr);
 }
 
 AdhocObject *adhoc_new_string_buffer(AdhocContext *ctx, size_t length)
@@ -56,7 +45,12 @@ AdhocObject *adhoc_new_string_buffer(AdhocContext *ctx, size_t length)
     if (length >= SIZE_MAX)
         adhoc_out_of_memory();
     /* every caller fills all `length` bytes, so they are not zeroed first */
-    o->str.bytes = (char *)adhoc_realloc(nullptr, length + 1);
+    if (length < ADHOC_SMALL_STRING) {
+        o->str.bytes = o->str.small;
+    } else {
+        o->str.bytes = (char *)adhoc_storage_alloc(ctx, length + 1);
+        adhoc_record_owns(o);
+    }
     o->str.bytes[length] = 0;
     o->str.length = length;
     adhoc_heap_account(ctx, (int64_t)length + 1);
@@ -119,19 +113,7 @@ int adhoc_is_number(const AdhocValue *value)
 
 int adhoc_is_true(const AdhocValue *value)
 {
-    switch (value->tag) {
-    case ADHOC_BOOL:
-    case ADHOC_INT:
-    case ADHOC_LONG:
-        return value->payload.i != 0;
-    case ADHOC_FLOAT:
-    case ADHOC_DOUBLE:
-        return !(value->payload.d == 0.0);
-    case ADHOC_OBJECT:
-        return 1;
-    default:
-        return 0;
-    }
+    return adhoc_truth(value);
 }
 
 int adhoc_compare(const AdhocValue *a, const AdhocValue *b)

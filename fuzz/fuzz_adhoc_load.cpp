@@ -5,25 +5,12 @@
  * the built-in methods through scripts), and collects.
  */
 #include "adhoc/adhoc.h"
+#include "fuzz_adhoc_frames.h"
 
 #include <stddef.h>
 #include <stdint.h>
 
 static void fuzz_sink(void *, const char *) {}
-
-/* Every call clears its frame's slots, and the instruction budget counts
- * instructions, not slots: a unit declaring tens of thousands of locals,
- * called in a loop, keeps the machine busy for minutes within its budget.
- * Such inputs only find that out again, so they are not run. */
-static int fuzz_frames_small(const AdhocCodeUnit *unit, int depth)
-{
-    if (unit->slot_count > 4096 || depth > 64)
-        return 0;
-    for (int32_t i = 0; i < unit->instruction_count; i++)
-        if (unit->instructions[i].nested && !fuzz_frames_small(unit->instructions[i].nested, depth + 1))
-            return 0;
-    return 1;
-}
 
 static int32_t fuzz_print(AdhocContext *, AdhocObject *, void *, int32_t, AdhocValue *, AdhocValue *out)
 {

@@ -40,7 +40,8 @@ int32_t read_row(SpecDb *, uint32_t kind, uint32_t id, uint32_t n, void *out, ui
             return 1;
         if (capacity < r.bytes.size())
             return 0;
-        memcpy(out, r.bytes.data(), r.bytes.size());
+        if (!r.bytes.empty())
+            memcpy(out, r.bytes.data(), r.bytes.size());
         return (int32_t)r.bytes.size();
     }
     return 0;

@@ -405,8 +405,12 @@ void game_set_car_eval_hook(GameCarEvalHook hook, void *context);
 void game_set_car_model_hook(GameCarModelHook hook, void *context);
 void game_set_engine_curve_hook(GameEngineCurveHook hook, void *context);
 
-/* Registers the game state's table with the platform layer's settings
- * files (app_set_game_hooks); called by the process entry. */
+/* The game state's table in the platform layer (start-up, settings files,
+ * shutdown): filled, or filled and registered (app_set_game_hooks). The
+ * Save Games screen adds its members to the filled table and registers it
+ * from the process entry. */
+typedef struct AppGameHooks AppGameHooks;
+void game_fill_app_hooks(AppGameHooks *hooks);
 void game_register_app_hooks(void);
 
 /* ------------------------------------------------------------------ */

@@ -23,12 +23,12 @@
 
 #include "adhoc/adhoc.h"
 #include "disc/fs/disc_fs.h"
+#include "platform/app/config/app_settings.h"
 #include "ui/ui.h"
 
 typedef struct MenuHost MenuHost;
 typedef struct MenuSound MenuSound;         /* the audio subsystem's menu sound bank */
 typedef struct ProfileScreen ProfileScreen; /* the game state's Save Games screen */
-typedef struct AppSettings AppSettings;     /* start-up's settings record */
 
 /* ------------------------------------------------------------------ */
 /* Projects                                                             */
@@ -69,6 +69,15 @@ MenuHost *menu_open_project_plain(DiscVolume *disc, const char *name, char *erro
 MenuHost *menu_open_project_by_index(DiscVolume *disc, int32_t index);
 /* Null is accepted. */
 void menu_close(MenuHost *host);
+
+/* What the main loop lends the menus: its front-end state (null: an empty
+ * record of the menus' own) and the pump of slow loads (null: none). */
+void menu_set_front_state(MainMenuFrontState *state);
+void menu_set_loading_pump(MenuPumpFn pump, void *user);
+/* The host's place in start-up: registers its table with the platform
+ * layer and takes the main loop's front-end state and loading pump.
+ * Called once by the process entry. */
+void menu_register_app_hooks(void);
 
 UiProject *menu_get_ui_project(MenuHost *host);
 AdhocContext *menu_get_script_machine(MenuHost *host);

@@ -5,7 +5,6 @@
  * the accessors, and closing.
  */
 #include "menu/menu_local.h"
-#include "menu/menu_app.h"
 
 #include "platform/platform.h"
 
@@ -322,7 +321,7 @@ MenuHost *menu_open_project_by_index(DiscVolume *disc, int32_t index)
         return nullptr;
     const char *name = index == MENU_PROJECT_SAVE ? "boot" : table_name;
     char error[256] = "";
-    MenuHost *host = menu_open_project(disc, name, error, sizeof error, app_loading_frame, nullptr);
+    MenuHost *host = menu_open_project(disc, name, error, sizeof error, menu_loading_pump, nullptr);
     if (!host) {
         fprintf(stderr, "project %s: %s\n", table_name, error);
         return nullptr;
@@ -331,14 +330,14 @@ MenuHost *menu_open_project_by_index(DiscVolume *disc, int32_t index)
     if (index == MENU_PROJECT_SAVE) {
         ProfileScreen *screen = menu_game_build_profile_screen(host);
         if (screen && settings)
-            menu_game_set_compact_buttons(screen, !settings->save_transfer_tools);
+            menu_game_set_compact_buttons(screen, !settings->live.save_transfer_tools);
     }
     ui_set_capture_hook(host->ui, video_grab_region);
     if (index == MENU_PROJECT_SLIDE)
         menu_audio_jukebox_attach(host);
     if (index == MENU_PROJECT_OPTION && settings)
         menu_frontend_options_build_screen(settings, host);
-    ui_preload_dialogs(host->ui, app_loading_frame, nullptr);
+    ui_preload_dialogs(host->ui, menu_loading_pump, nullptr);
     return host;
 }
 

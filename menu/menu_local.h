@@ -212,6 +212,15 @@ int menu_audio_sound_play(MenuSound *sound, const char *effect);
 void menu_frontend_options_build_screen(const AppSettings *settings, MenuHost *host);
 
 /* ------------------------------------------------------------------ */
+/* Start-up (menu_app_hooks.cpp)                                        */
+
+/* The main loop's front-end state; never null. */
+MainMenuFrontState *menu_front_state(void);
+/* The loading pump start-up lent (the argument is ignored); nothing
+ * without one. */
+void menu_loading_pump(void *ignored);
+
+/* ------------------------------------------------------------------ */
 /* Shared routines                                                      */
 
 MenuHost *menu_host_of(AdhocContext *ctx);

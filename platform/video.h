@@ -182,23 +182,76 @@ typedef struct VideoVulkanHooks {
     void (*mark_pass)(void *user, const char *name);
     void (*flush_set_low_latency)(void *user, int flag);
     void (*get_stats)(void *user, VideoVulkanCounters *out);
+    /* the capability probe: -1 unless the command line is exactly
+     * "--vulkan-check", else its exit code */
+    int (*check_run)(void *user, int argc, char **argv);
+    void (*flush)(void *user);                 /* submits the recorded work */
+    uint64_t (*pipeline_count)(void *user);    /* pipelines the back end holds */
+    uint64_t (*gpu_time_ns)(void *user);       /* GPU time of the work so far */
 } VideoVulkanHooks;
 
 /* Copies the table; null restores the defaults (never active). */
 void video_set_vulkan_hooks(const VideoVulkanHooks *hooks);
 
+/* What start-up and the measurements ask of the back end. Without it the
+ * probe fails (1) when the command line asks for it, nothing is active and
+ * the counts are 0. */
+int video_vulkan_check_run(int argc, char **argv);
+int video_vulkan_active(void);
+void video_vulkan_flush(void);
+uint64_t video_vulkan_pipeline_count(void);
+uint64_t video_vulkan_gpu_time_ns(void);
+
 /* ------------------------------------------------------------------ */
 /* Services of the 3D renderer and of the race session                 */
 /* ------------------------------------------------------------------ */
 
-/* What the video profile line reads from the race view. */
+typedef struct RaceView RaceView; /* the 3D renderer's race view */
+
+/* What the video layer and start-up ask of the 3D renderer: the race view,
+ * its start-up preparation passes and its graphics settings. A null
+ * member: no race view, nothing drawn or prepared (0), settings ignored. */
 typedef struct VideoRendererHooks {
     void *user;
-    int (*car_count)(void *user);      /* cars drawn in the last race-view frame; null: 0 */
-    int (*car_draw_count)(void *user); /* car draw calls of that frame; null: 0 */
+    int (*car_count)(void *user);      /* cars drawn in the last race-view frame */
+    int (*car_draw_count)(void *user); /* car draw calls of that frame */
+    RaceView *(*view_create)(void *user, const char *image_path);
+    void (*view_destroy)(void *user, RaceView *view);
+    int (*prepare_main)(void *user);    /* 1 when the main start-up pass succeeded */
+    int (*prepare_helpers)(void *user); /* 1 when the helper pass succeeded */
+    void (*set_visibility_options)(void *user, int spatial_visibility, int resident_reflections);
+    void (*set_texture_smoothing)(void *user, int value);
+    void (*set_texture_filtering)(void *user, int value);
+    void (*set_car_shadows)(void *user, int value);
+    void (*set_car_lamps)(void *user, int value);
+    void (*set_night_sky)(void *user, int value);
+    void (*set_material_shading)(void *user, int value);
+    void (*set_reflection_quality)(void *user, int value);
+    void (*set_shadow_maps)(void *user, int value);
+    void (*set_shadow_filter)(void *user, int value);
+    void (*set_modern_lighting)(void *user, int value);
+    /* hour 0..23, -1 for the course's own time */
+    void (*set_daylight)(void *user, int on, int hour, int cycle);
 } VideoRendererHooks;
 /* Copies the table; null restores the defaults. */
 void video_set_renderer_hooks(const VideoRendererHooks *hooks);
+
+RaceView *video_render_view_create(const char *image_path);
+void video_render_view_destroy(RaceView *view);
+int video_render_prepare_main(void);
+int video_render_prepare_helpers(void);
+void video_render_set_visibility_options(int spatial_visibility, int resident_reflections);
+void video_render_set_texture_smoothing(int value);
+void video_render_set_texture_filtering(int value);
+void video_render_set_car_shadows(int value);
+void video_render_set_car_lamps(int value);
+void video_render_set_night_sky(int value);
+void video_render_set_material_shading(int value);
+void video_render_set_reflection_quality(int value);
+void video_render_set_shadow_maps(int value);
+void video_render_set_shadow_filter(int value);
+void video_render_set_modern_lighting(int value);
+void video_render_set_daylight(int on, int hour, int cycle);
 
 /* The race session decodes a 16-byte grade key into a 256-entry RGB tone
  * table and three colour-matrix rows (128 = 1.0). Without it a grade is

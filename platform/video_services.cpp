@@ -105,6 +105,86 @@ void vk_get_stats(VideoVulkanCounters *out)
         vulkan_hooks.get_stats(vulkan_hooks.user, out);
 }
 
+int video_vulkan_check_run(int argc, char **argv)
+{
+    if (vulkan_hooks.check_run)
+        return vulkan_hooks.check_run(vulkan_hooks.user, argc, argv);
+    return argc == 2 && argv[1] && strcmp(argv[1], "--vulkan-check") == 0 ? 1 : -1;
+}
+
+int video_vulkan_active(void)
+{
+    return vk_active();
+}
+
+void video_vulkan_flush(void)
+{
+    if (vk_active() && vulkan_hooks.flush)
+        vulkan_hooks.flush(vulkan_hooks.user);
+}
+
+uint64_t video_vulkan_pipeline_count(void)
+{
+    return vk_active() && vulkan_hooks.pipeline_count ? vulkan_hooks.pipeline_count(vulkan_hooks.user) : 0;
+}
+
+uint64_t video_vulkan_gpu_time_ns(void)
+{
+    return vk_active() && vulkan_hooks.gpu_time_ns ? vulkan_hooks.gpu_time_ns(vulkan_hooks.user) : 0;
+}
+
+RaceView *video_render_view_create(const char *image_path)
+{
+    return renderer_hooks.view_create ? renderer_hooks.view_create(renderer_hooks.user, image_path) : NULL;
+}
+
+void video_render_view_destroy(RaceView *view)
+{
+    if (view && renderer_hooks.view_destroy)
+        renderer_hooks.view_destroy(renderer_hooks.user, view);
+}
+
+int video_render_prepare_main(void)
+{
+    return renderer_hooks.prepare_main ? renderer_hooks.prepare_main(renderer_hooks.user) : 0;
+}
+
+int video_render_prepare_helpers(void)
+{
+    return renderer_hooks.prepare_helpers ? renderer_hooks.prepare_helpers(renderer_hooks.user) : 0;
+}
+
+void video_render_set_visibility_options(int spatial_visibility, int resident_reflections)
+{
+    if (renderer_hooks.set_visibility_options)
+        renderer_hooks.set_visibility_options(renderer_hooks.user, spatial_visibility, resident_reflections);
+}
+
+/* The renderer's one-value settings share one shape. */
+#define VIDEO_RENDER_SETTER(name)                                 \
+    void video_render_##name(int value)                           \
+    {                                                             \
+        if (renderer_hooks.name)                                  \
+            renderer_hooks.name(renderer_hooks.user, value);      \
+    }
+VIDEO_RENDER_SETTER(set_texture_smoothing)
+VIDEO_RENDER_SETTER(set_texture_filtering)
+VIDEO_RENDER_SETTER(set_car_shadows)
+VIDEO_RENDER_SETTER(set_car_lamps)
+VIDEO_RENDER_SETTER(set_night_sky)
+VIDEO_RENDER_SETTER(set_material_shading)
+VIDEO_RENDER_SETTER(set_reflection_quality)
+VIDEO_RENDER_SETTER(set_shadow_maps)
+VIDEO_RENDER_SETTER(set_shadow_filter)
+VIDEO_RENDER_SETTER(set_modern_lighting)
+#undef VIDEO_RENDER_SETTER
+
+void video_render_set_daylight(int on, int hour, int cycle)
+{
+    if (renderer_hooks.set_daylight)
+        renderer_hooks.set_daylight(renderer_hooks.user, on, hour, cycle);
+}
+
 int render_hook_car_count(void)
 {
     return renderer_hooks.car_count ? renderer_hooks.car_count(renderer_hooks.user) : 0;

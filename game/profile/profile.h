@@ -47,5 +47,9 @@ int profile_name_entry_key(ProfileScreen *screen, int32_t key, const char *text)
 /* Fills the menu host's game-state table (slot, tree bridge, status,
  * pad natives, writes and this screen); called by the process entry. */
 void profile_register_menu_hooks(void);
+/* Registers the game state's table with start-up, with this screen's page
+ * and welcome for the first project; called by the process entry in place
+ * of game_register_app_hooks. */
+void profile_register_app_hooks(void);
 
 #endif

@@ -1,10 +1,13 @@
 /*
- * profile_register.cpp: the game state's table in the menu host below it
+ * profile_register.cpp: the game state's tables in the menu host below it
  * (loaded slot, the tree copied into and out of each host's `main.game`,
  * unsaved changes, the status, the pad natives, slot writes and the Save
- * Games screen). The process entry registers it.
+ * Games screen) and in start-up (the game state's own members with the
+ * screen's first page and welcome). The process entry registers them.
  */
-#include "game/profile/profile.h"
+#include "game/profile/profile_local.h"
+
+#include "platform/app/config/app_config.h"
 
 void profile_register_menu_hooks(void)
 {
@@ -27,4 +30,20 @@ void profile_register_menu_hooks(void)
         profile_set_compact_buttons(screen, compact);
     };
     menu_set_game_hooks(&hooks);
+}
+
+void profile_register_app_hooks(void)
+{
+    AppGameHooks hooks;
+    game_fill_app_hooks(&hooks);
+    hooks.profile_start_page = [](void *, MenuHost *host) {
+        ProfileScreen *screen = profile_screen_of(host);
+        return screen ? screen->page : -1;
+    };
+    hooks.profile_show_welcome = [](void *, MenuHost *host) {
+        ProfileScreen *screen = profile_screen_of(host);
+        if (screen)
+            profile_show_welcome(screen);
+    };
+    app_set_game_hooks(&hooks);
 }

@@ -97,8 +97,19 @@ void plat_dir_close(HostDir *dir);
  * is there, -1 when that cannot be told (no access to a folder on the
  * way, a path that is not valid UTF-8). */
 int plat_path_info(const char *path, int follow_links, HostDirInfo *info);
+/* Creates every missing folder along `path` ('/' or the native separator
+ * between the names); 1 when the last one exists afterwards. */
+int plat_make_folders(const char *path);
+/* Moves a folder to a path where nothing exists yet; an existing target
+ * is never replaced, not even an empty folder. 0 when either path is bad,
+ * the source is missing or the target exists. */
+int plat_move_folder(const char *from, const char *to);
 
 /* --- user root --- */
+/* The per-user application-data folder ("APPDATA", or its XDG stand-in),
+ * without trailing separators (so "/" gives ""); 0 when unset, empty or
+ * too long. */
+int plat_user_data_base(char *buffer, size_t size);
 /* "<per-user data folder>/KivoEngine/KivoEngine/" from the environment
  * (APPDATA on Windows, $XDG_DATA_HOME or ~/.local/share elsewhere); 0 when
  * that is unset or empty or the result does not fit. */
@@ -185,6 +196,18 @@ static inline void plat_write_u32le(void *p, uint32_t v)
     b[2] = (uint8_t)(v >> 16);
     b[3] = (uint8_t)(v >> 24);
 }
+
+/* --- memory --- */
+/* Memory straight from the system for allocators of their own: `bytes` (a
+ * multiple of PLAT_PAGES_ALIGN) of zeroed memory at an address that is a
+ * multiple of PLAT_PAGES_ALIGN. With `large` set the system is asked to
+ * back it with large pages where it offers them, which saves page faults
+ * and address translations for memory that is used densely. Null when it
+ * cannot be had. */
+enum { PLAT_PAGES_ALIGN = 2 * 1024 * 1024 };
+void *plat_pages_alloc(size_t bytes, int large);
+/* gives back a block of plat_pages_alloc whole; null is accepted */
+void plat_pages_free(void *pages, size_t bytes);
 
 /* --- float unit --- */
 /* Console-matching computations (motion curves, course vision lookups,

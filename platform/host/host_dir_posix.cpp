@@ -1,6 +1,6 @@
 /*
  * host_dir_posix.cpp: folders on POSIX hosts: the walk under listings and
- * copies, creating folders, and the per-user data folder.
+ * copies, creating and moving folders, and the per-user data folder.
  *
  * The XDG data folder ($XDG_DATA_HOME, else ~/.local/share) stands where
  * Windows has APPDATA, so the user root lands where SDL's pref path puts
@@ -10,6 +10,8 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -63,6 +65,22 @@ int plat_path_info(const char *path, int follow_links, HostDirInfo *info)
         return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
     plat_fill_info(&st, info);
     return 1;
+}
+
+int plat_move_folder(const char *from, const char *to)
+{
+    if (!plat_path_ok(from) || !plat_path_ok(to))
+        return 0;
+    /* A plain rename replaces an empty folder at the target. */
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 1;
+    if (errno != EINVAL && errno != ENOSYS)
+        return 0;
+    /* A file system without the no-replace rename: look first. */
+    struct stat st;
+    if (lstat(to, &st) == 0 || errno != ENOENT)
+        return 0;
+    return rename(from, to) == 0;
 }
 
 int plat_user_data_base(char *buffer, size_t size)

@@ -1,6 +1,7 @@
 /*
  * host_dir_win32.cpp: folders on Windows: the walk under listings and
- * copies (FindFirstFileW/FindNextFileW), creating folders, and APPDATA.
+ * copies (FindFirstFileW/FindNextFileW), creating and moving folders, and
+ * APPDATA.
  */
 #include "platform/host/host_win32.h"
 
@@ -91,6 +92,17 @@ int plat_path_info(const char *path, int follow_links, HostDirInfo *info)
     info->size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     info->modified = plat_unix_time(&data.ftLastWriteTime);
     return 1;
+}
+
+int plat_move_folder(const char *from, const char *to)
+{
+    wchar_t *wide_from = plat_wide_path(from, nullptr);
+    wchar_t *wide_to = plat_wide_path(to, nullptr);
+    /* without MOVEFILE_REPLACE_EXISTING an existing target fails the move */
+    int ok = wide_from && wide_to && MoveFileExW(wide_from, wide_to, 0) != 0;
+    free(wide_from);
+    free(wide_to);
+    return ok;
 }
 
 int plat_user_data_base(char *buffer, size_t size)

@@ -50,10 +50,6 @@ extern const char plat_line_end[];
 /* fopen by UTF-8 path; null for a path that is not plat_path_ok. */
 FILE *plat_fopen(const char *path, const char *mode);
 
-/* The per-user application-data folder ("APPDATA", or its XDG stand-in),
- * without trailing separators (so "/" gives ""); 0 when unset, empty or
- * too long. */
-int plat_user_data_base(char *buffer, size_t size);
 
 /* --- pictures (host_jpeg_scan.cpp) --- */
 

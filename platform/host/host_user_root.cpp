@@ -40,20 +40,26 @@ int plat_user_root_env(char *buffer, size_t size)
     return 1;
 }
 
-/* Creates every folder along `path` (which ends in a separator); 1 when
- * the last one exists afterwards. */
-static int plat_make_folders(char *path)
+int plat_make_folders(const char *folders)
 {
-    size_t length = strlen(path);
-    for (size_t i = 1; i < length; i++) {
-        if (path[i] != '/' && path[i] != plat_separator)
+    if (!plat_path_ok(folders))
+        return 0;
+    size_t length = strlen(folders);
+    char *path = (char *)malloc(length + 1);
+    if (!path)
+        return 0;
+    memcpy(path, folders, length + 1);
+    for (size_t i = 1; i <= length; i++) {
+        if (i < length && path[i] != '/' && path[i] != plat_separator)
             continue;
         char kept = path[i];
         path[i] = 0;
         plat_make_folder(path); /* "C:" and folders that exist fail harmlessly */
         path[i] = kept;
     }
-    return plat_folder_exists(path);
+    int made = plat_folder_exists(path);
+    free(path);
+    return made;
 }
 
 /* `text` with every occurrence of `from` replaced by `to`; 0 when the

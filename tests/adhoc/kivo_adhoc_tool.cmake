@@ -1,5 +1,5 @@
 # Runs kivo-adhoc on a listing: assemble, run (output, diagnostics and exit
-# code), and list -> assemble giving the same bytes.
+# code), list -> assemble giving the same bytes, and refused inputs.
 set(adc ${WORK}/tool_hello.adc)
 execute_process(COMMAND ${TOOL} --assemble ${SRC}/data/tool_hello.txt ${adc} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -26,4 +26,11 @@ file(WRITE ${WORK}/broken.adc "ADCH005")
 execute_process(COMMAND ${TOOL} ${WORK}/broken.adc RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 1 OR NOT err MATCHES "not an ADCH005 script")
   message(FATAL_ERROR "broken file: exit ${rc} [${err}]")
+endif()
+# an oversized input is refused with a message, not read into memory
+execute_process(COMMAND truncate -s 300M ${WORK}/huge.txt)
+execute_process(COMMAND ${TOOL} --assemble ${WORK}/huge.txt ${WORK}/huge.adc RESULT_VARIABLE rc ERROR_VARIABLE err)
+file(REMOVE ${WORK}/huge.txt)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "huge.txt: larger than 256 MiB")
+  message(FATAL_ERROR "oversized listing: exit ${rc} [${err}]")
 endif()

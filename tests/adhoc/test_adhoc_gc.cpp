@@ -181,3 +181,45 @@ TEST(AdhocGc, Interning)
     EXPECT_EQ(adhoc_intern_table_get(&table, "alpha", nullptr), a);
     adhoc_intern_table_free(&table);
 }
+
+namespace {
+
+std::vector<std::string> finalized;
+
+void named_finalize(AdhocObject *object)
+{
+    finalized.push_back(adhoc_object_name(object));
+}
+
+const AdhocNativeType named_type = {"Named", nullptr, nullptr, nullptr, named_finalize, nullptr, nullptr};
+
+} // namespace
+
+TEST(AdhocGc, ObjectsThatDieTogetherAreFinalizedNewestFirst)
+{
+    finalized.clear();
+    {
+        TestMachine m;
+        /* a type given after creation counts from the object's creation */
+        adhoc_new_object(m.ctx, "a", nullptr, &named_type, nullptr);
+        AdhocObject *d = adhoc_new_object(m.ctx, "d", nullptr, nullptr, nullptr);
+        adhoc_new_object(m.ctx, "b", nullptr, &named_type, nullptr);
+        make_garbage(m.ctx, 5000);
+        adhoc_new_object(m.ctx, "c", nullptr, &named_type, nullptr);
+        EXPECT_EQ(adhoc_set_object_type(d, &named_type), 1);
+        AdhocObject *kept = adhoc_new_object(m.ctx, "kept", nullptr, &named_type, nullptr);
+        AdhocValue kv;
+        adhoc_make_object_value(&kv, kept);
+        adhoc_pin(m.ctx, &kv);
+        adhoc_new_object(m.ctx, "e", nullptr, &named_type, nullptr);
+        make_garbage(m.ctx, 20000);
+        adhoc_collect_garbage(m.ctx);
+        EXPECT_EQ(finalized, (std::vector<std::string>{"e", "c", "b", "d", "a"}));
+        /* the records of the dead are made again; what lives at the end is
+         * finalized with the context, newest first as well */
+        finalized.clear();
+        adhoc_new_object(m.ctx, "f", nullptr, &named_type, nullptr);
+        adhoc_new_object(m.ctx, "g", nullptr, &named_type, nullptr);
+    }
+    EXPECT_EQ(finalized, (std::vector<std::string>{"g", "f", "kept"}));
+}

@@ -18,6 +18,13 @@ AdhocValue I(int64_t n)
     adhoc_make_int(&v, n);
     return v;
 }
+AdhocValue L(int64_t n)
+{
+    AdhocValue v;
+    adhoc_make_int(&v, n);
+    v.tag = ADHOC_LONG;
+    return v;
+}
 AdhocValue D(double d)
 {
     AdhocValue v;
@@ -72,6 +79,13 @@ TEST(AdhocLib, Format)
         {"100%%", {}, "100%"},
         {"%s and %s", {S(m, "cats"), D(2.5)}, "cats and 2.5"},
         {"%d", {D(INFINITY)}, "9223372036854775807"},
+        /* integers are formatted through their value as a double */
+        {"%d", {L(9007199254740993)}, "9007199254740992"},
+        {"%i", {L(-9007199254740993)}, "-9007199254740992"},
+        {"%.1t", {L(9007199254740993)}, "900719925474099.2"},
+        {"%d", {L(INT64_MAX)}, "9223372036854775807"},
+        {"%t", {L(INT64_MAX)}, "error: ?:0: error: invalid fixed decimal"},
+        {"%t", {L(INT64_MIN)}, "-9223372036854775808"},
         {"%d", {}, "error: ?:0: error: format missing argument"},
         {"%x", {I(1)}, "error: ?:0: error: unsupported format conversion"},
         {"%", {I(1)}, "error: ?:0: error: unsupported format conversion"},
@@ -107,6 +121,10 @@ TEST(AdhocLib, BuildSubstrDowncase)
         {"a{5}b", "build", {I(1)}, "ab"},
         {"{0", "build", {D(2.5)}, "2.5"},
         {"x{1}y{0}z{0}", "build", {S(m, "A"), S(m, "B")}, "xByAzA"},
+        /* the selector's blanks and zeros may be of any length */
+        {"{00000000000000000000000000000001}", "build", {S(m, "A"), S(m, "B")}, "B"},
+        {"{                                        1}", "build", {S(m, "A"), S(m, "B")}, "B"},
+        {"{1{0}", "build", {S(m, "A"), S(m, "B")}, "BA"},
         {"none", "build", {}, "nil"},
         {"hello", "substr", {I(1)}, "ello"},
         {"hello", "substr", {I(10)}, ""},

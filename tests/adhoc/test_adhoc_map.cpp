@@ -4,6 +4,7 @@
  * value across kinds, -0 and 0 alike, NaN equal to nothing, strings by
  * bytes, nil and void alike, other objects by identity).
  */
+#include "adhoc/adhoc_testing.h"
 #include "adhoc_test_machine.h"
 
 #include <cmath>
@@ -106,6 +107,72 @@ TEST(AdhocMap, ManyKeysMatchTheScanAndKeepOrder)
         adhoc_map_key_at(&last, map, adhoc_count(map) - 1);
         if (expected_new) {
             EXPECT_TRUE(adhoc_compare(&last, &probes[i]) || std::isnan(adhoc_to_double(&probes[i]))) << i;
+        }
+    }
+}
+
+TEST(AdhocMap, KeysCountingUpFromZeroMatchTheScan)
+{
+    /* a map filled with 0, 1, 2, ... in order (an array kept as a map),
+     * probed by every kind of equal and unequal key, then given a key out
+     * of that order and probed again */
+    TestMachine m;
+    AdhocObject *map = adhoc_new_map(m.ctx);
+    AdhocValue v, one;
+    adhoc_make_int(&one, 1);
+    uint64_t heap_before = m.ctx->heap_bytes;
+    for (int i = 0; i < 40; i++) {
+        adhoc_make_int(&v, i);
+        ASSERT_EQ(adhoc_map_insert(m.ctx, map, &v, &one), 1);
+    }
+    /* values and keys of 64 entries count, whether the keys are kept or not */
+    EXPECT_EQ(m.ctx->heap_bytes - heap_before, 64u * sizeof(AdhocValue) * 2);
+    std::vector<AdhocValue> probes;
+    for (double d : std::vector<double>{0.0, -0.0, 2.0, 39.0, 40.0, 2.5, -1.0, 1e10, NAN, INFINITY}) {
+        adhoc_make_double(&v, d);
+        probes.push_back(v);
+        adhoc_make_float(&v, d);
+        probes.push_back(v);
+    }
+    for (int64_t n : std::vector<int64_t>{0, 39, 40, -1, (int64_t)1 << 33}) {
+        adhoc_make_int(&v, n);
+        probes.push_back(v);
+        v.tag = ADHOC_LONG;
+        probes.push_back(v);
+    }
+    adhoc_make_bool(&v, 1);
+    probes.push_back(v);
+    adhoc_make_string(&v, m.ctx, "1");
+    probes.push_back(v);
+    adhoc_make_nil(&v);
+    probes.push_back(v);
+    /* the probe string above counts too; measure the map alone from here */
+    heap_before = m.ctx->heap_bytes - 64u * sizeof(AdhocValue) * 2;
+    for (int round = 0; round < 2; round++) {
+        for (size_t i = 0; i < probes.size(); i++) {
+            int32_t at = adhoc_map_find(map, &probes[i]);
+            EXPECT_EQ(at >= 0, scan_has(map, &probes[i])) << "round " << round << " probe " << i;
+            if (at >= 0) {
+                AdhocValue k;
+                adhoc_map_key_at(&k, map, at);
+                EXPECT_TRUE(adhoc_compare(&k, &probes[i])) << "round " << round << " probe " << i;
+            }
+        }
+        if (round == 1)
+            break;
+        EXPECT_EQ(m.ctx->heap_bytes - heap_before, 64u * sizeof(AdhocValue) * 2);
+        adhoc_make_int(&v, 1000);
+        ASSERT_EQ(adhoc_map_insert(m.ctx, map, &v, &one), 1);
+        adhoc_make_double(&v, 1000.0);
+        EXPECT_EQ(adhoc_map_insert(m.ctx, map, &v, &one), 0);
+        adhoc_make_int(&v, 40);
+        EXPECT_EQ(adhoc_map_insert(m.ctx, map, &v, &one), 1);
+        EXPECT_EQ(m.ctx->heap_bytes - heap_before, 64u * sizeof(AdhocValue) * 2);
+        for (int32_t i = 0; i < adhoc_count(map); i++) {
+            AdhocValue k;
+            adhoc_map_key_at(&k, map, i);
+            EXPECT_EQ(k.tag, ADHOC_INT) << i;
+            EXPECT_EQ(k.payload.i, i < 40 ? i : i == 40 ? 1000 : 40) << i;
         }
     }
 }

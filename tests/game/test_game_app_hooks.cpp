@@ -93,3 +93,28 @@ TEST_F(GameAppHooks, SettingsReachTheActiveProfileOnDisk)
     ASSERT_EQ(settings_read_video_ini(&read, video.c_str(), saves.c_str()), 1);
     EXPECT_EQ(read.volumes[0], 37);
 }
+
+TEST_F(GameAppHooks, StartUpAndShutdownServices)
+{
+    std::string saves = dir.file("saves/");
+    save_open_folder(saves.c_str());
+    ASSERT_EQ(save_new_profile(3, "Racer", nullptr, nullptr), 1);
+    save_reset();
+    app_save_open_folder(saves.c_str());
+    EXPECT_EQ(app_save_is_open(), 1);
+    EXPECT_STREQ(app_save_folder(), saves.c_str());
+    EXPECT_EQ(app_save_active_slot(), 3) << "recorded, not loaded";
+    EXPECT_EQ(app_save_current_slot(), 0);
+    EXPECT_STREQ(app_save_status_text(), "");
+    EXPECT_EQ(app_save_has_unsaved_changes(), 0);
+    app_save_reset();
+    EXPECT_EQ(app_save_is_open(), 0);
+
+    /* the shutdown takes the evaluator's hooks out in two steps */
+    GameMakeCarHook make = [](void *, const char *, int32_t, int64_t, uint32_t, uint8_t *, FullCarRecord *) { return 1; };
+    game_set_make_car_hook(make, this);
+    app_game_remove_eval_hooks();
+    EXPECT_EQ(game_make_car_available(), 1) << "making cars stays until the rating service is gone";
+    app_game_remove_make_car_hooks();
+    EXPECT_EQ(game_make_car_available(), 0);
+}

@@ -15,22 +15,34 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <new>
 #include <string>
 #include <vector>
 
+/* Inputs are read whole; a compiled script or a listing beyond this is no
+ * script (the game's largest are a few hundred kilobytes) and would only
+ * exhaust memory. */
+static const size_t kivo_adhoc_max_input = (size_t)256 << 20;
+
 /* the tool reads and writes through stdio: it runs before the host file
  * layer is part of every build */
-static bool kivo_adhoc_read(const char *path, std::vector<uint8_t> *bytes)
+static bool kivo_adhoc_read(const char *path, std::string *bytes)
 {
     FILE *file = fopen(path, "rb");
     if (!file) {
         fprintf(stderr, "kivo-adhoc: %s: cannot open file: %s\n", path, strerror(errno));
         return false;
     }
-    uint8_t chunk[65536];
+    char chunk[65536];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + n);
+    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (bytes->size() + n > kivo_adhoc_max_input) {
+            fprintf(stderr, "kivo-adhoc: %s: larger than %zu MiB\n", path, kivo_adhoc_max_input >> 20);
+            fclose(file);
+            return false;
+        }
+        bytes->append(chunk, n);
+    }
     bool ok = !ferror(file);
     int reason = errno;
     fclose(file);
@@ -50,7 +62,7 @@ static bool kivo_adhoc_write(const char *path, const std::vector<uint8_t> &bytes
 
 static AdhocCodeUnit *kivo_adhoc_load(const char *path)
 {
-    std::vector<uint8_t> bytes;
+    std::string bytes;
     if (!kivo_adhoc_read(path, &bytes))
         return nullptr;
     char error[128];
@@ -106,11 +118,11 @@ static int kivo_adhoc_list(const char *path)
 
 static int kivo_adhoc_assemble(const char *listing_path, const char *out_path)
 {
-    std::vector<uint8_t> listing;
+    std::string listing;
     if (!kivo_adhoc_read(listing_path, &listing))
         return 1;
     std::string error;
-    std::vector<uint8_t> bytes = fixture_adhoc_assemble(std::string(listing.begin(), listing.end()), &error);
+    std::vector<uint8_t> bytes = fixture_adhoc_assemble(listing, &error);
     if (bytes.empty()) {
         fprintf(stderr, "kivo-adhoc: %s: %s\n", listing_path, error.c_str());
         return 1;
@@ -133,7 +145,7 @@ static int kivo_adhoc_finish(int rc)
     return rc;
 }
 
-int main(int argc, char **argv)
+static int kivo_adhoc_main(int argc, char **argv)
 {
     if (argc == 2 && argv[1][0] != '-')
         return kivo_adhoc_finish(kivo_adhoc_run(argv[1]));
@@ -143,4 +155,14 @@ int main(int argc, char **argv)
         return kivo_adhoc_assemble(argv[2], argv[3]);
     fprintf(stderr, "kivo-adhoc: usage: kivo-adhoc FILE.adc | --list FILE.adc | --assemble LISTING OUT.adc\n");
     return 2;
+}
+
+int main(int argc, char **argv)
+{
+    try {
+        return kivo_adhoc_main(argc, argv);
+    } catch (const std::bad_alloc &) {
+        fprintf(stderr, "kivo-adhoc: out of memory\n");
+        return 1;
+    }
 }

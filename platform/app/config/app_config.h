@@ -1,15 +1,13 @@
 /*
  * app_config.h: the program's small settings files and start-up services
  * that need no window: video.ini with its game-options companion,
- * launcher.ini, the disc image check, the start-up log, the window-geometry
- * rules over plain rectangles, the disc-image dialog and two clocks for
- * benchmarks.
+ * launcher.ini, the disc image check, the start-up log, the user folder
+ * with the adoption of earlier saves, the window-geometry rules over plain
+ * rectangles, the disc-image dialog and two clocks for benchmarks.
  *
- * It also owns the tables through which this layer reaches the subsystems
- * above it (the game state and the front end's options store): each owner
- * registers its table at start-up; until then every member gives its
- * nothing-answer (no save state, no profile, an empty store that saves
- * nothing).
+ * The settings record (app_settings.h), the command line with the first
+ * project and page (app_command_line.h) and the tables through which this
+ * layer reaches the subsystems above it (app_hooks.h) are part of it.
  *
  * SDL-free: builds for Linux and Windows. Main thread only. Results are
  * 1 success / 0 failure.
@@ -21,68 +19,15 @@
 #include <stdint.h>
 
 #include "adhoc/adhoc.h"
+#include "platform/app/config/app_command_line.h"
+#include "platform/app/config/app_hooks.h"
+#include "platform/app/config/app_settings.h"
 
 #if defined(__GNUC__)
 #define APP_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
 #define APP_PRINTF(f, a)
 #endif
-
-/* ------------------------------------------------------------------ */
-/* Services of the game state                                          */
-
-/* Registered by the game state. A null member answers: the state is
- * closed (0), no save folder (""), no profile loaded (0), the fallback
- * for option numbers, 0 for option arrays, pulls and writes; opening and
- * resetting do nothing. */
-typedef struct AppGameHooks {
-    void *user;
-    int (*is_open)(void *user);                           /* open, also with saving off */
-    const char *(*save_folder)(void *user);               /* "" when saving is off or closed */
-    void (*save_startup)(void *user, const char *folder); /* open the folder, load the active slot */
-    int (*current_slot)(void *user);                      /* loaded profile 1..8, 0 none */
-    double (*option_number)(void *user, const char *key, double fallback);
-    int (*option_ints)(void *user, const char *key, int32_t *out, int count); /* exactly count numbers */
-    int (*pull_game)(void *user, AdhocContext *ctx, AdhocObject *game, int flags); /* merged into the profile */
-    int (*write_now)(void *user);                         /* the loaded slot written */
-    void (*reset)(void *user);                            /* frees the save state */
-} AppGameHooks;
-
-/* Copies the table; null restores the null defaults. */
-void app_set_game_hooks(const AppGameHooks *hooks);
-
-int app_save_is_open(void);
-const char *app_save_folder(void);
-void app_save_startup(const char *folder);
-int app_save_current_slot(void);
-double app_save_option_number(const char *key, double fallback);
-int app_save_option_ints(const char *key, int32_t *out, int count);
-int app_save_pull_game(AdhocContext *ctx, AdhocObject *game, int flags);
-int app_save_write_now(void);
-void app_save_reset(void);
-
-/* ------------------------------------------------------------------ */
-/* Services of the front end: the options store                        */
-
-/* Registered by the front end with its options store as `user`. A null
- * member answers as an empty store that keeps and saves nothing: get
- * gives the fallback, set and save fail, the modified flag is 0. */
-typedef struct AppFrontendHooks {
-    void *user;
-    const char *(*options_get)(void *user, const char *key, const char *fallback);
-    int (*options_set)(void *user, const char *key, const char *value);
-    int (*options_save)(void *user);              /* writes options.ini */
-    int (*options_modified)(void *user);          /* the store's modified flag */
-    void (*options_set_modified)(void *user, int flag);
-} AppFrontendHooks;
-
-void app_set_frontend_hooks(const AppFrontendHooks *hooks);
-
-const char *app_options_get(const char *key, const char *fallback);
-int app_options_set(const char *key, const char *value);
-int app_options_save(void);
-int app_options_modified(void);
-void app_options_set_modified(int flag);
 
 /* ------------------------------------------------------------------ */
 /* video.ini and the game-options file                                 */
@@ -168,6 +113,26 @@ int app_check_disc(const char *image_path, char *message, size_t size);
 /* Appends one line to "startup.log" in the user root, starting the file
  * afresh once it has grown past 64 KiB. Nothing without a user root. */
 void app_log_startup(const char *format, ...) APP_PRINTF(1, 2);
+
+/* ------------------------------------------------------------------ */
+/* User folder                                                          */
+
+/* The user root: formed from the per-user data folder (printing "player
+ * data: no user folder location ..." when there is none), created with
+ * the one-time copy of the former product's folder, and its "mods" folder
+ * made. 1 with the root (trailing separator) in `root`; 0 and "" without
+ * a location. A folder that cannot be made is reported and start-up goes
+ * on. */
+int app_prepare_user_root(char *root, size_t size);
+/* Moves the "saves" folder of the earlier products ("Pendra8", then
+ * "OpenVX8", formed like the root and never created) into the root when
+ * it has none, then makes the root's "saves" folder if still missing. */
+void app_adopt_earlier_saves(const char *root);
+/* The folder of higher-resolution replacement images: KIVO_UI_HD unless
+ * it is "0" (none); without it the product's "ui_hd" folder under the
+ * per-user data folder, or the former product's when only that exists.
+ * "" for none. */
+void app_choose_ui_hd_folder(char *out, size_t size);
 
 /* ------------------------------------------------------------------ */
 /* Window geometry over rectangles                                     */

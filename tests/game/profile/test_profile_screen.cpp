@@ -4,6 +4,7 @@
  * state's registration with the menu host. */
 #include "game/package/package.h"
 #include "game/profile/profile.h"
+#include "platform/app/config/app_config.h"
 #include "tests/game/game_save_env.h"
 #include "tools/fixture/fixture_menu.h"
 
@@ -288,4 +289,17 @@ TEST_F(ProfileScreenTest, RegisteredWithTheMenuHost)
     EXPECT_STREQ(adhoc_string_chars(&name), "Racer");
     menu_mark_profile_changed();
     EXPECT_EQ(save_has_unsaved_changes(), 1);
+}
+
+TEST_F(ProfileScreenTest, RegisteredWithStartUp)
+{
+    profile_register_app_hooks();
+    build();
+    EXPECT_EQ(app_profile_start_page(host), 2) << "the LoadRoot page the panel is on";
+    EXPECT_EQ(app_profile_start_page(nullptr), -1);
+    app_profile_show_welcome(host);
+    EXPECT_EQ(text_of("NameEntry"), "New profile 1: _") << "the welcome starts naming a new profile";
+    app_profile_show_welcome(nullptr);
+    EXPECT_STREQ(app_save_folder(), save_folder()) << "the game state's own members came with it";
+    app_set_game_hooks(nullptr);
 }

@@ -1,0 +1,45 @@
+/*
+ * fuzz_app_environment.cpp: the values start-up reads from the
+ * environment (window sizes, seconds, the replacement-image folder) from
+ * hostile text. A value that is accepted lies in its range and reads back
+ * the same when written out again.
+ */
+#include "platform/app/config/app_config.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    /* an environment value ends at its first NUL */
+    std::string text((const char *)data, strnlen((const char *)data, size));
+    const char *value = text.c_str();
+
+    int32_t w = 0, h = 0;
+    if (app_parse_window_size(value, &w, &h)) {
+        if (w < 320 || w > 7680 || h < 240 || h > 4320)
+            __builtin_trap();
+        char again[32];
+        snprintf(again, sizeof again, "%dx%d", w, h);
+        int32_t w2 = 0, h2 = 0;
+        if (!app_parse_window_size(again, &w2, &h2) || w2 != w || h2 != h)
+            __builtin_trap();
+    }
+    double seconds = -1;
+    if (app_parse_decimal(value, 0, 300, 0, &seconds) && !(seconds >= 0 && seconds <= 300))
+        __builtin_trap();
+    uint32_t whole = 0;
+    if (app_parse_uint(value, 0, 1000, &whole) && whole > 1000)
+        __builtin_trap();
+
+    setenv("KIVO_UI_HD", value, 1);
+    char folder[4200];
+    app_choose_ui_hd_folder(folder, sizeof folder);
+    int expected = text != "0" && text.size() < sizeof folder;
+    if (strcmp(folder, expected ? value : "") != 0)
+        __builtin_trap();
+    return 0;
+}

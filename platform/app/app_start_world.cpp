@@ -1,0 +1,190 @@
+/*
+ * app_start_world.cpp: the last steps of start-up: the showroom, race view
+ * and Photo Outing, the studio's picture and studio runs, the race
+ * context, the movie loader and menu music threads, the boot notices,
+ * the music player, the dialog project and the first menu project.
+ */
+#include "platform/app/app_local.h"
+
+#include "ui/ui.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int app_finish(AppRun *run, int result)
+{
+    run->result = result;
+    return 0;
+}
+
+/* The showroom, the race view and Photo Outing, with the window kept
+ * alive between the slow creations. */
+static void app_create_renderers(AppRun *run)
+{
+    const CommandLineOptions *o = &run->options;
+    int plain = o->studio_car || o->preview_car || run->launch_mode == 2;
+    run->showroom = app_showroom_create(run->image_path, plain);
+    app_pump_window();
+    run->view = video_render_view_create(run->image_path);
+    app_pump_window();
+    run->photo = app_photo_create(run->image_path);
+    app_pump_window();
+}
+
+/* The studio's picture set and studio runs end the program with
+ * their result. 1 when neither was asked for. */
+static int app_studio_runs(AppRun *run)
+{
+    const CommandLineOptions *o = &run->options;
+    int32_t colour = o->color >= 0 ? o->color : 0;
+    if (o->preview_car)
+        return app_finish(run, app_studio_picture_mode(run->showroom, o->preview_car, o->shot, colour));
+    if (o->studio_car)
+        return app_finish(run, app_studio_run(run->showroom, run->volume, o->studio_car, o->shot, colour, 0));
+    return 1;
+}
+
+static int app_movie_loader_thread(void *loader)
+{
+    return app_movie_loader_main((AppMovieLoader *)loader);
+}
+
+static int app_menu_music_thread(void *music)
+{
+    return app_menu_music_main((AppMenuMusic *)music);
+}
+
+/* The movie loader with the second-layer volume; its thread starts when
+ * the movie player gives it a body. */
+static void app_start_movie_loader(AppRun *run)
+{
+    AppMovieLoader *m = &run->movie;
+    m->layer1 = disc_open_volume_layer1(run->image_path, nullptr);
+    m->mutex = SDL_CreateMutex();
+    m->cond = SDL_CreateCond();
+    if (m->mutex && m->cond && app_movie_loader_has_body())
+        m->thread = SDL_CreateThread(app_movie_loader_thread, "movie loader", m);
+}
+
+/* The two pictures shown before the menus, when the intro
+ * plays. */
+static void app_load_boot_notices(AppRun *run)
+{
+    if (!run->first.intro) {
+        run->boot_stage = 2;
+        return;
+    }
+    boot_notice_load(&run->notices, run->image_path, run->volume);
+    for (int notice = 0; notice < 2; notice++) {
+        const AssetTexture *picture = boot_notice_picture(&run->notices, notice);
+        if (picture)
+            run->notice_textures[notice] =
+                video_create_texture((int)picture->used_width, (int)picture->used_height, picture->pixels);
+        if (!run->notice_textures[notice])
+            fprintf(stderr, "boot notice %d unavailable\n", notice);
+    }
+    run->boot_stage = 0;
+}
+
+/* The menu music preparation with its sequence set and volume. */
+static void app_start_menu_music(AppRun *run)
+{
+    AppMenuMusic *m = &run->menu_music;
+    m->image_path = run->image_path;
+    m->tempo = (float)run->options.music_tempo;
+    snprintf(m->set_name, sizeof m->set_name, "%s", "map");
+    m->volume = 120;
+    if (app_menu_music_has_body())
+        m->thread = SDL_CreateThread(app_menu_music_thread, "menu music preparation", m);
+    /* nothing would ever prepare a first sequence: nobody waits for it */
+    if (!m->thread)
+        SDL_AtomicSet(&m->first_ready, 1);
+}
+
+/* The disc-track player, and the dialog project with its popup and
+ * dialog pages. */
+static void app_open_dialog_project(AppRun *run)
+{
+    run->music = app_music_player_create(run->image_path);
+    char error[256] = "";
+    run->dialog = ui_load_project(run->volume, "cursor", error, sizeof error);
+    if (!run->dialog) {
+        fprintf(stderr, "dialog: %s\n", error);
+        return;
+    }
+    ui_preload_dialogs(run->dialog, app_loading_frame, nullptr);
+}
+
+static const char *app_page_name_of(void *project, int32_t page)
+{
+    return ui_page_name((const UiProject *)project, page);
+}
+
+/* The first menu project, started at its first page. */
+static void app_open_first_project(AppRun *run)
+{
+    memset(run->hosts, 0, sizeof run->hosts);
+    run->project = run->first.project;
+    run->host = app_menu_open_project(run->volume, run->project);
+    run->hosts[run->project] = run->host;
+    if (!run->host)
+        return;
+    const CommandLineOptions *o = &run->options;
+    UiProject *ui = app_menu_ui_project(run->host);
+    AppFirstPageInput in = {};
+    in.first = &run->first;
+    in.page_count = ui ? ui_page_count(ui) : 0;
+    in.page_name = app_page_name_of;
+    in.user = ui;
+    in.page_argument = o->positional > 3 ? run->argv[3] : nullptr;
+    in.profile_page = run->first.project == APP_PROJECT_SAVE ? app_profile_start_page(run->host) : -1;
+    int32_t page = app_choose_first_page(&in);
+    if (page >= 0)
+        app_menu_start_page(run->host, page);
+    else
+        app_menu_enter_start_page(run->host);
+    if (run->first.project == APP_PROJECT_SAVE && run->first.welcome)
+        app_profile_show_welcome(run->host);
+    app_menu_tick(run->host);
+}
+
+/* What the menus read of the main loop's state. */
+static void app_publish_front_state(AppRun *run)
+{
+    const CommandLineOptions *o = &run->options;
+    MainMenuFrontState *f = &run->front;
+    f->automation_inputs = o->input;
+    f->automation_step_seconds = o->input_interval;
+    f->dialog_shot_path = o->dialog_shot;
+    f->dialog_shot_scripted = o->dialog_shot_scripted;
+    f->loading_shot_path = o->loading_shot;
+    f->race_context = run->race;
+    f->showroom = run->showroom;
+    f->dialog_project = run->dialog;
+    f->music_tempo = (float)o->music_tempo;
+    f->movie_state = &run->movie;
+}
+
+int app_start_world(AppRun *run)
+{
+    app_create_renderers(run);
+    if (!app_studio_runs(run))
+        return 0;
+    if (run->launch_mode == 2 && !app_start_studio_front(run))
+        return 0;
+    if (run->settings.live.skip_intro && run->first.intro && run->first.project == APP_PROJECT_BOOT) {
+        run->first.intro = 0;
+        run->first.project = APP_PROJECT_ARCADE;
+        app_log_startup("startup: launcher path forced arcade / TopRoot (skip_intro=1)");
+    }
+    run->race = app_race_context_create(run->image_path);
+    run->loop_state = 0;
+    app_start_movie_loader(run);
+    app_load_boot_notices(run);
+    app_start_menu_music(run);
+    app_open_dialog_project(run);
+    app_publish_front_state(run);
+    app_open_first_project(run);
+    return 1;
+}

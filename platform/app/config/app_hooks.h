@@ -1,0 +1,321 @@
+/*
+ * app_hooks.h: the tables through which start-up, the settings files and
+ * the shutdown reach the subsystems above the platform layer: the menu
+ * host, the game state, the race session, the car models with the
+ * showroom and Photo Outing, audio with music and movies, and the front
+ * end. (The 3D renderer and the Vulkan back end are reached through the
+ * video layer's own tables.)
+ *
+ * Each owner registers its table from the process entry; every member it
+ * leaves null gives the nothing-answer written beside it, so that the
+ * program runs, and its tests pass, with any set of subsystems present.
+ * Records of those subsystems are seen here by address only.
+ *
+ * SDL-free. Main thread only, except the two thread bodies of the audio
+ * table.
+ */
+#ifndef KIVO_PLATFORM_APP_APP_HOOKS_H
+#define KIVO_PLATFORM_APP_APP_HOOKS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "adhoc/adhoc.h"
+#include "platform/app/config/app_settings.h"
+
+typedef struct LauncherConfig LauncherConfig;
+
+/* ------------------------------------------------------------------ */
+/* Menu host                                                            */
+
+/* Null members: no host opens, nothing is pending, the loading fade is
+ * idle and dialogs answer 0. */
+typedef struct AppMenuHooks {
+    void *user;
+    MenuHost *(*open_project)(void *user, DiscVolume *disc, int32_t index); /* the table's project */
+    void (*close)(void *user, MenuHost *host);
+    UiProject *(*ui_project)(void *user, MenuHost *host);
+    int (*enter_start_page)(void *user, MenuHost *host);
+    void (*start_page)(void *user, MenuHost *host, int32_t page);
+    void (*tick)(void *user, MenuHost *host);
+    /* the slot's profile loaded through the boot project's load screen
+     * (slot 0 saves the current game the same way) */
+    int (*open_profile_load_screen)(void *user, DiscVolume *disc, int32_t slot);
+    /* kind 0 OK, 1 Yes-No; the button chosen, 1 yes; host may be null */
+    int (*show_dialog)(void *user, MenuHost *host, const char *title, const char *message, int32_t kind,
+                       const char *label1, const char *label2);
+    void (*sync_options)(void *user, MenuHost *host); /* the game options refreshed and saved */
+    /* a game option of the host, or of the saved table for a null host */
+    double (*option_number)(void *user, MenuHost *host, const char *key, double fallback);
+    void (*set_options_layout_flag)(void *user, int flag);
+    void (*load_game_options)(void *user, const char *path); /* null path: defaults */
+    void (*loading_fade_load_pictures)(void *user, DiscVolume *disc, const char *image_path);
+    void (*loading_fade_begin)(void *user);
+    void (*loading_fade_end)(void *user);
+    int (*loading_fade_state)(void *user); /* 0 idle, 1 in or covering, 2 leaving */
+    void (*loading_fade_draw)(void *user);
+    void (*loading_fade_free)(void *user);
+} AppMenuHooks;
+
+/* Copies the table; null restores the null defaults. */
+void app_set_menu_hooks(const AppMenuHooks *hooks);
+
+MenuHost *app_menu_open_project(DiscVolume *disc, int32_t index);
+void app_menu_close(MenuHost *host);
+UiProject *app_menu_ui_project(MenuHost *host);
+int app_menu_enter_start_page(MenuHost *host);
+void app_menu_start_page(MenuHost *host, int32_t page);
+void app_menu_tick(MenuHost *host);
+int app_menu_open_profile_load_screen(DiscVolume *disc, int32_t slot);
+int app_menu_show_dialog(MenuHost *host, const char *title, const char *message, int32_t kind, const char *label1,
+                         const char *label2);
+void app_menu_sync_options(MenuHost *host);
+double app_menu_option_number(MenuHost *host, const char *key, double fallback);
+void app_menu_set_options_layout_flag(int flag);
+void app_menu_load_game_options(const char *path);
+void app_loading_fade_load_pictures(DiscVolume *disc, const char *image_path);
+void app_loading_fade_begin(void);
+void app_loading_fade_end(void);
+int app_loading_fade_state(void);
+void app_loading_fade_draw(void);
+void app_loading_fade_free(void);
+
+/* ------------------------------------------------------------------ */
+/* Game state                                                           */
+
+/* Registered by the game state. A null member answers: the state is
+ * closed (0), no save folder (""), no profile loaded or recorded (0), the
+ * fallback for option numbers, 0 for option arrays, pulls and writes, no
+ * status text, nothing unsaved, auto save off, no page of the profile
+ * screen (-1); opening, resetting and the rest do nothing. */
+typedef struct AppGameHooks {
+    void *user;
+    int (*is_open)(void *user);                           /* open, also with saving off */
+    const char *(*save_folder)(void *user);               /* "" when saving is off or closed */
+    void (*open_folder)(void *user, const char *folder);  /* null or "": saving off */
+    void (*save_startup)(void *user, const char *folder); /* open the folder, load the active slot */
+    int (*active_slot)(void *user);                       /* the slot the folder records, 0 none */
+    int (*current_slot)(void *user);                      /* loaded profile 1..8, 0 none */
+    const char *(*status_text)(void *user);               /* the last save message */
+    int (*has_unsaved_changes)(void *user);
+    int (*auto_save_enabled)(void *user);
+    double (*option_number)(void *user, const char *key, double fallback);
+    int (*option_ints)(void *user, const char *key, int32_t *out, int count); /* exactly count numbers */
+    int (*pull_game)(void *user, AdhocContext *ctx, AdhocObject *game, int flags); /* merged into the profile */
+    int (*write_now)(void *user);                         /* the loaded slot written */
+    void (*reset)(void *user);                            /* frees the save state */
+    /* the car evaluator's hooks taken out again: evaluating an owned car,
+     * model values and engine curves; making cars and part defaults */
+    void (*remove_eval_hooks)(void *user);
+    void (*remove_make_car_hooks)(void *user);
+    /* the profile screen of the "save" project */
+    int32_t (*profile_start_page)(void *user, MenuHost *host); /* the page it chose */
+    void (*profile_show_welcome)(void *user, MenuHost *host);
+} AppGameHooks;
+
+/* Copies the table; null restores the null defaults. */
+void app_set_game_hooks(const AppGameHooks *hooks);
+
+int app_save_is_open(void);
+const char *app_save_folder(void);
+void app_save_open_folder(const char *folder);
+void app_save_startup(const char *folder);
+int app_save_active_slot(void);
+int app_save_current_slot(void);
+const char *app_save_status_text(void);
+int app_save_has_unsaved_changes(void);
+int app_save_auto_save_enabled(void);
+double app_save_option_number(const char *key, double fallback);
+int app_save_option_ints(const char *key, int32_t *out, int count);
+int app_save_pull_game(AdhocContext *ctx, AdhocObject *game, int flags);
+int app_save_write_now(void);
+void app_save_reset(void);
+void app_game_remove_eval_hooks(void);
+void app_game_remove_make_car_hooks(void);
+int32_t app_profile_start_page(MenuHost *host);
+void app_profile_show_welcome(MenuHost *host);
+
+/* ------------------------------------------------------------------ */
+/* Race session                                                         */
+
+/* Null members: no context, rating service or evaluator; a field of 6
+ * cars. */
+typedef struct AppRaceHooks {
+    void *user;
+    RaceContext *(*context_create)(void *user, const char *image_path);
+    void (*context_destroy)(void *user, RaceContext *context);
+    void *(*rating_create)(void *user, const char *image_path); /* the car rating service */
+    void (*rating_destroy)(void *user, void *rating);
+    void *(*eval_create)(void *user, const char *image_path);   /* the car evaluator */
+    void (*eval_destroy)(void *user, void *evaluator);
+    /* the evaluator made the game state's hooks for making cars, part
+     * defaults, evaluating an owned car, model values and engine curves */
+    void (*eval_install)(void *user, void *evaluator);
+    int32_t (*read_field_size)(void *user); /* cars of the next race */
+} AppRaceHooks;
+
+void app_set_race_hooks(const AppRaceHooks *hooks);
+
+RaceContext *app_race_context_create(const char *image_path);
+void app_race_context_destroy(RaceContext *context);
+void *app_race_rating_create(const char *image_path);
+void app_race_rating_destroy(void *rating);
+void *app_race_eval_create(const char *image_path);
+void app_race_eval_destroy(void *evaluator);
+void app_race_eval_install(void *evaluator);
+int32_t app_race_read_field_size(void);
+
+/* ------------------------------------------------------------------ */
+/* Car models, showroom and Photo Outing                                */
+
+/* Null members: no showroom or Photo Outing; the picture run and the
+ * launcher photograph fail with exit code 1. */
+typedef struct AppModelsHooks {
+    void *user;
+    /* with the plain backdrop, or in the studio room */
+    Showroom *(*showroom_create)(void *user, const char *image_path, int plain);
+    void (*showroom_destroy)(void *user, Showroom *showroom);
+    void (*showroom_reset_request)(void *user, Showroom *showroom);
+    void (*showroom_load_room)(void *user, Showroom *showroom);
+    void (*showroom_clear_previews)(void *user, Showroom *showroom); /* no wheel or wing preview */
+    void (*showroom_set_screen_width)(void *user, Showroom *showroom, int32_t width);
+    /* the showroom's picture set of a car; the exit code of the run */
+    int (*studio_picture_mode)(void *user, Showroom *showroom, const char *car, const char *prefix,
+                               int32_t colour);
+    PhotoOuting *(*photo_create)(void *user, const char *image_path);
+    void (*photo_destroy)(void *user, PhotoOuting *photo);
+    /* the launcher backdrop from an image into a file; the exit code */
+    int (*launcher_photograph)(void *user, const char *image_path, const char *output);
+} AppModelsHooks;
+
+void app_set_models_hooks(const AppModelsHooks *hooks);
+
+Showroom *app_showroom_create(const char *image_path, int plain);
+void app_showroom_destroy(Showroom *showroom);
+void app_showroom_reset_request(Showroom *showroom);
+void app_showroom_load_room(Showroom *showroom);
+void app_showroom_clear_previews(Showroom *showroom);
+void app_showroom_set_screen_width(Showroom *showroom, int32_t width);
+int app_studio_picture_mode(Showroom *showroom, const char *car, const char *prefix, int32_t colour);
+PhotoOuting *app_photo_create(const char *image_path);
+void app_photo_destroy(PhotoOuting *photo);
+int app_photo_launcher_photograph(const char *image_path, const char *output);
+
+/* ------------------------------------------------------------------ */
+/* Audio, music and movies                                              */
+
+/* Null members: no music player, custom music or music folder; the two
+ * threads have no body and are not started. */
+typedef struct AppAudioHooks {
+    void *user;
+    /* the "Music" folder beside the settings file; 1 when it exists */
+    int (*music_create_folder)(void *user, const char *settings_path, char *folder, size_t size);
+    MusicPlayer *(*music_player_create)(void *user, const char *image_path);
+    void (*music_player_destroy)(void *user, MusicPlayer *player);
+    void (*jukebox_detach)(void *user);
+    /* the custom-music hook removed and the library closed, when open */
+    void (*music_library_close)(void *user);
+    /* the bodies of the "movie loader" and "menu music preparation"
+     * threads, run on their own threads */
+    int (*movie_loader_main)(void *user, AppMovieLoader *loader);
+    int (*menu_music_main)(void *user, AppMenuMusic *music);
+    void (*movie_close)(void *user, void *movie);
+    /* the sequences the preparation left, freed after its thread ended */
+    void (*menu_music_release)(void *user, AppMenuMusic *music);
+} AppAudioHooks;
+
+void app_set_audio_hooks(const AppAudioHooks *hooks);
+
+int app_music_create_folder(const char *settings_path, char *folder, size_t size);
+MusicPlayer *app_music_player_create(const char *image_path);
+void app_music_player_destroy(MusicPlayer *player);
+void app_jukebox_detach(void);
+void app_music_library_close(void);
+/* 1 when the thread has a body to run. */
+int app_movie_loader_has_body(void);
+int app_movie_loader_main(AppMovieLoader *loader);
+int app_menu_music_has_body(void);
+int app_menu_music_main(AppMenuMusic *music);
+void app_movie_close(void *movie);
+void app_menu_music_release(AppMenuMusic *music);
+
+/* ------------------------------------------------------------------ */
+/* Front end: launcher, options store, studio, presence, update         */
+
+/* What the studio reads of the save for its front door. */
+typedef struct AppStudioSummary {
+    char car[96];    /* the riding car's label */
+    int32_t colour;  /* in: the launcher's colour; out: the car's */
+    char wheel[96];  /* "" none */
+    char wing[96];   /* "" none */
+    char line[256];  /* the summary line, "" when there is no save */
+} AppStudioSummary;
+
+/* The studio front door's status lines, prepared by start-up. */
+typedef struct AppStudioStatus {
+    int32_t disc_ready;
+    char disc[256];
+    char save[256];
+    char car[256];
+    char mods[64];
+    char renderer[32];
+} AppStudioStatus;
+
+/* Registered by the front end with its options store as `user`. A null
+ * member answers as a program without it: launch mode 1 (the game) with
+ * the arguments and the configuration path unchanged, an empty store
+ * that keeps and saves nothing, settings left at their pre-load values,
+ * the settings parity holding, presence and update idle (nothing reaches
+ * the network), the setup wizard and studio runs ending the program. */
+typedef struct AppFrontendHooks {
+    void *user;
+    const char *(*options_get)(void *user, const char *key, const char *fallback);
+    int (*options_set)(void *user, const char *key, const char *value);
+    int (*options_save)(void *user);              /* writes options.ini */
+    int (*options_modified)(void *user);          /* the store's modified flag */
+    void (*options_set_modified)(void *user, int flag);
+    /* -1 error, 0 quit, 1 the game, 2 the studio front-end; may rewrite
+     * the arguments and fills the launcher's record */
+    int (*launcher_prepare)(void *user, int *argc, char ***argv, LauncherConfig *config);
+    /* the settings path to load, null when the launcher's own "video.ini"
+     * means the default files */
+    const char *(*config_path)(void *user, const char *path, const char *launcher_path);
+    void (*load_settings)(void *user, AppSettings *settings, int use_files, const char *path);
+    void (*apply_at_start)(void *user, AppSettings *settings);
+    int (*settings_parity)(void *user);           /* 1: studio and in-game option rows agree */
+    void (*presence_set_log_hook)(void *user);    /* presence lines go to presence.log */
+    void (*presence_configure)(void *user, int enabled, const char *app_id);
+    void (*presence_shutdown)(void *user);
+    void (*update_start)(void *user, int auto_check);
+    int (*wizard_run)(void *user, LauncherConfig *config); /* 1 continues into the game */
+    /* 1 when the save has a riding car */
+    int (*studio_save_summary)(void *user, const char *saves, DiscVolume *disc, AppStudioSummary *summary);
+    void (*studio_set_status)(void *user, const AppStudioStatus *status, const char *options_path);
+    /* 2 when START was chosen, otherwise the exit code */
+    int (*studio_run)(void *user, Showroom *showroom, DiscVolume *disc, const char *car, const char *shot,
+                      int32_t colour, int front_end);
+} AppFrontendHooks;
+
+void app_set_frontend_hooks(const AppFrontendHooks *hooks);
+
+const char *app_options_get(const char *key, const char *fallback);
+int app_options_set(const char *key, const char *value);
+int app_options_save(void);
+int app_options_modified(void);
+void app_options_set_modified(int flag);
+int app_launcher_prepare(int *argc, char ***argv, LauncherConfig *config);
+const char *app_options_config_path(const char *path, const char *launcher_path);
+void app_options_load_settings(AppSettings *settings, int use_files, const char *path);
+void app_options_apply_at_start(AppSettings *settings);
+int app_studio_settings_parity(void);
+void app_presence_set_log_hook(void);
+void app_presence_configure(int enabled, const char *app_id);
+void app_presence_shutdown(void);
+void app_update_start(int auto_check);
+int app_wizard_run(LauncherConfig *config);
+int app_studio_save_summary(const char *saves, DiscVolume *disc, AppStudioSummary *summary);
+void app_studio_set_status(const AppStudioStatus *status, const char *options_path);
+int app_studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const char *shot, int32_t colour,
+                   int front_end);
+
+#endif

@@ -1,0 +1,76 @@
+/*
+ * app_hooks_audio.cpp: the table through which start-up and the shutdown
+ * reach music, custom music and movies, and one wrapper per member that
+ * gives the nothing-answer while a member is unset.
+ */
+#include "platform/app/config/app_config.h"
+
+static AppAudioHooks app_audio;
+
+void app_set_audio_hooks(const AppAudioHooks *hooks)
+{
+    app_audio = hooks ? *hooks : AppAudioHooks{};
+}
+
+int app_music_create_folder(const char *settings_path, char *folder, size_t size)
+{
+    if (folder && size)
+        folder[0] = 0;
+    return app_audio.music_create_folder ? app_audio.music_create_folder(app_audio.user, settings_path, folder, size)
+                                         : 0;
+}
+
+MusicPlayer *app_music_player_create(const char *image_path)
+{
+    return app_audio.music_player_create ? app_audio.music_player_create(app_audio.user, image_path) : nullptr;
+}
+
+void app_music_player_destroy(MusicPlayer *player)
+{
+    if (player && app_audio.music_player_destroy)
+        app_audio.music_player_destroy(app_audio.user, player);
+}
+
+void app_jukebox_detach(void)
+{
+    if (app_audio.jukebox_detach)
+        app_audio.jukebox_detach(app_audio.user);
+}
+
+void app_music_library_close(void)
+{
+    if (app_audio.music_library_close)
+        app_audio.music_library_close(app_audio.user);
+}
+
+int app_movie_loader_has_body(void)
+{
+    return app_audio.movie_loader_main != nullptr;
+}
+
+int app_movie_loader_main(AppMovieLoader *loader)
+{
+    return app_audio.movie_loader_main ? app_audio.movie_loader_main(app_audio.user, loader) : 0;
+}
+
+int app_menu_music_has_body(void)
+{
+    return app_audio.menu_music_main != nullptr;
+}
+
+int app_menu_music_main(AppMenuMusic *music)
+{
+    return app_audio.menu_music_main ? app_audio.menu_music_main(app_audio.user, music) : 0;
+}
+
+void app_movie_close(void *movie)
+{
+    if (movie && app_audio.movie_close)
+        app_audio.movie_close(app_audio.user, movie);
+}
+
+void app_menu_music_release(AppMenuMusic *music)
+{
+    if (app_audio.menu_music_release)
+        app_audio.menu_music_release(app_audio.user, music);
+}

@@ -1,0 +1,278 @@
+/* The program "kivo" as a player starts it: exit codes and lines of the
+ * command line's refusals, a missing image, a readable one, the user
+ * folder with earlier saves, no home folder at all, and hostile input,
+ * each run sanitizer-clean. Each run gets its own HOME and
+ * XDG_DATA_HOME. */
+#include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_core.h"
+#include "tools/fixture/fixture_iso.h"
+#include "tools/fixture/fixture_volume.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::vector<std::string> err, out;
+};
+
+std::vector<std::string> lines_of(const std::vector<uint8_t> &bytes)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (uint8_t b : bytes) {
+        if (b == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += (char)b;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+bool in_order(const std::vector<std::string> &all, const std::vector<std::string> &wanted)
+{
+    size_t at = 0;
+    for (const std::string &s : all)
+        if (at < wanted.size() && s == wanted[at])
+            at++;
+    return at == wanted.size();
+}
+
+bool any_line(const std::vector<std::string> &lines, const std::string &part)
+{
+    for (const std::string &l : lines)
+        if (l.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+/* Lines every run prints before it reads the command line in full. */
+bool is_start_line(const std::string &line)
+{
+    return line.rfind("launcher: game", 0) == 0 || line.rfind("kivoengine: user root=", 0) == 0;
+}
+
+class Program : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        std::string suppressions = dir.write("lsan.supp", std::string("leak:libdbus-1.so\nleak:libGLX_mesa.so\n"));
+        const char *asan = getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":fast_unwind_on_malloc=0";
+        env["LSAN_OPTIONS"] = "suppressions=" + suppressions;
+        env["SDL_AUDIODRIVER"] = "dummy";
+        home("one");
+    }
+    /* A fresh HOME and XDG_DATA_HOME under the test's folder. */
+    void home(const std::string &name)
+    {
+        env["HOME"] = dir.file(name + "/home/");
+        env["XDG_DATA_HOME"] = dir.file(name + "/data/");
+        root = env["XDG_DATA_HOME"] + "KivoEngine/KivoEngine/";
+    }
+    Result run(const std::vector<std::string> &args)
+    {
+        std::vector<std::string> envs;
+        for (char **e = environ; *e; e++) {
+            std::string entry = *e;
+            std::string name = entry.substr(0, entry.find('='));
+            if (!env.count(name) && !unset.count(name))
+                envs.push_back(entry);
+        }
+        for (const auto &kv : env)
+            if (!unset.count(kv.first))
+                envs.push_back(kv.first + "=" + kv.second);
+        std::vector<char *> envp, argv;
+        for (std::string &e : envs)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> all = {KIVO_PROGRAM};
+        all.insert(all.end(), args.begin(), args.end());
+        for (std::string &a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        std::string out_path = dir.file("out.txt"), err_path = dir.file("err.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        Result r;
+        pid_t pid;
+        int spawned = posix_spawn(&pid, KIVO_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        int status = 0;
+        if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            r.code = WEXITSTATUS(status);
+        r.out = lines_of(fixture_read_file(out_path));
+        r.err = lines_of(fixture_read_file(err_path));
+        EXPECT_FALSE(any_line(r.err, "Sanitizer") || any_line(r.err, "runtime error:")) << testing::PrintToString(r.err);
+        return r;
+    }
+    /* A disc image the program can open: an ISO with the game image and
+     * the volume when xorriso is there, else the bare volume file. */
+    std::string readable_image()
+    {
+        FixtureVolume volume;
+        volume.add_path("/projects/arcade/arcade.mproject", {'P', 'r', 'o', 'j', 'e', 'c', 't', '\n'}, false);
+        if (!fixture_have_tool("xorriso"))
+            return dir.write("VX8.VOL", volume.build());
+        FixtureCore core;
+        fixture_core_supported(core);
+        dir.write("disc/VX8.VOL", volume.build());
+        dir.write("disc/CORE.VX8", core.file());
+        std::string iso = dir.file("disc.iso");
+        EXPECT_EQ(fixture_run("xorriso -as mkisofs -quiet -o '" + iso + "' '" + dir.file("disc/") + "' >/dev/null 2>&1"), 0);
+        return iso;
+    }
+    FixtureTempDir dir;
+    std::map<std::string, std::string> env;
+    std::map<std::string, int> unset;
+    std::string root;
+};
+
+} // namespace
+
+TEST_F(Program, CommandLineRefusals)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string line; /* "": nothing but the start-up lines */
+    } cases[] = {
+        {{"d.iso", "--renderer"}, 1, "--renderer expects opengl or vulkan"},
+        {{"--no-config"}, 2, std::string("usage: ") + KIVO_PROGRAM + " <disc.iso|VX8.VOL> [project] [screen]"},
+        {{"d.iso", "--window", "319x240"}, 2, ""},
+        {{"d.iso", "--color", "128"}, 2, ""},
+        {{"d.iso", "--shot"}, 2, "--shot needs a value"},
+        {{"d.iso", "--config-file", std::string(1024, 'c')}, 2, ""},
+        {{"d.iso", "--music-tempo", "2"}, 2, "--music-tempo expects 0.5..1.5"},
+    };
+    for (const Case &c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.back().substr(0, 20);
+        std::vector<std::string> own;
+        for (const std::string &l : r.err)
+            if (!is_start_line(l))
+                own.push_back(l);
+        if (c.line.empty()) {
+            EXPECT_TRUE(own.empty()) << testing::PrintToString(own);
+        } else {
+            EXPECT_EQ(own, std::vector<std::string>{c.line});
+        }
+    }
+}
+
+TEST_F(Program, MissingImageOpensTheWindowFirst)
+{
+    Result r = run({"missing.iso"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(in_order(r.err, {"settings: applied at startup renderer=opengl speed_post=0:0:0",
+                                 "cannot open the game volume: cannot open file"}))
+        << testing::PrintToString(r.err);
+}
+
+TEST_F(Program, UserRootLine)
+{
+    std::string tail = " | studio-rig.txt=" + root + "studio-rig.txt | mods.ini=" + root + "mods.ini | mods=" + root +
+                       "mods | log=- | mirror=-";
+    Result loaded = run({});
+    EXPECT_TRUE(any_line(loaded.err, "options.ini=" + root + "options.ini | saves=" + root + "saves" + tail))
+        << testing::PrintToString(loaded.err);
+    Result none = run({"--no-config"});
+    EXPECT_TRUE(any_line(none.err, " | saves=-" + tail)) << testing::PrintToString(none.err);
+    home("two");
+    Result chosen = run({"--save-dir", "/elsewhere/saves"});
+    EXPECT_TRUE(any_line(chosen.err, " | saves=/elsewhere/saves | ")) << testing::PrintToString(chosen.err);
+}
+
+TEST_F(Program, ReadableImageRunsToTheEnd)
+{
+    std::string image = readable_image();
+    Result r = run({image});
+    EXPECT_EQ(r.code, 0) << testing::PrintToString(r.err);
+    EXPECT_TRUE(any_line(r.err, "settings: applied at startup"));
+    EXPECT_FALSE(any_line(r.err, "cannot open the game volume"));
+    EXPECT_TRUE(any_line(r.err, "dialog: ")) << "the fixture disc has no dialog project";
+}
+
+TEST_F(Program, EarlierSavesAdoptedOnceNeverOverSaves)
+{
+    std::string earlier = env["XDG_DATA_HOME"] + "Pendra8/Pendra8/saves";
+    dir.write("one/data/Pendra8/Pendra8/saves/profile_1.ovx8", std::string("one"));
+    Result first = run({"--no-config"});
+    EXPECT_TRUE(in_order(first.err, {"kivoengine: adopted saves from " + earlier}));
+    EXPECT_EQ(fixture_read_file(root + "saves/profile_1.ovx8").size(), 3u);
+
+    dir.write("one/data/Pendra8/Pendra8/saves/profile_2.ovx8", std::string("two"));
+    Result second = run({"--no-config"});
+    EXPECT_FALSE(any_line(second.err, "adopted saves")) << "the root has saves now";
+    EXPECT_EQ(fixture_read_file(earlier + "/profile_2.ovx8").size(), 3u);
+    EXPECT_EQ(fixture_read_file(root + "saves/profile_2.ovx8").size(), 0u);
+}
+
+TEST_F(Program, NoHomeFolder)
+{
+    unset["HOME"] = 1;
+    unset["XDG_DATA_HOME"] = 1;
+    Result usage = run({});
+    EXPECT_EQ(usage.code, 2);
+    EXPECT_TRUE(in_order(usage.err, {"player data: no user folder location (APPDATA/HOME unset?)"}));
+    EXPECT_FALSE(any_line(usage.err, "kivoengine: user root="));
+    Result missing = run({"missing.iso"});
+    EXPECT_EQ(missing.code, 1) << "start-up goes on without a user folder";
+    EXPECT_TRUE(any_line(missing.err, "cannot open the game volume: cannot open file"));
+}
+
+TEST_F(Program, HostileInput)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+    } cases[] = {
+        {{std::string(100000, 'a')}, {}},
+        {{"\xff\xfe/\xc3(.iso"}, {}},
+        {{"missing.iso", std::string(100000, '-')}, {}},
+        {{"missing.iso"},
+         {{"KIVOSTUDIO_WINDOW", "wide"},
+          {"KIVOSTUDIO_LAUNCH_DELAY", "soon"},
+          {"KIVO_UI_HD", "\xff\xfe"},
+          {"KIVO_SETTINGS_PARITY", "maybe"},
+          {"KIVO_LOADING_TRACE", "lots"}}},
+    };
+    for (const Case &c : cases) {
+        for (const auto &kv : c.env)
+            env[kv.first] = kv.second;
+        Result r = run(c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(any_line(r.err, "cannot open the game volume: cannot open file")) << testing::PrintToString(r.err);
+    }
+}
+
+TEST_F(Program, VulkanProbe)
+{
+    Result probe = run({"--vulkan-check"});
+    EXPECT_EQ(probe.code, 1) << "no Vulkan back end in this build";
+    EXPECT_FALSE(any_line(probe.err, "launcher:")) << "nothing else starts";
+    Result ordinary = run({"--vulkan-check", "x"});
+    EXPECT_EQ(ordinary.code, 1);
+    EXPECT_TRUE(any_line(ordinary.err, "cannot open the game volume")) << "with another argument it is the image";
+}
