@@ -206,6 +206,104 @@ double menu_get_option_number(MenuHost *host, const char *key, double fallback);
 const char *menu_get_option_string(MenuHost *host, const char *key, const char *fallback);
 
 /* ------------------------------------------------------------------ */
+/* Page drawing                                                         */
+
+/* The current page with the page beneath a popup or dialog, and the
+ * progress dialog over everything; both counters (images drawn and still
+ * loading) may be null. */
+void menu_draw(MenuHost *host, int32_t *drawn, int32_t *not_yet_drawn);
+/* The career top page's model strip scrolls while the pointer rests near
+ * its edges; once per frame with dt capped at 1/30 s. */
+void menu_update_top_models(MenuHost *host, int pointer_allowed, float dt);
+/* The two widget dumps of the automated menu checks (standard output). */
+void menu_trace_widgets(UiWidget *widget);
+void menu_trace_tree(UiWidget *widget, int32_t depth);
+
+/* The ModelFace hooks installed on every host's project. */
+void *menu_icon_load(const uint8_t *bytes, uint64_t size);
+void menu_icon_draw(void *icon, const UiLayoutNode *node, const float rotate[3], float x, float y, float w, float h,
+                    const UiImage *target);
+void menu_icon_free(void *icon);
+
+/* ------------------------------------------------------------------ */
+/* Front-end hooks                                                      */
+
+/* Runs whole engine frames until `seconds` have passed on one schedule
+ * carried from wait to wait; never returns while a loading fade has not
+ * yet covered the screen; a quit request ends it. */
+void menu_wait(MenuHost *host, float seconds, void *user);
+/* 1 once the main showroom shows the face's car; 0 after 30 s, on quit,
+ * when the car failed or without a showroom. */
+int menu_wait_showroom_car(MenuHost *host, UiWidget *car_face);
+int menu_rate_cars(void *evaluator, const uint64_t *codes, int32_t count, float *out_ratings);
+/* CarFace hooks (user: the host) and the scene-view hook (user ignored). */
+void menu_draw_split_preview(void *host, UiWidget *widget, float x, float y, float w, float h, float opacity);
+void menu_draw_arcade_split_preview(void *host, UiWidget *widget, float x, float y, float w, float h,
+                                    float opacity);
+int menu_draw_race_backdrop(void *user, float x, float y, float w, float h, float alpha);
+/* The nearest MovieFace with a movie on the pages beneath plays behind
+ * the current page. */
+void menu_play_background_movie(MenuHost *host, UiMovieHook hook, void *movie_state);
+/* The data-logger hooks of the main loop (the pointers are ignored). */
+int menu_logger_begin(void *ignored);
+void menu_logger_finish(void *ignored, int ok);
+int menu_logger_step(void *ignored, float *progress);
+/* The progress callback of player packages: one 1/60 s wait. */
+void menu_package_progress(MenuHost *host);
+/* 1 when the current page is `root_name`, or a popup or dialog sits
+ * directly on a page of that name. */
+int menu_is_page_showing(MenuHost *host, const char *root_name);
+/* A menu sound cue by name, as a script's `main.sound.play` would. */
+void menu_play_sound(MenuHost *host, const char *name);
+void menu_set_options_layout_flag(int flag);
+int menu_get_options_layout_flag(void);
+
+/* The clock of waits, dialogs and the loading fade: plat_now_ns and
+ * plat_sleep_ms unless replaced (tests run frames on a clock of their
+ * own). The setter copies; null restores the platform clock. */
+typedef struct MenuClockHooks {
+    void *user;
+    uint64_t (*now_ns)(void *user);
+    void (*sleep_ms)(void *user, uint32_t milliseconds);
+} MenuClockHooks;
+void menu_set_clock_hooks(const MenuClockHooks *hooks);
+
+/* ------------------------------------------------------------------ */
+/* Modal dialogs                                                        */
+
+/* The shared "ConfirmDialog" page over the current page: 1 yes or OK, 0
+ * no or cancel (also on quit), -1 when no dialog can be shown. Kinds: 0
+ * notice, 1 and 4 question (Yes first), 2 caution notice, 3 question (No
+ * first). */
+int menu_show_dialog(MenuHost *host, const char *title, const char *message, int32_t kind, const char *label1,
+                     const char *label2);
+/* One frame of a script's modal event loop; 0 once the program is asked
+ * to quit. */
+int menu_event_loop_step(MenuHost *host);
+/* kind 1 shows the progress dialog, 0 hides it, anything else sets the
+ * bar (0..1; negative values ignored). */
+void menu_progress_dialog(MenuHost *host, int32_t kind, const char *message, int32_t button, float value);
+
+/* ------------------------------------------------------------------ */
+/* Loading fade: one for the whole program, main thread only            */
+
+/* Once at start-up: the two loading pictures of the disc and the loading
+ * mark inside the game image at `image_path`. */
+void loading_fade_load_pictures(DiscVolume *disc, const char *image_path);
+/* 0 or 1 forces that picture for every later fade; anything else
+ * restores the automatic choice. */
+void loading_fade_set_picture(int32_t index);
+void loading_fade_begin(void);
+void loading_fade_end(void);
+/* 0 idle, 1 fading in or covering, 2 fading out. */
+int loading_fade_state(void);
+int loading_fade_is_covered(void);
+int loading_fade_is_leaving(void);
+/* Steps and draws the fade; once per frame while the state is not 0. */
+void loading_fade_draw(void);
+void loading_fade_free(void);
+
+/* ------------------------------------------------------------------ */
 /* Neighbours above the host. Each setter copies the table; null restores
  * the null defaults. The comment of each member gives the answer of a
  * null member.                                                         */
@@ -225,20 +323,107 @@ typedef struct MenuGameHooks {
     void (*set_compact_buttons)(void *user, ProfileScreen *screen, int32_t compact); /* nothing */
 } MenuGameHooks;
 
-/* Members arrive with the race-session calls of the later menu parts. */
+typedef struct RaceContext RaceContext; /* the race session's context */
+typedef struct GpuModel GpuModel;       /* a model uploaded by the renderer */
+typedef struct Showroom Showroom;       /* the studio room of the showroom */
+typedef struct InputEvent InputEvent;   /* platform/input.h */
+
+/* The data-logger recordings of two laps that a logger analysis
+ * describes. */
+typedef struct MenuLoggerSources {
+    const void *trace_a, *trace_b; /* 80-byte trace summaries; a sample count of 0 is no data */
+    int32_t lap_time_a, lap_time_b; /* ms */
+    char car_a[32], car_b[32];
+    int32_t power_a, power_b; /* PS */
+    char course[32];
+    char race_mode[32];
+    int32_t race_mode_number;
+} MenuLoggerSources;
+
 typedef struct MenuRaceHooks {
     void *user;
+    void (*run_menu_backdrop)(void *user, RaceContext *race, float dt);          /* nothing */
+    int (*backdrop_ready)(void *user, RaceContext *race);                        /* 0: never ready */
+    int (*rate_cars)(void *user, void *evaluator, const uint64_t *codes, int32_t count, float *out); /* 0: fails */
+    int (*begin_logger_analysis)(void *user, RaceContext *race, char *message, size_t size); /* 0: fails */
+    void (*finish_logger_analysis)(void *user, RaceContext *race, int32_t slot, int ok);     /* nothing */
+    /* 1 when done, progress 0..1 */
+    int (*step_logger_analysis)(void *user, RaceContext *race, float seconds, float *progress); /* -1: fails */
+    int (*describe_logger_sources)(void *user, RaceContext *race, MenuLoggerSources *out);      /* 0 */
 } MenuRaceHooks;
 
-/* Members arrive with the page drawing of the later menu parts. */
+/* What a ModelFace icon hands the renderer's lit-model draw. Matrices are
+ * 3 x 3, row by row. */
+typedef struct MenuModelLight {
+    float position[3];
+    float ambient[3], diffuse[3], specular[3]; /* 0..1 */
+} MenuModelLight;
+
+enum { MENU_MODEL_LIGHTS_MAX = 4 };
+
+typedef struct MenuModelDraw {
+    float rotation[9];
+    float translation[3];
+    float camera_translation[3];
+    float camera_rotation[9];
+    float projection[2];
+    int32_t light_count;
+    MenuModelLight lights[MENU_MODEL_LIGHTS_MAX];
+} MenuModelDraw;
+
 typedef struct MenuRenderHooks {
     void *user;
+    GpuModel *(*upload_model)(void *user, const AssetModel *model);                          /* none: no icons */
+    void (*free_model)(void *user, GpuModel *model);                                         /* nothing */
+    /* a viewport in virtual units inside the scissor box in force */
+    void (*begin_3d_clipped)(void *user, float x, float y, float w, float h, const UiImage *target); /* nothing */
+    void (*draw_model_lit)(void *user, GpuModel *model, const MenuModelDraw *input);         /* nothing */
+    void (*end_3d)(void *user);                                                              /* nothing */
 } MenuRenderHooks;
+
+/* The camera, lights and pose of a CarFace shown in the studio view. */
+typedef struct MenuShopLight {
+    float position[3];
+    float ambient[3], diffuse[3], specular[3]; /* 0..1 */
+} MenuShopLight;
+
+typedef struct MenuShopView {
+    float x, y, w, h; /* the face, virtual units */
+    const char *page;
+    int32_t pose_dirty;
+    const uint8_t *primary_model; /* model-set bytes of the first additional model */
+    uint64_t primary_model_size;
+    const uint8_t *models; /* 24-byte additional-model records */
+    int32_t model_count;
+    const uint8_t *motions; /* 40-byte additional-motion records */
+    int32_t motion_count;
+    const void *first_motion;
+    float first_motion_time;
+    float position[3];
+    float turn; /* radians */
+    float camera_translation[3];
+    float camera_rotation[3]; /* degrees */
+    float view_angle;         /* degrees */
+    float lift;
+    int32_t light_count;
+    MenuShopLight lights[3];
+    float shade; /* the studio's constant 0.18 */
+} MenuShopView;
 
 typedef struct MenuShowroomHooks {
     void *user;
     /* the 17 photo-camera parameters from the game image beside the disc */
     int (*read_photo_params)(void *user, DiscVolume *disc, float out[17]); /* 0: not read */
+    Showroom *(*create)(void *user, const char *disc_image_path);                          /* none */
+    void (*draw)(void *user, Showroom *showroom, const char *car_code, float step);        /* nothing */
+    void (*draw_shop)(void *user, Showroom *showroom, const char *car_code, float step, const MenuShopView *view); /* nothing */
+    int (*poll_car)(void *user, Showroom *showroom, const char *car_code); /* -1: failed */
+    void (*set_car)(void *user, Showroom *showroom, const char *car_code, int32_t color); /* nothing */
+    void (*set_color)(void *user, Showroom *showroom, int32_t color);                     /* nothing */
+    void (*set_wheel)(void *user, Showroom *showroom, const char *wheel);                 /* nothing */
+    void (*set_wing)(void *user, Showroom *showroom, const char *wing);                   /* nothing */
+    /* the "fade", "lift", "shadowOpacity" and light tracks of a face motion */
+    void (*apply_face_motion)(void *user, MenuShopView *view, const AssetMotion *motion, float time); /* nothing */
 } MenuShowroomHooks;
 
 typedef struct MenuAudioHooks {
@@ -253,6 +438,14 @@ typedef struct MenuAudioHooks {
 typedef struct MenuFrontendHooks {
     void *user;
     void (*options_build_screen)(void *user, const AppSettings *settings, MenuHost *host); /* nothing */
+    /* the dialog button under the mouse (hover highlights it); a click
+     * writes 1 left or 2 right */
+    int32_t (*options_dialog_pick)(void *user, UiProject *dialog, int desktop_input, UiWidget *const *buttons,
+                                   int32_t count, const InputEvent *event, int32_t *out_click); /* -1: none */
+    /* mouse events move the menu pointer; desktop input rewrites W A S D */
+    int (*options_menu_desktop_input)(void *user, MenuHost *host, int desktop_input, InputEvent *event); /* 0 */
+    /* which device the player uses now */
+    void (*options_menu_input_device)(void *user, MenuHost *host, int input_hints, const InputEvent *event); /* nothing */
 } MenuFrontendHooks;
 
 void menu_set_game_hooks(const MenuGameHooks *hooks);

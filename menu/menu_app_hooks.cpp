@@ -1,8 +1,9 @@
 /*
  * menu_app_hooks.cpp: the menu host's place in start-up. It registers its
  * table with the platform layer below it (opening the table's projects,
- * their pages and ticks, game options) and keeps what start-up lends the
- * menus: the main loop's front-end state and the loading pump.
+ * their pages and ticks, game options, dialogs and the loading fade) and
+ * keeps what start-up lends the menus: the main loop's front-end state
+ * and the loading pump.
  */
 #include "menu/menu_local.h"
 
@@ -48,8 +49,21 @@ void menu_register_app_hooks(void)
     hooks.option_number = [](void *, MenuHost *host, const char *key, double fallback) {
         return menu_get_option_number(host, key, fallback);
     };
-    /* Profiles, dialogs, the game options file and the loading fade join
-     * as the parts of the host that serve them land. */
+    hooks.show_dialog = [](void *, MenuHost *host, const char *title, const char *message, int32_t kind,
+                           const char *label1, const char *label2) {
+        return menu_show_dialog(host, title, message, kind, label1, label2);
+    };
+    hooks.set_options_layout_flag = [](void *, int flag) { menu_set_options_layout_flag(flag); };
+    hooks.loading_fade_load_pictures = [](void *, DiscVolume *disc, const char *image_path) {
+        loading_fade_load_pictures(disc, image_path);
+    };
+    hooks.loading_fade_begin = [](void *) { loading_fade_begin(); };
+    hooks.loading_fade_end = [](void *) { loading_fade_end(); };
+    hooks.loading_fade_state = [](void *) { return loading_fade_state(); };
+    hooks.loading_fade_draw = [](void *) { loading_fade_draw(); };
+    hooks.loading_fade_free = [](void *) { loading_fade_free(); };
+    /* The profile load screen and the game options file join as the parts
+     * of the host that serve them land. */
     app_set_menu_hooks(&hooks);
     menu_set_front_state(app_front_state());
     menu_set_loading_pump(app_loading_frame, nullptr);

@@ -3,8 +3,14 @@
  * (game state, race session, renderer, showroom, audio, front end). Each
  * owner registers its table from the process entry; until then, and for
  * every member it leaves null, the wrappers here give the nothing-answer.
+ * The clock of waits and dialogs is a table of the same shape whose null
+ * default is the platform clock.
  */
 #include "menu/menu_local.h"
+
+#include "platform/host/host.h"
+
+#include <stdio.h>
 
 static MenuGameHooks g_game;
 static MenuRaceHooks g_race;
@@ -12,6 +18,7 @@ static MenuRenderHooks g_render;
 static MenuShowroomHooks g_showroom;
 static MenuAudioHooks g_audio;
 static MenuFrontendHooks g_frontend;
+static MenuClockHooks g_clock;
 
 void menu_set_game_hooks(const MenuGameHooks *hooks)
 {
@@ -41,6 +48,26 @@ void menu_set_audio_hooks(const MenuAudioHooks *hooks)
 void menu_set_frontend_hooks(const MenuFrontendHooks *hooks)
 {
     g_frontend = hooks ? *hooks : MenuFrontendHooks{};
+}
+
+void menu_set_clock_hooks(const MenuClockHooks *hooks)
+{
+    g_clock = hooks ? *hooks : MenuClockHooks{};
+}
+
+/* --- clock --- */
+
+uint64_t menu_now_ns(void)
+{
+    return g_clock.now_ns ? g_clock.now_ns(g_clock.user) : plat_now_ns();
+}
+
+void menu_sleep_ms(uint32_t milliseconds)
+{
+    if (g_clock.sleep_ms)
+        g_clock.sleep_ms(g_clock.user, milliseconds);
+    else
+        plat_sleep_ms(milliseconds);
 }
 
 /* --- game state --- */
@@ -105,11 +132,136 @@ void menu_game_set_compact_buttons(ProfileScreen *screen, int32_t compact)
         g_game.set_compact_buttons(g_game.user, screen, compact);
 }
 
+/* --- race session --- */
+
+void menu_race_run_menu_backdrop(RaceContext *race, float dt)
+{
+    if (g_race.run_menu_backdrop)
+        g_race.run_menu_backdrop(g_race.user, race, dt);
+}
+
+int menu_race_backdrop_ready(RaceContext *race)
+{
+    return g_race.backdrop_ready ? g_race.backdrop_ready(g_race.user, race) : 0;
+}
+
+int menu_race_rate_cars(void *evaluator, const uint64_t *codes, int32_t count, float *out)
+{
+    return g_race.rate_cars ? g_race.rate_cars(g_race.user, evaluator, codes, count, out) : 0;
+}
+
+int menu_race_begin_logger_analysis(RaceContext *race, char *message, size_t size)
+{
+    if (g_race.begin_logger_analysis)
+        return g_race.begin_logger_analysis(g_race.user, race, message, size);
+    snprintf(message, size, "no race session");
+    return 0;
+}
+
+void menu_race_finish_logger_analysis(RaceContext *race, int32_t slot, int ok)
+{
+    if (g_race.finish_logger_analysis)
+        g_race.finish_logger_analysis(g_race.user, race, slot, ok);
+}
+
+int menu_race_step_logger_analysis(RaceContext *race, float seconds, float *progress)
+{
+    return g_race.step_logger_analysis ? g_race.step_logger_analysis(g_race.user, race, seconds, progress) : -1;
+}
+
+int menu_race_describe_logger_sources(RaceContext *race, MenuLoggerSources *out)
+{
+    return g_race.describe_logger_sources ? g_race.describe_logger_sources(g_race.user, race, out) : 0;
+}
+
+/* --- renderer --- */
+
+GpuModel *menu_render_upload_model(const AssetModel *model)
+{
+    return g_render.upload_model ? g_render.upload_model(g_render.user, model) : nullptr;
+}
+
+void menu_render_free_model(GpuModel *model)
+{
+    if (model && g_render.free_model)
+        g_render.free_model(g_render.user, model);
+}
+
+void menu_render_begin_3d_clipped(float x, float y, float w, float h, const UiImage *target)
+{
+    if (g_render.begin_3d_clipped)
+        g_render.begin_3d_clipped(g_render.user, x, y, w, h, target);
+}
+
+void menu_render_draw_model_lit(GpuModel *model, const MenuModelDraw *input)
+{
+    if (g_render.draw_model_lit)
+        g_render.draw_model_lit(g_render.user, model, input);
+}
+
+void menu_render_end_3d(void)
+{
+    if (g_render.end_3d)
+        g_render.end_3d(g_render.user);
+}
+
 /* --- showroom and Photo Outing --- */
 
 int menu_showroom_read_photo_params(DiscVolume *disc, float out[MENU_PHOTO_PARAM_COUNT])
 {
     return g_showroom.read_photo_params ? g_showroom.read_photo_params(g_showroom.user, disc, out) : 0;
+}
+
+Showroom *menu_showroom_create(const char *disc_image_path)
+{
+    return g_showroom.create ? g_showroom.create(g_showroom.user, disc_image_path) : nullptr;
+}
+
+void menu_showroom_draw(Showroom *showroom, const char *car_code, float step)
+{
+    if (g_showroom.draw)
+        g_showroom.draw(g_showroom.user, showroom, car_code, step);
+}
+
+void menu_showroom_draw_shop(Showroom *showroom, const char *car_code, float step, const MenuShopView *view)
+{
+    if (g_showroom.draw_shop)
+        g_showroom.draw_shop(g_showroom.user, showroom, car_code, step, view);
+}
+
+int menu_showroom_poll_car(Showroom *showroom, const char *car_code)
+{
+    return g_showroom.poll_car ? g_showroom.poll_car(g_showroom.user, showroom, car_code) : -1;
+}
+
+void menu_showroom_set_car(Showroom *showroom, const char *car_code, int32_t color)
+{
+    if (g_showroom.set_car)
+        g_showroom.set_car(g_showroom.user, showroom, car_code, color);
+}
+
+void menu_showroom_set_color(Showroom *showroom, int32_t color)
+{
+    if (g_showroom.set_color)
+        g_showroom.set_color(g_showroom.user, showroom, color);
+}
+
+void menu_showroom_set_wheel(Showroom *showroom, const char *wheel)
+{
+    if (g_showroom.set_wheel)
+        g_showroom.set_wheel(g_showroom.user, showroom, wheel);
+}
+
+void menu_showroom_set_wing(Showroom *showroom, const char *wing)
+{
+    if (g_showroom.set_wing)
+        g_showroom.set_wing(g_showroom.user, showroom, wing);
+}
+
+void menu_showroom_apply_face_motion(MenuShopView *view, const AssetMotion *motion, float time)
+{
+    if (g_showroom.apply_face_motion)
+        g_showroom.apply_face_motion(g_showroom.user, view, motion, time);
 }
 
 /* --- audio --- */
@@ -148,4 +300,26 @@ void menu_frontend_options_build_screen(const AppSettings *settings, MenuHost *h
 {
     if (g_frontend.options_build_screen)
         g_frontend.options_build_screen(g_frontend.user, settings, host);
+}
+
+int32_t menu_frontend_dialog_pick(UiProject *dialog, int desktop_input, UiWidget *const *buttons, int32_t count,
+                                  const InputEvent *event, int32_t *out_click)
+{
+    *out_click = 0;
+    if (!g_frontend.options_dialog_pick)
+        return -1;
+    return g_frontend.options_dialog_pick(g_frontend.user, dialog, desktop_input, buttons, count, event, out_click);
+}
+
+int menu_frontend_desktop_input(MenuHost *host, int desktop_input, InputEvent *event)
+{
+    return g_frontend.options_menu_desktop_input
+               ? g_frontend.options_menu_desktop_input(g_frontend.user, host, desktop_input, event)
+               : 0;
+}
+
+void menu_frontend_input_device(MenuHost *host, int input_hints, const InputEvent *event)
+{
+    if (g_frontend.options_menu_input_device)
+        g_frontend.options_menu_input_device(g_frontend.user, host, input_hints, event);
 }

@@ -314,6 +314,8 @@ MenuHost *menu_open_project_plain(DiscVolume *disc, const char *name, char *erro
     return menu_open_project(disc, name, error, error_size, nullptr, nullptr);
 }
 
+static void menu_install_front_hooks(MenuHost *host);
+
 MenuHost *menu_open_project_by_index(DiscVolume *disc, int32_t index)
 {
     const char *table_name = menu_project_name(index);
@@ -335,10 +337,32 @@ MenuHost *menu_open_project_by_index(DiscVolume *disc, int32_t index)
     ui_set_capture_hook(host->ui, video_grab_region);
     if (index == MENU_PROJECT_SLIDE)
         menu_audio_jukebox_attach(host);
+    menu_install_front_hooks(host);
     if (index == MENU_PROJECT_OPTION && settings)
         menu_frontend_options_build_screen(settings, host);
     ui_preload_dialogs(host->ui, menu_loading_pump, nullptr);
     return host;
+}
+
+/* The front end's services of every host opened from the table, and the
+ * drawing hooks of its project. */
+static void menu_install_front_hooks(MenuHost *host)
+{
+    menu_set_wait_hook(host, menu_wait, nullptr);
+    menu_set_dialog_hook(host, menu_show_dialog);
+    menu_set_progress_hook(host, menu_progress_dialog);
+    menu_set_event_loop_hook(host, menu_event_loop_step, nullptr);
+    void *evaluator = menu_front_state()->car_evaluator;
+    if (evaluator)
+        menu_set_car_rating_hook(host, menu_rate_cars, evaluator);
+    const UiModelHooks icons = {menu_icon_load, menu_icon_draw, menu_icon_free};
+    ui_set_model_hooks(host->ui, &icons);
+    if (strcmp(host->name, "vxmode") == 0) {
+        ui_set_car_hook(host->ui, menu_draw_split_preview, host);
+        menu_set_showroom_wait_hook(host, menu_wait_showroom_car, 0);
+    } else if (strcmp(host->name, "arcade") == 0) {
+        ui_set_car_hook(host->ui, menu_draw_arcade_split_preview, host);
+    }
 }
 
 /* ------------------------------------------------------------------ */

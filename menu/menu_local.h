@@ -24,6 +24,7 @@ enum {
     MENU_PENDING_PER_APPLY = 16,
     MENU_ENTRY_CAR_SLOTS = 6,
     MENU_PHOTO_PARAM_COUNT = 17,
+    MENU_EVENT_LOOP_MAX = 32,
 };
 
 enum { MENU_PROJECT_OPTION = 3, MENU_PROJECT_SLIDE = 17 };
@@ -187,6 +188,10 @@ struct MenuHost {
     MenuMusicRequestHook music_request_hook;
     void *music_request_user;
     MenuMusicVolumeHook music_volume_hook;
+
+    /* script-driven modal event loops, innermost last */
+    uint8_t event_loop_running[MENU_EVENT_LOOP_MAX];
+    int32_t event_loop_depth;
 };
 
 /* ------------------------------------------------------------------ */
@@ -210,6 +215,34 @@ void menu_audio_jukebox_attach(MenuHost *host);
 void menu_audio_sound_set_volume(MenuSound *sound, float volume);
 int menu_audio_sound_play(MenuSound *sound, const char *effect);
 void menu_frontend_options_build_screen(const AppSettings *settings, MenuHost *host);
+int32_t menu_frontend_dialog_pick(UiProject *dialog, int desktop_input, UiWidget *const *buttons, int32_t count,
+                                  const InputEvent *event, int32_t *out_click);
+int menu_frontend_desktop_input(MenuHost *host, int desktop_input, InputEvent *event);
+void menu_frontend_input_device(MenuHost *host, int input_hints, const InputEvent *event);
+void menu_race_run_menu_backdrop(RaceContext *race, float dt);
+int menu_race_backdrop_ready(RaceContext *race);
+int menu_race_rate_cars(void *evaluator, const uint64_t *codes, int32_t count, float *out);
+/* without a race session the message says so */
+int menu_race_begin_logger_analysis(RaceContext *race, char *message, size_t size);
+void menu_race_finish_logger_analysis(RaceContext *race, int32_t slot, int ok);
+int menu_race_step_logger_analysis(RaceContext *race, float seconds, float *progress);
+int menu_race_describe_logger_sources(RaceContext *race, MenuLoggerSources *out);
+GpuModel *menu_render_upload_model(const AssetModel *model);
+void menu_render_free_model(GpuModel *model);
+void menu_render_begin_3d_clipped(float x, float y, float w, float h, const UiImage *target);
+void menu_render_draw_model_lit(GpuModel *model, const MenuModelDraw *input);
+void menu_render_end_3d(void);
+Showroom *menu_showroom_create(const char *disc_image_path);
+void menu_showroom_draw(Showroom *showroom, const char *car_code, float step);
+void menu_showroom_draw_shop(Showroom *showroom, const char *car_code, float step, const MenuShopView *view);
+int menu_showroom_poll_car(Showroom *showroom, const char *car_code);
+void menu_showroom_set_car(Showroom *showroom, const char *car_code, int32_t color);
+void menu_showroom_set_color(Showroom *showroom, int32_t color);
+void menu_showroom_set_wheel(Showroom *showroom, const char *wheel);
+void menu_showroom_set_wing(Showroom *showroom, const char *wing);
+void menu_showroom_apply_face_motion(MenuShopView *view, const AssetMotion *motion, float time);
+uint64_t menu_now_ns(void);
+void menu_sleep_ms(uint32_t milliseconds);
 
 /* ------------------------------------------------------------------ */
 /* Start-up (menu_app_hooks.cpp)                                        */
@@ -465,6 +498,43 @@ int32_t menu_native_item_list(AdhocContext *ctx, AdhocObject *self, void *data, 
                               AdhocValue *out);
 
 /* ------------------------------------------------------------------ */
+/* Drawing, waits, dialogs and the loading fade                         */
+
+/* The page stack's top page name ("" without one) and whether it is a
+ * popup or dialog drawn over the page beneath. */
+const char *menu_current_root_name(MenuHost *host);
+int menu_is_overlay_name(const char *name);
+/* The dialog project's page of that name (the last one), or -1. */
+int32_t menu_dialog_page(UiProject *dialog, const char *name);
+/* 1 while the progress dialog is shown; its page in the dialog project. */
+int menu_progress_dialog_shown(int32_t *out_page);
+/* Deadline of the wait schedule and the clock of the last menu update a
+ * wait ran; modal loops set the latter to now when they close so that
+ * the next frame time stays small. */
+uint64_t menu_wait_deadline(void);
+uint64_t menu_last_menu_update(void);
+void menu_set_last_menu_update(uint64_t ns);
+/* The showroom under a popup on "CarRoot", shared by waits and dialogs;
+ * `set_color` is the wait's colour step. */
+void menu_draw_car_room(MenuHost *host, float dt, int set_color);
+/* A widget's text replaced (null: none), its cached layout dropped. */
+void menu_set_widget_text(UiWidget *widget, const char *text);
+/* A quit event is queued or was taken (the window events pumped). */
+int menu_quit_pending(void);
+/* Saves a screenshot through start-up's function; nothing without it. */
+void menu_save_screenshot(const char *path);
+/* The loading mark of a CORE.VX8 file image: the first texture of the
+ * Tex1 pack in the record holding its address (count in *out_count), or
+ * null. The pictures of vxloading.img are a plain Tex1 pack. */
+AssetTexture *loading_fade_read_mark(const uint8_t *file, uint64_t size, int *out_count);
+/* The `context` natives of the event loop and the common pages. */
+int32_t menu_native_event_loop(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+int32_t menu_native_get_common_page(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                    AdhocValue *argv, AdhocValue *out);
+
+
+/* ------------------------------------------------------------------ */
 /* Calls into later menu parts (menu_pending.cpp): each gives its part's
  * nothing-answer until that part replaces it.                         */
 
@@ -494,5 +564,22 @@ void menu_mark_demo_interrupted(void);
  * "action_type", "wing", "wheel", "car_garage" or "car_code" does */
 int menu_car_face_model(MenuHost *host, UiWidget *widget, AdhocValue *out);
 void menu_car_face_write(MenuHost *host, UiWidget *widget, const char *name, const AdhocValue *value);
+/* menu music and movies: the wait's audio step and the background
+ * movie hook (0: nothing drawn) */
+void menu_update_audio(MenuHost *host);
+int menu_draw_background_movie(void *movie_state, const char *name, float x, float y, float w, float h, float alpha,
+                               int32_t interlace, int32_t repeat, int32_t audio_track);
+/* host queries: the career car page's car (null) and the colour last
+ * given to a CarFace (-1) */
+const char *menu_get_current_car(MenuHost *host);
+int32_t menu_get_car_face_color(MenuHost *host);
+/* the data logger's summary (null clears it) */
+void menu_set_logger_data(const MenuLoggerSources *sources);
+/* the onActivate of the entries the page adjustments add (user data:
+ * the entry name) and the ProgressDialog methods (user data: the name) */
+int32_t menu_native_front_action(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_progress_dialog_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                    AdhocValue *argv, AdhocValue *out);
 
 #endif

@@ -2,7 +2,7 @@
  * menu_pending.cpp: the host's calls into menu parts that are not built
  * yet, each giving the answer that part gives when it has nothing to do:
  * no options table, no career natives, no playlists, no music, no
- * actors, no CarFace models, no attract demo. A part that
+ * actors, no CarFace models, no attract demo, no movies. A part that
  * lands removes its entries here and defines them in its own file.
  *
  * The shared nil native serves every script native of those parts in the
@@ -37,10 +37,10 @@ void menu_setup_jukebox_page(MenuHost *host, UiWidget *root) {}
 void menu_fill_jukebox_lists(MenuHost *host, UiWidget *root) {}
 void menu_request_music(MenuHost *host, const char *name) {}
 
-/* data logger, actors, front-page adjustments */
+/* data logger, actors */
 void menu_logger_tick(MenuHost *host) {}
 void menu_step_actors(MenuHost *host, float seconds) {}
-void menu_adjust_front_pages(MenuHost *host, int32_t page) {}
+void menu_set_logger_data(const MenuLoggerSources *sources) {}
 
 /* storage indicator, menu commands */
 void menu_show_storage_busy(MenuHost *host, int on) {}
@@ -65,3 +65,38 @@ int menu_car_face_model(MenuHost *host, UiWidget *widget, AdhocValue *out)
 }
 
 void menu_car_face_write(MenuHost *host, UiWidget *widget, const char *name, const AdhocValue *value) {}
+
+/* menu music and movies */
+void menu_update_audio(MenuHost *host) {}
+
+int menu_draw_background_movie(void *movie_state, const char *name, float x, float y, float w, float h, float alpha,
+                               int32_t interlace, int32_t repeat, int32_t audio_track)
+{
+    return 0;
+}
+
+/* host queries */
+const char *menu_get_current_car(MenuHost *host)
+{
+    return nullptr;
+}
+
+int32_t menu_get_car_face_color(MenuHost *host)
+{
+    return host ? host->car_face_color : -1;
+}
+
+/* the front actions and the ProgressDialog methods */
+int32_t menu_native_front_action(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out)
+{
+    adhoc_make_nil(out);
+    return 0;
+}
+
+int32_t menu_progress_dialog_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                    AdhocValue *argv, AdhocValue *out)
+{
+    adhoc_make_nil(out);
+    return 0;
+}

@@ -278,6 +278,7 @@ struct UiWidget {
     double car_spin_tick;
     float view_rotation[3];
     int32_t action_normal;
+    int32_t car_pose_dirty; /* a script placed or turned the car */
     uint8_t chip_colors[16];
     uint8_t stripe_colors[16];
     int32_t stripe_count;

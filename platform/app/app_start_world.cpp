@@ -160,10 +160,13 @@ static void app_publish_front_state(AppRun *run)
     f->dialog_shot_scripted = o->dialog_shot_scripted;
     f->loading_shot_path = o->loading_shot;
     f->race_context = run->race;
+    f->car_evaluator = run->rating;
     f->showroom = run->showroom;
+    f->disc_image_path = run->image_path;
     f->dialog_project = run->dialog;
     f->music_tempo = (float)o->music_tempo;
     f->movie_state = &run->movie;
+    f->save_screenshot = app_save_screenshot;
 }
 
 int app_start_world(AppRun *run)

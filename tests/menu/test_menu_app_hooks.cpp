@@ -13,6 +13,7 @@ class MenuAppHooksTest : public MenuTest {
     void TearDown() override
     {
         app_set_menu_hooks(nullptr);
+        loading_fade_free();
         menu_set_front_state(nullptr);
         menu_set_loading_pump(nullptr, nullptr);
         MenuTest::TearDown();
@@ -42,6 +43,32 @@ TEST_F(MenuAppHooksTest, StartUpReachesTheHost)
     EXPECT_EQ(app_menu_open_project(disc, 22), nullptr);
     EXPECT_EQ(app_menu_open_project(disc, 0), nullptr) << "a project the disc lacks";
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("project arcade: ", 0), 0u);
+}
+
+/* Start-up's dialog, layout flag and loading fade are the host's own. */
+TEST_F(MenuAppHooksTest, DialogLayoutFlagAndFadeReachTheHost)
+{
+    add_pages("vxmode", "", {"Top"});
+    open_disc();
+    menu_register_app_hooks();
+    EXPECT_EQ(app_menu_show_dialog(nullptr, "t", "m", 1, nullptr, nullptr), -1) << "no host, no dialog";
+    app_menu_set_options_layout_flag(1);
+    EXPECT_EQ(menu_get_options_layout_flag(), 1);
+    app_menu_set_options_layout_flag(0);
+    EXPECT_EQ(menu_get_options_layout_flag(), 0);
+
+    testing::internal::CaptureStderr();
+    app_loading_fade_load_pictures(disc, "no-such-image.iso");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("loading: original assets unavailable for this disc"),
+              std::string::npos);
+    EXPECT_EQ(app_loading_fade_state(), 0);
+    app_loading_fade_begin();
+    EXPECT_EQ(app_loading_fade_state(), 1);
+    EXPECT_EQ(loading_fade_state(), 1);
+    app_loading_fade_end();
+    EXPECT_EQ(app_loading_fade_state(), 2);
+    app_loading_fade_free();
+    EXPECT_EQ(loading_fade_state(), 0);
 }
 
 TEST_F(MenuAppHooksTest, LentStateAndPump)

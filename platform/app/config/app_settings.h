@@ -133,14 +133,20 @@ typedef struct MainMenuFrontState {
     int32_t dialog_shot_scripted;  /* taken when the scripted input says "shot" */
     const char *loading_shot_path; /* "--loading-shot", taken once */
     RaceContext *race_context;
-    int32_t backdrop_allowed;
-    double licence_run_seconds;
+    int32_t backdrop_allowed;      /* set every frame: a quick-race selector is open */
+    RaceContext *logger_race_context;
+    void *car_evaluator;           /* the race context's car rating, or null */
+    int32_t licence_run_ms;
     int32_t licence_run_flags[2];
     Showroom *showroom;            /* the main showroom */
+    const char *disc_image_path;   /* the split-screen showrooms are made from it */
     UiProject *dialog_project;     /* "cursor", opened at start-up */
     float music_tempo;             /* 0.5 to 1.5 */
     int32_t music_output_allowed;
     AppMovieLoader *movie_state;   /* second-layer volume, mutex, condition and thread */
+    /* reads the current frame back and writes it as PNG (1/0); null
+     * saves nothing */
+    int (*save_screenshot)(const char *path);
 } MainMenuFrontState;
 
 #endif
