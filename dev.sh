@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Kivo Engine developer entry point.
-#   ./dev.sh run    install what is missing, build the program kivo (release) and
-#                   run it with the arguments that follow (the disc image first)
+#   ./dev.sh run [disc [arguments]]
+#                   install what is missing, build the program kivo (release)
+#                   and run it on the named disc image with the arguments that
+#                   follow, or on the engine's test disc when none is named
 #   ./dev.sh test   install what is missing, check the includes against the
 #                   layer order, build and run every test:
 #                   native under AddressSanitizer/UBSan (GL tests on Mesa
@@ -106,8 +108,9 @@ run_fuzzers() {
 case "${1:-}" in
   run)
     install_missing
-    BUILD_TARGETS=kivo build build/release -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF -DKIVO_BENCH=OFF
+    BUILD_TARGETS="kivo fixture-disc" build build/release -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF -DKIVO_BENCH=OFF
     shift
+    [ $# -gt 0 ] || set -- build/release/fixture-disc.iso
     exec build/release/kivo/kivo "$@"
     ;;
   test)
@@ -120,7 +123,7 @@ case "${1:-}" in
     echo "dev: all tests passed"
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run [disc [arguments]] | test" >&2
     exit 2
     ;;
 esac

@@ -1,8 +1,9 @@
 /*
  * bench_sim_car: one car's set-up road (its parameter block from the slot
- * and rows, then its runtime spec with the peak figures and rating), the
- * exact build against the native-float build (goal: within 3x), each also
- * as cars per 1/60 s frame.
+ * and rows, then its runtime spec with the peak figures and rating), and
+ * one race frame of six cars (a full race) resting on the harness's flat surface; the
+ * exact build against the native-float build (goal: within 3x), the set-up
+ * road also as cars per 1/60 s frame.
  *
  * The car is the plausible test car in the car-information work area,
  * its rows served from memory, as the car information and the ratings
@@ -11,6 +12,7 @@
 #include "sim/car/car.h"
 
 #include "bench/bench_ratio.h"
+#include "tools/fixture/fixture_car_harness.h"
 #include "tools/fixture/fixture_guest_car.h"
 
 #include <cfenv>
@@ -52,6 +54,24 @@ void BM_SetupRoadNativeFloat(benchmark::State &state) { setup_road<true>(state);
 BENCHMARK(BM_SetupRoadExact)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetupRoadNativeFloat)->Unit(benchmark::kMicrosecond);
 
+/* The frame's car stages for six settled cars, the harness doing the
+ * neighbours' share (which is small beside the stages). */
+template <bool NativeFloat> void race_frame(benchmark::State &state)
+{
+    CarHarness h(6, NativeFloat);
+    for (int i = 0; i < 6; i++)
+        h.place(i, 6.0f * float(i), 0.0f, 0.3f * float(i));
+    h.frames(120);
+    for (auto _ : state)
+        h.frame();
+    benchmark::DoNotOptimize(h.load_sum(0));
+}
+
+void BM_RaceFrameExact(benchmark::State &state) { race_frame<false>(state); }
+void BM_RaceFrameNativeFloat(benchmark::State &state) { race_frame<true>(state); }
+BENCHMARK(BM_RaceFrameExact)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceFrameNativeFloat)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -61,11 +81,15 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     /* the reporter keeps times in the benchmarks' unit, microseconds */
     for (const auto &[name, us] : reporter.seconds)
-        if (us > 0)
+        if (us > 0 && name.rfind("BM_SetupRoad", 0) == 0)
             std::printf("frame: %s = %.0f cars per 1/60 s\n", name.c_str(), (1e6 / 60.0) / us);
     auto exact = reporter.seconds.find("BM_SetupRoadExact"), native = reporter.seconds.find("BM_SetupRoadNativeFloat");
     if (exact != reporter.seconds.end() && native != reporter.seconds.end() && native->second > 0)
         std::printf("ratio: BM_SetupRoadExact / BM_SetupRoadNativeFloat = %.3f (time)\n", exact->second / native->second);
+    exact = reporter.seconds.find("BM_RaceFrameExact");
+    native = reporter.seconds.find("BM_RaceFrameNativeFloat");
+    if (exact != reporter.seconds.end() && native != reporter.seconds.end() && native->second > 0)
+        std::printf("ratio: BM_RaceFrameExact / BM_RaceFrameNativeFloat = %.3f (time)\n", exact->second / native->second);
     benchmark::Shutdown();
     return 0;
 }

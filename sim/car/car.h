@@ -263,4 +263,102 @@ SIM_DECLARE_TWIN(void, sim_wheel_update_shake, (uint32_t car));
 /* The race's car-pair block (race +52604). */
 void sim_race_update_pair_timers(uint32_t pair_block);
 
+/* ------------------------------------------------------------------ */
+/* The car on its wheels                                               */
+
+/* Both wheel mount offsets: sim_car_wheel_offset_z, then _xy. */
+SIM_DECLARE_TWIN(void, sim_car_wheel_velocities, (uint32_t car));
+
+/* A contact's surface kind as the wheel takes it: with contact flag 0x02
+ * raw 0 and 7 are 20, 1 and 10 ... 12 are 21, 9 is 22. */
+uint8_t sim_course_contact_surface(uint32_t contact);
+/* 1 when the game's surface-flag table marks the contact's raw kind. */
+int sim_course_surface_flag(uint32_t contact);
+
+/* Suspension geometry of wheel i (s: suspension position). The contact
+ * point's offset along the body's vertical axis from the mount. */
+SIM_DECLARE_TWIN(float, sim_susp_contact_offset, (uint32_t car, int wheel));
+SIM_DECLARE_TWIN(float, sim_susp_camber_angle, (uint32_t spec, int wheel, float steer, float position));
+/* The same routine as the race core and the car evaluator call it. */
+SIM_DECLARE_TWIN(float, sim_car_wheel_camber, (uint32_t spec, int wheel, float steer, float position));
+/* The signed sideways position: half track less the arm's swing. */
+SIM_DECLARE_TWIN(float, sim_susp_lateral_offset, (uint32_t spec, int wheel, float ignored, float position));
+SIM_DECLARE_TWIN(float, sim_car_wheel_angle, (uint32_t spec, int wheel, float ignored, float position));
+/* bits with bit i set for every wheel whose ground position lies below
+ * its compression limit. */
+uint8_t sim_susp_limit_mask(uint32_t car, uint8_t bits);
+/* Every wheel's ground position (car +1300 + 4 i). */
+SIM_DECLARE_TWIN(void, sim_susp_ground_positions, (uint32_t car));
+
+/* One wheel's suspension for the frame toward ground position g with
+ * spring rate k (axle: its axle record r). */
+SIM_DECLARE_TWIN(void, sim_susp_wheel_update,
+                 (uint32_t car, uint32_t wheel, uint32_t axle, int i, int r, float ground, float rate));
+SIM_DECLARE_TWIN(float, sim_susp_damper_force, (uint32_t axle, int r, float speed));
+/* The ride-adjust row's force on wheel i at suspension position p. */
+SIM_DECLARE_TWIN(float, sim_susp_ride_table_force, (uint32_t car, int wheel, float position));
+
+/* The longitudinal tyre forces' reaction: a pitch moment term and a
+ * vertical force term (host floats). */
+SIM_DECLARE_TWIN(void, sim_body_drive_reaction, (uint32_t car, float *pitch, float *vertical));
+/* 1 when the pit-stop jacks hold the body this frame. */
+SIM_DECLARE_TWIN(int, sim_car_jack_stage, (uint32_t car));
+/* 1 when a jack raises its axle to its share of `lift`; 0 writes nothing. */
+SIM_DECLARE_TWIN(int, sim_car_jack_lift, (uint32_t car, float lift));
+
+/* Speeds and distances: the hub velocities, the rolling speeds with the
+ * axle speeds, and the three wear distances of the condition record. */
+SIM_DECLARE_TWIN(void, sim_wheel_update_hub_velocity, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_wheel_update_rolling_speed, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_add_wear_distance, (uint32_t car, float distance));
+
+/* ------------------------------------------------------------------ */
+/* Engine, drives and driveline (the drive stage calls them)           */
+
+/* The engine torque for a throttle: boost lag, rev limiter, power cap,
+ * boost sound, fuel. */
+SIM_DECLARE_TWIN(float, sim_engine_output_torque, (uint32_t car, float throttle));
+/* Without the boost lag: the rev limiter and the power cap. */
+SIM_DECLARE_TWIN(float, sim_engine_limit_torque, (uint32_t car, float throttle));
+SIM_DECLARE_TWIN(void, sim_engine_use_fuel, (uint32_t car, float torque));
+/* The fuel-economy figure, every 30 frames. */
+SIM_DECLARE_TWIN(void, sim_engine_update_economy, (uint32_t car));
+
+/* Transmission kind 3: the torque at the clutch position, and the traction
+ * motor's torque curve at a speed in rad/s. */
+SIM_DECLARE_TWIN(float, sim_drive_hybrid_torque, (uint32_t car));
+SIM_DECLARE_TWIN(float, sim_drive_motor_torque_at, (uint32_t car, float speed));
+
+/* Drive layout 7: the battery (energy in, energy out, level 0 ... 1), the
+ * assist motor's demand (-1 none) and torque, the engine torque while the
+ * clutch is open, the axle motors on wheels 0 and 1, their left/right
+ * split and the lateral acceleration the steering asks for. */
+SIM_DECLARE_TWIN(float, sim_drive_battery_draw, (uint32_t car, float energy));
+SIM_DECLARE_TWIN(float, sim_drive_battery_store, (uint32_t car, float energy));
+SIM_DECLARE_TWIN(float, sim_drive_battery_level, (uint32_t car));
+SIM_DECLARE_TWIN(float, sim_drive_assist_demand, (uint32_t car));
+SIM_DECLARE_TWIN(float, sim_drive_assist_torque, (uint32_t car));
+SIM_DECLARE_TWIN(float, sim_drive_free_rev_torque, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_drive_axle_motors, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_drive_split_pair, (float total, float bias, float limit, float *first, float *second));
+SIM_DECLARE_TWIN(float, sim_drive_steer_demand, (uint32_t car));
+
+/* The driveline for the frame: driven wheels, clutch torque, economy and
+ * the two-slot drive network. */
+SIM_DECLARE_TWIN(void, sim_drive_update_driveline, (uint32_t car));
+/* Transmission kinds 1 and 2: the torque at the clutch through the
+ * automatic coupling. */
+SIM_DECLARE_TWIN(float, sim_gearbox_coupled_torque, (uint32_t car));
+/* Drive layout 5's lock value, or one of the game's two sentinels. */
+SIM_DECLARE_TWIN(float, sim_drive_lsd_lock, (uint32_t car, float torque, float reaction0, float reaction1));
+
+/* Tyre forces. The longitudinal split (the exact drive stage does the
+ * same steps in place), the side forces, their sum into the lateral
+ * acceleration and yaw, and the planar velocity; no_load is 1 when the
+ * wheel loads sum to exactly 0. */
+SIM_DECLARE_TWIN(void, sim_tyre_split_drive_forces, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_tyre_side_forces, (uint32_t car));
+SIM_DECLARE_TWIN(void, sim_car_sum_tyre_forces, (uint32_t car, int no_load));
+SIM_DECLARE_TWIN(void, sim_car_integrate_velocity, (uint32_t car, int no_load));
+
 #endif

@@ -277,6 +277,7 @@ inline constexpr GuestArray<float> SPEC_DRIVE_PITCH_GAIN{300, 2};
 inline constexpr uint32_t SPEC_TORQUE_TABLE = SPEC_ENGINE_AT;   /* the engine record starts with its table */
 inline constexpr GuestField<uint16_t> SPEC_TOP_ENGINE_RPM = guest_inner(SPEC_ENGINE_AT, ENGINE_TOP_RPM);
 inline constexpr GuestField<int16_t> SPEC_IDLE_RPM = guest_inner(SPEC_ENGINE_AT, ENGINE_IDLE_RPM);
+inline constexpr GuestField<uint16_t> SPEC_IDLE_SPEED_RPM{514};  /* the same idle rpm as the hybrid drive reads it */
 inline constexpr GuestField<float> SPEC_ENGINE_DRAG = guest_inner(SPEC_ENGINE_AT, ENGINE_DRAG);
 inline constexpr GuestArray<int16_t> SPEC_BOOST_RPM = guest_inner(SPEC_ENGINE_AT, ENGINE_BOOST_RPM);
 inline constexpr GuestArray<uint8_t> SPEC_BOOST_SHAPE = guest_inner(SPEC_ENGINE_AT, ENGINE_BOOST_SHAPE);
@@ -303,6 +304,7 @@ inline constexpr GuestArray<float> SPEC_DIFF_C = guest_inner(SPEC_GEARBOX_AT, GE
 inline constexpr GuestField<uint16_t> SPEC_BASE_SHIFT_RPM = guest_inner(SPEC_GEARBOX_AT, GEARBOX_BASE_SHIFT_RPM);
 inline constexpr GuestField<uint16_t> SPEC_REV_LIMIT = guest_inner(SPEC_GEARBOX_AT, GEARBOX_REV_LIMIT);
 inline constexpr GuestArray<int16_t> SPEC_SHIFT_RPM = guest_inner(SPEC_GEARBOX_AT, GEARBOX_SHIFT_RPM);
+inline constexpr GuestField<uint16_t> SPEC_COUPLING_STALL_RPM{612}; /* transmission kind 1: shift rpm 1 read as its stall speed */
 inline constexpr GuestArray<float> SPEC_RATIO = guest_inner(SPEC_GEARBOX_AT, GEARBOX_RATIO);
 inline constexpr GuestArray<float> SPEC_RATIO_PER_RADIUS = guest_inner(SPEC_GEARBOX_AT, GEARBOX_RATIO_PER_RADIUS);
 inline constexpr GuestArray<float> SPEC_TYRE_RADIUS = guest_inner(SPEC_GEARBOX_AT, GEARBOX_TYRE_RADIUS);

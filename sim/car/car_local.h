@@ -144,4 +144,32 @@ void sim_car_apply_tune_row(uint32_t params, const uint8_t *row, uint32_t rpm_by
 void sim_tyre_apply_axle_rows(const SpecDbOps *ops, uint32_t params, const uint8_t *tyre_row, int axle);
 void sim_tyre_fill_block(uint32_t block, const uint8_t *a, const uint8_t *b);
 
+/* ------------------------------------------------------------------ */
+/* The frame road                                                       */
+
+/* A small table the game keeps on its stack and indexes with a byte of
+ * the game image (a wheel's axle or drive slot, an axle of the layout)
+ * without a check. Here an index outside the table is ignored: it reads
+ * as zero, and writing it does nothing. */
+template <typename T, uint32_t N> struct SimSmallTable {
+    T v[N] = {};
+    static constexpr bool has(uint32_t i) { return i < N; }
+    T get(uint32_t i) const { return i < N ? v[i] : T{}; }
+    void set(uint32_t i, T x)
+    {
+        if (i < N)
+            v[i] = x;
+    }
+};
+
+/* Game routines the frame road hands to the unlifted-call hook: the ones
+ * the game keeps for layout kind 1 and drive layouts above 10. */
+#define SIM_CAR_FN_KIND1_OUTPUTS 0x344040u
+#define SIM_CAR_FN_KIND1_ATTITUDE 0x36B0C8u
+#define SIM_CAR_FN_KIND1_GROUND_FRAME 0x35D350u
+#define SIM_CAR_FN_KIND1_MOTION 0x35DE20u
+#define SIM_CAR_FN_DRIVELINE_OTHER 0x36D818u
+
+#define SIM_CAR_FRAME_STEP 0x3C888888u /* 0.0166666657: the fixed 1/60 s of followers and springs */
+
 #endif

@@ -6,6 +6,7 @@
 #include "disc/boot/disc_boot.h"
 #include "disc/asset/disc_asset.h"
 #include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_gzip.h"
 #include "tools/fixture/fixture_iso.h"
 #include "tools/fixture/fixture_tex1.h"
 #include "tools/fixture/fixture_volume.h"
@@ -41,36 +42,6 @@ static std::vector<uint8_t> tex1_set(int count)
 
 static const char kNoticeFile[] = "notice2005.img";
 
-/* A gzip member with the optional header fields chosen by `flags`. */
-static std::vector<uint8_t> gzip_member(const std::string &name, const std::vector<uint8_t> &data, uint8_t flags,
-                                        uint32_t extra_length = 6)
-{
-    FixtureBuffer b;
-    b.u8(0x1F);
-    b.u8(0x8B);
-    b.u8(8);
-    b.u8(flags);
-    b.zeros(6);
-    if (flags & 0x04) {
-        b.u16le(extra_length);
-        b.zeros(6);
-    }
-    if (flags & 0x08) {
-        b.str(name);
-        b.u8(0);
-    }
-    if (flags & 0x10) {
-        b.str("a comment");
-        b.u8(0);
-    }
-    if (flags & 0x02)
-        b.u16le(0xBEEF);
-    b.raw(fixture_deflate_raw(data.data(), data.size()));
-    b.u32le(fixture_crc32(data.data(), data.size()));
-    b.u32le(uint32_t(data.size()));
-    return b.bytes;
-}
-
 static std::vector<uint8_t> boot_executable(const std::vector<std::vector<uint8_t>> &members)
 {
     FixtureBuffer b;
@@ -101,17 +72,23 @@ TEST(DiscBoot, GzipMemberScan)
     std::vector<uint8_t> notice = tex1_set(1);
     std::vector<uint8_t> other = {1, 2, 3};
     /* extra, comment and header CRC all set */
-    EXPECT_EQ(scan(boot_executable({gzip_member("notice2005.img", notice, 0x1E)})), notice);
+    EXPECT_EQ(scan(boot_executable({fixture_gzip_member("notice2005.img", notice,
+                                                        FIXTURE_GZIP_EXTRA | FIXTURE_GZIP_NAME | FIXTURE_GZIP_COMMENT |
+                                                            FIXTURE_GZIP_HEADER_CRC)})),
+              notice);
     /* further characters before the name are fine; a name missing its last one is not */
-    EXPECT_EQ(scan(boot_executable({gzip_member("/tmp/build/us_notice2005.img", notice, 0x08)})), notice);
-    EXPECT_TRUE(scan(boot_executable({gzip_member("notice2005.im", notice, 0x08)})).empty());
+    EXPECT_EQ(scan(boot_executable({fixture_gzip_member("/tmp/build/us_notice2005.img", notice, FIXTURE_GZIP_NAME)})),
+              notice);
+    EXPECT_TRUE(scan(boot_executable({fixture_gzip_member("notice2005.im", notice, FIXTURE_GZIP_NAME)})).empty());
     /* no name bit, another name, then the notice: the notice is found */
-    EXPECT_EQ(scan(boot_executable({gzip_member("", other, 0x00), gzip_member("logo.img", other, 0x08),
-                                    gzip_member("notice2005.img", notice, 0x08)})),
+    EXPECT_EQ(scan(boot_executable({fixture_gzip_member("", other, 0),
+                                    fixture_gzip_member("logo.img", other, FIXTURE_GZIP_NAME),
+                                    fixture_gzip_member("notice2005.img", notice, FIXTURE_GZIP_NAME)})),
               notice);
     /* an extra field that claims more than the file holds */
     std::vector<uint8_t> lying = boot_executable({});
-    std::vector<uint8_t> member = gzip_member("notice2005.img", notice, 0x0C, 0xFFFF);
+    std::vector<uint8_t> member =
+        fixture_gzip_member("notice2005.img", notice, FIXTURE_GZIP_EXTRA | FIXTURE_GZIP_NAME, 0xFFFF);
     lying.insert(lying.end(), member.begin(), member.begin() + 40);
     EXPECT_TRUE(scan(lying).empty());
     /* a stream that opens with the reserved block type, then a good member */
@@ -120,11 +97,13 @@ TEST(DiscBoot, GzipMemberScan)
     head.raw(kNoticeFile, 15);
     head.u8(0x07);
     std::vector<uint8_t> broken = head.bytes;
-    EXPECT_EQ(scan(boot_executable({broken, gzip_member("x_notice2005.img", other, 0x08)})), other);
+    EXPECT_EQ(scan(boot_executable({broken, fixture_gzip_member("x_notice2005.img", other, FIXTURE_GZIP_NAME)})),
+              other);
     /* a member of exactly 1 MiB fills the buffer and is refused */
     std::vector<uint8_t> big(BOOT_NOTICE_MAX_BYTES, 7), under(BOOT_NOTICE_MAX_BYTES - 1, 7);
-    EXPECT_TRUE(scan(boot_executable({gzip_member("notice2005.img", big, 0x08)})).empty());
-    EXPECT_EQ(scan(boot_executable({gzip_member("notice2005.img", under, 0x08)})).size(), under.size());
+    EXPECT_TRUE(scan(boot_executable({fixture_gzip_member("notice2005.img", big, FIXTURE_GZIP_NAME)})).empty());
+    EXPECT_EQ(scan(boot_executable({fixture_gzip_member("notice2005.img", under, FIXTURE_GZIP_NAME)})).size(),
+              under.size());
     /* a name or comment that runs to the end of the file */
     std::vector<uint8_t> open_name = {0x1F, 0x8B, 0x08, 0x08, 0, 0, 0, 0, 0, 0, 'n', 'o'};
     EXPECT_TRUE(scan(open_name).empty());
@@ -142,7 +121,7 @@ TEST(DiscBoot, BothNoticesFromTheDisc)
         ASSERT_EQ(fixture_run("gzip -N -c '" + file + "' > '" + dir.file("notice.gz") + "'"), 0);
         member = fixture_read_file(dir.file("notice.gz"));
     } else {
-        member = gzip_member("notice2005.img", notice, 0x08);
+        member = fixture_gzip_member("notice2005.img", notice, FIXTURE_GZIP_NAME);
     }
     FixtureVolume fv;
     fv.add_path("/advertise/us/main.img", tex1_set(3), true);

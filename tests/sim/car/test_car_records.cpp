@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/sim/car/car_test.h"
+#include "tools/fixture/fixture_car_harness.h"
 #include "tools/fixture/fixture_guest_world.h"
 
 TEST(CarRecords, TypedFieldsReadTheirOwnWidthAndSign)
@@ -147,21 +148,27 @@ TEST(CarRecords, HooksAndTheirNullAnswers)
 
 TEST(CarRecords, CarStepRebuildsTheBodyAxesFromTheAngles)
 {
-    GuestWorld world(1);
-    HostRoundToZero rz;
-    uint32_t car = world.car(0);
-    guest_set(car, CAR_PITCH, 0.1f);
-    guest_set(car, CAR_ROLL, -0.05f);
-    guest_set(car, CAR_HEADING, 2.0f);
     const uint32_t rows = 0x700000;
-    sim_math_matrix_from_angles(rows, rows + 12, rows + 24, 0.1f, -0.05f, 2.0f);
-    for (auto step : {sim_car_step, sim_car_step_nf}) {
+    /* The stages before the rebuild move the attitude; the axes follow
+     * the angles the car holds when the step ends. */
+    for (int nf = 0; nf < 2; nf++) {
+        CarHarness h(1, nf);
+        h.place(0, 0.0f, 0.0f, 0.0f);
+        HostRoundToZero rz;
+        uint32_t car = h.car(0);
+        guest_set(car, CAR_PITCH, 0.1f);
+        guest_set(car, CAR_ROLL, -0.05f);
+        guest_set(car, CAR_HEADING, 2.0f);
         guest_fill(car + 272, 0, 36);
-        step(car);
-        for (uint32_t k = 0; k < 9; k++)
-            EXPECT_NEAR(guest_read_f32(car + 272 + 4 * k), guest_read_f32(rows + 4 * k), 1e-6f) << k;
+        (nf ? sim_car_step_nf : sim_car_step)(car);
+        sim_math_matrix_from_angles(rows, rows + 12, rows + 24, guest_get(car, CAR_PITCH), guest_get(car, CAR_ROLL),
+                                    guest_get(car, CAR_HEADING));
+        EXPECT_NEAR(guest_get(car, CAR_HEADING), 2.0f, 1e-6f);
+        for (uint32_t k = 0; k < 9; k++) {
+            if (nf)
+                EXPECT_NEAR(guest_read_f32(car + 272 + 4 * k), guest_read_f32(rows + 4 * k), 1e-6f) << k;
+            else
+                EXPECT_EQ(guest_read_u32(car + 272 + 4 * k), guest_read_u32(rows + 4 * k)) << k;
+        }
     }
-    sim_car_step(car);
-    for (uint32_t k = 0; k < 9; k++)
-        EXPECT_EQ(guest_read_u32(car + 272 + 4 * k), guest_read_u32(rows + 4 * k)) << k;
 }

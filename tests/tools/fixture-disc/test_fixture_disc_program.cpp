@@ -1,0 +1,41 @@
+/*
+ * The program started on the test disc as the README's first command
+ * starts it, headless: it opens the boot project and ends cleanly, with
+ * nothing missing from the disc on its way.
+ */
+#include "tests/tools/fixture-disc/fixture_disc_support.h"
+#include "tools/fixture/fixture_program.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST(FixtureDiscProgram, StartsOnTheBootProject)
+{
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {fixture_disc_image(), "boot", "--no-config"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    int startup_lines = 0;
+    for (const std::string &line : lines_of(r.startup_log))
+        if (line.rfind("startup: ", 0) == 0) {
+            startup_lines++;
+            EXPECT_NE(line.find(" proj=boot "), std::string::npos) << line;
+        }
+    EXPECT_EQ(startup_lines, 1) << r.startup_log;
+    for (const char *missing : {"career: original calendar, price or oil constants unavailable for this disc",
+                                "loading: original assets unavailable for this disc", "dialog: ", "ui: ",
+                                "project boot: ", "Sanitizer", "runtime error:"})
+        EXPECT_EQ(r.err.find(missing), std::string::npos) << missing << "\n" << r.err;
+}
