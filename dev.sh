@@ -54,7 +54,29 @@ run_native_tests() {
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build/asan --output-on-failure -j "$JOBS"
+    ctest --test-dir build/asan --output-on-failure -j "$JOBS" && return 0
+  # LeakSanitizer's own tracer thread now and then dies while it stops the
+  # threads of a GL test that has already passed ("Tracer caught signal 11",
+  # then "LeakSanitizer has encountered a fatal error"). That is a fault of
+  # the checker, not of the test: such cases, and only such cases, run again.
+  only_tracer_faults build/asan || return 1
+  echo "dev: LeakSanitizer's tracer failed in: $(cut -d: -f2- build/asan/Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')- running them again"
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build/asan --output-on-failure --rerun-failed
+}
+
+only_tracer_faults() { # build dir: 0 when every failed case failed only in LeakSanitizer's tracer
+  local dir=$1/Testing/Temporary name block
+  [ -s "$dir/LastTestsFailed.log" ] || return 1
+  while IFS=: read -r _ name; do
+    block=$(awk -v n="$name" '$2 == "Testing:" && $3 == n { on = 1 }
+                              on { print }
+                              on && index($0, "\"" n "\" end time:") == 1 { exit }' "$dir/LastTest.log")
+    grep -q '^Tracer caught signal' <<<"$block" || return 1
+    grep -q 'LeakSanitizer has encountered a fatal error' <<<"$block" || return 1
+    grep -q -E '\[  PASSED  \] 1 test\.' <<<"$block" || return 1
+    if grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error|\[  FAILED  \]' <<<"$block"; then return 1; fi
+  done <"$dir/LastTestsFailed.log"
 }
 
 # The Windows libraries build (or come from the cache) while the native
