@@ -7,8 +7,9 @@
 #   ./dev.sh test   install what is missing, check the includes against the
 #                   layer order, build and run every test:
 #                   native under AddressSanitizer/UBSan (GL tests on Mesa
-#                   llvmpipe under Xvfb), the portable libraries as Windows
-#                   binaries under wine, and the fuzz targets for a short while
+#                   llvmpipe under Xvfb), the Windows build under wine (its
+#                   third-party libraries built once by tools/windeps and
+#                   cached), and the fuzz targets for a short while
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -21,7 +22,7 @@ PACKAGES=(
   glslang-dev glslang-tools libvulkan-volk-dev libvulkan-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nasm dpkg-dev python3
   xvfb xauth libgl1-mesa-dri mesa-vulkan-drivers
   imagemagick ffmpeg xorriso sox zip unzip libtomcrypt-dev lua5.4 xdotool
   fonts-dejavu-core
@@ -78,13 +79,33 @@ only_tracer_faults() { # build dir: 0 when every failed case failed only in Leak
   done <"$dir/LastTestsFailed.log"
 }
 
+# The Windows libraries build (or come from the cache) while the native
+# tests build and run.
+start_windeps() {
+  mkdir -p build
+  KIVO_WINDEPS_JOBS=${KIVO_WINDEPS_JOBS:-$JOBS} tools/windeps/windeps.sh >build/windeps.prefix 2>build/windeps.log &
+  WINDEPS_PID=$!
+}
+
+wait_windeps() {
+  local status=0
+  wait "$WINDEPS_PID" || status=$?
+  cat build/windeps.log >&2
+  [ "$status" -eq 0 ] || { echo "dev: the Windows libraries did not build" >&2; return 1; }
+  KIVO_WINDEPS_PREFIX=$(cat build/windeps.prefix)
+  export KIVO_WINDEPS_PREFIX
+}
+
 run_windows_tests() {
-  build build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake"
-  export WINEPREFIX="$ROOT/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  local wine
-  wine=$(sed -n 's/^KIVO_WINE:FILEPATH=//p' build/win64/CMakeCache.txt)
-  [ -d "$WINEPREFIX" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
-  ctest --test-dir build/win64 --output-on-failure -j "$JOBS"
+  wait_windeps
+  # What an earlier configure found in another prefix is stale.
+  local cache=build/win64/CMakeCache.txt
+  if [ -f "$cache" ] && [ "$(sed -n 's/^KIVO_WINDEPS_PREFIX:[A-Z]*=//p' "$cache")" != "$KIVO_WINDEPS_PREFIX" ]; then
+    rm -f "$cache"
+  fi
+  build build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
+    -DKIVO_WINDEPS_PREFIX="$KIVO_WINDEPS_PREFIX" -DKIVO_BENCH=ON
+  xvfb-run -a -s "-screen 0 1280x1024x24" tools/windeps/wine-ctest.sh build/win64 -j "$JOBS"
 }
 
 run_fuzzers() {
@@ -117,6 +138,7 @@ case "${1:-}" in
   test)
     install_missing
     tools/check/layers.sh
+    start_windeps
     run_native_tests
     run_windows_tests
     run_fuzzers

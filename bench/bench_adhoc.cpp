@@ -18,7 +18,11 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -280,15 +284,26 @@ for b = 1, batches do
 end
 print(string.format('%.12f', best))
 )";
-    std::string path = dir.write("bench.lua", body);
-    FILE *pipe = popen(("lua5.4 '" + path + "' 2>/dev/null").c_str(), "r");
-    if (!pipe)
+    std::string path = dir.write("bench.lua", body), out = dir.file("best.txt");
+    /* through the host's shell, so that a Windows build under wine times
+     * the same interpreter */
+    if (fixture_run("lua5.4 '" + path + "' >'" + out + "' 2>/dev/null") != 0)
         return 0;
-    char line[64] = "";
-    if (!fgets(line, sizeof line, pipe))
-        line[0] = 0;
-    pclose(pipe);
-    return atof(line);
+    std::vector<uint8_t> printed = fixture_read_file(out);
+    return atof(std::string(printed.begin(), printed.end()).c_str());
+}
+
+/* Lua runs as a child on the same core as our side. */
+void stay_on_this_core(void)
+{
+#ifdef _WIN32
+    SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR(1) << GetCurrentProcessorNumber());
+#else
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+#endif
 }
 
 void bench_adhoc(benchmark::State &state, const Program *p)
@@ -388,11 +403,7 @@ std::vector<std::string> run_names;
 
 int main(int argc, char **argv)
 {
-    /* Lua runs as a child on the same core as our side */
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    sched_setaffinity(0, sizeof one, &one);
+    stay_on_this_core();
 
     std::vector<BenchRatioPair> pairs;
     run_names.reserve(2 * std::size(kPrograms));

@@ -26,14 +26,13 @@
 #include "platform/platform_testing.h"
 #include "tools/fixture/fixture.h"
 
+#include "bench/bench_child.h"
 #include "bench/bench_heap.h"
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -169,7 +168,7 @@ int sdl_process(int requests, int reports)
     int alternate;
     while (read(requests, &alternate, sizeof alternate) == sizeof alternate && alternate >= 0) {
         if (alternate == HOLD_TRIMMING) {
-            mallopt(M_TRIM_THRESHOLD, 1 << 30);
+            bench_heap_hold_trimming();
             continue;
         }
         Side block;
@@ -200,7 +199,7 @@ void run_pairs(benchmark::State &state, int held, int alternate)
     static int holding;
     if (held && !holding) {
         int request = HOLD_TRIMMING;
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        bench_heap_hold_trimming();
         if (write(to_sdl, &request, sizeof request) != sizeof request) {
             state.SkipWithError("the SDL process stopped");
             return;
@@ -245,25 +244,10 @@ void print_heap(const char *who, const Side &side)
 
 int main(int argc, char **argv)
 {
-    int requests[2], reports[2];
-    if (pipe(requests) != 0 || pipe(reports) != 0) {
-        perror("bench: pipe");
+    if (!bench_child_start(argc, argv, sdl_process, &to_sdl, &from_sdl)) {
+        fprintf(stderr, "bench: cannot start the SDL process\n");
         return 1;
     }
-    pid_t child = fork();
-    if (child < 0) {
-        perror("bench: fork");
-        return 1;
-    }
-    if (child == 0) {
-        close(requests[1]);
-        close(reports[0]);
-        _exit(sdl_process(requests[0], reports[1]));
-    }
-    close(requests[0]);
-    close(reports[1]);
-    to_sdl = requests[1];
-    from_sdl = reports[0];
     int sdl_ok = 0;
     if (read(from_sdl, &sdl_ok, sizeof sdl_ok) != sizeof sdl_ok || !sdl_ok) {
         fprintf(stderr, "bench: SDL renderer unavailable (run under xvfb-run)\n");
@@ -304,7 +288,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     int stop = -1;
     if (write(to_sdl, &stop, sizeof stop) == sizeof stop)
-        waitpid(child, nullptr, 0);
+        bench_child_wait();
     video_free_texture(our_textures[0]);
     video_free_texture(our_textures[1]);
     video_shutdown();

@@ -41,6 +41,7 @@ endfunction()
 
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/KivoThirdParty.cmake)
 
 # stb is header-only and lives in /usr/include/stb. A cross build must not
 # put /usr/include on its search path, so it sees the stb folder through a
@@ -71,8 +72,10 @@ endfunction()
 
 # kivo_test(NAME [SOURCES ...] DEPS ...)
 # A GoogleTest binary, named after the library it tests (test_<library>),
-# made of the folder's test_*.cpp files unless SOURCES says otherwise. Natively every case is its own CTest test; under
-# wine the binary runs as one test, since each wine start is slow.
+# made of the folder's test_*.cpp files unless SOURCES says otherwise.
+# Every case is its own CTest test and process. The Windows build lists
+# its cases when the tests run, under wine, whose running server makes a
+# process start cheap.
 function(kivo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -83,18 +86,22 @@ function(kivo_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kivo_fixture GTest::gtest_main)
   if(CMAKE_CROSSCOMPILING)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    set(_discovery PRE_TEST)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "KIVO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    set(_discovery POST_BUILD)
   endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${_discovery}
+    PROPERTIES ENVIRONMENT "KIVO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # kivo_gl_driver_env(TARGET): adds the GL driver set-up of the drawing
 # tests (tests/platform/gl_driver_env.cpp) with the software driver's file
-# as this machine has it.
+# as this machine has it. Only the native build runs under the leak
+# checker that the set-up serves.
 function(kivo_gl_driver_env target)
+  if(WIN32)
+    return()
+  endif()
   find_library(KIVO_GL_DRIVER_FILE NAMES swrast_dri.so PATH_SUFFIXES dri)
   if(NOT KIVO_GL_DRIVER_FILE)
     set(KIVO_GL_DRIVER_FILE "swrast_dri.so")

@@ -191,7 +191,7 @@ static void device_callback(void *, Uint8 *stream, int length)
 
 static int open_device(void)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (platform_sdl_init(SDL_INIT_AUDIO) != 0) {
         audio_mark_unavailable();
         return 0;
     }

@@ -54,7 +54,7 @@ static SDL_JoystickID slot_instance(const PadSlot *slot)
 
 static int scan_pads(void)
 {
-    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && platform_sdl_init(SDL_INIT_GAMECONTROLLER) != 0)
         return 0;
     for (PadSlot &slot : pad_slots) {
         if ((slot.controller && !SDL_GameControllerGetAttached(slot.controller)) ||
@@ -197,7 +197,7 @@ void input_set_rumble(int pad, float strength)
         strength = 0.0f;
     if (!slot->haptic && !slot->haptic_tried) {
         slot->haptic_tried = 1;
-        if (SDL_WasInit(SDL_INIT_HAPTIC) || SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0) {
+        if (SDL_WasInit(SDL_INIT_HAPTIC) || platform_sdl_init(SDL_INIT_HAPTIC) == 0) {
             slot->haptic = SDL_HapticOpenFromJoystick(slot->joystick);
             if (slot->haptic && !(SDL_HapticQuery(slot->haptic) & SDL_HAPTIC_CONSTANT)) {
                 SDL_HapticClose(slot->haptic);

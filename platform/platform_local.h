@@ -8,6 +8,15 @@
 
 #include "platform/platform.h"
 
+/* Starts SDL subsystems. The engine has its own process entry instead of
+ * SDL's main wrapper (SDL_MAIN_HANDLED), so SDL is told first that the
+ * process is ready: on Windows it refuses to start otherwise. */
+static inline int platform_sdl_init(Uint32 flags)
+{
+    SDL_SetMainReady();
+    return SDL_InitSubSystem(flags);
+}
+
 /* --- Vulkan back-end services (defaults: never active) --- */
 int vk_active(void);
 void *vk_get_gl_proc(const char *gl_name);

@@ -55,7 +55,7 @@ static SDL_Window *create_window(const VideoConfig *config, Uint32 flags)
         y = fy;
         SDL_SetHint("SDL_WINDOW_NO_ACTIVATION_WHEN_SHOWN", "1");
     }
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && platform_sdl_init(SDL_INIT_VIDEO) != 0)
         return NULL;
     SDL_Window *window = SDL_CreateWindow(window_title, x, y, config->width, config->height, flags);
     if (window && config->maximized && !config->fullscreen)
@@ -144,7 +144,7 @@ int video_set_vsync(int vsync)
 int video_init(const VideoConfig *config)
 {
     SDL_SetHint("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+    if (platform_sdl_init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
         return -1;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);

@@ -84,6 +84,13 @@ FILE *plat_fopen(const char *path, const char *mode)
     }
     FILE *stream = _wfopen(wide, wide_mode);
     int reason = errno;
+    /* the C runtime says only "access denied" for a folder; callers name
+     * the reason as the POSIX back end does */
+    if (!stream && reason == EACCES) {
+        DWORD attributes = GetFileAttributesW(wide);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            reason = EISDIR;
+    }
     free(wide);
     errno = reason;
     return stream;

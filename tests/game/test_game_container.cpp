@@ -4,13 +4,11 @@
  * writer killed at any moment, and the folder chain. */
 #include "game_save_env.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <random>
-
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -231,31 +229,43 @@ TEST(SaveContainer, FolderChains)
     EXPECT_EQ(save_make_folders(nullptr), 0);
 }
 
-#ifndef _WIN32
 /* A writer killed at any moment leaves the old file or the new one (or
- * the ".bak" of the old), never a file that reads as nothing. */
-TEST(SaveContainer, PosixKilledWriterLeavesAReadableSlot)
+ * the ".bak" of the old), never a file that reads as nothing. The writer
+ * is this test program started again with the slot's path in
+ * KIVO_TEST_SAVE_WRITER; it marks that it has started, then writes the
+ * two payloads in turn until it is killed. */
+TEST(SaveContainer, KilledWriterLeavesAReadableSlot)
 {
+    const std::vector<uint8_t> a = pattern(SAVE_PAYLOAD_MAX, 10), b = pattern(SAVE_PAYLOAD_MAX, 11);
+    if (const char *target = getenv("KIVO_TEST_SAVE_WRITER")) {
+        std::ofstream(fs::u8path(std::string(target) + ".started")).put('1');
+        for (unsigned i = 0;; i++) {
+            const std::vector<uint8_t> &p = i & 1 ? a : b;
+            save_write_container(target, p.data(), p.size());
+        }
+    }
     FixtureTempDir dir;
     std::string path = dir.file("profile_1.ovx8");
-    const std::vector<uint8_t> a = pattern(SAVE_PAYLOAD_MAX, 10), b = pattern(SAVE_PAYLOAD_MAX, 11);
+    fs::path started = fs::u8path(path + ".started");
     ASSERT_EQ(save_write_container(path.c_str(), a.data(), a.size()), 1);
+    FixtureProgram writer;
+    writer.args = {fixture_own_program(), "--gtest_filter=SaveContainer.KilledWriterLeavesAReadableSlot"};
+    writer.env["KIVO_TEST_SAVE_WRITER"] = path;
     std::mt19937 rng(12);
     for (int round = 0; round < 12; round++) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (unsigned i = 0;; i++) {
-                const std::vector<uint8_t> &p = i & 1 ? b : a;
-                save_write_container(path.c_str(), p.data(), p.size());
-            }
-        }
+        fs::remove(started);
+        FixtureRunning *child = fixture_start_program(writer);
+        ASSERT_NE(child, nullptr);
         /* from before the first write to deep inside the loop */
-        unsigned wait_us = round == 0 ? 0 : 1000 * (rng() % 250);
-        usleep(wait_us);
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        unsigned wait_us = 0;
+        if (round > 0) {
+            auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!fs::exists(started) && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            wait_us = 1000 * (rng() % 250);
+            std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
+        }
+        EXPECT_EQ(fixture_kill_program(child), 1) << "round " << round << ": the writer ended by itself";
         /* the ".bak" would still hold an old payload, but with atomic
          * writes the slot file itself is always whole */
         ReadResult r = read_container(path);
@@ -266,4 +276,3 @@ TEST(SaveContainer, PosixKilledWriterLeavesAReadableSlot)
         EXPECT_EQ(read_container(path).payload, next);
     }
 }
-#endif

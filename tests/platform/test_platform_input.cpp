@@ -14,7 +14,11 @@ namespace {
 
 class InputTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER), 0); }
+    void SetUp() override
+    {
+        SDL_SetMainReady();
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER), 0);
+    }
     void TearDown() override
     {
         input_close_pads();

@@ -69,6 +69,9 @@ class SceneTest : public ::testing::Test {
         fixture_set_env("KIVO_CAPTURE_SIZE", nullptr);
         video_set_antialiasing(0, 2);
         video_set_scene_scale(100);
+        /* the screen settings outlive the window; later cases of the same
+         * process expect the 4:3 default */
+        video_set_widescreen(0);
     }
     /* one scene: a flat colour with a white square in the middle */
     std::string scene(const uint8_t *colour, std::string *err = nullptr)

@@ -215,6 +215,22 @@ TEST_F(VideoTest, FallsBackToCore33)
 {
     if (contexts_in_process > 0)
         GTEST_SKIP() << "the GL driver was loaded before in this process; run this case on its own";
+#ifdef KIVO_WINE
+    if (!getenv("MESA_GL_VERSION_OVERRIDE")) {
+        /* The GL driver under wine is the host's, which reads only the
+         * host environment its process started with: the case runs again
+         * in a wine process that the host's shell starts with the limit. */
+        FixtureTempDir dir;
+        std::string out = dir.file("out.txt");
+        int rc = fixture_run("MESA_GL_VERSION_OVERRIDE=3.3 '" KIVO_WINE "' '" + fixture_own_program() +
+                             "' --gtest_filter=VideoTest.FallsBackToCore33 >'" + out + "' 2>&1");
+        std::vector<uint8_t> bytes = fixture_read_file(out);
+        std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[       OK ] VideoTest.FallsBackToCore33"), std::string::npos) << text;
+        return;
+    }
+#endif
     fixture_set_env("MESA_GL_VERSION_OVERRIDE", "3.3");
     start(nullptr);
     fixture_set_env("MESA_GL_VERSION_OVERRIDE", nullptr);

@@ -12,6 +12,7 @@
 #include "disc/data/disc_data.h"
 #include "platform/host/host.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -52,7 +53,13 @@ static uint8_t *read_host(const char *path, uint64_t *out_size)
 /* "IMAGE:/path" reads through the volume; anything else is a host file. */
 static uint8_t *read_table(const char *arg, uint64_t *out_size)
 {
-    const char *split = strstr(arg, ":/");
+    const char *from = arg;
+#ifdef _WIN32
+    /* "C:/" names a drive, not a path in a volume */
+    if (isalpha((unsigned char)arg[0]) && arg[1] == ':')
+        from = arg + 2;
+#endif
+    const char *split = strstr(from, ":/");
     if (!split)
         return read_host(arg, out_size);
     char *image = strdup(arg);

@@ -454,8 +454,9 @@ TEST_F(PackageTest, FilesAlreadyThereAreKeptWhenEqualAndStopTheImportOtherwise)
     EXPECT_FALSE(exists(other.path() + "photos/p1.png"));
 }
 
-#ifndef _WIN32
-TEST_F(PackageTest, PosixPackagesOfZipToolsWithALinkAreRefused)
+/* The packages come from the host's zip tool, also for a Windows build
+ * under wine: the link is a Unix one, recorded in the entry's attributes. */
+TEST_F(PackageTest, PackagesOfZipToolsWithALinkAreRefused)
 {
     if (!fixture_have_tool("zip"))
         GTEST_SKIP() << "no zip tool";
@@ -474,7 +475,7 @@ TEST_F(PackageTest, PosixPackagesOfZipToolsWithALinkAreRefused)
     FixtureTempDir again;
     save_open_folder(again.path().c_str());
     fs::remove(fs::u8path(work.file("photos/p1.png")));
-    ASSERT_EQ(symlink("/etc/hostname", work.file("photos/p1.png").c_str()), 0);
+    ASSERT_EQ(fixture_run("ln -s /etc/hostname '" + work.file("photos/p1.png") + "'"), 0);
     ASSERT_EQ(fixture_run(cd + "zip -q -X -y linked.zip manifest.ini profile.ovx8 "
                                "replays/replay_20260101_120000.ovx8 photos/p1.png"),
               0);
@@ -483,4 +484,3 @@ TEST_F(PackageTest, PosixPackagesOfZipToolsWithALinkAreRefused)
     EXPECT_FALSE(exists(again.path() + "photos/p1.png"));
     EXPECT_FALSE(exists(again.path() + "profile_3.ovx8"));
 }
-#endif

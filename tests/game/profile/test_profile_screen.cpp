@@ -223,8 +223,11 @@ TEST_F(ProfileScreenTest, FilesThroughTheTestPath)
     put("photos/photo_1.png", std::vector<uint8_t>(100, 3));
     build();
 
-    /* no path, no dialog on this system: nothing happens */
+    /* no path, no dialog on this system: nothing happens (Windows has
+     * one, which would wait for a user) */
+#ifndef _WIN32
     press("Export");
+#endif
     FixtureTempDir out;
     std::string zip = out.path() + "p.zip";
     use_test_path(zip);

@@ -24,11 +24,11 @@ class Screenshot : public ::testing::Test {
     {
         if (started)
             video_shutdown();
-        unsetenv("KIVO_WINDOW_HIDDEN");
+        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
     }
     void start(int width, int height)
     {
-        setenv("KIVO_WINDOW_HIDDEN", "1", 1);
+        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
         VideoConfig config = {};
         config.width = width;
         config.height = height;

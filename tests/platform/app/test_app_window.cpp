@@ -3,6 +3,7 @@
 #include "platform/app/app.h"
 
 #include "tests/platform/app/app_test_fakes.h"
+#include "tools/fixture/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ class WindowGeometry : public AppHooksTest {
             video_shutdown();
         else
             SDL_Quit();
-        unsetenv("KIVO_WINDOW_HIDDEN");
+        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
         AppHooksTest::TearDown();
     }
     SDL_Rect first_display()
@@ -98,7 +99,7 @@ TEST_F(WindowGeometry, MovesOfTheWindowGoIntoTheStore)
     EXPECT_EQ(store.values["window.height"], "480");
     EXPECT_EQ(store.modified, 0);
 
-    setenv("KIVO_WINDOW_HIDDEN", "1", 1);
+    fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
     SDL_SetWindowPosition(video_get_window(), 300, 150);
     SDL_PumpEvents();
     app_track_window_geometry(1);

@@ -158,23 +158,16 @@ TEST(HostFile, OpenFailsForWhatIsNoReadableFile)
     /* the reason stays in errno for the caller's message */
     struct Case {
         std::string path;
-        int reason; /* 0: any */
+        int reason;
     } cases[] = {
         {dir.file("missing.bin"), ENOENT},
-#ifdef _WIN32
-        {dir.file("folder"), 0},
-#else
         {dir.file("folder"), EISDIR},
-#endif
         {"bad\xff.bin", EINVAL},
     };
     for (const Case &c : cases) {
         errno = 0;
         EXPECT_EQ(plat_file_open(c.path.c_str()), nullptr) << c.path;
-        if (c.reason)
-            EXPECT_EQ(errno, c.reason) << c.path;
-        else
-            EXPECT_NE(errno, 0) << c.path;
+        EXPECT_EQ(errno, c.reason) << c.path;
     }
 }
 

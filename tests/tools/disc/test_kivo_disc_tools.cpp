@@ -10,12 +10,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
+/* What the tools print as text: their output streams are in text mode, so
+ * lines end as the host's text files do. */
+static std::string text(const std::string &lines)
+{
+#ifdef _WIN32
+    std::string crlf;
+    for (char c : lines)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+#else
+    return lines;
+#endif
+}
 
 class DiscTools : public ::testing::Test {
   protected:
@@ -26,7 +33,8 @@ class DiscTools : public ::testing::Test {
                     fixture_vxdb_packed(2, {{0xAB, 0xCD}}, {{5, {0xAB, 0xCD}}, {6, {1, 2}}}), true);
         fv.add_path("/specdb/R/GENERIC_CAR.idi", fixture_vxid({{"car_a", 5}, {"car_b", 6}}), false);
         fv.add_path("/specdb/R/UnistrDB.sdb", fixture_vxst({"Hello", "World"}), true);
-        fv.add_path("/top.bin", {'t', 'o', 'p'}, false);
+        /* a line end in the bytes: extracted files are copied exactly */
+        fv.add_path("/top.bin", {'t', 'o', 'p', '\n'}, false);
         volume = dir.write("src/VX8.VOL", fv.build());
         dir.write("src/SYSTEM.KZB", std::string("kzb bytes"));
         image = dir.file("disc.iso");
@@ -34,11 +42,15 @@ class DiscTools : public ::testing::Test {
                    fixture_run("xorriso -as mkisofs -quiet -o '" + image + "' '" + dir.file("src") + "' >/dev/null 2>&1") == 0;
     }
     /* runs a tool; its standard output comes back in out */
-    int run(const std::string &tool, const std::string &args, std::string &out)
+    int run(const std::string &tool, std::vector<std::string> args, std::string &out)
     {
-        std::string file = dir.file("out.txt");
-        int rc = fixture_run("'" + tool + "' " + args + " >'" + file + "' 2>'" + dir.file("err.txt") + "'");
-        std::vector<uint8_t> b = fixture_read_file(file);
+        FixtureProgram program;
+        program.args = std::move(args);
+        program.args.insert(program.args.begin(), tool);
+        program.out = dir.file("out.txt");
+        program.err = dir.file("err.txt");
+        int rc = fixture_run_program(program);
+        std::vector<uint8_t> b = fixture_read_file(program.out);
         out.assign(b.begin(), b.end());
         std::vector<uint8_t> e = fixture_read_file(dir.file("err.txt"));
         err.assign(e.begin(), e.end());
@@ -55,42 +67,42 @@ TEST_F(DiscTools, DiscListsCatsAndRootFiles)
     for (const std::string &source : {volume, image}) {
         if (source == image && !have_iso)
             continue;
-        ASSERT_EQ(run(KIVO_DISC_TOOL, "ls '" + source + "'", out), 0) << err;
-        EXPECT_EQ(out, "dir             0 specdb\nfile            3 top.bin\n");
-        ASSERT_EQ(run(KIVO_DISC_TOOL, "ls '" + source + "' /specdb/R", out), 0);
-        EXPECT_EQ(out, "packed       2104 GENERIC_CAR.dbt\nfile           48 GENERIC_CAR.idi\n"
-                       "packed         40 UnistrDB.sdb\n");
-        ASSERT_EQ(run(KIVO_DISC_TOOL, "cat '" + source + "' /top.bin", out), 0);
-        EXPECT_EQ(out, "top");
-        EXPECT_EQ(run(KIVO_DISC_TOOL, "cat '" + source + "' /missing", out), 1);
-        EXPECT_EQ(run(KIVO_DISC_TOOL, "ls '" + source + "' /top.bin", out), 1);
+        ASSERT_EQ(run(KIVO_DISC_TOOL, {"ls", source}, out), 0) << err;
+        EXPECT_EQ(out, text("dir             0 specdb\nfile            4 top.bin\n"));
+        ASSERT_EQ(run(KIVO_DISC_TOOL, {"ls", source, "/specdb/R"}, out), 0);
+        EXPECT_EQ(out, text("packed       2104 GENERIC_CAR.dbt\nfile           48 GENERIC_CAR.idi\n"
+                            "packed         40 UnistrDB.sdb\n"));
+        ASSERT_EQ(run(KIVO_DISC_TOOL, {"cat", source, "/top.bin"}, out), 0);
+        EXPECT_EQ(out, "top\n");
+        EXPECT_EQ(run(KIVO_DISC_TOOL, {"cat", source, "/missing"}, out), 1);
+        EXPECT_EQ(run(KIVO_DISC_TOOL, {"ls", source, "/top.bin"}, out), 1);
     }
     if (have_iso) {
-        ASSERT_EQ(run(KIVO_DISC_TOOL, "root '" + image + "' SYSTEM.KZB", out), 0);
+        ASSERT_EQ(run(KIVO_DISC_TOOL, {"root", image, "SYSTEM.KZB"}, out), 0);
         EXPECT_EQ(out, "kzb bytes");
     }
     std::string junk = dir.write("junk.bin", std::vector<uint8_t>(4096, 1));
-    EXPECT_EQ(run(KIVO_DISC_TOOL, "ls '" + junk + "'", out), 1);
-    EXPECT_EQ(err, "kivo-disc: " + junk + ": no VX8 RoFS index page found (not a supported VX8 volume?)\n");
-    EXPECT_EQ(run(KIVO_DISC_TOOL, "frob x", out), 2);
-    EXPECT_EQ(run(KIVO_DISC_TOOL, "", out), 2);
+    EXPECT_EQ(run(KIVO_DISC_TOOL, {"ls", junk}, out), 1);
+    EXPECT_EQ(err, text("kivo-disc: " + junk + ": no VX8 RoFS index page found (not a supported VX8 volume?)\n"));
+    EXPECT_EQ(run(KIVO_DISC_TOOL, {"frob", "x"}, out), 2);
+    EXPECT_EQ(run(KIVO_DISC_TOOL, {}, out), 2);
 }
 
 TEST_F(DiscTools, DbPrintsTheThreeFormats)
 {
     std::string source = have_iso ? image : volume;
     std::string out;
-    ASSERT_EQ(run(KIVO_DB_TOOL, "'" + source + ":/specdb/R/GENERIC_CAR.dbt'", out), 0) << err;
-    EXPECT_EQ(out, "5 abcd\n6 0102\n");
-    ASSERT_EQ(run(KIVO_DB_TOOL, "'" + source + ":/specdb/R/GENERIC_CAR.idi'", out), 0);
-    EXPECT_EQ(out, "5 car_a\n6 car_b\n");
-    ASSERT_EQ(run(KIVO_DB_TOOL, "'" + source + ":/specdb/R/UnistrDB.sdb'", out), 0);
-    EXPECT_EQ(out, "0 Hello\n1 World\n");
+    ASSERT_EQ(run(KIVO_DB_TOOL, {source + ":/specdb/R/GENERIC_CAR.dbt"}, out), 0) << err;
+    EXPECT_EQ(out, text("5 abcd\n6 0102\n"));
+    ASSERT_EQ(run(KIVO_DB_TOOL, {source + ":/specdb/R/GENERIC_CAR.idi"}, out), 0);
+    EXPECT_EQ(out, text("5 car_a\n6 car_b\n"));
+    ASSERT_EQ(run(KIVO_DB_TOOL, {source + ":/specdb/R/UnistrDB.sdb"}, out), 0);
+    EXPECT_EQ(out, text("0 Hello\n1 World\n"));
     std::string file = dir.write("t.sdb", fixture_vxst({"x"}));
-    ASSERT_EQ(run(KIVO_DB_TOOL, "'" + file + "'", out), 0);
-    EXPECT_EQ(out, "0 x\n");
-    EXPECT_EQ(run(KIVO_DB_TOOL, "'" + source + ":/top.bin'", out), 1);
-    EXPECT_EQ(run(KIVO_DB_TOOL, "", out), 2);
+    ASSERT_EQ(run(KIVO_DB_TOOL, {file}, out), 0);
+    EXPECT_EQ(out, text("0 x\n"));
+    EXPECT_EQ(run(KIVO_DB_TOOL, {source + ":/top.bin"}, out), 1);
+    EXPECT_EQ(run(KIVO_DB_TOOL, {}, out), 2);
 }
 
 /* Failures a modder meets: files that cannot be opened give the system's
@@ -100,26 +112,28 @@ TEST_F(DiscTools, OpenFailuresGiveTheReason)
     std::string out;
     std::string missing = dir.file("missing.iso");
     struct Case {
-        std::string tool, args, err;
+        std::string tool;
+        std::vector<std::string> args;
+        std::string err;
     } cases[] = {
-        {KIVO_DISC_TOOL, "root '" + missing + "' SYSTEM.KZB",
+        {KIVO_DISC_TOOL, {"root", missing, "SYSTEM.KZB"},
          "kivo-disc: " + missing + ": cannot open file: No such file or directory\n"},
-        {KIVO_DISC_TOOL, "ls '" + missing + "'", "kivo-disc: " + missing + ": cannot open file: No such file or directory\n"},
-        {KIVO_DISC_TOOL, "ls '" + dir.path() + "'", "kivo-disc: " + dir.path() + ": cannot open file: Is a directory\n"},
-        {KIVO_DB_TOOL, "'" + missing + "'", "kivo-db: " + missing + ": cannot open file: No such file or directory\n"},
-        {KIVO_DB_TOOL, "'" + missing + ":/specdb/R/GENERIC_CAR.dbt'",
+        {KIVO_DISC_TOOL, {"ls", missing}, "kivo-disc: " + missing + ": cannot open file: No such file or directory\n"},
+        {KIVO_DISC_TOOL, {"ls", dir.path()}, "kivo-disc: " + dir.path() + ": cannot open file: Is a directory\n"},
+        {KIVO_DB_TOOL, {missing}, "kivo-db: " + missing + ": cannot open file: No such file or directory\n"},
+        {KIVO_DB_TOOL, {missing + ":/specdb/R/GENERIC_CAR.dbt"},
          "kivo-db: " + missing + ": cannot open file: No such file or directory\n"},
-        {KIVO_DB_TOOL, "'" + volume + ":/specdb/R/NONE.dbt'",
+        {KIVO_DB_TOOL, {volume + ":/specdb/R/NONE.dbt"},
          "kivo-db: " + volume + ":/specdb/R/NONE.dbt: cannot read: no such file in the volume, or its data is damaged\n"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(run(c.tool, c.args, out), 1) << c.args;
-        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(run(c.tool, c.args, out), 1) << c.args.back();
+        EXPECT_EQ(err, text(c.err));
         EXPECT_EQ(out, "");
     }
-    EXPECT_EQ(run(KIVO_DISC_TOOL, "", out), 2);
+    EXPECT_EQ(run(KIVO_DISC_TOOL, {}, out), 2);
     EXPECT_EQ(err.rfind("kivo-disc: usage: ", 0), 0u) << err;
-    EXPECT_EQ(run(KIVO_DB_TOOL, "", out), 2);
+    EXPECT_EQ(run(KIVO_DB_TOOL, {}, out), 2);
     EXPECT_EQ(err.rfind("kivo-db: usage: ", 0), 0u) << err;
 }
 
@@ -145,50 +159,44 @@ TEST_F(DiscTools, CutTablesFail)
     std::string out;
     for (const Case &c : cases) {
         std::string file = dir.write("cut.bin", std::vector<uint8_t>(c.table->begin(), c.table->begin() + c.keep));
-        EXPECT_EQ(run(KIVO_DB_TOOL, "'" + file + "'", out), 1) << c.err;
-        EXPECT_EQ(err.find("kivo-db: " + file + ": " + c.err + "\n"), 0u) << err;
+        EXPECT_EQ(run(KIVO_DB_TOOL, {file}, out), 1) << c.err;
+        EXPECT_EQ(err.find(text("kivo-db: " + file + ": " + c.err + "\n")), 0u) << err;
         EXPECT_EQ(out.find("unavailable"), std::string::npos) << out;
     }
     /* a huge file that is no table is refused by its magic, without reading it */
     std::string huge = dir.write("huge.bin", std::string("not a table at all"));
-    std::filesystem::resize_file(huge, uint64_t(1) << 40);
-    EXPECT_EQ(run(KIVO_DB_TOOL, "'" + huge + "'", out), 1);
-    EXPECT_EQ(err, "kivo-db: " + huge + ": not a database table\n");
+    ASSERT_TRUE(fixture_grow_sparse(huge, uint64_t(1) << 40));
+    EXPECT_EQ(run(KIVO_DB_TOOL, {huge}, out), 1);
+    EXPECT_EQ(err, text("kivo-db: " + huge + ": not a database table\n"));
 }
 
 /* Output that cannot be written makes the tool fail: a full disk, and a
  * pipe whose reader has gone (with SIGPIPE ignored, as some callers do). */
 TEST_F(DiscTools, FailedOutputFails)
 {
-    std::string errfile = dir.file("full.txt");
     struct Case {
-        std::string tool, args, prefix;
+        std::string tool;
+        std::vector<std::string> args;
+        std::string prefix;
     } cases[] = {
-        {KIVO_DISC_TOOL, "cat '" + volume + "' /top.bin", "kivo-disc: standard output: "},
-        {KIVO_DISC_TOOL, "ls '" + volume + "'", "kivo-disc: standard output: "},
-        {KIVO_DB_TOOL, "'" + volume + ":/specdb/R/GENERIC_CAR.idi'", "kivo-db: standard output: "},
+        {KIVO_DISC_TOOL, {"cat", volume, "/top.bin"}, "kivo-disc: standard output: "},
+        {KIVO_DISC_TOOL, {"ls", volume}, "kivo-disc: standard output: "},
+        {KIVO_DB_TOOL, {volume + ":/specdb/R/GENERIC_CAR.idi"}, "kivo-db: standard output: "},
     };
     for (const Case &c : cases) {
-        EXPECT_NE(fixture_run("'" + c.tool + "' " + c.args + " >/dev/full 2>'" + errfile + "'"), 0) << c.args;
-        std::vector<uint8_t> e = fixture_read_file(errfile);
-        EXPECT_EQ(std::string(e.begin(), e.end()).rfind(c.prefix, 0), 0u) << c.args;
+        FixtureProgram full;
+        full.args = c.args;
+        full.args.insert(full.args.begin(), c.tool);
+        full.out = "/dev/full"; /* under wine on the drive that maps the host's root */
+        full.err = dir.file("full.txt");
+        EXPECT_EQ(fixture_run_program(full), 1) << c.args[0];
+        std::vector<uint8_t> e = fixture_read_file(full.err);
+        EXPECT_EQ(std::string(e.begin(), e.end()).rfind(c.prefix, 0), 0u) << c.args[0];
 
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        close(fds[0]);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            signal(SIGPIPE, SIG_IGN);
-            dup2(fds[1], 1);
-            int null_err = open("/dev/null", O_WRONLY);
-            dup2(null_err, 2);
-            execl("/bin/sh", "sh", "-c", ("exec '" + c.tool + "' " + c.args).c_str(), (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.args << " status " << status;
+        FixtureProgram gone = full;
+        gone.out.clear();
+        gone.err.clear();
+        gone.closed_pipe = true;
+        EXPECT_EQ(fixture_run_program(gone), 1) << c.args[0];
     }
 }
