@@ -88,6 +88,15 @@ static void run(int nf)
                 (nf ? sim_ai_note_car_ahead_nf : sim_ai_note_car_ahead)(car, other, gap, speed);
             (nf ? sim_ai_wake_share_nf : sim_ai_wake_share)(other, o.forward_ba, o.side_ba);
         }
+        /* the shared driving routines over whatever the records hold */
+        (nf ? sim_ai_reset_outputs_nf : sim_ai_reset_outputs)(driver);
+        float target = (nf ? sim_ai_corner_speed_nf : sim_ai_corner_speed)(driver, guest_get(driver, DRIVER_SEGMENT));
+        (nf ? sim_ai_drive_to_speed_nf : sim_ai_drive_to_speed)(driver, target, -1.0f);
+        (nf ? sim_ai_throttle_for_speed_nf : sim_ai_throttle_for_speed)(car, target);
+        (nf ? sim_ai_steer_toward_nf : sim_ai_steer_toward)(driver, guest_get(car, CAR_HEADING));
+        (nf ? sim_ai_consider_line_change_nf : sim_ai_consider_line_change)(driver);
+        if (i & 1)
+            (nf ? sim_ai_stop_car_nf : sim_ai_stop_car)(driver, 0.0f);
         (nf ? sim_ai_select_line_nf : sim_ai_select_line)(driver, guest_read_u8(driver + 26) ^ 6u, i & 1);
         (nf ? sim_ai_set_mode_for_event_nf : sim_ai_set_mode_for_event)(car, event_kind[i]);
         (nf ? sim_ai_resume_line_nf : sim_ai_resume_line)(car);

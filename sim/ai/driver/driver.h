@@ -8,7 +8,10 @@
  *     line), and small queries on the line set;
  *   - the segment a driver heads for and the target speeds that belong to
  *     it, located when its line changes and entered at every point passed;
- *   - the start placement along the lines and the engine's rev limit.
+ *   - the start placement along the lines and the engine's rev limit;
+ *   - the driving the line following and the mode driving share: corner
+ *     speeds, throttle and brake toward a speed, steering, stopping and
+ *     the line changes in traffic.
  *
  * Every routine with float arithmetic is a twin (sim/core/sim_twin.h): the
  * name alone is the exact build, the suffix _nf the native-float build.
@@ -81,8 +84,6 @@ SIM_DECLARE_TWIN(void, sim_ai_locate_segment, (uint32_t driver));
 /* Moves the next segment's class and target speed to the current one and
  * takes the next from the segment index's point; steps the random word. */
 SIM_DECLARE_TWIN(void, sim_ai_enter_segment, (uint32_t driver));
-/* The target speed at a point of the driver's line, m/s. */
-SIM_DECLARE_TWIN(float, sim_ai_corner_speed, (uint32_t driver, int32_t point));
 /* Back from the special line (kind 7) to the normal line's first
  * alternative when a special mode ends, then AI mode 1: 1, or 0 for a car
  * of control kind 4, which is left alone. */
@@ -106,6 +107,41 @@ SIM_DECLARE_TWIN(int, sim_ai_set_mode, (uint32_t car, int32_t mode));
 SIM_DECLARE_TWIN(void, sim_ai_set_mode_for_event, (uint32_t car, int32_t kind));
 /* For the start types that drive off on the line. */
 SIM_DECLARE_TWIN(void, sim_ai_start_on_line, (uint32_t car));
+
+/* ------------------------------------------------------------------ */
+/* Driving                                                              */
+
+/* The target speed at a point of the driver's line, m/s: from the tyres'
+ * grip on the point's surface, its radius, bank and crest, the car's
+ * aerodynamic grip and the driver's pace; within 20 km/h ... the car's top
+ * speed (the car's top speed when the driver has no line). */
+SIM_DECLARE_TWIN(float, sim_ai_corner_speed, (uint32_t driver, int32_t point));
+/* Throttle, brake and gearbox hold toward the target speed; gain < 0. */
+SIM_DECLARE_TWIN(void, sim_ai_drive_to_speed, (uint32_t driver, float target, float gain));
+/* The throttle, 0 ... 1, that holds the car at the speed in its gear. */
+SIM_DECLARE_TWIN(float, sim_ai_throttle_for_speed, (uint32_t car, float speed));
+/* The frame's outputs back to nothing (steering to the car's), and the
+ * time-based line blend one frame on. */
+SIM_DECLARE_TWIN(void, sim_ai_reset_outputs, (uint32_t driver));
+/* The steering angle toward the angle, at most the driver's rate. */
+SIM_DECLARE_TWIN(void, sim_ai_steer_toward, (uint32_t driver, float angle));
+/* Brings the car to rest (AI mode 8 there, except for control kind 4);
+ * in AI mode 6 it rolls on and ramps into the brake over the timer's last
+ * 30 frames. */
+SIM_DECLARE_TWIN(void, sim_ai_stop_car, (uint32_t driver, float angle));
+/* Once a frame: a side line to pass or avoid the cars around, or back to
+ * the normal line when none is near. */
+SIM_DECLARE_TWIN(void, sim_ai_consider_line_change, (uint32_t driver));
+/* 1 while the player's assisting driver drives the car (control kind 1,
+ * AI mode 0). */
+int sim_ai_vuvid_in_control(uint32_t car);
+
+/* ------------------------------------------------------------------ */
+/* Driving experience                                                   */
+
+/* Adds a speed to the car's experience of a category (0 corners, 1
+ * braking, 2 line changes). */
+SIM_DECLARE_TWIN(void, sim_ai_record_experience, (uint32_t car, int32_t category, float speed));
 
 /* ------------------------------------------------------------------ */
 /* Car-pair awareness                                                   */

@@ -16,6 +16,7 @@
 static inline uint32_t guest_car_ai_driver(uint32_t car) { return car + CAR_AI_DRIVER_AT; }
 
 /* GuestDriver */
+inline constexpr GuestField<int16_t> DRIVER_HOLD_FRAMES{24};    /* no line change while above 0 */
 inline constexpr GuestField<uint8_t> DRIVER_LINE_KIND{28};
 inline constexpr GuestField<uint8_t> DRIVER_SEGMENT{29};        /* the point the driver heads for */
 inline constexpr GuestField<uint8_t> DRIVER_CLASS{30};          /* turn byte behind the car; 3 and 4 braking */
@@ -24,6 +25,12 @@ inline constexpr GuestField<uint8_t> DRIVER_PREVIOUS_KIND{33};  /* the line bein
 inline constexpr GuestField<float> DRIVER_TARGET_SPEED{36};     /* m/s */
 inline constexpr GuestField<float> DRIVER_NEXT_TARGET_SPEED{40};
 inline constexpr GuestField<float> DRIVER_BLEND{44};            /* 1: all previous line */
+inline constexpr GuestField<float> DRIVER_STEER{48};            /* the outputs, rebuilt every frame */
+inline constexpr GuestField<float> DRIVER_THROTTLE{52};
+inline constexpr GuestField<float> DRIVER_BRAKE{56};
+inline constexpr GuestField<int16_t> DRIVER_GEAR_HOLD{60};      /* 12 on partial throttle */
+inline constexpr GuestField<uint8_t> DRIVER_GEAR_REQUEST{62};   /* 1 reverse */
+inline constexpr GuestField<uint8_t> DRIVER_BRAKING_STATE{67};  /* 0 free, 1 2 braking, 3 4 5 sliding */
 inline constexpr GuestField<uint8_t> DRIVER_MODE_TIMER{82};     /* frames */
 inline constexpr GuestField<float> DRIVER_URGE{68};             /* closing urge 0 ... 1 of this frame */
 #define DRIVER_NEIGHBOUR_FLAGS 72u                                /* eight int8, see below */
@@ -35,6 +42,8 @@ inline constexpr GuestField<float> DRIVER_ROOM_POSITIVE{92};
 inline constexpr GuestField<float> DRIVER_GAP_AHEAD{96};
 inline constexpr GuestField<float> DRIVER_CLOSING_SPEED{100};
 inline constexpr GuestField<uint16_t> DRIVER_RANDOM{104};       /* 15-bit value */
+inline constexpr GuestField<uint8_t> DRIVER_OVERTAKE_ORDER{110}; /* the player's order to the assisting driver */
+inline constexpr GuestField<float> DRIVER_VUVID_PACE{116};      /* the assisting driver's pace level */
 #define DRIVER_SKILL_BLOCK 120u                                  /* the car's DriverSkillBlock */
 inline constexpr GuestField<float> DRIVER_PACE{184};            /* scales every corner speed */
 inline constexpr GuestField<float> DRIVER_BRAKING{188};         /* scales the braking capability */
@@ -57,10 +66,19 @@ inline constexpr GuestField<uint8_t> CAR_TAKES_NO_PART{1349};
 inline constexpr GuestField<uint8_t> CAR_RACE_FLAGS{1461};      /* 0x10: in its pit box */
 inline constexpr GuestField<uint8_t> CAR_FIRST_EVENT{1462};     /* 0 until the first mode event */
 #define CAR_FLAG_PIT_BOX 0x10u
+inline constexpr GuestField<uint8_t> CAR_HALF_FRONT_SHARE{1734}; /* cleared at race start */
+/* The per-wheel weight of the grip sum: float +8 of a 236-byte record
+ * from +428. */
+#define CAR_WHEEL_WEIGHT_AT 436u
+#define CAR_WHEEL_WEIGHT_STRIDE 236u
+/* GuestCarSpec */
+inline constexpr GuestField<float> SPEC_FIRST_GRIP{1048};       /* tyre slot 0 on surface 0 */
 /* GuestCarSpec: the class is car_layout.h's SPEC_DRIVE_CLASS, the level
  * figure SPEC_RATING, the size SPEC_FRONT_EXTENT ... SPEC_BODY_HEIGHT. */
 
 /* GuestRace */
+inline constexpr GuestField<uint8_t> RACE_WEIGH_FRONT{108};     /* both 0: grips add, else by wheel */
+inline constexpr GuestField<uint8_t> RACE_WEIGH_REAR{109};
 #define RACE_SKILL_CONTEXT_BLOCK 32u       /* in the race context */
 inline constexpr GuestField<uint8_t> RACE_SKILL_SWITCH{52199};
 inline constexpr GuestField<uint8_t> RACE_KEEPS_SPECIAL_LINE{52193};
@@ -70,8 +88,14 @@ inline constexpr GuestField<uint8_t> RACE_KEEPS_SPECIAL_LINE{52193};
 #define RACE_CLASS_PACE_PERCENT 63532u
 
 /* GuestDriverParams (race +65572 + 4 port: its address) */
+inline constexpr GuestField<float> PARAMS_PACE_BASE{4};         /* corner speed per unit of pace */
 inline constexpr GuestField<float> PARAMS_SPEED_OFFSET{8};      /* m/s */
 inline constexpr GuestField<float> PARAMS_MULTIPLIER{12};
+inline constexpr GuestField<float> PARAMS_FRONT_SHARE{88};      /* of the grip, 0 ... 1 */
+inline constexpr GuestField<float> PARAMS_STEER_RATE{96};       /* radians per second */
+inline constexpr GuestField<float> PARAMS_AERO_GRIP{112};
+inline constexpr GuestField<float> PARAMS_EXTRA_GRIP{116};
+#define PARAMS_GRIP_FACTORS 168u                                  /* float per tyre slot */
 inline constexpr GuestField<float> PARAMS_CLASS_FACTOR{108};
 
 /* The neighbour flags (0, 1, 2) at driver +72 + n */
@@ -107,6 +131,14 @@ inline constexpr GuestField<float> CAR_COURSE_SPEED{1876};     /* course distanc
 #define GUEST_OPPONENT_SPREAD 0x620DE9u
 #define GUEST_NO_PACE_SPREAD 0x623E5Au
 #define GUEST_NO_BRAKING_SPREAD 0x623E5Bu
+/* The AI settings block (from 0x623E50) as the driving reads it */
+#define GUEST_LINE_BLEND_MODE 0x623E54u     /* 0 by time, 1 by distance */
+#define GUEST_TRAFFIC_SLOWDOWN_ON 0x623E59u
+#define GUEST_BLEND_SPEED 0x623EC4u         /* m/s sideways */
+#define GUEST_TRAFFIC_SLOWDOWN 0x623EE0u    /* share */
+#define GUEST_PACE_SPREAD_LOW 0x623EFCu     /* tables over the pace factor */
+#define GUEST_PACE_SPREAD_HIGH 0x623F08u
+#define GUEST_PACE_FOR_GRIP 0x623FA8u       /* table over the tyre grip value */
 #define GUEST_START_LINE_KINDS 0x624020u   /* three int32 line kinds */
 #define GUEST_LINE_ALTERNATIVES 0x624030u  /* rows of six int8 kinds, -1 ends a row */
 #define LINE_ALTERNATIVES_ROW 6u

@@ -1,6 +1,7 @@
 /*
  * driver_line_set.cpp: the queries on the line set and the rev limit,
- * which have no float arithmetic and exist once.
+ * the test for the assisting driver, which have no float arithmetic and
+ * exist once.
  */
 #include "sim/ai/driver/driver_local.h"
 
@@ -29,4 +30,9 @@ int32_t sim_engine_rev_limit(uint32_t car)
     if ((guest_get(car, CAR_AID_TABLE_KEY) >> 16) == DRIVER_VUVID_IN_CONTROL)
         return (int32_t)((guest_get(car, CAR_REV_SCALE) * rpm) >> 7);
     return (int32_t)rpm;
+}
+
+int sim_ai_vuvid_in_control(uint32_t car)
+{
+    return guest_get(car, CAR_CONTROL_KIND) == 1 && guest_get(car, CAR_AI_MODE) == 0;
 }

@@ -48,6 +48,13 @@ struct DriverBuild {
     decltype(&sim_ai_gap_ahead) gap_ahead;
     decltype(&sim_ai_note_car_ahead) note_car_ahead;
     decltype(&sim_ai_wake_share) wake_share;
+    decltype(&sim_ai_corner_speed) corner_speed;
+    decltype(&sim_ai_drive_to_speed) drive_to_speed;
+    decltype(&sim_ai_throttle_for_speed) throttle_for_speed;
+    decltype(&sim_ai_reset_outputs) reset_outputs;
+    decltype(&sim_ai_steer_toward) steer_toward;
+    decltype(&sim_ai_stop_car) stop_car;
+    decltype(&sim_ai_consider_line_change) consider_line_change;
 };
 
 #define DRIVER_BUILD(suffix, label)                                                                             \
@@ -63,7 +70,9 @@ struct DriverBuild {
             sim_ai_init_driver##suffix, sim_ai_select_line##suffix, sim_ai_set_mode##suffix,                    \
             sim_ai_set_mode_for_event##suffix, sim_ai_pair_geometry##suffix, sim_ai_note_neighbour##suffix,     \
             sim_ai_pair_sector_code##suffix, sim_ai_gap_ahead##suffix, sim_ai_note_car_ahead##suffix,           \
-            sim_ai_wake_share##suffix                                                                           \
+            sim_ai_wake_share##suffix, sim_ai_corner_speed##suffix, sim_ai_drive_to_speed##suffix,              \
+            sim_ai_throttle_for_speed##suffix, sim_ai_reset_outputs##suffix, sim_ai_steer_toward##suffix,       \
+            sim_ai_stop_car##suffix, sim_ai_consider_line_change##suffix                                        \
     }
 
 inline const DriverBuild kDriverBuilds[2] = {DRIVER_BUILD(, "exact"), DRIVER_BUILD(_nf, "native-float")};

@@ -278,7 +278,7 @@ TEST(DriverSegments, TheGeneratorsFirstValues)
 TEST(DriverSegments, LocateAndEnter)
 {
     HostRoundToZero rz;
-    const float kTop = 70.0f;
+    const float kTop = 70.0f, kMinCornerSpeed = 5.5555549f;
     /* points at 0, 100, ... 500 whose turn bytes (10 + index) tell them
      * apart; point 0 is straight */
     struct Case {
@@ -318,9 +318,10 @@ TEST(DriverSegments, LocateAndEnter)
             EXPECT_EQ(guest_get(d, DRIVER_SEGMENT), c.segment);
             EXPECT_EQ(guest_get(d, DRIVER_CLASS), c.current_class);
             EXPECT_EQ(guest_get(d, DRIVER_NEXT_CLASS), c.next_class);
-            /* locating takes a speed for any turn byte, so both are set */
-            EXPECT_EQ(guest_get(d, DRIVER_TARGET_SPEED), kTop);
-            EXPECT_EQ(guest_get(d, DRIVER_NEXT_TARGET_SPEED), kTop);
+            /* both speeds are set: the top speed on the straight point 0,
+             * else a corner speed, 20 km/h for a car without tyres here */
+            EXPECT_EQ(guest_get(d, DRIVER_TARGET_SPEED), c.current_class ? kMinCornerSpeed : kTop);
+            EXPECT_EQ(guest_get(d, DRIVER_NEXT_TARGET_SPEED), c.next_class ? kMinCornerSpeed : kTop);
 
             /* entering a point of a further class keeps the next speed */
             guest_set(d, DRIVER_SEGMENT, (uint8_t)4);
