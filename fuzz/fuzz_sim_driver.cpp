@@ -101,6 +101,8 @@ static void run(int nf)
         (nf ? sim_ai_set_mode_for_event_nf : sim_ai_set_mode_for_event)(car, event_kind[i]);
         (nf ? sim_ai_resume_line_nf : sim_ai_resume_line)(car);
         sim_engine_rev_limit(car);
+        (nf ? sim_engine_gear_for_speed_nf : sim_engine_gear_for_speed)(car, guest_get(car, CAR_FORWARD_SPEED));
+        (nf ? sim_ai_update_gear_limit_nf : sim_ai_update_gear_limit)(driver);
     }
 }
 

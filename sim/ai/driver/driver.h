@@ -236,5 +236,11 @@ SIM_DECLARE_TWIN(float, sim_ai_last_corner_entry, (uint32_t holder, float d, flo
 /* The shift rev limit, rpm: the spec's, scaled by the pace order of the
  * player's assisting driver while it drives. */
 int32_t sim_engine_rev_limit(uint32_t car);
+/* The gear for a road speed (m/s): the first whose shift point lies above
+ * it, else top gear; 1 for the single-gear transmissions, 0 below 0. */
+SIM_DECLARE_TWIN(int32_t, sim_engine_gear_for_speed, (uint32_t car, float speed));
+/* When the next segment asks the car to slow down: the gear for its
+ * target speed (255: none) and whether it is a braking segment. */
+SIM_DECLARE_TWIN(void, sim_ai_update_gear_limit, (uint32_t driver));
 
 #endif

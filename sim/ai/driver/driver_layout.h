@@ -30,6 +30,9 @@ inline constexpr GuestField<float> DRIVER_THROTTLE{52};
 inline constexpr GuestField<float> DRIVER_BRAKE{56};
 inline constexpr GuestField<int16_t> DRIVER_GEAR_HOLD{60};      /* 12 on partial throttle */
 inline constexpr GuestField<uint8_t> DRIVER_GEAR_REQUEST{62};   /* 1 reverse */
+inline constexpr GuestField<uint8_t> DRIVER_GEAR_LIMIT{64};     /* for the next segment */
+inline constexpr GuestField<uint8_t> DRIVER_BRAKING_SEGMENT{65};
+#define DRIVER_NO_GEAR_LIMIT 255
 inline constexpr GuestField<uint8_t> DRIVER_BRAKING_STATE{67};  /* 0 free, 1 2 braking, 3 4 5 sliding */
 inline constexpr GuestField<uint8_t> DRIVER_MODE_TIMER{82};     /* frames */
 inline constexpr GuestField<float> DRIVER_URGE{68};             /* closing urge 0 ... 1 of this frame */

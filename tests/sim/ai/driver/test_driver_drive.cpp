@@ -446,8 +446,9 @@ TEST(DriverDrive, ConsiderLineChange)
             EXPECT_EQ(guest_get(d, DRIVER_LINE_KIND), c.line_after);
             EXPECT_EQ(guest_get(d, DRIVER_HOLD_FRAMES), c.hold_after);
             EXPECT_EQ(guest_get(d, DRIVER_THROTTLE), c.throttle);
-            if (c.line_after != c.line)
+            if (c.line_after != c.line) {
                 EXPECT_EQ(guest_get(d, DRIVER_BLEND), 1.0f);
+            }
         }
 }
 
