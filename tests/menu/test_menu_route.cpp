@@ -50,7 +50,7 @@ class MenuRouteTest : public MenuFrontTest {
             menu_close(h);
             h = nullptr;
         }
-        unsetenv("KIVO_MENU_TRACE");
+        fixture_set_env("KIVO_MENU_TRACE", nullptr);
         menu_set_game_hooks(nullptr);
         MenuFrontTest::TearDown();
     }

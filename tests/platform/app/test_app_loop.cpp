@@ -363,6 +363,7 @@ class AppLoop : public ::testing::Test {
         SDL_Quit();
         fixture_set_env("HOME", dir.file("home/").c_str());
         fixture_set_env("XDG_DATA_HOME", dir.file("data/").c_str());
+        fixture_set_env("APPDATA", dir.file("data").c_str());
         fixture_set_env("SDL_AUDIODRIVER", "dummy");
         fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
         FixtureVolume volume;
@@ -374,6 +375,7 @@ class AppLoop : public ::testing::Test {
     {
         clear_tables();
         fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
+        fixture_set_env("APPDATA", nullptr);
     }
     /* app_main on the image in project `project` */
     int run(const std::string &project = "arcade", const std::vector<std::string> &more = {})
@@ -438,7 +440,12 @@ TEST_F(AppLoop, TitleLineOncePerPageAndInTheStartupLog)
         << testing::PrintToString(out);
     EXPECT_EQ(count_of(out, "KIVO ENGINE [F5: carro na pista] - arcade / CarRoot (2/3)  drawn 7, not yet drawn 0"), 1)
         << testing::PrintToString(out);
-    std::vector<uint8_t> log = fixture_read_file(dir.file("data/KivoEngine/KivoEngine/startup.log"));
+#ifdef _WIN32
+    std::string root = dir.file("data") + "\\KivoEngine\\KivoEngine\\";
+#else
+    std::string root = dir.file("data/KivoEngine/KivoEngine/");
+#endif
+    std::vector<uint8_t> log = fixture_read_file(root + "startup.log");
     std::string text(log.begin(), log.end());
     EXPECT_NE(text.find("menu: arcade / TopRoot\nmenu: arcade / CarRoot\n"), std::string::npos) << text;
 }
@@ -859,6 +866,10 @@ TEST_F(AppLoop, BootNotices)
         {true, {"screen: boot notice legal", "screen: boot notice presents", "menu: boot / "}, {}},
         {false, {"menu: boot / "}, {"boot notice 0 unavailable", "boot notice 1 unavailable"}},
     };
+#ifndef KIVO_FIXTURE_DISC_IMAGE
+    GTEST_SKIP() << "the test disc is written by a native build only";
+#define KIVO_FIXTURE_DISC_IMAGE ""
+#endif
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.notices);
