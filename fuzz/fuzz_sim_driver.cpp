@@ -104,6 +104,7 @@ static void run(int nf)
         (nf ? sim_engine_gear_for_speed_nf : sim_engine_gear_for_speed)(car, guest_get(car, CAR_FORWARD_SPEED));
         (nf ? sim_ai_update_gear_limit_nf : sim_ai_update_gear_limit)(driver);
     }
+    (nf ? sim_ai_update_pairs_nf : sim_ai_update_pairs)(kRace);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

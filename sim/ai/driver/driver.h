@@ -181,6 +181,12 @@ SIM_DECLARE_TWIN(void, sim_ai_note_car_ahead, (uint32_t a, uint32_t b, float gap
  * the car's frame: 1 at its tail, 0 at 1.5 s behind; 0 below 100 km/h. */
 SIM_DECLARE_TWIN(float, sim_ai_wake_share, (uint32_t car, float forward, float side));
 
+/* The frame's pass over every pair of the race's cars (at most six):
+ * neighbour fields, car-ahead links, the 6 x 6 share and sector-code
+ * tables, each car's wake share sum (at most 1) and its follow-chain
+ * length. Returns 0. */
+SIM_DECLARE_TWIN(int, sim_ai_update_pairs, (uint32_t race));
+
 /* ------------------------------------------------------------------ */
 /* Driver skill                                                         */
 

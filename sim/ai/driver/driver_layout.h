@@ -45,6 +45,7 @@ inline constexpr GuestField<float> DRIVER_ROOM_POSITIVE{92};
 inline constexpr GuestField<float> DRIVER_GAP_AHEAD{96};
 inline constexpr GuestField<float> DRIVER_CLOSING_SPEED{100};
 inline constexpr GuestField<uint16_t> DRIVER_RANDOM{104};       /* 15-bit value */
+inline constexpr GuestField<uint8_t> DRIVER_CHAIN{106};         /* cars in the follow chain ahead */
 inline constexpr GuestField<uint8_t> DRIVER_OVERTAKE_ORDER{110}; /* the player's order to the assisting driver */
 inline constexpr GuestField<float> DRIVER_VUVID_PACE{116};      /* the assisting driver's pace level */
 #define DRIVER_SKILL_BLOCK 120u                                  /* the car's DriverSkillBlock */
@@ -80,6 +81,9 @@ inline constexpr GuestField<float> SPEC_FIRST_GRIP{1048};       /* tyre slot 0 o
  * figure SPEC_RATING, the size SPEC_FRONT_EXTENT ... SPEC_BODY_HEIGHT. */
 
 /* GuestRace */
+#define RACE_PAIR_SHARES 52244u   /* 6 x 6 float: share of car i from car j */
+#define RACE_PAIR_CODES 52388u    /* 6 x 6 byte: sector code of car i about car j */
+inline constexpr GuestField<uint8_t> RACE_LINK_MODE{63514}; /* 6: no car-ahead links */
 inline constexpr GuestField<uint8_t> RACE_WEIGH_FRONT{108};     /* both 0: grips add, else by wheel */
 inline constexpr GuestField<uint8_t> RACE_WEIGH_REAR{109};
 #define RACE_SKILL_CONTEXT_BLOCK 32u       /* in the race context */

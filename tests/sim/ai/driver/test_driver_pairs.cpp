@@ -266,4 +266,113 @@ TEST(DriverPairs, WakeShare)
         }
 }
 
+/* The frame's pass over the pairs: what a driver knows of the cars around
+ * it afterwards. */
+TEST(DriverPairs, PairPass)
+{
+    HostRoundToZero rz;
+    auto share = [](const DriverWorld &w, int i, int j) {
+        return guest_read_f32(w.world.race + RACE_PAIR_SHARES + 24u * (uint32_t)i + 4u * (uint32_t)j);
+    };
+    auto code = [](const DriverWorld &w, int i, int j) {
+        return guest_read_u8(w.world.race + RACE_PAIR_CODES + 6u * (uint32_t)i + (uint32_t)j);
+    };
+    for (int nf = 0; nf < 2; nf++) {
+        auto update_pairs = nf ? sim_ai_update_pairs_nf : sim_ai_update_pairs;
+        SCOPED_TRACE(nf ? "native-float" : "exact");
+        {
+            /* one car: no pair work, every field reset */
+            DriverWorld w(1000.0f, 1);
+            place(w, 0, 0, 0, 0, 0);
+            uint32_t d = w.driver(0);
+            for (uint32_t k = 0; k < 8; k++)
+                guest_write_u8(d + DRIVER_NEIGHBOUR_FLAGS + k, 2);
+            guest_set(d, DRIVER_URGE, 0.5f);
+            guest_set(d, DRIVER_NEAREST_AHEAD, (uint8_t)3);
+            guest_set(d, DRIVER_ROOM_NEGATIVE, 1.0f);
+            guest_set(d, DRIVER_ROOM_POSITIVE, 1.0f);
+            guest_set(d, DRIVER_GAP_AHEAD, 5.0f);
+            guest_set(d, DRIVER_CLOSING_SPEED, 3.0f);
+            guest_set(d, DRIVER_CHAIN, (uint8_t)4);
+            guest_set(d, DRIVER_FOLLOWED, (int8_t)-1); /* as the race starts */
+            guest_set(w.car(0), CAR_SLIPSTREAM_SUM, 0.5f);
+            update_pairs(w.world.race);
+            for (uint32_t k = 0; k < 8; k++)
+                EXPECT_EQ(guest_read_u8(d + DRIVER_NEIGHBOUR_FLAGS + k), 0);
+            EXPECT_EQ(guest_get(d, DRIVER_URGE), 0.0f);
+            EXPECT_EQ(guest_get(d, DRIVER_NEAREST_AHEAD), 255);
+            EXPECT_EQ(guest_get(d, DRIVER_ROOM_NEGATIVE), 1000.0f);
+            EXPECT_EQ(guest_get(d, DRIVER_ROOM_POSITIVE), 1000.0f);
+            EXPECT_EQ(guest_get(d, DRIVER_GAP_AHEAD), 1000.0f);
+            EXPECT_EQ(guest_get(d, DRIVER_CLOSING_SPEED), -1000.0f);
+            EXPECT_EQ(guest_get(d, DRIVER_CHAIN), 0);
+            EXPECT_EQ(guest_get(w.car(0), CAR_SLIPSTREAM_SUM), 0.0f);
+        }
+        {
+            /* three cars in file at 144 km/h, 10 m apart: car 2 gets 5/6 of
+             * car 1's wake and 2/3 of car 0's, stored as 1 */
+            DriverWorld w(1000.0f, 3);
+            for (int i = 0; i < 3; i++) {
+                place(w, i, 0, -10.0 * i, 0, 0);
+                guest_set(w.car(i), CAR_FORWARD_SPEED, 40.0f);
+            }
+            update_pairs(w.world.race);
+            EXPECT_NEAR(share(w, 1, 0), 1.0 - 10.0 / 60.0, 1e-4);
+            EXPECT_NEAR(share(w, 2, 0), 1.0 - 20.0 / 60.0, 1e-4);
+            EXPECT_NEAR(share(w, 2, 1), 1.0 - 10.0 / 60.0, 1e-4);
+            EXPECT_EQ(share(w, 0, 1), 0.0f);
+            EXPECT_EQ(guest_get(w.car(0), CAR_SLIPSTREAM_SUM), 0.0f);
+            EXPECT_NEAR(guest_get(w.car(1), CAR_SLIPSTREAM_SUM), 1.0 - 10.0 / 60.0, 1e-4);
+            EXPECT_EQ(guest_get(w.car(2), CAR_SLIPSTREAM_SUM), 1.0f);
+            for (int i = 0; i < 3; i++)
+                for (int j = 0; j < 3; j++)
+                    if (i != j) {
+                        EXPECT_NE(code(w, i, j), 0) << i << " about " << j;
+                    }
+            EXPECT_NE(guest_read_u8(w.driver(1) + DRIVER_NEIGHBOUR_FLAGS + NEIGHBOUR_AHEAD), 0);
+        }
+        struct Chain {
+            const char *what;
+            double apart;
+            uint8_t link_mode;
+            uint8_t chain;
+        } chains[] = {
+            {"far apart, naming each other: chain n", 300, 0, 2},
+            {"close, without car-ahead links: both cleared", 10, 6, 0},
+        };
+        for (const Chain &c : chains) {
+            SCOPED_TRACE(c.what);
+            DriverWorld w(1000.0f, 2);
+            place(w, 0, 0, 0, 0, 0);
+            place(w, 1, 0, c.apart, 0, 0);
+            guest_write_f32(w.world.race + RACE_PAIR_SHARES + 4, 0.5f);
+            guest_write_u8(w.world.race + RACE_PAIR_CODES + 1, 0x33);
+            guest_set(w.driver(0), DRIVER_FOLLOWED, (int8_t)1);
+            guest_set(w.driver(1), DRIVER_FOLLOWED, (int8_t)0);
+            guest_write_u8(w.world.race + RACE_LINK_MODE.offset, c.link_mode);
+            update_pairs(w.world.race);
+            EXPECT_EQ(guest_get(w.driver(0), DRIVER_CHAIN), c.chain);
+            EXPECT_EQ(guest_get(w.driver(1), DRIVER_CHAIN), c.chain);
+            if (c.apart > 100) {
+                EXPECT_EQ(share(w, 0, 1), 0.0f);
+                EXPECT_EQ(code(w, 0, 1), 0);
+            }
+        }
+        for (int32_t count : {7, -1, 1000}) {
+            /* at most the race's six cars; none for a negative count */
+            SCOPED_TRACE(count);
+            DriverWorld w(1000.0f, 6);
+            for (int i = 0; i < 6; i++)
+                place(w, i, 0, -8.0 * i, 0, 0);
+            uint32_t seventh = guest_car_ai_driver(guest_race_car(w.world.race, 6));
+            guest_set(seventh, DRIVER_CHAIN, (uint8_t)77);
+            guest_set(w.driver(0), DRIVER_GAP_AHEAD, 5.0f);
+            guest_write_i32(w.world.race + GUEST_RACE_CAR_COUNT, count);
+            update_pairs(w.world.race);
+            EXPECT_EQ(guest_get(seventh, DRIVER_CHAIN), 77);
+            EXPECT_EQ(guest_get(w.driver(0), DRIVER_GAP_AHEAD), count < 0 ? 5.0f : 1000.0f);
+        }
+    }
+}
+
 } // namespace
