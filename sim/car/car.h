@@ -427,6 +427,12 @@ SIM_DECLARE_TWIN(void, sim_car_traction_control, (uint32_t car, uint32_t setting
 SIM_DECLARE_TWIN(void, sim_car_brake_control, (uint32_t car, uint32_t settings, int on));
 SIM_DECLARE_TWIN(void, sim_car_stability_factors, (uint32_t car, uint32_t settings, float *set, int on));
 
+/* The under- and oversteer measures +1396 and +1404 (0 ... 1, with their
+ * filter rates +1400 and +1408), and the throttle that holds a speed (m/s)
+ * in the car's gear against its road load, 0 ... 1. */
+SIM_DECLARE_TWIN(void, sim_car_assess_yaw, (uint32_t car));
+SIM_DECLARE_TWIN(float, sim_car_hold_speed_throttle, (uint32_t car, float speed));
+
 /* Tyre forces. The longitudinal split (the exact drive stage does the
  * same steps in place), the side forces, their sum into the lateral
  * acceleration and yaw, and the planar velocity; no_load is 1 when the
