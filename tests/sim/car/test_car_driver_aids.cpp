@@ -102,6 +102,14 @@ TEST(CarDriverAids, SpeedLimits)
             EXPECT_NEAR(t.throttle(), c.throttle, 1e-5f);
             EXPECT_EQ(guest_get(t.car, CAR_LIMIT_COUNTDOWN), c.countdown_after);
         }
+    /* byte +1735 holds exactly 10 km/h: at 10 km/h the throttle is 0.1 */
+    for (const auto &b : kAids) {
+        AidCar t;
+        guest_set(t.car, CAR_FORWARD_SPEED, 10.0f * kKmh);
+        guest_set(t.car, CAR_SPEED_LIMIT_FLAG, uint8_t(1));
+        b.fn(t.car);
+        EXPECT_NEAR(t.throttle(), 0.1f, 1e-5f) << b.name;
+    }
 }
 
 TEST(CarDriverAids, StartLimit)
