@@ -36,6 +36,13 @@ int app_loop_route(AppRun *run, MainLoopState *loop, const char *route)
         fprintf(stderr, "route: unknown project %s\n", text);
         return 0;
     }
+    if (colon)
+        *colon = ':';
+    int routed = app_menu_route_project(run->volume, loop->hosts, &loop->host, &loop->project, text);
+    if (routed >= 0)
+        return routed;
+    if (colon)
+        *colon = 0;
     if (!loop->hosts[index])
         loop->hosts[index] = app_menu_open_project(run->volume, index);
     if (!loop->hosts[index]) {

@@ -70,6 +70,8 @@ struct World {
     bool spectator_changes = false;
     bool recorded = false;
     bool replay_readable = true;
+    /* the host carries out routes itself; "-" at the end refuses them */
+    bool host_routes = false;
     float race_virtual_height = 0;
     int32_t last_opponents = -1;
     std::vector<std::string> last_opponent_names;
@@ -139,6 +141,20 @@ struct World {
                 }
             return 0;
         };
+        if (host_routes)
+            m.route_project = [](void *u, DiscVolume *, MenuHost **hosts, MenuHost **current, int32_t *index,
+                                 char *route) {
+                World *w = of(u);
+                w->note("host route " + std::string(route) + " from " + app_project_name(*index));
+                std::string text = route;
+                if (text.back() == '-')
+                    return 0;
+                int32_t to = app_project_index(text.substr(0, text.find(':')).c_str());
+                hosts[to] = (MenuHost *)&w->hosts[to];
+                *current = hosts[to];
+                *index = to;
+                return 1;
+            };
         m.quit_confirmed = [](void *u, MenuHost *) {
             bool q = of(u)->req.quit;
             of(u)->req.quit = false;
@@ -690,6 +706,26 @@ TEST_F(AppLoop, RoutesAndCommands)
          {},
          {}}
     });
+}
+
+/* With a host that routes, the loop hands it the whole route and takes
+ * the host it made current; refused routes leave the loop where it was. */
+TEST_F(AppLoop, HostCarriesOutRoutes)
+{
+    world.host_routes = true;
+    world.at[1] = [](World &w, MainLoopState *) { w.req.route = "nowhere:TopRoot"; };
+    world.at[2] = [](World &w, MainLoopState *) { w.req.route = "quick-tt:TimeTrialRoot"; };
+    world.at[3] = [](World &w, MainLoopState *) { w.req.route = "vxmode:-"; };
+    world.at[4] = [](World &w, MainLoopState *loop) {
+        EXPECT_EQ(std::string(app_project_name(loop->project)), "quick-tt");
+        EXPECT_EQ(loop->host, (MenuHost *)&w.hosts[loop->project]);
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(world.calls, (std::vector<std::string>{"open arcade", "host route quick-tt:TimeTrialRoot from arcade",
+                                                      "host route vxmode:- from quick-tt"}));
+    EXPECT_EQ(count_of(err, "route: unknown project nowhere"), 1) << testing::PrintToString(err);
+    EXPECT_EQ(count_of(out, "KIVO ENGINE - quick-tt / QuickRoot (1/5)  drawn 7, not yet drawn 0"), 1)
+        << testing::PrintToString(out);
 }
 
 TEST_F(AppLoop, StartRacesAtTheRaceHeight)
