@@ -107,6 +107,14 @@ void menu_register_app_hooks(void)
         return menu_take_command(host, command, size);
     };
     hooks.post_command = [](void *, MenuHost *host, const char *command) { menu_post_command(host, command); };
+    /* the movie page's demonstration replays play as attract replays */
+    hooks.take_replay = [](void *, MenuHost *, int32_t *kind, char *name, size_t size) {
+        if (!menu_take_demo_replay(name, size))
+            return 0;
+        *kind = APP_REPLAY_ATTRACT;
+        return 1;
+    };
+    hooks.end_movie = [](void *, MenuHost *host, int abort) { menu_end_movie(host, abort); };
     hooks.random_page_delay = [](void *, MenuHost *host) { return menu_random_page_delay(host); };
     hooks.update_top_models = [](void *, MenuHost *host, int pointer_allowed, float dt) {
         menu_update_top_models(host, pointer_allowed, dt);

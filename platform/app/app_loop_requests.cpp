@@ -366,6 +366,8 @@ void app_loop_menu_replays(AppRun *run, MainLoopState *loop)
     if (!app_race_open_replay(kind, name, course, car, sizeof course)) {
         if (theater)
             app_loop_dialog(loop, "Replay Theater", "This replay could not be read.");
+        else
+            app_menu_end_movie(loop->host, 1);
         return;
     }
     app_copy(loop->course, sizeof loop->course, course);
@@ -375,6 +377,8 @@ void app_loop_menu_replays(AppRun *run, MainLoopState *loop)
         fprintf(stderr, "replay: %s\n", message);
         if (theater)
             app_loop_dialog(loop, "Replay Theater", "This replay could not be played.");
+        else
+            app_menu_end_movie(loop->host, 1);
         return;
     }
     app_loading_fade_begin();

@@ -117,6 +117,8 @@ typedef struct AppMenuHooks {
     /* a replay to play: the kind (1 theater, 2 attract) and its name */
     int (*take_replay)(void *user, MenuHost *host, int32_t *kind, char *name, size_t size);
     int (*take_film)(void *user, MenuHost *host, char *path, size_t size); /* a film to develop */
+    /* the menu movie's demonstration replays end (abort 1: the cycle too) */
+    void (*end_movie)(void *user, MenuHost *host, int abort);
     int32_t (*take_logger_slot)(void *user, MenuHost *host);     /* -1 none */
     void (*draw)(void *user, MenuHost *host, int32_t *drawn, int32_t *not_drawn);
     /* the career top page's model faces, following the pointer when allowed */
@@ -167,6 +169,7 @@ void app_menu_post_command(MenuHost *host, const char *command);
 int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race);
 int app_menu_take_replay(MenuHost *host, int32_t *kind, char *name, size_t size);
 int app_menu_take_film(MenuHost *host, char *path, size_t size);
+void app_menu_end_movie(MenuHost *host, int abort);
 int32_t app_menu_take_logger_slot(MenuHost *host);
 void app_menu_draw(MenuHost *host, int32_t *drawn, int32_t *not_drawn);
 void app_menu_update_top_models(MenuHost *host, int pointer_allowed, float dt);

@@ -266,3 +266,9 @@ float app_menu_random_page_delay(MenuHost *host)
 {
     return host && app_menu.random_page_delay ? app_menu.random_page_delay(app_menu.user, host) : 0.0f;
 }
+
+void app_menu_end_movie(MenuHost *host, int abort)
+{
+    if (host && app_menu.end_movie)
+        app_menu.end_movie(app_menu.user, host, abort);
+}
