@@ -24,6 +24,7 @@
 #include "adhoc/adhoc.h"
 #include "disc/data/disc_data.h"
 #include "disc/fs/disc_fs.h"
+#include "platform/app/app_loop.h"
 #include "platform/app/config/app_settings.h"
 #include "ui/ui.h"
 
@@ -146,15 +147,8 @@ void menu_request_route(MenuHost *host, const char *text);
 /* 1 with the pending route (cut to size - 1), which is then cleared. */
 int menu_take_route(MenuHost *host, char *buffer, size_t size);
 
-/* The main loop's record of the career race it ran from a career quick
- * selector, as routing reads it. */
-typedef struct MenuCareerRaceState {
-    int32_t career_race_run;
-    int32_t championship_running;
-    char return_route[32];
-    int32_t licence_visit_pending;
-    char licence_id[32];
-} MenuCareerRaceState;
+/* Routing reads the main loop's career race record (platform/app). */
+typedef CareerRaceRecord MenuCareerRaceState;
 /* The record routing reads; the main loop's, or an empty one of the
  * menus' own (no career race, no licence visit). */
 void menu_set_career_race_state(MenuCareerRaceState *state);

@@ -101,10 +101,20 @@ void menu_register_app_hooks(void)
     hooks.activate_widget = [](void *, MenuHost *host, const char *name) { return menu_activate_widget(host, name); };
     hooks.take_route = [](void *, MenuHost *host, char *route, size_t size) { return menu_take_route(host, route, size); };
     hooks.enter_route_page = [](void *, MenuHost *host, const char *page) { return menu_enter_named_page(host, page); };
+    hooks.route_project = [](void *, DiscVolume *disc, MenuHost **hosts, MenuHost **current, int32_t *index,
+                             char *route) { return menu_route_project(disc, hosts, current, index, route); };
     hooks.take_command = [](void *, MenuHost *host, char *command, size_t size) {
         return menu_take_command(host, command, size);
     };
     hooks.post_command = [](void *, MenuHost *host, const char *command) { menu_post_command(host, command); };
+    /* the movie page's demonstration replays play as attract replays */
+    hooks.take_replay = [](void *, MenuHost *, int32_t *kind, char *name, size_t size) {
+        if (!menu_take_demo_replay(name, size))
+            return 0;
+        *kind = APP_REPLAY_ATTRACT;
+        return 1;
+    };
+    hooks.end_movie = [](void *, MenuHost *host, int abort) { menu_end_movie(host, abort); };
     hooks.random_page_delay = [](void *, MenuHost *host) { return menu_random_page_delay(host); };
     hooks.update_top_models = [](void *, MenuHost *host, int pointer_allowed, float dt) {
         menu_update_top_models(host, pointer_allowed, dt);
@@ -112,5 +122,6 @@ void menu_register_app_hooks(void)
     hooks.draw = [](void *, MenuHost *host, int32_t *drawn, int32_t *not_drawn) { menu_draw(host, drawn, not_drawn); };
     app_set_menu_hooks(&hooks);
     menu_set_front_state(app_front_state());
+    menu_set_career_race_state(app_career_race());
     menu_set_loading_pump(app_loading_frame, nullptr);
 }

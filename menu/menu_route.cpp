@@ -139,18 +139,18 @@ static int route_bookkeeping(Route *r)
     MenuHost *career = r->hosts[1];
     int to_career = route_is(r->to_name, "vxmode");
     if ((route_is(r->from_name, "quick-event") || route_is(r->from_name, "quick-championship")) && to_career &&
-        race->career_race_run && !menu_commit_career_mileage(career, r->from))
+        race->career_race && !menu_commit_career_mileage(career, r->from))
         return route_fail(r, "cannot commit career mileage before return\n");
-    if (route_is(r->from_name, "quick-championship") && to_career && race->career_race_run &&
-        race->championship_running) {
+    if (route_is(r->from_name, "quick-championship") && to_career && race->career_race &&
+        race->championship) {
         if (!menu_record_championship_race(career, r->from))
             return route_fail(r, "cannot store championship context\n");
         menu_bind_career_natives(career);
     }
-    if (route_is(r->from_name, "quick-license") && to_career && race->licence_visit_pending) {
-        if (!menu_store_license_record(career, race->licence_id))
+    if (route_is(r->from_name, "quick-license") && to_career && race->licence_visit) {
+        if (!menu_store_license_record(career, race->licence_visit_code))
             return route_fail(r, "cannot record licence visit\n");
-        g_career_race->licence_visit_pending = 0;
+        g_career_race->licence_visit = 0;
         menu_reset_route_cursor(career);
         menu_bind_career_natives(r->from);
     }
@@ -238,16 +238,16 @@ int menu_route_project(DiscVolume *disc, MenuHost *hosts[MENU_PROJECT_COUNT], Me
         route_is(r.to_name, "setting"))
         menu_sync_options(r.from);
     int to_career = route_is(r.to_name, "vxmode");
-    int reward = (to_career && race->career_race_run &&
+    int reward = (to_career && race->career_race &&
                   (route_is(r.from_name, "quick-event") || route_is(r.from_name, "quick-championship") ||
                    route_is(r.from_name, "quick-mission"))) ||
                  (to_career && route_is(r.from_name, "quick-license"));
     if ((route_is(r.to_name, "quick-event") || route_is(r.to_name, "quick-championship") ||
          route_is(r.to_name, "quick-mission")) &&
-        race->career_race_run)
+        race->career_race)
         menu_return_to_menu(target, race->return_route);
-    if (route_is(r.to_name, "quick-license") && race->licence_visit_pending)
-        menu_return_to_menu(target, race->licence_id);
+    if (route_is(r.to_name, "quick-license") && race->licence_visit)
+        menu_return_to_menu(target, race->licence_visit_code);
     int new_career = route_is(r.to_name, "save") && menu_take_new_career_request(r.from);
     char lab_page[32] = "";
     if (route_is(r.to_name, "labomode"))

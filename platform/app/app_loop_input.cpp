@@ -119,6 +119,7 @@ static int app_key_drop(MainLoopState *, const InputEvent *)
 
 static int app_key_attract_end(MainLoopState *loop, const InputEvent *)
 {
+    app_menu_end_movie(loop->host, 1);
     app_race_end();
     loop->replay_kind = APP_REPLAY_NONE;
     loop->straight_on = 0;

@@ -36,6 +36,13 @@ int app_loop_route(AppRun *run, MainLoopState *loop, const char *route)
         fprintf(stderr, "route: unknown project %s\n", text);
         return 0;
     }
+    if (colon)
+        *colon = ':';
+    int routed = app_menu_route_project(run->volume, loop->hosts, &loop->host, &loop->project, text);
+    if (routed >= 0)
+        return routed;
+    if (colon)
+        *colon = 0;
     if (!loop->hosts[index])
         loop->hosts[index] = app_menu_open_project(run->volume, index);
     if (!loop->hosts[index]) {
@@ -359,6 +366,8 @@ void app_loop_menu_replays(AppRun *run, MainLoopState *loop)
     if (!app_race_open_replay(kind, name, course, car, sizeof course)) {
         if (theater)
             app_loop_dialog(loop, "Replay Theater", "This replay could not be read.");
+        else
+            app_menu_end_movie(loop->host, 1);
         return;
     }
     app_copy(loop->course, sizeof loop->course, course);
@@ -368,6 +377,8 @@ void app_loop_menu_replays(AppRun *run, MainLoopState *loop)
         fprintf(stderr, "replay: %s\n", message);
         if (theater)
             app_loop_dialog(loop, "Replay Theater", "This replay could not be played.");
+        else
+            app_menu_end_movie(loop->host, 1);
         return;
     }
     app_loading_fade_begin();

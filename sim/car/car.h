@@ -417,6 +417,22 @@ SIM_DECLARE_TWIN(float, sim_wheel_steer_angle, (uint32_t spec, int i, float x));
  * target, the follower +1864/+1868 and the indicator +1789. */
 SIM_DECLARE_TWIN(void, sim_car_traction_control, (uint32_t car, uint32_t settings));
 
+/* Brake control with the same settings, after traction control: every
+ * wheel's brake input +100 scaled by the race mode's steering reduction,
+ * the stability factors (on: stability control acts) and the anti-lock
+ * limit against the tyre's brake target slip. The stability factors alone
+ * change a 16-float factor set (brake and target scales of axle 0 and 1,
+ * then per position 2 x axle + side: target scale, brake scale, brake
+ * addend) and may cut the throttle +1432 and set the indicator +1788. */
+SIM_DECLARE_TWIN(void, sim_car_brake_control, (uint32_t car, uint32_t settings, int on));
+SIM_DECLARE_TWIN(void, sim_car_stability_factors, (uint32_t car, uint32_t settings, float *set, int on));
+
+/* The under- and oversteer measures +1396 and +1404 (0 ... 1, with their
+ * filter rates +1400 and +1408), and the throttle that holds a speed (m/s)
+ * in the car's gear against its road load, 0 ... 1. */
+SIM_DECLARE_TWIN(void, sim_car_assess_yaw, (uint32_t car));
+SIM_DECLARE_TWIN(float, sim_car_hold_speed_throttle, (uint32_t car, float speed));
+
 /* Tyre forces. The longitudinal split (the exact drive stage does the
  * same steps in place), the side forces, their sum into the lateral
  * acceleration and yaw, and the planar velocity; no_load is 1 when the

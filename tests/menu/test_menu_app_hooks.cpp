@@ -45,6 +45,32 @@ TEST_F(MenuAppHooksTest, StartUpReachesTheHost)
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("project arcade: ", 0), 0u);
 }
 
+/* The loop's routes go through the host's routing, which reads the
+ * loop's career race record. */
+TEST_F(MenuAppHooksTest, LoopRoutesThroughTheHost)
+{
+    add_pages("vxmode", "", {"Top", "Garage"});
+    open_disc();
+    menu_register_app_hooks();
+    EXPECT_EQ(menu_career_race_state(), app_career_race());
+    menu_set_loading_pump(nullptr, nullptr); /* no window to draw the loading frames in */
+    MenuHost *hosts[MENU_PROJECT_COUNT] = {};
+    MenuHost *current = nullptr;
+    int32_t index = -1;
+    char route[] = "vxmode:Garage";
+    int routed = app_menu_route_project(disc, hosts, &current, &index, route);
+    host = current;
+    ASSERT_EQ(routed, 1);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(hosts[1], current);
+    EXPECT_EQ(menu_get_current_page(current), 1);
+    char unknown[] = "nowhere";
+    EXPECT_EQ(app_menu_route_project(disc, hosts, &current, &index, unknown), 0);
+    EXPECT_EQ(current, hosts[1]) << "a refused route keeps the current host";
+    app_set_menu_hooks(nullptr);
+    EXPECT_EQ(app_menu_route_project(disc, hosts, &current, &index, route), -1) << "the loop routes itself";
+}
+
 /* Start-up's dialog, layout flag and loading fade are the host's own. */
 TEST_F(MenuAppHooksTest, DialogLayoutFlagAndFadeReachTheHost)
 {

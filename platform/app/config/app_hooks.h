@@ -103,6 +103,11 @@ typedef struct AppMenuHooks {
     int (*take_route)(void *user, MenuHost *host, char *route, size_t size);
     /* a routed-to host enters its page ("" the start page); 0 no such page */
     int (*enter_route_page)(void *user, MenuHost *host, const char *page);
+    /* the whole route ("project[:Page]", changed in place) carried out by
+     * the host, which may open, replace or keep project hosts in `hosts`;
+     * 1 when the target became `*current` at `*current_index` */
+    int (*route_project)(void *user, DiscVolume *disc, MenuHost **hosts, MenuHost **current, int32_t *current_index,
+                         char *route);
     int (*quit_confirmed)(void *user, MenuHost *host);           /* "Exit the game?" answered yes */
     /* the scripts asked to start the next sequence: the quick race it is */
     int (*take_quick_race)(void *user, MenuHost *host, AppQuickRace *race);
@@ -112,6 +117,8 @@ typedef struct AppMenuHooks {
     /* a replay to play: the kind (1 theater, 2 attract) and its name */
     int (*take_replay)(void *user, MenuHost *host, int32_t *kind, char *name, size_t size);
     int (*take_film)(void *user, MenuHost *host, char *path, size_t size); /* a film to develop */
+    /* the menu movie's demonstration replays end (abort 1: the cycle too) */
+    void (*end_movie)(void *user, MenuHost *host, int abort);
     int32_t (*take_logger_slot)(void *user, MenuHost *host);     /* -1 none */
     void (*draw)(void *user, MenuHost *host, int32_t *drawn, int32_t *not_drawn);
     /* the career top page's model faces, following the pointer when allowed */
@@ -151,6 +158,10 @@ void app_menu_key_event(MenuHost *host, int32_t game_key, int32_t release);
 int app_menu_activate_widget(MenuHost *host, const char *name);
 int app_menu_take_route(MenuHost *host, char *route, size_t size);
 int app_menu_enter_route_page(MenuHost *host, const char *page);
+/* -1 without the member: the loop then opens the project and enters the
+ * page itself. */
+int app_menu_route_project(DiscVolume *disc, MenuHost **hosts, MenuHost **current, int32_t *current_index,
+                           char *route);
 int app_menu_quit_confirmed(MenuHost *host);
 int app_menu_take_quick_race(MenuHost *host, AppQuickRace *race);
 int app_menu_take_command(MenuHost *host, char *command, size_t size);
@@ -158,6 +169,7 @@ void app_menu_post_command(MenuHost *host, const char *command);
 int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race);
 int app_menu_take_replay(MenuHost *host, int32_t *kind, char *name, size_t size);
 int app_menu_take_film(MenuHost *host, char *path, size_t size);
+void app_menu_end_movie(MenuHost *host, int abort);
 int32_t app_menu_take_logger_slot(MenuHost *host);
 void app_menu_draw(MenuHost *host, int32_t *drawn, int32_t *not_drawn);
 void app_menu_update_top_models(MenuHost *host, int pointer_allowed, float dt);

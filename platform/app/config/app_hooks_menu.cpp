@@ -180,6 +180,16 @@ int app_menu_enter_route_page(MenuHost *host, const char *page)
     return app_menu_enter_start_page(host);
 }
 
+int app_menu_route_project(DiscVolume *disc, MenuHost **hosts, MenuHost **current, int32_t *current_index,
+                           char *route)
+{
+    if (!app_menu.route_project)
+        return -1;
+    if (!hosts || !current || !current_index || !route)
+        return 0;
+    return app_menu.route_project(app_menu.user, disc, hosts, current, current_index, route) ? 1 : 0;
+}
+
 int app_menu_quit_confirmed(MenuHost *host)
 {
     return host && app_menu.quit_confirmed ? app_menu.quit_confirmed(app_menu.user, host) : 0;
@@ -255,4 +265,10 @@ void app_menu_update_top_models(MenuHost *host, int pointer_allowed, float dt)
 float app_menu_random_page_delay(MenuHost *host)
 {
     return host && app_menu.random_page_delay ? app_menu.random_page_delay(app_menu.user, host) : 0.0f;
+}
+
+void app_menu_end_movie(MenuHost *host, int abort)
+{
+    if (host && app_menu.end_movie)
+        app_menu.end_movie(app_menu.user, host, abort);
 }

@@ -70,6 +70,8 @@ struct World {
     bool spectator_changes = false;
     bool recorded = false;
     bool replay_readable = true;
+    /* the host carries out routes itself; "-" at the end refuses them */
+    bool host_routes = false;
     float race_virtual_height = 0;
     int32_t last_opponents = -1;
     std::vector<std::string> last_opponent_names;
@@ -139,6 +141,20 @@ struct World {
                 }
             return 0;
         };
+        if (host_routes)
+            m.route_project = [](void *u, DiscVolume *, MenuHost **hosts, MenuHost **current, int32_t *index,
+                                 char *route) {
+                World *w = of(u);
+                w->note("host route " + std::string(route) + " from " + app_project_name(*index));
+                std::string text = route;
+                if (text.back() == '-')
+                    return 0;
+                int32_t to = app_project_index(text.substr(0, text.find(':')).c_str());
+                hosts[to] = (MenuHost *)&w->hosts[to];
+                *current = hosts[to];
+                *index = to;
+                return 1;
+            };
         m.quit_confirmed = [](void *u, MenuHost *) {
             bool q = of(u)->req.quit;
             of(u)->req.quit = false;
@@ -183,6 +199,7 @@ struct World {
             r.replay_kind = 0;
             return 1;
         };
+        m.end_movie = [](void *u, MenuHost *, int abort) { of(u)->note("end movie " + std::to_string(abort)); };
         m.take_film = [](void *u, MenuHost *, char *path, size_t size) {
             std::string &f = of(u)->req.film;
             if (f.empty())
@@ -598,6 +615,30 @@ TEST_F(AppLoop, ReplaysAndStartFailures)
          {"start replay", "dialog Replay Theater: This replay could not be played."},
          {},
          {"replay: "}},
+        {"an unreadable attract replay ends the menu movie",
+         [](AppLoop &t) {
+             t.world.replay_readable = false;
+             t.world.at[1] = [](World &w, MainLoopState *) {
+                 w.req.replay_kind = APP_REPLAY_ATTRACT;
+                 w.req.replay_name = "demo1";
+             };
+         },
+         APP_LOOP_MENU,
+         {"open replay 2 demo1", "end movie 1"},
+         {},
+         {}},
+        {"an attract replay that cannot be played ends the menu movie",
+         [](AppLoop &t) {
+             t.world.starts = false;
+             t.world.at[1] = [](World &w, MainLoopState *) {
+                 w.req.replay_kind = APP_REPLAY_ATTRACT;
+                 w.req.replay_name = "demo1";
+             };
+         },
+         APP_LOOP_MENU,
+         {"start replay", "end movie 1"},
+         {},
+         {"replay: "}},
         {"an attract replay loads and races",
          [](AppLoop &t) {
              t.world.at[1] = [](World &w, MainLoopState *) {
@@ -692,6 +733,26 @@ TEST_F(AppLoop, RoutesAndCommands)
     });
 }
 
+/* With a host that routes, the loop hands it the whole route and takes
+ * the host it made current; refused routes leave the loop where it was. */
+TEST_F(AppLoop, HostCarriesOutRoutes)
+{
+    world.host_routes = true;
+    world.at[1] = [](World &w, MainLoopState *) { w.req.route = "nowhere:TopRoot"; };
+    world.at[2] = [](World &w, MainLoopState *) { w.req.route = "quick-tt:TimeTrialRoot"; };
+    world.at[3] = [](World &w, MainLoopState *) { w.req.route = "vxmode:-"; };
+    world.at[4] = [](World &w, MainLoopState *loop) {
+        EXPECT_EQ(std::string(app_project_name(loop->project)), "quick-tt");
+        EXPECT_EQ(loop->host, (MenuHost *)&w.hosts[loop->project]);
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(world.calls, (std::vector<std::string>{"open arcade", "host route quick-tt:TimeTrialRoot from arcade",
+                                                      "host route vxmode:- from quick-tt"}));
+    EXPECT_EQ(count_of(err, "route: unknown project nowhere"), 1) << testing::PrintToString(err);
+    EXPECT_EQ(count_of(out, "KIVO ENGINE - quick-tt / QuickRoot (1/5)  drawn 7, not yet drawn 0"), 1)
+        << testing::PrintToString(out);
+}
+
 TEST_F(AppLoop, StartRacesAtTheRaceHeight)
 {
     loaded_quick_race(1);
@@ -758,6 +819,7 @@ TEST_F(AppLoop, InputDispatch)
         bool pad;
         std::vector<std::string> calls; /* exactly these, after the event */
         int32_t state_after;
+        int32_t replay_kind = APP_REPLAY_NONE;
     } cases[] = {
         {"racing: keyboard Return reaches the race screens", APP_LOOP_RACING, "quick-arcade", 0, SDLK_RETURN, false,
          {"screen key " + std::to_string(SDLK_RETURN)}, APP_LOOP_RACING},
@@ -773,6 +835,8 @@ TEST_F(AppLoop, InputDispatch)
          APP_LOOP_LOADING},
         {"loading under the fade: Esc ends the race", APP_LOOP_LOADING, "quick-arcade", 0, SDLK_ESCAPE, false,
          {"race end"}, APP_LOOP_MENU},
+        {"an attract replay loading: a pad's key ends the menu movie and the race", APP_LOOP_LOADING, "quick-arcade", 0,
+         SDLK_RETURN, true, {"end movie 1", "race end"}, APP_LOOP_MENU, APP_REPLAY_ATTRACT},
         {"arcade TopRoot: Esc activates QuitGame alone", APP_LOOP_MENU, "arcade", 0, SDLK_ESCAPE, false,
          {"activate QuitGame"}, APP_LOOP_MENU},
         {"Esc elsewhere is back", APP_LOOP_MENU, "arcade", 2, SDLK_ESCAPE, false, {"input 5"}, APP_LOOP_MENU},
@@ -805,6 +869,7 @@ TEST_F(AppLoop, InputDispatch)
             loop->project = index;
             w.hosts[index].page = c.page;
             loop->state = c.state;
+            loop->replay_kind = c.replay_kind;
             w.fade = c.state == APP_LOOP_LOADING ? 1 : 0;
             size_t mark = w.calls.size();
             InputEvent e = key_event(c.key, c.pad);
@@ -813,6 +878,7 @@ TEST_F(AppLoop, InputDispatch)
             EXPECT_EQ(after, c.calls);
             EXPECT_EQ(loop->state, c.state_after);
             loop->state = APP_LOOP_MENU;
+            loop->replay_kind = APP_REPLAY_NONE;
             w.fade = 0;
         };
     EXPECT_EQ(run(), 0);
