@@ -92,6 +92,23 @@ only_checker_faults() { # build dir: 0 when every failed case passed and failed 
   done <"$dir/LastTestsFailed.log"
 }
 
+# The Windows libraries build (or come from the cache) while the native
+# tests build and run.
+start_windeps() {
+  mkdir -p build
+  KIVO_WINDEPS_JOBS=${KIVO_WINDEPS_JOBS:-$JOBS} tools/windeps/windeps.sh >build/windeps.prefix 2>build/windeps.log &
+  WINDEPS_PID=$!
+}
+
+wait_windeps() {
+  local status=0
+  wait "$WINDEPS_PID" || status=$?
+  cat build/windeps.log >&2
+  [ "$status" -eq 0 ] || { echo "dev: the Windows libraries did not build" >&2; return 1; }
+  KIVO_WINDEPS_PREFIX=$(cat build/windeps.prefix)
+  export KIVO_WINDEPS_PREFIX
+}
+
 run_windows_tests() {
   wait_windeps
   # What an earlier configure found in another prefix is stale.
