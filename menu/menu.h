@@ -442,6 +442,25 @@ void loading_fade_draw(void);
 void loading_fade_free(void);
 
 /* ------------------------------------------------------------------ */
+/* Music and PCM stream requests of the scripts                         */
+
+/* Posts a page music name (shorter than 64 characters of letters, digits
+ * and '_', stored lower-cased; "" stops the page music); "keep", null and
+ * other names change nothing. */
+void menu_request_music(MenuHost *host, const char *name);
+void menu_set_page_music(MenuHost *host, const char *name);
+/* The name last posted, null before any. */
+const char *menu_get_music_request(MenuHost *host);
+/* The requested PCM group (null while none was requested or for a null
+ * host; "" after a stop) and its volume 0..128. */
+const char *menu_get_pcm_stream(MenuHost *host, int32_t *out_volume);
+/* -1, 1, 0 for a null host */
+void menu_get_pcm_stream_params(MenuHost *host, int32_t *out_sequence, int32_t *out_loop, int32_t *out_generation);
+int menu_is_pcm_stream_paused(MenuHost *host);
+/* The answer of the scripts' isPlayingStream. */
+void menu_set_pcm_stream_playing(MenuHost *host, int playing);
+
+/* ------------------------------------------------------------------ */
 /* Neighbours above the host. Each setter copies the table; null restores
  * the null defaults. The comment of each member gives the answer of a
  * null member.                                                         */
@@ -591,6 +610,13 @@ typedef struct MenuShowroomHooks {
     void (*apply_face_motion)(void *user, MenuShopView *view, const AssetMotion *motion, float time); /* nothing */
 } MenuShowroomHooks;
 
+typedef struct SequencePlayer SequencePlayer; /* the audio subsystem's sequence player */
+typedef struct MoviePlayer MoviePlayer;       /* the movie player */
+/* frames rendered so far */
+typedef void (*MenuSeqProgressFn)(void *user, int32_t frames);
+/* the music source: fills `frames` stereo frames on the audio feeder thread */
+typedef void (*MenuMusicSourceFn)(int16_t *out, int32_t frames, void *owner);
+
 typedef struct MenuAudioHooks {
     void *user;
     MenuSound *(*sound_create)(void *user, DiscVolume *disc);    /* none */
@@ -600,6 +626,55 @@ typedef struct MenuAudioHooks {
     void (*stop_music_source)(void *user);                       /* nothing */
     void (*sound_set_volume)(void *user, MenuSound *sound, float volume); /* nothing */
     int (*sound_play)(void *user, MenuSound *sound, const char *effect);   /* 0: not played */
+    /* the PCM stream player */
+    void (*music_player_request)(void *user, MusicPlayer *player, const char *name, int32_t volume, uint64_t now_ns,
+                                 int32_t sequence, int32_t loop, int32_t generation, int output_allowed); /* nothing */
+    void (*music_player_set_context)(void *user, MusicPlayer *player, int32_t context); /* nothing */
+    void (*music_player_set_paused)(void *user, MusicPlayer *player, int paused);       /* nothing */
+    int (*music_player_is_active)(void *user, MusicPlayer *player);                     /* 0 */
+    void (*music_player_stop)(void *user, MusicPlayer *player);                         /* nothing */
+    /* the custom-music jukebox bound to a slide host */
+    int (*jukebox_is_host)(void *user, MenuHost *host);          /* 0 */
+    void (*jukebox_update)(void *user, int output_allowed);      /* nothing */
+    /* sequenced music: "/music/us/<name>.ins" and ".sqt" */
+    uint32_t (*music_seq_count)(void *user, DiscVolume *disc, const char *name); /* 0: no sequences */
+    SequencePlayer *(*music_seq_open)(void *user, DiscVolume *disc, const char *name, uint32_t index); /* none */
+    void (*music_seq_destroy)(void *user, SequencePlayer *player);               /* nothing */
+    int (*music_seq_set_tempo)(void *user, SequencePlayer *player, double tempo); /* 0 */
+    /* one block; 0 once the whole sequence is rendered */
+    int (*music_seq_render)(void *user, SequencePlayer *player, MenuSeqProgressFn progress, void *progress_user); /* 0 */
+    int (*music_seq_render_tempo)(void *user, SequencePlayer *player, double tempo, MenuSeqProgressFn progress,
+                                  void *progress_user); /* 0: failed */
+    void (*music_seq_mix)(void *user, int16_t *out, int32_t frames, SequencePlayer *player, int32_t rendered); /* silence */
+    int32_t (*music_seq_mix_list)(void *user, int16_t *out, int32_t frames, SequencePlayer *const *players,
+                                  const int32_t *rendered, int32_t count, int32_t current); /* silence, current */
+    void (*music_seq_rewind)(void *user, SequencePlayer *player);      /* nothing */
+    uint32_t (*music_seq_next_index)(void *user, uint32_t index);      /* index + 1 */
+    float (*music_random_float)(void *user, uint32_t *state);          /* a 32-bit xorshift to [0, 1) */
+    /* the music output */
+    int (*audio_play_music)(void *user, MenuMusicSourceFn source, void *owner); /* -1: unavailable */
+    void (*audio_stop_music)(void *user, void *owner);                 /* nothing */
+    int (*audio_music_fading)(void *user);                             /* 0 */
+    void (*audio_fade_music)(void *user, float seconds);               /* nothing */
+    int32_t (*audio_pull_custom_music)(void *user, int32_t channel, int16_t *out, int32_t frames, int32_t volume,
+                                       int32_t flags); /* 0 frames */
+    /* movies */
+    MoviePlayer *(*movie_open_copy)(void *user, const uint8_t *bytes, uint64_t size, int32_t interlace,
+                                    int32_t repeat, int32_t audio_track); /* none */
+    void (*movie_close)(void *user, MoviePlayer *movie);                /* nothing */
+    void (*movie_set_music)(void *user, MoviePlayer *movie, int on);    /* nothing */
+    void (*movie_free_texture)(void *user, MoviePlayer *movie);         /* nothing */
+    /* the newest decoded frame over the rectangle; 1 when it had one */
+    int (*movie_draw)(void *user, MoviePlayer *movie, float x, float y, float w, float h, float alpha); /* 0 */
+    int (*movie_has_frames_or_finished)(void *user, MoviePlayer *movie); /* 0 */
+    /* every picture of the set as 640 x 448 RGBA (freed with free) */
+    int (*movie_decode_pictures)(void *user, const PictureArchive *set, uint8_t ***out_frames); /* 0: none */
+    /* the disc's music lists */
+    int32_t (*music_build_library)(void *user, DiscVolume *disc, int32_t *out_numbers, int32_t maximum); /* 0 */
+    int (*music_build_race_playlist)(void *user, uint8_t *buffer, DiscVolume *disc, size_t size);  /* 0 */
+    int (*music_build_slide_playlist)(void *user, uint8_t *buffer, DiscVolume *disc, size_t size); /* 0 */
+    int32_t (*music_count_tracks)(void *user, DiscVolume *disc, const char *playlist);             /* 0 */
+    int (*music_get_track_info)(void *user, DiscVolume *disc, int32_t track, char texts[3][128]);  /* 0 */
 } MenuAudioHooks;
 
 typedef struct MenuFrontendHooks {

@@ -45,6 +45,11 @@ void menu_set_audio_hooks(const MenuAudioHooks *hooks)
     g_audio = hooks ? *hooks : MenuAudioHooks{};
 }
 
+const MenuAudioHooks *menu_audio_hooks(void)
+{
+    return &g_audio;
+}
+
 void menu_set_frontend_hooks(const MenuFrontendHooks *hooks)
 {
     g_frontend = hooks ? *hooks : MenuFrontendHooks{};

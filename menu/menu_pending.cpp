@@ -60,7 +60,6 @@ void menu_slideshow_tick(MenuHost *host) {}
 void menu_forget_slideshow_host(MenuHost *host) {}
 void menu_setup_jukebox_page(MenuHost *host, UiWidget *root) {}
 void menu_fill_jukebox_lists(MenuHost *host, UiWidget *root) {}
-void menu_request_music(MenuHost *host, const char *name) {}
 
 /* data logger, actors */
 void menu_logger_tick(MenuHost *host) {}
