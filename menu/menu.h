@@ -461,6 +461,36 @@ int menu_is_pcm_stream_paused(MenuHost *host);
 void menu_set_pcm_stream_playing(MenuHost *host, int playing);
 
 /* ------------------------------------------------------------------ */
+/* Playlists and the custom music library (main thread; the jukebox of
+ * the audio subsystem calls these from the main loop)                  */
+
+/* A library track: three texts (null counts as "") and its positions in
+ * the race and slideshow lists (-1: not in that list). */
+typedef struct MenuJukeboxTrack {
+    const char *texts[3];
+    int32_t race_position, slide_position;
+} MenuJukeboxTrack;
+
+/* The library's tracks replace the disc's lists; refused (0) without a
+ * host, for more than 256 tracks or while the current page is entered.
+ * `shuffle_flags` (may be null): race list, slideshow list. */
+int menu_install_jukebox_library(MenuHost *host, const MenuJukeboxTrack *tracks, int32_t count,
+                                 const int32_t *shuffle_flags);
+int menu_set_default_library(MenuHost *host, const int32_t *numbers, int32_t count);
+/* The jukebox page's "Menu" and "Replay" lists (at most 256 each); null
+ * lists switch them off. 0 while the current page is entered. */
+int menu_set_jukebox_tracks(MenuHost *host, const int32_t *menu_list, int32_t menu_count, const int32_t *replay_list,
+                            int32_t replay_count);
+/* The edited list 0 (race) or 1 (slideshow): the play order (enabled
+ * entries by position, then the rest) and the enabled flags; the entry
+ * count, or -1. */
+int32_t menu_get_page_playlist(MenuHost *host, int32_t list, int32_t *order, int32_t *enabled, int32_t capacity,
+                               int32_t *shuffle);
+/* The track numbers of the jukebox page's extra list 0 ("Menu") or 1
+ * ("Replay"); the count, or -1. */
+int32_t menu_get_music_list(MenuHost *host, int32_t list, int32_t *out, int32_t capacity);
+
+/* ------------------------------------------------------------------ */
 /* Neighbours above the host. Each setter copies the table; null restores
  * the null defaults. The comment of each member gives the answer of a
  * null member.                                                         */
@@ -482,6 +512,7 @@ typedef struct MenuGameHooks {
     double (*get_option_number)(void *user, const char *key, double fallback);   /* fallback */
     int (*copy_saved_options)(void *user, AdhocContext *vm, AdhocObject *game);   /* 0: none copied */
     int (*get_option_blob)(void *user, const char *key, void *out, size_t capacity); /* 0: none */
+    int (*set_option_blob)(void *user, const char *key, const void *bytes, size_t size); /* 0: not stored */
     /* a binary record stored as a script member */
     int (*write_blob)(void *user, AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes,
                       size_t size); /* 0 */

@@ -226,6 +226,11 @@ int menu_game_get_option_blob(const char *key, void *out, size_t capacity)
     return g_game.get_option_blob ? g_game.get_option_blob(g_game.user, key, out, capacity) : 0;
 }
 
+int menu_game_set_option_blob(const char *key, const void *bytes, size_t size)
+{
+    return g_game.set_option_blob ? g_game.set_option_blob(g_game.user, key, bytes, size) : 0;
+}
+
 int menu_game_write_blob(AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes, size_t size)
 {
     return g_game.write_blob ? g_game.write_blob(g_game.user, vm, object, key, bytes, size) : 0;

@@ -373,6 +373,7 @@ void menu_close(MenuHost *host)
     if (!host)
         return;
     menu_forget_slideshow_host(host);
+    menu_forget_playlist_host(host);
     menu_release_option_rows(host);
     menu_audio_sound_destroy(host->menu_sound);
     free(host->replay_decoder);

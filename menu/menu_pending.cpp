@@ -22,11 +22,6 @@ void menu_bind_favorites(MenuHost *host) {}
 void menu_add_mod_cars(MenuHost *host) {}
 
 /* playlists, slideshow, jukebox pages, music */
-void menu_load_slide_playlist(MenuHost *host) {}
-void menu_load_bgm_playlist(MenuHost *host) {}
-void menu_store_slide_playlist(MenuHost *host) {}
-void menu_store_bgm_playlist(MenuHost *host) {}
-void menu_leave_slide_project(MenuHost *host) {}
 void menu_mark_music_interrupted(void) {}
 
 /* Photo Outing: no course chosen */
