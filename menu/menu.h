@@ -461,6 +461,36 @@ int menu_is_pcm_stream_paused(MenuHost *host);
 void menu_set_pcm_stream_playing(MenuHost *host, int playing);
 
 /* ------------------------------------------------------------------ */
+/* Menu music: one program-wide record, made at start-up (its slot 0 is
+ * "map" at volume 120, prepared at once) and given to the menus with
+ * menu_set_menu_music; main thread unless said otherwise.             */
+
+typedef struct MenuMusic MenuMusic;
+
+/* tempo 0.5..1.5; the PCM stream player may be null */
+MenuMusic *menu_music_create(const char *image_path, double tempo, MusicPlayer *pcm_player);
+/* Stops the output and the preparation threads, frees the slots. */
+void menu_music_destroy(MenuMusic *music);
+void menu_set_menu_music(MenuMusic *music);
+MenuMusic *menu_get_menu_music(void);
+/* What the main loop sets: the host whose requests are followed (each
+ * frame), music output allowed (once) and enabled (each frame). */
+void menu_music_set_owner(MenuHost *host);
+void menu_music_set_output_allowed(int allowed);
+void menu_music_set_enabled(int enabled);
+/* 1 once slot 0's first sequence can play (or never will). */
+int menu_music_ready(void);
+/* The host's music-request and music-volume hooks. */
+void menu_prepare_page_music(MenuHost *host);
+void menu_fade_music_hook(float seconds);
+/* Once per frame: what plays; the wait hook's audio step also serves
+ * the PCM stream request. */
+void menu_update_music(MenuHost *host);
+void menu_update_audio(MenuHost *host);
+/* The music source of a slot; runs on the audio feeder thread. */
+void menu_music_mix(int16_t *out, int32_t frames, void *slot);
+
+/* ------------------------------------------------------------------ */
 /* Playlists and the custom music library (main thread; the jukebox of
  * the audio subsystem calls these from the main loop)                  */
 

@@ -349,6 +349,8 @@ MenuHost *menu_open_project_by_index(DiscVolume *disc, int32_t index)
 static void menu_install_front_hooks(MenuHost *host)
 {
     menu_set_wait_hook(host, menu_wait, nullptr);
+    menu_set_music_request_hook(host, menu_prepare_page_music, nullptr);
+    menu_set_music_volume_hook(host, menu_fade_music_hook);
     menu_set_dialog_hook(host, menu_show_dialog);
     menu_set_progress_hook(host, menu_progress_dialog);
     menu_set_event_loop_hook(host, menu_event_loop_step, nullptr);

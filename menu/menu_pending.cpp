@@ -22,7 +22,6 @@ void menu_bind_favorites(MenuHost *host) {}
 void menu_add_mod_cars(MenuHost *host) {}
 
 /* playlists, slideshow, jukebox pages, music */
-void menu_mark_music_interrupted(void) {}
 
 /* Photo Outing: no course chosen */
 int menu_get_photo_course(MenuHost *host, char course[32], char car[32])
@@ -96,7 +95,6 @@ int menu_car_face_model(MenuHost *host, UiWidget *widget, AdhocValue *out)
 void menu_car_face_write(MenuHost *host, UiWidget *widget, const char *name, const AdhocValue *value) {}
 
 /* menu music and movies */
-void menu_update_audio(MenuHost *host) {}
 
 int menu_draw_background_movie(void *movie_state, const char *name, float x, float y, float w, float h, float alpha,
                                int32_t interlace, int32_t repeat, int32_t audio_track)
