@@ -180,7 +180,7 @@ class MenuMusicTest : public MenuTest {
 
 TEST_F(MenuMusicTest, MusicStartsOnceItsFirstBlocksExist)
 {
-    fake.counts["title"] = 2;
+    fake.counts["title"] = 1;
     fake.blocks_allowed = 1;
     start_music();
     testing::internal::CaptureStdout();
@@ -188,8 +188,9 @@ TEST_F(MenuMusicTest, MusicStartsOnceItsFirstBlocksExist)
     settle();
     EXPECT_TRUE(fake.plays.empty()); /* 4,096 frames are not enough */
     fake.blocks_allowed = 2;
-    ASSERT_TRUE(run_until_playing(1));
+    bool playing = run_until_playing(1);
     std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(playing);
     EXPECT_NE(out.find("music: title sequence=0, 48000 Hz, tempo 1.000\n"), std::string::npos) << out;
     EXPECT_EQ(fake.rewinds.load(), 1);
 
@@ -206,12 +207,13 @@ TEST_F(MenuMusicTest, AMusicThatPlayedBeforeMovesOnToItsNextSequence)
     start_music();
     testing::internal::CaptureStdout();
     menu_set_page_music(host, "title");
-    ASSERT_TRUE(run_until_playing(1));
+    bool playing = run_until_playing(1);
     menu_set_page_music(host, "garage");
-    ASSERT_TRUE(run_until_playing(2));
+    playing = playing && run_until_playing(2);
     menu_set_page_music(host, "title");
-    ASSERT_TRUE(run_until_playing(3));
+    playing = playing && run_until_playing(3);
     std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(playing);
     EXPECT_NE(out.find("music: title sequence=0"), std::string::npos) << out;
     EXPECT_NE(out.find("music: stopped\nmusic: garage sequence=0"), std::string::npos) << out;
     EXPECT_NE(out.find("music: title sequence=1"), std::string::npos) << out;
