@@ -491,6 +491,37 @@ void menu_update_audio(MenuHost *host);
 void menu_music_mix(int16_t *out, int32_t frames, void *slot);
 
 /* ------------------------------------------------------------------ */
+/* Menu movies: one program-wide record on the disc's second layer     */
+
+typedef struct MenuMovieState MenuMovieState;
+typedef struct MenuMovieStatus {
+    int32_t drawn, visible, poster_only, load_failed;
+    uint32_t request_generation, loaded_generation, shown_generation;
+} MenuMovieStatus;
+
+/* The record on `layer1` (kept by the caller; may be null: no movies
+ * load), its mutex and condition; start runs the "movie loader" thread
+ * (1 when it runs); destroy sets the quit flag, signals, joins and closes
+ * every player. */
+MenuMovieState *menu_movies_create(DiscVolume *layer1);
+int menu_movies_start(MenuMovieState *state);
+void menu_movies_destroy(MenuMovieState *state);
+/* The record the menus' background-movie pass draws with (null: none). */
+void menu_set_movie_state(MenuMovieState *state);
+MenuMovieState *menu_movie_state(void);
+/* Decided on the first call: KIVO_NO_MOVIES or "<user root>no-movies". */
+int menu_movies_disabled(void);
+/* Around each frame: the drawn and visible flags cleared before; after,
+ * without a face drawn, the movie sound is off and the request cleared. */
+void menu_movies_begin_frame(MenuMovieState *state);
+void menu_movies_end_frame(MenuMovieState *state);
+void menu_movies_status(MenuMovieState *state, MenuMovieStatus *out);
+/* The MovieFace hook (ui_set_movie_hook, user: the record); 1 when a
+ * frame or the poster of a request not yet shown was drawn. */
+int menu_draw_movie_face(void *state, const char *name, float x, float y, float w, float h, float alpha,
+                         int32_t interlace, int32_t repeat, int32_t audio_track);
+
+/* ------------------------------------------------------------------ */
 /* Playlists and the custom music library (main thread; the jukebox of
  * the audio subsystem calls these from the main loop)                  */
 

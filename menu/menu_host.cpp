@@ -351,6 +351,8 @@ static void menu_install_front_hooks(MenuHost *host)
     menu_set_wait_hook(host, menu_wait, nullptr);
     menu_set_music_request_hook(host, menu_prepare_page_music, nullptr);
     menu_set_music_volume_hook(host, menu_fade_music_hook);
+    if (menu_movie_state())
+        ui_set_movie_hook(host->ui, menu_draw_movie_face, menu_movie_state());
     menu_set_dialog_hook(host, menu_show_dialog);
     menu_set_progress_hook(host, menu_progress_dialog);
     menu_set_event_loop_hook(host, menu_event_loop_step, nullptr);

@@ -738,6 +738,8 @@ int32_t menu_native_disc_music(AdhocContext *ctx, AdhocObject *self, void *data,
                                AdhocValue *out);
 /* the race record's owner forgets a closing host */
 void menu_forget_playlist_host(MenuHost *host);
+/* the movie switch decided again on its next call (tests) */
+void menu_movies_reset_switch(void);
 /* the host that last loaded the race record, or null */
 MenuHost *menu_playlist_owner(void);
 int menu_game_set_option_blob(const char *key, const void *bytes, size_t size);

@@ -94,13 +94,6 @@ int menu_car_face_model(MenuHost *host, UiWidget *widget, AdhocValue *out)
 
 void menu_car_face_write(MenuHost *host, UiWidget *widget, const char *name, const AdhocValue *value) {}
 
-/* menu music and movies */
-
-int menu_draw_background_movie(void *movie_state, const char *name, float x, float y, float w, float h, float alpha,
-                               int32_t interlace, int32_t repeat, int32_t audio_track)
-{
-    return 0;
-}
 
 /* host queries */
 const char *menu_get_current_car(MenuHost *host)
