@@ -738,6 +738,9 @@ int32_t menu_native_disc_music(AdhocContext *ctx, AdhocObject *self, void *data,
                                AdhocValue *out);
 /* the race record's owner forgets a closing host */
 void menu_forget_playlist_host(MenuHost *host);
+/* the jukebox page's icon maker and button images */
+int menu_make_list_icon(MenuHost *host, int32_t page, const char *source, const char *name);
+void menu_set_button_images(UiWidget *widget, const char *image, const char *over);
 /* the movie switch decided again on its next call (tests) */
 void menu_movies_reset_switch(void);
 /* the host that last loaded the race record, or null */

@@ -21,8 +21,6 @@ int32_t menu_native_nil(AdhocContext *ctx, AdhocObject *self, void *data, int32_
 void menu_bind_favorites(MenuHost *host) {}
 void menu_add_mod_cars(MenuHost *host) {}
 
-/* playlists, slideshow, jukebox pages, music */
-
 /* Photo Outing: no course chosen */
 int menu_get_photo_course(MenuHost *host, char course[32], char car[32])
 {
@@ -52,8 +50,6 @@ int menu_show_entitled_presents(MenuHost *host)
 }
 void menu_slideshow_tick(MenuHost *host) {}
 void menu_forget_slideshow_host(MenuHost *host) {}
-void menu_setup_jukebox_page(MenuHost *host, UiWidget *root) {}
-void menu_fill_jukebox_lists(MenuHost *host, UiWidget *root) {}
 
 /* data logger, actors */
 void menu_logger_tick(MenuHost *host) {}
