@@ -7,6 +7,7 @@
 #include "menu_test_support.h"
 
 #include "tools/fixture/fixture_ipua.h"
+#include "tools/fixture/fixture_iso.h"
 #include "tools/fixture/fixture_volume.h"
 
 #include <atomic>
@@ -159,6 +160,33 @@ TEST_F(MenuMovieTest, TheLoaderOpensTheWholeFileAndTheFaceSwapsItIn)
     }
     EXPECT_EQ(log.closed.load(), 1);
     EXPECT_EQ(status().visible, 1);
+}
+
+TEST_F(MenuMovieTest, AProgramStreamFromTheSecondLayer)
+{
+    std::string pss = dir.file("intro.pss");
+    if (fixture_run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -t 0.2 -c:v mpeg2video "
+                    "-f vob \"" + pss + "\"") != 0)
+        GTEST_SKIP() << "ffmpeg cannot write MPEG-PS here";
+    std::vector<uint8_t> movie = fixture_read_file(pss);
+    ASSERT_GE(movie.size(), 4u);
+    FixtureVolume l1;
+    l1.add_path("/mpeg/main/intro.pss", movie, false);
+    l1.pad_to = 0;
+    FixtureVolume l0;
+    l0.add_path("/projects/none.txt", {1}, false);
+    std::vector<uint8_t> image = fixture_iso_dual_layer({{"VX8.VOL;1", l0.build()}}, {{"VX8L1.VOL;1", l1.build()}});
+    image.resize(image.size() + 1024 * 1024); /* the layer-1 scan reads whole MiB chunks */
+    disc = disc_open_volume_layer1(dir.write("dual.iso", image).c_str(), nullptr);
+    ASSERT_NE(disc, nullptr);
+    state = menu_movies_create(disc);
+    ASSERT_EQ(menu_movies_start(state), 1);
+    ASSERT_TRUE(draw_until_answered("intro"));
+    std::lock_guard<std::mutex> guard(log.lock);
+    ASSERT_EQ(log.opened.size(), 1u);
+    EXPECT_EQ(log.opened[0], movie);
+    EXPECT_EQ(std::vector<uint8_t>(log.opened[0].begin(), log.opened[0].begin() + 4),
+              (std::vector<uint8_t>{0x00, 0x00, 0x01, 0xBA}));
 }
 
 TEST_F(MenuMovieTest, ChangingOnlyRepeatRaisesTheGeneration)
