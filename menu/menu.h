@@ -521,6 +521,13 @@ void menu_movies_status(MenuMovieState *state, MenuMovieStatus *out);
 int menu_draw_movie_face(void *state, const char *name, float x, float y, float w, float h, float alpha,
                          int32_t interlace, int32_t repeat, int32_t audio_track);
 
+/* Start-up and shutdown of both: the music (slot 0 "map" prepared at
+ * once) and the movies on the second-layer volume (kept by the caller,
+ * closed after the stop) with their loader running; the stop quits and
+ * joins every thread. */
+void menu_start_menu_audio(const char *image_path, double tempo, MusicPlayer *pcm_player, DiscVolume *layer1);
+void menu_stop_menu_audio(void);
+
 /* ------------------------------------------------------------------ */
 /* Playlists and the custom music library (main thread; the jukebox of
  * the audio subsystem calls these from the main loop)                  */

@@ -381,3 +381,27 @@ int menu_draw_background_movie(void *movie_state, const char *name, float x, flo
     s->muted = muted;
     return r;
 }
+
+/* ------------------------------------------------------------------ */
+/* Start-up's one call for both records                                 */
+
+static MenuMusic *g_started_music;
+static MenuMovieState *g_started_movies;
+
+void menu_start_menu_audio(const char *image_path, double tempo, MusicPlayer *pcm_player, DiscVolume *layer1)
+{
+    menu_stop_menu_audio();
+    g_started_music = menu_music_create(image_path, tempo, pcm_player);
+    menu_set_menu_music(g_started_music);
+    g_started_movies = menu_movies_create(layer1);
+    menu_movies_start(g_started_movies);
+    menu_set_movie_state(g_started_movies);
+}
+
+void menu_stop_menu_audio(void)
+{
+    menu_movies_destroy(g_started_movies);
+    g_started_movies = nullptr;
+    menu_music_destroy(g_started_music);
+    g_started_music = nullptr;
+}

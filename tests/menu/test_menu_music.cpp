@@ -335,3 +335,30 @@ TEST_F(MenuMusicTest, WithoutSequencesSlotsAreReadyAndSilent)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MenuAudioStartUp, StartAndStopBothRecords)
+{
+    Fake fake;
+    g_fake = &fake;
+    fake.counts["map"] = 2;
+    MenuAudioHooks hooks = fake_hooks();
+    menu_set_audio_hooks(&hooks);
+    FixtureTempDir dir;
+    FixtureVolume volume;
+    volume.add_path("/music/us/map.sqt", {1, 2, 3}, false);
+    std::string path = dir.write("VX8.VOL", volume.build());
+    menu_start_menu_audio(path.c_str(), 1.25, nullptr, nullptr);
+    EXPECT_NE(menu_get_menu_music(), nullptr);
+    EXPECT_NE(menu_movie_state(), nullptr);
+    for (int i = 0; i < 2000 && !menu_music_ready(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(menu_music_ready());
+    menu_stop_menu_audio();
+    EXPECT_EQ(menu_get_menu_music(), nullptr);
+    EXPECT_EQ(menu_movie_state(), nullptr);
+    menu_set_audio_hooks(nullptr);
+}
+
+} // namespace
