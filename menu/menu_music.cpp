@@ -454,7 +454,7 @@ void menu_update_music(MenuHost *host)
     if (!target)
         return;
     int ready = SDL_AtomicGet(&target->ready);
-    if (target->list && ready && !music->started) {
+    if (ready && target->list && !music->started) {
         int32_t idx = SDL_AtomicGet(&target->atomic_index);
         slot_set_current(target, SDL_AtomicGet(&target->ready_flags[idx]) ? target->players[idx] : nullptr);
     }

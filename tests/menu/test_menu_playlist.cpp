@@ -286,6 +286,38 @@ TEST_F(MenuPlaylistTest, TheLibraryReplacesTheListsAndIsReadBack)
     EXPECT_EQ(menu_set_default_library(host, nullptr, 2), 0);
 }
 
+TEST_F(MenuPlaylistTest, TheDiscMusicListSkipsUnreadableTracks)
+{
+    MenuAudioHooks audio = *menu_audio_hooks();
+    audio.music_count_tracks = [](void *, DiscVolume *, const char *playlist) {
+        return strcmp(playlist, "racing") == 0 ? 3 : 0;
+    };
+    audio.music_get_track_info = [](void *, DiscVolume *, int32_t track, char texts[3][128]) {
+        if (track == 1)
+            return 0;
+        snprintf(texts[0], 128, "bgm%d", track);
+        snprintf(texts[1], 128, "Title %d", track);
+        snprintf(texts[2], 128, "Artist");
+        return 1;
+    };
+    menu_set_audio_hooks(&audio);
+    open_slide();
+    AdhocValue list;
+    ASSERT_EQ(call(menu_game_object(host), "getAllMusicList", {}, &list), 0);
+    AdhocObject *tracks = adhoc_as_object(&list, ADHOC_KIND_ARRAY);
+    ASSERT_NE(tracks, nullptr);
+    ASSERT_EQ(adhoc_array_length(tracks), 2);
+    AdhocValue second;
+    adhoc_array_get(&second, tracks, 1);
+    AdhocObject *track = adhoc_as_object(&second, ADHOC_KIND_ARRAY);
+    ASSERT_NE(track, nullptr);
+    AdhocValue v;
+    adhoc_array_get(&v, track, 1);
+    EXPECT_EQ(as_text(v), "Title 2");
+    adhoc_array_get(&v, track, 3);
+    EXPECT_EQ(adhoc_to_double(&v), 2);
+}
+
 TEST_F(MenuPlaylistTest, JukeboxTrackLists)
 {
     open_slide();
