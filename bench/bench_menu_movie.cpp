@@ -6,6 +6,8 @@
  */
 #include "bench/bench_ratio.h"
 #include "menu/menu_testing.h"
+#include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_volume.h"
 
 #include <atomic>
 #include <chrono>
@@ -28,20 +30,26 @@ MenuAudioHooks bench_hooks()
     return h;
 }
 
-/* A movie state whose loader opens every request without reading the
- * disc: the open is the fake one. */
+/* A movie state on a small volume holding the movie; the open is the
+ * fake one. */
 struct MovieBench {
+    FixtureTempDir dir;
+    DiscVolume *disc = nullptr;
     MenuMovieState *state = nullptr;
     MovieBench()
     {
         MenuAudioHooks hooks = bench_hooks();
         menu_set_audio_hooks(&hooks);
-        state = menu_movies_create(nullptr);
+        FixtureVolume volume;
+        volume.add_path("/mpeg/main/intro.pss", std::vector<uint8_t>(4096, 0xBA), false);
+        disc = disc_open_volume(dir.write("VX8.VOL", volume.build()).c_str(), nullptr);
+        state = menu_movies_create(disc);
         menu_movies_start(state);
     }
     ~MovieBench()
     {
         menu_movies_destroy(state);
+        disc_close_volume(disc);
         menu_set_audio_hooks(nullptr);
     }
     int draw(int32_t repeat) { return menu_draw_movie_face(state, "intro", 0, 0, 640, 448, 1.0f, 0, repeat, 0); }
@@ -80,8 +88,8 @@ void BM_MovieFaceBusyLoader(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_MovieFaceIdleLoader)->MinTime(0.5);
-BENCHMARK(BM_MovieFaceBusyLoader)->MinTime(0.5);
+BENCHMARK(BM_MovieFaceIdleLoader);
+BENCHMARK(BM_MovieFaceBusyLoader);
 
 } // namespace
 
