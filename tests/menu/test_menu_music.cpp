@@ -35,6 +35,7 @@ struct Fake {
     int pcm_requests = 0, pcm_context = -1, pcm_output = -1;
     std::string pcm_name;
     int32_t custom_frames = 0;
+    bool render_fails = false; /* whole renders fail after their second block */
     std::atomic<int> rewinds{0};
 };
 
@@ -71,6 +72,8 @@ MenuAudioHooks fake_hooks()
     };
     h.music_seq_render_tempo = [](void *, SequencePlayer *p, double, MenuSeqProgressFn progress, void *user) {
         while (fake_render_block((FakeSeq *)p, progress, user)) {
+            if (g_fake->render_fails && ((FakeSeq *)p)->rendered >= 2 * BLOCK)
+                return 0;
         }
         return 1;
     };
@@ -319,6 +322,21 @@ TEST_F(MenuMusicTest, AnAuthoredFadeStopsTheMusicOnceItEnds)
     EXPECT_NE(out.find("music: stopped after authored fade\n"), std::string::npos) << out;
     ASSERT_EQ(fake.plays.size(), 2u);
     EXPECT_EQ(fake.plays[1], nullptr);
+}
+
+/* A render that fails once the music could start leaves the rendered
+ * part playing: the feeder may already be mixing that player. */
+TEST_F(MenuMusicTest, ARenderFailingAfterTheStartKeepsItsPlayer)
+{
+    fake.counts["title"] = 1;
+    fake.render_fails = true;
+    start_music();
+    menu_set_page_music(host, "title");
+    ASSERT_TRUE(run_until_playing(1));
+    settle();
+    int16_t out[8];
+    fake.source(out, 4, fake.plays.back());
+    EXPECT_EQ(out[0], 1000);
 }
 
 TEST_F(MenuMusicTest, WithoutSequencesSlotsAreReadyAndSilent)
