@@ -269,7 +269,7 @@ void sim_race_update_pair_timers(uint32_t pair_block);
 
 /* The game's random generator word, shared by every car; the race session
  * seeds it. One step: the word advanced and the value drawn from it; the
- * bits of a float in [0.25, 1) (0 for a value of 0) from a drawn value. */
+ * bits of a float in [0, 1) from a drawn value (0 for 0). */
 #define SIM_CAR_RANDOM_STATE 0x874D50u
 uint32_t sim_random_next(void);
 uint32_t sim_random_unit_bits(uint32_t n);
