@@ -495,3 +495,36 @@ TEST(CarPaintList, ColoursByNumber)
 }
 
 } // namespace
+
+namespace {
+
+/* The plausible test car's code builds a slot from which the parameter
+ * build makes the same block as from the hand-written slot: the harness
+ * builds its cars that way. */
+TEST(CarSetup, PlausibleCarFromItsCode)
+{
+    GuestWorld w;
+    fixture_car_game_tables();
+    FixtureCarRows rows;
+    const uint32_t written = 0x1D60000, built = 0x1D61000, pa = 0x1D62000, pb = 0x1D63000;
+    fixture_car_plausible(rows, 1, written);
+    Databases dbs(rows);
+    for (const auto &[name, ops] : dbs.all()) {
+        for (int nf = 0; nf < 2; nf++) {
+            guest_fill(built, 0, GUEST_CAR_SETUP_SIZE);
+            ASSERT_EQ((nf ? sim_car_apply_setup_nf : sim_car_apply_setup)(built, fixture_car_code(written), ops, kWork), 1)
+                << name;
+            for (uint32_t at = 32; at <= 264; at += 8)
+                EXPECT_EQ(guest_read_u64(built + at), guest_read_u64(written + at)) << name << " +" << at;
+            EXPECT_EQ(guest_read_u64(built + 16), guest_read_u64(written + 16)) << name;
+            sim_car_prepare_params(pa, written, 0, ops);
+            sim_car_prepare_params(pb, built, 0, ops);
+            std::vector<uint8_t> a(GUEST_CAR_PARAMS_SIZE), b(GUEST_CAR_PARAMS_SIZE);
+            guest_copy_out(a.data(), pa, GUEST_CAR_PARAMS_SIZE);
+            guest_copy_out(b.data(), pb, GUEST_CAR_PARAMS_SIZE);
+            EXPECT_EQ(a, b) << name;
+        }
+    }
+}
+
+} // namespace
