@@ -1,5 +1,6 @@
 /* fuzz_sim_car_slot.cpp: the setup slot builder, the surface tyres and the
- * paint list over hostile rows and a hostile parts file. Aborts when one
+ * paint list over hostile rows (in the fixtures' fake spec database, a
+ * kind's rows as wide as its first) and a hostile parts file of the car. Aborts when one
  * of them writes outside the slot and the builder's work area, or lists
  * more than 32 colours.
  *
@@ -11,6 +12,7 @@
  * table kind and an id 0 ... 7 (or -1 when its last byte has the top bit
  * set), so that inputs find their rows. */
 #include "sim/car/car.h"
+#include "tools/fixture/fixture_guest_world.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -22,45 +24,6 @@
 namespace {
 
 const uint32_t kSlot = 0x1E11000, kWork = 0x1E12000, kGuard = 0x800;
-
-struct Row {
-    uint32_t kind, id;
-    std::vector<uint8_t> bytes;
-};
-std::vector<Row> rows;
-std::vector<uint8_t> parts_file;
-
-int32_t read_row(SpecDb *, uint32_t kind, uint32_t id, uint32_t n, void *out, uint32_t capacity)
-{
-    if (kind >= DB_SPEC_KIND_COUNT)
-        return 0;
-    uint32_t seen = 0;
-    for (const Row &r : rows) {
-        if (r.kind != kind || r.id != id || seen++ != n)
-            continue;
-        if (!out)
-            return 1;
-        if (capacity < r.bytes.size())
-            return 0;
-        if (!r.bytes.empty())
-            memcpy(out, r.bytes.data(), r.bytes.size());
-        return (int32_t)r.bytes.size();
-    }
-    return 0;
-}
-
-void *read_car_file(SpecDb *, SpecCode code, uint64_t *size)
-{
-    if ((code >> 32) != SPEC_GENERIC_CAR)
-        return nullptr;
-    void *copy = malloc(parts_file.empty() ? 1 : parts_file.size());
-    if (copy && !parts_file.empty())
-        memcpy(copy, parts_file.data(), parts_file.size());
-    *size = parts_file.size();
-    return copy;
-}
-
-const SpecDbOps ops = {read_row, nullptr, nullptr, read_car_file};
 
 bool holds_codes(uint32_t kind)
 {
@@ -104,20 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         at += 2;
     }
     file = size - at < file ? size - at : file;
-    parts_file.assign(data + at, data + at + file);
+    FakeSpecDb db;
+    db.add_car_file(((uint64_t)SPEC_GENERIC_CAR << 32) | (uint32_t)(flags >> 5),
+                    std::vector<uint8_t>(data + at, data + at + file));
     at += file;
-    rows.clear();
     while (at + 3 <= size) {
-        Row r = {data[at] % DB_SPEC_KIND_COUNT, data[at + 1] & 7u, {}};
+        uint32_t kind = data[at] % DB_SPEC_KIND_COUNT, id = data[at + 1] & 7u;
         size_t width = data[at + 2];
         at += 3;
         size_t n = size - at < width ? size - at : width;
-        r.bytes.assign(data + at, data + at + n);
+        std::vector<uint8_t> bytes(data + at, data + at + n);
         at += n;
-        if (holds_codes(r.kind))
-            code_positions(r.bytes);
-        rows.push_back(r);
+        if (holds_codes(kind))
+            code_positions(bytes);
+        db.add_row(kind, id, bytes);
     }
+    const SpecDbOps &ops = *db.ops();
 
     guard(kSlot - kGuard, kGuard);
     guard(kSlot + GUEST_CAR_SETUP_SIZE, kWork - kSlot - GUEST_CAR_SETUP_SIZE);

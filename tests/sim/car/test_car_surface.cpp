@@ -82,6 +82,7 @@ TEST(CarSurface, FactorsByKindAndClass)
     } cases[] = {
         {"class 0: curve sets 1, 2, 3 with their offsets", 0, 5.5f, 1.25f, 0.625f},
         {"kind 8: no dirt", 8, 5.5f, 1.25f, 0.0f},
+        {"kind 255: class 0 like any kind outside 2 ... 22", 255, 5.5f, 1.25f, 0.625f},
         {"kind 5, class 1: A is 0 without the offset, dirt capped at 1", 5, 0.0f, 1.0f, 1.0f},
         {"kind 12: its own class 2 for A and B, class 1 for C", 12, 2.5f, 3.0f, 1.0f},
     };
