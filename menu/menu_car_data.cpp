@@ -157,26 +157,32 @@ int32_t menu_native_car_catalog(AdhocContext *ctx, AdhocObject *self, void *data
 /* ------------------------------------------------------------------ */
 /* Which cars may be bought                                             */
 
-AdhocContext *menu_run_car_list(MenuHost *host, int *missing)
+int menu_run_car_list(MenuHost *host, MenuCarList *out)
 {
-    *missing = 1;
+    *out = MenuCarList{};
     uint64_t size = 0;
     void *bytes = host ? disc_read_file(host->disc, "/projects/boot/US_carlist.adc", &size) : nullptr;
     char message[128];
     AdhocCodeUnit *unit = bytes ? adhoc_load_script(bytes, size_t(size), message, sizeof message) : nullptr;
     free(bytes);
     if (!unit)
-        return nullptr;
-    *missing = 0;
-    AdhocContext *list = adhoc_create();
-    /* the list's own machine reports into the host's error sink */
-    int ran = list && adhoc_run_script(list, unit) >= 0;
-    adhoc_free_script(unit);
-    if (!ran) {
-        adhoc_destroy(list);
-        return nullptr;
+        return -1;
+    out->vm = adhoc_create();
+    if (!out->vm) {
+        adhoc_free_script(unit);
+        return 0;
     }
-    return list;
+    /* the machine owns the unit from here on */
+    if (adhoc_run_script(out->vm, unit) >= 0)
+        return 1;
+    menu_close_car_list(out);
+    return 0;
+}
+
+void menu_close_car_list(MenuCarList *list)
+{
+    adhoc_destroy(list->vm);
+    list->vm = nullptr;
 }
 
 /* A member array of the car list's `InitData`, or null. */
@@ -207,11 +213,10 @@ static void cars_append_key(AdhocContext *ctx, AdhocObject *array, SpecCode key)
 static int cars_build_list(MenuHost *host, AdhocObject *available)
 {
     AdhocContext *ctx = host->vm;
-    int missing = 0;
-    AdhocContext *list = menu_run_car_list(host, &missing);
-    if (missing)
+    MenuCarList list;
+    if (menu_run_car_list(host, &list) < 0)
         return adhoc_error(ctx, "initial Arcade car list unavailable"), 0;
-    AdhocObject *labels = menu_car_list_array(list, "car_carlist");
+    AdhocObject *labels = menu_car_list_array(list.vm, "car_carlist");
     AdhocObject *cars = adhoc_new_array(ctx);
     AdhocValue keep;
     adhoc_make_object_value(&keep, cars);
@@ -226,7 +231,7 @@ static int cars_build_list(MenuHost *host, AdhocObject *available)
         if (ok)
             cars_append_key(ctx, cars, key);
     }
-    adhoc_destroy(list);
+    menu_close_car_list(&list);
     if (ok) {
         adhoc_set_member(ctx, available, "cars", &keep);
         char *mods[CARS_MOD_MAX] = {};

@@ -207,7 +207,7 @@ static int32_t figure_native_summary(AdhocContext *ctx, AdhocObject *self, void 
     adhoc_make_int(&args[0], 2005);
     adhoc_make_int(&args[1], 4);
     adhoc_make_int(&args[2], 2);
-    if (!host || !calendar || adhoc_call_method(ctx, calendar, "dateToDay", 3, args, &epoch) < 0 ||
+    if (!host || !calendar || adhoc_call_method(ctx, calendar, "dateToDay", 3, args, &epoch) != 1 ||
         !adhoc_is_number(&epoch))
         return adhoc_error(ctx, "garage acquisition epoch unavailable");
     adhoc_make_int(out, int64_t(adhoc_to_double(&epoch)) + day);
@@ -228,7 +228,7 @@ static int32_t figure_native_aspiration(AdhocContext *ctx, AdhocObject *self, vo
     if (turbo != SPEC_CODE_NONE) {
         AdhocValue key, row, item;
         adhoc_make_int(&key, int64_t(turbo));
-        if (adhoc_call_method(ctx, self, "_getSettingPartRow", 1, &key, &row) < 0)
+        if (adhoc_call_method(ctx, self, "_getSettingPartRow", 1, &key, &row) != 1)
             return -1;
         AdhocObject *array = adhoc_as_object(&row, ADHOC_KIND_ARRAY);
         if (array && adhoc_array_length(array) > FIGURE_TURBO_FLAG) {
@@ -256,7 +256,7 @@ static int32_t figure_native_aspiration(AdhocContext *ctx, AdhocObject *self, vo
     }
     AdhocValue kind, fitted;
     adhoc_make_int(&kind, FIGURE_SUPERCHARGER_KIND);
-    if (adhoc_call_method(ctx, self, "getEquipedParts", 1, &kind, &fitted) < 0)
+    if (adhoc_call_method(ctx, self, "getEquipedParts", 1, &kind, &fitted) != 1)
         return -1;
     adhoc_make_int(out, fitted.tag == ADHOC_INT && fitted.payload.i == 1 ? 2 : 0);
     return 0;

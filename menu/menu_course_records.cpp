@@ -325,12 +325,12 @@ int menu_course_availability(MenuHost *host, AdhocObject *holder, uint64_t out[1
         }
         return 1;
     }
-    int missing = 0;
-    AdhocContext *list = menu_run_car_list(host, &missing);
-    AdhocObject *labels = menu_car_list_array(list, "course_carlist");
+    MenuCarList list;
+    menu_run_car_list(host, &list);
+    AdhocObject *labels = menu_car_list_array(list.vm, "course_carlist");
     AdhocObject *data = record_own_object(ctx, host->project_module, "CourseData", ADHOC_KIND_OBJECT);
     if (!labels || !data) {
-        adhoc_destroy(list);
+        menu_close_car_list(&list);
         return 0;
     }
     for (int32_t i = 0; i < adhoc_array_length(labels); i++) {
@@ -348,7 +348,7 @@ int menu_course_availability(MenuHost *host, AdhocObject *holder, uint64_t out[1
             record_insert_label(host, out, name);
         }
     }
-    adhoc_destroy(list);
+    menu_close_car_list(&list);
     menu_store_course_availability(ctx, holder, out);
     record_mark_need_save(host);
     return 1;

@@ -579,9 +579,14 @@ float menu_power_unit_factor(int32_t index);
 const char *menu_velocity_unit(MenuHost *host);
 /* The figure natives of a car object. */
 void menu_bind_car_figures(AdhocContext *ctx, AdhocObject *car);
-/* The game's initial car list run in a machine of its own (destroyed by
- * the caller), or null; `missing` tells a missing or unreadable file. */
-AdhocContext *menu_run_car_list(MenuHost *host, int *missing);
+/* The game's initial car list run in a machine of its own: 1 when it ran,
+ * 0 when it failed, -1 when the file is missing or not a compiled script.
+ * Closed by the caller (nothing to close unless 1). */
+typedef struct MenuCarList {
+    AdhocContext *vm;
+} MenuCarList;
+int menu_run_car_list(MenuHost *host, MenuCarList *out);
+void menu_close_car_list(MenuCarList *list);
 AdhocObject *menu_car_list_array(AdhocContext *list, const char *name);
 int32_t menu_native_car_colors(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                                AdhocValue *out);

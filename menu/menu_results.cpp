@@ -298,7 +298,7 @@ int menu_has_race_licence(MenuHost *host, const char *race_label)
                               ? adhoc_as_object(&v, ADHOC_KIND_OBJECT)
                               : nullptr;
     adhoc_make_string(&prefix, ctx, prefixes[licence - 1]);
-    return record && adhoc_call_method(ctx, record, "isLicensePassed", 1, &prefix, &passed) >= 0 &&
+    return record && adhoc_call_method(ctx, record, "isLicensePassed", 1, &prefix, &passed) == 1 &&
            adhoc_is_true(&passed);
 }
 
@@ -313,7 +313,7 @@ int menu_show_entitled_presents(MenuHost *host)
     AdhocObject *presents = adhoc_get_own_member(ctx, host->project_module, "PresentRoot", &v)
                                 ? adhoc_as_object(&v, ADHOC_KIND_OBJECT)
                                 : nullptr;
-    if (!presents || adhoc_call_method(ctx, presents, "makeEntitledPresentListByProject", 0, nullptr, &list) < 0)
+    if (!presents || adhoc_call_method(ctx, presents, "makeEntitledPresentListByProject", 0, nullptr, &list) != 1)
         return 0;
     AdhocObject *array = adhoc_as_object(&list, ADHOC_KIND_ARRAY);
     if (!array)
