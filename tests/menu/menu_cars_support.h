@@ -10,6 +10,7 @@
 
 #include "menu_test_support.h"
 
+#include "game/game.h"
 #include "game/profile/profile.h"
 #include "tools/fixture/fixture_adhoc.h"
 #include "tools/fixture/fixture_core.h"
@@ -71,6 +72,7 @@ class MenuCarsTest : public MenuTest {
     {
         MenuTest::SetUp();
         profile_register_menu_hooks();
+        save_open_folder(dir.file("saves").c_str());
         const std::string root = "/specdb/VX8_US2560/";
         volume.add_path(root + "GENERIC_CAR.idi", fixture_vxid({{"car_a", 100}, {"car_b", 101}, {"both", 102}}),
                         false);
@@ -163,6 +165,7 @@ class MenuCarsTest : public MenuTest {
         MenuTest::TearDown();
         core_set_name_tables(nullptr);
         menu_set_game_hooks(nullptr);
+        save_reset();
         fixture_set_env("KIVO_OVERLAY", nullptr);
         mods_reset_overlay_roots();
     }
