@@ -258,14 +258,10 @@ static int cars_member_true(AdhocContext *ctx, AdhocObject *object, const char *
 static int cars_list_has(AdhocContext *ctx, AdhocObject *cars, SpecCode key)
 {
     for (int32_t i = 0; i < adhoc_array_length(cars); i++) {
-        AdhocValue item, code, table;
+        AdhocValue item;
+        uint64_t k = 0;
         adhoc_array_get(&item, cars, i);
-        AdhocObject *car = adhoc_as_object(&item, ADHOC_KIND_OBJECT);
-        if (!car || !adhoc_get_own_member(ctx, car, "code", &code) ||
-            !adhoc_get_own_member(ctx, car, "table", &table))
-            continue;
-        uint64_t k = (uint64_t(uint32_t(menu_value_to_int(&table))) << 32) | uint32_t(menu_value_to_int(&code));
-        if (k == key)
+        if (menu_item_key(ctx, &item, &k) && k == key)
             return 1;
     }
     return 0;

@@ -26,19 +26,11 @@ enum {
     RECORD_PASSCODE = 32,
 };
 
-static const char *const g_course_table_paths[2] = {"/specdb/VX8_US2560/COURSE.dbt",
-                                                    "/specdb/VX8_US2560/COURSE.idi"};
-
 void menu_load_course_tables(MenuHost *host)
 {
-    if (!host || host->course_tables_loaded)
-        return;
-    host->course_tables_loaded = 1;
-    for (int i = 0; i < 2; i++) {
-        uint64_t size = 0;
-        host->course_tables[i] = (uint8_t *)disc_read_file(host->disc, g_course_table_paths[i], &size);
-        host->course_table_sizes[i] = host->course_tables[i] ? size : 0;
-    }
+    static const char *const paths[2] = {"/specdb/VX8_US2560/COURSE.dbt", "/specdb/VX8_US2560/COURSE.idi"};
+    if (host)
+        menu_read_tables(host, paths, 2, host->course_tables, host->course_table_sizes, &host->course_tables_loaded);
 }
 
 static int record_course_id(MenuHost *host, const char *label, uint32_t *id)
@@ -314,14 +306,12 @@ int menu_course_availability(MenuHost *host, AdhocObject *holder, uint64_t out[1
         if (!courses)
             return 0;
         for (int32_t i = 0; i < adhoc_array_length(courses); i++) {
-            AdhocValue item, code, table;
+            AdhocValue item;
+            uint64_t key = 0;
             adhoc_array_get(&item, courses, i);
-            AdhocObject *course = adhoc_as_object(&item, ADHOC_KIND_OBJECT);
-            if (!course || !adhoc_get_own_member(ctx, course, "code", &code) ||
-                !adhoc_get_own_member(ctx, course, "table", &table))
+            if (!menu_item_key(ctx, &item, &key))
                 return 0;
-            menu_game_insert_sorted_code(out, (uint64_t(uint32_t(menu_value_to_int(&table))) << 32) |
-                                                  uint32_t(menu_value_to_int(&code)));
+            menu_game_insert_sorted_code(out, key);
         }
         return 1;
     }

@@ -556,7 +556,14 @@ void menu_load_car_tables(MenuHost *host);
 
 enum { MENU_COURSE_ROWS = 0, MENU_COURSE_INDEX = 1 };
 
+/* Reads table images once per host (the flag is set before the reads, so
+ * a missing file stays missing). */
+void menu_read_tables(MenuHost *host, const char *const *paths, int32_t count, uint8_t **images, uint64_t *sizes,
+                      int32_t *loaded);
 void menu_load_race_tables(MenuHost *host);
+/* The key (`table` << 32) | `code` (low 32 bits each) of a "car" or
+ * "course" list item; 0 when the item is no such object. */
+int menu_item_key(AdhocContext *ctx, const AdhocValue *item, uint64_t *out);
 void menu_load_course_tables(MenuHost *host);
 /* 1 with the label's id in an index file read from the host's volume. */
 int menu_index_file_id(MenuHost *host, const char *path, const char *label, uint32_t *out_id);

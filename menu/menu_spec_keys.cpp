@@ -24,18 +24,39 @@ enum {
     KEYS_NAME_SIZE = 24,
 };
 
-static const char *const g_race_table_paths[2] = {SPECDB_ROOT "RACE.idi", SPECDB_ROOT "RACE.dbt"};
+void menu_read_tables(MenuHost *host, const char *const *paths, int32_t count, uint8_t **images, uint64_t *sizes,
+                      int32_t *loaded)
+{
+    if (!host || *loaded)
+        return;
+    /* one attempt per host: a missing file stays missing */
+    *loaded = 1;
+    for (int32_t i = 0; i < count; i++) {
+        uint64_t size = 0;
+        images[i] = (uint8_t *)disc_read_file(host->disc, paths[i], &size);
+        sizes[i] = images[i] ? size : 0;
+    }
+}
 
 void menu_load_race_tables(MenuHost *host)
 {
-    if (!host || host->race_tables_loaded)
-        return;
-    host->race_tables_loaded = 1;
-    for (int i = 0; i < 2; i++) {
-        uint64_t size = 0;
-        host->race_tables[i] = (uint8_t *)disc_read_file(host->disc, g_race_table_paths[i], &size);
-        host->race_table_sizes[i] = host->race_tables[i] ? size : 0;
-    }
+    static const char *const paths[2] = {SPECDB_ROOT "RACE.idi", SPECDB_ROOT "RACE.dbt"};
+    if (host)
+        menu_read_tables(host, paths, 2, host->race_tables, host->race_table_sizes, &host->race_tables_loaded);
+}
+
+int menu_item_key(AdhocContext *ctx, const AdhocValue *item, uint64_t *out)
+{
+    AdhocObject *object = adhoc_as_object(item, ADHOC_KIND_OBJECT);
+    AdhocValue code, table;
+    if (!object || !adhoc_get_own_member(ctx, object, "code", &code) ||
+        !adhoc_get_own_member(ctx, object, "table", &table))
+        return 0;
+    auto low = [](const AdhocValue *v) {
+        return v->tag == ADHOC_INT || v->tag == ADHOC_LONG ? uint32_t(v->payload.i) : uint32_t(menu_value_to_int(v));
+    };
+    *out = (uint64_t(low(&table)) << 32) | low(&code);
+    return 1;
 }
 
 int menu_index_file_id(MenuHost *host, const char *path, const char *label, uint32_t *out_id)

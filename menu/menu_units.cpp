@@ -26,11 +26,12 @@ const char *menu_velocity_unit(MenuHost *host)
     return menu_get_option_string(host, "unit_velocity", "MPH");
 }
 
-/* The saved table's text, which a host's option string replaces. */
+/* The saved table's text, which a host's option string replaces (the
+ * table is only read when the host has no such string). */
 static const char *unit_option(MenuHost *host, const char *key, const char *fallback)
 {
-    const char *text = menu_get_option_string(nullptr, key, fallback);
-    return host ? menu_get_option_string(host, key, text) : text;
+    const char *text = host ? menu_get_option_string(host, key, nullptr) : nullptr;
+    return text ? text : menu_get_option_string(nullptr, key, fallback);
 }
 
 int32_t menu_power_unit_index(MenuHost *host)
