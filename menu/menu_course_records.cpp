@@ -516,8 +516,7 @@ int32_t menu_native_get_unit(AdhocContext *ctx, AdhocObject *self, void *data, i
 /* ------------------------------------------------------------------ */
 /* MCourseData, course dimensions, race record index                    */
 
-/* GetMaxCarNum (no user data), GetType (0) and GetAttrString (1); the
- * environment passes 2 for GetMaxCarNum. */
+/* GetType (user data 0), GetAttrString (1) and GetMaxCarNum (2) */
 int32_t menu_native_course_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                                 AdhocValue *out)
 {
