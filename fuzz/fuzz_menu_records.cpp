@@ -19,7 +19,6 @@
 
 static FixtureTempDir *g_dir;
 static DiscVolume *g_disc;
-static MenuHost *g_host;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -41,7 +40,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     p.add_to(volume);
     std::string path = g_dir->write("VX8.VOL", volume.build());
     g_disc = disc_open_volume(path.c_str(), nullptr);
-    g_host = g_disc ? menu_open_project_plain(g_disc, "vxmode", nullptr, 0) : nullptr;
     return 0;
 }
 
@@ -57,16 +55,17 @@ static void check_text(AdhocContext *vm, AdhocObject *unit, const char *method, 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!g_host)
+    /* a fresh host a run: units are made only once per career */
+    MenuHost *host = g_disc ? menu_open_project_plain(g_disc, "vxmode", nullptr, 0) : nullptr;
+    if (!host)
         return 0;
-    AdhocContext *vm = menu_get_script_machine(g_host);
-    AdhocObject *holder = menu_member_object(vm, menu_game_object(g_host), "course_record");
+    AdhocContext *vm = menu_get_script_machine(host);
+    AdhocObject *holder = menu_member_object(vm, menu_game_object(host), "course_record");
     if (!holder)
-        return 0;
-    adhoc_remove_member(vm, holder, "ranking");
+        abort();
     menu_game_write_blob(vm, holder, "records_kz7", data, size);
     for (const char *label : {"course_a", "course_b", "course_c"}) {
-        AdhocObject *unit = menu_course_unit(g_host, label);
+        AdhocObject *unit = menu_course_unit(host, label);
         AdhocObject *entries = menu_unit_entries(vm, unit);
         if (!unit || adhoc_array_length(entries) != 10)
             abort();
@@ -95,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     }
-    adhoc_collect_garbage(vm);
+    menu_close(host);
     return 0;
 }
