@@ -290,6 +290,10 @@ int menu_activate_focus(MenuHost *host);
 /* ------------------------------------------------------------------ */
 /* Script objects                                                       */
 
+/* While set, every car with a key counts as available (the catalogue is
+ * shown without the save's unlocks). */
+void menu_set_catalog_preview(MenuHost *host, int flag);
+
 /* `main.game`, or null. */
 AdhocObject *menu_game_object(MenuHost *host);
 /* The widget's one script object (type "widget"), made on first use. */
@@ -563,6 +567,33 @@ int32_t menu_get_music_list(MenuHost *host, int32_t list, int32_t *out, int32_t 
  * the null defaults. The comment of each member gives the answer of a
  * null member.                                                         */
 
+/* A race result as the recorders take it (positions count from 0). */
+typedef struct MenuEventResult {
+    const char *label;
+    int32_t finished;
+    int32_t position;
+    uint32_t time_ms;
+    int32_t driver_kind; /* not read for missions */
+    int32_t score;
+    int32_t prize;
+} MenuEventResult;
+
+typedef struct MenuChampionshipResult {
+    MenuEventResult round; /* the round's race label */
+    const char *championship_label;
+    int32_t final_round;
+    int32_t points[6]; /* championship points of the six cars, the player first */
+    uint16_t grand_prize; /* divided by 100 */
+} MenuChampionshipResult;
+
+/* A licence test's record: the career's record word, the result state
+ * (13: nothing to record) and the time (359999999: none). */
+typedef struct MenuLicenceRecord {
+    uint32_t record_word;
+    uint32_t result_code;
+    uint32_t best_time_ms;
+} MenuLicenceRecord;
+
 typedef struct MenuGameHooks {
     void *user;
     int32_t (*current_slot)(void *user);                                          /* 0: no profile */
@@ -600,6 +631,35 @@ typedef struct MenuGameHooks {
     void (*profile_begin)(void *user, MenuHost *host); /* nothing */
     /* the disc's demonstration replays (up to `maximum` paths) */
     int (*list_demo_replays)(void *user, DiscVolume *disc, char (*names)[64], int maximum); /* 0: none */
+    /* cars: the compact unit (32 bytes), a part of a parts file, the
+     * owned car's current power, torque and mass */
+    int (*read_compact_unit)(void *user, AdhocContext *vm, AdhocObject *car, uint8_t out[32]); /* 0, zeros */
+    uint64_t (*car_part_code)(void *user, const uint8_t *file, size_t size, int32_t kind,
+                              int32_t stage); /* UINT64_MAX: none */
+    int (*evaluate_owned_car)(void *user, AdhocContext *vm, AdhocObject *car, int32_t out[3]); /* 0 */
+    void (*insert_sorted_code)(void *user, uint64_t list[128], uint64_t code); /* nothing */
+    void (*bind_calendar_natives)(void *user, AdhocContext *vm, AdhocObject *cls); /* nothing */
+    void (*mark_dirty)(void *user, AdhocContext *vm, AdhocObject *game);          /* nothing */
+    /* the recorders: 1 done, 0 failed (null: 0, nothing recorded) */
+    int (*store_oil_state)(void *user, AdhocContext *vm, AdhocObject *game, const uint8_t oil[32]);
+    int (*record_event_result)(void *user, AdhocContext *vm, AdhocObject *game, const MenuEventResult *result,
+                               int32_t *best_position, int32_t *prize_out);
+    int (*record_championship_result)(void *user, AdhocContext *vm, AdhocObject *game,
+                                      const MenuChampionshipResult *result, int32_t *credited,
+                                      int32_t *grand_paid);
+    int (*record_mission_result)(void *user, AdhocContext *vm, AdhocObject *game, const MenuEventResult *result,
+                                 int32_t *credited);
+    int (*record_licence_attempt)(void *user, AdhocContext *vm, AdhocObject *game, const char *licence_id,
+                                  MenuLicenceRecord *record, int32_t attempt_state, uint32_t time_ms,
+                                  int32_t date);
+    int (*read_licence_record)(void *user, AdhocContext *vm, AdhocObject *game, const char *licence_id,
+                               MenuLicenceRecord *out);
+    uint32_t (*licence_best_time)(void *user, AdhocContext *vm, AdhocObject *game,
+                                  const char *licence_id); /* 359999999 */
+    int (*store_licence_visit)(void *user, AdhocContext *vm, AdhocObject *game, const char *licence_id);
+    int (*add_career_mileage)(void *user, AdhocContext *vm, AdhocObject *game, int64_t a_uvid, int64_t v_uvid);
+    int (*read_championship_context)(void *user, AdhocContext *vm, AdhocObject *game, uint8_t out[144]);
+    int (*store_championship_context)(void *user, AdhocContext *vm, AdhocObject *game, const uint8_t record[144]);
 } MenuGameHooks;
 
 typedef struct RaceContext RaceContext; /* the race session's context */
@@ -788,6 +848,42 @@ typedef struct MenuFrontendHooks {
     /* which device the player uses now */
     void (*options_menu_input_device)(void *user, MenuHost *host, int input_hints, const InputEvent *event); /* nothing */
 } MenuFrontendHooks;
+
+/* ------------------------------------------------------------------ */
+/* Results: the race session writes a finished race into the career of
+ * the host that shows it. 1 on success, 0 on failure (a null host too);
+ * a successful record synchronises the options. Nothing is rolled back. */
+
+int menu_store_riding_car(MenuHost *host, const uint8_t oil[32]);
+int menu_record_event_result(MenuHost *host, const MenuEventResult *result, int32_t *best_position,
+                             int32_t *prize_out);
+int menu_record_championship_result(MenuHost *host, const MenuChampionshipResult *result, int32_t *credited,
+                                    int32_t *grand_paid);
+int menu_record_mission_result(MenuHost *host, const MenuEventResult *result, int32_t *credited);
+int menu_record_license_attempt(MenuHost *host, const char *licence_id, MenuLicenceRecord *record,
+                                int32_t attempt_state, uint32_t time_ms, int32_t date);
+int menu_read_license_record(MenuHost *host, const char *licence_id, MenuLicenceRecord *out);
+/* 359999999 without host, list or entry */
+uint32_t menu_get_license_time(MenuHost *host, const char *licence_id);
+/* the licence visit handed to the calendar */
+int menu_store_license_record(MenuHost *host, const char *licence_id);
+/* 144 bytes: 8 not kept, then the championship's 136-byte context */
+int menu_read_championship_context(MenuHost *host, uint8_t out[144]);
+int menu_store_championship_context(MenuHost *host, const uint8_t record[144]);
+/* store 0 reads the V-uvid experience (384 bytes) and the course's skill
+ * (8 bytes); store 1 writes them. A label ending in "24" shares the unit
+ * of the label without those two characters. */
+int menu_sync_vuvid_stats(MenuHost *host, const char *course_label, uint8_t experience[384], uint8_t skill[8],
+                          int store);
+/* Commits pending distances once (the flag is cleared); 1 at once when
+ * nothing is pending. */
+int menu_commit_career_mileage(MenuHost *host, MenuHost *other, double a_uvid, double v_uvid, int32_t *pending);
+int menu_insert_course_record(MenuHost *host, const char *course_label, const char *car, uint32_t time_ms);
+/* kind 2 ranks by top speed (m/s), the others by time */
+int menu_record_machine_test(MenuHost *host, int32_t kind, const char *car, uint32_t time_ms, float top_speed);
+/* 1 when the race's licence requirement is met */
+int menu_has_race_licence(MenuHost *host, const char *race_label);
+int menu_show_entitled_presents(MenuHost *host);
 
 void menu_set_game_hooks(const MenuGameHooks *hooks);
 void menu_set_race_hooks(const MenuRaceHooks *hooks);

@@ -17,13 +17,7 @@ static const char *const g_menu_car_table_paths[MENU_CAR_TABLE_COUNT] = {
 
 void menu_load_car_tables(MenuHost *host)
 {
-    if (!host || host->car_tables.loaded)
-        return;
-    /* one attempt per host: a missing file stays missing */
-    host->car_tables.loaded = 1;
-    for (int i = 0; i < MENU_CAR_TABLE_COUNT; i++) {
-        uint64_t size = 0;
-        host->car_tables.image[i] = (uint8_t *)disc_read_file(host->disc, g_menu_car_table_paths[i], &size);
-        host->car_tables.size[i] = host->car_tables.image[i] ? size : 0;
-    }
+    if (host)
+        menu_read_tables(host, g_menu_car_table_paths, MENU_CAR_TABLE_COUNT, host->car_tables.image,
+                         host->car_tables.size, &host->car_tables.loaded);
 }

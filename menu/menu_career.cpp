@@ -148,7 +148,7 @@ void menu_bind_career_natives(MenuHost *host)
                 menu_project_module_is(host, "ChampionshipProject") || menu_project_module_is(host, "MissionProject");
     if (event) {
         menu_game_register_natives(vm, game);
-        career_bind(host, race_record, "_getRecordIndex", menu_native_nil, host);
+        career_bind(host, race_record, "_getRecordIndex", menu_native_record_index, host);
         career_bind(host, game, "_markDirty", menu_native_set_need_save, host);
     }
     if (!menu_project_module_is(host, "VXmodeProject") && !menu_project_module_is(host, "LicenseProject") &&
@@ -156,15 +156,18 @@ void menu_bind_career_natives(MenuHost *host)
         return;
     menu_game_register_natives(vm, game);
     career_bind(host, game, "isSuspended", career_native_is_suspended, host);
-    career_bind(host, race_record, "_getRecordIndex", menu_native_nil, host);
+    career_bind(host, race_record, "_getRecordIndex", menu_native_record_index, host);
     AdhocObject *calendar = career_member_object(host, game, "calendar");
-    for (const char *name : {"_getCarKey", "_getWheelKey", "_getWingKey", "_getRaceKey"})
-        career_bind(host, calendar, name, menu_native_nil, host);
+    career_bind(host, calendar, "_getCarKey", menu_native_car_key, host);
+    career_bind(host, calendar, "_getWheelKey", menu_native_wheel_wing_key, (void *)(uintptr_t)SPEC_WHEEL);
+    career_bind(host, calendar, "_getWingKey", menu_native_wheel_wing_key, (void *)(uintptr_t)SPEC_WING);
+    career_bind(host, calendar, "_getRaceKey", menu_native_nil, host);
     /* the garage's own view type, its riding car and changeRidingCar come
      * with the garage natives */
     AdhocObject *garage = career_member_object(host, game, "garage");
-    for (const char *name : {"pickupCountry", "pickupTuner", "pickup", "_getCarName", "_bindCar"})
+    for (const char *name : {"pickupCountry", "pickupTuner", "pickup", "_bindCar"})
         career_bind(host, garage, name, menu_native_nil, host);
+    career_bind(host, garage, "_getCarName", menu_native_car_name, host);
     career_bind(host, game, "_markDirty", menu_native_set_need_save, host);
     for (const char *name : {"garage", "calendar", "presents", "race_record"})
         career_bind(host, career_member_object(host, game, name), "_markDirty", menu_native_set_need_save, host);

@@ -167,24 +167,11 @@ int menu_read_career_event(MenuHost *host, MenuCareerEvent *out, char *error, si
     return 0;
 }
 
-static void flow_load_race_tables(MenuHost *host)
-{
-    if (host->race_tables_loaded)
-        return;
-    host->race_tables_loaded = 1;
-    static const char *const paths[2] = {"/specdb/VX8_US2560/RACE.idi", "/specdb/VX8_US2560/RACE.dbt"};
-    for (int i = 0; i < 2; i++) {
-        uint64_t size = 0;
-        host->race_tables[i] = (uint8_t *)disc_read_file(host->disc, paths[i], &size);
-        host->race_table_sizes[i] = host->race_tables[i] ? size : 0;
-    }
-}
-
 int menu_get_drive_request(MenuHost *host, uint8_t out_row[DB_RACE_ROW_SIZE])
 {
     if (!out_row || menu_is_drive_sequence(host) != 3)
         return 0;
-    flow_load_race_tables(host);
+    menu_load_race_tables(host);
     if (!host->race_tables[0] || !host->race_tables[1])
         return 0;
     const CoreRaceTables *core = core_race_tables();

@@ -11,6 +11,7 @@
 #include "platform/host/host.h"
 
 #include <stdio.h>
+#include <string.h>
 
 static MenuGameHooks g_game;
 static MenuRaceHooks g_race;
@@ -426,4 +427,112 @@ void menu_frontend_input_device(MenuHost *host, int input_hints, const InputEven
 {
     if (g_frontend.options_menu_input_device)
         g_frontend.options_menu_input_device(g_frontend.user, host, input_hints, event);
+}
+
+/* ------------------------------------------------------------------ */
+/* Cars and the recorders                                               */
+
+int menu_game_read_compact_unit(AdhocContext *vm, AdhocObject *car, uint8_t out[32])
+{
+    if (g_game.read_compact_unit)
+        return g_game.read_compact_unit(g_game.user, vm, car, out);
+    memset(out, 0, 32);
+    return 0;
+}
+
+uint64_t menu_game_car_part_code(const uint8_t *file, size_t size, int32_t kind, int32_t stage)
+{
+    return g_game.car_part_code ? g_game.car_part_code(g_game.user, file, size, kind, stage) : UINT64_MAX;
+}
+
+int menu_game_evaluate_owned_car(AdhocContext *vm, AdhocObject *car, int32_t out[3])
+{
+    return g_game.evaluate_owned_car ? g_game.evaluate_owned_car(g_game.user, vm, car, out) : 0;
+}
+
+void menu_game_insert_sorted_code(uint64_t list[128], uint64_t code)
+{
+    if (g_game.insert_sorted_code)
+        g_game.insert_sorted_code(g_game.user, list, code);
+}
+
+void menu_game_bind_calendar_natives(AdhocContext *vm, AdhocObject *cls)
+{
+    if (g_game.bind_calendar_natives)
+        g_game.bind_calendar_natives(g_game.user, vm, cls);
+}
+
+void menu_game_mark_dirty(AdhocContext *vm, AdhocObject *game)
+{
+    if (g_game.mark_dirty)
+        g_game.mark_dirty(g_game.user, vm, game);
+}
+
+int menu_game_store_oil_state(AdhocContext *vm, AdhocObject *game, const uint8_t oil[32])
+{
+    return g_game.store_oil_state ? g_game.store_oil_state(g_game.user, vm, game, oil) : 0;
+}
+
+int menu_game_record_event_result(AdhocContext *vm, AdhocObject *game, const MenuEventResult *result,
+                                  int32_t *best_position, int32_t *prize_out)
+{
+    return g_game.record_event_result
+               ? g_game.record_event_result(g_game.user, vm, game, result, best_position, prize_out)
+               : 0;
+}
+
+int menu_game_record_championship_result(AdhocContext *vm, AdhocObject *game, const MenuChampionshipResult *result,
+                                         int32_t *credited, int32_t *grand_paid)
+{
+    return g_game.record_championship_result
+               ? g_game.record_championship_result(g_game.user, vm, game, result, credited, grand_paid)
+               : 0;
+}
+
+int menu_game_record_mission_result(AdhocContext *vm, AdhocObject *game, const MenuEventResult *result,
+                                    int32_t *credited)
+{
+    return g_game.record_mission_result ? g_game.record_mission_result(g_game.user, vm, game, result, credited)
+                                        : 0;
+}
+
+int menu_game_record_licence_attempt(AdhocContext *vm, AdhocObject *game, const char *licence_id,
+                                     MenuLicenceRecord *record, int32_t attempt_state, uint32_t time_ms,
+                                     int32_t date)
+{
+    return g_game.record_licence_attempt ? g_game.record_licence_attempt(g_game.user, vm, game, licence_id, record,
+                                                                         attempt_state, time_ms, date)
+                                         : 0;
+}
+
+int menu_game_read_licence_record(AdhocContext *vm, AdhocObject *game, const char *licence_id,
+                                  MenuLicenceRecord *out)
+{
+    return g_game.read_licence_record ? g_game.read_licence_record(g_game.user, vm, game, licence_id, out) : 0;
+}
+
+uint32_t menu_game_licence_best_time(AdhocContext *vm, AdhocObject *game, const char *licence_id)
+{
+    return g_game.licence_best_time ? g_game.licence_best_time(g_game.user, vm, game, licence_id) : 359999999u;
+}
+
+int menu_game_store_licence_visit(AdhocContext *vm, AdhocObject *game, const char *licence_id)
+{
+    return g_game.store_licence_visit ? g_game.store_licence_visit(g_game.user, vm, game, licence_id) : 0;
+}
+
+int menu_game_add_career_mileage(AdhocContext *vm, AdhocObject *game, int64_t a_uvid, int64_t v_uvid)
+{
+    return g_game.add_career_mileage ? g_game.add_career_mileage(g_game.user, vm, game, a_uvid, v_uvid) : 0;
+}
+
+int menu_game_read_championship_context(AdhocContext *vm, AdhocObject *game, uint8_t out[144])
+{
+    return g_game.read_championship_context ? g_game.read_championship_context(g_game.user, vm, game, out) : 0;
+}
+
+int menu_game_store_championship_context(AdhocContext *vm, AdhocObject *game, const uint8_t record[144])
+{
+    return g_game.store_championship_context ? g_game.store_championship_context(g_game.user, vm, game, record)
+                                             : 0;
 }

@@ -385,6 +385,7 @@ void menu_close(MenuHost *host)
         free(table);
     for (uint8_t *table : host->car_tables.image)
         free(table);
+    free(host->unistr);
     db_catalog_close(host->car_catalog);
     for (char *car : host->entry_cars)
         free(car);

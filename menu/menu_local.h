@@ -164,7 +164,13 @@ struct MenuHost {
     uint64_t race_table_sizes[2];
     int32_t race_tables_loaded;
     MenuCarTables car_tables;
-    uint8_t *course_tables[2];      /* later */
+    uint8_t *unistr;                /* UnistrDB.sdb, read on first use (it never changes) */
+    uint64_t unistr_size;
+    int32_t unistr_loaded;
+    int32_t catalog_preview;        /* every car counts as available */
+    uint8_t *course_tables[2];      /* COURSE.dbt and COURSE.idi, read on first use */
+    uint64_t course_table_sizes[2];
+    int32_t course_tables_loaded;
     char *entry_cars[MENU_ENTRY_CAR_SLOTS];  /* later */
     uint32_t entry_colors[MENU_ENTRY_CAR_SLOTS];
     int32_t jukebox_library;        /* later: the custom music library is installed */
@@ -259,6 +265,29 @@ int menu_game_copy_saved_options(AdhocContext *vm, AdhocObject *game);
 int menu_game_get_option_blob(const char *key, void *out, size_t capacity);
 int menu_game_write_blob(AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes, size_t size);
 void menu_game_set_compact_buttons(ProfileScreen *screen, int32_t compact);
+int menu_game_read_compact_unit(AdhocContext *vm, AdhocObject *car, uint8_t out[32]);
+uint64_t menu_game_car_part_code(const uint8_t *file, size_t size, int32_t kind, int32_t stage);
+int menu_game_evaluate_owned_car(AdhocContext *vm, AdhocObject *car, int32_t out[3]);
+void menu_game_insert_sorted_code(uint64_t list[128], uint64_t code);
+void menu_game_bind_calendar_natives(AdhocContext *vm, AdhocObject *cls);
+void menu_game_mark_dirty(AdhocContext *vm, AdhocObject *game);
+int menu_game_store_oil_state(AdhocContext *vm, AdhocObject *game, const uint8_t oil[32]);
+int menu_game_record_event_result(AdhocContext *vm, AdhocObject *game, const MenuEventResult *result,
+                                  int32_t *best_position, int32_t *prize_out);
+int menu_game_record_championship_result(AdhocContext *vm, AdhocObject *game, const MenuChampionshipResult *result,
+                                         int32_t *credited, int32_t *grand_paid);
+int menu_game_record_mission_result(AdhocContext *vm, AdhocObject *game, const MenuEventResult *result,
+                                    int32_t *credited);
+int menu_game_record_licence_attempt(AdhocContext *vm, AdhocObject *game, const char *licence_id,
+                                     MenuLicenceRecord *record, int32_t attempt_state, uint32_t time_ms,
+                                     int32_t date);
+int menu_game_read_licence_record(AdhocContext *vm, AdhocObject *game, const char *licence_id,
+                                  MenuLicenceRecord *out);
+uint32_t menu_game_licence_best_time(AdhocContext *vm, AdhocObject *game, const char *licence_id);
+int menu_game_store_licence_visit(AdhocContext *vm, AdhocObject *game, const char *licence_id);
+int menu_game_add_career_mileage(AdhocContext *vm, AdhocObject *game, int64_t a_uvid, int64_t v_uvid);
+int menu_game_read_championship_context(AdhocContext *vm, AdhocObject *game, uint8_t out[144]);
+int menu_game_store_championship_context(AdhocContext *vm, AdhocObject *game, const uint8_t record[144]);
 int menu_showroom_read_photo_params(DiscVolume *disc, float out[MENU_PHOTO_PARAM_COUNT]);
 MenuSound *menu_audio_sound_create(DiscVolume *disc);
 void menu_audio_sound_destroy(MenuSound *sound);
@@ -521,6 +550,112 @@ typedef struct CarColorEntry {
 } CarColorEntry;
 
 void menu_load_car_tables(MenuHost *host);
+
+/* ------------------------------------------------------------------ */
+/* Spec-database keys, units, car data, course records, results        */
+
+enum { MENU_COURSE_ROWS = 0, MENU_COURSE_INDEX = 1 };
+
+/* Reads table images once per host (the flag is set before the reads, so
+ * a missing file stays missing). */
+void menu_read_tables(MenuHost *host, const char *const *paths, int32_t count, uint8_t **images, uint64_t *sizes,
+                      int32_t *loaded);
+void menu_load_race_tables(MenuHost *host);
+/* The key (`table` << 32) | `code` (low 32 bits each) of a "car" or
+ * "course" list item; 0 when the item is no such object. */
+int menu_item_key(AdhocContext *ctx, const AdhocValue *item, uint64_t *out);
+void menu_load_course_tables(MenuHost *host);
+/* 1 with the label's id in an index file read from the host's volume. */
+int menu_index_file_id(MenuHost *host, const char *path, const char *label, uint32_t *out_id);
+/* The car key of a label (GENERIC_CAR, then TUNED_CAR as kind 38), or
+ * SPEC_CODE_NONE. */
+SpecCode menu_car_key(MenuHost *host, const char *label);
+/* The car label a script value carries: a string, else an object's
+ * `car_code` or `code` string; null for none. */
+const char *menu_car_label_of(AdhocContext *ctx, const AdhocValue *value);
+/* The car's short name from the host's tables, "" when unavailable. */
+const char *menu_car_short_name(MenuHost *host, const char *label);
+uint64_t menu_favourite_label_to_code(MenuHost *host, const char *label);
+void menu_favourite_code_to_label(AdhocValue *out, AdhocContext *ctx, MenuHost *host, uint64_t code);
+/* Unit indexes of the power (0..6) and torque (0..2) options. */
+int32_t menu_power_unit_index(MenuHost *host);
+int32_t menu_torque_unit_index(MenuHost *host);
+const char *menu_power_unit_text(int32_t index);
+float menu_power_unit_factor(int32_t index);
+/* The velocity option's text ("KMPH", "MPH" ...), with or without a host. */
+const char *menu_velocity_unit(MenuHost *host);
+/* The figure natives of a car object. */
+void menu_bind_car_figures(AdhocContext *ctx, AdhocObject *car);
+/* The game's initial car list run in a machine of its own: 1 when it ran,
+ * 0 when it failed, -1 when the file is missing or not a compiled script.
+ * Closed by the caller (nothing to close unless 1). */
+typedef struct MenuCarList {
+    AdhocContext *vm;
+} MenuCarList;
+int menu_run_car_list(MenuHost *host, MenuCarList *out);
+void menu_close_car_list(MenuCarList *list);
+AdhocObject *menu_car_list_array(AdhocContext *list, const char *name);
+int32_t menu_native_car_colors(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+/* The local date packed for records: year bits 0-15, month 16-23, day
+ * 24-31; 0 when the clock cannot be read. */
+int32_t menu_record_date_now(void);
+
+AdhocObject *menu_course_unit(MenuHost *host, const char *label);
+AdhocObject *menu_machine_unit(MenuHost *host, int32_t kind);
+AdhocObject *menu_unit_entries(AdhocContext *ctx, AdhocObject *unit);
+AdhocObject *menu_new_record_entry(AdhocContext *ctx, int32_t time, int32_t date, const char *car,
+                                   const char *passcode);
+int32_t menu_entry_time(AdhocContext *ctx, AdhocObject *entries, int32_t index);
+float menu_entry_speed(AdhocContext *ctx, AdhocObject *entries, int32_t index);
+int menu_make_record_passcode(MenuHost *host, const char *car, uint32_t time_ms, char out[33]);
+int menu_course_availability(MenuHost *host, AdhocObject *holder, uint64_t out[128]);
+void menu_store_course_availability(AdhocContext *ctx, AdhocObject *holder, const uint64_t keys[128]);
+int32_t menu_course_max_cars(MenuHost *host, const char *label);
+
+/* the natives of these parts */
+int32_t menu_native_car_key(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                            AdhocValue *out);
+int32_t menu_native_wheel_wing_key(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                   AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_setting_part_key(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                     AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_setting_part_row(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                     AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_transmission_type(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                      AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_cache_setting_parts(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                        AdhocValue *argv, AdhocValue *out);
+/* user data 0: the unit's text, 1: a value for display */
+int32_t menu_native_velocity(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out);
+int32_t menu_native_power(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                          AdhocValue *out);
+int32_t menu_native_torque(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                           AdhocValue *out);
+/* GetUnitOfMass (user data set: "kg") and IsOEM (int 0) */
+int32_t menu_native_mass_unit(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
+int32_t menu_native_car_name(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out);
+int32_t menu_native_car_row(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                            AdhocValue *out);
+int32_t menu_native_car_catalog(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+int32_t menu_native_car_available(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                  AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_chip_set_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                  AdhocValue *out);
+int32_t menu_native_course_available(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                     AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_get_unit(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out);
+int32_t menu_native_course_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+int32_t menu_native_course_dimension(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                     AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_record_index(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
 int32_t menu_car_color_list(MenuHost *host, const char *label, CarColorEntry *out, int32_t capacity);
 
 /* Script natives of these parts (the registration table and the method
@@ -634,10 +769,9 @@ void menu_mark_music_interrupted(void);
 /* Photo Outing's course and car of the host (empty: none chosen) */
 int menu_get_photo_course(MenuHost *host, char course[32], char car[32]);
 /* the career bookkeeping of a race run from a career quick selector */
-int menu_commit_career_mileage(MenuHost *career, MenuHost *quick);
+/* the championship context of the race just run, from the quick
+ * selector into the career */
 int menu_record_championship_race(MenuHost *career, MenuHost *quick);
-int menu_store_license_record(MenuHost *career, const char *licence_id);
-int menu_show_entitled_presents(MenuHost *host);
 /* the replay lab's pending action (0 none, 1 play) and replay name */
 int32_t menu_replay_action(void);
 const char *menu_pending_replay_name(void);

@@ -28,26 +28,6 @@ int menu_get_photo_course(MenuHost *host, char course[32], char car[32])
     return 0;
 }
 
-/* race results: the career bookkeeping succeeds without effect */
-int menu_commit_career_mileage(MenuHost *career, MenuHost *quick)
-{
-    return 1;
-}
-
-int menu_record_championship_race(MenuHost *career, MenuHost *quick)
-{
-    return 1;
-}
-
-int menu_store_license_record(MenuHost *career, const char *licence_id)
-{
-    return 1;
-}
-
-int menu_show_entitled_presents(MenuHost *host)
-{
-    return 1;
-}
 void menu_slideshow_tick(MenuHost *host) {}
 void menu_forget_slideshow_host(MenuHost *host) {}
 

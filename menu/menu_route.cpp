@@ -135,11 +135,12 @@ static MenuHost *route_fresh_arcade(Route *r, int32_t *start_page)
 
 static int route_bookkeeping(Route *r)
 {
-    const MenuCareerRaceState *race = menu_career_race_state();
+    MenuCareerRaceState *race = menu_career_race_state();
     MenuHost *career = r->hosts[1];
     int to_career = route_is(r->to_name, "vxmode");
     if ((route_is(r->from_name, "quick-event") || route_is(r->from_name, "quick-championship")) && to_career &&
-        race->career_race && !menu_commit_career_mileage(career, r->from))
+        race->career_race &&
+        !menu_commit_career_mileage(career, r->from, race->mileage_a, race->mileage_v, &race->mileage_pending))
         return route_fail(r, "cannot commit career mileage before return\n");
     if (route_is(r->from_name, "quick-championship") && to_career && race->career_race &&
         race->championship) {

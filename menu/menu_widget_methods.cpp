@@ -99,7 +99,7 @@ static const MenuMethod g_menu_methods[] = {
     NUMBERED("outFocus", KINDS_ALL, menu_native_focus, 1),
     ROW("getFocusedWidget", KINDS_ALL, menu_native_focused_widget),
     ROW("setFocus", KINDS_ALL, menu_native_set_focus),
-    ROW("setData", KINDS_CHIP, NIL),
+    ROW("setData", KINDS_CHIP, menu_native_chip_set_data),
     ROW("setColorIndex", KINDS_CAR_FACE, NIL),
     NUMBERED("syncLoading", KINDS_CAR_FACE, NIL, 0),
     ROW("clearChildren", KINDS_ALL, menu_native_clear_children),

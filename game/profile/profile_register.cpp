@@ -9,6 +9,70 @@
 
 #include "platform/app/config/app_config.h"
 
+static LicenceResult profile_licence_in(const MenuLicenceRecord *record)
+{
+    return LicenceResult{record->record_word, record->result_code, record->best_time_ms};
+}
+
+static void profile_licence_out(const LicenceResult &result, MenuLicenceRecord *record)
+{
+    *record = MenuLicenceRecord{result.record_word, result.result_code, result.best_time_ms};
+}
+
+/* The recorders, one to one. */
+static void profile_fill_recorder_hooks(MenuGameHooks *hooks)
+{
+    hooks->store_oil_state = [](void *, AdhocContext *vm, AdhocObject *game, const uint8_t oil[32]) {
+        return game_store_oil_state(vm, game, oil);
+    };
+    hooks->record_event_result = [](void *, AdhocContext *vm, AdhocObject *game, const MenuEventResult *r,
+                                    int32_t *best, int32_t *prize) {
+        return game_record_event_result(vm, game, r->label, r->finished, r->position, r->time_ms, r->driver_kind,
+                                        r->score, r->prize, best, prize);
+    };
+    hooks->record_championship_result = [](void *, AdhocContext *vm, AdhocObject *game,
+                                           const MenuChampionshipResult *r, int32_t *credited, int32_t *paid) {
+        return game_record_championship_result(vm, game, r->round.label, r->championship_label, r->round.finished,
+                                               r->final_round, r->round.position, r->round.time_ms,
+                                               r->round.driver_kind, r->round.score, r->round.prize, r->points,
+                                               r->grand_prize, credited, paid);
+    };
+    hooks->record_mission_result = [](void *, AdhocContext *vm, AdhocObject *game, const MenuEventResult *r,
+                                      int32_t *credited) {
+        return game_record_mission_result(vm, game, r->label, r->finished, r->position, r->time_ms, r->score,
+                                          r->prize, credited);
+    };
+    hooks->record_licence_attempt = [](void *, AdhocContext *vm, AdhocObject *game, const char *id,
+                                       MenuLicenceRecord *record, int32_t state, uint32_t time_ms, int32_t date) {
+        LicenceResult result = profile_licence_in(record);
+        int ok = game_record_licence_attempt(vm, game, id, &result, state, time_ms, date);
+        profile_licence_out(result, record);
+        return ok;
+    };
+    hooks->read_licence_record = [](void *, AdhocContext *vm, AdhocObject *game, const char *id,
+                                    MenuLicenceRecord *out) {
+        LicenceResult result = {};
+        int ok = game_read_licence_record(vm, game, id, &result);
+        profile_licence_out(result, out);
+        return ok;
+    };
+    hooks->licence_best_time = [](void *, AdhocContext *vm, AdhocObject *game, const char *id) {
+        return game_licence_best_time(vm, game, id);
+    };
+    hooks->store_licence_visit = [](void *, AdhocContext *vm, AdhocObject *game, const char *id) {
+        return game_store_licence_visit(vm, game, id);
+    };
+    hooks->add_career_mileage = [](void *, AdhocContext *vm, AdhocObject *game, int64_t a, int64_t v) {
+        return game_add_career_mileage(vm, game, a, v);
+    };
+    hooks->read_championship_context = [](void *, AdhocContext *vm, AdhocObject *game, uint8_t out[144]) {
+        return game_read_championship_context(vm, game, out);
+    };
+    hooks->store_championship_context = [](void *, AdhocContext *vm, AdhocObject *game, const uint8_t rec[144]) {
+        return game_store_championship_context(vm, game, rec);
+    };
+}
+
 void profile_register_menu_hooks(void)
 {
     MenuGameHooks hooks = {};
@@ -67,6 +131,21 @@ void profile_register_menu_hooks(void)
         if (screen)
             profile_begin(screen);
     };
+    hooks.read_compact_unit = [](void *, AdhocContext *vm, AdhocObject *car, uint8_t out[32]) {
+        return game_read_compact_unit(vm, car, out);
+    };
+    hooks.car_part_code = [](void *, const uint8_t *file, size_t size, int32_t kind, int32_t stage) {
+        return game_car_part_code(file, size, kind, stage);
+    };
+    hooks.evaluate_owned_car = [](void *, AdhocContext *vm, AdhocObject *car, int32_t out[3]) {
+        return game_evaluate_owned_car(vm, car, out);
+    };
+    hooks.insert_sorted_code = [](void *, uint64_t list[128], uint64_t code) { game_insert_sorted_code(list, code); };
+    hooks.bind_calendar_natives = [](void *, AdhocContext *vm, AdhocObject *cls) {
+        game_bind_calendar_natives(vm, cls);
+    };
+    hooks.mark_dirty = [](void *, AdhocContext *vm, AdhocObject *game) { game_mark_dirty(vm, game); };
+    profile_fill_recorder_hooks(&hooks);
     menu_set_game_hooks(&hooks);
 }
 

@@ -133,6 +133,10 @@ int plat_jpeg_to_png(const uint8_t *jpeg, size_t length, uint8_t **out_png, size
 /* --- clock --- */
 uint64_t plat_now_ns(void);
 void plat_sleep_ms(uint32_t milliseconds);
+/* The local calendar date of a time in seconds since 1970: year, month
+ * 1..12, day 1..31. 0 with all three set to 0 when the time cannot be
+ * converted. */
+int plat_local_date(int64_t seconds, int32_t *year, int32_t *month, int32_t *day);
 
 /* --- scripted confirmations --- */
 void plat_set_dialog_answer(int answer);

@@ -19,3 +19,17 @@ void plat_sleep_ms(uint32_t milliseconds)
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
+
+int plat_local_date(int64_t seconds, int32_t *year, int32_t *month, int32_t *day)
+{
+    struct tm tm;
+    time_t t = time_t(seconds);
+    int ok = int64_t(t) == seconds && localtime_r(&t, &tm) != nullptr;
+    if (year)
+        *year = ok ? tm.tm_year + 1900 : 0;
+    if (month)
+        *month = ok ? tm.tm_mon + 1 : 0;
+    if (day)
+        *day = ok ? tm.tm_mday : 0;
+    return ok;
+}

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <time.h>
+
 uint64_t plat_now_ns(void)
 {
     LARGE_INTEGER counter, frequency;
@@ -13,3 +15,17 @@ uint64_t plat_now_ns(void)
 }
 
 void plat_sleep_ms(uint32_t milliseconds) { Sleep(milliseconds); }
+
+int plat_local_date(int64_t seconds, int32_t *year, int32_t *month, int32_t *day)
+{
+    struct tm tm;
+    __time64_t t = seconds;
+    int ok = _localtime64_s(&tm, &t) == 0;
+    if (year)
+        *year = ok ? tm.tm_year + 1900 : 0;
+    if (month)
+        *month = ok ? tm.tm_mon + 1 : 0;
+    if (day)
+        *day = ok ? tm.tm_mday : 0;
+    return ok;
+}
