@@ -55,27 +55,40 @@ run_native_tests() {
   export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
   xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build/asan --output-on-failure -j "$JOBS" && return 0
-  # LeakSanitizer's own tracer thread now and then dies while it stops the
-  # threads of a GL test that has already passed ("Tracer caught signal 11",
-  # then "LeakSanitizer has encountered a fatal error"). That is a fault of
-  # the checker, not of the test: such cases, and only such cases, run again.
-  only_tracer_faults build/asan || return 1
-  echo "dev: LeakSanitizer's tracer failed in: $(cut -d: -f2- build/asan/Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')- running them again"
+  # Two faults that are not the test's: LeakSanitizer's own tracer thread
+  # now and then dies while it stops the threads of a GL test that has
+  # already passed ("Tracer caught signal 11"); and a GL driver module
+  # that SDL unloaded with its window leaves an allocation that the checker
+  # can no longer trace, reported as a leak made by "<unknown module>".
+  # Such cases, and only such cases, run again, one at a time.
+  only_checker_faults build/asan || return 1
+  echo "dev: the leak checker failed on its own in: $(cut -d: -f2- build/asan/Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')- running them again"
   xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build/asan --output-on-failure --rerun-failed
 }
 
-only_tracer_faults() { # build dir: 0 when every failed case failed only in LeakSanitizer's tracer
+only_checker_faults() { # build dir: 0 when every failed case passed and failed only in the leak checker as above
   local dir=$1/Testing/Temporary name block
   [ -s "$dir/LastTestsFailed.log" ] || return 1
   while IFS=: read -r _ name; do
     block=$(awk -v n="$name" '$2 == "Testing:" && $3 == n { on = 1 }
                               on { print }
                               on && index($0, "\"" n "\" end time:") == 1 { exit }' "$dir/LastTest.log")
-    grep -q '^Tracer caught signal' <<<"$block" || return 1
-    grep -q 'LeakSanitizer has encountered a fatal error' <<<"$block" || return 1
     grep -q -E '\[  PASSED  \] 1 test\.' <<<"$block" || return 1
-    if grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error|\[  FAILED  \]' <<<"$block"; then return 1; fi
+    if grep -q -E 'ERROR: AddressSanitizer|runtime error|\[  FAILED  \]' <<<"$block"; then return 1; fi
+    if grep -q '^Tracer caught signal' <<<"$block" &&
+       grep -q 'LeakSanitizer has encountered a fatal error' <<<"$block"; then
+      continue
+    fi
+    # every leak's first frame past the allocator is in unloaded code
+    awk '/ERROR: LeakSanitizer: detected memory leaks/ { report = 1 }
+         /(Direct|Indirect) leak of/ { leaks++; open = 1; next }
+         open && /^ *#[0-9]+ / {
+           if ($0 ~ /__interceptor_|asan_malloc_linux|libasan/) next
+           if ($0 !~ /\(<unknown module>\)/) bad = 1
+           open = 0
+         }
+         END { exit !(report && leaks > 0 && !bad) }' <<<"$block" || return 1
   done <"$dir/LastTestsFailed.log"
 }
 

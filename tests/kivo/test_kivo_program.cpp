@@ -1,8 +1,8 @@
 /* The program "kivo" as a player starts it: exit codes and lines of the
  * command line's refusals, a missing image, a readable one, the user
  * folder with earlier saves, no home folder at all, and hostile input,
- * each run sanitizer-clean. Each run gets its own HOME and
- * XDG_DATA_HOME. */
+ * each run sanitizer-clean. Each run gets its own home and data folder
+ * (HOME and XDG_DATA_HOME, APPDATA on Windows). */
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_core.h"
 #include "tools/fixture/fixture_iso.h"
@@ -10,20 +10,23 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
-extern char **environ;
-
 namespace {
+
+#ifdef _WIN32
+const char data_variable[] = "APPDATA";
+const char sep = '\\';
+#else
+const char data_variable[] = "XDG_DATA_HOME";
+const char sep = '/';
+#endif
 
 struct Result {
     int code = -1;
@@ -36,6 +39,9 @@ std::vector<std::string> lines_of(const std::vector<uint8_t> &bytes)
     std::string line;
     for (uint8_t b : bytes) {
         if (b == '\n') {
+            /* the program's streams are in text mode: CRLF on Windows */
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             lines.push_back(line);
             line.clear();
         } else {
@@ -76,75 +82,61 @@ class Program : public ::testing::Test {
     {
         std::string suppressions = dir.write("lsan.supp", std::string("leak:libdbus-1.so\nleak:libGLX_mesa.so\n"));
         const char *asan = getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+#ifndef _WIN32
         /* the GL driver stays mapped to the end, so that its leaks keep
          * their module's name (see tools/fixture/fixture_program.cpp) */
-        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
         env["LD_PRELOAD"] = std::string("libGLX_mesa.so.0 ") + KIVO_GL_DRIVER_FILE;
+#endif
         env["LSAN_OPTIONS"] = "suppressions=" + suppressions;
         env["SDL_AUDIODRIVER"] = "dummy";
         home("one");
     }
-    /* A fresh HOME and XDG_DATA_HOME under the test's folder. */
+    /* A fresh home and data folder under the test's folder. */
     void home(const std::string &name)
     {
         env["HOME"] = dir.file(name + "/home/");
-        env["XDG_DATA_HOME"] = dir.file(name + "/data/");
-        root = env["XDG_DATA_HOME"] + "KivoEngine/KivoEngine/";
+        env[data_variable] = dir.file(name + "/data/");
+        data = env[data_variable];
+        data.pop_back();
+        root = data + sep + "KivoEngine" + sep + "KivoEngine" + sep;
     }
     /* The program with these arguments; with `stop_at_title`, a run that
-     * reaches the menus is ended with SIGTERM once the title line shows. */
+     * reaches the menus is asked to end (SIGTERM, or its window closed)
+     * once the title line shows, and killed if it has not ended after
+     * four minutes. */
     Result run(const std::vector<std::string> &args, bool stop_at_title = false)
     {
-        std::vector<std::string> envs;
-        for (char **e = environ; *e; e++) {
-            std::string entry = *e;
-            std::string name = entry.substr(0, entry.find('='));
-            if (!env.count(name) && !unset.count(name))
-                envs.push_back(entry);
-        }
-        for (const auto &kv : env)
-            if (!unset.count(kv.first))
-                envs.push_back(kv.first + "=" + kv.second);
-        std::vector<char *> envp, argv;
-        for (std::string &e : envs)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> all = {KIVO_PROGRAM};
-        all.insert(all.end(), args.begin(), args.end());
-        for (std::string &a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        std::string out_path = dir.file("out.txt"), err_path = dir.file("err.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        FixtureProgram program;
+        program.args = {KIVO_PROGRAM};
+        program.args.insert(program.args.end(), args.begin(), args.end());
+        program.env = env;
+        for (const auto &kv : unset)
+            program.unset.push_back(kv.first);
+        program.out = dir.file("out.txt");
+        program.err = dir.file("err.txt");
         Result r;
-        pid_t pid;
-        int spawned = posix_spawn(&pid, KIVO_PROGRAM, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        int status = 0;
-        if (spawned == 0 && stop_at_title) {
-            bool sent = false;
-            for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 20) {
-                std::vector<uint8_t> out = fixture_read_file(out_path);
-                if (!sent && std::string(out.begin(), out.end()).find("KIVO ENGINE") != std::string::npos) {
-                    kill(pid, SIGTERM);
-                    sent = true;
+        FixtureRunning *running = fixture_start_program(program);
+        EXPECT_NE(running, nullptr);
+        if (running && stop_at_title) {
+            bool asked = false;
+            auto started = std::chrono::steady_clock::now();
+            while (running && fixture_program_running(running)) {
+                std::vector<uint8_t> out = fixture_read_file(program.out);
+                if (!asked && std::string(out.begin(), out.end()).find("KIVO ENGINE") != std::string::npos)
+                    asked = fixture_stop_program(running);
+                if (std::chrono::steady_clock::now() - started > std::chrono::minutes(4)) {
+                    ADD_FAILURE() << "the run did not end";
+                    fixture_kill_program(running);
+                    running = nullptr;
                 }
-                if (waited > 240000)
-                    kill(pid, SIGKILL);
-                usleep(20000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-            if (WIFEXITED(status))
-                r.code = WEXITSTATUS(status);
-        } else if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            r.code = WEXITSTATUS(status);
         }
-        r.out = lines_of(fixture_read_file(out_path));
-        r.err = lines_of(fixture_read_file(err_path));
+        if (running)
+            r.code = fixture_wait_program(running);
+        r.out = lines_of(fixture_read_file(program.out));
+        r.err = lines_of(fixture_read_file(program.err));
         EXPECT_FALSE(any_line(r.err, "Sanitizer") || any_line(r.err, "runtime error:")) << testing::PrintToString(r.err);
         return r;
     }
@@ -167,6 +159,7 @@ class Program : public ::testing::Test {
     FixtureTempDir dir;
     std::map<std::string, std::string> env;
     std::map<std::string, int> unset;
+    std::string data; /* the data folder, no trailing separator */
     std::string root;
 };
 
@@ -237,7 +230,7 @@ TEST_F(Program, ReadableImageRunsToTheEnd)
 
 TEST_F(Program, EarlierSavesAdoptedOnceNeverOverSaves)
 {
-    std::string earlier = env["XDG_DATA_HOME"] + "Pendra8/Pendra8/saves";
+    std::string earlier = data + sep + "Pendra8" + sep + "Pendra8" + sep + "saves";
     dir.write("one/data/Pendra8/Pendra8/saves/profile_1.ovx8", std::string("one"));
     Result first = run({"--no-config"});
     EXPECT_TRUE(in_order(first.err, {"kivoengine: adopted saves from " + earlier}));
@@ -246,14 +239,14 @@ TEST_F(Program, EarlierSavesAdoptedOnceNeverOverSaves)
     dir.write("one/data/Pendra8/Pendra8/saves/profile_2.ovx8", std::string("two"));
     Result second = run({"--no-config"});
     EXPECT_FALSE(any_line(second.err, "adopted saves")) << "the root has saves now";
-    EXPECT_EQ(fixture_read_file(earlier + "/profile_2.ovx8").size(), 3u);
+    EXPECT_EQ(fixture_read_file(earlier + sep + "profile_2.ovx8").size(), 3u);
     EXPECT_EQ(fixture_read_file(root + "saves/profile_2.ovx8").size(), 0u);
 }
 
 TEST_F(Program, NoHomeFolder)
 {
     unset["HOME"] = 1;
-    unset["XDG_DATA_HOME"] = 1;
+    unset[data_variable] = 1;
     Result usage = run({});
     EXPECT_EQ(usage.code, 2);
     EXPECT_TRUE(in_order(usage.err, {"player data: no user folder location (APPDATA/HOME unset?)"}));
