@@ -2,7 +2,8 @@
  * data, in both builds: the AI settings from tuning bytes, driver
  * parameters from a course record, the skill block and class tuning, the
  * first line, start placement, a lap of line samples, the pair routines
- * over every pair and the mode changes.
+ * over every pair and the mode changes, then a few frames of every car's
+ * line follower and the pair pass.
  *
  * Input, in order: 256 tuning bytes, 64 bytes of the course's AI record,
  * 64 bytes of the skill block, 48 bytes of line alternatives, three int32
@@ -105,6 +106,11 @@ static void run(int nf)
         (nf ? sim_ai_update_gear_limit_nf : sim_ai_update_gear_limit)(driver);
     }
     (nf ? sim_ai_update_pairs_nf : sim_ai_update_pairs)(kRace);
+    for (int frame = 0; frame < 3; frame++) {
+        for (int i = 0; i < cars; i++)
+            (nf ? sim_ai_follow_line_nf : sim_ai_follow_line)(guest_car_ai_driver(guest_race_car(kRace, i)));
+        (nf ? sim_ai_update_pairs_nf : sim_ai_update_pairs)(kRace);
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -169,6 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         guest_set(car, CAR_FORWARD_SPEED, xv[1]);
         guest_set(car, CAR_BODY_AXIS_0, 1, 1.0f);
         guest_set(car, CAR_BODY_AXIS_1, 0, 1.0f);
+        guest_set(car, CAR_STEP, 1.0f / 60.0f);
+        guest_set(car, CAR_INV_STEP, 60.0f);
+        guest_set(car, CAR_HEADING, xv[0]);
         guest_write_u32(kRace + GUEST_RACE_DRIVER_PARAMS_ADDR + 4u * (uint32_t)i, kRace + GUEST_RACE_DRIVER_PARAMS + 212u * (uint32_t)i);
     }
     float length;

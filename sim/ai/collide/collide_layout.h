@@ -135,7 +135,6 @@ inline constexpr GuestField<float> SPEC_WIDTH{8};
 inline constexpr GuestField<uint8_t> SPEC_VEHICLE_KIND{50};  /* 1: has a reaction state */
 inline constexpr GuestField<float> SPEC_YAW_INERTIA{276};
 
-inline constexpr GuestField<uint32_t> CAR_DRIVER{28};        /* GuestDriver */
 inline constexpr GuestField<uint8_t> CAR_OUT_OF_PLAY{1349};  /* nonzero: no car-to-car contact, no gadgets */
 inline constexpr GuestField<float> CAR_STEER_SHOWN{1376};    /* steering display value, -0.6667 ... 0.6667 */
 inline constexpr GuestField<uint32_t> CAR_SURFACE_WORD{1452}; /* triangle/leaf word of the ground query */
@@ -149,7 +148,12 @@ inline constexpr GuestField<uint8_t> CAR_REACTION_HOLD{1930};    /* 255 locks th
 inline constexpr GuestField<int8_t> CAR_REACTION_COUNTDOWN{1931};
 inline constexpr GuestField<uint8_t> CAR_REACTION{1934};
 
-inline constexpr GuestField<int32_t> DRIVER_LINE_KIND{48};   /* 4: no car-to-car contact */
+/* The computer driver's record lies inside its car, from GuestCar +20
+ * (its fields are the driver library's, sim/ai/driver/driver_layout.h);
+ * the collision reads its current line kind. */
+#define CAR_AI_DRIVER_AT 20u
+static inline uint32_t guest_car_ai_driver(uint32_t car) { return car + CAR_AI_DRIVER_AT; }
+inline constexpr GuestField<uint8_t> DRIVER_LINE_KIND{28};   /* 4, the pit lane: no car-to-car contact */
 #define DRIVER_LINE_KIND_APART 4
 
 /* The car's motion record (race +51896 + 48 i) takes the collision kick. */

@@ -11,7 +11,10 @@
  *   - the start placement along the lines and the engine's rev limit;
  *   - the driving the line following and the mode driving share: corner
  *     speeds, throttle and brake toward a speed, steering, stopping and
- *     the line changes in traffic.
+ *     the line changes in traffic;
+ *   - the line follower itself, with the braking point before each corner
+ *     and the driving experience the player's assisting driver gathers;
+ *   - gears for a speed, and the frame's pass over the pairs of cars.
  *
  * Every routine with float arithmetic is a twin (sim/core/sim_twin.h): the
  * name alone is the exact build, the suffix _nf the native-float build.
@@ -135,6 +138,34 @@ SIM_DECLARE_TWIN(void, sim_ai_consider_line_change, (uint32_t driver));
 /* 1 while the player's assisting driver drives the car (control kind 1,
  * AI mode 0). */
 int sim_ai_vuvid_in_control(uint32_t car);
+
+/* ------------------------------------------------------------------ */
+/* Line following                                                       */
+
+/* Once a frame at the start of the line following: keeps the segment
+ * index in step with the car (at most one point a frame) and, from the
+ * braking distance to the next corner, marks the braking state (1 within
+ * the margin, 2 braking) and returns the throttle factor, 0 ... 1. */
+SIM_DECLARE_TWIN(float, sim_ai_corner_speed_factor, (uint32_t driver));
+/* The target point on the line of `kind` a look-ahead on from the car's
+ * course distance, as plane offsets from the car; a sample nearer than
+ * 5 m looks a metre further, at most ten samples. Returns the look-ahead
+ * used. */
+SIM_DECLARE_TWIN(float, sim_ai_find_target_point,
+                 (uint32_t holder, uint32_t car, int32_t kind, int32_t segment, float *dx, float *dz, float look));
+/* Mixes the previous line's target into (dx, dz) by the blend weight; with
+ * flag set and the distance blend chosen, the weight first shrinks so the
+ * target moves sideways at the blend speed. Returns the weight. */
+SIM_DECLARE_TWIN(float, sim_ai_blend_target_point,
+                 (uint32_t driver, uint32_t car, uint32_t holder, float look, float *dx, float *dz, int32_t flag));
+/* The per-frame line follower: the target point (GuestCar +1824), and
+ * for the cars it drives the manoeuvre state, steering, throttle, brake
+ * and gear request, line changes and the stop modes. Returns 1. */
+SIM_DECLARE_TWIN(int, sim_ai_follow_line, (uint32_t driver));
+/* The entry the per-car driver update calls. */
+SIM_DECLARE_TWIN(int, sim_ai_follow_line_entry, (uint32_t driver));
+/* 1 on dirt, 2 on snow (race kinds 2 and 3), else 0. */
+int sim_ai_race_surface_class(uint32_t race);
 
 /* ------------------------------------------------------------------ */
 /* Driving experience                                                   */

@@ -7,21 +7,30 @@
 
 #include <stdint.h>
 
+#include "sim/ai/collide/collide_layout.h"
 #include "sim/car/car_layout.h"
 
-/* The computer driver's record lies inside its car, from GuestCar +20;
+/* The computer driver's record lies inside its car (guest_car_ai_driver,
+ * with its current line kind DRIVER_LINE_KIND, in the collision layout);
  * its +228, +232 and +236 are the car's links to the race, itself and
  * the line holder. */
-#define CAR_AI_DRIVER_AT 20u
-static inline uint32_t guest_car_ai_driver(uint32_t car) { return car + CAR_AI_DRIVER_AT; }
 
+/* GuestDriver: the rate controller's memories of the last frame */
+inline constexpr GuestField<float> DRIVER_LAST_STEER_ERROR{0};
+inline constexpr GuestField<float> DRIVER_LAST_YAW_ERROR{4};
+inline constexpr GuestField<float> DRIVER_LAST_TRACK_ANGLE{8};  /* line against velocity */
+inline constexpr GuestField<float> DRIVER_LAST_LINE_ERROR{12};  /* sideways, clamped */
+inline constexpr GuestField<float> DRIVER_LAST_HEADING_ANGLE{16}; /* line against heading */
 /* GuestDriver */
 inline constexpr GuestField<int16_t> DRIVER_HOLD_FRAMES{24};    /* no line change while above 0 */
-inline constexpr GuestField<uint8_t> DRIVER_LINE_KIND{28};
+inline constexpr GuestField<uint8_t> DRIVER_START_KIND{26};     /* 0 standing, else rolling */
+inline constexpr GuestField<uint8_t> DRIVER_MANOEUVRE{27};      /* 0 forward, 1 reversing out, 2 turning */
 inline constexpr GuestField<uint8_t> DRIVER_SEGMENT{29};        /* the point the driver heads for */
 inline constexpr GuestField<uint8_t> DRIVER_CLASS{30};          /* turn byte behind the car; 3 and 4 braking */
 inline constexpr GuestField<uint8_t> DRIVER_NEXT_CLASS{31};     /* turn byte ahead */
-inline constexpr GuestField<uint8_t> DRIVER_PREVIOUS_KIND{33};  /* the line being blended out */
+inline constexpr GuestField<uint8_t> DRIVER_SPEED_LIMITED{32};  /* a fixed line speed or the pit limit applies */
+inline constexpr GuestField<uint8_t> DRIVER_PREVIOUS_KIND{33};
+inline constexpr GuestField<uint16_t> DRIVER_SPEED_MODE_FRAMES{34}; /* at most 6000 */  /* the line being blended out */
 inline constexpr GuestField<float> DRIVER_TARGET_SPEED{36};     /* m/s */
 inline constexpr GuestField<float> DRIVER_NEXT_TARGET_SPEED{40};
 inline constexpr GuestField<float> DRIVER_BLEND{44};            /* 1: all previous line */
@@ -39,14 +48,16 @@ inline constexpr GuestField<float> DRIVER_URGE{68};             /* closing urge 
 #define DRIVER_NEIGHBOUR_FLAGS 72u                                /* eight int8, see below */
 inline constexpr GuestField<int8_t> DRIVER_FOLLOWED{81};        /* port closed on within 5 m, -1 none */
 inline constexpr GuestField<uint8_t> DRIVER_NEAREST_AHEAD{83};  /* port, 255 none */
-inline constexpr GuestField<float> DRIVER_WORD_84{84};          /* cleared by an immediate line switch */
+inline constexpr GuestField<float> DRIVER_LATERAL_OFFSET{84};   /* from the line, m; cleared by an immediate line switch */
 inline constexpr GuestField<float> DRIVER_ROOM_NEGATIVE{88};    /* to the nearest car alongside */
 inline constexpr GuestField<float> DRIVER_ROOM_POSITIVE{92};
 inline constexpr GuestField<float> DRIVER_GAP_AHEAD{96};
 inline constexpr GuestField<float> DRIVER_CLOSING_SPEED{100};
 inline constexpr GuestField<uint16_t> DRIVER_RANDOM{104};       /* 15-bit value */
-inline constexpr GuestField<uint8_t> DRIVER_CHAIN{106};         /* cars in the follow chain ahead */
+inline constexpr GuestField<uint8_t> DRIVER_CHAIN{106};
+inline constexpr GuestField<uint8_t> DRIVER_MANOEUVRE_HOLD{107}; /* frames before the next change */         /* cars in the follow chain ahead */
 inline constexpr GuestField<uint8_t> DRIVER_OVERTAKE_ORDER{110}; /* the player's order to the assisting driver */
+inline constexpr GuestField<float> DRIVER_VUVID_BRAKING{112};   /* the assisting driver's braking level */
 inline constexpr GuestField<float> DRIVER_VUVID_PACE{116};      /* the assisting driver's pace level */
 #define DRIVER_SKILL_BLOCK 120u                                  /* the car's DriverSkillBlock */
 inline constexpr GuestField<float> DRIVER_PACE{184};            /* scales every corner speed */
@@ -88,16 +99,30 @@ inline constexpr GuestField<uint8_t> RACE_WEIGH_FRONT{108};     /* both 0: grips
 inline constexpr GuestField<uint8_t> RACE_WEIGH_REAR{109};
 #define RACE_SKILL_CONTEXT_BLOCK 32u       /* in the race context */
 inline constexpr GuestField<uint8_t> RACE_SKILL_SWITCH{52199};
-inline constexpr GuestField<uint8_t> RACE_KEEPS_SPECIAL_LINE{52193};
+inline constexpr GuestField<uint8_t> RACE_KEEPS_SPECIAL_LINE{52193}; /* also: no line changes */
+#define RACE_SPEED_LIMITS 63578u            /* km/h, + 1 for control kind 2; 0 or above 80 none */
+#define RACE_START_VALUES 63608u            /* int16 s per port */
 #define DRIVER_MODE_TIMER_START 120
 #define RACE_CLASS_PARAM_PERCENT 63524u    /* uint8 per class */
 #define RACE_CLASS_BRAKING_PERCENT 63528u
 #define RACE_CLASS_PACE_PERCENT 63532u
 
 /* GuestDriverParams (race +65572 + 4 port: its address) */
+inline constexpr GuestField<float> PARAMS_BRAKING_BASE{0};      /* braking capability */
+inline constexpr GuestField<float> PARAMS_THROTTLE_CUT{16};     /* per unit of grip excess */
+inline constexpr GuestField<float> PARAMS_BRAKE_GAIN{20};
+inline constexpr GuestField<float> PARAMS_LOOK_SPEED{24};       /* 1 / the speed of full look-ahead */
+inline constexpr GuestField<float> PARAMS_LOOK_SHORT{28};       /* m */
+inline constexpr GuestField<float> PARAMS_LOOK_LONG{32};
+inline constexpr GuestField<float> PARAMS_SPEED_BONUS{92};      /* after a while in speed modes 1 and 2 */
+inline constexpr GuestField<float> PARAMS_PIT_SPEED{100};       /* m/s */
+inline constexpr GuestField<int32_t> PARAMS_BONUS_FRAMES{104};
+inline constexpr GuestField<int32_t> PARAMS_CORNER_BONUS_ON{120};
+inline constexpr GuestField<float> PARAMS_CORNER_BONUS_ANGLE{124};
+inline constexpr GuestField<float> PARAMS_CORNER_BONUS{128};
 inline constexpr GuestField<float> PARAMS_PACE_BASE{4};         /* corner speed per unit of pace */
 inline constexpr GuestField<float> PARAMS_SPEED_OFFSET{8};      /* m/s */
-inline constexpr GuestField<float> PARAMS_MULTIPLIER{12};
+inline constexpr GuestField<float> PARAMS_MULTIPLIER{12};        /* also the yaw-rate gain */
 inline constexpr GuestField<float> PARAMS_FRONT_SHARE{88};      /* of the grip, 0 ... 1 */
 inline constexpr GuestField<float> PARAMS_STEER_RATE{96};       /* radians per second */
 inline constexpr GuestField<float> PARAMS_AERO_GRIP{112};
@@ -117,6 +142,11 @@ inline constexpr GuestField<float> PARAMS_CLASS_FACTOR{108};
 
 /* GuestCar (its axes are car_layout.h's CAR_BODY_AXIS_0 and _1) */
 inline constexpr GuestField<float> CAR_COURSE_SPEED{1876};     /* course distance per second */
+inline constexpr GuestArray<float> CAR_TARGET_POINT{1824, 2};  /* where the driver update probes the ground */
+inline constexpr GuestField<float> CAR_STEER_RATE{1416};
+/* Per wheel at + 236 w: the steer angle and the tyre slot */
+#define CAR_WHEEL_STEER_AT 404u
+#define CAR_WHEEL_SLOT_AT 493u
 
 /* The high half of GuestCar +1384: control kind | AI mode << 8. */
 #define DRIVER_VUVID_IN_CONTROL 1u /* control kind 1, AI mode 0 */
@@ -146,6 +176,24 @@ inline constexpr GuestField<float> CAR_COURSE_SPEED{1876};     /* course distanc
 #define GUEST_PACE_SPREAD_LOW 0x623EFCu     /* tables over the pace factor */
 #define GUEST_PACE_SPREAD_HIGH 0x623F08u
 #define GUEST_PACE_FOR_GRIP 0x623FA8u       /* table over the tyre grip value */
+#define GUEST_BRAKING_SPREAD_LOW 0x623F2Cu  /* tables over the braking factor */
+#define GUEST_BRAKING_SPREAD_HIGH 0x623F38u
+/* The settings block's fields the line following reads (+ GUEST_AI_SETTINGS) */
+#define SETTINGS_STEER_LEVEL 2u             /* byte: 2 and up the rate controller */
+#define SETTINGS_OFFSET_FLAGS 5u            /* byte: 1 line, 2 neighbours, 4 marked surfaces */
+#define SETTINGS_OFFSET_BY_SLIDE 8u         /* byte */
+#define SETTINGS_RATE_GAINS 16u             /* five floats, then the damping at +44 */
+#define SETTINGS_RATE_DAMPING 44u
+#define SETTINGS_RATE_DERIVATIVES 48u       /* five floats */
+#define SETTINGS_LINE_ERROR_CLAMP 92u
+#define SETTINGS_OFFSET_GAIN 120u
+#define SETTINGS_OFFSET_GAIN_SIDE 124u      /* on line kinds 3 and 4 */
+#define SETTINGS_OFFSET_RATE 128u
+#define SETTINGS_OFFSET_LIMIT 132u
+#define SETTINGS_SLIDE_LOW 136u
+#define SETTINGS_SLIDE_HIGH 140u
+#define GUEST_STEER_AWAY_SURFACES 0x622430u /* int per surface kind */
+#define GUEST_GRIP_EXCESS_FROM_CAR 0x620DE7u
 #define GUEST_START_LINE_KINDS 0x624020u   /* three int32 line kinds */
 #define GUEST_LINE_ALTERNATIVES 0x624030u  /* rows of six int8 kinds, -1 ends a row */
 #define LINE_ALTERNATIVES_ROW 6u

@@ -1,7 +1,7 @@
 /*
  * driver_line_set.cpp: the queries on the line set and the rev limit,
- * the test for the assisting driver, which have no float arithmetic and
- * exist once.
+ * the test for the assisting driver and the race's surface class, which
+ * have no float arithmetic and exist once.
  */
 #include "sim/ai/driver/driver_local.h"
 
@@ -35,4 +35,10 @@ int32_t sim_engine_rev_limit(uint32_t car)
 int sim_ai_vuvid_in_control(uint32_t car)
 {
     return guest_get(car, CAR_CONTROL_KIND) == 1 && guest_get(car, CAR_AI_MODE) == 0;
+}
+
+int sim_ai_race_surface_class(uint32_t race)
+{
+    uint8_t kind = guest_read_u8(race + GUEST_RACE_KIND);
+    return kind == 2 ? 1 : kind == 3 ? 2 : 0;
 }

@@ -73,6 +73,18 @@ static inline float driver_course_length(uint32_t holder)
     return guest_get(sim_course_surface_of(guest_get(holder, HOLDER_COURSE)), SURFACE_LENGTH);
 }
 
+/* The driver's parameter record: race +65572 + 4 port holds its address. */
+static inline uint32_t driver_params(uint32_t car)
+{
+    return guest_read_u32(guest_get(car, CAR_RACE) + GUEST_RACE_DRIVER_PARAMS_ADDR + 4u * guest_get(car, CAR_SLOT));
+}
+
+#if defined(SIM_NF)
+/* The console root, except that an exact 0 stays 0 without asking (twin
+ * sources only: the root is their build's). */
+static inline float driver_root(float z) { return z == 0.0f ? 0.0f : sim_sqrt(z); }
+#endif
+
 /* The car's top speed, m/s. */
 static inline float driver_top_speed(uint32_t car) { return guest_get(guest_car_spec(car), SPEC_TOP_SPEED); }
 

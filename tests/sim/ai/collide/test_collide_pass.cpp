@@ -10,7 +10,6 @@
 
 namespace {
 
-const uint32_t kDriverObject = 0x1F00000u;
 
 double rot_x(double h, double x, double y) { return std::cos(h) * x - std::sin(h) * y; }
 double rot_y(double h, double x, double y) { return std::sin(h) * x + std::cos(h) * y; }
@@ -106,8 +105,7 @@ TEST(CollidePass, OverlappingCarsAreSeparatedUnlessKeptApart)
             w.place(0, 0.0f, 0.0f, 0.0f);
             w.place(1, 1.6f, 0.0f, 0.0f, 0, 0, 0, c.z1);
             guest_set(w.car(1), CAR_OUT_OF_PLAY, c.out_of_play);
-            guest_set(w.car(1), CAR_DRIVER, kDriverObject);
-            guest_set(kDriverObject, DRIVER_LINE_KIND, c.line_kind);
+            guest_set(guest_car_ai_driver(w.car(1)), DRIVER_LINE_KIND, c.line_kind);
             b.init(w.race());
             b.resolve(w.race());
             EXPECT_NEAR(w.x(0), -c.moved, 1e-5f);

@@ -23,7 +23,7 @@ struct ModeWorld : DriverWorld {
         guest_set(d(), DRIVER_LINE_KIND, kind);
         guest_set(d(), DRIVER_PREVIOUS_KIND, previous);
         guest_set(d(), DRIVER_BLEND, blend);
-        guest_set(d(), DRIVER_WORD_84, 2.5f);
+        guest_set(d(), DRIVER_LATERAL_OFFSET, 2.5f);
         guest_set(d(), DRIVER_SEGMENT, (uint8_t)0);
     }
 };
@@ -57,7 +57,7 @@ TEST(DriverModes, SelectLine)
             EXPECT_EQ(guest_get(w.d(), DRIVER_LINE_KIND), c.line);
             EXPECT_EQ(guest_get(w.d(), DRIVER_PREVIOUS_KIND), c.previous);
             EXPECT_EQ(guest_get(w.d(), DRIVER_BLEND), c.blend);
-            EXPECT_EQ(guest_get(w.d(), DRIVER_WORD_84), c.offset);
+            EXPECT_EQ(guest_get(w.d(), DRIVER_LATERAL_OFFSET), c.offset);
             EXPECT_EQ(guest_get(w.d(), DRIVER_SEGMENT), c.result ? 2 : 0); /* located on the new line */
         }
     /* the requested kind, not the one standing in, is compared with the line left */
