@@ -61,13 +61,10 @@ inline constexpr GuestField<int8_t> CAR_STEER_PERCENT{1380};
 inline constexpr GuestField<uint8_t> CAR_FULL_THROTTLE{1381};
 inline constexpr GuestField<uint8_t> CAR_DIGITAL_THROTTLE{1384}; /* 0 released, 1 throttle, 2 reverse held */
 inline constexpr GuestField<uint8_t> CAR_STEER_PATH{1385};       /* 0 wheel, 1 keys, 2 pad, 3 second wheel kind */
-inline constexpr GuestField<float> CAR_STEER_RATE{1416};
 inline constexpr GuestField<float> CAR_LIMIT_NEGATIVE{1436};
 inline constexpr GuestField<float> CAR_LIMIT_POSITIVE{1440};
 inline constexpr GuestField<float> CAR_ASSIST_ERROR{1444};
 inline constexpr GuestField<uint8_t> CAR_PIT_WITHDRAWN{1733};
-inline constexpr GuestField<float> CAR_TARGET_X{1824};
-inline constexpr GuestField<float> CAR_TARGET_V{1828};
 inline constexpr GuestField<float> CAR_TARGET_HEIGHT{1832};
 inline constexpr GuestField<uint32_t> CAR_TARGET_GROUND{1836};
 inline constexpr GuestField<uint8_t> CAR_NO_LINE_ASSIST{1840};

@@ -68,9 +68,4 @@ static inline void control_set_wheel_brakes(uint32_t car, float b)
         guest_set(ctl_wheel(car, w), CAR_W_BRAKE, b);
 }
 
-/* The placeholders for the line follower, which lands with the computer
- * drivers' line following (driver_follow_pending.inc). */
-SIM_DECLARE_TWIN(int, sim_ai_follow_line, (uint32_t driver));
-SIM_DECLARE_TWIN(int, sim_ai_follow_line_entry, (uint32_t driver));
-
 #endif

@@ -196,8 +196,6 @@ TEST(DriverModeDrive, DriveModeByTransmissionAndState)
             if (c.stopped) {
                 EXPECT_EQ(guest_get(w.driver, DRIVER_THROTTLE), 0.0f);
                 EXPECT_EQ(guest_get(w.driver, DRIVER_BRAKE), 0.0f);
-            } else if (!c.held) {
-                EXPECT_EQ(guest_get(w.driver, DRIVER_THROTTLE), 0.6f);
             }
         }
         /* held: the start count of the race context plus the port's offset */

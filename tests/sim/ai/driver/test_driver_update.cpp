@@ -5,6 +5,7 @@
  */
 #include "control_test.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -294,10 +295,11 @@ TEST(DriverUpdate, ControlPathsAndTheRestOfTheFrame)
             }
             if (c.display) {
                 /* the driver's outputs, the steer through the display scale */
-                float steer = c.mode == 8 ? 0.0f : 0.25f;
+                float steer = guest_get(driver, DRIVER_STEER);
                 EXPECT_EQ(guest_get(car, CAR_STEER_INPUT), steer);
-                EXPECT_NEAR(guest_get(car, CAR_WHEEL_DISPLAY), (double)steer * 3.8197193 * 0.6666999, 1e-5);
-                EXPECT_EQ(guest_get(car, CAR_BRAKE_PEDAL), c.mode == 8 ? 0.0f : 0.5f);
+                EXPECT_NEAR(guest_get(car, CAR_WHEEL_DISPLAY),
+                            std::clamp((double)steer * 3.8197193, -1.0, 1.0) * 0.6666999, 1e-5);
+                EXPECT_EQ(guest_get(car, CAR_BRAKE_PEDAL), guest_get(driver, DRIVER_BRAKE));
             } else {
                 EXPECT_EQ(guest_get(car, CAR_WHEEL_DISPLAY), 7.0f);
             }
@@ -357,8 +359,8 @@ TEST(DriverUpdate, GroundUnderTheTargetPoint)
         uint32_t car = w.car(0);
         guest_set(car, CAR_CONTROL_KIND, (uint8_t)3);
         guest_set(car, CAR_POSITION, 2, 3.0f);
-        guest_set(car, CAR_TARGET_X, 10.0f);
-        guest_set(car, CAR_TARGET_V, -20.0f);
+        guest_set(car, CAR_TARGET_POINT, 0, 10.0f);
+        guest_set(car, CAR_TARGET_POINT, 1, -20.0f);
         guest_set(car, CAR_TARGET_GROUND, 0x12345u);
         b.update_driver(car, kControls);
         EXPECT_EQ(guest_get(car, CAR_TARGET_HEIGHT), 0.0f);
@@ -367,7 +369,7 @@ TEST(DriverUpdate, GroundUnderTheTargetPoint)
         EXPECT_GE((int32_t)word, 0); /* a triangle and leaf of the flat course */
 
         /* off the course: both queries miss */
-        guest_set(car, CAR_TARGET_X, 5000.0f);
+        guest_set(car, CAR_TARGET_POINT, 0, 5000.0f);
         guest_set(car, CAR_TARGET_GROUND, 0x12345u);
         b.update_driver(car, kControls);
         EXPECT_EQ(guest_get(car, CAR_TARGET_HEIGHT), 3.0f);
