@@ -124,16 +124,30 @@ TEST(DriverModeDrive, WritePedals)
     }
 }
 
+/* An empty value still turns the trace on. Windows keeps no empty
+ * variables (setting one removes it), so there it is "1". */
+void set_trace(bool on)
+{
+#ifdef _WIN32
+    _putenv_s("KIVO_AI_THROTTLE_TRACE", on ? "1" : "");
+#else
+    if (on)
+        setenv("KIVO_AI_THROTTLE_TRACE", "", 1);
+    else
+        unsetenv("KIVO_AI_THROTTLE_TRACE");
+#endif
+}
+
 TEST(DriverModeDrive, ThrottleTrace)
 {
     ModeWorld w;
-    setenv("KIVO_AI_THROTTLE_TRACE", "", 1);
+    set_trace(true);
     guest_set(w.driver, DRIVER_THROTTLE, 0.5f);
     testing::internal::CaptureStderr();
     sim_ai_write_pedals(w.driver);
     sim_ai_write_pedals_nf(w.driver);
     std::string err = testing::internal::GetCapturedStderr();
-    unsetenv("KIVO_AI_THROTTLE_TRACE");
+    set_trace(false);
     char line[128];
     snprintf(line, sizeof line, "ai thr: car=%08x req=0.50 thr=0.50 t=0.50 t34=0.50 settings=0\n", w.car);
     EXPECT_EQ(err, std::string(line) + line);
