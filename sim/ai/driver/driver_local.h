@@ -70,8 +70,43 @@ static inline float driver_point_distance(const DriverLine &l, int32_t index)
 /* The course length: float +20 of the holder's course surface. */
 static inline float driver_course_length(uint32_t holder)
 {
-    return guest_get(sim_course_surface_of(guest_get(holder, HOLDER_COURSE)), SURFACE_LENGTH);
+    /* sim_course_surface_of, read in place: every line sample asks */
+    uint32_t surface = guest_get(guest_get(guest_get(holder, HOLDER_COURSE), COURSE_DATA), COURSE_DATA_SURFACE);
+    return guest_get(surface, SURFACE_LENGTH);
 }
+
+/* sim_ai_sample_line on a line already looked up, for the routines that
+ * sample one line many times a frame; the pit lane is not sampled here. */
+SIM_DECLARE_TWIN(int, driver_sample_prepared, (const DriverLine &l, float length, int32_t hint, float *x, float *v,
+                                               float *height, float d));
+
+/* A line of one kind looked up once for several samples: the same answers
+ * as sim_ai_sample_line on (holder, kind). */
+struct DriverSampler {
+    uint32_t holder;
+    int32_t kind;
+    DriverLine line;
+    float length;
+    DriverSampler(uint32_t h, int32_t k) : holder(h), kind(k), line{}, length(0.0f)
+    {
+        if (k != LINE_KIND_PIT) {
+            line = driver_line(h, k);
+            if (line.n != 0)
+                length = driver_course_length(h);
+        }
+    }
+};
+
+#if defined(SIM_NF)
+static inline int SIM_FN(driver_sample)(const DriverSampler &s, int32_t hint, float *x, float *v, float *height, float d)
+{
+    if (s.kind == LINE_KIND_PIT)
+        return SIM_FN(sim_ai_sample_line)(s.holder, s.kind, hint, x, v, height, d);
+    if (s.line.n == 0)
+        return 0;
+    return SIM_FN(driver_sample_prepared)(s.line, s.length, hint, x, v, height, d);
+}
+#endif
 
 /* The driver's parameter record: race +65572 + 4 port holds its address. */
 static inline uint32_t driver_params(uint32_t car)
