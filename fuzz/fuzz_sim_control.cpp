@@ -3,14 +3,15 @@
  * then frames of two cars' driver updates and force feedback, race
  * signals and the pit-menu exchange.
  *
- * Input, in order: 152 control-setting bytes (from 0x622114), an 84-byte
- * wheel-layout row, 16 tyre-class bytes, the race's kind and type bytes,
+ * Input, in order: 216 control-setting bytes (0x622114 to the end of the
+ * third device record), an 84-byte wheel-layout row, 16 tyre-class bytes,
+ * the race's kind and type bytes,
  * 48 mailbox bytes, the result word every game routine answers, then per
  * car: 32 bytes of its DriverControls as its driver object fills them,
  * its driver object's slots 32, 40 and 48 (24 bytes) and the object's
- * words +456 and +460, 576 bytes of its control
- * block (+1348 on), 944 bytes of its wheels (+356 on), 240 bytes of its
- * computer driver (+20 on), and its spec's first 620 and last 200 bytes. */
+ * words +456 and +460, 576 bytes of its control block (+1348 on), 944
+ * bytes of its wheels (+356 on), 240 bytes of its computer driver (+20
+ * on), and its spec's first 620 and last 200 bytes. */
 #include "sim/ai/driver/control_layout.h"
 #include "sim/ai/driver/driver_control.h"
 #include "sim/core/guest_runtime.h"
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rt->work_area = GUEST_RACE_WORK_AREA;
     rt->unlifted_call = unlifted;
     Reader in{data, size};
-    in.into(CTL_SET_PEDAL_OFFSET, 152);
+    in.into(CTL_SET_PEDAL_OFFSET, CTL_DEVICE_SETTINGS + 3 * CTL_DEVICE_SETTINGS_SIZE - CTL_SET_PEDAL_OFFSET);
     in.into(GUEST_WHEEL_LAYOUTS, 84);
     in.into(CTL_TYRE_CLASSES, 16);
     in.into(kRace + GUEST_RACE_KIND, 2);
