@@ -442,6 +442,123 @@ void loading_fade_draw(void);
 void loading_fade_free(void);
 
 /* ------------------------------------------------------------------ */
+/* Music and PCM stream requests of the scripts                         */
+
+/* Posts a page music name (shorter than 64 characters of letters, digits
+ * and '_', stored lower-cased; "" stops the page music); "keep", null and
+ * other names change nothing. */
+void menu_request_music(MenuHost *host, const char *name);
+void menu_set_page_music(MenuHost *host, const char *name);
+/* The name last posted, null before any. */
+const char *menu_get_music_request(MenuHost *host);
+/* The requested PCM group (null while none was requested or for a null
+ * host; "" after a stop) and its volume 0..128. */
+const char *menu_get_pcm_stream(MenuHost *host, int32_t *out_volume);
+/* -1, 1, 0 for a null host */
+void menu_get_pcm_stream_params(MenuHost *host, int32_t *out_sequence, int32_t *out_loop, int32_t *out_generation);
+int menu_is_pcm_stream_paused(MenuHost *host);
+/* The answer of the scripts' isPlayingStream. */
+void menu_set_pcm_stream_playing(MenuHost *host, int playing);
+
+/* ------------------------------------------------------------------ */
+/* Menu music: one program-wide record, made at start-up (its slot 0 is
+ * "map" at volume 120, prepared at once) and given to the menus with
+ * menu_set_menu_music; main thread unless said otherwise.             */
+
+typedef struct MenuMusic MenuMusic;
+
+/* tempo 0.5..1.5; the PCM stream player may be null */
+MenuMusic *menu_music_create(const char *image_path, double tempo, MusicPlayer *pcm_player);
+/* Stops the output and the preparation threads, frees the slots. */
+void menu_music_destroy(MenuMusic *music);
+void menu_set_menu_music(MenuMusic *music);
+MenuMusic *menu_get_menu_music(void);
+/* What the main loop sets: the host whose requests are followed (each
+ * frame), music output allowed (once) and enabled (each frame). */
+void menu_music_set_owner(MenuHost *host);
+void menu_music_set_output_allowed(int allowed);
+void menu_music_set_enabled(int enabled);
+/* 1 once slot 0's first sequence can play (or never will). */
+int menu_music_ready(void);
+/* The host's music-request and music-volume hooks. */
+void menu_prepare_page_music(MenuHost *host);
+void menu_fade_music_hook(float seconds);
+/* Once per frame: what plays; the wait hook's audio step also serves
+ * the PCM stream request. */
+void menu_update_music(MenuHost *host);
+void menu_update_audio(MenuHost *host);
+/* The music source of a slot; runs on the audio feeder thread. */
+void menu_music_mix(int16_t *out, int32_t frames, void *slot);
+
+/* ------------------------------------------------------------------ */
+/* Menu movies: one program-wide record on the disc's second layer     */
+
+typedef struct MenuMovieState MenuMovieState;
+typedef struct MenuMovieStatus {
+    int32_t drawn, visible, poster_only, load_failed;
+    uint32_t request_generation, loaded_generation, shown_generation;
+} MenuMovieStatus;
+
+/* The record on `layer1` (kept by the caller; may be null: no movies
+ * load), its mutex and condition; start runs the "movie loader" thread
+ * (1 when it runs); destroy sets the quit flag, signals, joins and closes
+ * every player. */
+MenuMovieState *menu_movies_create(DiscVolume *layer1);
+int menu_movies_start(MenuMovieState *state);
+void menu_movies_destroy(MenuMovieState *state);
+/* The record the menus' background-movie pass draws with (null: none). */
+void menu_set_movie_state(MenuMovieState *state);
+MenuMovieState *menu_movie_state(void);
+/* Decided on the first call: KIVO_NO_MOVIES or "<user root>no-movies". */
+int menu_movies_disabled(void);
+/* Around each frame: the drawn and visible flags cleared before; after,
+ * without a face drawn, the movie sound is off and the request cleared. */
+void menu_movies_begin_frame(MenuMovieState *state);
+void menu_movies_end_frame(MenuMovieState *state);
+void menu_movies_status(MenuMovieState *state, MenuMovieStatus *out);
+/* The MovieFace hook (ui_set_movie_hook, user: the record); 1 when a
+ * frame or the poster of a request not yet shown was drawn. */
+int menu_draw_movie_face(void *state, const char *name, float x, float y, float w, float h, float alpha,
+                         int32_t interlace, int32_t repeat, int32_t audio_track);
+
+/* Start-up and shutdown of both: the music (slot 0 "map" prepared at
+ * once) and the movies on the second-layer volume (kept by the caller,
+ * closed after the stop) with their loader running; the stop quits and
+ * joins every thread. */
+void menu_start_menu_audio(const char *image_path, double tempo, MusicPlayer *pcm_player, DiscVolume *layer1);
+void menu_stop_menu_audio(void);
+
+/* ------------------------------------------------------------------ */
+/* Playlists and the custom music library (main thread; the jukebox of
+ * the audio subsystem calls these from the main loop)                  */
+
+/* A library track: three texts (null counts as "") and its positions in
+ * the race and slideshow lists (-1: not in that list). */
+typedef struct MenuJukeboxTrack {
+    const char *texts[3];
+    int32_t race_position, slide_position;
+} MenuJukeboxTrack;
+
+/* The library's tracks replace the disc's lists; refused (0) without a
+ * host, for more than 256 tracks or while the current page is entered.
+ * `shuffle_flags` (may be null): race list, slideshow list. */
+int menu_install_jukebox_library(MenuHost *host, const MenuJukeboxTrack *tracks, int32_t count,
+                                 const int32_t *shuffle_flags);
+int menu_set_default_library(MenuHost *host, const int32_t *numbers, int32_t count);
+/* The jukebox page's "Menu" and "Replay" lists (at most 256 each); null
+ * lists switch them off. 0 while the current page is entered. */
+int menu_set_jukebox_tracks(MenuHost *host, const int32_t *menu_list, int32_t menu_count, const int32_t *replay_list,
+                            int32_t replay_count);
+/* The edited list 0 (race) or 1 (slideshow): the play order (enabled
+ * entries by position, then the rest) and the enabled flags; the entry
+ * count, or -1. */
+int32_t menu_get_page_playlist(MenuHost *host, int32_t list, int32_t *order, int32_t *enabled, int32_t capacity,
+                               int32_t *shuffle);
+/* The track numbers of the jukebox page's extra list 0 ("Menu") or 1
+ * ("Replay"); the count, or -1. */
+int32_t menu_get_music_list(MenuHost *host, int32_t list, int32_t *out, int32_t capacity);
+
+/* ------------------------------------------------------------------ */
 /* Neighbours above the host. Each setter copies the table; null restores
  * the null defaults. The comment of each member gives the answer of a
  * null member.                                                         */
@@ -463,6 +580,7 @@ typedef struct MenuGameHooks {
     double (*get_option_number)(void *user, const char *key, double fallback);   /* fallback */
     int (*copy_saved_options)(void *user, AdhocContext *vm, AdhocObject *game);   /* 0: none copied */
     int (*get_option_blob)(void *user, const char *key, void *out, size_t capacity); /* 0: none */
+    int (*set_option_blob)(void *user, const char *key, const void *bytes, size_t size); /* 0: not stored */
     /* a binary record stored as a script member */
     int (*write_blob)(void *user, AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes,
                       size_t size); /* 0 */
@@ -591,6 +709,13 @@ typedef struct MenuShowroomHooks {
     void (*apply_face_motion)(void *user, MenuShopView *view, const AssetMotion *motion, float time); /* nothing */
 } MenuShowroomHooks;
 
+typedef struct SequencePlayer SequencePlayer; /* the audio subsystem's sequence player */
+typedef struct MoviePlayer MoviePlayer;       /* the movie player */
+/* frames rendered so far */
+typedef void (*MenuSeqProgressFn)(void *user, int32_t frames);
+/* the music source: fills `frames` stereo frames on the audio feeder thread */
+typedef void (*MenuMusicSourceFn)(int16_t *out, int32_t frames, void *owner);
+
 typedef struct MenuAudioHooks {
     void *user;
     MenuSound *(*sound_create)(void *user, DiscVolume *disc);    /* none */
@@ -600,6 +725,55 @@ typedef struct MenuAudioHooks {
     void (*stop_music_source)(void *user);                       /* nothing */
     void (*sound_set_volume)(void *user, MenuSound *sound, float volume); /* nothing */
     int (*sound_play)(void *user, MenuSound *sound, const char *effect);   /* 0: not played */
+    /* the PCM stream player */
+    void (*music_player_request)(void *user, MusicPlayer *player, const char *name, int32_t volume, uint64_t now_ns,
+                                 int32_t sequence, int32_t loop, int32_t generation, int output_allowed); /* nothing */
+    void (*music_player_set_context)(void *user, MusicPlayer *player, int32_t context); /* nothing */
+    void (*music_player_set_paused)(void *user, MusicPlayer *player, int paused);       /* nothing */
+    int (*music_player_is_active)(void *user, MusicPlayer *player);                     /* 0 */
+    void (*music_player_stop)(void *user, MusicPlayer *player);                         /* nothing */
+    /* the custom-music jukebox bound to a slide host */
+    int (*jukebox_is_host)(void *user, MenuHost *host);          /* 0 */
+    void (*jukebox_update)(void *user, int output_allowed);      /* nothing */
+    /* sequenced music: "/music/us/<name>.ins" and ".sqt" */
+    uint32_t (*music_seq_count)(void *user, DiscVolume *disc, const char *name); /* 0: no sequences */
+    SequencePlayer *(*music_seq_open)(void *user, DiscVolume *disc, const char *name, uint32_t index); /* none */
+    void (*music_seq_destroy)(void *user, SequencePlayer *player);               /* nothing */
+    int (*music_seq_set_tempo)(void *user, SequencePlayer *player, double tempo); /* 0 */
+    /* one block; 0 once the whole sequence is rendered */
+    int (*music_seq_render)(void *user, SequencePlayer *player, MenuSeqProgressFn progress, void *progress_user); /* 0 */
+    int (*music_seq_render_tempo)(void *user, SequencePlayer *player, double tempo, MenuSeqProgressFn progress,
+                                  void *progress_user); /* 0: failed */
+    void (*music_seq_mix)(void *user, int16_t *out, int32_t frames, SequencePlayer *player, int32_t rendered); /* silence */
+    int32_t (*music_seq_mix_list)(void *user, int16_t *out, int32_t frames, SequencePlayer *const *players,
+                                  const int32_t *rendered, int32_t count, int32_t current); /* silence, current */
+    void (*music_seq_rewind)(void *user, SequencePlayer *player);      /* nothing */
+    uint32_t (*music_seq_next_index)(void *user, uint32_t index);      /* index + 1 */
+    float (*music_random_float)(void *user, uint32_t *state);          /* a 32-bit xorshift to [0, 1) */
+    /* the music output */
+    int (*audio_play_music)(void *user, MenuMusicSourceFn source, void *owner); /* -1: unavailable */
+    void (*audio_stop_music)(void *user, void *owner);                 /* nothing */
+    int (*audio_music_fading)(void *user);                             /* 0 */
+    void (*audio_fade_music)(void *user, float seconds);               /* nothing */
+    int32_t (*audio_pull_custom_music)(void *user, int32_t channel, int16_t *out, int32_t frames, int32_t volume,
+                                       int32_t flags); /* 0 frames */
+    /* movies */
+    MoviePlayer *(*movie_open_copy)(void *user, const uint8_t *bytes, uint64_t size, int32_t interlace,
+                                    int32_t repeat, int32_t audio_track); /* none */
+    void (*movie_close)(void *user, MoviePlayer *movie);                /* nothing */
+    void (*movie_set_music)(void *user, MoviePlayer *movie, int on);    /* nothing */
+    void (*movie_free_texture)(void *user, MoviePlayer *movie);         /* nothing */
+    /* the newest decoded frame over the rectangle; 1 when it had one */
+    int (*movie_draw)(void *user, MoviePlayer *movie, float x, float y, float w, float h, float alpha); /* 0 */
+    int (*movie_has_frames_or_finished)(void *user, MoviePlayer *movie); /* 0 */
+    /* every picture of the set as 640 x 448 RGBA (freed with free) */
+    int (*movie_decode_pictures)(void *user, const PictureArchive *set, uint8_t ***out_frames); /* 0: none */
+    /* the disc's music lists */
+    int32_t (*music_build_library)(void *user, DiscVolume *disc, int32_t *out_numbers, int32_t maximum); /* 0 */
+    int (*music_build_race_playlist)(void *user, uint8_t *buffer, DiscVolume *disc, size_t size);  /* 0 */
+    int (*music_build_slide_playlist)(void *user, uint8_t *buffer, DiscVolume *disc, size_t size); /* 0 */
+    int32_t (*music_count_tracks)(void *user, DiscVolume *disc, const char *playlist);             /* 0 */
+    int (*music_get_track_info)(void *user, DiscVolume *disc, int32_t track, char texts[3][128]);  /* 0 */
 } MenuAudioHooks;
 
 typedef struct MenuFrontendHooks {

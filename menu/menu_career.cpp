@@ -133,8 +133,12 @@ void menu_bind_career_natives(MenuHost *host)
         adhoc_set_member(vm, host->project_module, "cached_achievement", &nil);
         adhoc_set_member(vm, host->project_module, "cached_auvid_score", &nil);
     }
-    /* the slide and menu music playlists are rebuilt here once the
-     * playlists keep their loaded state */
+    /* the game tree was replaced: the playlists this host loaded are
+     * read again from it */
+    if (host->slide_record_loaded)
+        menu_load_slide_playlist(host);
+    if (menu_playlist_owner() == host)
+        menu_load_bgm_playlist(host);
     AdhocObject *option = career_member_object(host, game, "option");
     if (option)
         menu_game_register_pad_natives(vm, option);

@@ -45,6 +45,11 @@ void menu_set_audio_hooks(const MenuAudioHooks *hooks)
     g_audio = hooks ? *hooks : MenuAudioHooks{};
 }
 
+const MenuAudioHooks *menu_audio_hooks(void)
+{
+    return &g_audio;
+}
+
 void menu_set_frontend_hooks(const MenuFrontendHooks *hooks)
 {
     g_frontend = hooks ? *hooks : MenuFrontendHooks{};
@@ -219,6 +224,11 @@ int menu_game_copy_saved_options(AdhocContext *vm, AdhocObject *game)
 int menu_game_get_option_blob(const char *key, void *out, size_t capacity)
 {
     return g_game.get_option_blob ? g_game.get_option_blob(g_game.user, key, out, capacity) : 0;
+}
+
+int menu_game_set_option_blob(const char *key, const void *bytes, size_t size)
+{
+    return g_game.set_option_blob ? g_game.set_option_blob(g_game.user, key, bytes, size) : 0;
 }
 
 int menu_game_write_blob(AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes, size_t size)

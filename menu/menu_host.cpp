@@ -349,6 +349,10 @@ MenuHost *menu_open_project_by_index(DiscVolume *disc, int32_t index)
 static void menu_install_front_hooks(MenuHost *host)
 {
     menu_set_wait_hook(host, menu_wait, nullptr);
+    menu_set_music_request_hook(host, menu_prepare_page_music, nullptr);
+    menu_set_music_volume_hook(host, menu_fade_music_hook);
+    if (menu_movie_state())
+        ui_set_movie_hook(host->ui, menu_draw_movie_face, menu_movie_state());
     menu_set_dialog_hook(host, menu_show_dialog);
     menu_set_progress_hook(host, menu_progress_dialog);
     menu_set_event_loop_hook(host, menu_event_loop_step, nullptr);
@@ -373,6 +377,7 @@ void menu_close(MenuHost *host)
     if (!host)
         return;
     menu_forget_slideshow_host(host);
+    menu_forget_playlist_host(host);
     menu_release_option_rows(host);
     menu_audio_sound_destroy(host->menu_sound);
     free(host->replay_decoder);

@@ -29,6 +29,10 @@ enum {
 
 enum { MENU_PROJECT_OPTION = 3, MENU_PROJECT_SLIDE = 17 };
 
+/* A playlist record: a 16-byte header (count, shuffle flag at 6) and 128
+ * entries of 16 bytes; the jukebox's extra lists hold 256 tracks. */
+enum { MENU_PLAYLIST_RECORD_SIZE = 2064, MENU_PLAYLIST_ENTRIES = 128, MENU_JUKEBOX_LIST_MAX = 256 };
+
 enum { MENU_OP_NONE = 0, MENU_OP_PUSH = 1, MENU_OP_START = 2, MENU_OP_CLOSE = 3 };
 
 typedef struct MenuWatcher {
@@ -200,6 +204,27 @@ struct MenuHost {
     /* script-driven modal event loops, innermost last */
     uint8_t event_loop_running[MENU_EVENT_LOOP_MAX];
     int32_t event_loop_depth;
+
+    /* the scripts' PCM stream and page music requests */
+    char stream_group[64];
+    int32_t stream_requested;
+    int32_t stream_volume; /* 0..128 */
+    int32_t stream_sequence;
+    int32_t stream_loop;
+    int32_t stream_playing;
+    int32_t stream_generation;
+    int32_t stream_paused;
+    char music_request[64];
+    int32_t music_pending;
+
+    /* the playlists and the jukebox page */
+    int32_t slide_record_loaded;
+    uint8_t slide_record[MENU_PLAYLIST_RECORD_SIZE];
+    int32_t jukebox_extras;
+    int32_t menu_list_count, replay_list_count;
+    uint16_t menu_list[MENU_JUKEBOX_LIST_MAX];
+    uint16_t replay_list[MENU_JUKEBOX_LIST_MAX];
+    AdhocObject *jukebox_page_object;
 };
 
 /* ------------------------------------------------------------------ */
@@ -650,5 +675,76 @@ int32_t menu_native_front_action(AdhocContext *ctx, AdhocObject *self, void *dat
                                  AdhocValue *out);
 int32_t menu_progress_dialog_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
                                     AdhocValue *argv, AdhocValue *out);
+
+/* ------------------------------------------------------------------ */
+/* Menu music, movies and playlists (menu_audio_seams.cpp: the audio
+ * table's members, each with its nothing-answer)                      */
+
+const MenuAudioHooks *menu_audio_hooks(void);
+void menu_audio_player_request(MusicPlayer *player, const char *name, int32_t volume, uint64_t now_ns,
+                               int32_t sequence, int32_t loop, int32_t generation, int output_allowed);
+void menu_audio_player_set_context(MusicPlayer *player, int32_t context);
+void menu_audio_player_set_paused(MusicPlayer *player, int paused);
+int menu_audio_player_is_active(MusicPlayer *player);
+void menu_audio_player_stop(MusicPlayer *player);
+int menu_audio_jukebox_is_host(MenuHost *host);
+void menu_audio_jukebox_update(int output_allowed);
+uint32_t menu_audio_seq_count(DiscVolume *disc, const char *name);
+SequencePlayer *menu_audio_seq_open(DiscVolume *disc, const char *name, uint32_t index);
+void menu_audio_seq_destroy(SequencePlayer *player);
+int menu_audio_seq_set_tempo(SequencePlayer *player, double tempo);
+int menu_audio_seq_render(SequencePlayer *player, MenuSeqProgressFn progress, void *progress_user);
+int menu_audio_seq_render_tempo(SequencePlayer *player, double tempo, MenuSeqProgressFn progress,
+                                void *progress_user);
+void menu_audio_seq_mix(int16_t *out, int32_t frames, SequencePlayer *player, int32_t rendered);
+int32_t menu_audio_seq_mix_list(int16_t *out, int32_t frames, SequencePlayer *const *players,
+                                const int32_t *rendered, int32_t count, int32_t current);
+void menu_audio_seq_rewind(SequencePlayer *player);
+uint32_t menu_audio_seq_next_index(uint32_t index);
+float menu_audio_random_float(uint32_t *state);
+int menu_audio_play_music(MenuMusicSourceFn source, void *owner);
+void menu_audio_stop_music(void *owner);
+int menu_audio_music_fading(void);
+void menu_audio_fade_music(float seconds);
+int32_t menu_audio_pull_custom_music(int32_t channel, int16_t *out, int32_t frames, int32_t volume, int32_t flags);
+MoviePlayer *menu_audio_movie_open_copy(const uint8_t *bytes, uint64_t size, int32_t interlace, int32_t repeat,
+                                        int32_t audio_track);
+void menu_audio_movie_close(MoviePlayer *movie);
+void menu_audio_movie_set_music(MoviePlayer *movie, int on);
+void menu_audio_movie_free_texture(MoviePlayer *movie);
+int menu_audio_movie_draw(MoviePlayer *movie, float x, float y, float w, float h, float alpha);
+int menu_audio_movie_has_frames(MoviePlayer *movie);
+int menu_audio_movie_decode_pictures(const PictureArchive *set, uint8_t ***out_frames);
+int32_t menu_audio_build_library(DiscVolume *disc, int32_t *out_numbers, int32_t maximum);
+int menu_audio_build_race_playlist(uint8_t *buffer, DiscVolume *disc, size_t size);
+int menu_audio_build_slide_playlist(uint8_t *buffer, DiscVolume *disc, size_t size);
+int32_t menu_audio_count_tracks(DiscVolume *disc, const char *playlist);
+int menu_audio_get_track_info(DiscVolume *disc, int32_t track, char texts[3][128]);
+
+/* main.sound's natives (menu_sound.cpp); user data picks the native */
+enum {
+    MENU_SOUND_PLAY,
+    MENU_SOUND_KEEP_MUSIC,
+    MENU_SOUND_FADE_OUT_MUSIC,
+    MENU_SOUND_START_STREAM,
+    MENU_SOUND_STOP_STREAM,
+    MENU_SOUND_PAUSE_STREAM,
+    MENU_SOUND_IS_PLAYING_STREAM,
+};
+int32_t menu_native_sound(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                          AdhocValue *out);
+/* main.game.getAllMusicList, disc and custom library (menu_playlist.cpp) */
+int32_t menu_native_disc_music(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+/* the race record's owner forgets a closing host */
+void menu_forget_playlist_host(MenuHost *host);
+/* the jukebox page's icon maker and button images */
+int menu_make_list_icon(MenuHost *host, int32_t page, const char *source, const char *name);
+void menu_set_button_images(UiWidget *widget, const char *image, const char *over);
+/* the movie switch decided again on its next call (tests) */
+void menu_movies_reset_switch(void);
+/* the host that last loaded the race record, or null */
+MenuHost *menu_playlist_owner(void);
+int menu_game_set_option_blob(const char *key, const void *bytes, size_t size);
 
 #endif

@@ -21,14 +21,6 @@ int32_t menu_native_nil(AdhocContext *ctx, AdhocObject *self, void *data, int32_
 void menu_bind_favorites(MenuHost *host) {}
 void menu_add_mod_cars(MenuHost *host) {}
 
-/* playlists, slideshow, jukebox pages, music */
-void menu_load_slide_playlist(MenuHost *host) {}
-void menu_load_bgm_playlist(MenuHost *host) {}
-void menu_store_slide_playlist(MenuHost *host) {}
-void menu_store_bgm_playlist(MenuHost *host) {}
-void menu_leave_slide_project(MenuHost *host) {}
-void menu_mark_music_interrupted(void) {}
-
 /* Photo Outing: no course chosen */
 int menu_get_photo_course(MenuHost *host, char course[32], char car[32])
 {
@@ -58,9 +50,6 @@ int menu_show_entitled_presents(MenuHost *host)
 }
 void menu_slideshow_tick(MenuHost *host) {}
 void menu_forget_slideshow_host(MenuHost *host) {}
-void menu_setup_jukebox_page(MenuHost *host, UiWidget *root) {}
-void menu_fill_jukebox_lists(MenuHost *host, UiWidget *root) {}
-void menu_request_music(MenuHost *host, const char *name) {}
 
 /* data logger, actors */
 void menu_logger_tick(MenuHost *host) {}
@@ -101,14 +90,6 @@ int menu_car_face_model(MenuHost *host, UiWidget *widget, AdhocValue *out)
 
 void menu_car_face_write(MenuHost *host, UiWidget *widget, const char *name, const AdhocValue *value) {}
 
-/* menu music and movies */
-void menu_update_audio(MenuHost *host) {}
-
-int menu_draw_background_movie(void *movie_state, const char *name, float x, float y, float w, float h, float alpha,
-                               int32_t interlace, int32_t repeat, int32_t audio_track)
-{
-    return 0;
-}
 
 /* host queries */
 const char *menu_get_current_car(MenuHost *host)

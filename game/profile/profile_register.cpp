@@ -38,6 +38,9 @@ void profile_register_menu_hooks(void)
     hooks.get_option_blob = [](void *, const char *key, void *out, size_t capacity) {
         return save_get_option_blob(key, out, capacity);
     };
+    hooks.set_option_blob = [](void *, const char *key, const void *bytes, size_t size) {
+        return save_set_option_blob(key, bytes, size);
+    };
     hooks.write_blob = [](void *, AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes,
                           size_t size) { return game_write_blob(vm, object, key, bytes, size); };
     hooks.read_full_car = [](void *, AdhocContext *vm, AdhocObject *car, FullCarRecord *out) {
