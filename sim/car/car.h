@@ -260,8 +260,101 @@ SIM_DECLARE_TWIN(void, sim_car_wheel_contact_stage, (uint32_t car));
 SIM_DECLARE_TWIN(int32_t, sim_wheel_read_contacts, (uint32_t car));
 SIM_DECLARE_TWIN(void, sim_tyre_update_heat_wear, (uint32_t car));
 SIM_DECLARE_TWIN(void, sim_wheel_update_shake, (uint32_t car));
-/* The race's car-pair block (race +52604). */
+/* The race's car-pair block (race +52604): every ordered pair's slipstream
+ * timer and rivalry state, over at most six cars. */
 void sim_race_update_pair_timers(uint32_t pair_block);
+
+/* ------------------------------------------------------------------ */
+/* Thermal, aero, shake, reaction, surface, sound, vibration, followers */
+
+/* The game's random generator word, shared by every car; the race session
+ * seeds it. One step: the word advanced and the value drawn from it; the
+ * bits of a float in [0, 1) from a drawn value (0 for 0). */
+#define SIM_CAR_RANDOM_STATE 0x874D50u
+uint32_t sim_random_next(void);
+uint32_t sim_random_unit_bits(uint32_t n);
+
+/* The rivalry class 0 ... 5 of car car_index from its pair states and lap
+ * positions (exact build; the native-float reaction stage has its own). */
+int sim_car_rival_class(uint32_t pair_block, int car_index);
+/* A reaction state entered from outside the stage (collisions): only for
+ * vehicle category 1 and only while neither the blend countdown nor the
+ * state's timer runs. */
+void sim_car_set_reaction_state(uint32_t car, uint8_t state, uint8_t timer);
+
+/* The game image's surface curve sets (132-byte records per surface
+ * class) and the rough-ground parameters the surface factors read. */
+#define SIM_SURFACE_CURVES_1 0x843A40u
+#define SIM_SURFACE_CURVES_2 0x843C50u
+#define SIM_SURFACE_CURVES_3 0x843E60u
+#define SIM_SURFACE_ROUGH_PARAMS 0x844050u
+/* One curve set's pair (lo, hi) for class c: the hypotenuse of its two
+ * table values (switches choose each table's input) and k less the
+ * record's threshold. switches and set are the set's bases. */
+SIM_DECLARE_TWIN(void, sim_wheel_surface_curve_pair,
+                 (uint32_t switches, uint32_t set, int c, float x, float d, float e, float f, float k, float *lo,
+                  float *hi));
+
+/* The control class 0 ... 3 (3: the player's car, whose sound and surface
+ * effects run). */
+int sim_car_control_class(uint32_t car);
+
+/* The view followers' two helpers (exact build): last frame's value at
+ * car + previous mixed with this frame's at car + current by the blend
+ * weight; one 1/60 s step of a clamped spring (state: rate, value; params:
+ * limit, input gain, stiffness, damping). */
+float sim_body_blend_previous(uint32_t car, uint32_t previous, uint32_t current);
+void sim_body_spring_step(uint32_t state, uint32_t params, float input);
+
+/* The wheel effect record and the car's velocity record in the runtime's
+ * work area, and the game's effect routines. */
+#define SIM_EFFECT_RECORD 1952u
+#define SIM_EFFECT_RECORD_SIZE 64u
+#define SIM_EFFECT_VELOCITY 2016u
+#define SIM_CAR_FN_EFFECTS 0x3668F0u
+#define SIM_CAR_FN_WHEEL_EFFECT 0x395C70u
+#define SIM_CAR_FN_SURFACE_EFFECT 0x395C98u
+/* One wheel's record at `point` (course order) to the effect hooks, and
+ * without a port image to the game's routines. */
+SIM_DECLARE_TWIN(void, sim_wheel_post_effect, (uint32_t car, int wheel, const float point[3], uint32_t velocity));
+
+/* ------------------------------------------------------------------ */
+/* Setup slots                                                         */
+
+/* The builders' guest work area: the GEAR row, the computed ratios, a
+ * parameter block and the ratio work area. */
+#define SIM_CAR_SETUP_WORK_SIZE 1664u
+
+/* A stock car's setup slot from its car code (table kind 0), or a tuned
+ * entry's from the entry's code: default parts, settings from the part
+ * rows' defaults, colour variation, gear ratios. 1 on success; 0 leaves
+ * the slot as far as it got. */
+SIM_DECLARE_TWIN(int, sim_car_apply_setup, (uint32_t slot, uint64_t code, const SpecDbOps *ops, uint32_t work));
+SIM_DECLARE_TWIN(int, sim_car_apply_tuned_setup, (uint32_t slot, uint64_t code, const SpecDbOps *ops, uint32_t work));
+/* The slot's gear ratios recomputed from its GEAR row when the row asks
+ * for it (byte 37); 0 when there is no GEAR row. */
+SIM_DECLARE_TWIN(int, sim_car_refresh_gear_ratios, (const SpecDbOps *ops, uint32_t slot, uint32_t work));
+/* Every code -1, colour 255 and the reset's settings; the other settings
+ * stay. */
+void sim_setup_reset_slot(uint32_t slot);
+/* Settings from the default values of the part rows, up to the first
+ * missing row. */
+void sim_setup_fill_defaults(const SpecDbOps *ops, uint32_t slot);
+/* 1 when the code's kind is a table kind and its row exists. */
+int sim_setup_code_exists(const SpecDbOps *ops, uint64_t code);
+/* The row of the code at slot + code_offset into out (capacity 256):
+ * 1, or 0 reading nothing. */
+int sim_setup_read_part_row(const SpecDbOps *ops, uint32_t slot, uint32_t code_offset, uint8_t out[256]);
+
+/* The race kind's dirt (2) or snow (3) tyres from the car's parts file;
+ * the second also puts back the slot's saved tyre kinds. */
+void sim_car_fit_surface_tyres(uint32_t slot, int32_t race_kind, const SpecDbOps *ops);
+void sim_car_fit_or_restore_tyres(uint32_t slot, int32_t race_kind, const SpecDbOps *ops);
+/* The car's colours (24 bits each) from its variation rows into out; the
+ * count, or 0 on any failure (more than 32 rows among them). A nonzero
+ * drop leaves out the last colour of a car whose row asks for it. */
+#define SIM_CAR_PAINT_MAX 32u
+int32_t sim_car_read_paint_list(uint32_t slot, const SpecDbOps *ops, int32_t drop, uint32_t out[32]);
 
 /* ------------------------------------------------------------------ */
 /* The car on its wheels                                               */

@@ -630,7 +630,8 @@ inline constexpr GuestField<uint8_t> CAR_REACTION_TIMER{1930};
 inline constexpr GuestField<int8_t> CAR_REACTION_BLEND{1931};
 inline constexpr GuestField<float> CAR_BATTERY_CHARGE{1932};    /* kind 3 */
 inline constexpr GuestField<uint8_t> CAR_LOOK_PHASE{1932};      /* category 1 */
-inline constexpr GuestField<int8_t> CAR_CHARGE_FLOW{1933};      /* kind 7; category 1: lean */
+inline constexpr GuestField<int8_t> CAR_CHARGE_FLOW{1933};      /* kind 7 */
+inline constexpr GuestField<int8_t> CAR_REACTION_LEAN{1933};    /* category 1: -30 ... 30 */
 inline constexpr GuestField<uint8_t> CAR_REACTION_ENTERED{1934};
 inline constexpr GuestField<uint8_t> CAR_ENERGY_DISPLAY{1936};
 inline constexpr GuestField<uint8_t> CAR_CHARGE_MODE{1937};

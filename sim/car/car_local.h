@@ -13,6 +13,7 @@
 
 #include "disc/data/disc_data.h"
 #include "sim/core/guest_fpu.h"
+#include "sim/core/guest_layout.h"
 #include "sim/core/guest_runtime.h"
 
 /* int(x), truncating toward zero, by the float unit's rule in both builds:
@@ -171,5 +172,42 @@ template <typename T, uint32_t N> struct SimSmallTable {
 #define SIM_CAR_FN_DRIVELINE_OTHER 0x36D818u
 
 #define SIM_CAR_FRAME_STEP 0x3C888888u /* 0.0166666657: the fixed 1/60 s of followers and springs */
+
+/* A sound or vibration level byte from a float: truncation toward zero
+ * inside (-2^31, 2^31), 0x7FFFFFFF from 2^31 up and for NaN, 0x80000000
+ * from -2^31 down; then anything not below 128 is 127. Not the float
+ * unit's conversion: NaN patterns saturate upward here whatever their
+ * sign. */
+static inline int32_t sim_car_level_byte(float v)
+{
+    int32_t q;
+    if (v > -2147483648.0f && v < 2147483648.0f)
+        q = (int32_t)v;
+    else if (v <= -2147483648.0f)
+        q = INT32_MIN;
+    else
+        q = INT32_MAX;
+    return q < 128 ? q : 127;
+}
+
+/* The course length, at the end of the race's course chain: course (+52184
+ * of the race), its data (+4), the collision record (+220), length (+20). */
+static inline float sim_car_course_length(uint32_t race)
+{
+    uint32_t course = guest_read_u32(race + GUEST_RACE_COURSE);
+    uint32_t surface = guest_read_u32(guest_read_u32(course + 4) + 220);
+    return guest_read_f32(surface + 20);
+}
+
+/* The surfaces the game treats as rough ground (grass, gravel, sand and
+ * the like) for surface factors and vibration. */
+static inline int sim_car_rough_surface(uint32_t kind) { return kind == 1 || kind == 10 || kind == 11 || kind == 21; }
+
+/* A reaction state entered by the rule every entry follows: the previous
+ * state kept in the high nibble, the timer set, the blend countdown
+ * started when the two states' blend classes differ. */
+void sim_car_enter_reaction_state(uint32_t car, uint8_t state, uint8_t timer);
+/* The class 0 ... 2 of a mapped surface kind, by the game's table. */
+int sim_surface_class(uint32_t kind);
 
 #endif

@@ -20,6 +20,7 @@
 /* CarSetupSlot                                                         */
 
 inline constexpr GuestField<uint64_t> SLOT_CAR_CODE{0};
+inline constexpr GuestField<uint64_t> SLOT_TUNED_CODE{8};     /* -1 for a stock car */
 inline constexpr GuestField<uint64_t> SLOT_VARIATION_CODE{16};  /* its rows are the colour variations */
 inline constexpr GuestField<uint8_t> SLOT_COLOUR{24};           /* 255 none, written back as 0 */
 /* part codes, one 64-bit SpecCode each; -1 none */
@@ -52,6 +53,8 @@ inline constexpr GuestField<int8_t> SLOT_BALLAST_POSITION{348};
 inline constexpr GuestField<int16_t> SLOT_ENGINE_OVERRIDE{350}; /* 0 none */
 inline constexpr GuestField<uint8_t> SLOT_MASS_PERCENT{354};    /* default 100 */
 inline constexpr GuestField<uint8_t> SLOT_TORQUE_PERCENT{355};  /* default 100 */
+inline constexpr GuestArray<uint8_t> SLOT_SAVED_TYRE_KIND{352, 2}; /* front, rear; 255 none */
+inline constexpr GuestField<uint8_t> SLOT_TYRE_RESTORE{357};    /* 1: put the saved kinds back */
 inline constexpr GuestField<uint8_t> SLOT_NOS{359};
 inline constexpr GuestField<uint8_t> SLOT_CHASSIS_OFFSET{360};
 

@@ -215,3 +215,65 @@ TEST(CarHarness, FullThrottleClimbsThroughTheGearsAndTheBrakesStopTheCar)
         EXPECT_GT(frames, 180);
     }
 }
+
+namespace {
+
+/* Six cars on fixed inputs: full throttle, throttle with steering, a
+ * late brake, a slow car, a handbrake turn and a weaving car. */
+void race_inputs(CarHarness &h, int frame)
+{
+    const float weave = (frame / 120) % 2 ? 0.08f : -0.08f;
+    h.controls[0] = {0.0f, 1.0f, 0.0f, 0.0f};
+    h.controls[1] = {0.05f, 0.8f, 0.0f, 0.0f};
+    h.controls[2] = frame < 900 ? CarHarnessControls{0.0f, 1.0f, 0.0f, 0.0f} : CarHarnessControls{0.0f, 0.0f, 1.0f, 0.0f};
+    h.controls[3] = {-0.02f, 0.3f, 0.0f, 0.0f};
+    h.controls[4] = frame < 1200 ? CarHarnessControls{0.1f, 0.7f, 0.0f, 0.0f} : CarHarnessControls{0.3f, 0.0f, 0.4f, 1.0f};
+    h.controls[5] = {weave, 0.6f, 0.0f, 0.0f};
+}
+
+struct RaceHashes {
+    uint64_t at1, at600, at3600;
+};
+
+RaceHashes run_race(bool nf)
+{
+    CarHarness h(6, nf);
+    for (int i = 0; i < 6; i++)
+        h.place(i, 12.0f * float(i), 5.0f * float(i % 2), 0.0f);
+    RaceHashes r{};
+    for (int frame = 1; frame <= 3600; frame++) {
+        race_inputs(h, frame);
+        h.frame();
+        if (frame == 1)
+            r.at1 = h.image_hash();
+        else if (frame == 600)
+            r.at600 = h.image_hash();
+    }
+    r.at3600 = h.image_hash();
+    for (int i = 0; i < 6; i++)
+        EXPECT_TRUE(h.setup_built[size_t(i)]) << "car " << i << " from its car code";
+    EXPECT_GT(guest_get(h.car(0), CAR_FORWARD_SPEED), 30.0f) << (nf ? "native-float" : "exact");
+    return r;
+}
+
+} // namespace
+
+/* The whole race image after 1, 600 and 3,600 frames, pinned: the same in
+ * every run and process, and for the exact build on every host (its
+ * arithmetic is integer work); the native-float build repeats itself. */
+TEST(CarHarness, SixCarRaceImageHashesArePinned)
+{
+    const RaceHashes pinned[2] = {
+        {0x74c7bb8b1c6e8837ull, 0x8cd8544c0dedab02ull, 0x2121379fd06e8f9dull}, /* exact */
+        {0x71c5ed86a1d820f3ull, 0xa5bb59ebf6e01da9ull, 0xaab8f1a95bbb886bull}, /* native-float */
+    };
+    for (int nf = 0; nf < 2; nf++) {
+        /* each run is held to the pinned values, so every run and every
+         * process agrees */
+        const RaceHashes a = run_race(nf);
+        const char *build = nf ? "native-float" : "exact";
+        EXPECT_EQ(a.at1, pinned[nf].at1) << build << std::hex << " frame 1: 0x" << a.at1;
+        EXPECT_EQ(a.at600, pinned[nf].at600) << build << std::hex << " frame 600: 0x" << a.at600;
+        EXPECT_EQ(a.at3600, pinned[nf].at3600) << build << std::hex << " frame 3600: 0x" << a.at3600;
+    }
+}

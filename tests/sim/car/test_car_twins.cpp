@@ -131,6 +131,11 @@ TEST(CarTwins, EveryTwinLinksInBothForms)
         TWIN(sim_tyre_side_forces),
         TWIN(sim_car_sum_tyre_forces),
         TWIN(sim_car_integrate_velocity),
+        TWIN(sim_wheel_surface_curve_pair),
+        TWIN(sim_wheel_post_effect),
+        TWIN(sim_car_apply_setup),
+        TWIN(sim_car_apply_tuned_setup),
+        TWIN(sim_car_refresh_gear_ratios),
     };
 #undef TWIN
     for (const auto &t : twins) {

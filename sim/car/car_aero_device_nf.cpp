@@ -1,0 +1,3 @@
+/* car_aero_device_nf.cpp: native-float build. */
+#define SIM_NF 1
+#include "sim/car/car_aero_device.inc"

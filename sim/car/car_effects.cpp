@@ -1,0 +1,3 @@
+/* car_effects.cpp: exact build. */
+#define SIM_NF 0
+#include "sim/car/car_effects.inc"

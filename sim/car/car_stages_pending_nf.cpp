@@ -1,3 +1,0 @@
-/* car_stages_pending_nf.cpp: native-float build. */
-#define SIM_NF 1
-#include "sim/car/car_stages_pending.inc"

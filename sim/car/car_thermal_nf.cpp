@@ -1,0 +1,3 @@
+/* car_thermal_nf.cpp: native-float build. */
+#define SIM_NF 1
+#include "sim/car/car_thermal.inc"
