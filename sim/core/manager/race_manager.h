@@ -27,6 +27,56 @@
 void sim_race_install_hooks(void);
 
 /* ------------------------------------------------------------------ */
+/* Race and car start                                                  */
+
+/* Twin. A car's start of race from its entry: cleared and linked, its
+ * parameters and spec built from the entry's setup slot through ops, its
+ * tyres reset, placed on its grid slot (message 232), its course distance
+ * (message 264), its computer driver started, its view follower and
+ * vibration record cleared. spec is race +152 + 4352 x index; work is the
+ * race's work area. 0 (and nothing done) when ops is NULL, else 1. */
+SIM_DECLARE_TWIN(int, sim_car_init,
+                 (uint32_t car, uint32_t spec, uint32_t race, int32_t index, uint32_t entry, const SpecDbOps *ops,
+                  uint32_t work));
+/* Twin. Puts a car at rest at (x, v) with height y and the heading, then
+ * settles its body on the ground under its wheels and every tyre's
+ * contact point on it. mode 0 (a grid start) is the only mode. */
+SIM_DECLARE_TWIN(void, sim_car_place, (uint32_t car, int32_t mode, float x, float v, float y, float heading));
+/* The car's previous-frame copies. */
+void sim_car_copy_state(uint32_t car);
+/* Twin. The start of a car joining a race after its start (a phantom
+ * race's car), with its own context and work area; the race's pair block
+ * and collision objects are then the race's own. 1/0 as sim_car_init. */
+SIM_DECLARE_TWIN(int, sim_race_init_extra_car,
+                 (uint32_t race, uint32_t context, int32_t index, uint32_t entry, uint32_t car, const SpecDbOps *ops,
+                  uint32_t work));
+
+/* Twin. The race's start: refused (0, with a diagnostic) without an
+ * image, a race, ops or a work area. Otherwise the course from the
+ * context, the start mode, the course lines, then the start set-up, every
+ * car's start and the drivers' skill; 1. The stack is not used. */
+SIM_DECLARE_TWIN(int, sim_race_init, (uint32_t race, int32_t start_mode, const SpecDbOps *ops, uint32_t stack));
+/* Twin. Rule constants, clocks 0, start offsets and mailboxes cleared, a
+ * standing start. */
+SIM_DECLARE_TWIN(void, sim_race_start_setup, (uint32_t race, const SpecDbOps *ops));
+/* Twin. Vibration and view-follower records cleared, each car of the car
+ * list (at most the race's car count, at most six) started, the pair block
+ * cleared and the collision objects made. */
+SIM_DECLARE_TWIN(void, sim_race_start_common, (uint32_t race, const SpecDbOps *ops));
+
+/* The context's start of race: the event list cleared, the count-down at
+ * 300 frames and running, the music fades 0 and no best lap. */
+void sim_race_reset_context(uint32_t context);
+/* No best lap in the context and in every car entry. */
+void sim_race_reset_lap_records(uint32_t context);
+/* Links the context's entries to the race's cars, in list order, as the
+ * context's linked list. */
+void sim_race_attach_cars(uint32_t context, uint32_t race);
+
+#define SIM_RACE_START_FRAMES 300
+#define SIM_RACE_NO_LAP 359999999u
+
+/* ------------------------------------------------------------------ */
 /* Messages                                                            */
 
 /* Twin. A race message with five integer arguments: the dispatch below
