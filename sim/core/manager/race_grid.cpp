@@ -54,3 +54,11 @@ int32_t race_message_grid_slot(uint32_t race, uint32_t car, uint32_t cell)
     }
     return slot;
 }
+
+float race_course_length(uint32_t race)
+{
+    uint32_t course = guest_read_u32(race + GUEST_RACE_COURSE);
+    uint32_t data = course ? guest_get(course, COURSE_DATA) : 0;
+    uint32_t surface = data ? guest_get(data, COURSE_DATA_SURFACE) : 0;
+    return surface ? guest_get(surface, SURFACE_LENGTH) : 0.0f;
+}

@@ -123,5 +123,14 @@ SIM_DECLARE_TWIN(int32_t, sim_race_handle_message,
 /* 0 while the car runs; once it has finished 2 when it finished the
  * race's laps and has not yet reached half a lap after the line, else 1. */
 int32_t sim_race_car_finished(uint32_t car);
+/* Twin. Which of two cars (given by the address of their position, car
+ * +260, each in its race) is ahead: 1 the first, -1 the second, 0 equal.
+ * A car taking no part is behind one that does; a finished car ahead of
+ * a running one; two finished cars by their race time; two running cars
+ * by laps begun, then by course distance. */
+SIM_DECLARE_TWIN(int32_t, sim_race_compare_progress, (uint32_t race_a, uint32_t pos_a, uint32_t race_b, uint32_t pos_b));
+/* Twin. Seconds left of a licence test's time limit, -1.0 without one;
+ * advance 1 counts a frame first (up to the limit). */
+SIM_DECLARE_TWIN(float, sim_licence_time_left, (uint32_t race, int32_t advance));
 
 #endif

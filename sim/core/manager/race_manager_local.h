@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include "sim/core/manager/race_manager_testing.h"
+
 /* The grid table of the course's layout: the surface's own, or the layout
  * variant's when the course names one; 0 when there is none. */
 uint32_t race_grid_table(uint32_t course);
