@@ -5,6 +5,7 @@
 #include "sim/ai/course/ai_hooks.h"
 #include "sim/ai/course/course.h"
 #include "sim/ai/driver/driver.h"
+#include "sim/ai/driver/driver_control.h"
 #include "sim/car/car.h"
 #include "sim/core/manager/race_manager.h"
 
@@ -53,9 +54,15 @@ static float hook_course_line_point_field(void *, uint32_t holder, int32_t point
     return sim_course_line_point_field(holder, point, offset);
 }
 
+/* The car step's stage 6 is the driver library's force feedback. */
+static void hook_apply_driver_input(void *, uint32_t car) { sim_car_update_force_feedback(car); }
+static void hook_apply_driver_input_nf(void *, uint32_t car) { sim_car_update_force_feedback_nf(car); }
+
 void sim_race_install_hooks(void)
 {
     SimCarHooks car = {};
+    car.apply_driver_input = hook_apply_driver_input;
+    car.apply_driver_input_nf = hook_apply_driver_input_nf;
     car.race_message = hook_race_message;
     car.race_message_nf = hook_race_message_nf;
     car.engine_rev_limit = hook_engine_rev_limit;

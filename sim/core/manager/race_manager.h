@@ -22,8 +22,8 @@
 
 /* Fills SimCarHooks and SimAiHooks with the race manager's answers. The
  * process entry calls it once, and so does every harness that runs a race;
- * the members that other libraries of the race own stay null until they
- * land. */
+ * the car step's driver-input stage is the driver library's force
+ * feedback. */
 void sim_race_install_hooks(void);
 
 /* ------------------------------------------------------------------ */
@@ -57,7 +57,7 @@ SIM_DECLARE_TWIN(int, sim_race_init_extra_car,
  * car's start and the drivers' skill; 1. The stack is not used. */
 SIM_DECLARE_TWIN(int, sim_race_init, (uint32_t race, int32_t start_mode, const SpecDbOps *ops, uint32_t stack));
 /* Twin. Rule constants, clocks 0, start offsets and mailboxes cleared, a
- * standing start. */
+ * standing start, the control constants. */
 SIM_DECLARE_TWIN(void, sim_race_start_setup, (uint32_t race, const SpecDbOps *ops));
 /* Twin. Vibration and view-follower records cleared, each car of the car
  * list (at most the race's car count, at most six) started, the pair block
