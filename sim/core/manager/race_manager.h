@@ -64,6 +64,14 @@ SIM_DECLARE_TWIN(void, sim_race_start_setup, (uint32_t race, const SpecDbOps *op
  * cleared and the collision objects made. */
 SIM_DECLARE_TWIN(void, sim_race_start_common, (uint32_t race, const SpecDbOps *ops));
 
+/* Twin. One 1/60 s step of the race's cars from `first` (0 or 1) on: with
+ * first 0 the count-down, the collision message and the pair pass, laps
+ * and places; with first 1 only the cars' own stages and their collision
+ * step, so a hook the step calls may step car 1 again. stack is the
+ * guest scratch of the driver update (DriverControls, its mailbox 32
+ * bytes behind). Without an image or a race nothing is done. */
+SIM_DECLARE_TWIN(void, sim_race_step, (uint32_t race, int32_t first, uint32_t stack));
+
 /* The context's start of race: the event list cleared, the count-down at
  * 300 frames and running, the music fades 0 and no best lap. */
 void sim_race_reset_context(uint32_t context);
