@@ -83,7 +83,9 @@ TEST(RaceStep, CountDownHoldsTheCars)
         while (sim_race_take_event(w.events(), 4, nullptr, 1))
             beeps++;
         EXPECT_EQ(beeps, 3);
+        EXPECT_TRUE(w.unlifted_calls.empty()); /* the test image answers every call the step makes */
         for (int i = 0; i < 6; i++) /* on the grid behind the line, lap 1 not begun yet */
             EXPECT_EQ(guest_read_i16(w.car(i) + GUEST_CAR_LAPS), 0) << i;
     }
 }
+
