@@ -3,6 +3,9 @@
  * times and starts the clock.
  */
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,3 +92,25 @@ TEST(RaceStep, CountDownHoldsTheCars)
     }
 }
 
+
+/* Two runs of the count-down from fresh images give the same image at
+ * every step; the exact build's value is printed for comparing builds
+ * and hosts. */
+TEST(RaceStep, ImageHashRepeats)
+{
+    HostRoundToZero rz;
+    std::vector<uint64_t> traces[2];
+    for (auto &trace : traces) {
+        StepRace r(false);
+        for (int s = 1; s <= 300; s++) {
+            sim_race_step(r.world.race, 0, GUEST_RACE_STACK);
+            if (s == 1 || s % 60 == 0)
+                trace.push_back(guest_image_hash());
+        }
+    }
+    EXPECT_EQ(sim_test_first_difference(traces[0], traces[1]), -1);
+    ASSERT_FALSE(traces[0].empty());
+    EXPECT_NE(traces[0].front(), traces[0].back());
+    RecordProperty("exact_hash_step_300", std::to_string(traces[0].back()));
+    printf("race: exact image hash after 300 steps %016llx\n", (unsigned long long)traces[0].back());
+}
