@@ -1,0 +1,116 @@
+/*
+ * The race step on the oval: the count-down holds the cars, beeps three
+ * times and starts the clock.
+ */
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sim/ai/course/ai_hooks.h"
+#include "sim/car/car.h"
+#include "sim/core/guest_layout.h"
+#include "sim/core/manager/race_manager.h"
+#include "tests/sim/car/car_test.h"
+#include "tools/fixture/fixture_guest_car.h"
+#include "tools/fixture/fixture_guest_race.h"
+
+namespace {
+
+struct StepRace {
+    GuestWorld world{6};
+    FixtureCarRows rows;
+    FakeSpecDb db;
+
+    explicit StepRace(bool nf)
+    {
+        sim_test_load_oval(world, sim_test_write_oval());
+        fixture_car_plausible(rows, 1, world.entry(0) + GUEST_ENTRY_SETUP);
+        rows.fill(db);
+        for (int i = 0; i < world.cars; i++) {
+            if (i > 0) {
+                uint8_t slot[GUEST_CAR_SETUP_SIZE];
+                guest_copy_out(slot, world.entry(0) + GUEST_ENTRY_SETUP, sizeof(slot));
+                guest_copy_in(world.entry(i) + GUEST_ENTRY_SETUP, slot, sizeof(slot));
+            }
+            world.set_computer_driver(i);
+            guest_write_i32(world.entry(i) + GUEST_ENTRY_FOLLOW_INDEX, i);
+        }
+        guest_write_i32(world.context + GUEST_CONTEXT_LAPS, 3);
+        world.record_hooks();
+        sim_race_install_hooks();
+        sim_race_reset_lap_records(world.context);
+        (nf ? sim_race_init_nf : sim_race_init)(world.race, 0, db.ops(), GUEST_RACE_STACK);
+        sim_race_reset_context(world.context);
+        sim_race_attach_cars(world.context, world.race);
+    }
+    ~StepRace()
+    {
+        sim_car_set_hooks(nullptr);
+        sim_ai_set_hooks(nullptr);
+    }
+};
+
+} // namespace
+
+TEST(RaceStep, CountDownHoldsTheCars)
+{
+    for (bool nf : {false, true}) {
+        SCOPED_TRACE(nf ? "native-float" : "exact");
+        HostRoundToZero rz;
+        StepRace r(nf);
+        GuestWorld &w = r.world;
+        auto step = nf ? sim_race_step_nf : sim_race_step;
+        float start[6][2];
+        for (int i = 0; i < 6; i++) {
+            start[i][0] = guest_read_f32(w.car(i) + GUEST_CAR_POSITION);
+            start[i][1] = guest_read_f32(w.car(i) + GUEST_CAR_POSITION + 4);
+        }
+        for (int s = 1; s <= 300; s++) {
+            step(w.race, 0, GUEST_RACE_STACK);
+            uint32_t clock = guest_read_u32(w.race + GUEST_RACE_CLOCK);
+            if (s < 300) {
+                ASSERT_EQ(clock, 0u) << s;
+                for (int i = 0; i < 6; i++) {
+                    float dx = guest_read_f32(w.car(i) + GUEST_CAR_POSITION) - start[i][0];
+                    float dv = guest_read_f32(w.car(i) + GUEST_CAR_POSITION + 4) - start[i][1];
+                    ASSERT_LT(std::sqrt(dx * dx + dv * dv), 0.5f) << "car " << i << " step " << s;
+                }
+            } else {
+                EXPECT_EQ(clock, 50u);
+            }
+        }
+        int beeps = 0;
+        while (sim_race_take_event(w.events(), 4, nullptr, 1))
+            beeps++;
+        EXPECT_EQ(beeps, 3);
+        EXPECT_TRUE(w.unlifted_calls.empty()); /* the test image answers every call the step makes */
+        for (int i = 0; i < 6; i++) /* on the grid behind the line, lap 1 not begun yet */
+            EXPECT_EQ(guest_read_i16(w.car(i) + GUEST_CAR_LAPS), 0) << i;
+    }
+}
+
+
+/* Two runs of the count-down from fresh images give the same image at
+ * every step; the exact build's value is printed for comparing builds
+ * and hosts. */
+TEST(RaceStep, ImageHashRepeats)
+{
+    HostRoundToZero rz;
+    std::vector<uint64_t> traces[2];
+    for (auto &trace : traces) {
+        StepRace r(false);
+        for (int s = 1; s <= 300; s++) {
+            sim_race_step(r.world.race, 0, GUEST_RACE_STACK);
+            if (s == 1 || s % 60 == 0)
+                trace.push_back(guest_image_hash());
+        }
+    }
+    EXPECT_EQ(sim_test_first_difference(traces[0], traces[1]), -1);
+    ASSERT_FALSE(traces[0].empty());
+    EXPECT_NE(traces[0].front(), traces[0].back());
+    RecordProperty("exact_hash_step_300", std::to_string(traces[0].back()));
+    printf("race: exact image hash after 300 steps %016llx\n", (unsigned long long)traces[0].back());
+}
