@@ -143,7 +143,8 @@ struct Staging {
 static void show_log(const std::string &log)
 {
     std::vector<uint8_t> bytes = fixture_read_file(log);
-    fwrite(bytes.data(), 1, bytes.size(), stderr);
+    if (!bytes.empty())
+        fwrite(bytes.data(), 1, bytes.size(), stderr);
 }
 
 /* The folder for staging: TMPDIR on POSIX, the user's temporary folder on
