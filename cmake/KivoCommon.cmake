@@ -70,14 +70,15 @@ function(kivo_library name)
   set_property(GLOBAL APPEND PROPERTY KIVO_LIBRARIES ${name})
 endfunction()
 
-# kivo_test(NAME [SOURCES ...] DEPS ...)
+# kivo_test(NAME [DISC] [SOURCES ...] DEPS ...)
 # A GoogleTest binary, named after the library it tests (test_<library>),
 # made of the folder's test_*.cpp files unless SOURCES says otherwise.
 # Every case is its own CTest test and process. The Windows build lists
 # its cases when the tests run, under wine, whose running server makes a
-# process start cheap.
+# process start cheap. DISC: its cases read the engine's test disc, at
+# KIVO_FIXTURE_DISC_IMAGE (see tools/fixture-disc).
 function(kivo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DISC" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   endif()
@@ -90,8 +91,16 @@ function(kivo_test name)
   else()
     set(_discovery POST_BUILD)
   endif()
+  set(_properties ENVIRONMENT "KIVO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(ARG_DISC)
+    get_property(_disc GLOBAL PROPERTY KIVO_FIXTURE_DISC_IMAGE)
+    get_property(_disc_properties GLOBAL PROPERTY KIVO_FIXTURE_DISC_TESTS)
+    add_dependencies(${name} fixture-disc)
+    target_compile_definitions(${name} PRIVATE KIVO_FIXTURE_DISC_IMAGE="${_disc}")
+    list(APPEND _properties ${_disc_properties})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${_discovery}
-    PROPERTIES ENVIRONMENT "KIVO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ${_properties})
 endfunction()
 
 # kivo_gl_driver_env(TARGET): adds the GL driver set-up of the drawing

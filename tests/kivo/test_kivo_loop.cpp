@@ -1,13 +1,12 @@
 /* The program's main loop on the test disc, headless: frames are
  * presented with and without a menu host, the title line shows once, and
- * F10 (sent by xdotool to the window) and SIGTERM end the run with 0
- * through the full shutdown, sanitizer-clean. */
+ * F10 (pressed in its window) and the request to end (SIGTERM, or the
+ * window closed on Windows) end the run with 0 through the full shutdown,
+ * sanitizer-clean. */
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_program.h"
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <sstream>
 #include <string>
@@ -79,11 +78,10 @@ TEST_F(ProgramLoop, WithoutAHostFramesArePresentedUntilSigterm)
     FixtureProgramOptions o = captured();
     std::string path = times();
     size_t at_signal = 0;
-    o.while_running = [&](int pid, const std::string &, const std::string &) {
-        if (!at_signal && file_lines(path) > 10) {
+    o.while_running = [&](FixtureRunning *program, const std::string &, const std::string &) {
+        /* asked again until it goes out: on Windows it needs the window */
+        if (!at_signal && file_lines(path) > 10 && fixture_stop_program(program))
             at_signal = file_lines(path);
-            kill(pid, SIGTERM);
-        }
     };
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "arcade", "--no-config"}, o);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -98,19 +96,15 @@ TEST_F(ProgramLoop, F10EndsTheRunThroughTheShutdown)
     std::string path = times();
     /* F10 goes in once the boot notices are over (they take 151 captured
      * frames), so that the title line has been printed; it is sent again
-     * until the program ends, since xdotool can report a failure to focus
-     * on a busy display after the key went through. */
+     * until the program ends, since a key can be lost on a busy display. */
     int attempts = 0;
     size_t next_at = 400;
-    o.while_running = [&](int pid, const std::string &, const std::string &) {
+    o.while_running = [&](FixtureRunning *program, const std::string &, const std::string &) {
         size_t frames = file_lines(path);
         if (frames < next_at)
             return;
         next_at = frames + 30;
-        attempts++;
-        std::string command = "timeout 10 sh -c 'xdotool search --sync --pid " + std::to_string(pid) +
-                              " | head -n 1 | xargs -I{} xdotool windowfocus --sync {} key --window {} F10'";
-        fixture_run(command + " >/dev/null 2>&1");
+        attempts += fixture_press_key_program(program, 10);
     };
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "boot", "--no-config"}, o);
     EXPECT_GT(attempts, 0);

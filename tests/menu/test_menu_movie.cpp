@@ -81,7 +81,7 @@ class MenuMovieTest : public ::testing::Test {
         g_movies_log = &log;
         MenuAudioHooks hooks = movie_hooks();
         menu_set_audio_hooks(&hooks);
-        unsetenv("KIVO_NO_MOVIES");
+        fixture_set_env("KIVO_NO_MOVIES", nullptr);
         menu_movies_reset_switch();
     }
     void TearDown() override
@@ -89,7 +89,7 @@ class MenuMovieTest : public ::testing::Test {
         menu_movies_destroy(state);
         disc_close_volume(disc);
         menu_set_audio_hooks(nullptr);
-        unsetenv("KIVO_NO_MOVIES");
+        fixture_set_env("KIVO_NO_MOVIES", nullptr);
         menu_movies_reset_switch();
     }
 
@@ -242,7 +242,7 @@ TEST_F(MenuMovieTest, RefusedNamesDrawNothing)
 
 TEST_F(MenuMovieTest, TheSwitchTurnsMoviesOff)
 {
-    setenv("KIVO_NO_MOVIES", "1", 1);
+    fixture_set_env("KIVO_NO_MOVIES", "1");
     menu_movies_reset_switch();
     testing::internal::CaptureStderr();
     start(true);

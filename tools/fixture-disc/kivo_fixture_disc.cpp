@@ -4,22 +4,31 @@
  * image of that folder under a temporary name beside OUT, and only a
  * finished image is renamed to OUT: a failed run leaves no partial image
  * under the output name (an image already there stays as it was).
+ * xorriso is the host's, run through its shell, also from the Windows
+ * build under wine.
  */
+#include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_disc.h"
 
 #include <errno.h>
-#include <spawn.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
-extern char **environ;
+namespace fs = std::filesystem;
 
 static const char kTool[] = "kivo-fixture-disc";
 
@@ -43,6 +52,73 @@ static bool write_file(const std::string &path, const std::vector<uint8_t> &byte
     return fclose(f) == 0 && ok;
 }
 
+/* A name no one else has: `base` and random letters. */
+static std::string unique_name(const std::string &base)
+{
+    static std::mt19937_64 rng{std::random_device{}()};
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = base;
+    for (int i = 0; i < 12; i++)
+        name += letters[rng() % (sizeof letters - 1)];
+    return name;
+}
+
+/* A new file under a fresh name, made only when nothing is there (the
+ * mode as an ordinary file's, after the umask); 1, or 0 with errno set. */
+static int make_new_file(const std::string &base, std::string &path)
+{
+    for (int tries = 0; tries < 100; tries++) {
+        path = unique_name(base);
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return 1;
+        }
+        if (errno != EEXIST)
+            return 0;
+    }
+    return 0;
+}
+
+/* A new folder under a fresh name, for this user only; 1, or 0 with errno set. */
+static int make_new_folder(const std::string &base, std::string &path)
+{
+    for (int tries = 0; tries < 100; tries++) {
+        path = unique_name(base);
+        std::error_code ec;
+        if (fs::create_directory(fs::u8path(path), ec)) {
+            fs::permissions(fs::u8path(path), fs::perms::owner_all, ec);
+            return 1;
+        }
+        if (ec) {
+            errno = ec.value();
+            return 0;
+        }
+    }
+    errno = EEXIST;
+    return 0;
+}
+
+/* rename() that replaces the file at `to` on both hosts; the reason, as
+ * POSIX gives it, when a folder is in the way. */
+static int replace_file(const std::string &from, const std::string &to)
+{
+#ifdef _WIN32
+    std::error_code ec;
+    if (fs::is_directory(fs::u8path(to), ec)) {
+        errno = EISDIR;
+        return 0;
+    }
+    if (MoveFileExW(fs::u8path(from).wstring().c_str(), fs::u8path(to).wstring().c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 1;
+    errno = EACCES;
+    return 0;
+#else
+    return rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
 /* The staging folder with its files and xorriso's log (kept out of the
  * folder, which goes into the image whole), removed however the run
  * ends. */
@@ -50,58 +126,40 @@ struct Staging {
     std::string folder;
     std::vector<std::string> files;
     std::string log_path;
-    int log = -1;
     ~Staging()
     {
+        std::error_code ec;
         for (const std::string &f : files)
-            unlink(f.c_str());
+            fs::remove(fs::u8path(f), ec);
         if (!folder.empty())
-            rmdir(folder.c_str());
-        if (log >= 0) {
-            close(log);
-            unlink(log_path.c_str());
-        }
+            fs::remove(fs::u8path(folder), ec);
+        if (!log_path.empty())
+            fs::remove(fs::u8path(log_path), ec);
     }
 };
 
 /* What xorriso said, shown only when it failed: its banner and notes
  * would fill every build's output. */
-static void show_log(int log)
+static void show_log(const std::string &log)
 {
-    char buffer[4096];
-    ssize_t n;
-    lseek(log, 0, SEEK_SET);
-    while ((n = read(log, buffer, sizeof buffer)) > 0)
-        fwrite(buffer, 1, size_t(n), stderr);
+    std::vector<uint8_t> bytes = fixture_read_file(log);
+    if (!bytes.empty())
+        fwrite(bytes.data(), 1, bytes.size(), stderr);
 }
 
-/* xorriso by argument vector, found on PATH, its output going to `log`;
- * its exit status, or -1 with errno set when it could not start, or
- * 128 + n when signal n ended it. */
-static int run_xorriso(const std::string &image, const std::string &folder, int log)
+/* The folder for staging: TMPDIR on POSIX, the user's temporary folder on
+ * Windows. */
+static std::string temporary_folder()
 {
-    std::vector<std::string> args = {"xorriso", "-as", "mkisofs", "-quiet", "-V", "KIVO_TEST_DISC",
-                                     "-o",      image, folder};
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, log, 1);
-    posix_spawn_file_actions_adddup2(&actions, log, 2);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        errno = rc;
-        return -1;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#ifdef _WIN32
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec);
+    std::u8string name = folder.generic_u8string();
+    return ec ? std::string(".") : std::string(name.begin(), name.end());
+#else
+    const char *tmp = getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+#endif
 }
 
 /* Root files into a staging folder, then the image of it; 0 or the
@@ -112,28 +170,32 @@ static int make_image(const std::string &image)
     std::string error;
     if (!fixture_disc_root_files(files, &error))
         return fail(error);
+    if (!fixture_have_tool("xorriso"))
+        return fail("cannot run xorriso: " + reason(ENOENT));
     Staging staging;
-    const char *tmp = getenv("TMPDIR");
-    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/kivo-fixture-disc-";
-    std::string folder = base + "XXXXXX";
-    if (!mkdtemp(folder.data()))
-        return fail("cannot make a staging folder " + folder + ": " + reason(errno));
-    staging.folder = folder;
-    staging.log_path = base + "log-XXXXXX";
-    staging.log = mkstemp(staging.log_path.data());
-    if (staging.log < 0)
-        return fail("cannot make a log file " + staging.log_path + ": " + reason(errno));
+    std::string base = temporary_folder();
+    if (base.back() != '/')
+        base += '/';
+    base += "kivo-fixture-disc-";
+    if (!make_new_folder(base, staging.folder))
+        return fail("cannot make a staging folder in " + base + ": " + reason(errno));
+    if (!make_new_file(base + "log-", staging.log_path))
+        return fail("cannot make a log file in " + base + ": " + reason(errno));
     for (const FixtureDiscFile &f : files) {
-        std::string path = folder + "/" + f.name;
+        std::string path = staging.folder + "/" + f.name;
         staging.files.push_back(path);
         if (!write_file(path, f.data))
             return fail("cannot write " + path + ": " + reason(errno));
     }
-    int status = run_xorriso(image, folder, staging.log);
+    /* the names are the host's and quoted: the output's name is the user's */
+    int status = fixture_run("xorriso -as mkisofs -quiet -V KIVO_TEST_DISC -o " +
+                             fixture_shell_word(fixture_host_path(image)) + " " +
+                             fixture_shell_word(fixture_host_path(staging.folder)) + " >" +
+                             fixture_shell_word(fixture_host_path(staging.log_path)) + " 2>&1");
     if (status < 0)
-        return fail("cannot run xorriso: " + reason(errno));
+        return fail("cannot run xorriso: the host's shell did not run it");
     if (status != 0) {
-        show_log(staging.log);
+        show_log(staging.log_path);
         return fail("xorriso failed with status " + std::to_string(status) + "; no image written");
     }
     return 0;
@@ -148,19 +210,15 @@ int main(int argc, char **argv)
     std::string out = argv[1];
     /* The temporary image comes first: an output folder that cannot be
      * written is refused before anything is made. */
-    std::string image = out + ".partial-XXXXXX";
-    int fd = mkstemp(image.data());
-    if (fd < 0)
+    std::string image;
+    if (!make_new_file(out + ".partial-", image))
         return fail("cannot write " + out + ": " + reason(errno));
-    /* an ordinary file once renamed, not mkstemp's private one */
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
     int result = make_image(image);
-    if (result == 0 && rename(image.c_str(), out.c_str()) != 0)
+    if (result == 0 && !replace_file(image, out))
         result = fail("cannot write " + out + ": " + reason(errno));
-    if (result != 0)
-        unlink(image.c_str());
+    if (result != 0) {
+        std::error_code ec;
+        fs::remove(fs::u8path(image), ec);
+    }
     return result;
 }

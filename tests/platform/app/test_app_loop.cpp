@@ -932,15 +932,12 @@ TEST_F(AppLoop, BootNotices)
         {true, {"screen: boot notice legal", "screen: boot notice presents", "menu: boot / "}, {}},
         {false, {"menu: boot / "}, {"boot notice 0 unavailable", "boot notice 1 unavailable"}},
     };
-#ifndef KIVO_FIXTURE_DISC_IMAGE
-    GTEST_SKIP() << "the test disc is written by a native build only";
-#define KIVO_FIXTURE_DISC_IMAGE ""
-#endif
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.notices);
         std::string data = dir.file("data" + std::to_string(++n) + "/");
         fixture_set_env("XDG_DATA_HOME", data.c_str());
+        fixture_set_env("APPDATA", data.substr(0, data.size() - 1).c_str());
         fixture_set_env("KIVO_CAPTURE_PIPE", "/dev/null");
         fixture_set_env("KIVO_CAPTURE_TIMES", dir.file("times.csv").c_str());
         fixture_set_env("KIVO_CAPTURE_FIXED_STEP", "1");
@@ -991,6 +988,7 @@ TEST_F(AppLoop, BootNotices)
         clear_tables();
     }
     fixture_set_env("XDG_DATA_HOME", dir.file("data/").c_str());
+    fixture_set_env("APPDATA", dir.file("data").c_str());
 }
 
 /* The race the command line asks for starts before the first pass; one

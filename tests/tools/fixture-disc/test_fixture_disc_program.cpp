@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <sstream>
 
 namespace {
@@ -28,15 +26,13 @@ std::vector<std::string> lines_of(const std::string &text)
 
 TEST(FixtureDiscProgram, StartsOnTheBootProject)
 {
-    /* the menus run until the window system asks to quit; SIGTERM asks
-     * once they show */
+    /* the menus run until the window system asks to quit; SIGTERM (on
+     * Windows the window's close) asks once they show */
     FixtureProgramOptions options;
     bool sent = false;
-    options.while_running = [&](int pid, const std::string &out, const std::string &) {
-        if (!sent && out.find("KIVO ENGINE - boot / ") != std::string::npos) {
-            kill(pid, SIGTERM);
-            sent = true;
-        }
+    options.while_running = [&](FixtureRunning *program, const std::string &out, const std::string &) {
+        if (!sent && out.find("KIVO ENGINE - boot / ") != std::string::npos)
+            sent = fixture_stop_program(program);
     };
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {fixture_disc_image(), "boot", "--no-config"}, options);
     EXPECT_EQ(r.exit_code, 0) << r.err;
