@@ -300,30 +300,55 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     app_page_change(run, loop);
     /* 15 to 18 */
     app_pacing(loop);
+    app_loop_automation_pacing(run, loop);
     video_begin_frame();
     int racing = loop->state == APP_LOOP_RACING;
+    int car_root = !racing && app_loop_boot_done(loop) && loop->host && app_loop_on_page(loop, "CarRoot");
+    int scene = racing || car_root;
+    if (scene)
+        video_begin_scene();
+    loop->scene_drawn = 0;
     if (racing) {
         int drawn = 0;
         if (!app_race_frame(loop, loop->dt, &drawn)) {
+            video_end_scene();
             video_end_frame();
             return 0;
         }
+        loop->scene_drawn = drawn;
+    } else if (car_root) {
+        app_loop_showroom(run, loop);
     } else if (!app_loop_boot_done(loop) && notice_alpha >= 0.0f) {
         app_draw_boot_notice(run, loop, notice_alpha);
     }
-    /* 21 and 22 */
+    if (scene)
+        video_end_scene();
+    /* 19 to 22 */
+    app_loop_strike_step(loop);
     app_loop_graphics_swap_revert(loop);
+    app_loop_swap_banner(loop);
+    app_loop_automation_injections(run, loop);
     /* 23: the menus draw */
     if (loop->project == APP_PROJECT_OPTION)
         app_options_scroll_focus();
     loop->drawn = loop->not_drawn = 0;
     if (loop->host && !loop->preview_shown && !racing && app_loop_boot_done(loop))
         app_menu_draw(loop->host, &loop->drawn, &loop->not_drawn);
-    /* 25 */
+    /* 25 to 28 */
     if (app_loading_fade_state() != 0)
         app_loading_fade_draw();
+    app_loop_automation_loading_shots(run, loop);
+    app_loop_automation_shot_wait(run, loop);
+    app_loop_strike_overlay(loop);
+    app_loop_automation_overlay_shots(run, loop);
+    if (!app_loop_automation_shot_done(run, loop)) {
+        video_end_frame();
+        return 0;
+    }
     /* 29 and 30 */
+    app_loop_automation_frame_end(run, loop, 1);
     video_end_frame();
+    app_loop_automation_frame_end(run, loop, 0);
     app_presence(loop);
     /* 31 to 33 */
     if (loop->post_race_pending && !app_loop_post_race(run, loop))

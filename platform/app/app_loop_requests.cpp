@@ -107,7 +107,7 @@ static void app_quick_race_failed(MainLoopState *loop, const char *message)
     app_loop_dialog(loop, "Info", message[0] ? message : "Nao foi possivel montar esta corrida. Veja o log.");
 }
 
-static void app_start_quick_race(AppRun *run, MainLoopState *loop, AppQuickRace *race)
+void app_loop_start_quick_race(AppRun *run, MainLoopState *loop, AppQuickRace *race)
 {
     if (!race->car[0]) {
         app_loop_dialog(loop, "Info", race->drive_sequence ? "Cannot read the riding car." :
@@ -198,29 +198,41 @@ static int app_restart_race(MainLoopState *loop)
     return 1;
 }
 
-static void app_command_start(MainLoopState *loop, int spectator)
+/* 0 when the loop ends (a re-run event's mileage could not be
+ * committed). */
+static int app_command_start(MainLoopState *loop, int spectator)
 {
     CareerRaceRecord *c = app_career_race();
     int career_spectator = spectator && c->career_race && !c->licence && !c->mission;
     int changed = app_race_set_spectator(career_spectator);
+    /* an event run again commits what its last run drove */
+    if (c->career_race && !c->mission && !c->championship && c->result_recorded && !app_loop_commit_mileage(loop))
+        return 0;
     if (c->licence)
         c->licence_best_ms = APP_NO_BEST_MS;
+    if (c->career_race && c->championship && c->result_recorded)
+        return 1;
+    if (c->career_race) {
+        c->result_recorded = 0;
+        app_race_clear_result();
+    }
     if (loop->state == APP_LOOP_LOADED) {
         if (c->licence || changed) {
             app_restart_race(loop);
-            return;
+            return 1;
         }
         loop->state = APP_LOOP_RACING;
         video_set_virtual_screen(640.0f, 448.0f);
         app_stamp_frame_clock();
-        return;
+        return 1;
     }
     if (loop->state == APP_LOOP_LOADING && !changed) {
         loop->straight_on = 1;
-        return;
+        return 1;
     }
     if ((loop->state == APP_LOOP_MENU || loop->state == APP_LOOP_AFTER_RACE || changed) && loop->car[0])
         app_restart_race(loop);
+    return 1;
 }
 
 static void app_command_replay(MainLoopState *loop)
@@ -235,13 +247,24 @@ static void app_command_replay(MainLoopState *loop)
     app_loop_start_race(loop, 1);
 }
 
-static void app_menu_command(AppRun *run, MainLoopState *loop, const char *command)
+/* 0 when the command's failure ends the loop. */
+static int app_menu_command(AppRun *run, MainLoopState *loop, const char *command)
 {
     printf("quick menu: %s\n", command);
     fflush(stdout);
     CareerRaceRecord *c = app_career_race();
     if (strcmp(command, "COMMAND_START") == 0 || strcmp(command, "COMMAND_SPECTATOR") == 0) {
-        app_command_start(loop, strcmp(command, "COMMAND_SPECTATOR") == 0);
+        return app_command_start(loop, strcmp(command, "COMMAND_SPECTATOR") == 0);
+    } else if (strcmp(command, "COMMAND_NEXT_RACE") == 0) {
+        return app_loop_command_next_race(run, loop);
+    } else if (strcmp(command, "COMMAND_DEMONSTRATION") == 0) {
+        app_loop_command_demonstration(loop);
+    } else if (strcmp(command, "COMMAND_SAVE_REPLAY") == 0) {
+        app_loop_command_save_replay(run, loop);
+    } else if (strcmp(command, "COMMAND_SAVE_GHOST") == 0 || strcmp(command, "COMMAND_LOAD_GHOST") == 0) {
+        app_loop_command_ghost(run, loop, strcmp(command, "COMMAND_SAVE_GHOST") == 0);
+    } else if (strcmp(command, "COMMAND_LOGGER") == 0) {
+        app_loop_command_logger(run, loop);
     } else if (strcmp(command, "COMMAND_REPLAY") == 0) {
         app_command_replay(loop);
     } else if (strcmp(command, "COMMAND_RETIRE_CHAMPIONSHIP") == 0) {
@@ -256,6 +279,7 @@ static void app_menu_command(AppRun *run, MainLoopState *loop, const char *comma
         loop->settings_due = 0;
         app_loop_route(run, loop, setting ? "setting" : "option");
     }
+    return 1;
 }
 
 /* The way back from a settings visit: the project it began on, or the
@@ -285,14 +309,14 @@ int app_loop_menu_requests(AppRun *run, MainLoopState *loop)
         loop->quit = 1;
         return 0;
     }
-    if (loop->state == APP_LOOP_MENU && !loop->preview_pending && !loop->preview_shown) {
-        AppQuickRace race = {};
-        if (app_menu_take_quick_race(loop->host, &race))
-            app_start_quick_race(run, loop, &race);
-    }
+    if (loop->state == APP_LOOP_MENU && !loop->preview_pending && !loop->preview_shown &&
+        !app_loop_sequence_start(run, loop))
+        return 0;
+    if (!app_loop_automation_requests(run, loop))
+        return 0;
     char command[APP_COMMAND_BYTES];
-    if (app_menu_take_command(loop->host, command, sizeof command))
-        app_menu_command(run, loop, command);
+    if (app_menu_take_command(loop->host, command, sizeof command) && !app_menu_command(run, loop, command))
+        return 0;
     app_settings_reentry(run, loop);
     return 1;
 }
@@ -303,6 +327,8 @@ int app_loop_leave_race_menus(AppRun *, MainLoopState *loop)
         return 1;
     if (app_is_race_menu_project(loop->project) || loop->settings_kind || loop->straight_on)
         return 1;
+    if (!app_loop_commit_mileage(loop))
+        return 0;
     app_career_race()->career_race = 0;
     app_loop_end_race(loop);
     return 1;
@@ -333,21 +359,6 @@ int app_loop_custom_race(AppRun *run, MainLoopState *loop)
     fprintf(stderr, "custom modes: race start failed: %s\n", message);
     app_loop_dialog(loop, "Info", message[0] ? message : "Cannot start the custom race.");
     return 1;
-}
-
-/* --- the race menus --- */
-
-void app_loop_race_menus(AppRun *run, MainLoopState *loop)
-{
-    if (!run->race || !app_is_race_menu_project(loop->project))
-        return;
-    /* the logger's recording is loaded through the ghost-load screen once
-     * the page has faded in */
-    UiProject *ui = app_menu_ui_project(loop->host);
-    if (loop->logger_slot >= 0 && loop->ghost_command_due && (!ui || ui->fade_done)) {
-        app_menu_post_command(loop->host, "COMMAND_LOAD_GHOST");
-        loop->ghost_command_due = 0;
-    }
 }
 
 /* --- replays from the menus --- */

@@ -71,3 +71,21 @@ int app_photo_launcher_photograph(const char *image_path, const char *output)
     return app_models.launcher_photograph ? app_models.launcher_photograph(app_models.user, image_path, output)
                                           : APP_EXIT_FAILURE;
 }
+
+void app_showroom_draw(Showroom *showroom, const char *car, float step)
+{
+    if (showroom && car && app_models.showroom_draw)
+        app_models.showroom_draw(app_models.user, showroom, car, step);
+}
+
+void app_showroom_set_colour(Showroom *showroom, int32_t colour)
+{
+    if (showroom && app_models.showroom_set_colour)
+        app_models.showroom_set_colour(app_models.user, showroom, colour);
+}
+
+void app_showroom_advance_colour(Showroom *showroom, int32_t count)
+{
+    if (showroom && app_models.showroom_advance_colour)
+        app_models.showroom_advance_colour(app_models.user, showroom, count);
+}

@@ -169,3 +169,124 @@ void app_race_cinema_key(int32_t key)
     if (app_race.cinema_key)
         app_race.cinema_key(app_race.user, key);
 }
+
+int app_race_start_licence(MenuHost *host, const char *code, AppRaceInfo *info, char *message, size_t size)
+{
+    app_race_fail(message, size);
+    *info = AppRaceInfo{};
+    return app_race.start_licence ? app_race.start_licence(app_race.user, host, code, info, message, size) : 0;
+}
+
+int app_race_start_mission(MenuHost *host, const char *code, AppRaceInfo *info, char *message, size_t size)
+{
+    app_race_fail(message, size);
+    *info = AppRaceInfo{};
+    return app_race.start_mission ? app_race.start_mission(app_race.user, host, code, info, message, size) : 0;
+}
+
+int app_race_start_event(MenuHost *host, const char *label, int32_t championship, const uint32_t rng[4],
+                         AppRaceInfo *info, char *message, size_t size)
+{
+    app_race_fail(message, size);
+    *info = AppRaceInfo{};
+    return app_race.start_event
+               ? app_race.start_event(app_race.user, host, label, championship, rng, info, message, size)
+               : 0;
+}
+
+int app_race_start_next_round(MenuHost *host, const char *label, int32_t round, AppRaceInfo *info, char *message,
+                              size_t size)
+{
+    app_race_fail(message, size);
+    *info = AppRaceInfo{};
+    return app_race.start_next_round
+               ? app_race.start_next_round(app_race.user, host, label, round, info, message, size)
+               : 0;
+}
+
+int app_race_read_event_rng(uint32_t out[4])
+{
+    return app_race.read_event_rng ? app_race.read_event_rng(app_race.user, out) : 0;
+}
+
+int app_race_championship_field(int32_t field[6])
+{
+    return app_race.championship_field ? app_race.championship_field(app_race.user, field) : 0;
+}
+
+int app_race_order_standings(int32_t standings[6])
+{
+    return app_race.order_standings ? app_race.order_standings(app_race.user, standings) : 0;
+}
+
+int app_race_next_licence_code(const char *code, char *out, size_t size)
+{
+    if (!out || !size)
+        return 0;
+    out[0] = 0;
+    if (!app_race.next_licence_code || !app_race.next_licence_code(app_race.user, code, out, size))
+        return 0;
+    out[size - 1] = 0;
+    return out[0] != 0;
+}
+
+void app_race_clear_result(void)
+{
+    if (app_race.clear_result)
+        app_race.clear_result(app_race.user);
+}
+
+int app_race_start_demonstration(char *message, size_t size)
+{
+    app_race_fail(message, size);
+    return app_race.start_demonstration ? app_race.start_demonstration(app_race.user, message, size) : 0;
+}
+
+int app_race_capture_replay(AppReplayCapture *capture, char *message, size_t size)
+{
+    app_race_fail(message, size);
+    *capture = AppReplayCapture{};
+    return app_race.capture_replay ? app_race.capture_replay(app_race.user, capture, message, size) : 0;
+}
+
+int app_race_export_ghost(AppReplayCapture *capture)
+{
+    *capture = AppReplayCapture{};
+    return app_race.export_ghost ? app_race.export_ghost(app_race.user, capture) : 0;
+}
+
+int app_race_logger_analyze(char *message, size_t size)
+{
+    app_race_fail(message, size);
+    return app_race.logger_analyze ? app_race.logger_analyze(app_race.user, message, size) : 0;
+}
+
+void app_race_logger_prepare(int32_t licence_best_ms)
+{
+    if (app_race.logger_prepare)
+        app_race.logger_prepare(app_race.user, licence_best_ms);
+}
+
+int app_race_logger_load_slot(int32_t slot, const char *name, char *message, size_t size)
+{
+    app_race_fail(message, size);
+    return app_race.logger_load_slot ? app_race.logger_load_slot(app_race.user, slot, name, message, size) : 0;
+}
+
+int app_race_load_ghost(const char *name, int32_t *lap_ms, size_t *steps)
+{
+    *lap_ms = 0;
+    *steps = 0;
+    return app_race.load_ghost ? app_race.load_ghost(app_race.user, name, lap_ms, steps) : 0;
+}
+
+void app_race_strike_step(float dt)
+{
+    if (app_race.strike_step)
+        app_race.strike_step(app_race.user, dt);
+}
+
+float app_race_strike_seconds(void)
+{
+    return app_race.strike_seconds ? app_race.strike_seconds(app_race.user) : -1.0f;
+}

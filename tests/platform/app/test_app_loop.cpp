@@ -36,8 +36,11 @@ struct Requests {
     std::string route, command, film;
     int32_t logger_slot = -1;
     bool quit = false;
-    bool quick = false;
+    bool quick = false; /* a sequence start: a quick race unless the kind says otherwise */
     AppQuickRace quick_race = {};
+    int32_t sequence_kind = APP_SEQUENCE_QUICK;
+    std::string sequence_code;
+    int32_t championship = 0;
     bool custom = false;
     AppCustomRace custom_race = {};
     int32_t replay_kind = 0;
@@ -160,11 +163,15 @@ struct World {
             of(u)->req.quit = false;
             return q ? 1 : 0;
         };
-        m.take_quick_race = [](void *u, MenuHost *, AppQuickRace *race) {
-            if (!of(u)->req.quick)
+        m.take_sequence = [](void *u, MenuHost *, AppSequence *seq) {
+            Requests &r = of(u)->req;
+            if (!r.quick)
                 return 0;
-            of(u)->req.quick = false;
-            *race = of(u)->req.quick_race;
+            r.quick = false;
+            seq->kind = r.sequence_kind;
+            snprintf(seq->code, sizeof seq->code, "%s", r.sequence_code.c_str());
+            seq->championship = r.championship;
+            seq->race = r.quick_race;
             return 1;
         };
         m.take_command = [](void *u, MenuHost *, char *command, size_t size) {
@@ -422,6 +429,7 @@ class AppLoop : public ::testing::Test {
     }
     FixtureTempDir dir;
     std::string image;
+    std::string project = "arcade"; /* the project run_cases starts in */
     World world;
     std::vector<std::string> out, err;
 };
@@ -485,8 +493,9 @@ void run_cases(AppLoop &t, const std::vector<RequestCase> &cases)
     for (const RequestCase &c : cases) {
         SCOPED_TRACE(c.name);
         t.world = World{};
+        t.project = "arcade";
         c.setup(t);
-        EXPECT_EQ(t.run(), 0);
+        EXPECT_EQ(t.run(t.project), 0);
         ASSERT_FALSE(t.world.states.empty());
         EXPECT_EQ(t.world.states.back(), c.final_state);
         EXPECT_TRUE(in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
@@ -547,6 +556,7 @@ TEST_F(AppLoop, QuickRaceRequests)
          {"race: "}},
         {"free run: time trial, no opponents, its quick project",
          [](AppLoop &t) {
+             t.project = "vxmode"; /* the drive sequences have kinds */
              t.loaded_quick_race(1);
              t.world.field = 4;
              t.world.req.quick_race.kind = 1;
@@ -562,6 +572,7 @@ TEST_F(AppLoop, QuickRaceRequests)
          {}},
         {"practice keeps the setup's laps",
          [](AppLoop &t) {
+             t.project = "vxmode";
              t.loaded_quick_race(1);
              t.world.req.quick_race.kind = 2;
              t.world.req.quick_race.laps = 5;
