@@ -80,6 +80,16 @@ struct World {
     std::vector<std::string> last_opponent_names;
     int swap_key = 0;
     std::string presence; /* the last activity with its course */
+    /* the career's races */
+    int32_t best_ms = 51234;
+    bool rng_ok = true, standings_ok = true, mileage_ok = true;
+    std::string next_licence;            /* "" none */
+    int32_t round_count = 3;
+    bool captures = true, ghost_kept = true, ghost_accepted = true, return_page_ok = true;
+    std::string bestlap;                 /* a best-lap file the replay natives chose */
+    std::string showroom_car;            /* the host's current car, "" none */
+    bool font_ready = false;
+    float strike = -1.0f;
 
     void note(const std::string &s) { calls.push_back(s); }
     static World *of(void *u) { return (World *)u; }
@@ -215,6 +225,43 @@ struct World {
             f.clear();
             return 1;
         };
+        m.set_race_info = [](void *u, MenuHost *, const AppRaceInfo *info) {
+            of(u)->note(std::string("race info ") + info->code + " best=" + std::to_string(info->best_ms));
+        };
+        m.sync_options = [](void *u, MenuHost *) { of(u)->note("sync options"); };
+        m.bind_career = [](void *u, MenuHost *) { of(u)->note("bind career"); };
+        m.commit_mileage = [](void *u, MenuHost *, double a, double v) {
+            of(u)->note("commit mileage " + std::to_string((int)a) + "/" + std::to_string((int)v));
+            return of(u)->mileage_ok ? 1 : 0;
+        };
+        m.return_to_menu = [](void *u, MenuHost *, const char *code) { of(u)->note(std::string("return to ") + code); };
+        m.set_return_page = [](void *u, MenuHost *h, const char *name) {
+            of(u)->note(std::string("return page ") + app_project_name(host(h)->index) + " " + name);
+            return of(u)->return_page_ok ? 1 : 0;
+        };
+        m.set_labo_return_project = [](void *u, const char *project) {
+            of(u)->note(std::string("labo return ") + project);
+        };
+        m.hand_replay = [](void *u, MenuHost *, const AppReplayCapture *capture, const char *course) {
+            of(u)->note(std::string("hand replay ") + capture->car_name + " on '" + course + "'");
+        };
+        m.course_name = [](void *, MenuHost *, const char *label, char *out, size_t size) {
+            snprintf(out, size, "%s", strcmp(label, "tsukuba") == 0 ? "Tsukuba Circuit" : label);
+        };
+        m.take_bestlap_request = [](void *u, MenuHost *, char *name, size_t size) {
+            std::string &b = of(u)->bestlap;
+            if (b.empty())
+                return 0;
+            snprintf(name, size, "%s", b.c_str());
+            b.clear();
+            return 1;
+        };
+        m.ghost_loaded = [](void *u, MenuHost *, int32_t lap) { of(u)->note("ghost best " + std::to_string(lap)); };
+        m.current_car = [](void *u, MenuHost *, char *car, size_t size, int32_t *colour) {
+            snprintf(car, size, "%s", of(u)->showroom_car.c_str());
+            *colour = 5;
+            return of(u)->showroom_car.empty() ? 0 : 1;
+        };
         m.draw = [](void *, MenuHost *, int32_t *drawn, int32_t *not_drawn) {
             *drawn = 7;
             *not_drawn = 0;
@@ -297,6 +344,88 @@ struct World {
             of(u)->note("cinema");
             return 1;
         };
+        r.start_licence = [](void *u, MenuHost *, const char *code, AppRaceInfo *info, char *message, size_t size) {
+            World *w = of(u);
+            w->note(std::string("start licence ") + code);
+            snprintf(info->course, sizeof info->course, "licence_course");
+            snprintf(info->car, sizeof info->car, "licence_car");
+            info->best_ms = w->best_ms;
+            snprintf(message, size, "%s", w->start_message.c_str());
+            return w->starts ? 1 : 0;
+        };
+        r.start_mission = [](void *u, MenuHost *, const char *code, AppRaceInfo *, char *message, size_t size) {
+            of(u)->note(std::string("start mission ") + code);
+            snprintf(message, size, "%s", of(u)->start_message.c_str());
+            return of(u)->starts ? 1 : 0;
+        };
+        r.read_event_rng = [](void *u, uint32_t out[4]) {
+            of(u)->note("read rng");
+            out[0] = 0x1234;
+            return of(u)->rng_ok ? 1 : 0;
+        };
+        r.start_event = [](void *u, MenuHost *, const char *label, int32_t championship, const uint32_t rng[4],
+                           AppRaceInfo *info, char *message, size_t size) {
+            World *w = of(u);
+            w->note(std::string("start event ") + label + " championship=" + std::to_string(championship) +
+                    " rng=" + std::to_string(rng[0]));
+            info->round = 0;
+            info->round_count = w->round_count;
+            snprintf(info->code, sizeof info->code, "%s_r0", label);
+            snprintf(message, size, "%s", w->start_message.c_str());
+            return w->starts ? 1 : 0;
+        };
+        r.start_next_round = [](void *u, MenuHost *, const char *label, int32_t round, AppRaceInfo *info,
+                                char *message, size_t size) {
+            World *w = of(u);
+            w->note(std::string("start round ") + label + " " + std::to_string(round));
+            info->round = round;
+            info->round_count = w->round_count;
+            snprintf(info->code, sizeof info->code, "%s_r%d", label, round);
+            snprintf(message, size, "%s", w->start_message.c_str());
+            return w->starts ? 1 : 0;
+        };
+        r.championship_field = [](void *u, int32_t field[6]) {
+            for (int i = 0; i < 6; i++)
+                field[i] = 10 * i;
+            return of(u)->standings_ok ? 1 : 0;
+        };
+        r.order_standings = [](void *u, int32_t standings[6]) {
+            of(u)->note("order standings");
+            for (int i = 0; i < 6; i++)
+                standings[i] = 5 - i;
+            return of(u)->standings_ok ? 1 : 0;
+        };
+        r.next_licence_code = [](void *u, const char *, char *out, size_t size) {
+            snprintf(out, size, "%s", of(u)->next_licence.c_str());
+            return of(u)->next_licence.empty() ? 0 : 1;
+        };
+        r.clear_result = [](void *u) { of(u)->note("clear result"); };
+        r.start_demonstration = [](void *u, char *, size_t) {
+            of(u)->note("start demonstration");
+            return of(u)->starts ? 1 : 0;
+        };
+        r.capture_replay = [](void *u, AppReplayCapture *capture, char *, size_t) {
+            snprintf(capture->course, sizeof capture->course, "tsukuba");
+            snprintf(capture->car_name, sizeof capture->car_name, "Roadster");
+            return of(u)->captures ? 1 : 0;
+        };
+        r.export_ghost = [](void *u, AppReplayCapture *capture) {
+            snprintf(capture->course, sizeof capture->course, "other");
+            snprintf(capture->car_name, sizeof capture->car_name, "Ghost");
+            return of(u)->ghost_kept ? 1 : 0;
+        };
+        r.logger_prepare = [](void *u, int32_t best) { of(u)->note("logger prepare " + std::to_string(best)); };
+        r.logger_load_slot = [](void *u, int32_t slot, const char *name, char *, size_t) {
+            of(u)->note("logger slot " + std::to_string(slot) + " " + name + " fade=" + std::to_string(of(u)->fade));
+            return of(u)->ghost_accepted ? 1 : 0;
+        };
+        r.load_ghost = [](void *u, const char *name, int32_t *lap, size_t *steps) {
+            of(u)->note(std::string("load ghost ") + name);
+            *lap = 61000;
+            *steps = 1200;
+            return of(u)->ghost_accepted ? 1 : 0;
+        };
+        r.strike_seconds = [](void *u) { return of(u)->strike; };
         app_set_race_hooks(&r);
 
         /* the Save Games screen's name entry takes "a" */
@@ -316,6 +445,13 @@ struct World {
         models.user = this;
         models.showroom_create = [](void *u, const char *, int) { return (Showroom *)u; };
         models.showroom_reset_request = [](void *u, Showroom *) { of(u)->note("showroom reset"); };
+        models.showroom_clear_previews = [](void *u, Showroom *) { of(u)->note("showroom clear"); };
+        models.showroom_set_colour = [](void *u, Showroom *, int32_t c) {
+            of(u)->note("showroom colour " + std::to_string(c));
+        };
+        models.showroom_draw = [](void *u, Showroom *, const char *car, float step) {
+            of(u)->note(std::string("showroom draw ") + car + (step >= 0.0f ? "" : " backwards"));
+        };
         app_set_models_hooks(&models);
 
         AppFrontendHooks f = {};
@@ -326,6 +462,16 @@ struct World {
         f.presence_update = [](void *u, const char *activity, const char *course, MenuHost *, const char *,
                                int32_t, int32_t) { of(u)->presence = std::string(activity) + "|" + course; };
         f.apply_graphics_form = [](void *u, int classic) { of(u)->note("graphics form " + std::to_string(classic)); };
+        /* ten units a character at scale 1 */
+        f.font_text_width = [](void *u, const char *text, float scale) {
+            return of(u)->font_ready ? (float)strlen(text) * 10.0f * scale : -1.0f;
+        };
+        f.font_draw_text = [](void *u, const char *text, float x, float y, float scale, const uint8_t c[4]) {
+            char line[160];
+            snprintf(line, sizeof line, "text '%s' %.2f,%.0f x%.2f (%d,%d,%d,%d)", text, x, y, scale, c[0], c[1], c[2],
+                     c[3]);
+            of(u)->note(line);
+        };
         app_set_frontend_hooks(&f);
     }
 };
@@ -436,6 +582,18 @@ class AppLoop : public ::testing::Test {
 
 } // namespace
 
+/* A loader that reports progress before the window is up (or after it
+ * went) gets no loading frame: there is nothing to draw in. */
+TEST_F(AppLoop, LoadingPumpWithoutAWindowDoesNothing)
+{
+    world.install();
+    world.fade = 1;
+    app_stamp_frame_clock();
+    SDL_Delay(20);
+    app_loading_frame(nullptr);
+    EXPECT_EQ(world.fade, 1);
+}
+
 TEST_F(AppLoop, PassesWithoutAHostPresentAndEnd)
 {
     app_set_menu_hooks(nullptr);
@@ -482,8 +640,10 @@ struct RequestCase {
     std::function<void(AppLoop &)> setup;
     int32_t final_state;
     std::vector<std::string> calls;  /* in this order */
-    std::vector<std::string> lines;  /* on standard output, in this order */
-    std::vector<std::string> errors; /* starts of lines on standard error */
+    std::vector<std::string> lines = {};  /* on standard output, in this order */
+    std::vector<std::string> errors = {}; /* starts of lines on standard error */
+    int result = 0;
+    std::function<void(AppLoop &)> check = nullptr; /* after the run */
 };
 
 /* Every case is a run of its own; a test process makes only a few runs,
@@ -495,7 +655,7 @@ void run_cases(AppLoop &t, const std::vector<RequestCase> &cases)
         t.world = World{};
         t.project = "arcade";
         c.setup(t);
-        EXPECT_EQ(t.run(t.project), 0);
+        EXPECT_EQ(t.run(t.project), c.result);
         ASSERT_FALSE(t.world.states.empty());
         EXPECT_EQ(t.world.states.back(), c.final_state);
         EXPECT_TRUE(in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
@@ -506,6 +666,8 @@ void run_cases(AppLoop &t, const std::vector<RequestCase> &cases)
                 found = found || l.rfind(e, 0) == 0;
             EXPECT_TRUE(found) << e << " in " << testing::PrintToString(t.err);
         }
+        if (c.check)
+            c.check(t);
         clear_tables();
     }
 }
@@ -590,6 +752,281 @@ TEST_F(AppLoop, QuickRaceRequests)
          {"start quick kind=0 mode=0 tt=0 laps=2 opponents=0"},
          {},
          {"split battle: missing second car selection"}}
+    });
+}
+
+/* A sequence of "vxmode" asked for before pass n. */
+void vxmode_sequence(AppLoop &t, int pass, int32_t kind, const char *code, int32_t championship = 0)
+{
+    t.project = "vxmode";
+    t.world.req.sequence_kind = kind;
+    t.world.req.sequence_code = code;
+    t.world.req.championship = championship;
+    t.world.at[pass] = [](World &w, MainLoopState *) { w.req.quick = true; };
+}
+
+TEST_F(AppLoop, CareerSequences)
+{
+    run_cases(*this, {
+        {"a licence test waits for START on its quick menu with the host's best time",
+         [](AppLoop &t) { vxmode_sequence(t, 1, APP_SEQUENCE_LICENCE, "l0a01"); },
+         APP_LOOP_LOADED,
+         {"start licence l0a01", "race info l0a01 best=51234", "sync options", "open quick-license",
+          "enter quick-license:LicenseRoot"},
+         {},
+         {},
+         0,
+         [](AppLoop &) {
+             const CareerRaceRecord *c = app_career_race();
+             EXPECT_EQ(c->licence, 1);
+             EXPECT_EQ(c->career_race, 0);
+             EXPECT_STREQ(c->licence_code, "l0a01");
+             EXPECT_EQ(c->licence_best_ms, 51234);
+         }},
+        {"a licence without its request",
+         [](AppLoop &t) { vxmode_sequence(t, 1, APP_SEQUENCE_LICENCE, ""); },
+         APP_LOOP_MENU,
+         {"dialog Info: Cannot read licence request."},
+         {},
+         {"licence: Cannot read licence request."}},
+        {"a licence that fails without a reason",
+         [](AppLoop &t) {
+             vxmode_sequence(t, 1, APP_SEQUENCE_LICENCE, "l0a01");
+             t.world.starts = false;
+         },
+         APP_LOOP_MENU,
+         {"start licence l0a01", "dialog Info: Cannot read the licence's prepared car or record."},
+         {},
+         {"licence: Cannot read the licence's prepared car or record."}},
+        {"a mission whose grid cannot be read",
+         [](AppLoop &t) {
+             vxmode_sequence(t, 1, APP_SEQUENCE_MISSION, "l0m0001");
+             t.world.starts = false;
+         },
+         APP_LOOP_MENU,
+         {"start mission l0m0001", "dialog Info: Cannot read the mission's grid."},
+         {},
+         {"mission: Cannot read the mission's grid."}},
+        {"a championship's first round takes the race's field and standings",
+         [](AppLoop &t) { vxmode_sequence(t, 1, APP_SEQUENCE_EVENT, "cup_a", 1); },
+         APP_LOOP_LOADED,
+         {"read rng", "start event cup_a championship=1 rng=4660", "order standings", "race info cup_a_r0 best=0",
+          "open quick-championship", "enter quick-championship:ChampionshipRoot"},
+         {},
+         {},
+         0,
+         [](AppLoop &) {
+             const CareerRaceRecord *c = app_career_race();
+             EXPECT_EQ(c->career_race, 1);
+             EXPECT_EQ(c->championship, 1);
+             EXPECT_STREQ(c->event_label, "cup_a");
+             EXPECT_EQ(c->round_count, 3);
+             EXPECT_EQ(c->field[5], 50);
+             EXPECT_EQ(c->standings[0], 5);
+             EXPECT_EQ(c->last_round, 0);
+         }},
+        {"an event without the game image's random state",
+         [](AppLoop &t) {
+             vxmode_sequence(t, 1, APP_SEQUENCE_EVENT, "ev_b");
+             t.world.rng_ok = false;
+         },
+         APP_LOOP_MENU,
+         {"read rng", "dialog Info: Cannot read original event RNG state."},
+         {},
+         {"career event: Cannot read original event RNG state."}},
+        {"a championship round whose standings cannot be read ends the run with 1",
+         [](AppLoop &t) {
+             vxmode_sequence(t, 1, APP_SEQUENCE_EVENT, "cup_a", 1);
+             t.world.standings_ok = false;
+         },
+         APP_LOOP_MENU,
+         {"start event cup_a championship=1 rng=4660"},
+         {},
+         {},
+         1},
+    });
+}
+
+/* A career race of `kind` loaded and waiting before pass 3, then the
+ * command. */
+void career_command(AppLoop &t, int32_t kind, const char *code, int32_t championship, const char *command)
+{
+    vxmode_sequence(t, 1, kind, code, championship);
+    t.world.req.command = "";
+    static std::string pending;
+    pending = command;
+    t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = pending; };
+}
+
+TEST_F(AppLoop, CareerCommands)
+{
+    run_cases(*this, {
+        {"the next examination starts on its own menu",
+         [](AppLoop &t) {
+             career_command(t, APP_SEQUENCE_LICENCE, "l0a01", 0, "COMMAND_NEXT_RACE");
+             t.world.next_licence = "l0a02";
+             t.world.best_ms = 42000;
+         },
+         APP_LOOP_LOADED,
+         {"start licence l0a01", "bind career", "start licence l0a02", "race info l0a02 best=42000",
+          "return to l0a02"},
+         {"quick menu: COMMAND_NEXT_RACE"},
+         {},
+         0,
+         [](AppLoop &) { EXPECT_STREQ(app_career_race()->licence_code, "l0a02"); }},
+        {"after the last examination the career menus come back",
+         [](AppLoop &t) { career_command(t, APP_SEQUENCE_LICENCE, "l0a01", 0, "COMMAND_NEXT_RACE"); },
+         APP_LOOP_MENU,
+         {"start licence l0a01", "enter vxmode:", "race end"}},
+        {"the next championship round after a recorded result",
+         [](AppLoop &t) {
+             career_command(t, APP_SEQUENCE_EVENT, "cup_a", 1, "COMMAND_NEXT_RACE");
+             t.world.at[2] = [](World &, MainLoopState *) {
+                 CareerRaceRecord *c = app_career_race();
+                 c->result_recorded = 1;
+                 c->mileage_pending = 1;
+                 c->mileage_a = 12;
+                 c->mileage_v = 3;
+             };
+         },
+         APP_LOOP_LOADED,
+         {"start event cup_a championship=1 rng=4660", "commit mileage 12/3", "bind career", "start round cup_a 1",
+          "order standings", "return to cup_a_r1", "clear result"},
+         {},
+         {},
+         0,
+         [](AppLoop &) {
+             EXPECT_EQ(app_career_race()->round, 1);
+             EXPECT_EQ(app_career_race()->result_recorded, 0);
+         }},
+        {"the next round before the result was recorded",
+         [](AppLoop &t) { career_command(t, APP_SEQUENCE_EVENT, "cup_a", 1, "COMMAND_NEXT_RACE"); },
+         APP_LOOP_LOADED,
+         {"dialog Info: Cannot load the next championship round."},
+         {},
+         {"championship next round failed"}},
+        {"a licence's demonstration goes straight on",
+         [](AppLoop &t) { career_command(t, APP_SEQUENCE_LICENCE, "l0a01", 0, "COMMAND_DEMONSTRATION"); },
+         APP_LOOP_RACING,
+         {"start licence l0a01", "start demonstration"}},
+        {"a demonstration that cannot be read",
+         [](AppLoop &t) {
+             career_command(t, APP_SEQUENCE_LICENCE, "l0a01", 0, "COMMAND_DEMONSTRATION");
+             t.world.at[2] = [](World &w, MainLoopState *) { w.starts = false; };
+         },
+         APP_LOOP_LOADED,
+         {"start demonstration", "dialog Demonstration: Cannot read the licence demonstration from the disc."},
+         {},
+         {"demonstration: "}},
+        {"leaving the quick menus with mileage that cannot be committed ends the run with 1",
+         [](AppLoop &t) {
+             career_command(t, APP_SEQUENCE_EVENT, "ev_b", 0, "COMMAND_RETIRE_CHAMPIONSHIP");
+             t.world.mileage_ok = false;
+             t.world.at[2] = [](World &w, MainLoopState *) {
+                 app_career_race()->mileage_pending = 1;
+                 w.req.route = "vxmode";
+             };
+         },
+         APP_LOOP_LOADED,
+         {"commit mileage 0/0"},
+         {},
+         {"career: "},
+         1},
+    });
+}
+
+TEST_F(AppLoop, LabAndLoggerRequests)
+{
+    run_cases(*this, {
+        {"a saved replay goes to the lab with the course's own name",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.recorded = true;
+             t.world.return_page_ok = false;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_SAVE_REPLAY"; };
+         },
+         APP_LOOP_LOADED,
+         {"hand replay Roadster on 'Tsukuba Circuit'", "labo return quick-arcade", "open labomode",
+          "return page labomode MODE_SAVE_FULL_REPLAY"},
+         {},
+         {"labomode: save screen failed"}},
+        {"a replay the race refuses to capture",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.recorded = true;
+             t.world.captures = false;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_SAVE_REPLAY"; };
+         },
+         APP_LOOP_LOADED,
+         {"dialog Save Replay: The replay could not be saved."},
+         {},
+         {"replay: The replay could not be saved."}},
+        {"no ghost to save, then the ghost-load screen",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.ghost_kept = false;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_SAVE_GHOST"; };
+             t.world.at[4] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_LOAD_GHOST"; };
+             t.world.last_pass = 5;
+         },
+         APP_LOOP_LOADED,
+         {"dialog Save Ghost: There is no lap to save.", "labo return quick-arcade",
+          "return page labomode MODE_LOAD_BESTLAP_REPLAY"}},
+        {"a chosen best lap becomes the ghost",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *) { w.bestlap = "best1"; };
+         },
+         APP_LOOP_LOADED,
+         {"load ghost best1", "ghost best 61000"},
+         {"ghost: best1 loaded (1200 steps)"}},
+        {"a ghost of another course",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.ghost_accepted = false;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.bestlap = "best1"; };
+         },
+         APP_LOOP_LOADED,
+         {"load ghost best1", "dialog Load Ghost: This ghost was driven on another course or with another car."}},
+        {"the logger, then a recording loaded into its slot under the fade",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_LOGGER"; };
+             t.world.at[4] = [](World &w, MainLoopState *) { w.req.logger_slot = 1; };
+             t.world.at[6] = [](World &w, MainLoopState *) { w.bestlap = "best2"; };
+             t.world.last_pass = 7;
+         },
+         APP_LOOP_LOADED,
+         {"logger prepare 0", "open logger", "enter logger:LoggerRoot", "post COMMAND_LOAD_GHOST",
+          "logger slot 1 best2 fade=1", "logger prepare 0", "enter logger:LoggerRoot"}},
+    });
+}
+
+TEST_F(AppLoop, ShowroomAndSwapBanner)
+{
+    run_cases(*this, {
+        {"CarRoot draws the host's car in its colour behind the page",
+         [](AppLoop &t) {
+             t.world.showroom_car = "car_a";
+             t.world.at[2] = [](World &w, MainLoopState *loop) { w.hosts[loop->project].page = 1; };
+         },
+         APP_LOOP_MENU,
+         {"showroom reset", "showroom clear", "showroom colour 5", "showroom draw car_a"}},
+        {"the banner names the classic graphics and fades after 1.5 s",
+         [](AppLoop &t) {
+             t.world.swap_key = 1;
+             t.world.font_ready = true;
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+             t.world.at[4] = [](World &, MainLoopState *loop) {
+                 InputEvent e = key_event(SDLK_F7, false);
+                 app_loop_handle_event(loop, &e);
+             };
+         },
+         APP_LOOP_RACING,
+         {"graphics form 1", "text 'CLASSIC GRAPHICS' 283.70,51 x0.36 (255,255,255,255)",
+          "text '   F7' 341.30,51 x0.30 (190,193,199,230)"},
+         {"graphics swap: classic"}},
     });
 }
 
