@@ -304,7 +304,8 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     video_begin_frame();
     int racing = loop->state == APP_LOOP_RACING;
     int car_root = !racing && app_loop_boot_done(loop) && loop->host && app_loop_on_page(loop, "CarRoot");
-    int scene = racing || car_root;
+    car_root = car_root && !loop->preview_shown;
+    int scene = racing || car_root || loop->preview_shown;
     if (scene)
         video_begin_scene();
     loop->scene_drawn = 0;
@@ -316,6 +317,8 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
             return 0;
         }
         loop->scene_drawn = drawn;
+    } else if (loop->preview_shown) {
+        app_loop_preview_frame(loop);
     } else if (car_root) {
         app_loop_showroom(run, loop);
     } else if (!app_loop_boot_done(loop) && notice_alpha >= 0.0f) {
@@ -325,6 +328,8 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
         video_end_scene();
     /* 19 to 22 */
     app_loop_strike_step(loop);
+    if (racing)
+        app_loop_race_follow_up(loop);
     app_loop_graphics_swap_revert(loop);
     app_loop_swap_banner(loop);
     app_loop_automation_injections(run, loop);

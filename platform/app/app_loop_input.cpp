@@ -98,6 +98,17 @@ static int app_key_attract_abort(MainLoopState *loop, const InputEvent *)
     return 1;
 }
 
+/* F6 keeps a split-screen battle as a replay file. */
+static int app_key_battle_replay(MainLoopState *, const InputEvent *)
+{
+    char name[APP_PATH_BYTES];
+    if (!app_race_save_battle_replay(name, sizeof name))
+        return 0;
+    printf("2P replay saved: %s\n", name);
+    fflush(stdout);
+    return 1;
+}
+
 static int app_key_inspection(MainLoopState *, const InputEvent *)
 {
     app_race_toggle_inspection_camera();
@@ -140,7 +151,50 @@ static int app_key_preview_drop(MainLoopState *loop, const InputEvent *)
     return 1;
 }
 
+/* Leaving a shown preview: the fade covers the race view's unload. */
+static int app_key_preview_leave(MainLoopState *loop, const InputEvent *)
+{
+    app_loading_fade_begin();
+    float delay = app_menu_random_page_delay(loop->host);
+    if (delay > 0.0f)
+        SDL_Delay((uint32_t)(delay * 1000.0f));
+    app_race_preview_unload();
+    loop->titled_page = loop->titled_project = -1;
+    loop->preview_shown = 0;
+    app_return_to_menus(loop);
+    return 1;
+}
+
 /* --- menus --- */
+
+static int app_key_shutter(MainLoopState *loop, const InputEvent *)
+{
+    if (loop->project != app_project_index("photo_shoot"))
+        return 0;
+    app_photo_shutter(app_run()->photo);
+    return 1;
+}
+
+/* F5 on "CarRoot": the host's car on its course in the race view. */
+static int app_key_course_preview(MainLoopState *loop, const InputEvent *)
+{
+    if (!app_loop_on_page(loop, "CarRoot"))
+        return 0;
+    char car[APP_REQUEST_NAME_BYTES], course[APP_REQUEST_NAME_BYTES];
+    int32_t colour = 0;
+    if (!app_menu_current_car(loop->host, car, sizeof car, &colour) ||
+        !app_menu_current_course(loop->host, course, sizeof course)) {
+        app_loop_dialog(loop, "Info", "Escolha uma pista e um carro primeiro.");
+        return 1;
+    }
+    if (!app_race_preview_start(car, course, colour)) {
+        fprintf(stderr, "course preview: cannot load %s with %s\n", course, car);
+        return 1;
+    }
+    app_loading_fade_begin();
+    loop->preview_pending = 1;
+    return 1;
+}
 
 static int app_key_menu_input(MainLoopState *loop, const InputEvent *event)
 {
@@ -201,6 +255,7 @@ static const AppKeyRule app_key_rules[] = {
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F7, app_key_graphics_swap},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, APP_KEY_ANY, app_key_cinema_keys},
     {APP_SCENE_RACING, APP_FROM_ANY, APP_KEY_ANY, app_key_attract_abort},
+    {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F6, app_key_battle_replay},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F3, app_key_inspection},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, APP_KEY_ANY, app_key_race_screens},
     {APP_SCENE_RACING, APP_FROM_PAD, APP_KEY_ANY, app_key_drop},
@@ -210,9 +265,12 @@ static const AppKeyRule app_key_rules[] = {
     {APP_SCENE_LOADING_FADE, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
     {APP_SCENE_PREVIEW_LOADING, APP_FROM_ANY, SDLK_ESCAPE, app_key_preview_drop},
     {APP_SCENE_PREVIEW_LOADING, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
+    {APP_SCENE_PREVIEW_SHOWN, APP_FROM_ANY, SDLK_ESCAPE, app_key_preview_leave},
     {APP_SCENE_PREVIEW_SHOWN, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
 
     {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_profile_name},
+    {APP_SCENE_MENUS, APP_FROM_ANY, SDLK_F5, app_key_shutter},
+    {APP_SCENE_MENUS, APP_FROM_ANY, SDLK_F5, app_key_course_preview},
     {APP_SCENE_MENUS, APP_FROM_ANY, SDLK_ESCAPE, app_key_top_root_escape},
     {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_menu_input},
     {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_game_key},

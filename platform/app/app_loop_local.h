@@ -66,6 +66,8 @@ int app_loop_route(AppRun *run, MainLoopState *loop, const char *route);
 /* What is drawn over the pass: the showroom on "CarRoot" (step 17), the
  * strike (steps 19 and 27) and the graphics-swap banner (step 22). */
 void app_loop_showroom(AppRun *run, MainLoopState *loop);
+void app_loop_preview_frame(MainLoopState *loop);      /* step 17, a preview shown */
+void app_loop_race_follow_up(MainLoopState *loop);     /* step 20 */
 void app_loop_strike_step(MainLoopState *loop);
 void app_loop_strike_overlay(MainLoopState *loop);
 void app_loop_swap_banner(MainLoopState *loop);

@@ -1,12 +1,14 @@
 /*
- * app_loop_overlays.cpp: what a pass draws besides the race and the
- * pages: the showroom's car behind "CarRoot", the black-out of an
- * elimination strike, and the banner that names the graphics a swap
- * chose. Also the places automation fills in a pass.
+ * app_loop_overlays.cpp: what a pass draws besides the pages: the
+ * showroom's car behind "CarRoot", the course preview's orbit, what
+ * follows a racing frame, the black-out of an elimination strike, and
+ * the banner that names the graphics a swap chose. Also the places
+ * automation fills in a pass.
  */
 #include "platform/app/app_loop_local.h"
 
 #include <math.h>
+#include <stdlib.h>
 
 /* A swap's banner: fully shown for 1.5 s, gone at 2 s. */
 static const double app_banner_full_s = 1.5;
@@ -36,6 +38,31 @@ void app_loop_showroom(AppRun *run, MainLoopState *loop)
         return;
     }
     loop->scene_drawn = 1;
+}
+
+/* The preview's orbit camera follows the held arrows. */
+void app_loop_preview_frame(MainLoopState *loop)
+{
+    const uint8_t *keys = SDL_GetKeyboardState(nullptr);
+    float dt = fminf(loop->dt, 0.05f);
+    float turn = (float)(keys[SDL_SCANCODE_RIGHT] - keys[SDL_SCANCODE_LEFT]) * dt;
+    float zoom = (float)(keys[SDL_SCANCODE_DOWN] - keys[SDL_SCANCODE_UP]) * dt * 3.0f;
+    app_race_preview_orbit(turn, zoom);
+    app_race_preview_draw();
+}
+
+/* After the race drew: its retry request, the frame as its replay
+ * thumbnail when it may move on, then its overlay. */
+void app_loop_race_follow_up(MainLoopState *)
+{
+    app_race_take_retry();
+    if (app_race_wants_thumbnail()) {
+        int w = 0, h = 0;
+        uint8_t *picture = video_read_picture(&w, &h);
+        app_race_set_thumbnail(picture, w, h);
+        free(picture);
+    }
+    app_race_draw_overlay();
 }
 
 void app_loop_strike_step(MainLoopState *loop)

@@ -165,6 +165,7 @@ typedef struct AppMenuHooks {
     void (*ghost_loaded)(void *user, MenuHost *host, int32_t lap_ms); /* the quick menu's best keeps the lower */
     /* the car (its label) and colour the host shows now; 0 none */
     int (*current_car)(void *user, MenuHost *host, char *car, size_t size, int32_t *colour);
+    int (*current_course)(void *user, MenuHost *host, char *course, size_t size); /* 0 none */
     int (*take_command)(void *user, MenuHost *host, char *command, size_t size);
     void (*post_command)(void *user, MenuHost *host, const char *command); /* as if the scripts asked */
     int (*take_custom_race)(void *user, MenuHost *host, AppCustomRace *race);
@@ -230,6 +231,7 @@ int app_menu_take_bestlap_request(MenuHost *host, char *name, size_t size);
 int app_menu_has_command(MenuHost *host);
 void app_menu_ghost_loaded(MenuHost *host, int32_t lap_ms);
 int app_menu_current_car(MenuHost *host, char *car, size_t size, int32_t *colour);
+int app_menu_current_course(MenuHost *host, char *course, size_t size);
 int app_menu_take_command(MenuHost *host, char *command, size_t size);
 void app_menu_post_command(MenuHost *host, const char *command);
 int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race);
@@ -377,6 +379,23 @@ typedef struct AppRaceHooks {
     int (*logger_load_slot)(void *user, int32_t slot, const char *name, char *message, size_t size);
     /* a best-lap replay file offered as the ghost; 1 accepted */
     int (*load_ghost)(void *user, const char *name, int32_t *lap_ms, size_t *steps);
+    /* a split-screen battle with recorded commands saved as a replay
+     * file; 0 when there is none to save or it failed */
+    int (*save_battle_replay)(void *user, char *name, size_t size);
+    /* after a racing frame: the retry request taken, whether the race
+     * wants the frame's picture as its replay thumbnail (a copy is
+     * taken), and its overlay drawn */
+    void (*take_retry)(void *user);
+    int (*wants_thumbnail)(void *user);
+    void (*set_thumbnail)(void *user, const uint8_t *rgba, int32_t width, int32_t height);
+    void (*draw_overlay)(void *user);
+    /* the race view's course preview: begins loading a car on a course
+     * (the course-load poll finishes it), turns and zooms the orbit
+     * camera, draws, and unloads */
+    int (*preview_start)(void *user, const char *car, const char *course, int32_t colour);
+    void (*preview_orbit)(void *user, float turn, float zoom);
+    void (*preview_draw)(void *user);
+    void (*preview_unload)(void *user);
     /* the elimination strike: its step each frame, its time (-1 none) */
     void (*strike_step)(void *user, float dt);
     float (*strike_seconds)(void *user);
@@ -428,6 +447,15 @@ int app_race_logger_analyze(char *message, size_t size);
 void app_race_logger_prepare(int32_t licence_best_ms);
 int app_race_logger_load_slot(int32_t slot, const char *name, char *message, size_t size);
 int app_race_load_ghost(const char *name, int32_t *lap_ms, size_t *steps);
+int app_race_save_battle_replay(char *name, size_t size);
+void app_race_take_retry(void);
+int app_race_wants_thumbnail(void);
+void app_race_set_thumbnail(const uint8_t *rgba, int32_t width, int32_t height);
+void app_race_draw_overlay(void);
+int app_race_preview_start(const char *car, const char *course, int32_t colour);
+void app_race_preview_orbit(float turn, float zoom);
+void app_race_preview_draw(void);
+void app_race_preview_unload(void);
 void app_race_strike_step(float dt);
 float app_race_strike_seconds(void);
 
@@ -454,6 +482,7 @@ typedef struct AppModelsHooks {
     void (*showroom_set_colour)(void *user, Showroom *showroom, int32_t colour);
     void (*showroom_advance_colour)(void *user, Showroom *showroom, int32_t count);
     PhotoOuting *(*photo_create)(void *user, const char *image_path);
+    void (*photo_shutter)(void *user, PhotoOuting *photo); /* the shutter of "photo_shoot" */
     void (*photo_destroy)(void *user, PhotoOuting *photo);
     /* the launcher backdrop from an image into a file; the exit code */
     int (*launcher_photograph)(void *user, const char *image_path, const char *output);
@@ -472,6 +501,7 @@ void app_showroom_draw(Showroom *showroom, const char *car, float step);
 void app_showroom_set_colour(Showroom *showroom, int32_t colour);
 void app_showroom_advance_colour(Showroom *showroom, int32_t count);
 PhotoOuting *app_photo_create(const char *image_path);
+void app_photo_shutter(PhotoOuting *photo);
 void app_photo_destroy(PhotoOuting *photo);
 int app_photo_launcher_photograph(const char *image_path, const char *output);
 

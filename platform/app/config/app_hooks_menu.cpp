@@ -363,3 +363,14 @@ void app_menu_end_movie(MenuHost *host, int abort)
     if (host && app_menu.end_movie)
         app_menu.end_movie(app_menu.user, host, abort);
 }
+
+int app_menu_current_course(MenuHost *host, char *course, size_t size)
+{
+    if (!course || !size)
+        return 0;
+    course[0] = 0;
+    if (!host || !app_menu.current_course || !app_menu.current_course(app_menu.user, host, course, size))
+        return 0;
+    course[size - 1] = 0;
+    return course[0] != 0;
+}

@@ -89,3 +89,9 @@ void app_showroom_advance_colour(Showroom *showroom, int32_t count)
     if (showroom && app_models.showroom_advance_colour)
         app_models.showroom_advance_colour(app_models.user, showroom, count);
 }
+
+void app_photo_shutter(PhotoOuting *photo)
+{
+    if (photo && app_models.photo_shutter)
+        app_models.photo_shutter(app_models.user, photo);
+}

@@ -290,3 +290,60 @@ float app_race_strike_seconds(void)
 {
     return app_race.strike_seconds ? app_race.strike_seconds(app_race.user) : -1.0f;
 }
+
+int app_race_save_battle_replay(char *name, size_t size)
+{
+    if (!name || !size)
+        return 0;
+    name[0] = 0;
+    if (!app_race.save_battle_replay || !app_race.save_battle_replay(app_race.user, name, size))
+        return 0;
+    name[size - 1] = 0;
+    return 1;
+}
+
+void app_race_take_retry(void)
+{
+    if (app_race.take_retry)
+        app_race.take_retry(app_race.user);
+}
+
+int app_race_wants_thumbnail(void)
+{
+    return app_race.wants_thumbnail ? app_race.wants_thumbnail(app_race.user) : 0;
+}
+
+void app_race_set_thumbnail(const uint8_t *rgba, int32_t width, int32_t height)
+{
+    if (rgba && width > 0 && height > 0 && app_race.set_thumbnail)
+        app_race.set_thumbnail(app_race.user, rgba, width, height);
+}
+
+void app_race_draw_overlay(void)
+{
+    if (app_race.draw_overlay)
+        app_race.draw_overlay(app_race.user);
+}
+
+int app_race_preview_start(const char *car, const char *course, int32_t colour)
+{
+    return app_race.preview_start ? app_race.preview_start(app_race.user, car, course, colour) : 0;
+}
+
+void app_race_preview_orbit(float turn, float zoom)
+{
+    if (app_race.preview_orbit)
+        app_race.preview_orbit(app_race.user, turn, zoom);
+}
+
+void app_race_preview_draw(void)
+{
+    if (app_race.preview_draw)
+        app_race.preview_draw(app_race.user);
+}
+
+void app_race_preview_unload(void)
+{
+    if (app_race.preview_unload)
+        app_race.preview_unload(app_race.user);
+}

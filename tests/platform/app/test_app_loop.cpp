@@ -88,6 +88,8 @@ struct World {
     bool captures = true, ghost_kept = true, ghost_accepted = true, return_page_ok = true;
     std::string bestlap;                 /* a best-lap file the replay natives chose */
     std::string showroom_car;            /* the host's current car, "" none */
+    std::string showroom_course;         /* and course */
+    bool battle_saved = false, thumbnail = false;
     bool font_ready = false;
     float strike = -1.0f;
 
@@ -262,6 +264,10 @@ struct World {
             *colour = 5;
             return of(u)->showroom_car.empty() ? 0 : 1;
         };
+        m.current_course = [](void *u, MenuHost *, char *course, size_t size) {
+            snprintf(course, size, "%s", of(u)->showroom_course.c_str());
+            return of(u)->showroom_course.empty() ? 0 : 1;
+        };
         m.draw = [](void *, MenuHost *, int32_t *drawn, int32_t *not_drawn) {
             *drawn = 7;
             *not_drawn = 0;
@@ -285,6 +291,11 @@ struct World {
         };
         /* the scene is ready at once; the fade leaves with the load */
         r.load_poll = [](void *, MainLoopState *loop) {
+            if (loop->preview_pending == 1) {
+                loop->preview_pending = 0;
+                loop->preview_shown = 1;
+                app_loading_fade_end();
+            }
             if (loop->state == APP_LOOP_LOADING) {
                 loop->state = loop->straight_on ? APP_LOOP_RACING : APP_LOOP_LOADED;
                 app_loading_fade_end();
@@ -426,6 +437,24 @@ struct World {
             return of(u)->ghost_accepted ? 1 : 0;
         };
         r.strike_seconds = [](void *u) { return of(u)->strike; };
+        r.save_battle_replay = [](void *u, char *name, size_t size) {
+            snprintf(name, size, "battle_001.rep");
+            return of(u)->battle_saved ? 1 : 0;
+        };
+        r.take_retry = [](void *u) { of(u)->note("take retry"); };
+        r.wants_thumbnail = [](void *u) { return of(u)->thumbnail ? 1 : 0; };
+        r.set_thumbnail = [](void *u, const uint8_t *, int32_t w, int32_t h) {
+            of(u)->note(std::string("thumbnail ") + (w > 0 && h > 0 ? "taken" : "empty"));
+            of(u)->thumbnail = false;
+        };
+        r.draw_overlay = [](void *u) { of(u)->note("race overlay"); };
+        r.preview_start = [](void *u, const char *car, const char *course, int32_t colour) {
+            of(u)->note(std::string("preview start ") + car + " " + course + " " + std::to_string(colour));
+            return 1;
+        };
+        r.preview_orbit = [](void *u, float, float) { of(u)->note("preview orbit"); };
+        r.preview_draw = [](void *u) { of(u)->note("preview draw"); };
+        r.preview_unload = [](void *u) { of(u)->note("preview unload"); };
         app_set_race_hooks(&r);
 
         /* the Save Games screen's name entry takes "a" */
@@ -1012,6 +1041,60 @@ TEST_F(AppLoop, ShowroomAndSwapBanner)
          },
          APP_LOOP_MENU,
          {"showroom reset", "showroom clear", "showroom colour 5", "showroom draw car_a"}},
+        {"F5 on CarRoot previews the car on its course until Esc",
+         [](AppLoop &t) {
+             t.world.showroom_car = "car_a";
+             t.world.showroom_course = "tsukuba";
+             t.world.last_pass = 6;
+             t.world.at[2] = [](World &w, MainLoopState *loop) { w.hosts[loop->project].page = 1; };
+             t.world.at[3] = [](World &w, MainLoopState *loop) {
+                 InputEvent e = key_event(SDLK_F5, false);
+                 app_loop_handle_event(loop, &e);
+                 EXPECT_EQ(loop->preview_pending, 1);
+                 EXPECT_EQ(w.fade, 1);
+             };
+             t.world.at[5] = [](World &w, MainLoopState *loop) {
+                 EXPECT_EQ(loop->preview_shown, 1);
+                 InputEvent e = key_event(SDLK_UP, false);
+                 app_loop_handle_event(loop, &e); /* dropped */
+                 e = key_event(SDLK_ESCAPE, false);
+                 app_loop_handle_event(loop, &e);
+                 EXPECT_EQ(loop->preview_shown, 0);
+                 EXPECT_EQ(w.fade, 0);
+             };
+         },
+         APP_LOOP_MENU,
+         {"preview start car_a tsukuba 5", "preview orbit", "preview draw", "preview unload", "showroom draw car_a"},
+         {"KIVO ENGINE [F5: carro na pista] - arcade / CarRoot (2/3)  drawn 7, not yet drawn 0",
+          "KIVO ENGINE [F5: carro na pista] - arcade / CarRoot (2/3)  drawn 7, not yet drawn 0"}},
+        {"F5 on CarRoot without a course",
+         [](AppLoop &t) {
+             t.world.showroom_car = "car_a";
+             t.world.at[2] = [](World &w, MainLoopState *loop) {
+                 w.hosts[loop->project].page = 1;
+                 InputEvent e = key_event(SDLK_F5, false);
+                 app_loop_handle_event(loop, &e);
+             };
+         },
+         APP_LOOP_MENU,
+         {"dialog Info: Escolha uma pista e um carro primeiro."}},
+        {"racing: F6 saves a battle, the frame becomes the thumbnail, the overlay draws",
+         [](AppLoop &t) {
+             t.world.battle_saved = true;
+             t.world.thumbnail = true;
+             t.loaded_quick_race(1);
+             t.world.req.quick_race.battle = 1;
+             snprintf(t.world.req.quick_race.car2, APP_REQUEST_NAME_BYTES, "car_b");
+             t.world.at[3] = [](World &w, MainLoopState *loop) {
+                 EXPECT_EQ(loop->state, APP_LOOP_RACING);
+                 InputEvent e = key_event(SDLK_F6, false);
+                 app_loop_handle_event(loop, &e);
+                 w.note("F6 done");
+             };
+         },
+         APP_LOOP_RACING,
+         {"take retry", "thumbnail taken", "race overlay", "F6 done"},
+         {"2P replay saved: battle_001.rep"}},
         {"the banner names the classic graphics and fades after 1.5 s",
          [](AppLoop &t) {
              t.world.swap_key = 1;
