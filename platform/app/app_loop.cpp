@@ -298,6 +298,7 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     if (loop->quit)
         return 0;
     app_page_change(run, loop);
+    app_loop_music(run, loop);
     /* 15 to 18 */
     app_pacing(loop);
     app_loop_automation_pacing(run, loop);
@@ -339,6 +340,8 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     loop->drawn = loop->not_drawn = 0;
     if (loop->host && !loop->preview_shown && !racing && app_loop_boot_done(loop))
         app_menu_draw(loop->host, &loop->drawn, &loop->not_drawn);
+    /* 24 */
+    app_loop_movies(run, loop);
     /* 25 to 28 */
     if (app_loading_fade_state() != 0)
         app_loading_fade_draw();
@@ -376,6 +379,7 @@ void app_run_loop(AppRun *run)
     loop.logger_slot = -1;
     loop.settings_return = -1;
     loop.last_page = loop.last_project = -1;
+    loop.page_music_project = -1;
     loop.shot_path = run->options.shot;
     loop.result = run->result;
     g_loop = &loop;

@@ -67,6 +67,9 @@ int app_loop_route(AppRun *run, MainLoopState *loop, const char *route);
  * strike (steps 19 and 27) and the graphics-swap banner (step 22). */
 void app_loop_showroom(AppRun *run, MainLoopState *loop);
 void app_loop_preview_frame(MainLoopState *loop);      /* step 17, a preview shown */
+/* The menus' music (step 14) and movies (step 24). */
+void app_loop_music(AppRun *run, MainLoopState *loop);
+void app_loop_movies(AppRun *run, MainLoopState *loop);
 void app_loop_race_follow_up(MainLoopState *loop);     /* step 20 */
 void app_loop_strike_step(MainLoopState *loop);
 void app_loop_strike_overlay(MainLoopState *loop);

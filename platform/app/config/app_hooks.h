@@ -85,6 +85,15 @@ typedef struct AppReplayCapture {
     char car_name[APP_REQUEST_NAME_BYTES]; /* the car's display name */
 } AppReplayCapture;
 
+/* The music the scripts of the current page ask for. */
+typedef struct AppMusicRequest {
+    char stream[APP_REQUEST_NAME_BYTES]; /* a PCM stream, "" none */
+    int32_t volume;                      /* 0..128 */
+    int32_t paused;                      /* the scripts paused it */
+    int32_t fading;                      /* a fade-out of the scripts still runs */
+    char page_music[8];                  /* the project's page music, "" none */
+} AppMusicRequest;
+
 /* A race asked for by the custom modes page. */
 typedef struct AppCustomRace {
     char course[APP_REQUEST_NAME_BYTES];
@@ -166,6 +175,10 @@ typedef struct AppMenuHooks {
     /* the car (its label) and colour the host shows now; 0 none */
     int (*current_car)(void *user, MenuHost *host, char *car, size_t size, int32_t *colour);
     int (*current_course)(void *user, MenuHost *host, char *course, size_t size); /* 0 none */
+    int (*music_request)(void *user, MenuHost *host, AppMusicRequest *request); /* 0 none */
+    /* the host's menu music step, told whether its stream plays */
+    void (*music_step)(void *user, MenuHost *host, int playing);
+    int (*activate_focused)(void *user, MenuHost *host); /* the focused widget activated; 0 none */
     int (*take_command)(void *user, MenuHost *host, char *command, size_t size);
     void (*post_command)(void *user, MenuHost *host, const char *command); /* as if the scripts asked */
     int (*take_custom_race)(void *user, MenuHost *host, AppCustomRace *race);
@@ -232,6 +245,9 @@ int app_menu_has_command(MenuHost *host);
 void app_menu_ghost_loaded(MenuHost *host, int32_t lap_ms);
 int app_menu_current_car(MenuHost *host, char *car, size_t size, int32_t *colour);
 int app_menu_current_course(MenuHost *host, char *course, size_t size);
+int app_menu_music_request(MenuHost *host, AppMusicRequest *request);
+void app_menu_music_step(MenuHost *host, int playing);
+int app_menu_activate_focused(MenuHost *host);
 int app_menu_take_command(MenuHost *host, char *command, size_t size);
 void app_menu_post_command(MenuHost *host, const char *command);
 int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race);
@@ -526,6 +542,23 @@ typedef struct AppAudioHooks {
     void (*movie_close)(void *user, void *movie);
     /* the sequences the preparation left, freed after its thread ended */
     void (*menu_music_release)(void *user, AppMenuMusic *music);
+    /* the main loop's music, once a frame: the jukebox updated when it is
+     * attached to this host (1), else the player keeps or drops the
+     * stream; 1 while it plays */
+    int (*jukebox_update)(void *user, MenuHost *host);
+    int (*music_update)(void *user, MusicPlayer *player, const char *stream, int32_t volume, int paused,
+                        int may_output, uint64_t now_ns);
+    void (*music_stop)(void *user, MusicPlayer *player);
+    /* the menu music's preparation allowed or not, with the page music
+     * of the current project ("" none) and its host */
+    void (*menu_music_allow)(void *user, AppMenuMusic *music, int allow, const char *page_music, MenuHost *host);
+    /* the movie loader: whether a movie frame was drawn this frame; its
+     * request cleared and its music off (the loop holds the mutex); a
+     * menu movie that ended since the last call, with its frames */
+    int (*movie_frame_drawn)(void *user, AppMovieLoader *loader);
+    void (*movie_clear_request)(void *user, AppMovieLoader *loader);
+    void (*movie_music_off)(void *user, AppMovieLoader *loader);
+    int (*movie_take_finished)(void *user, AppMovieLoader *loader, char *name, size_t size, uint64_t *frames);
 } AppAudioHooks;
 
 void app_set_audio_hooks(const AppAudioHooks *hooks);
@@ -542,6 +575,15 @@ int app_menu_music_has_body(void);
 int app_menu_music_main(AppMenuMusic *music);
 void app_movie_close(void *movie);
 void app_menu_music_release(AppMenuMusic *music);
+int app_jukebox_update(MenuHost *host);
+int app_music_update(MusicPlayer *player, const char *stream, int32_t volume, int paused, int may_output,
+                     uint64_t now_ns);
+void app_music_stop(MusicPlayer *player);
+void app_menu_music_allow(AppMenuMusic *music, int allow, const char *page_music, MenuHost *host);
+int app_movie_frame_drawn(AppMovieLoader *loader);
+void app_movie_clear_request(AppMovieLoader *loader);
+void app_movie_music_off(AppMovieLoader *loader);
+int app_movie_take_finished(AppMovieLoader *loader, char *name, size_t size, uint64_t *frames);
 
 /* ------------------------------------------------------------------ */
 /* Front end: launcher, options store, studio, presence, update         */

@@ -374,3 +374,24 @@ int app_menu_current_course(MenuHost *host, char *course, size_t size)
     course[size - 1] = 0;
     return course[0] != 0;
 }
+
+int app_menu_music_request(MenuHost *host, AppMusicRequest *request)
+{
+    *request = AppMusicRequest{};
+    if (!host || !app_menu.music_request || !app_menu.music_request(app_menu.user, host, request))
+        return 0;
+    request->stream[sizeof request->stream - 1] = 0;
+    request->page_music[sizeof request->page_music - 1] = 0;
+    return 1;
+}
+
+void app_menu_music_step(MenuHost *host, int playing)
+{
+    if (host && app_menu.music_step)
+        app_menu.music_step(app_menu.user, host, playing);
+}
+
+int app_menu_activate_focused(MenuHost *host)
+{
+    return host && app_menu.activate_focused ? app_menu.activate_focused(app_menu.user, host) : 0;
+}

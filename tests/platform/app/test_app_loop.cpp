@@ -90,6 +90,8 @@ struct World {
     std::string showroom_car;            /* the host's current car, "" none */
     std::string showroom_course;         /* and course */
     bool battle_saved = false, thumbnail = false;
+    std::string stream;                  /* the scripts' music, "" none */
+    std::string finished_movie;          /* a menu movie that ended, "" none */
     bool font_ready = false;
     float strike = -1.0f;
 
@@ -268,6 +270,22 @@ struct World {
             snprintf(course, size, "%s", of(u)->showroom_course.c_str());
             return of(u)->showroom_course.empty() ? 0 : 1;
         };
+        m.music_request = [](void *u, MenuHost *, AppMusicRequest *r) {
+            snprintf(r->stream, sizeof r->stream, "%s", of(u)->stream.c_str());
+            r->volume = 100;
+            return 1;
+        };
+        m.music_step = [](void *u, MenuHost *, int playing) {
+            if (playing)
+                of(u)->note("music step playing");
+        };
+        /* the focused widget of a movie page routes on */
+        m.activate_focused = [](void *u, MenuHost *) {
+            of(u)->note("activate focused");
+            of(u)->req.route = "quick-tt";
+            return 1;
+        };
+        m.tick = [](void *u, MenuHost *) { of(u)->note("tick"); };
         m.draw = [](void *, MenuHost *, int32_t *drawn, int32_t *not_drawn) {
             *drawn = 7;
             *not_drawn = 0;
@@ -483,6 +501,32 @@ struct World {
         };
         app_set_models_hooks(&models);
 
+        AppAudioHooks audio = {};
+        audio.user = this;
+        audio.music_player_create = [](void *u, const char *) { return (MusicPlayer *)u; };
+        audio.music_update = [](void *u, MusicPlayer *, const char *stream, int32_t volume, int, int output,
+                                uint64_t) {
+            of(u)->note(std::string("music ") + stream + " " + std::to_string(volume) + " output=" +
+                        std::to_string(output));
+            return 1;
+        };
+        audio.music_stop = [](void *u, MusicPlayer *) {
+            if (of(u)->calls.empty() || of(u)->calls.back() != "music stop")
+                of(u)->note("music stop");
+        };
+        audio.movie_frame_drawn = [](void *, AppMovieLoader *) { return 1; };
+        audio.movie_music_off = [](void *u, AppMovieLoader *) { of(u)->note("movie music off"); };
+        audio.movie_take_finished = [](void *u, AppMovieLoader *, char *name, size_t size, uint64_t *frames) {
+            std::string &f = of(u)->finished_movie;
+            if (f.empty())
+                return 0;
+            snprintf(name, size, "%s", f.c_str());
+            *frames = 300;
+            f.clear();
+            return 1;
+        };
+        app_set_audio_hooks(&audio);
+
         AppFrontendHooks f = {};
         f.user = this;
         f.load_settings = [](void *u, AppSettings *settings, int, const char *) {
@@ -546,6 +590,7 @@ InputEvent key_event(int32_t key, bool pad)
 
 void clear_tables()
 {
+    app_set_audio_hooks(nullptr);
     app_set_game_hooks(nullptr);
     app_set_models_hooks(nullptr);
     app_set_menu_hooks(nullptr);
@@ -1031,7 +1076,7 @@ TEST_F(AppLoop, LabAndLoggerRequests)
     });
 }
 
-TEST_F(AppLoop, ShowroomAndSwapBanner)
+TEST_F(AppLoop, ShowroomPreviewMusicMoviesAndBanner)
 {
     run_cases(*this, {
         {"CarRoot draws the host's car in its colour behind the page",
@@ -1067,6 +1112,26 @@ TEST_F(AppLoop, ShowroomAndSwapBanner)
          {"preview start car_a tsukuba 5", "preview orbit", "preview draw", "preview unload", "showroom draw car_a"},
          {"KIVO ENGINE [F5: carro na pista] - arcade / CarRoot (2/3)  drawn 7, not yet drawn 0",
           "KIVO ENGINE [F5: carro na pista] - arcade / CarRoot (2/3)  drawn 7, not yet drawn 0"}},
+        {"the scripts' music plays in the menus and stops over the race",
+         [](AppLoop &t) {
+             t.world.stream = "title_bgm";
+             t.loaded_quick_race(3);
+             t.world.at[5] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+             t.world.last_pass = 6;
+         },
+         APP_LOOP_RACING,
+         {"music title_bgm 100 output=1", "music step playing", "start quick kind=0 mode=0 tt=0 laps=2 opponents=0",
+          "spectator 0", "music stop"}},
+        {"a menu movie that ended activates the focused widget and takes the route",
+         [](AppLoop &t) {
+             t.world.at[2] = [](World &w, MainLoopState *) { w.finished_movie = "intro"; };
+             t.world.at[3] = [](World &, MainLoopState *loop) {
+                 EXPECT_EQ(loop->project, app_project_index("quick-tt")) << "routed within the movie's end";
+             };
+         },
+         APP_LOOP_MENU,
+         {"movie music off", "activate focused", "tick", "open quick-tt"},
+         {"movie: intro finished after 300 frames"}},
         {"F5 on CarRoot without a course",
          [](AppLoop &t) {
              t.world.showroom_car = "car_a";
@@ -1277,8 +1342,12 @@ TEST_F(AppLoop, HostCarriesOutRoutes)
         EXPECT_EQ(loop->host, (MenuHost *)&w.hosts[loop->project]);
     };
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(world.calls, (std::vector<std::string>{"open arcade", "host route quick-tt:TimeTrialRoot from arcade",
-                                                      "host route vxmode:- from quick-tt"}));
+    std::vector<std::string> routing;
+    for (const std::string &c : world.calls)
+        if (c.rfind("open ", 0) == 0 || c.rfind("host route ", 0) == 0 || c.rfind("enter ", 0) == 0)
+            routing.push_back(c);
+    EXPECT_EQ(routing, (std::vector<std::string>{"open arcade", "host route quick-tt:TimeTrialRoot from arcade",
+                                                  "host route vxmode:- from quick-tt"}));
     EXPECT_EQ(count_of(err, "route: unknown project nowhere"), 1) << testing::PrintToString(err);
     EXPECT_EQ(count_of(out, "KIVO ENGINE - quick-tt / QuickRoot (1/5)  drawn 7, not yet drawn 0"), 1)
         << testing::PrintToString(out);
