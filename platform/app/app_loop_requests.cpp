@@ -153,11 +153,23 @@ int app_loop_direct_race(AppRun *run, MainLoopState *loop)
 {
     const AppOptionFields *f = &run->settings.live;
     int32_t field = f->phantoms ? app_race_read_field_size() : 6;
+    char host_car[APP_REQUEST_NAME_BYTES], host_course[APP_REQUEST_NAME_BYTES];
+    int32_t host_colour = 0;
+    int has_car = app_menu_current_car(loop->host, host_car, sizeof host_car, &host_colour);
+    int has_course = app_menu_current_course(loop->host, host_course, sizeof host_course);
     AppDirectRace plan;
-    if (!app_plan_direct_race(&run->options, nullptr, nullptr, field, getenv("KIVO_RACE_SNAPSHOT") != nullptr,
-                              &plan) ||
-        plan.preview)
+    if (!app_plan_direct_race(&run->options, has_car ? host_car : nullptr, has_course ? host_course : nullptr, field,
+                              getenv("KIVO_RACE_SNAPSHOT") != nullptr, &plan))
         return 1;
+    if (plan.preview) {
+        if (!app_race_preview_start(plan.car, plan.course, plan.colour)) {
+            fprintf(stderr, "course preview: cannot load %s with %s\n", plan.course, plan.car);
+            loop->result = 1;
+            return 0;
+        }
+        loop->preview_pending = 1;
+        return 1;
+    }
     AppQuickRace race = {};
     race.time_trial = plan.time_trial;
     race.battle = plan.split_screen;

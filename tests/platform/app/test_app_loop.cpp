@@ -468,7 +468,7 @@ struct World {
         r.draw_overlay = [](void *u) { of(u)->note("race overlay"); };
         r.preview_start = [](void *u, const char *car, const char *course, int32_t colour) {
             of(u)->note(std::string("preview start ") + car + " " + course + " " + std::to_string(colour));
-            return 1;
+            return of(u)->starts ? 1 : 0;
         };
         r.preview_orbit = [](void *u, float, float) { of(u)->note("preview orbit"); };
         r.preview_draw = [](void *u) { of(u)->note("preview draw"); };
@@ -1604,6 +1604,7 @@ TEST_F(AppLoop, DirectRace)
         std::vector<std::string> calls;
         int32_t first_state; /* at the first pass, -1 none ran */
         int32_t final_state;
+        const char *error = "race: no track"; /* when no pass ran */
     } cases[] = {
         {{"--drive"}, true, 0, {"start quick kind=0 mode=0 tt=0 laps=2 opponents=5"}, APP_LOOP_LOADING,
          APP_LOOP_RACING},
@@ -1611,17 +1612,24 @@ TEST_F(AppLoop, DirectRace)
          {"start quick kind=0 mode=0 tt=1 laps=2 opponents=0", "open quick-tt", "enter quick-tt:TimeTrialRoot"},
          APP_LOOP_LOADING, APP_LOOP_LOADED},
         {{"--drive"}, false, 1, {"start quick kind=0 mode=0 tt=0 laps=2 opponents=5"}, -1, -1},
+        /* the host's car on its course, in the race view */
+        {{"--race-preview"}, true, 0, {"preview start car_a fuji 0", "preview draw"}, APP_LOOP_MENU, APP_LOOP_MENU},
+        {{"--race-preview"}, false, 1, {"preview start car_a fuji 0"}, -1, -1, "course preview: cannot load fuji"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.options[0] + (c.starts ? " starts" : " fails"));
         world = World{};
         world.starts = c.starts;
         world.start_message = "no track";
+        world.showroom_car = "car_a";
+        world.showroom_course = "fuji";
         EXPECT_EQ(run("arcade", c.options), c.code);
         EXPECT_TRUE(in_order(world.calls, c.calls)) << testing::PrintToString(world.calls);
         if (c.first_state < 0) {
             EXPECT_TRUE(world.states.empty());
-            EXPECT_TRUE(in_order(err, {"race: no track"})) << testing::PrintToString(err);
+            EXPECT_TRUE(std::any_of(err.begin(), err.end(),
+                                    [&](const std::string &l) { return l.rfind(c.error, 0) == 0; }))
+                << testing::PrintToString(err);
         } else {
             ASSERT_FALSE(world.states.empty());
             EXPECT_EQ(world.states.front(), c.first_state);
