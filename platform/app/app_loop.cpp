@@ -177,9 +177,8 @@ static void app_menu_update(AppRun *run, MainLoopState *loop)
         app_profile_refresh_name_entry(loop->host);
     }
     if (loop->project == app_project_index("labomode"))
-        app_loop_film(loop);
-    if (loop->state != APP_LOOP_PHOTO_RACE)
-        app_loop_take_route(run, loop);
+        app_loop_film(run, loop);
+    app_loop_take_route(run, loop);
     if (app_is_race_menu_project(loop->project) && run->race) {
         int32_t slot = app_menu_take_logger_slot(loop->host);
         if (slot == 0 || slot == 1) {
@@ -338,8 +337,13 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     if (loop->project == APP_PROJECT_OPTION)
         app_options_scroll_focus();
     loop->drawn = loop->not_drawn = 0;
-    if (loop->host && !loop->preview_shown && !racing && app_loop_boot_done(loop))
-        app_menu_draw(loop->host, &loop->drawn, &loop->not_drawn);
+    if (loop->host && !loop->preview_shown && !racing && app_loop_boot_done(loop)) {
+        if (app_loop_photo_draws_page(loop))
+            app_photo_draw(run->photo);
+        else
+            app_menu_draw(loop->host, &loop->drawn, &loop->not_drawn);
+    }
+    app_loop_photo_status(run, loop);
     /* 24 */
     app_loop_movies(run, loop);
     /* 25 to 28 */

@@ -21,6 +21,7 @@ typedef enum AppInputScene {
     APP_SCENE_LOADING_FADE,    /* state 1 while the loading fade covers it */
     APP_SCENE_PREVIEW_LOADING,
     APP_SCENE_PREVIEW_SHOWN,
+    APP_SCENE_PHOTO_RACE,      /* state 5; what it leaves goes to the menus' rules */
     APP_SCENE_MENUS
 } AppInputScene;
 
@@ -58,6 +59,8 @@ static AppInputScene app_input_scene(const MainLoopState *loop)
         return APP_SCENE_PREVIEW_LOADING;
     if (loop->preview_shown)
         return APP_SCENE_PREVIEW_SHOWN;
+    if (loop->state == APP_LOOP_PHOTO_RACE)
+        return APP_SCENE_PHOTO_RACE;
     return APP_SCENE_MENUS;
 }
 
@@ -96,6 +99,14 @@ static int app_key_attract_abort(MainLoopState *loop, const InputEvent *)
     loop->attract_abort = 1;
     app_race_screen_key(SDLK_ESCAPE, 0, 0);
     return 1;
+}
+
+/* F5, or the race's photo trigger: Photo Outing over the paused race. */
+static int app_key_photo(MainLoopState *loop, const InputEvent *event)
+{
+    if (event->key != SDLK_F5 && !app_loop_is_photo_trigger(event))
+        return 0;
+    return app_loop_photo_from_race(loop);
 }
 
 /* F6 keeps a split-screen battle as a replay file. */
@@ -255,6 +266,7 @@ static const AppKeyRule app_key_rules[] = {
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F7, app_key_graphics_swap},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, APP_KEY_ANY, app_key_cinema_keys},
     {APP_SCENE_RACING, APP_FROM_ANY, APP_KEY_ANY, app_key_attract_abort},
+    {APP_SCENE_RACING, APP_FROM_ANY, APP_KEY_ANY, app_key_photo},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F6, app_key_battle_replay},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F3, app_key_inspection},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, APP_KEY_ANY, app_key_race_screens},
@@ -267,6 +279,8 @@ static const AppKeyRule app_key_rules[] = {
     {APP_SCENE_PREVIEW_LOADING, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
     {APP_SCENE_PREVIEW_SHOWN, APP_FROM_ANY, SDLK_ESCAPE, app_key_preview_leave},
     {APP_SCENE_PREVIEW_SHOWN, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
+
+    {APP_SCENE_PHOTO_RACE, APP_FROM_ANY, APP_KEY_ANY, app_loop_photo_key},
 
     {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_profile_name},
     {APP_SCENE_MENUS, APP_FROM_ANY, SDLK_F5, app_key_shutter},
@@ -328,16 +342,21 @@ int app_loop_handle_event(MainLoopState *loop, const InputEvent *event)
     if (!app_loop_boot_done(loop))
         return 1;
     AppInputScene scene = app_input_scene(loop);
-    if (scene == APP_SCENE_MENUS && !loop->host)
-        return 1;
-    for (const AppKeyRule &rule : app_key_rules) {
-        if (!app_rule_matches(&rule, scene, event))
-            continue;
-        int taken = rule.action(loop, event);
-        if (taken < 0)
-            return 0;
-        if (taken)
+    for (int pass = 0; pass < 2; pass++) {
+        if (scene == APP_SCENE_MENUS && !loop->host)
+            return 1;
+        for (const AppKeyRule &rule : app_key_rules) {
+            if (!app_rule_matches(&rule, scene, event))
+                continue;
+            int taken = rule.action(loop, event);
+            if (taken < 0)
+                return 0;
+            if (taken)
+                return !loop->quit;
+        }
+        if (scene != APP_SCENE_PHOTO_RACE)
             break;
+        scene = APP_SCENE_MENUS;
     }
     return !loop->quit;
 }

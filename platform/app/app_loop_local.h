@@ -56,8 +56,16 @@ void app_loop_command_logger(AppRun *run, MainLoopState *loop);
 /* The pending career mileage through the career host; 0 failed (the
  * loop ends with 1). */
 int app_loop_commit_mileage(MainLoopState *loop);
-/* A film the photo lab asked to develop (step 13). */
-void app_loop_film(MainLoopState *loop);
+/* Photo Outing: a film the lab asked to develop (step 13); a photo
+ * taken from the race and the keys and routes of the photo projects
+ * over it (1 taken); what step 23 draws and runs for it. */
+void app_loop_film(AppRun *run, MainLoopState *loop);
+int app_loop_is_photo_trigger(const InputEvent *event);
+int app_loop_photo_from_race(MainLoopState *loop);
+int app_loop_photo_key(MainLoopState *loop, const InputEvent *event);
+void app_loop_photo_route(AppRun *run, MainLoopState *loop);
+int app_loop_photo_draws_page(const MainLoopState *loop);
+void app_loop_photo_status(AppRun *run, const MainLoopState *loop);
 /* Takes the host's pending route, if any (step 13). */
 void app_loop_take_route(AppRun *run, MainLoopState *loop);
 /* Carries out a route text: "project" or "project:Page". 0 refused. */

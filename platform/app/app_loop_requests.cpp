@@ -82,7 +82,12 @@ void app_loop_take_route(AppRun *run, MainLoopState *loop)
         loop->settings_due = 1;
         return;
     }
+    if (loop->state == APP_LOOP_PHOTO_RACE) {
+        app_loop_photo_route(run, loop);
+        return;
+    }
     if (loop->state == APP_LOOP_PHOTO_FILM) {
+        app_photo_leave(run->photo);
         int32_t back = loop->previous_project >= 0 ? loop->previous_project : app_project_index("labomode");
         loop->previous_project = -1;
         loop->state = APP_LOOP_MENU;
@@ -335,7 +340,10 @@ int app_loop_menu_requests(AppRun *run, MainLoopState *loop)
 
 int app_loop_leave_race_menus(AppRun *, MainLoopState *loop)
 {
-    if (loop->state == APP_LOOP_MENU || loop->state == APP_LOOP_RACING || loop->state == APP_LOOP_PHOTO_RACE)
+    /* a developed film sits on "photo_save", outside the race menus: its
+     * own routes end it */
+    if (loop->state == APP_LOOP_MENU || loop->state == APP_LOOP_RACING || loop->state == APP_LOOP_PHOTO_RACE ||
+        loop->state == APP_LOOP_PHOTO_FILM)
         return 1;
     if (app_is_race_menu_project(loop->project) || loop->settings_kind || loop->straight_on)
         return 1;
@@ -414,16 +422,7 @@ void app_loop_menu_replays(AppRun *run, MainLoopState *loop)
     fflush(stdout);
 }
 
-/* --- films and the return after a race --- */
-
-void app_loop_film(MainLoopState *loop)
-{
-    char path[APP_PATH_BYTES];
-    if (!app_menu_take_film(loop->host, path, sizeof path))
-        return;
-    fprintf(stderr, "Photo film: cannot develop %s\n", path);
-    app_menu_enter_route_page(loop->host, "PhotoRoot");
-}
+/* --- the return after a race --- */
 
 int app_loop_post_race(AppRun *, MainLoopState *loop)
 {

@@ -395,6 +395,9 @@ typedef struct AppRaceHooks {
     int (*logger_load_slot)(void *user, int32_t slot, const char *name, char *message, size_t size);
     /* a best-lap replay file offered as the ghost; 1 accepted */
     int (*load_ghost)(void *user, const char *name, int32_t *lap_ms, size_t *steps);
+    /* the race has a view a photo may be taken of (F5 or its trigger) */
+    int (*photo_allowed)(void *user);
+    void (*pause)(void *user, int paused);
     /* a split-screen battle with recorded commands saved as a replay
      * file; 0 when there is none to save or it failed */
     int (*save_battle_replay)(void *user, char *name, size_t size);
@@ -463,6 +466,8 @@ int app_race_logger_analyze(char *message, size_t size);
 void app_race_logger_prepare(int32_t licence_best_ms);
 int app_race_logger_load_slot(int32_t slot, const char *name, char *message, size_t size);
 int app_race_load_ghost(const char *name, int32_t *lap_ms, size_t *steps);
+int app_race_photo_allowed(void);
+void app_race_pause(int paused);
 int app_race_save_battle_replay(char *name, size_t size);
 void app_race_take_retry(void);
 int app_race_wants_thumbnail(void);
@@ -499,6 +504,19 @@ typedef struct AppModelsHooks {
     void (*showroom_advance_colour)(void *user, Showroom *showroom, int32_t count);
     PhotoOuting *(*photo_create)(void *user, const char *image_path);
     void (*photo_shutter)(void *user, PhotoOuting *photo); /* the shutter of "photo_shoot" */
+    /* Photo Outing over a race: 1 when it took over the race view (the
+     * race gives its camera, frame callbacks and car bounds); its preview
+     * on the photo-save host; back to shooting; leaving */
+    int (*photo_enter_race)(void *user, PhotoOuting *photo, RaceContext *race);
+    int (*photo_enter_preview)(void *user, PhotoOuting *photo, MenuHost *host);
+    void (*photo_return_to_shooting)(void *user, PhotoOuting *photo);
+    void (*photo_leave)(void *user, PhotoOuting *photo);
+    /* a saved film developed on the photo-save host, with a progress
+     * callback for the load; 1 opened */
+    int (*photo_open_film)(void *user, PhotoOuting *photo, MenuHost *host, const char *path,
+                           void (*progress)(void *ignored));
+    void (*photo_draw)(void *user, PhotoOuting *photo);   /* its view instead of the page */
+    void (*photo_status)(void *user, PhotoOuting *photo); /* its status, once a frame */
     void (*photo_destroy)(void *user, PhotoOuting *photo);
     /* the launcher backdrop from an image into a file; the exit code */
     int (*launcher_photograph)(void *user, const char *image_path, const char *output);
@@ -518,6 +536,13 @@ void app_showroom_set_colour(Showroom *showroom, int32_t colour);
 void app_showroom_advance_colour(Showroom *showroom, int32_t count);
 PhotoOuting *app_photo_create(const char *image_path);
 void app_photo_shutter(PhotoOuting *photo);
+int app_photo_enter_race(PhotoOuting *photo, RaceContext *race);
+int app_photo_enter_preview(PhotoOuting *photo, MenuHost *host);
+void app_photo_return_to_shooting(PhotoOuting *photo);
+void app_photo_leave(PhotoOuting *photo);
+int app_photo_open_film(PhotoOuting *photo, MenuHost *host, const char *path, void (*progress)(void *ignored));
+void app_photo_draw(PhotoOuting *photo);
+void app_photo_status(PhotoOuting *photo);
 void app_photo_destroy(PhotoOuting *photo);
 int app_photo_launcher_photograph(const char *image_path, const char *output);
 

@@ -95,3 +95,45 @@ void app_photo_shutter(PhotoOuting *photo)
     if (photo && app_models.photo_shutter)
         app_models.photo_shutter(app_models.user, photo);
 }
+
+int app_photo_enter_race(PhotoOuting *photo, RaceContext *race)
+{
+    return photo && app_models.photo_enter_race ? app_models.photo_enter_race(app_models.user, photo, race) : 0;
+}
+
+int app_photo_enter_preview(PhotoOuting *photo, MenuHost *host)
+{
+    return photo && host && app_models.photo_enter_preview ? app_models.photo_enter_preview(app_models.user, photo, host)
+                                                           : 0;
+}
+
+void app_photo_return_to_shooting(PhotoOuting *photo)
+{
+    if (photo && app_models.photo_return_to_shooting)
+        app_models.photo_return_to_shooting(app_models.user, photo);
+}
+
+void app_photo_leave(PhotoOuting *photo)
+{
+    if (photo && app_models.photo_leave)
+        app_models.photo_leave(app_models.user, photo);
+}
+
+int app_photo_open_film(PhotoOuting *photo, MenuHost *host, const char *path, void (*progress)(void *ignored))
+{
+    if (!photo || !host || !path || !app_models.photo_open_film)
+        return 0;
+    return app_models.photo_open_film(app_models.user, photo, host, path, progress);
+}
+
+void app_photo_draw(PhotoOuting *photo)
+{
+    if (photo && app_models.photo_draw)
+        app_models.photo_draw(app_models.user, photo);
+}
+
+void app_photo_status(PhotoOuting *photo)
+{
+    if (photo && app_models.photo_status)
+        app_models.photo_status(app_models.user, photo);
+}

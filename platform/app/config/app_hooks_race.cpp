@@ -347,3 +347,14 @@ void app_race_preview_unload(void)
     if (app_race.preview_unload)
         app_race.preview_unload(app_race.user);
 }
+
+int app_race_photo_allowed(void)
+{
+    return app_race.photo_allowed ? app_race.photo_allowed(app_race.user) : 0;
+}
+
+void app_race_pause(int paused)
+{
+    if (app_race.pause)
+        app_race.pause(app_race.user, paused);
+}

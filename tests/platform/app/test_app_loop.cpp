@@ -53,6 +53,8 @@ std::vector<std::string> pages_of(int32_t index)
         return {"TopRoot", "CarRoot", "OtherRoot"};
     if (index == app_project_index("labomode"))
         return {"LaboRoot", "PhotoRoot"};
+    if (index == app_project_index("photo_shoot"))
+        return {"FrameRoot", "ShootRoot"};
     return {"QuickRoot", "ArcadeRoot", "FreeRunRoot", "PracticeRoot", "TimeTrialRoot"};
 }
 
@@ -92,6 +94,7 @@ struct World {
     bool battle_saved = false, thumbnail = false;
     std::string stream;                  /* the scripts' music, "" none */
     std::string finished_movie;          /* a menu movie that ended, "" none */
+    bool film_opens = true;
     bool font_ready = false;
     float strike = -1.0f;
 
@@ -455,6 +458,8 @@ struct World {
             return of(u)->ghost_accepted ? 1 : 0;
         };
         r.strike_seconds = [](void *u) { return of(u)->strike; };
+        r.photo_allowed = [](void *) { return 1; };
+        r.pause = [](void *u, int paused) { of(u)->note("race pause " + std::to_string(paused)); };
         r.save_battle_replay = [](void *u, char *name, size_t size) {
             snprintf(name, size, "battle_001.rep");
             return of(u)->battle_saved ? 1 : 0;
@@ -498,6 +503,25 @@ struct World {
         };
         models.showroom_draw = [](void *u, Showroom *, const char *car, float step) {
             of(u)->note(std::string("showroom draw ") + car + (step >= 0.0f ? "" : " backwards"));
+        };
+        models.photo_create = [](void *u, const char *) { return (PhotoOuting *)u; };
+        models.photo_enter_race = [](void *u, PhotoOuting *, RaceContext *race) {
+            of(u)->note(std::string("photo over the race") + (race ? "" : " without one"));
+            return 1;
+        };
+        models.photo_enter_preview = [](void *u, PhotoOuting *, MenuHost *h) {
+            of(u)->note(std::string("photo preview on ") + app_project_name(host(h)->index));
+            return 1;
+        };
+        models.photo_return_to_shooting = [](void *u, PhotoOuting *) { of(u)->note("photo shooting"); };
+        models.photo_leave = [](void *u, PhotoOuting *) { of(u)->note("photo leave"); };
+        models.photo_open_film = [](void *u, PhotoOuting *, MenuHost *h, const char *path, void (*)(void *)) {
+            of(u)->note(std::string("photo film ") + path + " on " + app_project_name(host(h)->index));
+            return of(u)->film_opens ? 1 : 0;
+        };
+        models.photo_draw = [](void *u, PhotoOuting *) {
+            if (of(u)->calls.back() != "photo draw")
+                of(u)->note("photo draw");
         };
         app_set_models_hooks(&models);
 
@@ -1178,6 +1202,73 @@ TEST_F(AppLoop, ShowroomPreviewMusicMoviesAndBanner)
     });
 }
 
+/* Sends one key at the start of pass n. */
+void key_at(AppLoop &t, int pass, int32_t key, bool pad = false)
+{
+    std::function<void(World &, MainLoopState *)> before = t.world.at.count(pass) ? t.world.at[pass] : nullptr;
+    t.world.at[pass] = [before, key, pad](World &w, MainLoopState *loop) {
+        if (before)
+            before(w, loop);
+        InputEvent e = key_event(key, pad);
+        app_loop_handle_event(loop, &e);
+    };
+}
+
+TEST_F(AppLoop, PhotoOuting)
+{
+    run_cases(*this, {
+        {"a photo from the race: shoot, preview, back to shooting, back to the race",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+             key_at(t, 4, SDLK_F5);
+             t.world.at[5] = [](World &, MainLoopState *loop) {
+                 EXPECT_EQ(loop->state, APP_LOOP_PHOTO_RACE);
+                 EXPECT_EQ(loop->project, app_project_index("photo_shoot"));
+                 EXPECT_EQ(video_get_virtual_height(), 480.0f);
+             };
+             key_at(t, 5, SDLK_RETURN);
+             key_at(t, 6, SDLK_ESCAPE);
+             t.world.at[7] = [](World &w, MainLoopState *loop) {
+                 EXPECT_EQ(loop->project, app_project_index("photo_shoot"));
+                 w.hosts[loop->project].page = 1;
+             };
+             key_at(t, 7, SDLK_ESCAPE);
+             t.world.last_pass = 8;
+         },
+         APP_LOOP_RACING,
+         {"photo over the race", "race pause 1", "photo draw", "open photo_save", "photo preview on photo_save",
+          "photo shooting", "race pause 0"}},
+        {"a route from the photo project returns to the race",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+             key_at(t, 4, 0xFFFF, true); /* the pad's trigger is a released game key */
+             t.world.at[4] = [](World &w, MainLoopState *loop) {
+                 InputEvent e = key_event(0, true);
+                 e.game_key = 0xFFFF;
+                 e.game_key_released = 1;
+                 app_loop_handle_event(loop, &e);
+                 w.req.route = "quick-arcade";
+             };
+         },
+         APP_LOOP_RACING,
+         {"photo over the race", "race pause 1", "photo leave", "race pause 0"}},
+        {"a film developed in the lab, and any route leaves it at PhotoRoot",
+         [](AppLoop &t) {
+             t.world.at[1] = [](World &w, MainLoopState *) { w.req.route = "labomode"; };
+             t.world.at[2] = [](World &w, MainLoopState *) { w.req.film = "film/roll1.img"; };
+             t.world.at[3] = [](World &w, MainLoopState *loop) {
+                 EXPECT_EQ(loop->state, APP_LOOP_PHOTO_FILM);
+                 EXPECT_EQ(loop->project, app_project_index("photo_save"));
+                 w.req.route = "vxmode";
+             };
+         },
+         APP_LOOP_MENU,
+         {"photo film film/roll1.img on photo_save", "photo leave", "enter labomode:", "enter labomode:PhotoRoot"}},
+    });
+}
+
 TEST_F(AppLoop, ReplaysAndStartFailures)
 {
     run_cases(*this, {
@@ -1287,6 +1378,7 @@ TEST_F(AppLoop, RoutesAndCommands)
          {}},
         {"a film that cannot be developed shows the lab's photos",
          [](AppLoop &t) {
+             t.world.film_opens = false;
              t.world.at[1] = [](World &w, MainLoopState *) { w.req.route = "labomode"; };
              t.world.at[2] = [](World &w, MainLoopState *) { w.req.film = "film/roll1.img"; };
          },
