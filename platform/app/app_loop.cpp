@@ -151,6 +151,23 @@ static void app_draw_boot_notice(AppRun *run, const MainLoopState *loop, float a
     video_draw_quad(texture, (640.0f - w) * 0.5f, (448.0f - h) * 0.5f, w, h, 0.0f, 0.0f, 1.0f, 1.0f, colour);
 }
 
+/* The logger's four levels: pad 0's first four axes plus a key pair
+ * each. */
+static void app_logger_levels(MainLoopState *loop)
+{
+    static const SDL_Scancode pairs[4][2] = {{SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT},
+                                             {SDL_SCANCODE_DOWN, SDL_SCANCODE_UP},
+                                             {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN},
+                                             {SDL_SCANCODE_HOME, SDL_SCANCODE_END}};
+    PadState pad = {};
+    input_read_pad(0, &pad);
+    const uint8_t *keys = SDL_GetKeyboardState(nullptr);
+    float levels[4];
+    for (int i = 0; i < 4; i++)
+        levels[i] = pad.axes[i] + (float)keys[pairs[i][0]] - (float)keys[pairs[i][1]];
+    app_menu_logger_levels(loop->host, levels);
+}
+
 /* Step 13: the menus' own update. */
 static void app_menu_update(AppRun *run, MainLoopState *loop)
 {
@@ -167,6 +184,8 @@ static void app_menu_update(AppRun *run, MainLoopState *loop)
     float dt = fminf(loop->dt, app_menu_dt_cap);
     UiProject *ui = app_menu_ui_project(loop->host);
     const AppOptionFields *f = &run->settings.live;
+    if (loop->project == app_project_index("logger"))
+        app_logger_levels(loop);
     if (f->desktop_menu && ui)
         ui_pointer_edge_scroll(ui, app_menu_current_page(loop->host), dt);
     app_menu_update_top_models(loop->host, f->desktop_menu ? f->vxmode_edge_pan : 0, dt);

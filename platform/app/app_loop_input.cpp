@@ -72,6 +72,18 @@ static int app_key_cinema_toggle(MainLoopState *, const InputEvent *)
     return 1;
 }
 
+/* The elimination's test keys. */
+static int app_key_test_strike(MainLoopState *, const InputEvent *)
+{
+    return app_race_test_strike();
+}
+
+static int app_key_fail_test(MainLoopState *, const InputEvent *)
+{
+    app_race_log_fail_test();
+    return 1;
+}
+
 static int app_key_graphics_swap(MainLoopState *loop, const InputEvent *)
 {
     if (!app_live()->graphics_swap_key)
@@ -150,9 +162,25 @@ static int app_key_attract_end(MainLoopState *loop, const InputEvent *)
     return 1;
 }
 
+/* Esc under the loading fade: a licence demonstration goes back to its
+ * examination menu, any other race ends. */
 static int app_key_loading_escape(MainLoopState *loop, const InputEvent *)
 {
-    app_loop_end_race(loop);
+    if (!app_race_demonstration_running()) {
+        app_loop_end_race(loop);
+        return 1;
+    }
+    char message[256];
+    if (!app_race_demonstration_return(message, sizeof message)) {
+        fprintf(stderr, "demonstration return: %s\n", message);
+        loop->result = 1;
+        return -1;
+    }
+    loop->straight_on = 0;
+    int32_t page = app_menu_current_page(loop->host);
+    app_menu_start_page(loop->host, page >= 0 ? page : 0);
+    app_menu_tick(loop->host);
+    app_return_to_menus(loop);
     return 1;
 }
 
@@ -263,6 +291,8 @@ static int app_key_game_key(MainLoopState *loop, const InputEvent *event)
 
 static const AppKeyRule app_key_rules[] = {
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F9, app_key_cinema_toggle},
+    {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_l, app_key_test_strike},
+    {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_k, app_key_fail_test},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F7, app_key_graphics_swap},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, APP_KEY_ANY, app_key_cinema_keys},
     {APP_SCENE_RACING, APP_FROM_ANY, APP_KEY_ANY, app_key_attract_abort},
@@ -323,6 +353,12 @@ int app_loop_handle_event(MainLoopState *loop, const InputEvent *event)
         return 1;
     int racing = loop->state == APP_LOOP_RACING;
     if (event->is_mouse && event->absolute) {
+        if (racing && app_live()->desktop_menu) {
+            float x = 0.0f, y = 0.0f;
+            int inside = video_window_to_virtual(event->x, event->y, &x, &y);
+            float height = video_get_virtual_height();
+            app_race_screen_pointer(x, height > 0.0f ? y * 480.0f / height : y, inside, event->mouse_action);
+        }
         if (!app_loop_boot_done(loop) || racing || loop->preview_pending || app_loading_fade_state() != 0)
             return 1;
         app_input_to_options(loop, event);

@@ -179,6 +179,8 @@ typedef struct AppMenuHooks {
     /* the host's menu music step, told whether its stream plays */
     void (*music_step)(void *user, MenuHost *host, int playing);
     int (*activate_focused)(void *user, MenuHost *host); /* the focused widget activated; 0 none */
+    /* project "logger": its four levels (-1..1) from pad 0 and the keys */
+    void (*logger_levels)(void *user, MenuHost *host, const float levels[4]);
     int (*take_command)(void *user, MenuHost *host, char *command, size_t size);
     void (*post_command)(void *user, MenuHost *host, const char *command); /* as if the scripts asked */
     int (*take_custom_race)(void *user, MenuHost *host, AppCustomRace *race);
@@ -248,6 +250,7 @@ int app_menu_current_course(MenuHost *host, char *course, size_t size);
 int app_menu_music_request(MenuHost *host, AppMusicRequest *request);
 void app_menu_music_step(MenuHost *host, int playing);
 int app_menu_activate_focused(MenuHost *host);
+void app_menu_logger_levels(MenuHost *host, const float levels[4]);
 int app_menu_take_command(MenuHost *host, char *command, size_t size);
 void app_menu_post_command(MenuHost *host, const char *command);
 int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race);
@@ -395,6 +398,17 @@ typedef struct AppRaceHooks {
     int (*logger_load_slot)(void *user, int32_t slot, const char *name, char *message, size_t size);
     /* a best-lap replay file offered as the ghost; 1 accepted */
     int (*load_ghost)(void *user, const char *name, int32_t *lap_ms, size_t *steps);
+    /* the race screens' pointer: a virtual point (480 lines), whether it
+     * lies in the picture, the button action */
+    void (*screen_pointer)(void *user, float x, float y, int inside, uint32_t action);
+    /* a licence demonstration loading, and Esc's return from it to the
+     * examination menu (0 with the reason) */
+    int (*demonstration_running)(void *user);
+    int (*demonstration_return)(void *user, char *message, size_t size);
+    /* the elimination's test keys: a strike asked for while one runs (1),
+     * the fail test's state logged */
+    int (*test_strike)(void *user);
+    void (*log_fail_test)(void *user);
     /* the race has a view a photo may be taken of (F5 or its trigger) */
     int (*photo_allowed)(void *user);
     void (*pause)(void *user, int paused);
@@ -466,6 +480,11 @@ int app_race_logger_analyze(char *message, size_t size);
 void app_race_logger_prepare(int32_t licence_best_ms);
 int app_race_logger_load_slot(int32_t slot, const char *name, char *message, size_t size);
 int app_race_load_ghost(const char *name, int32_t *lap_ms, size_t *steps);
+void app_race_screen_pointer(float x, float y, int inside, uint32_t action);
+int app_race_demonstration_running(void);
+int app_race_demonstration_return(char *message, size_t size);
+int app_race_test_strike(void);
+void app_race_log_fail_test(void);
 int app_race_photo_allowed(void);
 void app_race_pause(int paused);
 int app_race_save_battle_replay(char *name, size_t size);

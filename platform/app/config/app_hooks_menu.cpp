@@ -395,3 +395,9 @@ int app_menu_activate_focused(MenuHost *host)
 {
     return host && app_menu.activate_focused ? app_menu.activate_focused(app_menu.user, host) : 0;
 }
+
+void app_menu_logger_levels(MenuHost *host, const float levels[4])
+{
+    if (host && levels && app_menu.logger_levels)
+        app_menu.logger_levels(app_menu.user, host, levels);
+}

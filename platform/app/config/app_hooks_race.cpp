@@ -358,3 +358,31 @@ void app_race_pause(int paused)
     if (app_race.pause)
         app_race.pause(app_race.user, paused);
 }
+
+void app_race_screen_pointer(float x, float y, int inside, uint32_t action)
+{
+    if (app_race.screen_pointer)
+        app_race.screen_pointer(app_race.user, x, y, inside, action);
+}
+
+int app_race_demonstration_running(void)
+{
+    return app_race.demonstration_running ? app_race.demonstration_running(app_race.user) : 0;
+}
+
+int app_race_demonstration_return(char *message, size_t size)
+{
+    app_race_fail(message, size);
+    return app_race.demonstration_return ? app_race.demonstration_return(app_race.user, message, size) : 0;
+}
+
+int app_race_test_strike(void)
+{
+    return app_race.test_strike ? app_race.test_strike(app_race.user) : 0;
+}
+
+void app_race_log_fail_test(void)
+{
+    if (app_race.log_fail_test)
+        app_race.log_fail_test(app_race.user);
+}

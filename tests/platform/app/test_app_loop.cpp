@@ -95,6 +95,7 @@ struct World {
     std::string stream;                  /* the scripts' music, "" none */
     std::string finished_movie;          /* a menu movie that ended, "" none */
     bool film_opens = true;
+    bool demonstration = false;
     bool font_ready = false;
     float strike = -1.0f;
 
@@ -459,6 +460,16 @@ struct World {
         };
         r.strike_seconds = [](void *u) { return of(u)->strike; };
         r.photo_allowed = [](void *) { return 1; };
+        r.test_strike = [](void *u) {
+            of(u)->note("test strike");
+            return 1;
+        };
+        r.log_fail_test = [](void *u) { of(u)->note("fail test"); };
+        r.demonstration_running = [](void *u) { return of(u)->demonstration ? 1 : 0; };
+        r.demonstration_return = [](void *u, char *, size_t) {
+            of(u)->note("demonstration return");
+            return 1;
+        };
         r.pause = [](void *u, int paused) { of(u)->note("race pause " + std::to_string(paused)); };
         r.save_battle_replay = [](void *u, char *name, size_t size) {
             snprintf(name, size, "battle_001.rep");
@@ -1512,7 +1523,14 @@ TEST_F(AppLoop, InputDispatch)
         std::vector<std::string> calls; /* exactly these, after the event */
         int32_t state_after;
         int32_t replay_kind = APP_REPLAY_NONE;
+        bool demonstration = false;
     } cases[] = {
+        {"racing: l asks for a test strike", APP_LOOP_RACING, "quick-arcade", 0, SDLK_l, false, {"test strike"},
+         APP_LOOP_RACING},
+        {"racing: k logs the fail test", APP_LOOP_RACING, "quick-arcade", 0, SDLK_k, false, {"fail test"},
+         APP_LOOP_RACING},
+        {"a demonstration loading: Esc goes back to the examination menu", APP_LOOP_LOADING, "quick-license", 0,
+         SDLK_ESCAPE, false, {"demonstration return", "tick"}, APP_LOOP_LOADING, APP_REPLAY_NONE, true},
         {"racing: keyboard Return reaches the race screens", APP_LOOP_RACING, "quick-arcade", 0, SDLK_RETURN, false,
          {"screen key " + std::to_string(SDLK_RETURN)}, APP_LOOP_RACING},
         {"racing: a pad's A never does", APP_LOOP_RACING, "quick-arcade", 0, SDLK_RETURN, true, {}, APP_LOOP_RACING},
@@ -1562,6 +1580,7 @@ TEST_F(AppLoop, InputDispatch)
             w.hosts[index].page = c.page;
             loop->state = c.state;
             loop->replay_kind = c.replay_kind;
+            w.demonstration = c.demonstration;
             w.fade = c.state == APP_LOOP_LOADING ? 1 : 0;
             size_t mark = w.calls.size();
             InputEvent e = key_event(c.key, c.pad);
