@@ -72,6 +72,26 @@ static int app_key_cinema_toggle(MainLoopState *, const InputEvent *)
     return 1;
 }
 
+/* With the custom modes' fail screen open, only the keyboard answers
+ * it, with the game's own keys. */
+static int app_key_fail_screen(MainLoopState *, const InputEvent *event)
+{
+    if (!app_race_fail_screen_open())
+        return 0;
+    if (!event->from_controller && event->game_key)
+        switch (event->key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_ESCAPE:
+        case SDLK_UP:
+        case SDLK_DOWN:
+        case SDLK_LEFT:
+        case SDLK_RIGHT: app_race_fail_screen_key(event->game_key); break;
+        default: break;
+        }
+    return 1;
+}
+
 /* The elimination's test keys. */
 static int app_key_test_strike(MainLoopState *, const InputEvent *)
 {
@@ -290,6 +310,7 @@ static int app_key_game_key(MainLoopState *loop, const InputEvent *event)
 }
 
 static const AppKeyRule app_key_rules[] = {
+    {APP_SCENE_RACING, APP_FROM_ANY, APP_KEY_ANY, app_key_fail_screen},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F9, app_key_cinema_toggle},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_l, app_key_test_strike},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_k, app_key_fail_test},

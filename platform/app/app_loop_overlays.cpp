@@ -7,7 +7,10 @@
  */
 #include "platform/app/app_loop_local.h"
 
+#include "ui/ui.h"
+
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 /* A swap's banner: fully shown for 1.5 s, gone at 2 s. */
@@ -51,18 +54,41 @@ void app_loop_preview_frame(MainLoopState *loop)
     app_race_preview_draw();
 }
 
-/* After the race drew: its retry request, the frame as its replay
- * thumbnail when it may move on, then its overlay. */
-void app_loop_race_follow_up(MainLoopState *)
+/* After the race drew: its retry request; an answered fail screen
+ * restarts the failed race or goes back to the custom modes; the frame
+ * as the replay thumbnail when the race may move on; then the fail
+ * screen or the race's overlay. */
+void app_loop_race_follow_up(MainLoopState *loop)
 {
     app_race_take_retry();
+    int retry = 0;
+    if (app_race_fail_screen_take_answer(&retry)) {
+        printf("custom modes: fail screen close retry=%d\n", retry);
+        char message[256];
+        if (retry) {
+            if (app_race_restart_failed(message, sizeof message))
+                app_loop_start_race(loop, 1);
+            else
+                printf("custom modes: fail retry: %s\n", message);
+        } else {
+            app_loop_end_race(loop);
+            if (UiProject *ui = app_menu_ui_project(loop->host))
+                ui_start_fade(ui, 1.0f, 0.0f, 0.25f);
+            printf("custom modes: fail exit to custom modes\n");
+        }
+        fflush(stdout);
+        return;
+    }
     if (app_race_wants_thumbnail()) {
         int w = 0, h = 0;
         uint8_t *picture = video_read_picture(&w, &h);
         app_race_set_thumbnail(picture, w, h);
         free(picture);
     }
-    app_race_draw_overlay();
+    if (app_race_fail_screen_open())
+        app_race_fail_screen_draw();
+    else
+        app_race_draw_overlay();
 }
 
 void app_loop_strike_step(MainLoopState *loop)

@@ -428,8 +428,17 @@ int app_loop_post_race(AppRun *, MainLoopState *loop)
 {
     loop->post_race_pending = 0;
     const CareerRaceRecord *c = app_career_race();
+    char message[256];
+    if (c->licence && app_race_licence_result_showing()) {
+        if (!app_race_restart(message, sizeof message)) {
+            fprintf(stderr, "licence retry: %s\n", message);
+            loop->result = 1;
+            return 0;
+        }
+        app_loop_start_race(loop, 1);
+        return 1;
+    }
     if (!c->licence && !c->mission && loop->replay_kind == APP_REPLAY_NONE && app_race_has_recorded_commands()) {
-        char message[256];
         if (app_race_start_replay(message, sizeof message)) {
             app_loop_start_race(loop, 1);
             return 1;
@@ -437,9 +446,17 @@ int app_loop_post_race(AppRun *, MainLoopState *loop)
         fprintf(stderr, "replay: %s\n", message);
     }
     app_loading_fade_begin();
+    float delay = app_menu_random_page_delay(loop->host);
+    if (delay > 0.0f)
+        SDL_Delay((uint32_t)(delay * 1000.0f));
+    app_race_reset_presentation();
     loop->state = APP_LOOP_AFTER_RACE;
     loop->titled_page = loop->titled_project = -1;
+    if (c->licence)
+        app_menu_return_to_menu(loop->host, c->licence_code);
     app_menu_enter_start_page(loop->host);
     app_return_to_menus(loop);
+    if (UiProject *ui = app_menu_ui_project(loop->host))
+        ui_start_fade(ui, 1.0f, 0.0f, 0.2f);
     return 1;
 }

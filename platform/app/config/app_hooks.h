@@ -398,6 +398,18 @@ typedef struct AppRaceHooks {
     int (*logger_load_slot)(void *user, int32_t slot, const char *name, char *message, size_t size);
     /* a best-lap replay file offered as the ghost; 1 accepted */
     int (*load_ghost)(void *user, const char *name, int32_t *lap_ms, size_t *steps);
+    /* the custom modes' fail screen over a failed race: open, a key
+     * (the game's key code), answered once (1, retry or not), restarting
+     * the failed race (0 with the reason), drawn instead of the overlay */
+    int (*fail_screen_open)(void *user);
+    void (*fail_screen_key)(void *user, uint32_t game_key);
+    int (*fail_screen_take_answer)(void *user, int *retry);
+    int (*restart_failed)(void *user, char *message, size_t size);
+    void (*fail_screen_draw)(void *user);
+    /* post-race: a licence's result screen shows; the race presentation
+     * reset before the menus come back */
+    int (*licence_result_showing)(void *user);
+    void (*reset_presentation)(void *user);
     /* the race screens' pointer: a virtual point (480 lines), whether it
      * lies in the picture, the button action */
     void (*screen_pointer)(void *user, float x, float y, int inside, uint32_t action);
@@ -480,6 +492,13 @@ int app_race_logger_analyze(char *message, size_t size);
 void app_race_logger_prepare(int32_t licence_best_ms);
 int app_race_logger_load_slot(int32_t slot, const char *name, char *message, size_t size);
 int app_race_load_ghost(const char *name, int32_t *lap_ms, size_t *steps);
+int app_race_fail_screen_open(void);
+void app_race_fail_screen_key(uint32_t game_key);
+int app_race_fail_screen_take_answer(int *retry);
+int app_race_restart_failed(char *message, size_t size);
+void app_race_fail_screen_draw(void);
+int app_race_licence_result_showing(void);
+void app_race_reset_presentation(void);
 void app_race_screen_pointer(float x, float y, int inside, uint32_t action);
 int app_race_demonstration_running(void);
 int app_race_demonstration_return(char *message, size_t size);

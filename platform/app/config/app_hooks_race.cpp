@@ -386,3 +386,43 @@ void app_race_log_fail_test(void)
     if (app_race.log_fail_test)
         app_race.log_fail_test(app_race.user);
 }
+
+int app_race_fail_screen_open(void)
+{
+    return app_race.fail_screen_open ? app_race.fail_screen_open(app_race.user) : 0;
+}
+
+void app_race_fail_screen_key(uint32_t game_key)
+{
+    if (app_race.fail_screen_key)
+        app_race.fail_screen_key(app_race.user, game_key);
+}
+
+int app_race_fail_screen_take_answer(int *retry)
+{
+    *retry = 0;
+    return app_race.fail_screen_take_answer ? app_race.fail_screen_take_answer(app_race.user, retry) : 0;
+}
+
+int app_race_restart_failed(char *message, size_t size)
+{
+    app_race_fail(message, size);
+    return app_race.restart_failed ? app_race.restart_failed(app_race.user, message, size) : 0;
+}
+
+void app_race_fail_screen_draw(void)
+{
+    if (app_race.fail_screen_draw)
+        app_race.fail_screen_draw(app_race.user);
+}
+
+int app_race_licence_result_showing(void)
+{
+    return app_race.licence_result_showing ? app_race.licence_result_showing(app_race.user) : 0;
+}
+
+void app_race_reset_presentation(void)
+{
+    if (app_race.reset_presentation)
+        app_race.reset_presentation(app_race.user);
+}

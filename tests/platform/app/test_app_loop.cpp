@@ -96,6 +96,8 @@ struct World {
     std::string finished_movie;          /* a menu movie that ended, "" none */
     bool film_opens = true;
     bool demonstration = false;
+    int fail_answer = -1;                /* the fail screen's answer (retry 1 or 0), -1 none */
+    bool licence_result = false;
     bool font_ready = false;
     float strike = -1.0f;
 
@@ -460,6 +462,22 @@ struct World {
         };
         r.strike_seconds = [](void *u) { return of(u)->strike; };
         r.photo_allowed = [](void *) { return 1; };
+        r.fail_screen_open = [](void *u) { return of(u)->fail_answer >= 0 ? 1 : 0; };
+        r.fail_screen_take_answer = [](void *u, int *retry) {
+            World *w = of(u);
+            if (w->fail_answer < 0)
+                return 0;
+            *retry = w->fail_answer;
+            w->fail_answer = -1;
+            return 1;
+        };
+        r.restart_failed = [](void *u, char *message, size_t size) {
+            of(u)->note("restart failed race");
+            snprintf(message, size, "%s", of(u)->start_message.c_str());
+            return of(u)->starts ? 1 : 0;
+        };
+        r.licence_result_showing = [](void *u) { return of(u)->licence_result ? 1 : 0; };
+        r.reset_presentation = [](void *u) { of(u)->note("reset presentation"); };
         r.test_strike = [](void *u) {
             of(u)->note("test strike");
             return 1;
@@ -1277,6 +1295,62 @@ TEST_F(AppLoop, PhotoOuting)
          },
          APP_LOOP_MENU,
          {"photo film film/roll1.img on photo_save", "photo leave", "enter labomode:", "enter labomode:PhotoRoot"}},
+    });
+}
+
+/* A quick race racing from pass 3 on, then what the script does at 4. */
+void racing_from_pass_3(AppLoop &t, std::function<void(World &, MainLoopState *)> then)
+{
+    t.loaded_quick_race(1);
+    t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+    t.world.at[4] = then;
+    t.world.last_pass = 5;
+}
+
+TEST_F(AppLoop, FailScreenAndPostRace)
+{
+    run_cases(*this, {
+        {"the fail screen answered with exit goes back to the custom modes",
+         [](AppLoop &t) { racing_from_pass_3(t, [](World &w, MainLoopState *) { w.fail_answer = 0; }); },
+         APP_LOOP_MENU,
+         {"race end"},
+         {"custom modes: fail screen close retry=0", "custom modes: fail exit to custom modes"}},
+        {"the fail screen answered with retry restarts the failed race",
+         [](AppLoop &t) { racing_from_pass_3(t, [](World &w, MainLoopState *) { w.fail_answer = 1; }); },
+         APP_LOOP_RACING,
+         {"restart failed race"},
+         {"custom modes: fail screen close retry=1"}},
+        {"a recorded quick race comes back to its quick menu",
+         [](AppLoop &t) {
+             racing_from_pass_3(t, [](World &, MainLoopState *loop) { loop->post_race_pending = 1; });
+         },
+         APP_LOOP_AFTER_RACE,
+         {"reset presentation"}},
+        {"a licence whose result shows is retried",
+         [](AppLoop &t) {
+             career_command(t, APP_SEQUENCE_LICENCE, "l0a01", 0, "COMMAND_START");
+             t.world.licence_result = true;
+             t.world.at[4] = [](World &, MainLoopState *loop) { loop->post_race_pending = 1; };
+             t.world.last_pass = 5;
+         },
+         APP_LOOP_RACING,
+         {"start licence l0a01", "restart"}},
+        {"a licence retry that fails ends the run with 1",
+         [](AppLoop &t) {
+             career_command(t, APP_SEQUENCE_LICENCE, "l0a01", 0, "COMMAND_START");
+             t.world.licence_result = true;
+             t.world.at[4] = [](World &w, MainLoopState *loop) {
+                 loop->post_race_pending = 1;
+                 w.starts = false;
+                 w.start_message = "no exam";
+             };
+             t.world.last_pass = 5;
+         },
+         APP_LOOP_RACING,
+         {"restart"},
+         {},
+         {"licence retry: no exam"},
+         1},
     });
 }
 
