@@ -23,6 +23,17 @@ static void app_visit_labo(AppRun *run, MainLoopState *loop, const char *page, c
         fprintf(stderr, "%s\n", failure);
 }
 
+/* A captured race goes to the replay natives with the course's display
+ * name ("" when the page has none of its own). */
+static void app_hand_capture(MainLoopState *loop, const AppReplayCapture *capture)
+{
+    char course[APP_REQUEST_NAME_BYTES];
+    app_menu_course_name(loop->host, capture->course, course, sizeof course);
+    if (strcmp(course, capture->course) == 0)
+        course[0] = 0;
+    app_menu_hand_replay(loop->host, capture, course);
+}
+
 void app_loop_command_save_replay(AppRun *run, MainLoopState *loop)
 {
     if (!app_race_has_recorded_commands())
@@ -36,11 +47,7 @@ void app_loop_command_save_replay(AppRun *run, MainLoopState *loop)
         app_loop_dialog(loop, "Save Replay", message);
         return;
     }
-    char course[APP_REQUEST_NAME_BYTES];
-    app_menu_course_name(loop->host, capture.course, course, sizeof course);
-    if (strcmp(course, capture.course) == 0)
-        course[0] = 0;
-    app_menu_hand_replay(loop->host, &capture, course);
+    app_hand_capture(loop, &capture);
     app_visit_labo(run, loop, "MODE_SAVE_FULL_REPLAY", "labomode: save screen failed");
 }
 
@@ -54,11 +61,7 @@ void app_loop_command_ghost(AppRun *run, MainLoopState *loop, int save)
             app_loop_dialog(loop, "Save Ghost", "There is no lap to save.");
             return;
         }
-        char course[APP_REQUEST_NAME_BYTES];
-        app_menu_course_name(loop->host, capture.course, course, sizeof course);
-        if (strcmp(course, capture.course) == 0)
-            course[0] = 0;
-        app_menu_hand_replay(loop->host, &capture, course);
+        app_hand_capture(loop, &capture);
     }
     app_visit_labo(run, loop, save ? "MODE_SAVE_BESTLAP_REPLAY" : "MODE_LOAD_BESTLAP_REPLAY",
                    "labomode: ghost screen failed");
