@@ -363,6 +363,10 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
             app_menu_draw(loop->host, &loop->drawn, &loop->not_drawn);
     }
     app_loop_photo_status(run, loop);
+    /* the quick menus' field label, over the pages they draw */
+    if ((loop->state == APP_LOOP_LOADED || loop->state == APP_LOOP_AFTER_RACE) && app_is_quick_project(loop->project) &&
+        loop->host && !loop->preview_shown && app_loop_boot_done(loop))
+        app_menu_draw_field_label(loop->host);
     /* 24 */
     app_loop_movies(run, loop);
     /* 25 to 28 */
@@ -413,8 +417,12 @@ void app_run_loop(AppRun *run)
     if (loop.state == APP_LOOP_LOADING || loop.preview_pending)
         app_loading_fade_begin();
     app_stamp_frame_clock();
+    app_music_library_open();
     if (go_on && !input_quit_requested()) {
-        while (app_race_exit_check(&loop) && app_loop_pass(run, &loop)) {
+        for (;;) {
+            app_music_library_poll();
+            if (!app_race_exit_check(&loop) || !app_loop_pass(run, &loop))
+                break;
         }
     }
 

@@ -147,8 +147,10 @@ void app_loop_start_quick_race(AppRun *run, MainLoopState *loop, AppQuickRace *r
     app_copy(loop->course, sizeof loop->course, race->course);
     app_copy(loop->car, sizeof loop->car, race->car);
     loop->time_trial = race->time_trial;
-    if (!race->battle)
+    if (!race->battle) {
+        app_race_post_entry_list(loop->host);
         app_loop_route(run, loop, app_quick_route(race->kind, race->time_trial));
+    }
     app_loop_start_race(loop, race->battle);
 }
 
@@ -196,6 +198,8 @@ int app_loop_direct_race(AppRun *run, MainLoopState *loop)
     app_copy(loop->course, sizeof loop->course, plan.course);
     app_copy(loop->car, sizeof loop->car, plan.car);
     loop->time_trial = plan.time_trial;
+    if (plan.post_entry_list)
+        app_race_post_entry_list(loop->host);
     if (plan.route)
         app_loop_route(run, loop, plan.route);
     app_loop_start_race(loop, plan.straight_on);
@@ -222,9 +226,18 @@ static int app_command_start(MainLoopState *loop, int spectator)
     CareerRaceRecord *c = app_career_race();
     int career_spectator = spectator && c->career_race && !c->licence && !c->mission;
     int changed = app_race_set_spectator(career_spectator);
-    /* an event run again commits what its last run drove */
-    if (c->career_race && !c->mission && !c->championship && c->result_recorded && !app_loop_commit_mileage(loop))
-        return 0;
+    /* an event run again commits what its last run drove and takes the
+     * riding car as it is now */
+    if (c->career_race && !c->mission && !c->championship && c->result_recorded) {
+        MenuHost *career = loop->hosts[APP_PROJECT_VXMODE] ? loop->hosts[APP_PROJECT_VXMODE] : loop->host;
+        if (!app_loop_commit_mileage(loop))
+            return 0;
+        if (!app_race_install_riding_car(career)) {
+            fprintf(stderr, "career: cannot install the riding car\n");
+            loop->result = 1;
+            return 0;
+        }
+    }
     if (c->licence)
         c->licence_best_ms = APP_NO_BEST_MS;
     if (c->career_race && c->championship && c->result_recorded)
@@ -232,6 +245,19 @@ static int app_command_start(MainLoopState *loop, int spectator)
     if (c->career_race) {
         c->result_recorded = 0;
         app_race_clear_result();
+    }
+    AppQuickTune tune;
+    if (!c->career_race && !c->licence && loop->car[0] && app_menu_quick_tune(loop->host, &tune)) {
+        printf("quick tune: tuned %d power %+d%% weight %+d%% tyres %d/%d gear %d manual %d aids %d\n", tune.tuned,
+               tune.power_percent, tune.weight_percent, tune.tyres_front, tune.tyres_rear, tune.gear, tune.manual,
+               tune.aids);
+        fflush(stdout);
+        char message[256];
+        if (app_race_restart_tuned(&tune, message, sizeof message))
+            app_loop_start_race(loop, 1);
+        else
+            fprintf(stderr, "race: %s\n", message);
+        return 1;
     }
     if (loop->state == APP_LOOP_LOADED) {
         if (c->licence || changed) {
@@ -301,11 +327,23 @@ static int app_menu_command(AppRun *run, MainLoopState *loop, const char *comman
 
 /* The way back from a settings visit: the project it began on, or the
  * quick project of the race that runs. */
-static void app_settings_reentry(AppRun *run, MainLoopState *loop)
+static int app_settings_reentry(AppRun *run, MainLoopState *loop)
 {
     if (!loop->settings_kind || (!loop->settings_due && app_in_settings_project(loop)))
-        return;
+        return 1;
     const CareerRaceRecord *c = app_career_race();
+    app_race_reread_units();
+    if (loop->settings_kind == 2 && !c->licence) {
+        char message[256];
+        int applied = app_race_apply_garage_setting(loop->host, message, sizeof message);
+        if (applied < 0) {
+            fprintf(stderr, "cannot apply garage setting: %s\n", message);
+            loop->result = 1;
+            return 0;
+        }
+        if (applied > 0)
+            app_loop_start_race(loop, 0);
+    }
     const char *back = loop->settings_return >= 0 ? app_project_name(loop->settings_return)
                        : c->licence               ? "quick-license"
                        : c->mission               ? "quick-mission"
@@ -316,6 +354,7 @@ static void app_settings_reentry(AppRun *run, MainLoopState *loop)
     loop->settings_due = 0;
     loop->settings_kind = 0;
     app_loop_route(run, loop, back);
+    return 1;
 }
 
 int app_loop_menu_requests(AppRun *run, MainLoopState *loop)
@@ -334,8 +373,7 @@ int app_loop_menu_requests(AppRun *run, MainLoopState *loop)
     char command[APP_COMMAND_BYTES];
     if (app_menu_take_command(loop->host, command, sizeof command) && !app_menu_command(run, loop, command))
         return 0;
-    app_settings_reentry(run, loop);
-    return 1;
+    return app_settings_reentry(run, loop);
 }
 
 int app_loop_leave_race_menus(AppRun *, MainLoopState *loop)

@@ -85,6 +85,14 @@ typedef struct AppReplayCapture {
     char car_name[APP_REQUEST_NAME_BYTES]; /* the car's display name */
 } AppReplayCapture;
 
+/* The host's quick tune of a quick race's car. */
+typedef struct AppQuickTune {
+    int32_t tuned;
+    int32_t power_percent, weight_percent; /* changes, + or - */
+    int32_t tyres_front, tyres_rear;
+    int32_t gear, manual, aids;
+} AppQuickTune;
+
 /* The music the scripts of the current page ask for. */
 typedef struct AppMusicRequest {
     char stream[APP_REQUEST_NAME_BYTES]; /* a PCM stream, "" none */
@@ -179,6 +187,8 @@ typedef struct AppMenuHooks {
     /* the host's menu music step, told whether its stream plays */
     void (*music_step)(void *user, MenuHost *host, int playing);
     int (*activate_focused)(void *user, MenuHost *host); /* the focused widget activated; 0 none */
+    int (*quick_tune)(void *user, MenuHost *host, AppQuickTune *tune); /* 0 none */
+    void (*draw_field_label)(void *user, MenuHost *host); /* the quick menus' field label */
     /* project "logger": its four levels (-1..1) from pad 0 and the keys */
     void (*logger_levels)(void *user, MenuHost *host, const float levels[4]);
     int (*take_command)(void *user, MenuHost *host, char *command, size_t size);
@@ -251,6 +261,8 @@ int app_menu_music_request(MenuHost *host, AppMusicRequest *request);
 void app_menu_music_step(MenuHost *host, int playing);
 int app_menu_activate_focused(MenuHost *host);
 void app_menu_logger_levels(MenuHost *host, const float levels[4]);
+int app_menu_quick_tune(MenuHost *host, AppQuickTune *tune);
+void app_menu_draw_field_label(MenuHost *host);
 int app_menu_take_command(MenuHost *host, char *command, size_t size);
 void app_menu_post_command(MenuHost *host, const char *command);
 int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race);
@@ -398,6 +410,18 @@ typedef struct AppRaceHooks {
     int (*logger_load_slot)(void *user, int32_t slot, const char *name, char *message, size_t size);
     /* a best-lap replay file offered as the ghost; 1 accepted */
     int (*load_ghost)(void *user, const char *name, int32_t *lap_ms, size_t *steps);
+    /* the started race's entry list posted to the quick menus */
+    void (*post_entry_list)(void *user, MenuHost *host);
+    /* the career host's riding car installed as the prepared race's car
+     * (0 failed); the race restarted with a quick tune (0 with the reason) */
+    int (*install_riding_car)(void *user, MenuHost *host);
+    int (*restart_tuned)(void *user, const AppQuickTune *tune, char *message, size_t size);
+    /* back from the settings: the units read again; after the garage
+     * setting the riding car installed and the race restarted: 1 done, 0
+     * nothing to apply (a licence, no car, the player finished), -1
+     * failed with the reason */
+    void (*reread_units)(void *user);
+    int (*apply_garage_setting)(void *user, MenuHost *host, char *message, size_t size);
     /* the custom modes' fail screen over a failed race: open, a key
      * (the game's key code), answered once (1, retry or not), restarting
      * the failed race (0 with the reason), drawn instead of the overlay */
@@ -492,6 +516,11 @@ int app_race_logger_analyze(char *message, size_t size);
 void app_race_logger_prepare(int32_t licence_best_ms);
 int app_race_logger_load_slot(int32_t slot, const char *name, char *message, size_t size);
 int app_race_load_ghost(const char *name, int32_t *lap_ms, size_t *steps);
+void app_race_post_entry_list(MenuHost *host);
+int app_race_install_riding_car(MenuHost *host); /* 1 without the member */
+int app_race_restart_tuned(const AppQuickTune *tune, char *message, size_t size);
+void app_race_reread_units(void);
+int app_race_apply_garage_setting(MenuHost *host, char *message, size_t size);
 int app_race_fail_screen_open(void);
 void app_race_fail_screen_key(uint32_t game_key);
 int app_race_fail_screen_take_answer(int *retry);
@@ -605,6 +634,10 @@ typedef struct AppAudioHooks {
     void (*movie_close)(void *user, void *movie);
     /* the sequences the preparation left, freed after its thread ended */
     void (*menu_music_release)(void *user, AppMenuMusic *music);
+    /* the custom-music library: opened before the first pass (when its
+     * setting is on), polled before every pass */
+    void (*music_library_open)(void *user);
+    void (*music_library_poll)(void *user);
     /* the main loop's music, once a frame: the jukebox updated when it is
      * attached to this host (1), else the player keeps or drops the
      * stream; 1 while it plays */
@@ -638,6 +671,8 @@ int app_menu_music_has_body(void);
 int app_menu_music_main(AppMenuMusic *music);
 void app_movie_close(void *movie);
 void app_menu_music_release(AppMenuMusic *music);
+void app_music_library_open(void);
+void app_music_library_poll(void);
 int app_jukebox_update(MenuHost *host);
 int app_music_update(MusicPlayer *player, const char *stream, int32_t volume, int paused, int may_output,
                      uint64_t now_ns);

@@ -128,3 +128,15 @@ int app_movie_take_finished(AppMovieLoader *loader, char *name, size_t size, uin
     name[size - 1] = 0;
     return 1;
 }
+
+void app_music_library_open(void)
+{
+    if (app_audio.music_library_open)
+        app_audio.music_library_open(app_audio.user);
+}
+
+void app_music_library_poll(void)
+{
+    if (app_audio.music_library_poll)
+        app_audio.music_library_poll(app_audio.user);
+}

@@ -401,3 +401,15 @@ void app_menu_logger_levels(MenuHost *host, const float levels[4])
     if (host && levels && app_menu.logger_levels)
         app_menu.logger_levels(app_menu.user, host, levels);
 }
+
+int app_menu_quick_tune(MenuHost *host, AppQuickTune *tune)
+{
+    *tune = AppQuickTune{};
+    return host && app_menu.quick_tune ? app_menu.quick_tune(app_menu.user, host, tune) : 0;
+}
+
+void app_menu_draw_field_label(MenuHost *host)
+{
+    if (host && app_menu.draw_field_label)
+        app_menu.draw_field_label(app_menu.user, host);
+}

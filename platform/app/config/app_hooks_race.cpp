@@ -426,3 +426,32 @@ void app_race_reset_presentation(void)
     if (app_race.reset_presentation)
         app_race.reset_presentation(app_race.user);
 }
+
+void app_race_post_entry_list(MenuHost *host)
+{
+    if (host && app_race.post_entry_list)
+        app_race.post_entry_list(app_race.user, host);
+}
+
+int app_race_install_riding_car(MenuHost *host)
+{
+    return app_race.install_riding_car ? app_race.install_riding_car(app_race.user, host) : 1;
+}
+
+int app_race_restart_tuned(const AppQuickTune *tune, char *message, size_t size)
+{
+    app_race_fail(message, size);
+    return app_race.restart_tuned ? app_race.restart_tuned(app_race.user, tune, message, size) : 0;
+}
+
+void app_race_reread_units(void)
+{
+    if (app_race.reread_units)
+        app_race.reread_units(app_race.user);
+}
+
+int app_race_apply_garage_setting(MenuHost *host, char *message, size_t size)
+{
+    app_race_fail(message, size);
+    return app_race.apply_garage_setting ? app_race.apply_garage_setting(app_race.user, host, message, size) : 0;
+}

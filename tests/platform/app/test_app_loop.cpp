@@ -96,6 +96,8 @@ struct World {
     std::string finished_movie;          /* a menu movie that ended, "" none */
     bool film_opens = true;
     bool demonstration = false;
+    bool tune = false;
+    int garage = 0;                      /* what applying the garage setting gives */
     int fail_answer = -1;                /* the fail screen's answer (retry 1 or 0), -1 none */
     bool licence_result = false;
     bool font_ready = false;
@@ -292,6 +294,10 @@ struct World {
             return 1;
         };
         m.tick = [](void *u, MenuHost *) { of(u)->note("tick"); };
+        m.quick_tune = [](void *u, MenuHost *, AppQuickTune *t) {
+            *t = AppQuickTune{1, 10, -5, 2, 3, 4, 1, 0};
+            return of(u)->tune ? 1 : 0;
+        };
         m.draw = [](void *, MenuHost *, int32_t *drawn, int32_t *not_drawn) {
             *drawn = 7;
             *not_drawn = 0;
@@ -462,6 +468,17 @@ struct World {
         };
         r.strike_seconds = [](void *u) { return of(u)->strike; };
         r.photo_allowed = [](void *) { return 1; };
+        r.post_entry_list = [](void *u, MenuHost *) { of(u)->note("entry list"); };
+        r.restart_tuned = [](void *u, const AppQuickTune *t, char *, size_t) {
+            of(u)->note("restart tuned power " + std::to_string(t->power_percent));
+            return 1;
+        };
+        r.reread_units = [](void *u) { of(u)->note("units"); };
+        r.apply_garage_setting = [](void *u, MenuHost *, char *message, size_t size) {
+            of(u)->note("garage setting");
+            snprintf(message, size, "no riding car");
+            return of(u)->garage;
+        };
         r.fail_screen_open = [](void *u) { return of(u)->fail_answer >= 0 ? 1 : 0; };
         r.fail_screen_take_answer = [](void *u, int *retry) {
             World *w = of(u);
@@ -1350,6 +1367,44 @@ TEST_F(AppLoop, FailScreenAndPostRace)
          {"restart"},
          {},
          {"licence retry: no exam"},
+         1},
+    });
+}
+
+TEST_F(AppLoop, QuickTuneAndGarageSetting)
+{
+    run_cases(*this, {
+        {"START with the host's quick tune restarts the race tuned",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.tune = true;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+         },
+         APP_LOOP_RACING,
+         {"entry list", "open quick-arcade", "restart tuned power 10"},
+         {"quick tune: tuned 1 power +10% weight -5% tyres 2/3 gear 4 manual 1 aids 0"}},
+        {"back from the garage setting the race restarts and waits for START",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.garage = 1;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_SETTINGS"; };
+             t.world.at[4] = [](World &w, MainLoopState *) { w.req.route = "quick-arcade"; };
+             t.world.last_pass = 5;
+         },
+         APP_LOOP_LOADED,
+         {"open setting", "units", "garage setting", "enter quick-arcade:"}},
+        {"a garage setting that cannot be applied ends the run with 1",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.garage = -1;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_SETTINGS"; };
+             t.world.at[4] = [](World &w, MainLoopState *) { w.req.route = "quick-arcade"; };
+             t.world.last_pass = 5;
+         },
+         APP_LOOP_LOADED,
+         {"garage setting"},
+         {},
+         {"cannot apply garage setting: no riding car"},
          1},
     });
 }
