@@ -1835,48 +1835,60 @@ TEST_F(AppLoop, BootNotices)
 
 /* The race the command line asks for starts before the first pass; one
  * that cannot start ends the run with 1 through the shutdown. */
+struct DirectRaceCase {
+    std::vector<std::string> options;
+    bool starts;
+    int code;
+    std::vector<std::string> calls;
+    int32_t first_state; /* at the first pass, -1 none ran */
+    int32_t final_state;
+    const char *error = "race: no track"; /* when no pass ran */
+};
+
+void run_direct_races(AppLoop &t, const std::vector<DirectRaceCase> &cases)
+{
+    for (const DirectRaceCase &c : cases) {
+        SCOPED_TRACE(c.options[0] + (c.starts ? " starts" : " fails"));
+        t.world = World{};
+        t.world.starts = c.starts;
+        t.world.start_message = "no track";
+        t.world.showroom_car = "car_a";
+        t.world.showroom_course = "fuji";
+        EXPECT_EQ(t.run("arcade", c.options), c.code);
+        EXPECT_TRUE(in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
+        if (c.first_state < 0) {
+            EXPECT_TRUE(t.world.states.empty());
+            EXPECT_TRUE(std::any_of(t.err.begin(), t.err.end(),
+                                    [&](const std::string &l) { return l.rfind(c.error, 0) == 0; }))
+                << testing::PrintToString(t.err);
+        } else {
+            ASSERT_FALSE(t.world.states.empty());
+            EXPECT_EQ(t.world.states.front(), c.first_state);
+            EXPECT_EQ(t.world.states.back(), c.final_state);
+        }
+        clear_tables();
+    }
+}
+
 TEST_F(AppLoop, DirectRace)
 {
-    struct Case {
-        std::vector<std::string> options;
-        bool starts;
-        int code;
-        std::vector<std::string> calls;
-        int32_t first_state; /* at the first pass, -1 none ran */
-        int32_t final_state;
-        const char *error = "race: no track"; /* when no pass ran */
-    } cases[] = {
+    run_direct_races(*this, {
         {{"--drive"}, true, 0, {"start quick kind=0 mode=0 tt=0 laps=2 opponents=5"}, APP_LOOP_LOADING,
          APP_LOOP_RACING},
         {{"--time-trial"}, true, 0,
          {"start quick kind=0 mode=0 tt=1 laps=2 opponents=0", "open quick-tt", "enter quick-tt:TimeTrialRoot"},
          APP_LOOP_LOADING, APP_LOOP_LOADED},
         {{"--drive"}, false, 1, {"start quick kind=0 mode=0 tt=0 laps=2 opponents=5"}, -1, -1},
-        /* the host's car on its course, in the race view */
+    });
+}
+
+/* The host's car on its course, in the race view. */
+TEST_F(AppLoop, RacePreviewAtStart)
+{
+    run_direct_races(*this, {
         {{"--race-preview"}, true, 0, {"preview start car_a fuji 0", "preview draw"}, APP_LOOP_MENU, APP_LOOP_MENU},
         {{"--race-preview"}, false, 1, {"preview start car_a fuji 0"}, -1, -1, "course preview: cannot load fuji"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.options[0] + (c.starts ? " starts" : " fails"));
-        world = World{};
-        world.starts = c.starts;
-        world.start_message = "no track";
-        world.showroom_car = "car_a";
-        world.showroom_course = "fuji";
-        EXPECT_EQ(run("arcade", c.options), c.code);
-        EXPECT_TRUE(in_order(world.calls, c.calls)) << testing::PrintToString(world.calls);
-        if (c.first_state < 0) {
-            EXPECT_TRUE(world.states.empty());
-            EXPECT_TRUE(std::any_of(err.begin(), err.end(),
-                                    [&](const std::string &l) { return l.rfind(c.error, 0) == 0; }))
-                << testing::PrintToString(err);
-        } else {
-            ASSERT_FALSE(world.states.empty());
-            EXPECT_EQ(world.states.front(), c.first_state);
-            EXPECT_EQ(world.states.back(), c.final_state);
-        }
-        clear_tables();
-    }
+    });
 }
 
 /* What chat presence is told, by the state and the race that runs. */
