@@ -1526,6 +1526,12 @@ TEST_F(AppLoop, RoutesAndCommands)
          {"enter labomode:", "enter labomode:PhotoRoot"},
          {},
          {"Photo film: cannot develop film/roll1.img"}},
+    });
+}
+
+TEST_F(AppLoop, CommandsAndPageRequests)
+{
+    run_cases(*this, {
         {"an overlong command is cut to 31 characters",
          [](AppLoop &t) {
              t.world.at[1] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_" + std::string(40, 'Z'); };
