@@ -9,6 +9,7 @@
 
 #include "platform/app/app.h"
 
+#include <stdio.h>
 #include <string.h>
 
 static MainMenuFrontState g_own_front_state;
@@ -56,6 +57,43 @@ static int menu_enter_named_page(MenuHost *host, const char *page)
     return 0;
 }
 
+/* What the next sequence the scripts asked for is. The host reads no
+ * garage or riding car for the loop yet: a quick race comes without one
+ * and the loop says it cannot read the car. */
+static int menu_app_take_sequence(MenuHost *host, AppSequence *seq)
+{
+    if (!menu_take_sequence_start(host))
+        return 0;
+    int vxmode = menu_project_module_is(host, "VXmodeProject");
+    int drive = menu_is_drive_sequence(host);
+    if (vxmode && menu_is_license_sequence(host)) {
+        seq->kind = APP_SEQUENCE_LICENCE;
+        if (!menu_get_license_request(host, seq->code))
+            seq->code[0] = 0;
+    } else if (vxmode && menu_is_mission_sequence(host)) {
+        seq->kind = APP_SEQUENCE_MISSION;
+        if (!menu_get_mission_request(host, seq->code))
+            seq->code[0] = 0;
+    } else if (vxmode && !drive) {
+        seq->kind = APP_SEQUENCE_EVENT;
+        MenuCareerEvent event;
+        char error[160];
+        if (menu_read_career_event(host, &event, error, sizeof error)) {
+            snprintf(seq->code, sizeof seq->code, "%s", event.label);
+            seq->championship = event.championship;
+        } else {
+            fprintf(stderr, "%s\n", error);
+        }
+    } else {
+        seq->kind = APP_SEQUENCE_QUICK;
+        seq->race.kind = vxmode ? drive : 0;
+        seq->race.drive_sequence = vxmode && drive;
+        seq->race.battle = menu_is_split_battle_sequence(host);
+        seq->race.time_trial = menu_is_time_trial_sequence(host);
+    }
+    return 1;
+}
+
 void menu_register_app_hooks(void)
 {
     AppMenuHooks hooks = {};
@@ -83,7 +121,8 @@ void menu_register_app_hooks(void)
     hooks.loading_fade_free = [](void *) { loading_fade_free(); };
     hooks.sync_options = [](void *, MenuHost *host) { menu_sync_options(host); };
     hooks.load_game_options = [](void *, const char *path) { menu_load_game_options(path); };
-    /* The profile load screen and the scripts' race requests join as the
+    /* The profile load screen, the race description, course names, the
+     * custom race, films, logger slots and theater replays join as the
      * parts of the host that serve them land. */
     hooks.current_page = [](void *, MenuHost *host) { return menu_get_current_page(host); };
     hooks.page_count = [](void *, MenuHost *host) {
@@ -115,6 +154,16 @@ void menu_register_app_hooks(void)
         return 1;
     };
     hooks.end_movie = [](void *, MenuHost *host, int abort) { menu_end_movie(host, abort); };
+    hooks.quit_confirmed = [](void *, MenuHost *host) { return menu_take_quit_request(host); };
+    hooks.take_sequence = [](void *, MenuHost *host, AppSequence *seq) { return menu_app_take_sequence(host, seq); };
+    hooks.bind_career = [](void *, MenuHost *host) { menu_bind_career_natives(host); };
+    hooks.return_to_menu = [](void *, MenuHost *host, const char *code) { menu_return_to_menu(host, code); };
+    hooks.set_return_page = [](void *, MenuHost *host, const char *name) { return menu_set_return_page(host, name); };
+    hooks.set_labo_return_project = [](void *, const char *project) { menu_set_labo_return_project(project); };
+    hooks.take_bestlap_request = [](void *, MenuHost *, char *name, size_t size) {
+        return menu_take_bestlap_request(name, size);
+    };
+    hooks.has_command = [](void *, MenuHost *host) { return menu_has_command(host); };
     hooks.random_page_delay = [](void *, MenuHost *host) { return menu_random_page_delay(host); };
     hooks.update_top_models = [](void *, MenuHost *host, int pointer_allowed, float dt) {
         menu_update_top_models(host, pointer_allowed, dt);

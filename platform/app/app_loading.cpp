@@ -25,8 +25,9 @@ void app_stamp_frame_clock(void)
 
 void app_loading_frame(void *user)
 {
-    /* only while the fade covers the screen and is not leaving */
-    if (app_loading_fade_state() != 1)
+    /* only while the fade covers the screen and is not leaving, and only
+     * with a window to draw in (a loader may run before video is up) */
+    if (app_loading_fade_state() != 1 || !video_get_window())
         return;
     uint64_t now = plat_now_ns();
     uint64_t gap = now - app_frame_clock;

@@ -151,6 +151,23 @@ static void app_draw_boot_notice(AppRun *run, const MainLoopState *loop, float a
     video_draw_quad(texture, (640.0f - w) * 0.5f, (448.0f - h) * 0.5f, w, h, 0.0f, 0.0f, 1.0f, 1.0f, colour);
 }
 
+/* The logger's four levels: pad 0's first four axes plus a key pair
+ * each. */
+static void app_logger_levels(MainLoopState *loop)
+{
+    static const SDL_Scancode pairs[4][2] = {{SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT},
+                                             {SDL_SCANCODE_DOWN, SDL_SCANCODE_UP},
+                                             {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN},
+                                             {SDL_SCANCODE_HOME, SDL_SCANCODE_END}};
+    PadState pad = {};
+    input_read_pad(0, &pad);
+    const uint8_t *keys = SDL_GetKeyboardState(nullptr);
+    float levels[4];
+    for (int i = 0; i < 4; i++)
+        levels[i] = pad.axes[i] + (float)keys[pairs[i][0]] - (float)keys[pairs[i][1]];
+    app_menu_logger_levels(loop->host, levels);
+}
+
 /* Step 13: the menus' own update. */
 static void app_menu_update(AppRun *run, MainLoopState *loop)
 {
@@ -167,6 +184,8 @@ static void app_menu_update(AppRun *run, MainLoopState *loop)
     float dt = fminf(loop->dt, app_menu_dt_cap);
     UiProject *ui = app_menu_ui_project(loop->host);
     const AppOptionFields *f = &run->settings.live;
+    if (loop->project == app_project_index("logger"))
+        app_logger_levels(loop);
     if (f->desktop_menu && ui)
         ui_pointer_edge_scroll(ui, app_menu_current_page(loop->host), dt);
     app_menu_update_top_models(loop->host, f->desktop_menu ? f->vxmode_edge_pan : 0, dt);
@@ -177,9 +196,8 @@ static void app_menu_update(AppRun *run, MainLoopState *loop)
         app_profile_refresh_name_entry(loop->host);
     }
     if (loop->project == app_project_index("labomode"))
-        app_loop_film(loop);
-    if (loop->state != APP_LOOP_PHOTO_RACE)
-        app_loop_take_route(run, loop);
+        app_loop_film(run, loop);
+    app_loop_take_route(run, loop);
     if (app_is_race_menu_project(loop->project) && run->race) {
         int32_t slot = app_menu_take_logger_slot(loop->host);
         if (slot == 0 || slot == 1) {
@@ -298,32 +316,74 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     if (loop->quit)
         return 0;
     app_page_change(run, loop);
+    app_loop_music(run, loop);
     /* 15 to 18 */
     app_pacing(loop);
+    app_loop_automation_pacing(run, loop);
     video_begin_frame();
     int racing = loop->state == APP_LOOP_RACING;
+    int car_root = !racing && app_loop_boot_done(loop) && loop->host && app_loop_on_page(loop, "CarRoot");
+    car_root = car_root && !loop->preview_shown;
+    int scene = racing || car_root || loop->preview_shown;
+    if (scene)
+        video_begin_scene();
+    loop->scene_drawn = 0;
     if (racing) {
         int drawn = 0;
         if (!app_race_frame(loop, loop->dt, &drawn)) {
+            video_end_scene();
             video_end_frame();
             return 0;
         }
+        loop->scene_drawn = drawn;
+    } else if (loop->preview_shown) {
+        app_loop_preview_frame(loop);
+    } else if (car_root) {
+        app_loop_showroom(run, loop);
     } else if (!app_loop_boot_done(loop) && notice_alpha >= 0.0f) {
         app_draw_boot_notice(run, loop, notice_alpha);
     }
-    /* 21 and 22 */
+    if (scene)
+        video_end_scene();
+    /* 19 to 22 */
+    app_loop_strike_step(loop);
+    if (racing)
+        app_loop_race_follow_up(loop);
     app_loop_graphics_swap_revert(loop);
+    app_loop_swap_banner(loop);
+    app_loop_automation_injections(run, loop);
     /* 23: the menus draw */
     if (loop->project == APP_PROJECT_OPTION)
         app_options_scroll_focus();
     loop->drawn = loop->not_drawn = 0;
-    if (loop->host && !loop->preview_shown && !racing && app_loop_boot_done(loop))
-        app_menu_draw(loop->host, &loop->drawn, &loop->not_drawn);
-    /* 25 */
+    if (loop->host && !loop->preview_shown && !racing && app_loop_boot_done(loop)) {
+        if (app_loop_photo_draws_page(loop))
+            app_photo_draw(run->photo);
+        else
+            app_menu_draw(loop->host, &loop->drawn, &loop->not_drawn);
+    }
+    app_loop_photo_status(run, loop);
+    /* the quick menus' field label, over the pages they draw */
+    if ((loop->state == APP_LOOP_LOADED || loop->state == APP_LOOP_AFTER_RACE) && app_is_quick_project(loop->project) &&
+        loop->host && !loop->preview_shown && app_loop_boot_done(loop))
+        app_menu_draw_field_label(loop->host);
+    /* 24 */
+    app_loop_movies(run, loop);
+    /* 25 to 28 */
     if (app_loading_fade_state() != 0)
         app_loading_fade_draw();
+    app_loop_automation_loading_shots(run, loop);
+    app_loop_automation_shot_wait(run, loop);
+    app_loop_strike_overlay(loop);
+    app_loop_automation_overlay_shots(run, loop);
+    if (!app_loop_automation_shot_done(run, loop)) {
+        video_end_frame();
+        return 0;
+    }
     /* 29 and 30 */
+    app_loop_automation_frame_end(run, loop, 1);
     video_end_frame();
+    app_loop_automation_frame_end(run, loop, 0);
     app_presence(loop);
     /* 31 to 33 */
     if (loop->post_race_pending && !app_loop_post_race(run, loop))
@@ -346,6 +406,7 @@ void app_run_loop(AppRun *run)
     loop.logger_slot = -1;
     loop.settings_return = -1;
     loop.last_page = loop.last_project = -1;
+    loop.page_music_project = -1;
     loop.shot_path = run->options.shot;
     loop.result = run->result;
     g_loop = &loop;
@@ -356,8 +417,12 @@ void app_run_loop(AppRun *run)
     if (loop.state == APP_LOOP_LOADING || loop.preview_pending)
         app_loading_fade_begin();
     app_stamp_frame_clock();
+    app_music_library_open();
     if (go_on && !input_quit_requested()) {
-        while (app_race_exit_check(&loop) && app_loop_pass(run, &loop)) {
+        for (;;) {
+            app_music_library_poll();
+            if (!app_race_exit_check(&loop) || !app_loop_pass(run, &loop))
+                break;
         }
     }
 

@@ -25,7 +25,7 @@ enum {
     APP_LOOP_PHOTO_FILM = 6   /* a saved film in the photo-save project */
 };
 
-enum { APP_LABEL_BYTES = 96, APP_CODE_BYTES = 32 };
+enum { APP_LABEL_BYTES = 96 };
 
 /* Kinds of a replay played from the menus. */
 enum { APP_REPLAY_NONE = 0, APP_REPLAY_THEATER = 1, APP_REPLAY_ATTRACT = 2 };
@@ -64,6 +64,11 @@ typedef struct MainLoopState {
     int32_t settings_kind;               /* 1 option, 2 setting */
     int32_t settings_due;
     int32_t car_root_last;
+    int32_t colour_sent;                 /* "--color" moved the showroom's colour on */
+    int32_t scene_drawn;                 /* this frame's race or showroom drew */
+    char page_music[8];                  /* the page music the current project asked for */
+    int32_t page_music_project;
+    int32_t movie_root_last;             /* "MovieRoot" showed last frame */
     int32_t last_page, last_project;     /* the page and project of the previous pass */
     int32_t quit;                        /* F10 or the quit request ended the loop */
     int32_t drawn, not_drawn;            /* widget counts of the last menu drawing */

@@ -21,6 +21,7 @@ typedef enum AppInputScene {
     APP_SCENE_LOADING_FADE,    /* state 1 while the loading fade covers it */
     APP_SCENE_PREVIEW_LOADING,
     APP_SCENE_PREVIEW_SHOWN,
+    APP_SCENE_PHOTO_RACE,      /* state 5; what it leaves goes to the menus' rules */
     APP_SCENE_MENUS
 } AppInputScene;
 
@@ -58,6 +59,8 @@ static AppInputScene app_input_scene(const MainLoopState *loop)
         return APP_SCENE_PREVIEW_LOADING;
     if (loop->preview_shown)
         return APP_SCENE_PREVIEW_SHOWN;
+    if (loop->state == APP_LOOP_PHOTO_RACE)
+        return APP_SCENE_PHOTO_RACE;
     return APP_SCENE_MENUS;
 }
 
@@ -66,6 +69,38 @@ static AppInputScene app_input_scene(const MainLoopState *loop)
 static int app_key_cinema_toggle(MainLoopState *, const InputEvent *)
 {
     app_race_toggle_cinema_camera();
+    return 1;
+}
+
+/* With the custom modes' fail screen open, only the keyboard answers
+ * it, with the game's own keys. */
+static int app_key_fail_screen(MainLoopState *, const InputEvent *event)
+{
+    if (!app_race_fail_screen_open())
+        return 0;
+    if (!event->from_controller && event->game_key)
+        switch (event->key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_ESCAPE:
+        case SDLK_UP:
+        case SDLK_DOWN:
+        case SDLK_LEFT:
+        case SDLK_RIGHT: app_race_fail_screen_key(event->game_key); break;
+        default: break;
+        }
+    return 1;
+}
+
+/* The elimination's test keys. */
+static int app_key_test_strike(MainLoopState *, const InputEvent *)
+{
+    return app_race_test_strike();
+}
+
+static int app_key_fail_test(MainLoopState *, const InputEvent *)
+{
+    app_race_log_fail_test();
     return 1;
 }
 
@@ -95,6 +130,25 @@ static int app_key_attract_abort(MainLoopState *loop, const InputEvent *)
         return 0;
     loop->attract_abort = 1;
     app_race_screen_key(SDLK_ESCAPE, 0, 0);
+    return 1;
+}
+
+/* F5, or the race's photo trigger: Photo Outing over the paused race. */
+static int app_key_photo(MainLoopState *loop, const InputEvent *event)
+{
+    if (event->key != SDLK_F5 && !app_loop_is_photo_trigger(event))
+        return 0;
+    return app_loop_photo_from_race(loop);
+}
+
+/* F6 keeps a split-screen battle as a replay file. */
+static int app_key_battle_replay(MainLoopState *, const InputEvent *)
+{
+    char name[APP_PATH_BYTES];
+    if (!app_race_save_battle_replay(name, sizeof name))
+        return 0;
+    printf("2P replay saved: %s\n", name);
+    fflush(stdout);
     return 1;
 }
 
@@ -128,9 +182,25 @@ static int app_key_attract_end(MainLoopState *loop, const InputEvent *)
     return 1;
 }
 
+/* Esc under the loading fade: a licence demonstration goes back to its
+ * examination menu, any other race ends. */
 static int app_key_loading_escape(MainLoopState *loop, const InputEvent *)
 {
-    app_loop_end_race(loop);
+    if (!app_race_demonstration_running()) {
+        app_loop_end_race(loop);
+        return 1;
+    }
+    char message[256];
+    if (!app_race_demonstration_return(message, sizeof message)) {
+        fprintf(stderr, "demonstration return: %s\n", message);
+        loop->result = 1;
+        return -1;
+    }
+    loop->straight_on = 0;
+    int32_t page = app_menu_current_page(loop->host);
+    app_menu_start_page(loop->host, page >= 0 ? page : 0);
+    app_menu_tick(loop->host);
+    app_return_to_menus(loop);
     return 1;
 }
 
@@ -140,7 +210,50 @@ static int app_key_preview_drop(MainLoopState *loop, const InputEvent *)
     return 1;
 }
 
+/* Leaving a shown preview: the fade covers the race view's unload. */
+static int app_key_preview_leave(MainLoopState *loop, const InputEvent *)
+{
+    app_loading_fade_begin();
+    float delay = app_menu_random_page_delay(loop->host);
+    if (delay > 0.0f)
+        SDL_Delay((uint32_t)(delay * 1000.0f));
+    app_race_preview_unload();
+    loop->titled_page = loop->titled_project = -1;
+    loop->preview_shown = 0;
+    app_return_to_menus(loop);
+    return 1;
+}
+
 /* --- menus --- */
+
+static int app_key_shutter(MainLoopState *loop, const InputEvent *)
+{
+    if (loop->project != app_project_index("photo_shoot"))
+        return 0;
+    app_photo_shutter(app_run()->photo);
+    return 1;
+}
+
+/* F5 on "CarRoot": the host's car on its course in the race view. */
+static int app_key_course_preview(MainLoopState *loop, const InputEvent *)
+{
+    if (!app_loop_on_page(loop, "CarRoot"))
+        return 0;
+    char car[APP_REQUEST_NAME_BYTES], course[APP_REQUEST_NAME_BYTES];
+    int32_t colour = 0;
+    if (!app_menu_current_car(loop->host, car, sizeof car, &colour) ||
+        !app_menu_current_course(loop->host, course, sizeof course)) {
+        app_loop_dialog(loop, "Info", "Escolha uma pista e um carro primeiro.");
+        return 1;
+    }
+    if (!app_race_preview_start(car, course, colour)) {
+        fprintf(stderr, "course preview: cannot load %s with %s\n", course, car);
+        return 1;
+    }
+    app_loading_fade_begin();
+    loop->preview_pending = 1;
+    return 1;
+}
 
 static int app_key_menu_input(MainLoopState *loop, const InputEvent *event)
 {
@@ -197,10 +310,15 @@ static int app_key_game_key(MainLoopState *loop, const InputEvent *event)
 }
 
 static const AppKeyRule app_key_rules[] = {
+    {APP_SCENE_RACING, APP_FROM_ANY, APP_KEY_ANY, app_key_fail_screen},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F9, app_key_cinema_toggle},
+    {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_l, app_key_test_strike},
+    {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_k, app_key_fail_test},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F7, app_key_graphics_swap},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, APP_KEY_ANY, app_key_cinema_keys},
     {APP_SCENE_RACING, APP_FROM_ANY, APP_KEY_ANY, app_key_attract_abort},
+    {APP_SCENE_RACING, APP_FROM_ANY, APP_KEY_ANY, app_key_photo},
+    {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F6, app_key_battle_replay},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, SDLK_F3, app_key_inspection},
     {APP_SCENE_RACING, APP_FROM_KEYBOARD, APP_KEY_ANY, app_key_race_screens},
     {APP_SCENE_RACING, APP_FROM_PAD, APP_KEY_ANY, app_key_drop},
@@ -210,9 +328,14 @@ static const AppKeyRule app_key_rules[] = {
     {APP_SCENE_LOADING_FADE, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
     {APP_SCENE_PREVIEW_LOADING, APP_FROM_ANY, SDLK_ESCAPE, app_key_preview_drop},
     {APP_SCENE_PREVIEW_LOADING, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
+    {APP_SCENE_PREVIEW_SHOWN, APP_FROM_ANY, SDLK_ESCAPE, app_key_preview_leave},
     {APP_SCENE_PREVIEW_SHOWN, APP_FROM_ANY, APP_KEY_ANY, app_key_drop},
 
+    {APP_SCENE_PHOTO_RACE, APP_FROM_ANY, APP_KEY_ANY, app_loop_photo_key},
+
     {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_profile_name},
+    {APP_SCENE_MENUS, APP_FROM_ANY, SDLK_F5, app_key_shutter},
+    {APP_SCENE_MENUS, APP_FROM_ANY, SDLK_F5, app_key_course_preview},
     {APP_SCENE_MENUS, APP_FROM_ANY, SDLK_ESCAPE, app_key_top_root_escape},
     {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_menu_input},
     {APP_SCENE_MENUS, APP_FROM_ANY, APP_KEY_ANY, app_key_game_key},
@@ -251,6 +374,12 @@ int app_loop_handle_event(MainLoopState *loop, const InputEvent *event)
         return 1;
     int racing = loop->state == APP_LOOP_RACING;
     if (event->is_mouse && event->absolute) {
+        if (racing && app_live()->desktop_menu) {
+            float x = 0.0f, y = 0.0f;
+            int inside = video_window_to_virtual(event->x, event->y, &x, &y);
+            float height = video_get_virtual_height();
+            app_race_screen_pointer(x, height > 0.0f ? y * 480.0f / height : y, inside, event->mouse_action);
+        }
         if (!app_loop_boot_done(loop) || racing || loop->preview_pending || app_loading_fade_state() != 0)
             return 1;
         app_input_to_options(loop, event);
@@ -270,16 +399,21 @@ int app_loop_handle_event(MainLoopState *loop, const InputEvent *event)
     if (!app_loop_boot_done(loop))
         return 1;
     AppInputScene scene = app_input_scene(loop);
-    if (scene == APP_SCENE_MENUS && !loop->host)
-        return 1;
-    for (const AppKeyRule &rule : app_key_rules) {
-        if (!app_rule_matches(&rule, scene, event))
-            continue;
-        int taken = rule.action(loop, event);
-        if (taken < 0)
-            return 0;
-        if (taken)
+    for (int pass = 0; pass < 2; pass++) {
+        if (scene == APP_SCENE_MENUS && !loop->host)
+            return 1;
+        for (const AppKeyRule &rule : app_key_rules) {
+            if (!app_rule_matches(&rule, scene, event))
+                continue;
+            int taken = rule.action(loop, event);
+            if (taken < 0)
+                return 0;
+            if (taken)
+                return !loop->quit;
+        }
+        if (scene != APP_SCENE_PHOTO_RACE)
             break;
+        scene = APP_SCENE_MENUS;
     }
     return !loop->quit;
 }

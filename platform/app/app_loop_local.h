@@ -31,7 +31,8 @@ void app_loop_held_keys(AppRun *run, MainLoopState *loop);
 int app_loop_dispatch_input(AppRun *run, MainLoopState *loop);
 /* One event (kind 0); 0 when it ends the loop. */
 int app_loop_dispatch_event(AppRun *run, MainLoopState *loop, const InputEvent *event);
-/* The F7 swap switched back outside racing, and the banner of step 22. */
+/* The F7 swap switched back outside racing (step 21); racing, its time
+ * is cleared once the banner is gone. */
 void app_loop_graphics_swap_revert(MainLoopState *loop);
 
 /* Menu requests; each returns 0 when it ends the loop. */
@@ -42,11 +43,70 @@ int app_loop_custom_race(AppRun *run, MainLoopState *loop);         /* step 12 *
 void app_loop_race_menus(AppRun *run, MainLoopState *loop);         /* step 1 */
 void app_loop_menu_replays(AppRun *run, MainLoopState *loop);       /* step 2 */
 int app_loop_post_race(AppRun *run, MainLoopState *loop);           /* step 31 */
-/* A film the photo lab asked to develop (step 13). */
-void app_loop_film(MainLoopState *loop);
+/* The next sequence the scripts asked for (step 7): a licence, mission
+ * or career event in "vxmode", else a quick race. 0 ends the loop. */
+int app_loop_sequence_start(AppRun *run, MainLoopState *loop);
+void app_loop_start_quick_race(AppRun *run, MainLoopState *loop, AppQuickRace *race);
+/* Commands of the quick menus; 0 when the failure ends the loop. */
+int app_loop_command_next_race(AppRun *run, MainLoopState *loop);
+void app_loop_command_demonstration(MainLoopState *loop);
+void app_loop_command_save_replay(AppRun *run, MainLoopState *loop);
+void app_loop_command_ghost(AppRun *run, MainLoopState *loop, int save);
+void app_loop_command_logger(AppRun *run, MainLoopState *loop);
+/* The pending career mileage through the career host; 0 failed (the
+ * loop ends with 1). */
+int app_loop_commit_mileage(MainLoopState *loop);
+/* Photo Outing: a film the lab asked to develop (step 13); a photo
+ * taken from the race and the keys and routes of the photo projects
+ * over it (1 taken); what step 23 draws and runs for it. */
+void app_loop_film(AppRun *run, MainLoopState *loop);
+int app_loop_is_photo_trigger(const InputEvent *event);
+int app_loop_photo_from_race(MainLoopState *loop);
+int app_loop_photo_key(MainLoopState *loop, const InputEvent *event);
+void app_loop_photo_route(AppRun *run, MainLoopState *loop);
+int app_loop_photo_draws_page(const MainLoopState *loop);
+void app_loop_photo_status(AppRun *run, const MainLoopState *loop);
 /* Takes the host's pending route, if any (step 13). */
 void app_loop_take_route(AppRun *run, MainLoopState *loop);
 /* Carries out a route text: "project" or "project:Page". 0 refused. */
 int app_loop_route(AppRun *run, MainLoopState *loop, const char *route);
+
+/* What is drawn over the pass: the showroom on "CarRoot" (step 17), the
+ * strike (steps 19 and 27) and the graphics-swap banner (step 22). */
+void app_loop_showroom(AppRun *run, MainLoopState *loop);
+void app_loop_preview_frame(MainLoopState *loop);      /* step 17, a preview shown */
+/* The menus' music (step 14) and movies (step 24). */
+void app_loop_music(AppRun *run, MainLoopState *loop);
+void app_loop_movies(AppRun *run, MainLoopState *loop);
+void app_loop_race_follow_up(MainLoopState *loop);     /* step 20 */
+void app_loop_strike_step(MainLoopState *loop);
+void app_loop_strike_overlay(MainLoopState *loop);
+void app_loop_swap_banner(MainLoopState *loop);
+
+/* Automation's places in a pass. The automation files register one
+ * table (house seam shape); each member left null does nothing (1 goes
+ * on). */
+typedef struct AppLoopAutomation {
+    void *user;
+    int (*requests)(void *user, AppRun *run, MainLoopState *loop);    /* 7: scripted inputs; 0 ends */
+    void (*pacing)(void *user, AppRun *run, MainLoopState *loop);     /* 15: the measurement start */
+    void (*injections)(void *user, AppRun *run, MainLoopState *loop); /* 22: test injections */
+    void (*loading_shots)(void *user, AppRun *run, MainLoopState *loop); /* 25: after the fade drew */
+    void (*shot_wait)(void *user, AppRun *run, MainLoopState *loop);  /* 26 */
+    void (*overlay_shots)(void *user, AppRun *run, MainLoopState *loop); /* 27: after the overlays drew */
+    int (*shot_done)(void *user, AppRun *run, MainLoopState *loop);   /* 28: 0 ends */
+    /* 29: around the frame's end (before 1, after 0) */
+    void (*frame_end)(void *user, AppRun *run, MainLoopState *loop, int before);
+} AppLoopAutomation;
+
+void app_loop_set_automation(const AppLoopAutomation *automation);
+int app_loop_automation_requests(AppRun *run, MainLoopState *loop);
+void app_loop_automation_pacing(AppRun *run, MainLoopState *loop);
+void app_loop_automation_injections(AppRun *run, MainLoopState *loop);
+void app_loop_automation_loading_shots(AppRun *run, MainLoopState *loop);
+void app_loop_automation_shot_wait(AppRun *run, MainLoopState *loop);
+void app_loop_automation_overlay_shots(AppRun *run, MainLoopState *loop);
+int app_loop_automation_shot_done(AppRun *run, MainLoopState *loop);
+void app_loop_automation_frame_end(AppRun *run, MainLoopState *loop, int before);
 
 #endif

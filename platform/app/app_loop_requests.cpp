@@ -82,7 +82,12 @@ void app_loop_take_route(AppRun *run, MainLoopState *loop)
         loop->settings_due = 1;
         return;
     }
+    if (loop->state == APP_LOOP_PHOTO_RACE) {
+        app_loop_photo_route(run, loop);
+        return;
+    }
     if (loop->state == APP_LOOP_PHOTO_FILM) {
+        app_photo_leave(run->photo);
         int32_t back = loop->previous_project >= 0 ? loop->previous_project : app_project_index("labomode");
         loop->previous_project = -1;
         loop->state = APP_LOOP_MENU;
@@ -107,7 +112,7 @@ static void app_quick_race_failed(MainLoopState *loop, const char *message)
     app_loop_dialog(loop, "Info", message[0] ? message : "Nao foi possivel montar esta corrida. Veja o log.");
 }
 
-static void app_start_quick_race(AppRun *run, MainLoopState *loop, AppQuickRace *race)
+void app_loop_start_quick_race(AppRun *run, MainLoopState *loop, AppQuickRace *race)
 {
     if (!race->car[0]) {
         app_loop_dialog(loop, "Info", race->drive_sequence ? "Cannot read the riding car." :
@@ -142,8 +147,10 @@ static void app_start_quick_race(AppRun *run, MainLoopState *loop, AppQuickRace 
     app_copy(loop->course, sizeof loop->course, race->course);
     app_copy(loop->car, sizeof loop->car, race->car);
     loop->time_trial = race->time_trial;
-    if (!race->battle)
+    if (!race->battle) {
+        app_race_post_entry_list(loop->host);
         app_loop_route(run, loop, app_quick_route(race->kind, race->time_trial));
+    }
     app_loop_start_race(loop, race->battle);
 }
 
@@ -153,11 +160,23 @@ int app_loop_direct_race(AppRun *run, MainLoopState *loop)
 {
     const AppOptionFields *f = &run->settings.live;
     int32_t field = f->phantoms ? app_race_read_field_size() : 6;
+    char host_car[APP_REQUEST_NAME_BYTES], host_course[APP_REQUEST_NAME_BYTES];
+    int32_t host_colour = 0;
+    int has_car = app_menu_current_car(loop->host, host_car, sizeof host_car, &host_colour);
+    int has_course = app_menu_current_course(loop->host, host_course, sizeof host_course);
     AppDirectRace plan;
-    if (!app_plan_direct_race(&run->options, nullptr, nullptr, field, getenv("KIVO_RACE_SNAPSHOT") != nullptr,
-                              &plan) ||
-        plan.preview)
+    if (!app_plan_direct_race(&run->options, has_car ? host_car : nullptr, has_course ? host_course : nullptr, field,
+                              getenv("KIVO_RACE_SNAPSHOT") != nullptr, &plan))
         return 1;
+    if (plan.preview) {
+        if (!app_race_preview_start(plan.car, plan.course, plan.colour)) {
+            fprintf(stderr, "course preview: cannot load %s with %s\n", plan.course, plan.car);
+            loop->result = 1;
+            return 0;
+        }
+        loop->preview_pending = 1;
+        return 1;
+    }
     AppQuickRace race = {};
     race.time_trial = plan.time_trial;
     race.battle = plan.split_screen;
@@ -179,6 +198,8 @@ int app_loop_direct_race(AppRun *run, MainLoopState *loop)
     app_copy(loop->course, sizeof loop->course, plan.course);
     app_copy(loop->car, sizeof loop->car, plan.car);
     loop->time_trial = plan.time_trial;
+    if (plan.post_entry_list)
+        app_race_post_entry_list(loop->host);
     if (plan.route)
         app_loop_route(run, loop, plan.route);
     app_loop_start_race(loop, plan.straight_on);
@@ -198,29 +219,63 @@ static int app_restart_race(MainLoopState *loop)
     return 1;
 }
 
-static void app_command_start(MainLoopState *loop, int spectator)
+/* 0 when the loop ends (a re-run event's mileage could not be
+ * committed). */
+static int app_command_start(MainLoopState *loop, int spectator)
 {
     CareerRaceRecord *c = app_career_race();
     int career_spectator = spectator && c->career_race && !c->licence && !c->mission;
     int changed = app_race_set_spectator(career_spectator);
+    /* an event run again commits what its last run drove and takes the
+     * riding car as it is now */
+    if (c->career_race && !c->mission && !c->championship && c->result_recorded) {
+        MenuHost *career = loop->hosts[APP_PROJECT_VXMODE] ? loop->hosts[APP_PROJECT_VXMODE] : loop->host;
+        if (!app_loop_commit_mileage(loop))
+            return 0;
+        if (!app_race_install_riding_car(career)) {
+            fprintf(stderr, "career: cannot install the riding car\n");
+            loop->result = 1;
+            return 0;
+        }
+    }
     if (c->licence)
         c->licence_best_ms = APP_NO_BEST_MS;
+    if (c->career_race && c->championship && c->result_recorded)
+        return 1;
+    if (c->career_race) {
+        c->result_recorded = 0;
+        app_race_clear_result();
+    }
+    AppQuickTune tune;
+    if (!c->career_race && !c->licence && loop->car[0] && app_menu_quick_tune(loop->host, &tune)) {
+        printf("quick tune: tuned %d power %+d%% weight %+d%% tyres %d/%d gear %d manual %d aids %d\n", tune.tuned,
+               tune.power_percent, tune.weight_percent, tune.tyres_front, tune.tyres_rear, tune.gear, tune.manual,
+               tune.aids);
+        fflush(stdout);
+        char message[256];
+        if (app_race_restart_tuned(&tune, message, sizeof message))
+            app_loop_start_race(loop, 1);
+        else
+            fprintf(stderr, "race: %s\n", message);
+        return 1;
+    }
     if (loop->state == APP_LOOP_LOADED) {
         if (c->licence || changed) {
             app_restart_race(loop);
-            return;
+            return 1;
         }
         loop->state = APP_LOOP_RACING;
         video_set_virtual_screen(640.0f, 448.0f);
         app_stamp_frame_clock();
-        return;
+        return 1;
     }
     if (loop->state == APP_LOOP_LOADING && !changed) {
         loop->straight_on = 1;
-        return;
+        return 1;
     }
     if ((loop->state == APP_LOOP_MENU || loop->state == APP_LOOP_AFTER_RACE || changed) && loop->car[0])
         app_restart_race(loop);
+    return 1;
 }
 
 static void app_command_replay(MainLoopState *loop)
@@ -235,13 +290,24 @@ static void app_command_replay(MainLoopState *loop)
     app_loop_start_race(loop, 1);
 }
 
-static void app_menu_command(AppRun *run, MainLoopState *loop, const char *command)
+/* 0 when the command's failure ends the loop. */
+static int app_menu_command(AppRun *run, MainLoopState *loop, const char *command)
 {
     printf("quick menu: %s\n", command);
     fflush(stdout);
     CareerRaceRecord *c = app_career_race();
     if (strcmp(command, "COMMAND_START") == 0 || strcmp(command, "COMMAND_SPECTATOR") == 0) {
-        app_command_start(loop, strcmp(command, "COMMAND_SPECTATOR") == 0);
+        return app_command_start(loop, strcmp(command, "COMMAND_SPECTATOR") == 0);
+    } else if (strcmp(command, "COMMAND_NEXT_RACE") == 0) {
+        return app_loop_command_next_race(run, loop);
+    } else if (strcmp(command, "COMMAND_DEMONSTRATION") == 0) {
+        app_loop_command_demonstration(loop);
+    } else if (strcmp(command, "COMMAND_SAVE_REPLAY") == 0) {
+        app_loop_command_save_replay(run, loop);
+    } else if (strcmp(command, "COMMAND_SAVE_GHOST") == 0 || strcmp(command, "COMMAND_LOAD_GHOST") == 0) {
+        app_loop_command_ghost(run, loop, strcmp(command, "COMMAND_SAVE_GHOST") == 0);
+    } else if (strcmp(command, "COMMAND_LOGGER") == 0) {
+        app_loop_command_logger(run, loop);
     } else if (strcmp(command, "COMMAND_REPLAY") == 0) {
         app_command_replay(loop);
     } else if (strcmp(command, "COMMAND_RETIRE_CHAMPIONSHIP") == 0) {
@@ -256,15 +322,28 @@ static void app_menu_command(AppRun *run, MainLoopState *loop, const char *comma
         loop->settings_due = 0;
         app_loop_route(run, loop, setting ? "setting" : "option");
     }
+    return 1;
 }
 
 /* The way back from a settings visit: the project it began on, or the
  * quick project of the race that runs. */
-static void app_settings_reentry(AppRun *run, MainLoopState *loop)
+static int app_settings_reentry(AppRun *run, MainLoopState *loop)
 {
     if (!loop->settings_kind || (!loop->settings_due && app_in_settings_project(loop)))
-        return;
+        return 1;
     const CareerRaceRecord *c = app_career_race();
+    app_race_reread_units();
+    if (loop->settings_kind == 2 && !c->licence) {
+        char message[256];
+        int applied = app_race_apply_garage_setting(loop->host, message, sizeof message);
+        if (applied < 0) {
+            fprintf(stderr, "cannot apply garage setting: %s\n", message);
+            loop->result = 1;
+            return 0;
+        }
+        if (applied > 0)
+            app_loop_start_race(loop, 0);
+    }
     const char *back = loop->settings_return >= 0 ? app_project_name(loop->settings_return)
                        : c->licence               ? "quick-license"
                        : c->mission               ? "quick-mission"
@@ -275,6 +354,7 @@ static void app_settings_reentry(AppRun *run, MainLoopState *loop)
     loop->settings_due = 0;
     loop->settings_kind = 0;
     app_loop_route(run, loop, back);
+    return 1;
 }
 
 int app_loop_menu_requests(AppRun *run, MainLoopState *loop)
@@ -285,24 +365,28 @@ int app_loop_menu_requests(AppRun *run, MainLoopState *loop)
         loop->quit = 1;
         return 0;
     }
-    if (loop->state == APP_LOOP_MENU && !loop->preview_pending && !loop->preview_shown) {
-        AppQuickRace race = {};
-        if (app_menu_take_quick_race(loop->host, &race))
-            app_start_quick_race(run, loop, &race);
-    }
+    if (loop->state == APP_LOOP_MENU && !loop->preview_pending && !loop->preview_shown &&
+        !app_loop_sequence_start(run, loop))
+        return 0;
+    if (!app_loop_automation_requests(run, loop))
+        return 0;
     char command[APP_COMMAND_BYTES];
-    if (app_menu_take_command(loop->host, command, sizeof command))
-        app_menu_command(run, loop, command);
-    app_settings_reentry(run, loop);
-    return 1;
+    if (app_menu_take_command(loop->host, command, sizeof command) && !app_menu_command(run, loop, command))
+        return 0;
+    return app_settings_reentry(run, loop);
 }
 
 int app_loop_leave_race_menus(AppRun *, MainLoopState *loop)
 {
-    if (loop->state == APP_LOOP_MENU || loop->state == APP_LOOP_RACING || loop->state == APP_LOOP_PHOTO_RACE)
+    /* a developed film sits on "photo_save", outside the race menus: its
+     * own routes end it */
+    if (loop->state == APP_LOOP_MENU || loop->state == APP_LOOP_RACING || loop->state == APP_LOOP_PHOTO_RACE ||
+        loop->state == APP_LOOP_PHOTO_FILM)
         return 1;
     if (app_is_race_menu_project(loop->project) || loop->settings_kind || loop->straight_on)
         return 1;
+    if (!app_loop_commit_mileage(loop))
+        return 0;
     app_career_race()->career_race = 0;
     app_loop_end_race(loop);
     return 1;
@@ -333,21 +417,6 @@ int app_loop_custom_race(AppRun *run, MainLoopState *loop)
     fprintf(stderr, "custom modes: race start failed: %s\n", message);
     app_loop_dialog(loop, "Info", message[0] ? message : "Cannot start the custom race.");
     return 1;
-}
-
-/* --- the race menus --- */
-
-void app_loop_race_menus(AppRun *run, MainLoopState *loop)
-{
-    if (!run->race || !app_is_race_menu_project(loop->project))
-        return;
-    /* the logger's recording is loaded through the ghost-load screen once
-     * the page has faded in */
-    UiProject *ui = app_menu_ui_project(loop->host);
-    if (loop->logger_slot >= 0 && loop->ghost_command_due && (!ui || ui->fade_done)) {
-        app_menu_post_command(loop->host, "COMMAND_LOAD_GHOST");
-        loop->ghost_command_due = 0;
-    }
 }
 
 /* --- replays from the menus --- */
@@ -391,23 +460,23 @@ void app_loop_menu_replays(AppRun *run, MainLoopState *loop)
     fflush(stdout);
 }
 
-/* --- films and the return after a race --- */
-
-void app_loop_film(MainLoopState *loop)
-{
-    char path[APP_PATH_BYTES];
-    if (!app_menu_take_film(loop->host, path, sizeof path))
-        return;
-    fprintf(stderr, "Photo film: cannot develop %s\n", path);
-    app_menu_enter_route_page(loop->host, "PhotoRoot");
-}
+/* --- the return after a race --- */
 
 int app_loop_post_race(AppRun *, MainLoopState *loop)
 {
     loop->post_race_pending = 0;
     const CareerRaceRecord *c = app_career_race();
+    char message[256];
+    if (c->licence && app_race_licence_result_showing()) {
+        if (!app_race_restart(message, sizeof message)) {
+            fprintf(stderr, "licence retry: %s\n", message);
+            loop->result = 1;
+            return 0;
+        }
+        app_loop_start_race(loop, 1);
+        return 1;
+    }
     if (!c->licence && !c->mission && loop->replay_kind == APP_REPLAY_NONE && app_race_has_recorded_commands()) {
-        char message[256];
         if (app_race_start_replay(message, sizeof message)) {
             app_loop_start_race(loop, 1);
             return 1;
@@ -415,9 +484,17 @@ int app_loop_post_race(AppRun *, MainLoopState *loop)
         fprintf(stderr, "replay: %s\n", message);
     }
     app_loading_fade_begin();
+    float delay = app_menu_random_page_delay(loop->host);
+    if (delay > 0.0f)
+        SDL_Delay((uint32_t)(delay * 1000.0f));
+    app_race_reset_presentation();
     loop->state = APP_LOOP_AFTER_RACE;
     loop->titled_page = loop->titled_project = -1;
+    if (c->licence)
+        app_menu_return_to_menu(loop->host, c->licence_code);
     app_menu_enter_start_page(loop->host);
     app_return_to_menus(loop);
+    if (UiProject *ui = app_menu_ui_project(loop->host))
+        ui_start_fade(ui, 1.0f, 0.0f, 0.2f);
     return 1;
 }

@@ -132,3 +132,28 @@ TEST_F(MenuAppHooksTest, GameOptionsThroughStartUp)
     EXPECT_EQ(app_menu_option_number(nullptr, "race_laps", 1), 3);
     app_menu_load_game_options(nullptr);
 }
+
+/* The next sequence the scripts asked for reaches the loop once: a
+ * mission of the career project with its code; elsewhere the same
+ * request is a quick race. */
+TEST_F(MenuAppHooksTest, SequenceStartsReachTheLoop)
+{
+    add_pages("vxmode", "VXmodeProject", {"Top"});
+    add_pages("quick", "", {"Top"});
+    menu_register_app_hooks();
+    ASSERT_NE(open("vxmode"), nullptr);
+    AppSequence seq;
+    EXPECT_EQ(app_menu_take_sequence(host, &seq), 0) << "nothing asked yet";
+    menu_request_mission(host, "l0m1234");
+    ASSERT_EQ(app_menu_take_sequence(host, &seq), 1);
+    EXPECT_EQ(seq.kind, APP_SEQUENCE_MISSION);
+    EXPECT_STREQ(seq.code, "l0m1234");
+    EXPECT_EQ(app_menu_take_sequence(host, &seq), 0) << "taken once";
+
+    ASSERT_NE(open("quick"), nullptr);
+    menu_request_mission(host, "l0m1234");
+    ASSERT_EQ(app_menu_take_sequence(host, &seq), 1);
+    EXPECT_EQ(seq.kind, APP_SEQUENCE_QUICK);
+    EXPECT_EQ(seq.race.kind, 0);
+    EXPECT_STREQ(seq.race.car, "") << "the host reads no garage car for the loop yet";
+}

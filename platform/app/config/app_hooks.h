@@ -26,7 +26,13 @@
 typedef struct LauncherConfig LauncherConfig;
 typedef struct MainLoopState MainLoopState;
 
-enum { APP_ROUTE_BYTES = 64, APP_COMMAND_BYTES = 32, APP_REQUEST_NAME_BYTES = 96, APP_OPPONENTS_MAX = 11 };
+enum {
+    APP_ROUTE_BYTES = 64,
+    APP_COMMAND_BYTES = 32,
+    APP_REQUEST_NAME_BYTES = 96,
+    APP_OPPONENTS_MAX = 11,
+    APP_CODE_BYTES = 32 /* race codes and event labels */
+};
 
 /* A quick race the menus asked for: the sequence's kind (0 arcade, 1 free
  * run, 2 practice, 3 photo drive, 4 machine test), the cars and the
@@ -48,6 +54,53 @@ typedef struct AppQuickRace {
     int32_t laps;                /* filled by the loop */
     int32_t mode;                /* filled by the loop: 11, 12, 15 or 0 */
 } AppQuickRace;
+
+/* The next sequence the scripts asked for. In "vxmode" a licence, a
+ * mission or a career event; everywhere else, and for the drive
+ * sequences, a quick race. */
+enum { APP_SEQUENCE_QUICK = 0, APP_SEQUENCE_LICENCE = 1, APP_SEQUENCE_MISSION = 2, APP_SEQUENCE_EVENT = 3 };
+
+typedef struct AppSequence {
+    int32_t kind;               /* APP_SEQUENCE_* */
+    char code[APP_CODE_BYTES];  /* the licence's or mission's race code, or the event's label ("" unread) */
+    int32_t championship;       /* an event that is a championship round */
+    AppQuickRace race;          /* a quick race's cars and course */
+} AppSequence;
+
+/* What a prepared race tells the menus (its description), read back from
+ * the race session after it started. */
+typedef struct AppRaceInfo {
+    char course[APP_REQUEST_NAME_BYTES];
+    char car[APP_REQUEST_NAME_BYTES];
+    char code[APP_CODE_BYTES];  /* the licence, mission or round code */
+    int32_t best_ms;            /* a licence's best time, 359,999,999 none */
+    int32_t round, round_count; /* a championship's round (from 0) and rounds */
+} AppRaceInfo;
+
+/* A race captured for saving (a replay, or the kept ghost lap): the
+ * record stays the race session's; the menus' replay natives hold it. */
+typedef struct AppReplayCapture {
+    void *record;
+    char course[APP_REQUEST_NAME_BYTES]; /* the course label */
+    char car_name[APP_REQUEST_NAME_BYTES]; /* the car's display name */
+} AppReplayCapture;
+
+/* The host's quick tune of a quick race's car. */
+typedef struct AppQuickTune {
+    int32_t tuned;
+    int32_t power_percent, weight_percent; /* changes, + or - */
+    int32_t tyres_front, tyres_rear;
+    int32_t gear, manual, aids;
+} AppQuickTune;
+
+/* The music the scripts of the current page ask for. */
+typedef struct AppMusicRequest {
+    char stream[APP_REQUEST_NAME_BYTES]; /* a PCM stream, "" none */
+    int32_t volume;                      /* 0..128 */
+    int32_t paused;                      /* the scripts paused it */
+    int32_t fading;                      /* a fade-out of the scripts still runs */
+    char page_music[8];                  /* the project's page music, "" none */
+} AppMusicRequest;
 
 /* A race asked for by the custom modes page. */
 typedef struct AppCustomRace {
@@ -109,8 +162,35 @@ typedef struct AppMenuHooks {
     int (*route_project)(void *user, DiscVolume *disc, MenuHost **hosts, MenuHost **current, int32_t *current_index,
                          char *route);
     int (*quit_confirmed)(void *user, MenuHost *host);           /* "Exit the game?" answered yes */
-    /* the scripts asked to start the next sequence: the quick race it is */
-    int (*take_quick_race)(void *user, MenuHost *host, AppQuickRace *race);
+    /* the scripts asked to start the next sequence: what it is, with what
+     * the host could read of it (a quick race without a car: car "") */
+    int (*take_sequence)(void *user, MenuHost *host, AppSequence *sequence);
+    /* the started race's description handed to the quick menus */
+    void (*set_race_info)(void *user, MenuHost *host, const AppRaceInfo *info);
+    void (*bind_career)(void *user, MenuHost *host);              /* career natives bound again */
+    /* the pending career mileage committed through the career host; 0 failed */
+    int (*commit_mileage)(void *user, MenuHost *host, double a_distance, double v_distance);
+    void (*return_to_menu)(void *user, MenuHost *host, const char *code); /* back into its menu on a race code */
+    int (*set_return_page)(void *user, MenuHost *host, const char *name); /* 0 failed */
+    void (*set_labo_return_project)(void *user, const char *project);
+    /* a captured replay or ghost handed to the replay natives as pending */
+    void (*hand_replay)(void *user, MenuHost *host, const AppReplayCapture *capture, const char *course_name);
+    /* the page's "CourseName" translation of a course label, "" none */
+    void (*course_name)(void *user, MenuHost *host, const char *label, char *out, size_t size);
+    int (*take_bestlap_request)(void *user, MenuHost *host, char *name, size_t size); /* 0 none */
+    int (*has_command)(void *user, MenuHost *host);               /* a menu command pending */
+    void (*ghost_loaded)(void *user, MenuHost *host, int32_t lap_ms); /* the quick menu's best keeps the lower */
+    /* the car (its label) and colour the host shows now; 0 none */
+    int (*current_car)(void *user, MenuHost *host, char *car, size_t size, int32_t *colour);
+    int (*current_course)(void *user, MenuHost *host, char *course, size_t size); /* 0 none */
+    int (*music_request)(void *user, MenuHost *host, AppMusicRequest *request); /* 0 none */
+    /* the host's menu music step, told whether its stream plays */
+    void (*music_step)(void *user, MenuHost *host, int playing);
+    int (*activate_focused)(void *user, MenuHost *host); /* the focused widget activated; 0 none */
+    int (*quick_tune)(void *user, MenuHost *host, AppQuickTune *tune); /* 0 none */
+    void (*draw_field_label)(void *user, MenuHost *host); /* the quick menus' field label */
+    /* project "logger": its four levels (-1..1) from pad 0 and the keys */
+    void (*logger_levels)(void *user, MenuHost *host, const float levels[4]);
     int (*take_command)(void *user, MenuHost *host, char *command, size_t size);
     void (*post_command)(void *user, MenuHost *host, const char *command); /* as if the scripts asked */
     int (*take_custom_race)(void *user, MenuHost *host, AppCustomRace *race);
@@ -163,7 +243,26 @@ int app_menu_enter_route_page(MenuHost *host, const char *page);
 int app_menu_route_project(DiscVolume *disc, MenuHost **hosts, MenuHost **current, int32_t *current_index,
                            char *route);
 int app_menu_quit_confirmed(MenuHost *host);
-int app_menu_take_quick_race(MenuHost *host, AppQuickRace *race);
+int app_menu_take_sequence(MenuHost *host, AppSequence *sequence);
+void app_menu_set_race_info(MenuHost *host, const AppRaceInfo *info);
+void app_menu_bind_career(MenuHost *host);
+int app_menu_commit_mileage(MenuHost *host, double a_distance, double v_distance); /* 1 without the member */
+void app_menu_return_to_menu(MenuHost *host, const char *code);
+int app_menu_set_return_page(MenuHost *host, const char *name);
+void app_menu_set_labo_return_project(const char *project);
+void app_menu_hand_replay(MenuHost *host, const AppReplayCapture *capture, const char *course_name);
+void app_menu_course_name(MenuHost *host, const char *label, char *out, size_t size);
+int app_menu_take_bestlap_request(MenuHost *host, char *name, size_t size);
+int app_menu_has_command(MenuHost *host);
+void app_menu_ghost_loaded(MenuHost *host, int32_t lap_ms);
+int app_menu_current_car(MenuHost *host, char *car, size_t size, int32_t *colour);
+int app_menu_current_course(MenuHost *host, char *course, size_t size);
+int app_menu_music_request(MenuHost *host, AppMusicRequest *request);
+void app_menu_music_step(MenuHost *host, int playing);
+int app_menu_activate_focused(MenuHost *host);
+void app_menu_logger_levels(MenuHost *host, const float levels[4]);
+int app_menu_quick_tune(MenuHost *host, AppQuickTune *tune);
+void app_menu_draw_field_label(MenuHost *host);
 int app_menu_take_command(MenuHost *host, char *command, size_t size);
 void app_menu_post_command(MenuHost *host, const char *command);
 int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race);
@@ -280,6 +379,95 @@ typedef struct AppRaceHooks {
     int (*toggle_cinema_camera)(void *user);      /* 1 when it is now on */
     int (*cinema_camera_on)(void *user);
     void (*cinema_key)(void *user, int32_t key);
+    /* career races, each with the host the scripts run in; 1 started with
+     * `info` read back (and, for a licence, the host's best time), 0 with
+     * the reason (null members fail with an empty message) */
+    int (*start_licence)(void *user, MenuHost *host, const char *code, AppRaceInfo *info, char *message,
+                         size_t size);
+    int (*start_mission)(void *user, MenuHost *host, const char *code, AppRaceInfo *info, char *message,
+                         size_t size);
+    /* a career event, or a championship continued from the host's stored
+     * context or begun at round 0 (`info` says which round) */
+    int (*start_event)(void *user, MenuHost *host, const char *label, int32_t championship, const uint32_t rng[4],
+                       AppRaceInfo *info, char *message, size_t size);
+    int (*start_next_round)(void *user, MenuHost *host, const char *label, int32_t round, AppRaceInfo *info,
+                            char *message, size_t size);
+    int (*read_event_rng)(void *user, uint32_t out[4]);          /* 0 unread */
+    int (*championship_field)(void *user, int32_t field[6]);    /* 0 failed */
+    int (*order_standings)(void *user, int32_t standings[6]);   /* 0 failed */
+    /* the examination after a licence; 0 none */
+    int (*next_licence_code)(void *user, const char *code, char *out, size_t size);
+    void (*clear_result)(void *user);                            /* the session result */
+    int (*start_demonstration)(void *user, char *message, size_t size);
+    /* the race as a replay record; 0 refused, with the reason */
+    int (*capture_replay)(void *user, AppReplayCapture *capture, char *message, size_t size);
+    int (*export_ghost)(void *user, AppReplayCapture *capture); /* 0 no lap kept */
+    /* the logger: the analysis of KIVO_LOGGER_ANALYZE; the recordings
+     * described for the menus with its callbacks installed; a slot
+     * rebuilt from a best-lap replay file */
+    int (*logger_analyze)(void *user, char *message, size_t size);
+    void (*logger_prepare)(void *user, int32_t licence_best_ms);
+    int (*logger_load_slot)(void *user, int32_t slot, const char *name, char *message, size_t size);
+    /* a best-lap replay file offered as the ghost; 1 accepted */
+    int (*load_ghost)(void *user, const char *name, int32_t *lap_ms, size_t *steps);
+    /* the started race's entry list posted to the quick menus */
+    void (*post_entry_list)(void *user, MenuHost *host);
+    /* the career host's riding car installed as the prepared race's car
+     * (0 failed); the race restarted with a quick tune (0 with the reason) */
+    int (*install_riding_car)(void *user, MenuHost *host);
+    int (*restart_tuned)(void *user, const AppQuickTune *tune, char *message, size_t size);
+    /* back from the settings: the units read again; after the garage
+     * setting the riding car installed and the race restarted: 1 done, 0
+     * nothing to apply (a licence, no car, the player finished), -1
+     * failed with the reason */
+    void (*reread_units)(void *user);
+    int (*apply_garage_setting)(void *user, MenuHost *host, char *message, size_t size);
+    /* the custom modes' fail screen over a failed race: open, a key
+     * (the game's key code), answered once (1, retry or not), restarting
+     * the failed race (0 with the reason), drawn instead of the overlay */
+    int (*fail_screen_open)(void *user);
+    void (*fail_screen_key)(void *user, uint32_t game_key);
+    int (*fail_screen_take_answer)(void *user, int *retry);
+    int (*restart_failed)(void *user, char *message, size_t size);
+    void (*fail_screen_draw)(void *user);
+    /* post-race: a licence's result screen shows; the race presentation
+     * reset before the menus come back */
+    int (*licence_result_showing)(void *user);
+    void (*reset_presentation)(void *user);
+    /* the race screens' pointer: a virtual point (480 lines), whether it
+     * lies in the picture, the button action */
+    void (*screen_pointer)(void *user, float x, float y, int inside, uint32_t action);
+    /* a licence demonstration loading, and Esc's return from it to the
+     * examination menu (0 with the reason) */
+    int (*demonstration_running)(void *user);
+    int (*demonstration_return)(void *user, char *message, size_t size);
+    /* the elimination's test keys: a strike asked for while one runs (1),
+     * the fail test's state logged */
+    int (*test_strike)(void *user);
+    void (*log_fail_test)(void *user);
+    /* the race has a view a photo may be taken of (F5 or its trigger) */
+    int (*photo_allowed)(void *user);
+    void (*pause)(void *user, int paused);
+    /* a split-screen battle with recorded commands saved as a replay
+     * file; 0 when there is none to save or it failed */
+    int (*save_battle_replay)(void *user, char *name, size_t size);
+    /* after a racing frame: the retry request taken, whether the race
+     * wants the frame's picture as its replay thumbnail (a copy is
+     * taken), and its overlay drawn */
+    void (*take_retry)(void *user);
+    int (*wants_thumbnail)(void *user);
+    void (*set_thumbnail)(void *user, const uint8_t *rgba, int32_t width, int32_t height);
+    void (*draw_overlay)(void *user);
+    /* the race view's course preview: begins loading a car on a course
+     * (the course-load poll finishes it), turns and zooms the orbit
+     * camera, draws, and unloads */
+    int (*preview_start)(void *user, const char *car, const char *course, int32_t colour);
+    void (*preview_orbit)(void *user, float turn, float zoom);
+    void (*preview_draw)(void *user);
+    void (*preview_unload)(void *user);
+    /* the elimination strike: its step each frame, its time (-1 none) */
+    void (*strike_step)(void *user, float dt);
+    float (*strike_seconds)(void *user);
 } AppRaceHooks;
 
 void app_set_race_hooks(const AppRaceHooks *hooks);
@@ -310,6 +498,54 @@ void app_race_toggle_inspection_camera(void);
 int app_race_toggle_cinema_camera(void);
 int app_race_cinema_camera_on(void);
 void app_race_cinema_key(int32_t key);
+int app_race_start_licence(MenuHost *host, const char *code, AppRaceInfo *info, char *message, size_t size);
+int app_race_start_mission(MenuHost *host, const char *code, AppRaceInfo *info, char *message, size_t size);
+int app_race_start_event(MenuHost *host, const char *label, int32_t championship, const uint32_t rng[4],
+                         AppRaceInfo *info, char *message, size_t size);
+int app_race_start_next_round(MenuHost *host, const char *label, int32_t round, AppRaceInfo *info, char *message,
+                              size_t size);
+int app_race_read_event_rng(uint32_t out[4]);
+int app_race_championship_field(int32_t field[6]);
+int app_race_order_standings(int32_t standings[6]);
+int app_race_next_licence_code(const char *code, char *out, size_t size);
+void app_race_clear_result(void);
+int app_race_start_demonstration(char *message, size_t size);
+int app_race_capture_replay(AppReplayCapture *capture, char *message, size_t size);
+int app_race_export_ghost(AppReplayCapture *capture);
+int app_race_logger_analyze(char *message, size_t size);
+void app_race_logger_prepare(int32_t licence_best_ms);
+int app_race_logger_load_slot(int32_t slot, const char *name, char *message, size_t size);
+int app_race_load_ghost(const char *name, int32_t *lap_ms, size_t *steps);
+void app_race_post_entry_list(MenuHost *host);
+int app_race_install_riding_car(MenuHost *host); /* 1 without the member */
+int app_race_restart_tuned(const AppQuickTune *tune, char *message, size_t size);
+void app_race_reread_units(void);
+int app_race_apply_garage_setting(MenuHost *host, char *message, size_t size);
+int app_race_fail_screen_open(void);
+void app_race_fail_screen_key(uint32_t game_key);
+int app_race_fail_screen_take_answer(int *retry);
+int app_race_restart_failed(char *message, size_t size);
+void app_race_fail_screen_draw(void);
+int app_race_licence_result_showing(void);
+void app_race_reset_presentation(void);
+void app_race_screen_pointer(float x, float y, int inside, uint32_t action);
+int app_race_demonstration_running(void);
+int app_race_demonstration_return(char *message, size_t size);
+int app_race_test_strike(void);
+void app_race_log_fail_test(void);
+int app_race_photo_allowed(void);
+void app_race_pause(int paused);
+int app_race_save_battle_replay(char *name, size_t size);
+void app_race_take_retry(void);
+int app_race_wants_thumbnail(void);
+void app_race_set_thumbnail(const uint8_t *rgba, int32_t width, int32_t height);
+void app_race_draw_overlay(void);
+int app_race_preview_start(const char *car, const char *course, int32_t colour);
+void app_race_preview_orbit(float turn, float zoom);
+void app_race_preview_draw(void);
+void app_race_preview_unload(void);
+void app_race_strike_step(float dt);
+float app_race_strike_seconds(void);
 
 /* ------------------------------------------------------------------ */
 /* Car models, showroom and Photo Outing                                */
@@ -328,7 +564,26 @@ typedef struct AppModelsHooks {
     /* the showroom's picture set of a car; the exit code of the run */
     int (*studio_picture_mode)(void *user, Showroom *showroom, const char *car, const char *prefix,
                                int32_t colour);
+    /* the main loop's showroom on "CarRoot": a car drawn with a turn step,
+     * its colour, and a colour request moved on by n colours */
+    void (*showroom_draw)(void *user, Showroom *showroom, const char *car, float step);
+    void (*showroom_set_colour)(void *user, Showroom *showroom, int32_t colour);
+    void (*showroom_advance_colour)(void *user, Showroom *showroom, int32_t count);
     PhotoOuting *(*photo_create)(void *user, const char *image_path);
+    void (*photo_shutter)(void *user, PhotoOuting *photo); /* the shutter of "photo_shoot" */
+    /* Photo Outing over a race: 1 when it took over the race view (the
+     * race gives its camera, frame callbacks and car bounds); its preview
+     * on the photo-save host; back to shooting; leaving */
+    int (*photo_enter_race)(void *user, PhotoOuting *photo, RaceContext *race);
+    int (*photo_enter_preview)(void *user, PhotoOuting *photo, MenuHost *host);
+    void (*photo_return_to_shooting)(void *user, PhotoOuting *photo);
+    void (*photo_leave)(void *user, PhotoOuting *photo);
+    /* a saved film developed on the photo-save host, with a progress
+     * callback for the load; 1 opened */
+    int (*photo_open_film)(void *user, PhotoOuting *photo, MenuHost *host, const char *path,
+                           void (*progress)(void *ignored));
+    void (*photo_draw)(void *user, PhotoOuting *photo);   /* its view instead of the page */
+    void (*photo_status)(void *user, PhotoOuting *photo); /* its status, once a frame */
     void (*photo_destroy)(void *user, PhotoOuting *photo);
     /* the launcher backdrop from an image into a file; the exit code */
     int (*launcher_photograph)(void *user, const char *image_path, const char *output);
@@ -343,7 +598,18 @@ void app_showroom_load_room(Showroom *showroom);
 void app_showroom_clear_previews(Showroom *showroom);
 void app_showroom_set_screen_width(Showroom *showroom, int32_t width);
 int app_studio_picture_mode(Showroom *showroom, const char *car, const char *prefix, int32_t colour);
+void app_showroom_draw(Showroom *showroom, const char *car, float step);
+void app_showroom_set_colour(Showroom *showroom, int32_t colour);
+void app_showroom_advance_colour(Showroom *showroom, int32_t count);
 PhotoOuting *app_photo_create(const char *image_path);
+void app_photo_shutter(PhotoOuting *photo);
+int app_photo_enter_race(PhotoOuting *photo, RaceContext *race);
+int app_photo_enter_preview(PhotoOuting *photo, MenuHost *host);
+void app_photo_return_to_shooting(PhotoOuting *photo);
+void app_photo_leave(PhotoOuting *photo);
+int app_photo_open_film(PhotoOuting *photo, MenuHost *host, const char *path, void (*progress)(void *ignored));
+void app_photo_draw(PhotoOuting *photo);
+void app_photo_status(PhotoOuting *photo);
 void app_photo_destroy(PhotoOuting *photo);
 int app_photo_launcher_photograph(const char *image_path, const char *output);
 
@@ -368,6 +634,27 @@ typedef struct AppAudioHooks {
     void (*movie_close)(void *user, void *movie);
     /* the sequences the preparation left, freed after its thread ended */
     void (*menu_music_release)(void *user, AppMenuMusic *music);
+    /* the custom-music library: opened before the first pass (when its
+     * setting is on), polled before every pass */
+    void (*music_library_open)(void *user);
+    void (*music_library_poll)(void *user);
+    /* the main loop's music, once a frame: the jukebox updated when it is
+     * attached to this host (1), else the player keeps or drops the
+     * stream; 1 while it plays */
+    int (*jukebox_update)(void *user, MenuHost *host);
+    int (*music_update)(void *user, MusicPlayer *player, const char *stream, int32_t volume, int paused,
+                        int may_output, uint64_t now_ns);
+    void (*music_stop)(void *user, MusicPlayer *player);
+    /* the menu music's preparation allowed or not, with the page music
+     * of the current project ("" none) and its host */
+    void (*menu_music_allow)(void *user, AppMenuMusic *music, int allow, const char *page_music, MenuHost *host);
+    /* the movie loader: whether a movie frame was drawn this frame; its
+     * request cleared and its music off (the loop holds the mutex); a
+     * menu movie that ended since the last call, with its frames */
+    int (*movie_frame_drawn)(void *user, AppMovieLoader *loader);
+    void (*movie_clear_request)(void *user, AppMovieLoader *loader);
+    void (*movie_music_off)(void *user, AppMovieLoader *loader);
+    int (*movie_take_finished)(void *user, AppMovieLoader *loader, char *name, size_t size, uint64_t *frames);
 } AppAudioHooks;
 
 void app_set_audio_hooks(const AppAudioHooks *hooks);
@@ -384,6 +671,17 @@ int app_menu_music_has_body(void);
 int app_menu_music_main(AppMenuMusic *music);
 void app_movie_close(void *movie);
 void app_menu_music_release(AppMenuMusic *music);
+void app_music_library_open(void);
+void app_music_library_poll(void);
+int app_jukebox_update(MenuHost *host);
+int app_music_update(MusicPlayer *player, const char *stream, int32_t volume, int paused, int may_output,
+                     uint64_t now_ns);
+void app_music_stop(MusicPlayer *player);
+void app_menu_music_allow(AppMenuMusic *music, int allow, const char *page_music, MenuHost *host);
+int app_movie_frame_drawn(AppMovieLoader *loader);
+void app_movie_clear_request(AppMovieLoader *loader);
+void app_movie_music_off(AppMovieLoader *loader);
+int app_movie_take_finished(AppMovieLoader *loader, char *name, size_t size, uint64_t *frames);
 
 /* ------------------------------------------------------------------ */
 /* Front end: launcher, options store, studio, presence, update         */
@@ -454,6 +752,10 @@ typedef struct AppFrontendHooks {
     /* the graphics options applied in classic (1) or the player's form */
     void (*apply_graphics_form)(void *user, int classic);
     void (*options_scroll_focus)(void *user); /* the options page keeps its focus in view */
+    /* the launcher font: a text's width at a scale (-1 while the font is
+     * not ready) and the text drawn on the virtual screen */
+    float (*font_text_width)(void *user, const char *text, float scale);
+    void (*font_draw_text)(void *user, const char *text, float x, float y, float scale, const uint8_t colour[4]);
     /* chat presence's activity, once a frame */
     void (*presence_update)(void *user, const char *activity, const char *course, MenuHost *host, const char *car,
                             int32_t state, int32_t project);
@@ -481,6 +783,8 @@ void app_studio_set_status(const AppStudioStatus *status, const char *options_pa
 void app_options_menu_input(MenuHost *host, const AppOptionsInput *input, int input_hints, int desktop_menu);
 void app_apply_graphics_form(int classic);
 void app_options_scroll_focus(void);
+float app_font_text_width(const char *text, float scale);
+void app_font_draw_text(const char *text, float x, float y, float scale, const uint8_t colour[4]);
 void app_presence_update(const char *activity, const char *course, MenuHost *host, const char *car, int32_t state,
                          int32_t project);
 int app_studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const char *shot, int32_t colour,

@@ -140,3 +140,14 @@ void app_presence_update(const char *activity, const char *course, MenuHost *hos
     if (app_frontend.presence_update)
         app_frontend.presence_update(app_frontend.user, activity, course, host, car, state, project);
 }
+
+float app_font_text_width(const char *text, float scale)
+{
+    return text && app_frontend.font_text_width ? app_frontend.font_text_width(app_frontend.user, text, scale) : -1.0f;
+}
+
+void app_font_draw_text(const char *text, float x, float y, float scale, const uint8_t colour[4])
+{
+    if (text && colour && app_frontend.font_draw_text)
+        app_frontend.font_draw_text(app_frontend.user, text, x, y, scale, colour);
+}

@@ -195,9 +195,100 @@ int app_menu_quit_confirmed(MenuHost *host)
     return host && app_menu.quit_confirmed ? app_menu.quit_confirmed(app_menu.user, host) : 0;
 }
 
-int app_menu_take_quick_race(MenuHost *host, AppQuickRace *race)
+int app_menu_take_sequence(MenuHost *host, AppSequence *sequence)
 {
-    return host && race && app_menu.take_quick_race ? app_menu.take_quick_race(app_menu.user, host, race) : 0;
+    if (!host || !sequence || !app_menu.take_sequence)
+        return 0;
+    *sequence = AppSequence{};
+    if (!app_menu.take_sequence(app_menu.user, host, sequence))
+        return 0;
+    sequence->code[sizeof sequence->code - 1] = 0;
+    return 1;
+}
+
+void app_menu_set_race_info(MenuHost *host, const AppRaceInfo *info)
+{
+    if (host && info && app_menu.set_race_info)
+        app_menu.set_race_info(app_menu.user, host, info);
+}
+
+void app_menu_bind_career(MenuHost *host)
+{
+    if (host && app_menu.bind_career)
+        app_menu.bind_career(app_menu.user, host);
+}
+
+int app_menu_commit_mileage(MenuHost *host, double a_distance, double v_distance)
+{
+    return host && app_menu.commit_mileage ? app_menu.commit_mileage(app_menu.user, host, a_distance, v_distance)
+                                           : 1;
+}
+
+void app_menu_return_to_menu(MenuHost *host, const char *code)
+{
+    if (host && code && app_menu.return_to_menu)
+        app_menu.return_to_menu(app_menu.user, host, code);
+}
+
+int app_menu_set_return_page(MenuHost *host, const char *name)
+{
+    return host && name && app_menu.set_return_page ? app_menu.set_return_page(app_menu.user, host, name) : 0;
+}
+
+void app_menu_set_labo_return_project(const char *project)
+{
+    if (project && app_menu.set_labo_return_project)
+        app_menu.set_labo_return_project(app_menu.user, project);
+}
+
+void app_menu_hand_replay(MenuHost *host, const AppReplayCapture *capture, const char *course_name)
+{
+    if (host && capture && app_menu.hand_replay)
+        app_menu.hand_replay(app_menu.user, host, capture, course_name ? course_name : "");
+}
+
+void app_menu_course_name(MenuHost *host, const char *label, char *out, size_t size)
+{
+    if (!out || !size)
+        return;
+    out[0] = 0;
+    if (host && label && app_menu.course_name)
+        app_menu.course_name(app_menu.user, host, label, out, size);
+    out[size - 1] = 0;
+}
+
+int app_menu_take_bestlap_request(MenuHost *host, char *name, size_t size)
+{
+    if (!host || !name || !size || !app_menu.take_bestlap_request)
+        return 0;
+    name[0] = 0;
+    if (!app_menu.take_bestlap_request(app_menu.user, host, name, size))
+        return 0;
+    name[size - 1] = 0;
+    return 1;
+}
+
+int app_menu_has_command(MenuHost *host)
+{
+    return host && app_menu.has_command ? app_menu.has_command(app_menu.user, host) : 0;
+}
+
+void app_menu_ghost_loaded(MenuHost *host, int32_t lap_ms)
+{
+    if (host && app_menu.ghost_loaded)
+        app_menu.ghost_loaded(app_menu.user, host, lap_ms);
+}
+
+int app_menu_current_car(MenuHost *host, char *car, size_t size, int32_t *colour)
+{
+    if (!car || !size || !colour)
+        return 0;
+    car[0] = 0;
+    *colour = 0;
+    if (!host || !app_menu.current_car || !app_menu.current_car(app_menu.user, host, car, size, colour))
+        return 0;
+    car[size - 1] = 0;
+    return car[0] != 0;
 }
 
 int app_menu_take_command(MenuHost *host, char *command, size_t size)
@@ -271,4 +362,54 @@ void app_menu_end_movie(MenuHost *host, int abort)
 {
     if (host && app_menu.end_movie)
         app_menu.end_movie(app_menu.user, host, abort);
+}
+
+int app_menu_current_course(MenuHost *host, char *course, size_t size)
+{
+    if (!course || !size)
+        return 0;
+    course[0] = 0;
+    if (!host || !app_menu.current_course || !app_menu.current_course(app_menu.user, host, course, size))
+        return 0;
+    course[size - 1] = 0;
+    return course[0] != 0;
+}
+
+int app_menu_music_request(MenuHost *host, AppMusicRequest *request)
+{
+    *request = AppMusicRequest{};
+    if (!host || !app_menu.music_request || !app_menu.music_request(app_menu.user, host, request))
+        return 0;
+    request->stream[sizeof request->stream - 1] = 0;
+    request->page_music[sizeof request->page_music - 1] = 0;
+    return 1;
+}
+
+void app_menu_music_step(MenuHost *host, int playing)
+{
+    if (host && app_menu.music_step)
+        app_menu.music_step(app_menu.user, host, playing);
+}
+
+int app_menu_activate_focused(MenuHost *host)
+{
+    return host && app_menu.activate_focused ? app_menu.activate_focused(app_menu.user, host) : 0;
+}
+
+void app_menu_logger_levels(MenuHost *host, const float levels[4])
+{
+    if (host && levels && app_menu.logger_levels)
+        app_menu.logger_levels(app_menu.user, host, levels);
+}
+
+int app_menu_quick_tune(MenuHost *host, AppQuickTune *tune)
+{
+    *tune = AppQuickTune{};
+    return host && app_menu.quick_tune ? app_menu.quick_tune(app_menu.user, host, tune) : 0;
+}
+
+void app_menu_draw_field_label(MenuHost *host)
+{
+    if (host && app_menu.draw_field_label)
+        app_menu.draw_field_label(app_menu.user, host);
 }

@@ -71,3 +71,69 @@ int app_photo_launcher_photograph(const char *image_path, const char *output)
     return app_models.launcher_photograph ? app_models.launcher_photograph(app_models.user, image_path, output)
                                           : APP_EXIT_FAILURE;
 }
+
+void app_showroom_draw(Showroom *showroom, const char *car, float step)
+{
+    if (showroom && car && app_models.showroom_draw)
+        app_models.showroom_draw(app_models.user, showroom, car, step);
+}
+
+void app_showroom_set_colour(Showroom *showroom, int32_t colour)
+{
+    if (showroom && app_models.showroom_set_colour)
+        app_models.showroom_set_colour(app_models.user, showroom, colour);
+}
+
+void app_showroom_advance_colour(Showroom *showroom, int32_t count)
+{
+    if (showroom && app_models.showroom_advance_colour)
+        app_models.showroom_advance_colour(app_models.user, showroom, count);
+}
+
+void app_photo_shutter(PhotoOuting *photo)
+{
+    if (photo && app_models.photo_shutter)
+        app_models.photo_shutter(app_models.user, photo);
+}
+
+int app_photo_enter_race(PhotoOuting *photo, RaceContext *race)
+{
+    return photo && app_models.photo_enter_race ? app_models.photo_enter_race(app_models.user, photo, race) : 0;
+}
+
+int app_photo_enter_preview(PhotoOuting *photo, MenuHost *host)
+{
+    return photo && host && app_models.photo_enter_preview ? app_models.photo_enter_preview(app_models.user, photo, host)
+                                                           : 0;
+}
+
+void app_photo_return_to_shooting(PhotoOuting *photo)
+{
+    if (photo && app_models.photo_return_to_shooting)
+        app_models.photo_return_to_shooting(app_models.user, photo);
+}
+
+void app_photo_leave(PhotoOuting *photo)
+{
+    if (photo && app_models.photo_leave)
+        app_models.photo_leave(app_models.user, photo);
+}
+
+int app_photo_open_film(PhotoOuting *photo, MenuHost *host, const char *path, void (*progress)(void *ignored))
+{
+    if (!photo || !host || !path || !app_models.photo_open_film)
+        return 0;
+    return app_models.photo_open_film(app_models.user, photo, host, path, progress);
+}
+
+void app_photo_draw(PhotoOuting *photo)
+{
+    if (photo && app_models.photo_draw)
+        app_models.photo_draw(app_models.user, photo);
+}
+
+void app_photo_status(PhotoOuting *photo)
+{
+    if (photo && app_models.photo_status)
+        app_models.photo_status(app_models.user, photo);
+}

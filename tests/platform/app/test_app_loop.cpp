@@ -36,8 +36,11 @@ struct Requests {
     std::string route, command, film;
     int32_t logger_slot = -1;
     bool quit = false;
-    bool quick = false;
+    bool quick = false; /* a sequence start: a quick race unless the kind says otherwise */
     AppQuickRace quick_race = {};
+    int32_t sequence_kind = APP_SEQUENCE_QUICK;
+    std::string sequence_code;
+    int32_t championship = 0;
     bool custom = false;
     AppCustomRace custom_race = {};
     int32_t replay_kind = 0;
@@ -50,6 +53,8 @@ std::vector<std::string> pages_of(int32_t index)
         return {"TopRoot", "CarRoot", "OtherRoot"};
     if (index == app_project_index("labomode"))
         return {"LaboRoot", "PhotoRoot"};
+    if (index == app_project_index("photo_shoot"))
+        return {"FrameRoot", "ShootRoot"};
     return {"QuickRoot", "ArcadeRoot", "FreeRunRoot", "PracticeRoot", "TimeTrialRoot"};
 }
 
@@ -77,6 +82,26 @@ struct World {
     std::vector<std::string> last_opponent_names;
     int swap_key = 0;
     std::string presence; /* the last activity with its course */
+    /* the career's races */
+    int32_t best_ms = 51234;
+    bool rng_ok = true, standings_ok = true, mileage_ok = true;
+    std::string next_licence;            /* "" none */
+    int32_t round_count = 3;
+    bool captures = true, ghost_kept = true, ghost_accepted = true, return_page_ok = true;
+    std::string bestlap;                 /* a best-lap file the replay natives chose */
+    std::string showroom_car;            /* the host's current car, "" none */
+    std::string showroom_course;         /* and course */
+    bool battle_saved = false, thumbnail = false;
+    std::string stream;                  /* the scripts' music, "" none */
+    std::string finished_movie;          /* a menu movie that ended, "" none */
+    bool film_opens = true;
+    bool demonstration = false;
+    bool tune = false;
+    int garage = 0;                      /* what applying the garage setting gives */
+    int fail_answer = -1;                /* the fail screen's answer (retry 1 or 0), -1 none */
+    bool licence_result = false;
+    bool font_ready = false;
+    float strike = -1.0f;
 
     void note(const std::string &s) { calls.push_back(s); }
     static World *of(void *u) { return (World *)u; }
@@ -160,11 +185,15 @@ struct World {
             of(u)->req.quit = false;
             return q ? 1 : 0;
         };
-        m.take_quick_race = [](void *u, MenuHost *, AppQuickRace *race) {
-            if (!of(u)->req.quick)
+        m.take_sequence = [](void *u, MenuHost *, AppSequence *seq) {
+            Requests &r = of(u)->req;
+            if (!r.quick)
                 return 0;
-            of(u)->req.quick = false;
-            *race = of(u)->req.quick_race;
+            r.quick = false;
+            seq->kind = r.sequence_kind;
+            snprintf(seq->code, sizeof seq->code, "%s", r.sequence_code.c_str());
+            seq->championship = r.championship;
+            seq->race = r.quick_race;
             return 1;
         };
         m.take_command = [](void *u, MenuHost *, char *command, size_t size) {
@@ -208,6 +237,67 @@ struct World {
             f.clear();
             return 1;
         };
+        m.set_race_info = [](void *u, MenuHost *, const AppRaceInfo *info) {
+            of(u)->note(std::string("race info ") + info->code + " best=" + std::to_string(info->best_ms));
+        };
+        m.sync_options = [](void *u, MenuHost *) { of(u)->note("sync options"); };
+        m.bind_career = [](void *u, MenuHost *) { of(u)->note("bind career"); };
+        m.commit_mileage = [](void *u, MenuHost *, double a, double v) {
+            of(u)->note("commit mileage " + std::to_string((int)a) + "/" + std::to_string((int)v));
+            return of(u)->mileage_ok ? 1 : 0;
+        };
+        m.return_to_menu = [](void *u, MenuHost *, const char *code) { of(u)->note(std::string("return to ") + code); };
+        m.set_return_page = [](void *u, MenuHost *h, const char *name) {
+            of(u)->note(std::string("return page ") + app_project_name(host(h)->index) + " " + name);
+            return of(u)->return_page_ok ? 1 : 0;
+        };
+        m.set_labo_return_project = [](void *u, const char *project) {
+            of(u)->note(std::string("labo return ") + project);
+        };
+        m.hand_replay = [](void *u, MenuHost *, const AppReplayCapture *capture, const char *course) {
+            of(u)->note(std::string("hand replay ") + capture->car_name + " on '" + course + "'");
+        };
+        m.course_name = [](void *, MenuHost *, const char *label, char *out, size_t size) {
+            snprintf(out, size, "%s", strcmp(label, "tsukuba") == 0 ? "Tsukuba Circuit" : label);
+        };
+        m.take_bestlap_request = [](void *u, MenuHost *, char *name, size_t size) {
+            std::string &b = of(u)->bestlap;
+            if (b.empty())
+                return 0;
+            snprintf(name, size, "%s", b.c_str());
+            b.clear();
+            return 1;
+        };
+        m.ghost_loaded = [](void *u, MenuHost *, int32_t lap) { of(u)->note("ghost best " + std::to_string(lap)); };
+        m.current_car = [](void *u, MenuHost *, char *car, size_t size, int32_t *colour) {
+            snprintf(car, size, "%s", of(u)->showroom_car.c_str());
+            *colour = 5;
+            return of(u)->showroom_car.empty() ? 0 : 1;
+        };
+        m.current_course = [](void *u, MenuHost *, char *course, size_t size) {
+            snprintf(course, size, "%s", of(u)->showroom_course.c_str());
+            return of(u)->showroom_course.empty() ? 0 : 1;
+        };
+        m.music_request = [](void *u, MenuHost *, AppMusicRequest *r) {
+            snprintf(r->stream, sizeof r->stream, "%s", of(u)->stream.c_str());
+            r->volume = 100;
+            return 1;
+        };
+        m.music_step = [](void *u, MenuHost *, int playing) {
+            if (playing)
+                of(u)->note("music step playing");
+        };
+        /* the focused widget of a movie page routes on */
+        m.activate_focused = [](void *u, MenuHost *) {
+            of(u)->note("activate focused");
+            of(u)->req.route = "quick-tt";
+            return 1;
+        };
+        m.tick = [](void *u, MenuHost *) { of(u)->note("tick"); };
+        m.quick_tune = [](void *u, MenuHost *, AppQuickTune *t) {
+            *t = AppQuickTune{1, 10, -5, 2, 3, 4, 1, 0};
+            return of(u)->tune ? 1 : 0;
+        };
         m.draw = [](void *, MenuHost *, int32_t *drawn, int32_t *not_drawn) {
             *drawn = 7;
             *not_drawn = 0;
@@ -231,6 +321,11 @@ struct World {
         };
         /* the scene is ready at once; the fade leaves with the load */
         r.load_poll = [](void *, MainLoopState *loop) {
+            if (loop->preview_pending == 1) {
+                loop->preview_pending = 0;
+                loop->preview_shown = 1;
+                app_loading_fade_end();
+            }
             if (loop->state == APP_LOOP_LOADING) {
                 loop->state = loop->straight_on ? APP_LOOP_RACING : APP_LOOP_LOADED;
                 app_loading_fade_end();
@@ -290,6 +385,145 @@ struct World {
             of(u)->note("cinema");
             return 1;
         };
+        r.start_licence = [](void *u, MenuHost *, const char *code, AppRaceInfo *info, char *message, size_t size) {
+            World *w = of(u);
+            w->note(std::string("start licence ") + code);
+            snprintf(info->course, sizeof info->course, "licence_course");
+            snprintf(info->car, sizeof info->car, "licence_car");
+            info->best_ms = w->best_ms;
+            snprintf(message, size, "%s", w->start_message.c_str());
+            return w->starts ? 1 : 0;
+        };
+        r.start_mission = [](void *u, MenuHost *, const char *code, AppRaceInfo *, char *message, size_t size) {
+            of(u)->note(std::string("start mission ") + code);
+            snprintf(message, size, "%s", of(u)->start_message.c_str());
+            return of(u)->starts ? 1 : 0;
+        };
+        r.read_event_rng = [](void *u, uint32_t out[4]) {
+            of(u)->note("read rng");
+            out[0] = 0x1234;
+            return of(u)->rng_ok ? 1 : 0;
+        };
+        r.start_event = [](void *u, MenuHost *, const char *label, int32_t championship, const uint32_t rng[4],
+                           AppRaceInfo *info, char *message, size_t size) {
+            World *w = of(u);
+            w->note(std::string("start event ") + label + " championship=" + std::to_string(championship) +
+                    " rng=" + std::to_string(rng[0]));
+            info->round = 0;
+            info->round_count = w->round_count;
+            snprintf(info->code, sizeof info->code, "%s_r0", label);
+            snprintf(message, size, "%s", w->start_message.c_str());
+            return w->starts ? 1 : 0;
+        };
+        r.start_next_round = [](void *u, MenuHost *, const char *label, int32_t round, AppRaceInfo *info,
+                                char *message, size_t size) {
+            World *w = of(u);
+            w->note(std::string("start round ") + label + " " + std::to_string(round));
+            info->round = round;
+            info->round_count = w->round_count;
+            snprintf(info->code, sizeof info->code, "%s_r%d", label, round);
+            snprintf(message, size, "%s", w->start_message.c_str());
+            return w->starts ? 1 : 0;
+        };
+        r.championship_field = [](void *u, int32_t field[6]) {
+            for (int i = 0; i < 6; i++)
+                field[i] = 10 * i;
+            return of(u)->standings_ok ? 1 : 0;
+        };
+        r.order_standings = [](void *u, int32_t standings[6]) {
+            of(u)->note("order standings");
+            for (int i = 0; i < 6; i++)
+                standings[i] = 5 - i;
+            return of(u)->standings_ok ? 1 : 0;
+        };
+        r.next_licence_code = [](void *u, const char *, char *out, size_t size) {
+            snprintf(out, size, "%s", of(u)->next_licence.c_str());
+            return of(u)->next_licence.empty() ? 0 : 1;
+        };
+        r.clear_result = [](void *u) { of(u)->note("clear result"); };
+        r.start_demonstration = [](void *u, char *, size_t) {
+            of(u)->note("start demonstration");
+            return of(u)->starts ? 1 : 0;
+        };
+        r.capture_replay = [](void *u, AppReplayCapture *capture, char *, size_t) {
+            snprintf(capture->course, sizeof capture->course, "tsukuba");
+            snprintf(capture->car_name, sizeof capture->car_name, "Roadster");
+            return of(u)->captures ? 1 : 0;
+        };
+        r.export_ghost = [](void *u, AppReplayCapture *capture) {
+            snprintf(capture->course, sizeof capture->course, "other");
+            snprintf(capture->car_name, sizeof capture->car_name, "Ghost");
+            return of(u)->ghost_kept ? 1 : 0;
+        };
+        r.logger_prepare = [](void *u, int32_t best) { of(u)->note("logger prepare " + std::to_string(best)); };
+        r.logger_load_slot = [](void *u, int32_t slot, const char *name, char *, size_t) {
+            of(u)->note("logger slot " + std::to_string(slot) + " " + name + " fade=" + std::to_string(of(u)->fade));
+            return of(u)->ghost_accepted ? 1 : 0;
+        };
+        r.load_ghost = [](void *u, const char *name, int32_t *lap, size_t *steps) {
+            of(u)->note(std::string("load ghost ") + name);
+            *lap = 61000;
+            *steps = 1200;
+            return of(u)->ghost_accepted ? 1 : 0;
+        };
+        r.strike_seconds = [](void *u) { return of(u)->strike; };
+        r.photo_allowed = [](void *) { return 1; };
+        r.post_entry_list = [](void *u, MenuHost *) { of(u)->note("entry list"); };
+        r.restart_tuned = [](void *u, const AppQuickTune *t, char *, size_t) {
+            of(u)->note("restart tuned power " + std::to_string(t->power_percent));
+            return 1;
+        };
+        r.reread_units = [](void *u) { of(u)->note("units"); };
+        r.apply_garage_setting = [](void *u, MenuHost *, char *message, size_t size) {
+            of(u)->note("garage setting");
+            snprintf(message, size, "no riding car");
+            return of(u)->garage;
+        };
+        r.fail_screen_open = [](void *u) { return of(u)->fail_answer >= 0 ? 1 : 0; };
+        r.fail_screen_take_answer = [](void *u, int *retry) {
+            World *w = of(u);
+            if (w->fail_answer < 0)
+                return 0;
+            *retry = w->fail_answer;
+            w->fail_answer = -1;
+            return 1;
+        };
+        r.restart_failed = [](void *u, char *message, size_t size) {
+            of(u)->note("restart failed race");
+            snprintf(message, size, "%s", of(u)->start_message.c_str());
+            return of(u)->starts ? 1 : 0;
+        };
+        r.licence_result_showing = [](void *u) { return of(u)->licence_result ? 1 : 0; };
+        r.reset_presentation = [](void *u) { of(u)->note("reset presentation"); };
+        r.test_strike = [](void *u) {
+            of(u)->note("test strike");
+            return 1;
+        };
+        r.log_fail_test = [](void *u) { of(u)->note("fail test"); };
+        r.demonstration_running = [](void *u) { return of(u)->demonstration ? 1 : 0; };
+        r.demonstration_return = [](void *u, char *, size_t) {
+            of(u)->note("demonstration return");
+            return 1;
+        };
+        r.pause = [](void *u, int paused) { of(u)->note("race pause " + std::to_string(paused)); };
+        r.save_battle_replay = [](void *u, char *name, size_t size) {
+            snprintf(name, size, "battle_001.rep");
+            return of(u)->battle_saved ? 1 : 0;
+        };
+        r.take_retry = [](void *u) { of(u)->note("take retry"); };
+        r.wants_thumbnail = [](void *u) { return of(u)->thumbnail ? 1 : 0; };
+        r.set_thumbnail = [](void *u, const uint8_t *, int32_t w, int32_t h) {
+            of(u)->note(std::string("thumbnail ") + (w > 0 && h > 0 ? "taken" : "empty"));
+            of(u)->thumbnail = false;
+        };
+        r.draw_overlay = [](void *u) { of(u)->note("race overlay"); };
+        r.preview_start = [](void *u, const char *car, const char *course, int32_t colour) {
+            of(u)->note(std::string("preview start ") + car + " " + course + " " + std::to_string(colour));
+            return of(u)->starts ? 1 : 0;
+        };
+        r.preview_orbit = [](void *u, float, float) { of(u)->note("preview orbit"); };
+        r.preview_draw = [](void *u) { of(u)->note("preview draw"); };
+        r.preview_unload = [](void *u) { of(u)->note("preview unload"); };
         app_set_race_hooks(&r);
 
         /* the Save Games screen's name entry takes "a" */
@@ -309,7 +543,59 @@ struct World {
         models.user = this;
         models.showroom_create = [](void *u, const char *, int) { return (Showroom *)u; };
         models.showroom_reset_request = [](void *u, Showroom *) { of(u)->note("showroom reset"); };
+        models.showroom_clear_previews = [](void *u, Showroom *) { of(u)->note("showroom clear"); };
+        models.showroom_set_colour = [](void *u, Showroom *, int32_t c) {
+            of(u)->note("showroom colour " + std::to_string(c));
+        };
+        models.showroom_draw = [](void *u, Showroom *, const char *car, float step) {
+            of(u)->note(std::string("showroom draw ") + car + (step >= 0.0f ? "" : " backwards"));
+        };
+        models.photo_create = [](void *u, const char *) { return (PhotoOuting *)u; };
+        models.photo_enter_race = [](void *u, PhotoOuting *, RaceContext *race) {
+            of(u)->note(std::string("photo over the race") + (race ? "" : " without one"));
+            return 1;
+        };
+        models.photo_enter_preview = [](void *u, PhotoOuting *, MenuHost *h) {
+            of(u)->note(std::string("photo preview on ") + app_project_name(host(h)->index));
+            return 1;
+        };
+        models.photo_return_to_shooting = [](void *u, PhotoOuting *) { of(u)->note("photo shooting"); };
+        models.photo_leave = [](void *u, PhotoOuting *) { of(u)->note("photo leave"); };
+        models.photo_open_film = [](void *u, PhotoOuting *, MenuHost *h, const char *path, void (*)(void *)) {
+            of(u)->note(std::string("photo film ") + path + " on " + app_project_name(host(h)->index));
+            return of(u)->film_opens ? 1 : 0;
+        };
+        models.photo_draw = [](void *u, PhotoOuting *) {
+            if (of(u)->calls.back() != "photo draw")
+                of(u)->note("photo draw");
+        };
         app_set_models_hooks(&models);
+
+        AppAudioHooks audio = {};
+        audio.user = this;
+        audio.music_player_create = [](void *u, const char *) { return (MusicPlayer *)u; };
+        audio.music_update = [](void *u, MusicPlayer *, const char *stream, int32_t volume, int, int output,
+                                uint64_t) {
+            of(u)->note(std::string("music ") + stream + " " + std::to_string(volume) + " output=" +
+                        std::to_string(output));
+            return 1;
+        };
+        audio.music_stop = [](void *u, MusicPlayer *) {
+            if (of(u)->calls.empty() || of(u)->calls.back() != "music stop")
+                of(u)->note("music stop");
+        };
+        audio.movie_frame_drawn = [](void *, AppMovieLoader *) { return 1; };
+        audio.movie_music_off = [](void *u, AppMovieLoader *) { of(u)->note("movie music off"); };
+        audio.movie_take_finished = [](void *u, AppMovieLoader *, char *name, size_t size, uint64_t *frames) {
+            std::string &f = of(u)->finished_movie;
+            if (f.empty())
+                return 0;
+            snprintf(name, size, "%s", f.c_str());
+            *frames = 300;
+            f.clear();
+            return 1;
+        };
+        app_set_audio_hooks(&audio);
 
         AppFrontendHooks f = {};
         f.user = this;
@@ -319,6 +605,16 @@ struct World {
         f.presence_update = [](void *u, const char *activity, const char *course, MenuHost *, const char *,
                                int32_t, int32_t) { of(u)->presence = std::string(activity) + "|" + course; };
         f.apply_graphics_form = [](void *u, int classic) { of(u)->note("graphics form " + std::to_string(classic)); };
+        /* ten units a character at scale 1 */
+        f.font_text_width = [](void *u, const char *text, float scale) {
+            return of(u)->font_ready ? (float)strlen(text) * 10.0f * scale : -1.0f;
+        };
+        f.font_draw_text = [](void *u, const char *text, float x, float y, float scale, const uint8_t c[4]) {
+            char line[160];
+            snprintf(line, sizeof line, "text '%s' %.2f,%.0f x%.2f (%d,%d,%d,%d)", text, x, y, scale, c[0], c[1], c[2],
+                     c[3]);
+            of(u)->note(line);
+        };
         app_set_frontend_hooks(&f);
     }
 };
@@ -364,6 +660,7 @@ InputEvent key_event(int32_t key, bool pad)
 
 void clear_tables()
 {
+    app_set_audio_hooks(nullptr);
     app_set_game_hooks(nullptr);
     app_set_models_hooks(nullptr);
     app_set_menu_hooks(nullptr);
@@ -422,11 +719,24 @@ class AppLoop : public ::testing::Test {
     }
     FixtureTempDir dir;
     std::string image;
+    std::string project = "arcade"; /* the project run_cases starts in */
     World world;
     std::vector<std::string> out, err;
 };
 
 } // namespace
+
+/* A loader that reports progress before the window is up (or after it
+ * went) gets no loading frame: there is nothing to draw in. */
+TEST_F(AppLoop, LoadingPumpWithoutAWindowDoesNothing)
+{
+    world.install();
+    world.fade = 1;
+    app_stamp_frame_clock();
+    SDL_Delay(20);
+    app_loading_frame(nullptr);
+    EXPECT_EQ(world.fade, 1);
+}
 
 TEST_F(AppLoop, PassesWithoutAHostPresentAndEnd)
 {
@@ -474,8 +784,10 @@ struct RequestCase {
     std::function<void(AppLoop &)> setup;
     int32_t final_state;
     std::vector<std::string> calls;  /* in this order */
-    std::vector<std::string> lines;  /* on standard output, in this order */
-    std::vector<std::string> errors; /* starts of lines on standard error */
+    std::vector<std::string> lines = {};  /* on standard output, in this order */
+    std::vector<std::string> errors = {}; /* starts of lines on standard error */
+    int result = 0;
+    std::function<void(AppLoop &)> check = nullptr; /* after the run */
 };
 
 /* Every case is a run of its own; a test process makes only a few runs,
@@ -485,8 +797,9 @@ void run_cases(AppLoop &t, const std::vector<RequestCase> &cases)
     for (const RequestCase &c : cases) {
         SCOPED_TRACE(c.name);
         t.world = World{};
+        t.project = "arcade";
         c.setup(t);
-        EXPECT_EQ(t.run(), 0);
+        EXPECT_EQ(t.run(t.project), c.result);
         ASSERT_FALSE(t.world.states.empty());
         EXPECT_EQ(t.world.states.back(), c.final_state);
         EXPECT_TRUE(in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
@@ -497,6 +810,8 @@ void run_cases(AppLoop &t, const std::vector<RequestCase> &cases)
                 found = found || l.rfind(e, 0) == 0;
             EXPECT_TRUE(found) << e << " in " << testing::PrintToString(t.err);
         }
+        if (c.check)
+            c.check(t);
         clear_tables();
     }
 }
@@ -547,6 +862,7 @@ TEST_F(AppLoop, QuickRaceRequests)
          {"race: "}},
         {"free run: time trial, no opponents, its quick project",
          [](AppLoop &t) {
+             t.project = "vxmode"; /* the drive sequences have kinds */
              t.loaded_quick_race(1);
              t.world.field = 4;
              t.world.req.quick_race.kind = 1;
@@ -562,6 +878,7 @@ TEST_F(AppLoop, QuickRaceRequests)
          {}},
         {"practice keeps the setup's laps",
          [](AppLoop &t) {
+             t.project = "vxmode";
              t.loaded_quick_race(1);
              t.world.req.quick_race.kind = 2;
              t.world.req.quick_race.laps = 5;
@@ -579,6 +896,516 @@ TEST_F(AppLoop, QuickRaceRequests)
          {"start quick kind=0 mode=0 tt=0 laps=2 opponents=0"},
          {},
          {"split battle: missing second car selection"}}
+    });
+}
+
+/* A sequence of "vxmode" asked for before pass n. */
+void vxmode_sequence(AppLoop &t, int pass, int32_t kind, const char *code, int32_t championship = 0)
+{
+    t.project = "vxmode";
+    t.world.req.sequence_kind = kind;
+    t.world.req.sequence_code = code;
+    t.world.req.championship = championship;
+    t.world.at[pass] = [](World &w, MainLoopState *) { w.req.quick = true; };
+}
+
+TEST_F(AppLoop, CareerSequences)
+{
+    run_cases(*this, {
+        {"a licence test waits for START on its quick menu with the host's best time",
+         [](AppLoop &t) { vxmode_sequence(t, 1, APP_SEQUENCE_LICENCE, "l0a01"); },
+         APP_LOOP_LOADED,
+         {"start licence l0a01", "race info l0a01 best=51234", "sync options", "open quick-license",
+          "enter quick-license:LicenseRoot"},
+         {},
+         {},
+         0,
+         [](AppLoop &) {
+             const CareerRaceRecord *c = app_career_race();
+             EXPECT_EQ(c->licence, 1);
+             EXPECT_EQ(c->career_race, 0);
+             EXPECT_STREQ(c->licence_code, "l0a01");
+             EXPECT_EQ(c->licence_best_ms, 51234);
+         }},
+        {"a licence without its request",
+         [](AppLoop &t) { vxmode_sequence(t, 1, APP_SEQUENCE_LICENCE, ""); },
+         APP_LOOP_MENU,
+         {"dialog Info: Cannot read licence request."},
+         {},
+         {"licence: Cannot read licence request."}},
+        {"a licence that fails without a reason",
+         [](AppLoop &t) {
+             vxmode_sequence(t, 1, APP_SEQUENCE_LICENCE, "l0a01");
+             t.world.starts = false;
+         },
+         APP_LOOP_MENU,
+         {"start licence l0a01", "dialog Info: Cannot read the licence's prepared car or record."},
+         {},
+         {"licence: Cannot read the licence's prepared car or record."}},
+        {"a mission whose grid cannot be read",
+         [](AppLoop &t) {
+             vxmode_sequence(t, 1, APP_SEQUENCE_MISSION, "l0m0001");
+             t.world.starts = false;
+         },
+         APP_LOOP_MENU,
+         {"start mission l0m0001", "dialog Info: Cannot read the mission's grid."},
+         {},
+         {"mission: Cannot read the mission's grid."}},
+        {"a championship's first round takes the race's field and standings",
+         [](AppLoop &t) { vxmode_sequence(t, 1, APP_SEQUENCE_EVENT, "cup_a", 1); },
+         APP_LOOP_LOADED,
+         {"read rng", "start event cup_a championship=1 rng=4660", "order standings", "race info cup_a_r0 best=0",
+          "open quick-championship", "enter quick-championship:ChampionshipRoot"},
+         {},
+         {},
+         0,
+         [](AppLoop &) {
+             const CareerRaceRecord *c = app_career_race();
+             EXPECT_EQ(c->career_race, 1);
+             EXPECT_EQ(c->championship, 1);
+             EXPECT_STREQ(c->event_label, "cup_a");
+             EXPECT_EQ(c->round_count, 3);
+             EXPECT_EQ(c->field[5], 50);
+             EXPECT_EQ(c->standings[0], 5);
+             EXPECT_EQ(c->last_round, 0);
+         }},
+        {"an event without the game image's random state",
+         [](AppLoop &t) {
+             vxmode_sequence(t, 1, APP_SEQUENCE_EVENT, "ev_b");
+             t.world.rng_ok = false;
+         },
+         APP_LOOP_MENU,
+         {"read rng", "dialog Info: Cannot read original event RNG state."},
+         {},
+         {"career event: Cannot read original event RNG state."}},
+        {"a championship round whose standings cannot be read ends the run with 1",
+         [](AppLoop &t) {
+             vxmode_sequence(t, 1, APP_SEQUENCE_EVENT, "cup_a", 1);
+             t.world.standings_ok = false;
+         },
+         APP_LOOP_MENU,
+         {"start event cup_a championship=1 rng=4660"},
+         {},
+         {},
+         1},
+    });
+}
+
+/* A career race of `kind` loaded and waiting before pass 3, then the
+ * command. */
+void career_command(AppLoop &t, int32_t kind, const char *code, int32_t championship, const char *command)
+{
+    vxmode_sequence(t, 1, kind, code, championship);
+    t.world.req.command = "";
+    static std::string pending;
+    pending = command;
+    t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = pending; };
+}
+
+TEST_F(AppLoop, CareerCommands)
+{
+    run_cases(*this, {
+        {"the next examination starts on its own menu",
+         [](AppLoop &t) {
+             career_command(t, APP_SEQUENCE_LICENCE, "l0a01", 0, "COMMAND_NEXT_RACE");
+             t.world.next_licence = "l0a02";
+             t.world.best_ms = 42000;
+         },
+         APP_LOOP_LOADED,
+         {"start licence l0a01", "bind career", "start licence l0a02", "race info l0a02 best=42000",
+          "return to l0a02"},
+         {"quick menu: COMMAND_NEXT_RACE"},
+         {},
+         0,
+         [](AppLoop &) { EXPECT_STREQ(app_career_race()->licence_code, "l0a02"); }},
+        {"after the last examination the career menus come back",
+         [](AppLoop &t) { career_command(t, APP_SEQUENCE_LICENCE, "l0a01", 0, "COMMAND_NEXT_RACE"); },
+         APP_LOOP_MENU,
+         {"start licence l0a01", "enter vxmode:", "race end"}},
+        {"the next championship round after a recorded result",
+         [](AppLoop &t) {
+             career_command(t, APP_SEQUENCE_EVENT, "cup_a", 1, "COMMAND_NEXT_RACE");
+             t.world.at[2] = [](World &, MainLoopState *) {
+                 CareerRaceRecord *c = app_career_race();
+                 c->result_recorded = 1;
+                 c->mileage_pending = 1;
+                 c->mileage_a = 12;
+                 c->mileage_v = 3;
+             };
+         },
+         APP_LOOP_LOADED,
+         {"start event cup_a championship=1 rng=4660", "commit mileage 12/3", "bind career", "start round cup_a 1",
+          "order standings", "return to cup_a_r1", "clear result"},
+         {},
+         {},
+         0,
+         [](AppLoop &) {
+             EXPECT_EQ(app_career_race()->round, 1);
+             EXPECT_EQ(app_career_race()->result_recorded, 0);
+         }},
+        {"the next round before the result was recorded",
+         [](AppLoop &t) { career_command(t, APP_SEQUENCE_EVENT, "cup_a", 1, "COMMAND_NEXT_RACE"); },
+         APP_LOOP_LOADED,
+         {"dialog Info: Cannot load the next championship round."},
+         {},
+         {"championship next round failed"}},
+        {"a licence's demonstration goes straight on",
+         [](AppLoop &t) { career_command(t, APP_SEQUENCE_LICENCE, "l0a01", 0, "COMMAND_DEMONSTRATION"); },
+         APP_LOOP_RACING,
+         {"start licence l0a01", "start demonstration"}},
+        {"a demonstration that cannot be read",
+         [](AppLoop &t) {
+             career_command(t, APP_SEQUENCE_LICENCE, "l0a01", 0, "COMMAND_DEMONSTRATION");
+             t.world.at[2] = [](World &w, MainLoopState *) { w.starts = false; };
+         },
+         APP_LOOP_LOADED,
+         {"start demonstration", "dialog Demonstration: Cannot read the licence demonstration from the disc."},
+         {},
+         {"demonstration: "}},
+        {"leaving the quick menus with mileage that cannot be committed ends the run with 1",
+         [](AppLoop &t) {
+             career_command(t, APP_SEQUENCE_EVENT, "ev_b", 0, "COMMAND_RETIRE_CHAMPIONSHIP");
+             t.world.mileage_ok = false;
+             t.world.at[2] = [](World &w, MainLoopState *) {
+                 app_career_race()->mileage_pending = 1;
+                 w.req.route = "vxmode";
+             };
+         },
+         APP_LOOP_LOADED,
+         {"commit mileage 0/0"},
+         {},
+         {"career: "},
+         1},
+    });
+}
+
+TEST_F(AppLoop, LabAndLoggerRequests)
+{
+    run_cases(*this, {
+        {"a saved replay goes to the lab with the course's own name",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.recorded = true;
+             t.world.return_page_ok = false;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_SAVE_REPLAY"; };
+         },
+         APP_LOOP_LOADED,
+         {"hand replay Roadster on 'Tsukuba Circuit'", "labo return quick-arcade", "open labomode",
+          "return page labomode MODE_SAVE_FULL_REPLAY"},
+         {},
+         {"labomode: save screen failed"}},
+        {"a replay the race refuses to capture",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.recorded = true;
+             t.world.captures = false;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_SAVE_REPLAY"; };
+         },
+         APP_LOOP_LOADED,
+         {"dialog Save Replay: The replay could not be saved."},
+         {},
+         {"replay: The replay could not be saved."}},
+        {"no ghost to save, then the ghost-load screen",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.ghost_kept = false;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_SAVE_GHOST"; };
+             t.world.at[4] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_LOAD_GHOST"; };
+             t.world.last_pass = 5;
+         },
+         APP_LOOP_LOADED,
+         {"dialog Save Ghost: There is no lap to save.", "labo return quick-arcade",
+          "return page labomode MODE_LOAD_BESTLAP_REPLAY"}},
+        {"a chosen best lap becomes the ghost",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *) { w.bestlap = "best1"; };
+         },
+         APP_LOOP_LOADED,
+         {"load ghost best1", "ghost best 61000"},
+         {"ghost: best1 loaded (1200 steps)"}},
+        {"a ghost of another course",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.ghost_accepted = false;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.bestlap = "best1"; };
+         },
+         APP_LOOP_LOADED,
+         {"load ghost best1", "dialog Load Ghost: This ghost was driven on another course or with another car."}},
+        {"the logger, then a recording loaded into its slot under the fade",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_LOGGER"; };
+             t.world.at[4] = [](World &w, MainLoopState *) { w.req.logger_slot = 1; };
+             t.world.at[6] = [](World &w, MainLoopState *) { w.bestlap = "best2"; };
+             t.world.last_pass = 7;
+         },
+         APP_LOOP_LOADED,
+         {"logger prepare 0", "open logger", "enter logger:LoggerRoot", "post COMMAND_LOAD_GHOST",
+          "logger slot 1 best2 fade=1", "logger prepare 0", "enter logger:LoggerRoot"}},
+    });
+}
+
+TEST_F(AppLoop, ShowroomPreviewMusicMoviesAndBanner)
+{
+    run_cases(*this, {
+        {"CarRoot draws the host's car in its colour behind the page",
+         [](AppLoop &t) {
+             t.world.showroom_car = "car_a";
+             t.world.at[2] = [](World &w, MainLoopState *loop) { w.hosts[loop->project].page = 1; };
+         },
+         APP_LOOP_MENU,
+         {"showroom reset", "showroom clear", "showroom colour 5", "showroom draw car_a"}},
+        {"F5 on CarRoot previews the car on its course until Esc",
+         [](AppLoop &t) {
+             t.world.showroom_car = "car_a";
+             t.world.showroom_course = "tsukuba";
+             t.world.last_pass = 6;
+             t.world.at[2] = [](World &w, MainLoopState *loop) { w.hosts[loop->project].page = 1; };
+             t.world.at[3] = [](World &w, MainLoopState *loop) {
+                 InputEvent e = key_event(SDLK_F5, false);
+                 app_loop_handle_event(loop, &e);
+                 EXPECT_EQ(loop->preview_pending, 1);
+                 EXPECT_EQ(w.fade, 1);
+             };
+             t.world.at[5] = [](World &w, MainLoopState *loop) {
+                 EXPECT_EQ(loop->preview_shown, 1);
+                 InputEvent e = key_event(SDLK_UP, false);
+                 app_loop_handle_event(loop, &e); /* dropped */
+                 e = key_event(SDLK_ESCAPE, false);
+                 app_loop_handle_event(loop, &e);
+                 EXPECT_EQ(loop->preview_shown, 0);
+                 EXPECT_EQ(w.fade, 0);
+             };
+         },
+         APP_LOOP_MENU,
+         {"preview start car_a tsukuba 5", "preview orbit", "preview draw", "preview unload", "showroom draw car_a"},
+         {"KIVO ENGINE [F5: carro na pista] - arcade / CarRoot (2/3)  drawn 7, not yet drawn 0",
+          "KIVO ENGINE [F5: carro na pista] - arcade / CarRoot (2/3)  drawn 7, not yet drawn 0"}},
+        {"the scripts' music plays in the menus and stops over the race",
+         [](AppLoop &t) {
+             t.world.stream = "title_bgm";
+             t.loaded_quick_race(3);
+             t.world.at[5] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+             t.world.last_pass = 6;
+         },
+         APP_LOOP_RACING,
+         {"music title_bgm 100 output=1", "music step playing", "start quick kind=0 mode=0 tt=0 laps=2 opponents=0",
+          "spectator 0", "music stop"}},
+        {"a menu movie that ended activates the focused widget and takes the route",
+         [](AppLoop &t) {
+             t.world.at[2] = [](World &w, MainLoopState *) { w.finished_movie = "intro"; };
+             t.world.at[3] = [](World &, MainLoopState *loop) {
+                 EXPECT_EQ(loop->project, app_project_index("quick-tt")) << "routed within the movie's end";
+             };
+         },
+         APP_LOOP_MENU,
+         {"movie music off", "activate focused", "tick", "open quick-tt"},
+         {"movie: intro finished after 300 frames"}},
+        {"F5 on CarRoot without a course",
+         [](AppLoop &t) {
+             t.world.showroom_car = "car_a";
+             t.world.at[2] = [](World &w, MainLoopState *loop) {
+                 w.hosts[loop->project].page = 1;
+                 InputEvent e = key_event(SDLK_F5, false);
+                 app_loop_handle_event(loop, &e);
+             };
+         },
+         APP_LOOP_MENU,
+         {"dialog Info: Escolha uma pista e um carro primeiro."}},
+        {"racing: F6 saves a battle, the frame becomes the thumbnail, the overlay draws",
+         [](AppLoop &t) {
+             t.world.battle_saved = true;
+             t.world.thumbnail = true;
+             t.loaded_quick_race(1);
+             t.world.req.quick_race.battle = 1;
+             snprintf(t.world.req.quick_race.car2, APP_REQUEST_NAME_BYTES, "car_b");
+             t.world.at[3] = [](World &w, MainLoopState *loop) {
+                 EXPECT_EQ(loop->state, APP_LOOP_RACING);
+                 InputEvent e = key_event(SDLK_F6, false);
+                 app_loop_handle_event(loop, &e);
+                 w.note("F6 done");
+             };
+         },
+         APP_LOOP_RACING,
+         {"take retry", "thumbnail taken", "race overlay", "F6 done"},
+         {"2P replay saved: battle_001.rep"}},
+        {"the banner names the classic graphics and fades after 1.5 s",
+         [](AppLoop &t) {
+             t.world.swap_key = 1;
+             t.world.font_ready = true;
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+             t.world.at[4] = [](World &, MainLoopState *loop) {
+                 InputEvent e = key_event(SDLK_F7, false);
+                 app_loop_handle_event(loop, &e);
+             };
+         },
+         APP_LOOP_RACING,
+         {"graphics form 1", "text 'CLASSIC GRAPHICS' 283.70,51 x0.36 (255,255,255,255)",
+          "text '   F7' 341.30,51 x0.30 (190,193,199,230)"},
+         {"graphics swap: classic"}},
+    });
+}
+
+/* Sends one key at the start of pass n. */
+void key_at(AppLoop &t, int pass, int32_t key, bool pad = false)
+{
+    std::function<void(World &, MainLoopState *)> before = t.world.at.count(pass) ? t.world.at[pass] : nullptr;
+    t.world.at[pass] = [before, key, pad](World &w, MainLoopState *loop) {
+        if (before)
+            before(w, loop);
+        InputEvent e = key_event(key, pad);
+        app_loop_handle_event(loop, &e);
+    };
+}
+
+TEST_F(AppLoop, PhotoOuting)
+{
+    run_cases(*this, {
+        {"a photo from the race: shoot, preview, back to shooting, back to the race",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+             key_at(t, 4, SDLK_F5);
+             t.world.at[5] = [](World &, MainLoopState *loop) {
+                 EXPECT_EQ(loop->state, APP_LOOP_PHOTO_RACE);
+                 EXPECT_EQ(loop->project, app_project_index("photo_shoot"));
+                 EXPECT_EQ(video_get_virtual_height(), 480.0f);
+             };
+             key_at(t, 5, SDLK_RETURN);
+             key_at(t, 6, SDLK_ESCAPE);
+             t.world.at[7] = [](World &w, MainLoopState *loop) {
+                 EXPECT_EQ(loop->project, app_project_index("photo_shoot"));
+                 w.hosts[loop->project].page = 1;
+             };
+             key_at(t, 7, SDLK_ESCAPE);
+             t.world.last_pass = 8;
+         },
+         APP_LOOP_RACING,
+         {"photo over the race", "race pause 1", "photo draw", "open photo_save", "photo preview on photo_save",
+          "photo shooting", "race pause 0"}},
+        {"a route from the photo project returns to the race",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+             key_at(t, 4, 0xFFFF, true); /* the pad's trigger is a released game key */
+             t.world.at[4] = [](World &w, MainLoopState *loop) {
+                 InputEvent e = key_event(0, true);
+                 e.game_key = 0xFFFF;
+                 e.game_key_released = 1;
+                 app_loop_handle_event(loop, &e);
+                 w.req.route = "quick-arcade";
+             };
+         },
+         APP_LOOP_RACING,
+         {"photo over the race", "race pause 1", "photo leave", "race pause 0"}},
+        {"a film developed in the lab, and any route leaves it at PhotoRoot",
+         [](AppLoop &t) {
+             t.world.at[1] = [](World &w, MainLoopState *) { w.req.route = "labomode"; };
+             t.world.at[2] = [](World &w, MainLoopState *) { w.req.film = "film/roll1.img"; };
+             t.world.at[3] = [](World &w, MainLoopState *loop) {
+                 EXPECT_EQ(loop->state, APP_LOOP_PHOTO_FILM);
+                 EXPECT_EQ(loop->project, app_project_index("photo_save"));
+                 w.req.route = "vxmode";
+             };
+         },
+         APP_LOOP_MENU,
+         {"photo film film/roll1.img on photo_save", "photo leave", "enter labomode:", "enter labomode:PhotoRoot"}},
+    });
+}
+
+/* A quick race racing from pass 3 on, then what the script does at 4. */
+void racing_from_pass_3(AppLoop &t, std::function<void(World &, MainLoopState *)> then)
+{
+    t.loaded_quick_race(1);
+    t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+    t.world.at[4] = then;
+    t.world.last_pass = 5;
+}
+
+TEST_F(AppLoop, FailScreenAndPostRace)
+{
+    run_cases(*this, {
+        {"the fail screen answered with exit goes back to the custom modes",
+         [](AppLoop &t) { racing_from_pass_3(t, [](World &w, MainLoopState *) { w.fail_answer = 0; }); },
+         APP_LOOP_MENU,
+         {"race end"},
+         {"custom modes: fail screen close retry=0", "custom modes: fail exit to custom modes"}},
+        {"the fail screen answered with retry restarts the failed race",
+         [](AppLoop &t) { racing_from_pass_3(t, [](World &w, MainLoopState *) { w.fail_answer = 1; }); },
+         APP_LOOP_RACING,
+         {"restart failed race"},
+         {"custom modes: fail screen close retry=1"}},
+        {"a recorded quick race comes back to its quick menu",
+         [](AppLoop &t) {
+             racing_from_pass_3(t, [](World &, MainLoopState *loop) { loop->post_race_pending = 1; });
+         },
+         APP_LOOP_AFTER_RACE,
+         {"reset presentation"}},
+        {"a licence whose result shows is retried",
+         [](AppLoop &t) {
+             career_command(t, APP_SEQUENCE_LICENCE, "l0a01", 0, "COMMAND_START");
+             t.world.licence_result = true;
+             t.world.at[4] = [](World &, MainLoopState *loop) { loop->post_race_pending = 1; };
+             t.world.last_pass = 5;
+         },
+         APP_LOOP_RACING,
+         {"start licence l0a01", "restart"}},
+        {"a licence retry that fails ends the run with 1",
+         [](AppLoop &t) {
+             career_command(t, APP_SEQUENCE_LICENCE, "l0a01", 0, "COMMAND_START");
+             t.world.licence_result = true;
+             t.world.at[4] = [](World &w, MainLoopState *loop) {
+                 loop->post_race_pending = 1;
+                 w.starts = false;
+                 w.start_message = "no exam";
+             };
+             t.world.last_pass = 5;
+         },
+         APP_LOOP_RACING,
+         {"restart"},
+         {},
+         {"licence retry: no exam"},
+         1},
+    });
+}
+
+TEST_F(AppLoop, QuickTuneAndGarageSetting)
+{
+    run_cases(*this, {
+        {"START with the host's quick tune restarts the race tuned",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.tune = true;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_START"; };
+         },
+         APP_LOOP_RACING,
+         {"entry list", "open quick-arcade", "restart tuned power 10"},
+         {"quick tune: tuned 1 power +10% weight -5% tyres 2/3 gear 4 manual 1 aids 0"}},
+        {"back from the garage setting the race restarts and waits for START",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.garage = 1;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_SETTINGS"; };
+             t.world.at[4] = [](World &w, MainLoopState *) { w.req.route = "quick-arcade"; };
+             t.world.last_pass = 5;
+         },
+         APP_LOOP_LOADED,
+         {"open setting", "units", "garage setting", "enter quick-arcade:"}},
+        {"a garage setting that cannot be applied ends the run with 1",
+         [](AppLoop &t) {
+             t.loaded_quick_race(1);
+             t.world.garage = -1;
+             t.world.at[3] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_SETTINGS"; };
+             t.world.at[4] = [](World &w, MainLoopState *) { w.req.route = "quick-arcade"; };
+             t.world.last_pass = 5;
+         },
+         APP_LOOP_LOADED,
+         {"garage setting"},
+         {},
+         {"cannot apply garage setting: no riding car"},
+         1},
     });
 }
 
@@ -691,6 +1518,7 @@ TEST_F(AppLoop, RoutesAndCommands)
          {}},
         {"a film that cannot be developed shows the lab's photos",
          [](AppLoop &t) {
+             t.world.film_opens = false;
              t.world.at[1] = [](World &w, MainLoopState *) { w.req.route = "labomode"; };
              t.world.at[2] = [](World &w, MainLoopState *) { w.req.film = "film/roll1.img"; };
          },
@@ -698,6 +1526,12 @@ TEST_F(AppLoop, RoutesAndCommands)
          {"enter labomode:", "enter labomode:PhotoRoot"},
          {},
          {"Photo film: cannot develop film/roll1.img"}},
+    });
+}
+
+TEST_F(AppLoop, CommandsAndPageRequests)
+{
+    run_cases(*this, {
         {"an overlong command is cut to 31 characters",
          [](AppLoop &t) {
              t.world.at[1] = [](World &w, MainLoopState *) { w.req.command = "COMMAND_" + std::string(40, 'Z'); };
@@ -746,8 +1580,12 @@ TEST_F(AppLoop, HostCarriesOutRoutes)
         EXPECT_EQ(loop->host, (MenuHost *)&w.hosts[loop->project]);
     };
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(world.calls, (std::vector<std::string>{"open arcade", "host route quick-tt:TimeTrialRoot from arcade",
-                                                      "host route vxmode:- from quick-tt"}));
+    std::vector<std::string> routing;
+    for (const std::string &c : world.calls)
+        if (c.rfind("open ", 0) == 0 || c.rfind("host route ", 0) == 0 || c.rfind("enter ", 0) == 0)
+            routing.push_back(c);
+    EXPECT_EQ(routing, (std::vector<std::string>{"open arcade", "host route quick-tt:TimeTrialRoot from arcade",
+                                                  "host route vxmode:- from quick-tt"}));
     EXPECT_EQ(count_of(err, "route: unknown project nowhere"), 1) << testing::PrintToString(err);
     EXPECT_EQ(count_of(out, "KIVO ENGINE - quick-tt / QuickRoot (1/5)  drawn 7, not yet drawn 0"), 1)
         << testing::PrintToString(out);
@@ -820,7 +1658,14 @@ TEST_F(AppLoop, InputDispatch)
         std::vector<std::string> calls; /* exactly these, after the event */
         int32_t state_after;
         int32_t replay_kind = APP_REPLAY_NONE;
+        bool demonstration = false;
     } cases[] = {
+        {"racing: l asks for a test strike", APP_LOOP_RACING, "quick-arcade", 0, SDLK_l, false, {"test strike"},
+         APP_LOOP_RACING},
+        {"racing: k logs the fail test", APP_LOOP_RACING, "quick-arcade", 0, SDLK_k, false, {"fail test"},
+         APP_LOOP_RACING},
+        {"a demonstration loading: Esc goes back to the examination menu", APP_LOOP_LOADING, "quick-license", 0,
+         SDLK_ESCAPE, false, {"demonstration return", "tick"}, APP_LOOP_LOADING, APP_REPLAY_NONE, true},
         {"racing: keyboard Return reaches the race screens", APP_LOOP_RACING, "quick-arcade", 0, SDLK_RETURN, false,
          {"screen key " + std::to_string(SDLK_RETURN)}, APP_LOOP_RACING},
         {"racing: a pad's A never does", APP_LOOP_RACING, "quick-arcade", 0, SDLK_RETURN, true, {}, APP_LOOP_RACING},
@@ -870,6 +1715,7 @@ TEST_F(AppLoop, InputDispatch)
             w.hosts[index].page = c.page;
             loop->state = c.state;
             loop->replay_kind = c.replay_kind;
+            w.demonstration = c.demonstration;
             w.fade = c.state == APP_LOOP_LOADING ? 1 : 0;
             size_t mark = w.calls.size();
             InputEvent e = key_event(c.key, c.pad);
@@ -993,40 +1839,60 @@ TEST_F(AppLoop, BootNotices)
 
 /* The race the command line asks for starts before the first pass; one
  * that cannot start ends the run with 1 through the shutdown. */
+struct DirectRaceCase {
+    std::vector<std::string> options;
+    bool starts;
+    int code;
+    std::vector<std::string> calls;
+    int32_t first_state; /* at the first pass, -1 none ran */
+    int32_t final_state;
+    const char *error = "race: no track"; /* when no pass ran */
+};
+
+void run_direct_races(AppLoop &t, const std::vector<DirectRaceCase> &cases)
+{
+    for (const DirectRaceCase &c : cases) {
+        SCOPED_TRACE(c.options[0] + (c.starts ? " starts" : " fails"));
+        t.world = World{};
+        t.world.starts = c.starts;
+        t.world.start_message = "no track";
+        t.world.showroom_car = "car_a";
+        t.world.showroom_course = "fuji";
+        EXPECT_EQ(t.run("arcade", c.options), c.code);
+        EXPECT_TRUE(in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
+        if (c.first_state < 0) {
+            EXPECT_TRUE(t.world.states.empty());
+            EXPECT_TRUE(std::any_of(t.err.begin(), t.err.end(),
+                                    [&](const std::string &l) { return l.rfind(c.error, 0) == 0; }))
+                << testing::PrintToString(t.err);
+        } else {
+            ASSERT_FALSE(t.world.states.empty());
+            EXPECT_EQ(t.world.states.front(), c.first_state);
+            EXPECT_EQ(t.world.states.back(), c.final_state);
+        }
+        clear_tables();
+    }
+}
+
 TEST_F(AppLoop, DirectRace)
 {
-    struct Case {
-        std::vector<std::string> options;
-        bool starts;
-        int code;
-        std::vector<std::string> calls;
-        int32_t first_state; /* at the first pass, -1 none ran */
-        int32_t final_state;
-    } cases[] = {
+    run_direct_races(*this, {
         {{"--drive"}, true, 0, {"start quick kind=0 mode=0 tt=0 laps=2 opponents=5"}, APP_LOOP_LOADING,
          APP_LOOP_RACING},
         {{"--time-trial"}, true, 0,
          {"start quick kind=0 mode=0 tt=1 laps=2 opponents=0", "open quick-tt", "enter quick-tt:TimeTrialRoot"},
          APP_LOOP_LOADING, APP_LOOP_LOADED},
         {{"--drive"}, false, 1, {"start quick kind=0 mode=0 tt=0 laps=2 opponents=5"}, -1, -1},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.options[0] + (c.starts ? " starts" : " fails"));
-        world = World{};
-        world.starts = c.starts;
-        world.start_message = "no track";
-        EXPECT_EQ(run("arcade", c.options), c.code);
-        EXPECT_TRUE(in_order(world.calls, c.calls)) << testing::PrintToString(world.calls);
-        if (c.first_state < 0) {
-            EXPECT_TRUE(world.states.empty());
-            EXPECT_TRUE(in_order(err, {"race: no track"})) << testing::PrintToString(err);
-        } else {
-            ASSERT_FALSE(world.states.empty());
-            EXPECT_EQ(world.states.front(), c.first_state);
-            EXPECT_EQ(world.states.back(), c.final_state);
-        }
-        clear_tables();
-    }
+    });
+}
+
+/* The host's car on its course, in the race view. */
+TEST_F(AppLoop, RacePreviewAtStart)
+{
+    run_direct_races(*this, {
+        {{"--race-preview"}, true, 0, {"preview start car_a fuji 0", "preview draw"}, APP_LOOP_MENU, APP_LOOP_MENU},
+        {{"--race-preview"}, false, 1, {"preview start car_a fuji 0"}, -1, -1, "course preview: cannot load fuji"},
+    });
 }
 
 /* What chat presence is told, by the state and the race that runs. */
