@@ -5,6 +5,7 @@
  * loop's state record is shared with those hooks by address.
  */
 #include "platform/app/app_loop_local.h"
+#include "platform/app/app_automation_local.h"
 
 #include "platform/audio.h"
 #include "ui/ui.h"
@@ -277,6 +278,7 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     if (!go_on)
         return 0;
     /* 7 and 8 */
+    app_automation_timed_inputs(run, loop);
     if (!app_loop_menu_requests(run, loop) || !app_loop_leave_race_menus(run, loop))
         return 0;
     /* 9 and 10 */
@@ -300,11 +302,13 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     app_page_change(run, loop);
     /* 15 to 18 */
     app_pacing(loop);
+    app_automation_bench_start(run, loop);
+    app_automation_frame_start();
     video_begin_frame();
     int racing = loop->state == APP_LOOP_RACING;
+    int race_drawn = 0;
     if (racing) {
-        int drawn = 0;
-        if (!app_race_frame(loop, loop->dt, &drawn)) {
+        if (!app_race_frame(loop, loop->dt, &race_drawn)) {
             video_end_frame();
             return 0;
         }
@@ -313,17 +317,23 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     }
     /* 21 and 22 */
     app_loop_graphics_swap_revert(loop);
+    app_automation_injections(run, loop);
     /* 23: the menus draw */
     if (loop->project == APP_PROJECT_OPTION)
         app_options_scroll_focus();
     loop->drawn = loop->not_drawn = 0;
     if (loop->host && !loop->preview_shown && !racing && app_loop_boot_done(loop))
         app_menu_draw(loop->host, &loop->drawn, &loop->not_drawn);
-    /* 25 */
+    /* 25 to 28 */
     if (app_loading_fade_state() != 0)
         app_loading_fade_draw();
+    app_automation_loading_shots();
+    app_automation_shot_wait(run, loop, race_drawn);
+    app_automation_strike_shots(loop);
+    app_automation_shot_complete(run, loop);
     /* 29 and 30 */
-    video_end_frame();
+    if (!app_automation_end_frame(loop))
+        return 0;
     app_presence(loop);
     /* 31 to 33 */
     if (loop->post_race_pending && !app_loop_post_race(run, loop))
@@ -352,7 +362,7 @@ void app_run_loop(AppRun *run)
     g_career = CareerRaceRecord{};
     g_career.licence_best_ms = APP_NO_BEST_MS;
 
-    int go_on = app_loop_direct_race(run, &loop);
+    int go_on = app_automation_start(run, &loop) && app_loop_direct_race(run, &loop);
     if (loop.state == APP_LOOP_LOADING || loop.preview_pending)
         app_loading_fade_begin();
     app_stamp_frame_clock();
@@ -361,6 +371,7 @@ void app_run_loop(AppRun *run)
         }
     }
 
+    app_automation_finish();
     g_loop = nullptr;
     run->host = loop.host;
     run->project = loop.project;

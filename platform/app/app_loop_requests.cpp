@@ -7,6 +7,7 @@
  * the loop's state as it was; only the failures marked so end the loop.
  */
 #include "platform/app/app_loop_local.h"
+#include "platform/app/app_automation_local.h"
 
 #include "ui/ui.h"
 
@@ -173,6 +174,10 @@ int app_loop_direct_race(AppRun *run, MainLoopState *loop)
     char message[256];
     if (!app_race_start_quick(&race, message, sizeof message)) {
         fprintf(stderr, "race: %s\n", message);
+        loop->result = 1;
+        return 0;
+    }
+    if (!app_automation_direct_race()) {
         loop->result = 1;
         return 0;
     }

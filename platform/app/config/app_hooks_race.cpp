@@ -169,3 +169,39 @@ void app_race_cinema_key(int32_t key)
     if (app_race.cinema_key)
         app_race.cinema_key(app_race.user, key);
 }
+
+void app_race_freeze_step(int frozen)
+{
+    if (app_race.freeze_step)
+        app_race.freeze_step(app_race.user, frozen);
+}
+
+uint32_t app_race_draw_count(void)
+{
+    return app_race.draw_count ? app_race.draw_count(app_race.user) : 0;
+}
+
+int app_race_install_replay(const char *path, int play, char *message, size_t size)
+{
+    if (size)
+        message[0] = 0;
+    if (!app_race.install_replay)
+        return 0;
+    int ok = app_race.install_replay(app_race.user, path, play, message, size);
+    if (size)
+        message[size - 1] = 0;
+    return ok;
+}
+
+void app_race_arm_elimination(int thunder)
+{
+    if (app_race.arm_elimination)
+        app_race.arm_elimination(app_race.user, thunder);
+}
+
+int app_race_strike_time(double *seconds, int *black)
+{
+    *seconds = 0.0;
+    *black = 0;
+    return app_race.strike_time ? app_race.strike_time(app_race.user, seconds, black) : 0;
+}
