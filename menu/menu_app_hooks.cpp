@@ -123,7 +123,7 @@ void menu_register_app_hooks(void)
     /* what the automation switches reach */
     hooks.enter_settings = [](void *, MenuHost *host) { return menu_enter_settings(host); };
     hooks.push_menu_text = [](void *, MenuHost *host, const char *text) { menu_push_menu_text(host, text); };
-    hooks.set_return_page = [](void *, MenuHost *host, const char *page) { menu_set_return_page(host, page); };
+    hooks.set_return_page = [](void *, MenuHost *host, const char *name) { return menu_set_return_page(host, name); };
     hooks.request_mission = [](void *, MenuHost *host, const char *code) { menu_request_mission(host, code); };
     hooks.dump_page = [](void *, MenuHost *host, int whole_tree) {
         UiProject *ui = menu_get_ui_project(host);

@@ -90,6 +90,8 @@ static int app_timed_list_next(AppTimedList *t, int eligible, char *out, size_t 
 
 void app_automation_finish(void)
 {
+    if (g_auto.bench_started > 0)
+        video_set_gpu_finish(0);
     free(g_auto.bench_ms);
     g_auto = AppAutomation{};
 }
@@ -126,7 +128,7 @@ void app_automation_timed_inputs(AppRun *run, MainLoopState *loop)
         return;
     char token[APP_WIDGET_TOKEN_MAX + 1];
     int labo = loop->project == app_project_index("labomode");
-    int quick_eligible = (app_is_quick_project(loop->project) || loop->settings_return >= 0 || labo) &&
+    int quick_eligible = (app_is_quick_project(loop->project) || loop->settings_kind != 0 || labo) &&
                          loop->state != APP_LOOP_RACING;
     if (app_timed_list_next(&g_auto.quick, quick_eligible, token, sizeof token, APP_QUICK_TOKEN_MAX) &&
         app_timed_input(loop, token)) {
@@ -309,10 +311,8 @@ void app_automation_injections(AppRun *run, MainLoopState *loop)
         g_auto.swap_injected = 1;
         app_push_key(SDLK_F7);
     }
-    double every, strike;
-    int black;
-    if (app_env_seconds(getenv("KIVO_STRIKE_TEST_AFTER"), &every) && every > 0.0 &&
-        !app_race_strike_time(&strike, &black)) {
+    double every;
+    if (app_env_seconds(getenv("KIVO_STRIKE_TEST_AFTER"), &every) && every > 0.0 && app_race_strike_seconds() < 0.0f) {
         g_auto.strike_test_seconds += loop->dt;
         if (g_auto.strike_test_seconds >= every) {
             g_auto.strike_test_seconds = 0.0;
@@ -339,6 +339,8 @@ void app_automation_loading_shots(void)
     }
 }
 
+static const double app_strike_black_from = 2.0, app_strike_black_to = 2.7;
+
 enum { APP_STRIKE_THUNDER = 1, APP_STRIKE_PEAK = 2, APP_STRIKE_BLACK = 4, APP_STRIKE_FADE = 8, APP_STRIKE_MENU = 16 };
 
 static void app_strike_shot(uint32_t bit, const char *name)
@@ -357,21 +359,22 @@ void app_automation_strike_shots(MainLoopState *loop)
     (void)loop;
     if (!g_auto.strike_prefix)
         return;
-    double t;
-    int black;
+    double t = app_race_strike_seconds();
     uint32_t taken = g_auto.strike_taken;
-    if (!app_race_strike_time(&t, &black)) {
+    if (t < 0.0) {
         if (g_auto.strike_showing && (taken & APP_STRIKE_FADE) && !(taken & APP_STRIKE_MENU))
             app_strike_shot(APP_STRIKE_MENU, "menu");
         g_auto.strike_showing = 0;
         return;
     }
     g_auto.strike_showing = 1;
+    /* the screen is black from 2 s to 2.7 s of the strike */
+    int black = t >= app_strike_black_from && t < app_strike_black_to;
     if (!(taken & APP_STRIKE_THUNDER) && !black && t >= 0.1 && t <= 0.34)
         app_strike_shot(APP_STRIKE_THUNDER, "thunder");
     else if ((taken & APP_STRIKE_THUNDER) && !(taken & APP_STRIKE_PEAK) && t >= 0.2 && t <= 0.3)
         app_strike_shot(APP_STRIKE_PEAK, "peak");
-    else if (!(taken & APP_STRIKE_BLACK) && black && t < 2.7)
+    else if (!(taken & APP_STRIKE_BLACK) && black)
         app_strike_shot(APP_STRIKE_BLACK, "black");
     else if (!(taken & APP_STRIKE_FADE) && t >= 3.25 && t <= 4.1)
         app_strike_shot(APP_STRIKE_FADE, "fade");
@@ -428,10 +431,11 @@ static void app_shot_report(AppRun *run, MainLoopState *loop)
     const char *page = app_menu_page_count(loop->host) ? app_loop_page_name(loop) : "?";
     printf("%s / %s: drawn %d, not yet drawn %d\n", app_project_name(loop->project), page[0] ? page : "?",
            loop->drawn, loop->not_drawn);
-    const char *car = app_menu_selected_car(loop->host), *course = app_menu_selected_course(loop->host);
-    if (car[0])
+    char car[APP_REQUEST_NAME_BYTES], course[APP_REQUEST_NAME_BYTES];
+    int32_t colour;
+    if (app_menu_current_car(loop->host, car, sizeof car, &colour))
         printf("selected car=%s\n", car);
-    if (course[0])
+    if (app_menu_current_course(loop->host, course, sizeof course))
         printf("selected course=%s\n", course);
     fflush(stdout);
     app_menu_dump_page(loop->host, getenv("KIVO_UI_TREE") != nullptr);

@@ -151,8 +151,9 @@ static int app_scripted_token(AppRun *run, MainLoopState *loop, const char *toke
     app_read_input_token(token, &t);
     switch (t.kind) {
     case APP_TOKEN_SHOULDER:
-        app_menu_key_event(loop->host, t.game_key, 0);
+        /* press flag 0, then 1 */
         app_menu_key_event(loop->host, t.game_key, 1);
+        app_menu_key_event(loop->host, t.game_key, 0);
         app_menu_tick(loop->host);
         app_echo_input(loop, token);
         return 1;
@@ -168,7 +169,7 @@ static int app_scripted_token(AppRun *run, MainLoopState *loop, const char *toke
     case APP_TOKEN_INPUT:
         app_menu_set_held_directions(loop->host, t.held);
         app_menu_input(loop->host, t.menu_input);
-        app_menu_key_event(loop->host, t.game_key, 1);
+        app_menu_key_event(loop->host, t.game_key, 0);
         app_menu_set_held_directions(loop->host, 0);
         app_menu_tick(loop->host);
         app_loop_take_route(run, loop);

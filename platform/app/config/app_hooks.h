@@ -137,12 +137,13 @@ typedef struct AppMenuHooks {
     void (*add_money)(void *user, MenuHost *host, int32_t amount); /* and the game options synchronised */
     /* a replay file's bytes become the replay natives' pending replay */
     void (*set_pending_replay)(void *user, MenuHost *host, const uint8_t *bytes, size_t size);
-    void (*set_return_page)(void *user, MenuHost *host, const char *page);
+    int (*set_return_page)(void *user, MenuHost *host, const char *name); /* 0 failed */
     void (*request_mission)(void *user, MenuHost *host, const char *race_code);
     void (*run_profile_chooser)(void *user, MenuHost *host);
     void (*connect_movie_faces)(void *user, MenuHost *host);
-    const char *(*selected_car)(void *user, MenuHost *host);     /* "" none */
-    const char *(*selected_course)(void *user, MenuHost *host);  /* "" none */
+    /* the car (its label) and colour the host shows now; 0 none */
+    int (*current_car)(void *user, MenuHost *host, char *car, size_t size, int32_t *colour);
+    int (*current_course)(void *user, MenuHost *host, char *course, size_t size); /* 0 none */
     /* the page's notices, model faces, car poses and option choices, and
      * with `whole_tree` every widget of the page, on standard output */
     void (*dump_page)(void *user, MenuHost *host, int whole_tree);
@@ -207,12 +208,12 @@ void app_menu_push_menu_text(MenuHost *host, const char *text);
 void app_menu_add_custom_modes_tile(MenuHost *host);
 void app_menu_add_money(MenuHost *host, int32_t amount);
 void app_menu_set_pending_replay(MenuHost *host, const uint8_t *bytes, size_t size);
-void app_menu_set_return_page(MenuHost *host, const char *page);
+int app_menu_set_return_page(MenuHost *host, const char *name);
 void app_menu_request_mission(MenuHost *host, const char *race_code);
 void app_menu_run_profile_chooser(MenuHost *host);
 void app_menu_connect_movie_faces(MenuHost *host);
-const char *app_menu_selected_car(MenuHost *host);
-const char *app_menu_selected_course(MenuHost *host);
+int app_menu_current_car(MenuHost *host, char *car, size_t size, int32_t *colour);
+int app_menu_current_course(MenuHost *host, char *course, size_t size);
 void app_menu_dump_page(MenuHost *host, int whole_tree);
 int app_loading_fade_covered(void);
 void app_loading_fade_set_picture(int32_t picture);
@@ -332,9 +333,8 @@ typedef struct AppRaceHooks {
      * installed and played instead of the race: 0 with the reason */
     int (*install_replay)(void *user, const char *path, int play, char *message, size_t size);
     void (*arm_elimination)(void *user, int thunder);
-    /* 1 while an elimination strike shows, with its time and whether it
-     * is in its black phase */
-    int (*strike_time)(void *user, double *seconds, int *black);
+    /* the elimination strike's time (-1 none) */
+    float (*strike_seconds)(void *user);
 } AppRaceHooks;
 
 void app_set_race_hooks(const AppRaceHooks *hooks);
@@ -369,7 +369,7 @@ void app_race_freeze_step(int frozen);
 uint32_t app_race_draw_count(void);
 int app_race_install_replay(const char *path, int play, char *message, size_t size);
 void app_race_arm_elimination(int thunder);
-int app_race_strike_time(double *seconds, int *black);
+float app_race_strike_seconds(void);
 
 /* ------------------------------------------------------------------ */
 /* Car models, showroom and Photo Outing                                */

@@ -330,10 +330,9 @@ void app_menu_set_pending_replay(MenuHost *host, const uint8_t *bytes, size_t si
         app_menu.set_pending_replay(app_menu.user, host, bytes, size);
 }
 
-void app_menu_set_return_page(MenuHost *host, const char *page)
+int app_menu_set_return_page(MenuHost *host, const char *name)
 {
-    if (host && app_menu.set_return_page)
-        app_menu.set_return_page(app_menu.user, host, page);
+    return host && name && app_menu.set_return_page ? app_menu.set_return_page(app_menu.user, host, name) : 0;
 }
 
 void app_menu_request_mission(MenuHost *host, const char *race_code)
@@ -354,16 +353,27 @@ void app_menu_connect_movie_faces(MenuHost *host)
         app_menu.connect_movie_faces(app_menu.user, host);
 }
 
-const char *app_menu_selected_car(MenuHost *host)
+int app_menu_current_car(MenuHost *host, char *car, size_t size, int32_t *colour)
 {
-    const char *car = host && app_menu.selected_car ? app_menu.selected_car(app_menu.user, host) : nullptr;
-    return car ? car : "";
+    if (!car || !size || !colour)
+        return 0;
+    car[0] = 0;
+    *colour = 0;
+    if (!host || !app_menu.current_car || !app_menu.current_car(app_menu.user, host, car, size, colour))
+        return 0;
+    car[size - 1] = 0;
+    return car[0] != 0;
 }
 
-const char *app_menu_selected_course(MenuHost *host)
+int app_menu_current_course(MenuHost *host, char *course, size_t size)
 {
-    const char *course = host && app_menu.selected_course ? app_menu.selected_course(app_menu.user, host) : nullptr;
-    return course ? course : "";
+    if (!course || !size)
+        return 0;
+    course[0] = 0;
+    if (!host || !app_menu.current_course || !app_menu.current_course(app_menu.user, host, course, size))
+        return 0;
+    course[size - 1] = 0;
+    return course[0] != 0;
 }
 
 void app_menu_dump_page(MenuHost *host, int whole_tree)

@@ -199,9 +199,7 @@ void app_race_arm_elimination(int thunder)
         app_race.arm_elimination(app_race.user, thunder);
 }
 
-int app_race_strike_time(double *seconds, int *black)
+float app_race_strike_seconds(void)
 {
-    *seconds = 0.0;
-    *black = 0;
-    return app_race.strike_time ? app_race.strike_time(app_race.user, seconds, black) : 0;
+    return app_race.strike_seconds ? app_race.strike_seconds(app_race.user) : -1.0f;
 }

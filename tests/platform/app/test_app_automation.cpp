@@ -30,6 +30,7 @@ struct Stage {
     /* race session */
     bool loads = true;
     bool frozen = false;
+    bool striking = false;
     int racing_frames = 0, advanced = 0;
     int passes = 0, last_pass = 100000;
     double stop_after_seconds = 0;     /* the run ends after this long, 0 never */
@@ -52,6 +53,12 @@ struct Stage {
         m.page_count = [](void *u, MenuHost *) { return (int32_t)of(u)->pages.size(); };
         m.page_name = [](void *u, MenuHost *, int32_t page) { return of(u)->pages.at((size_t)page).c_str(); };
         m.input = [](void *u, MenuHost *, int32_t code) { of(u)->calls.push_back("input " + std::to_string(code)); };
+        m.key_event = [](void *u, MenuHost *, int32_t key, int32_t release) {
+            of(u)->calls.push_back("key " + std::to_string(key) + (release ? " up" : " down"));
+        };
+        m.set_held_directions = [](void *u, MenuHost *, uint32_t bits) {
+            of(u)->calls.push_back("held " + std::to_string(bits));
+        };
         m.activate_widget = [](void *u, MenuHost *, const char *name) {
             of(u)->calls.push_back(std::string("activate ") + name);
             return strcmp(name, "StartButton") == 0 ? 1 : 0;
@@ -104,6 +111,11 @@ struct Stage {
             return 1;
         };
         r.freeze_step = [](void *u, int frozen) { of(u)->frozen = frozen != 0; };
+        if (striking)
+            r.strike_seconds = [](void *u) {
+                int f = of(u)->racing_frames;
+                return f < 90 ? (float)f * 0.05f : -1.0f;
+            };
         r.draw_count = [](void *) { return 42u; };
         r.start_quick_race = [](void *u, const AppQuickRace *, char *, size_t) {
             of(u)->calls.push_back("start quick");
@@ -295,4 +307,50 @@ TEST_F(AppAutomationLoop, ReplaySwitchWithoutAReplayServiceFails)
     EXPECT_EQ(run("arcade", {"--drive", "--no-config"}), 1);
     EXPECT_EQ(starting(err, "replay: cannot read missing.rpl").size(), 1u) << testing::PrintToString(err);
     EXPECT_EQ(stage.racing_frames, 0);
+}
+
+/* Scripted inputs before the first pass: a shoulder token is released,
+ * then pressed; an input name goes with its held flags, its code and its
+ * key pressed; "wait" with no interval waits 1 s. */
+TEST_F(AppAutomationLoop, ScriptedInputsReachTheHost)
+{
+    stage.last_pass = 0;
+    uint64_t start = plat_now_ns();
+    ASSERT_EQ(run("arcade", {"--no-config", "--input", "r1,,l1r1+down,wait,east"}), 0) << testing::PrintToString(err);
+    double seconds = (double)(plat_now_ns() - start) / 1e9;
+    EXPECT_GE(seconds, 1.0);
+    std::vector<std::string> sent;
+    for (const std::string &c : stage.calls)
+        if (c.rfind("key ", 0) == 0 || c.rfind("input ", 0) == 0 || c.rfind("held ", 0) == 0)
+            sent.push_back(c);
+    EXPECT_EQ(sent, (std::vector<std::string>{"key 65490 up", "key 65490 down", "held 2304", "input 1",
+                                              "key 65364 down", "held 0", "held 0", "input 7", "key 65307 down",
+                                              "held 0"}))
+        << testing::PrintToString(stage.calls);
+    EXPECT_EQ(starting(out, "input "), (std::vector<std::string>{"input r1 -> arcade/QuickRoot focus=",
+                                                                "input l1r1+down -> arcade/QuickRoot focus=",
+                                                                "input east -> arcade/QuickRoot focus="}));
+}
+
+/* KIVO_STRIKE_SHOT: each of the five pictures once, at its time of the
+ * strike (0.05 s a racing frame for the first 90 frames here), the last
+ * on the first frame after it. */
+TEST_F(AppAutomationLoop, StrikeShotsAtTheirTimes)
+{
+    std::string prefix = dir.file("strike");
+    fixture_set_env("KIVO_STRIKE_SHOT", prefix.c_str());
+    stage.striking = true;
+    stage.each_pass = [](Stage &s, MainLoopState *) {
+        if (s.racing_frames > 100)
+            s.last_pass = s.passes;
+    };
+    int code = run("arcade", {"--drive", "--no-config"});
+    fixture_set_env("KIVO_STRIKE_SHOT", nullptr);
+    ASSERT_EQ(code, 0) << testing::PrintToString(err);
+    EXPECT_EQ(starting(out, "strike shot: "),
+              (std::vector<std::string>{"strike shot: thunder", "strike shot: peak", "strike shot: black",
+                                        "strike shot: fade", "strike shot: menu"}))
+        << testing::PrintToString(out);
+    for (const char *name : {"thunder", "peak", "black", "fade", "menu"})
+        EXPECT_GT(fixture_read_file(prefix + "-" + name + ".png").size(), 8u) << name;
 }
