@@ -15,9 +15,12 @@
  * page is to be entered. */
 int app_automation_fixtures_before_page(AppRun *run);
 int app_automation_enters_start_page(const AppRun *run);
+/* The fixtures after the start page, before start-up's host tick. */
+void app_automation_fixtures_after_page(AppRun *run);
 
-/* The loop's start, before the direct race: the fixtures after the start
- * page and the scripted inputs. 0 ends the run with loop->result. */
+/* The loop's start, before the direct race: the player name, "--select",
+ * the scripted inputs and the settling of "--shot". 0 ends the run with
+ * loop->result. */
 int app_automation_start(AppRun *run, MainLoopState *loop);
 /* The timed inputs, the shot's wait and the switches read afresh. */
 void app_automation_begin_loop(AppRun *run);

@@ -201,32 +201,35 @@ static int app_scripted_inputs(AppRun *run, MainLoopState *loop)
     return ok;
 }
 
+void app_automation_fixtures_after_page(AppRun *run)
+{
+    MenuHost *host = run->host;
+    if (!host)
+        return;
+    if (run->project == APP_PROJECT_VXMODE)
+        app_menu_add_custom_modes_tile(host);
+    int32_t money;
+    if (app_env_money(getenv("KIVO_TEST_MONEY"), &money)) {
+        app_menu_add_money(host, money);
+        app_menu_sync_options(host);
+    }
+    if (app_project_is(run->project, "labomode")) {
+        if (const char *path = getenv("KIVO_LABO_SAVE"))
+            app_labo_replay(host, path);
+        if (const char *page = getenv("KIVO_LABO_ARG"))
+            app_menu_set_return_page(host, page);
+    }
+    if (run->project == APP_PROJECT_VXMODE)
+        if (const char *mission = getenv("KIVO_MISSION"))
+            app_menu_request_mission(host, mission);
+}
+
 int app_automation_start(AppRun *run, MainLoopState *loop)
 {
     const CommandLineOptions *o = &run->options;
-    MenuHost *host = loop->host;
     app_automation_begin_loop(run);
-    if (host) {
-        if (loop->project == APP_PROJECT_VXMODE)
-            app_menu_add_custom_modes_tile(host);
-        int32_t money;
-        if (app_env_money(getenv("KIVO_TEST_MONEY"), &money)) {
-            app_menu_add_money(host, money);
-            app_menu_sync_options(host);
-        }
-        if (app_project_is(loop->project, "labomode")) {
-            if (const char *path = getenv("KIVO_LABO_SAVE"))
-                app_labo_replay(host, path);
-            if (const char *page = getenv("KIVO_LABO_ARG"))
-                app_menu_set_return_page(host, page);
-        }
-        if (loop->project == APP_PROJECT_VXMODE)
-            if (const char *mission = getenv("KIVO_MISSION"))
-                app_menu_request_mission(host, mission);
-        app_menu_tick(host);
-        if (loop->project == APP_PROJECT_SAVE && o->player_name)
-            app_profile_set_player_name(host, o->player_name);
-    }
+    if (loop->host && loop->project == APP_PROJECT_SAVE && o->player_name)
+        app_profile_set_player_name(loop->host, o->player_name);
     for (int32_t i = 0; i < o->select; i++)
         app_menu_input(loop->host, 1);
     if (o->input && !app_scripted_inputs(run, loop))

@@ -148,6 +148,7 @@ static int app_open_first_project(AppRun *run)
         app_menu_start_page(run->host, page);
     else if (app_automation_enters_start_page(run))
         app_menu_enter_start_page(run->host);
+    app_automation_fixtures_after_page(run);
     if (run->first.project == APP_PROJECT_SAVE && run->first.welcome)
         app_profile_show_welcome(run->host);
     app_menu_tick(run->host);

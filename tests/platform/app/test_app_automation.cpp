@@ -31,6 +31,7 @@ struct Stage {
     bool loads = true;
     bool frozen = false;
     bool striking = false;
+    bool settings_ok = true;
     int racing_frames = 0, advanced = 0;
     int passes = 0, last_pass = 100000;
     double stop_after_seconds = 0;     /* the run ends after this long, 0 never */
@@ -47,7 +48,30 @@ struct Stage {
         m.open_project = [](void *u, DiscVolume *, int32_t) { return (MenuHost *)&of(u)->host_slot; };
         m.enter_start_page = [](void *u, MenuHost *) {
             of(u)->page = 0;
+            of(u)->calls.push_back("start page");
             return 1;
+        };
+        m.tick = [](void *u, MenuHost *) { of(u)->calls.push_back("tick"); };
+        m.enter_settings = [](void *u, MenuHost *) { return of(u)->settings_ok ? 1 : 0; };
+        m.set_catalog_preview = [](void *u, MenuHost *, int flag) {
+            if (flag)
+                of(u)->calls.push_back("catalog preview");
+        };
+        m.add_garage_car = [](void *u, MenuHost *, const char *car) { of(u)->calls.push_back(std::string("car ") + car); };
+        m.push_menu_text = [](void *u, MenuHost *, const char *text) {
+            of(u)->calls.push_back(std::string("push ") + text);
+        };
+        m.add_custom_modes_tile = [](void *u, MenuHost *) { of(u)->calls.push_back("custom modes tile"); };
+        m.add_money = [](void *u, MenuHost *, int32_t amount) {
+            of(u)->calls.push_back("money " + std::to_string(amount));
+        };
+        m.sync_options = [](void *u, MenuHost *) { of(u)->calls.push_back("sync options"); };
+        m.set_return_page = [](void *u, MenuHost *, const char *page) {
+            of(u)->calls.push_back(std::string("return page ") + page);
+            return 1;
+        };
+        m.request_mission = [](void *u, MenuHost *, const char *code) {
+            of(u)->calls.push_back(std::string("mission ") + code);
         };
         m.current_page = [](void *u, MenuHost *) { return of(u)->page; };
         m.page_count = [](void *u, MenuHost *) { return (int32_t)of(u)->pages.size(); };
@@ -173,7 +197,8 @@ class AppAutomationLoop : public ::testing::Test {
         app_set_menu_hooks(nullptr);
         app_set_race_hooks(nullptr);
         for (const char *name : {"KIVO_WINDOW_HIDDEN", "APPDATA", "KIVO_QUICK_COMMAND", "KIVO_ACTIVATE",
-                                 "KIVO_REPLAY_PLAY"})
+                                 "KIVO_REPLAY_PLAY", "KIVO_TEST_MONEY", "KIVO_MISSION", "KIVO_TEST_CAR",
+                                 "KIVO_MENU_PUSH", "KIVO_LABO_ARG"})
             fixture_set_env(name, nullptr);
     }
     int run(const std::string &project, const std::vector<std::string> &more)
@@ -353,4 +378,53 @@ TEST_F(AppAutomationLoop, StrikeShotsAtTheirTimes)
         << testing::PrintToString(out);
     for (const char *name : {"thunder", "peak", "black", "fade", "menu"})
         EXPECT_GT(fixture_read_file(prefix + "-" + name + ".png").size(), 8u) << name;
+}
+
+/* The start-up fixtures, in their order before start-up's host tick, and
+ * the two that cannot be set up ending the run with 1 before any pass
+ * (the shutdown synchronises the options last). */
+TEST_F(AppAutomationLoop, StartUpFixturesInTheirOrder)
+{
+    const char *names[] = {"KIVO_TEST_MONEY", "KIVO_MISSION", "KIVO_TEST_CAR", "KIVO_MENU_PUSH", "KIVO_LABO_ARG"};
+    const struct {
+        std::string project;
+        std::vector<std::string> args;
+        std::vector<const char *> env; /* values of `names`, null unset */
+        bool settings_ok;
+        int exit_code;
+        std::vector<std::string> calls;
+        std::string line; /* on standard output or error, "" none */
+    } rows[] = {
+        {"vxmode", {}, {"5000", "m01", "car_a", "a,b", nullptr}, true, 0,
+         {"car car_a", "push a,b", "start page", "custom modes tile", "money 5000", "sync options", "mission m01",
+          "tick", "sync options"}, ""},
+        {"labomode", {}, {"lots", nullptr, nullptr, nullptr, "LaboTop"}, true, 0,
+         {"return page LaboTop", "tick", "sync options"}, ""},
+        {"arcade", {"--preview-courses"}, {"99999999999", nullptr, nullptr, nullptr, nullptr}, true, 0,
+         {"catalog preview", "start page", "tick", "sync options"},
+         "Catalog preview: disc catalog, save unlocks not loaded."},
+        {"setting", {}, {}, false, 1, {"sync options"}, "Setting: no valid garage car"},
+        {"photo_shoot", {}, {}, true, 1, {"sync options"}, "Photo Outing: no valid destination/garage car"},
+    };
+    for (const auto &r : rows) {
+        for (size_t i = 0; i < 5; i++)
+            fixture_set_env(names[i], i < r.env.size() ? r.env[i] : nullptr);
+        stage = Stage{};
+        stage.last_pass = 0;
+        stage.settings_ok = r.settings_ok;
+        std::vector<std::string> args = {"--no-config"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        EXPECT_EQ(run(r.project, args), r.exit_code) << r.project;
+        std::vector<std::string> calls;
+        for (const std::string &c : stage.calls)
+            if (c.rfind("input", 0) != 0)
+                calls.push_back(c);
+        EXPECT_EQ(calls, r.calls) << r.project;
+        if (!r.line.empty()) {
+            std::vector<std::string> both = out;
+            both.insert(both.end(), err.begin(), err.end());
+            EXPECT_EQ(starting(both, r.line).size(), 1u) << r.project << testing::PrintToString(both);
+        }
+        EXPECT_EQ(stage.passes, r.exit_code ? 0 : 1) << r.project;
+    }
 }
