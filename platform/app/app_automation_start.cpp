@@ -192,9 +192,14 @@ static int app_scripted_inputs(AppRun *run, MainLoopState *loop)
     if (!list)
         return 1;
     int ok = 1;
-    char *save = nullptr;
-    for (char *token = strtok_r(list, ",", &save); token && ok; token = strtok_r(nullptr, ",", &save))
-        ok = app_scripted_token(run, loop, token, o->input_interval);
+    for (char *token = list; token && ok;) {
+        char *comma = strchr(token, ',');
+        if (comma)
+            *comma = 0;
+        if (token[0])
+            ok = app_scripted_token(run, loop, token, o->input_interval);
+        token = comma ? comma + 1 : nullptr;
+    }
     free(list);
     if (!ok)
         loop->result = APP_EXIT_USAGE;
