@@ -9,29 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> starting(const std::vector<std::string> &lines, const std::string &start)
-{
-    std::vector<std::string> found;
-    for (const std::string &l : lines)
-        if (l.rfind(start, 0) == 0)
-            found.push_back(l);
-    return found;
-}
 
 void expect_clean(const FixtureProgramRun &r)
 {
@@ -74,16 +56,16 @@ TEST_F(ProgramAutomation, ShotReportsThePageAndWritesItsPicture)
     FixtureProgramRun r = run({"--shot", shot});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     expect_clean(r);
-    std::vector<std::string> out = lines_of(r.out);
-    EXPECT_EQ(starting(out, "video settings: "),
+    std::vector<std::string> out = fixture_text_lines(r.out);
+    EXPECT_EQ(fixture_lines_starting(out, "video settings: "),
               std::vector<std::string>{
                   "video settings: filter=0 text=0 vsync=1 fullscreen=0 size=1280x960 upscaling=0 aspect=0"})
         << r.out;
-    std::vector<std::string> page = starting(out, "boot / TitleRoot: drawn ");
+    std::vector<std::string> page = fixture_lines_starting(out, "boot / TitleRoot: drawn ");
     ASSERT_EQ(page.size(), 1u) << r.out;
     EXPECT_NE(page[0].find(", not yet drawn 0"), std::string::npos) << page[0];
     EXPECT_GT(atoi(page[0].c_str() + strlen("boot / TitleRoot: drawn ")), 0) << page[0];
-    EXPECT_EQ(starting(out, "saved "), std::vector<std::string>{"saved " + shot}) << r.out;
+    EXPECT_EQ(fixture_lines_starting(out, "saved "), std::vector<std::string>{"saved " + shot}) << r.out;
 
     if (!fixture_have_tool("identify"))
         GTEST_SKIP() << "ImageMagick is not installed";
@@ -109,20 +91,20 @@ TEST_F(ProgramAutomation, ScriptedInputsEchoOrEndTheRunWithTwo)
     FixtureProgramRun down = run({"--input", "down,mouse:0.5:0.25", "--shot", shot});
     EXPECT_EQ(down.exit_code, 0) << down.err;
     expect_clean(down);
-    std::vector<std::string> out = lines_of(down.out);
-    std::vector<std::string> echo = starting(out, "input down -> boot/TitleRoot focus=");
+    std::vector<std::string> out = fixture_text_lines(down.out);
+    std::vector<std::string> echo = fixture_lines_starting(out, "input down -> boot/TitleRoot focus=");
     ASSERT_EQ(echo.size(), 1u) << down.out;
     EXPECT_GT(echo[0].size(), strlen("input down -> boot/TitleRoot focus=")) << "the focused widget is named";
-    EXPECT_EQ(starting(out, "input mouse:"), std::vector<std::string>{"input mouse:0.5:0.25 -> pointer 640,240"});
-    EXPECT_EQ(starting(out, "saved ").size(), 1u) << down.out;
+    EXPECT_EQ(fixture_lines_starting(out, "input mouse:"), std::vector<std::string>{"input mouse:0.5:0.25 -> pointer 640,240"});
+    EXPECT_EQ(fixture_lines_starting(out, "saved ").size(), 1u) << down.out;
 
     FixtureProgramRun bogus = run({"--input", "down,bogus,up", "--shot", dir.file("bogus.png")});
     EXPECT_EQ(bogus.exit_code, 2) << bogus.err;
     expect_clean(bogus);
-    out = lines_of(bogus.out);
-    EXPECT_EQ(starting(out, "unknown input "), std::vector<std::string>{"unknown input 'bogus'"}) << bogus.out;
-    EXPECT_TRUE(starting(out, "input up").empty()) << "the list stops at the unknown token";
-    EXPECT_TRUE(starting(out, "saved ").empty());
+    out = fixture_text_lines(bogus.out);
+    EXPECT_EQ(fixture_lines_starting(out, "unknown input "), std::vector<std::string>{"unknown input 'bogus'"}) << bogus.out;
+    EXPECT_TRUE(fixture_lines_starting(out, "input up").empty()) << "the list stops at the unknown token";
+    EXPECT_TRUE(fixture_lines_starting(out, "saved ").empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("bogus.png")));
 }
 
@@ -154,12 +136,12 @@ TEST_F(ProgramAutomation, HostileTokensValuesAndPathsAreHarmless)
         std::string what = row.input.substr(0, 60) + " -> " + shot;
         EXPECT_EQ(r.exit_code, row.exit_code) << what << "\n" << r.err;
         expect_clean(r);
-        std::vector<std::string> out = lines_of(r.out);
-        EXPECT_TRUE(starting(out, "input mouse").empty()) << what;
+        std::vector<std::string> out = fixture_text_lines(r.out);
+        EXPECT_TRUE(fixture_lines_starting(out, "input mouse").empty()) << what;
         if (!row.line.empty()) {
-            EXPECT_EQ(starting(out, row.line).size(), 1u) << what;
+            EXPECT_EQ(fixture_lines_starting(out, row.line).size(), 1u) << what;
         }
-        EXPECT_EQ(starting(out, "saved ").size(), row.saved ? 1u : 0u) << what;
+        EXPECT_EQ(fixture_lines_starting(out, "saved ").size(), row.saved ? 1u : 0u) << what;
         EXPECT_EQ(std::filesystem::exists(shot), row.saved) << what;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "missing"));

@@ -153,28 +153,6 @@ struct Stage {
     }
 };
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::vector<std::string> starting(const std::vector<std::string> &lines, const std::string &start)
-{
-    std::vector<std::string> found;
-    for (const std::string &l : lines)
-        if (l.rfind(start, 0) == 0)
-            found.push_back(l);
-    return found;
-}
 
 class AppAutomationLoop : public ::testing::Test {
   public:
@@ -213,8 +191,8 @@ class AppAutomationLoop : public ::testing::Test {
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
         int code = app_main((int)args.size(), argv.data());
-        out = lines_of(testing::internal::GetCapturedStdout());
-        err = lines_of(testing::internal::GetCapturedStderr());
+        out = fixture_text_lines(testing::internal::GetCapturedStdout());
+        err = fixture_text_lines(testing::internal::GetCapturedStderr());
         return code;
     }
     FixtureTempDir dir;
@@ -236,9 +214,9 @@ double field(const std::string &line, const std::string &name)
 TEST_F(AppAutomationLoop, BenchFramesReportAfterTheWarmUpOverAFrozenRace)
 {
     ASSERT_EQ(run("arcade", {"--drive", "--no-config", "--bench-frames", "60"}), 0) << testing::PrintToString(err);
-    std::vector<std::string> start = starting(out, "bench: start");
+    std::vector<std::string> start = fixture_lines_starting(out, "bench: start");
     ASSERT_EQ(start, std::vector<std::string>{"bench: start frames=60"}) << testing::PrintToString(out);
-    std::vector<std::string> report = starting(out, "bench: frames=");
+    std::vector<std::string> report = fixture_lines_starting(out, "bench: frames=");
     ASSERT_EQ(report.size(), 1u) << testing::PrintToString(out);
     EXPECT_EQ(stage.racing_frames, 90);
     EXPECT_EQ(stage.advanced, 0) << "the race does not advance while measured";
@@ -255,7 +233,7 @@ TEST_F(AppAutomationLoop, BenchFramesReportAfterTheWarmUpOverAFrozenRace)
         EXPECT_GE(field(line, name), 0.0) << name;
     /* the printed values are rounded to 1 us: only a clear case counts */
     double spread = (p90 - p10) / median;
-    std::vector<std::string> note = starting(out, "bench: spread=");
+    std::vector<std::string> note = fixture_lines_starting(out, "bench: spread=");
     if (spread > 0.051) {
         ASSERT_EQ(note.size(), 1u) << line;
         EXPECT_NE(note[0].find("% note=clock/swapchain/caches still vary"), std::string::npos) << note[0];
@@ -274,9 +252,9 @@ TEST_F(AppAutomationLoop, ShotOfARaceThatNeverLoadsTimesOut)
     EXPECT_EQ(run("arcade", {"--drive", "--shot", shot}), 1) << testing::PrintToString(err);
     double seconds = (double)(plat_now_ns() - start) / 1e9;
     EXPECT_GE(seconds, 30.0);
-    std::vector<std::string> timed_out = starting(out, "presentation: timed out waiting for requested asset");
+    std::vector<std::string> timed_out = fixture_lines_starting(out, "presentation: timed out waiting for requested asset");
     EXPECT_EQ(timed_out.size(), 1u) << testing::PrintToString(out);
-    EXPECT_EQ(starting(out, "saved " + shot).size(), 1u) << testing::PrintToString(out);
+    EXPECT_EQ(fixture_lines_starting(out, "saved " + shot).size(), 1u) << testing::PrintToString(out);
     EXPECT_GT(fixture_read_file(shot).size(), 8u);
     EXPECT_EQ(stage.racing_frames, 0);
 }
@@ -294,7 +272,7 @@ TEST_F(AppAutomationLoop, QuickCommandIsPostedOnce)
         }
     };
     ASSERT_EQ(run("arcade", {"--no-config"}), 0);
-    EXPECT_EQ(starting(out, "quick menu: COMMAND_START").size(), 1u) << testing::PrintToString(out);
+    EXPECT_EQ(fixture_lines_starting(out, "quick menu: COMMAND_START").size(), 1u) << testing::PrintToString(out);
     int posts = 0;
     for (const std::string &c : stage.calls)
         posts += c == "post COMMAND_START";
@@ -310,9 +288,9 @@ TEST_F(AppAutomationLoop, TimedInputsKeepTheirDelays)
     stage.stop_after_seconds = 13.0;
     ASSERT_EQ(run("quick-arcade", {"--no-config", "--quick-input", "down,bogus,acceptacceptacceptaccept,up"}), 0)
         << testing::PrintToString(err);
-    EXPECT_EQ(starting(out, "quick input "), (std::vector<std::string>{"quick input down -> ", "quick input up -> "}))
+    EXPECT_EQ(fixture_lines_starting(out, "quick input "), (std::vector<std::string>{"quick input down -> ", "quick input up -> "}))
         << testing::PrintToString(out);
-    EXPECT_EQ(starting(out, "activate "), (std::vector<std::string>{"activate BACK: ok", "activate StartButton: ok",
+    EXPECT_EQ(fixture_lines_starting(out, "activate "), (std::vector<std::string>{"activate BACK: ok", "activate StartButton: ok",
                                                                   "activate NoSuchButton: not found"}))
         << testing::PrintToString(out);
     std::vector<std::string> inputs;
@@ -330,7 +308,7 @@ TEST_F(AppAutomationLoop, ReplaySwitchWithoutAReplayServiceFails)
 {
     fixture_set_env("KIVO_REPLAY_PLAY", "missing.rpl");
     EXPECT_EQ(run("arcade", {"--drive", "--no-config"}), 1);
-    EXPECT_EQ(starting(err, "replay: cannot read missing.rpl").size(), 1u) << testing::PrintToString(err);
+    EXPECT_EQ(fixture_lines_starting(err, "replay: cannot read missing.rpl").size(), 1u) << testing::PrintToString(err);
     EXPECT_EQ(stage.racing_frames, 0);
 }
 
@@ -352,7 +330,7 @@ TEST_F(AppAutomationLoop, ScriptedInputsReachTheHost)
                                               "key 65364 down", "held 0", "held 0", "input 7", "key 65307 down",
                                               "held 0"}))
         << testing::PrintToString(stage.calls);
-    EXPECT_EQ(starting(out, "input "), (std::vector<std::string>{"input r1 -> arcade/QuickRoot focus=",
+    EXPECT_EQ(fixture_lines_starting(out, "input "), (std::vector<std::string>{"input r1 -> arcade/QuickRoot focus=",
                                                                 "input l1r1+down -> arcade/QuickRoot focus=",
                                                                 "input east -> arcade/QuickRoot focus="}));
 }
@@ -372,7 +350,7 @@ TEST_F(AppAutomationLoop, StrikeShotsAtTheirTimes)
     int code = run("arcade", {"--drive", "--no-config"});
     fixture_set_env("KIVO_STRIKE_SHOT", nullptr);
     ASSERT_EQ(code, 0) << testing::PrintToString(err);
-    EXPECT_EQ(starting(out, "strike shot: "),
+    EXPECT_EQ(fixture_lines_starting(out, "strike shot: "),
               (std::vector<std::string>{"strike shot: thunder", "strike shot: peak", "strike shot: black",
                                         "strike shot: fade", "strike shot: menu"}))
         << testing::PrintToString(out);
@@ -423,7 +401,7 @@ TEST_F(AppAutomationLoop, StartUpFixturesInTheirOrder)
         if (!r.line.empty()) {
             std::vector<std::string> both = out;
             both.insert(both.end(), err.begin(), err.end());
-            EXPECT_EQ(starting(both, r.line).size(), 1u) << r.project << testing::PrintToString(both);
+            EXPECT_EQ(fixture_lines_starting(both, r.line).size(), 1u) << r.project << testing::PrintToString(both);
         }
         EXPECT_EQ(stage.passes, r.exit_code ? 0 : 1) << r.project;
     }
