@@ -67,6 +67,9 @@ TEST_F(ProgramAutomation, ShotReportsThePageAndWritesItsPicture)
     EXPECT_GT(atoi(page[0].c_str() + strlen("boot / TitleRoot: drawn ")), 0) << page[0];
     EXPECT_EQ(fixture_lines_starting(out, "saved "), std::vector<std::string>{"saved " + shot}) << r.out;
 
+#ifdef _WIN32
+    GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
+#endif
     if (!fixture_have_tool("identify"))
         GTEST_SKIP() << "ImageMagick is not installed";
     EXPECT_EQ(magick("identify -format '%w %h %z %[channels]' '" + shot + "'", dir), "1280 960 8 srgba");
