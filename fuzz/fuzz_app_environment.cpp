@@ -1,11 +1,13 @@
 /*
  * fuzz_app_environment.cpp: the values start-up reads from the
- * environment (window sizes, seconds, the replacement-image folder) from
- * hostile text. A value that is accepted lies in its range and reads back
- * the same when written out again.
+ * environment (window sizes, seconds, the replacement-image folder) and
+ * the automation switches' tokens and lists from hostile text. A value
+ * that is accepted lies in its range and reads back the same when written
+ * out again; a pointer pixel is only given for finite fractions.
  */
 #include "platform/app/config/app_config.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,6 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     uint32_t whole = 0;
     if (app_parse_uint(value, 0, 1000, &whole) && whole > 1000)
+        __builtin_trap();
+
+    AppInputToken token;
+    app_read_input_token(value, &token);
+    int32_t px, py;
+    if (token.kind == APP_TOKEN_MOUSE && token.mouse_ok && app_pointer_pixel(token.x, token.y, 7680, 4320, &px, &py) &&
+        !(isfinite(token.x) && isfinite(token.y)))
+        __builtin_trap();
+    size_t at = 0;
+    char part[APP_WIDGET_TOKEN_MAX + 1];
+    while (app_next_list_token(value, &at, part, sizeof part, APP_QUICK_TOKEN_MAX))
+        if (strlen(part) > APP_QUICK_TOKEN_MAX || at > text.size())
+            __builtin_trap();
+    int32_t money;
+    if (app_env_money(value, &money) && money < 0)
         __builtin_trap();
 
     setenv("KIVO_UI_HD", value, 1);

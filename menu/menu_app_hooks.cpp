@@ -169,6 +169,21 @@ void menu_register_app_hooks(void)
         menu_update_top_models(host, pointer_allowed, dt);
     };
     hooks.draw = [](void *, MenuHost *host, int32_t *drawn, int32_t *not_drawn) { menu_draw(host, drawn, not_drawn); };
+    /* what the automation switches reach */
+    hooks.enter_settings = [](void *, MenuHost *host) { return menu_enter_settings(host); };
+    hooks.push_menu_text = [](void *, MenuHost *host, const char *text) { menu_push_menu_text(host, text); };
+    hooks.request_mission = [](void *, MenuHost *host, const char *code) { menu_request_mission(host, code); };
+    hooks.dump_page = [](void *, MenuHost *host, int whole_tree) {
+        UiProject *ui = menu_get_ui_project(host);
+        UiWidget *root = ui ? ui_page_root(ui, menu_get_current_page(host)) : nullptr;
+        if (!root)
+            return;
+        menu_trace_widgets(root);
+        if (whole_tree)
+            menu_trace_tree(root, 0);
+    };
+    hooks.loading_fade_covered = [](void *) { return loading_fade_is_covered(); };
+    hooks.loading_fade_set_picture = [](void *, int32_t picture) { loading_fade_set_picture(picture); };
     app_set_menu_hooks(&hooks);
     menu_set_front_state(app_front_state());
     menu_set_career_race_state(app_career_race());

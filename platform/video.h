@@ -201,6 +201,8 @@ int video_vulkan_active(void);
 void video_vulkan_flush(void);
 uint64_t video_vulkan_pipeline_count(void);
 uint64_t video_vulkan_gpu_time_ns(void);
+/* The back end's statistics since it started (zero when inactive). */
+void video_vulkan_counters(VideoVulkanCounters *out);
 
 /* ------------------------------------------------------------------ */
 /* Services of the 3D renderer and of the race session                 */

@@ -105,6 +105,11 @@ void vk_get_stats(VideoVulkanCounters *out)
         vulkan_hooks.get_stats(vulkan_hooks.user, out);
 }
 
+void video_vulkan_counters(VideoVulkanCounters *out)
+{
+    vk_get_stats(out);
+}
+
 int video_vulkan_check_run(int argc, char **argv)
 {
     if (vulkan_hooks.check_run)

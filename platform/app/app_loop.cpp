@@ -5,6 +5,7 @@
  * loop's state record is shared with those hooks by address.
  */
 #include "platform/app/app_loop_local.h"
+#include "platform/app/app_automation_local.h"
 
 #include "platform/audio.h"
 #include "ui/ui.h"
@@ -295,6 +296,7 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     if (!go_on)
         return 0;
     /* 7 and 8 */
+    app_automation_timed_inputs(run, loop);
     if (!app_loop_menu_requests(run, loop) || !app_loop_leave_race_menus(run, loop))
         return 0;
     /* 9 and 10 */
@@ -319,7 +321,8 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     app_loop_music(run, loop);
     /* 15 to 18 */
     app_pacing(loop);
-    app_loop_automation_pacing(run, loop);
+    app_automation_bench_start(run, loop);
+    app_automation_frame_start();
     video_begin_frame();
     int racing = loop->state == APP_LOOP_RACING;
     int car_root = !racing && app_loop_boot_done(loop) && loop->host && app_loop_on_page(loop, "CarRoot");
@@ -351,7 +354,7 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
         app_loop_race_follow_up(loop);
     app_loop_graphics_swap_revert(loop);
     app_loop_swap_banner(loop);
-    app_loop_automation_injections(run, loop);
+    app_automation_injections(run, loop);
     /* 23: the menus draw */
     if (loop->project == APP_PROJECT_OPTION)
         app_options_scroll_focus();
@@ -372,18 +375,14 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     /* 25 to 28 */
     if (app_loading_fade_state() != 0)
         app_loading_fade_draw();
-    app_loop_automation_loading_shots(run, loop);
-    app_loop_automation_shot_wait(run, loop);
+    app_automation_loading_shots();
+    app_automation_shot_wait(run, loop, loop->scene_drawn);
     app_loop_strike_overlay(loop);
-    app_loop_automation_overlay_shots(run, loop);
-    if (!app_loop_automation_shot_done(run, loop)) {
-        video_end_frame();
-        return 0;
-    }
+    app_automation_strike_shots(loop);
+    app_automation_shot_complete(run, loop);
     /* 29 and 30 */
-    app_loop_automation_frame_end(run, loop, 1);
-    video_end_frame();
-    app_loop_automation_frame_end(run, loop, 0);
+    if (!app_automation_end_frame(loop))
+        return 0;
     app_presence(loop);
     /* 31 to 33 */
     if (loop->post_race_pending && !app_loop_post_race(run, loop))
@@ -413,7 +412,7 @@ void app_run_loop(AppRun *run)
     g_career = CareerRaceRecord{};
     g_career.licence_best_ms = APP_NO_BEST_MS;
 
-    int go_on = app_loop_direct_race(run, &loop);
+    int go_on = app_automation_start(run, &loop) && app_loop_direct_race(run, &loop);
     if (loop.state == APP_LOOP_LOADING || loop.preview_pending)
         app_loading_fade_begin();
     app_stamp_frame_clock();
@@ -426,6 +425,7 @@ void app_run_loop(AppRun *run)
         }
     }
 
+    app_automation_finish();
     g_loop = nullptr;
     run->host = loop.host;
     run->project = loop.project;

@@ -83,30 +83,4 @@ void app_loop_strike_step(MainLoopState *loop);
 void app_loop_strike_overlay(MainLoopState *loop);
 void app_loop_swap_banner(MainLoopState *loop);
 
-/* Automation's places in a pass. The automation files register one
- * table (house seam shape); each member left null does nothing (1 goes
- * on). */
-typedef struct AppLoopAutomation {
-    void *user;
-    int (*requests)(void *user, AppRun *run, MainLoopState *loop);    /* 7: scripted inputs; 0 ends */
-    void (*pacing)(void *user, AppRun *run, MainLoopState *loop);     /* 15: the measurement start */
-    void (*injections)(void *user, AppRun *run, MainLoopState *loop); /* 22: test injections */
-    void (*loading_shots)(void *user, AppRun *run, MainLoopState *loop); /* 25: after the fade drew */
-    void (*shot_wait)(void *user, AppRun *run, MainLoopState *loop);  /* 26 */
-    void (*overlay_shots)(void *user, AppRun *run, MainLoopState *loop); /* 27: after the overlays drew */
-    int (*shot_done)(void *user, AppRun *run, MainLoopState *loop);   /* 28: 0 ends */
-    /* 29: around the frame's end (before 1, after 0) */
-    void (*frame_end)(void *user, AppRun *run, MainLoopState *loop, int before);
-} AppLoopAutomation;
-
-void app_loop_set_automation(const AppLoopAutomation *automation);
-int app_loop_automation_requests(AppRun *run, MainLoopState *loop);
-void app_loop_automation_pacing(AppRun *run, MainLoopState *loop);
-void app_loop_automation_injections(AppRun *run, MainLoopState *loop);
-void app_loop_automation_loading_shots(AppRun *run, MainLoopState *loop);
-void app_loop_automation_shot_wait(AppRun *run, MainLoopState *loop);
-void app_loop_automation_overlay_shots(AppRun *run, MainLoopState *loop);
-int app_loop_automation_shot_done(AppRun *run, MainLoopState *loop);
-void app_loop_automation_frame_end(AppRun *run, MainLoopState *loop, int before);
-
 #endif

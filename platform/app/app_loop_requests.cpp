@@ -7,6 +7,7 @@
  * the loop's state as it was; only the failures marked so end the loop.
  */
 #include "platform/app/app_loop_local.h"
+#include "platform/app/app_automation_local.h"
 
 #include "ui/ui.h"
 
@@ -195,6 +196,10 @@ int app_loop_direct_race(AppRun *run, MainLoopState *loop)
         loop->result = 1;
         return 0;
     }
+    if (!app_automation_direct_race()) {
+        loop->result = 1;
+        return 0;
+    }
     app_copy(loop->course, sizeof loop->course, plan.course);
     app_copy(loop->car, sizeof loop->car, plan.car);
     loop->time_trial = plan.time_trial;
@@ -367,8 +372,6 @@ int app_loop_menu_requests(AppRun *run, MainLoopState *loop)
     }
     if (loop->state == APP_LOOP_MENU && !loop->preview_pending && !loop->preview_shown &&
         !app_loop_sequence_start(run, loop))
-        return 0;
-    if (!app_loop_automation_requests(run, loop))
         return 0;
     char command[APP_COMMAND_BYTES];
     if (app_menu_take_command(loop->host, command, sizeof command) && !app_menu_command(run, loop, command))

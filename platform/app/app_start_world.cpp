@@ -5,6 +5,7 @@
  * the music player, the dialog project and the first menu project.
  */
 #include "platform/app/app_local.h"
+#include "platform/app/app_automation_local.h"
 
 #include "ui/ui.h"
 
@@ -121,15 +122,16 @@ static const char *app_page_name_of(void *project, int32_t page)
     return ui_page_name((const UiProject *)project, page);
 }
 
-/* The first menu project, started at its first page. */
-static void app_open_first_project(AppRun *run)
+/* The first menu project, started at its first page after the test
+ * fixtures were applied; 0 when a fixture cannot be set up. */
+static int app_open_first_project(AppRun *run)
 {
     memset(run->hosts, 0, sizeof run->hosts);
     run->project = run->first.project;
     run->host = app_menu_open_project(run->volume, run->project);
     run->hosts[run->project] = run->host;
     if (!run->host)
-        return;
+        return 1;
     const CommandLineOptions *o = &run->options;
     UiProject *ui = app_menu_ui_project(run->host);
     AppFirstPageInput in = {};
@@ -140,13 +142,17 @@ static void app_open_first_project(AppRun *run)
     in.page_argument = o->positional > 3 ? run->argv[3] : nullptr;
     in.profile_page = run->first.project == APP_PROJECT_SAVE ? app_profile_start_page(run->host) : -1;
     int32_t page = app_choose_first_page(&in);
+    if (!app_automation_fixtures_before_page(run))
+        return 0;
     if (page >= 0)
         app_menu_start_page(run->host, page);
-    else
+    else if (app_automation_enters_start_page(run))
         app_menu_enter_start_page(run->host);
+    app_automation_fixtures_after_page(run);
     if (run->first.project == APP_PROJECT_SAVE && run->first.welcome)
         app_profile_show_welcome(run->host);
     app_menu_tick(run->host);
+    return 1;
 }
 
 /* What the menus read of the main loop's state. */
@@ -188,6 +194,5 @@ int app_start_world(AppRun *run)
     app_start_menu_music(run);
     app_open_dialog_project(run);
     app_publish_front_state(run);
-    app_open_first_project(run);
-    return 1;
+    return app_open_first_project(run);
 }

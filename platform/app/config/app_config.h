@@ -19,6 +19,7 @@
 #include <stdint.h>
 
 #include "adhoc/adhoc.h"
+#include "platform/app/config/app_automation.h"
 #include "platform/app/config/app_command_line.h"
 #include "platform/app/config/app_hooks.h"
 #include "platform/app/config/app_settings.h"

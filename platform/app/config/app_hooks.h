@@ -204,6 +204,27 @@ typedef struct AppMenuHooks {
     /* the career top page's model faces, following the pointer when allowed */
     void (*update_top_models)(void *user, MenuHost *host, int pointer_allowed, float dt);
     float (*random_page_delay)(void *user, MenuHost *host);      /* 0 */
+    /* automation: the start-up fixtures, scripted inputs and the
+     * screenshot report (null members do nothing, answer 0 or "") */
+    void (*set_catalog_preview)(void *user, MenuHost *host, int flag);
+    int (*enter_settings)(void *user, MenuHost *host);           /* 0: no valid garage car */
+    void (*set_photo_destination)(void *user, MenuHost *host, const char *course, const char *car);
+    /* the host's Photo Outing course, car and colour; 0 none */
+    int (*photo_destination)(void *user, MenuHost *host, char *course, char *car, size_t size, int32_t *colour);
+    void (*add_garage_car)(void *user, MenuHost *host, const char *car);
+    void (*push_menu_text)(void *user, MenuHost *host, const char *text);
+    void (*add_custom_modes_tile)(void *user, MenuHost *host);
+    void (*add_money)(void *user, MenuHost *host, int32_t amount); /* and the game options synchronised */
+    /* a replay file's bytes become the replay natives' pending replay */
+    void (*set_pending_replay)(void *user, MenuHost *host, const uint8_t *bytes, size_t size);
+    void (*request_mission)(void *user, MenuHost *host, const char *race_code);
+    void (*run_profile_chooser)(void *user, MenuHost *host);
+    void (*connect_movie_faces)(void *user, MenuHost *host);
+    /* the page's notices, model faces, car poses and option choices, and
+     * with `whole_tree` every widget of the page, on standard output */
+    void (*dump_page)(void *user, MenuHost *host, int whole_tree);
+    int (*loading_fade_covered)(void *user);                     /* the fade covers the screen */
+    void (*loading_fade_set_picture)(void *user, int32_t picture); /* forced for the run */
 } AppMenuHooks;
 
 /* Copies the table; null restores the null defaults. */
@@ -273,6 +294,21 @@ int32_t app_menu_take_logger_slot(MenuHost *host);
 void app_menu_draw(MenuHost *host, int32_t *drawn, int32_t *not_drawn);
 void app_menu_update_top_models(MenuHost *host, int pointer_allowed, float dt);
 float app_menu_random_page_delay(MenuHost *host);
+void app_menu_set_catalog_preview(MenuHost *host, int flag);
+int app_menu_enter_settings(MenuHost *host);
+void app_menu_set_photo_destination(MenuHost *host, const char *course, const char *car);
+int app_menu_photo_destination(MenuHost *host, char *course, char *car, size_t size, int32_t *colour);
+void app_menu_add_garage_car(MenuHost *host, const char *car);
+void app_menu_push_menu_text(MenuHost *host, const char *text);
+void app_menu_add_custom_modes_tile(MenuHost *host);
+void app_menu_add_money(MenuHost *host, int32_t amount);
+void app_menu_set_pending_replay(MenuHost *host, const uint8_t *bytes, size_t size);
+void app_menu_request_mission(MenuHost *host, const char *race_code);
+void app_menu_run_profile_chooser(MenuHost *host);
+void app_menu_connect_movie_faces(MenuHost *host);
+void app_menu_dump_page(MenuHost *host, int whole_tree);
+int app_loading_fade_covered(void);
+void app_loading_fade_set_picture(int32_t picture);
 
 /* ------------------------------------------------------------------ */
 /* Game state                                                           */
@@ -309,6 +345,7 @@ typedef struct AppGameHooks {
     int (*profile_name_key)(void *user, MenuHost *host, int32_t key, const char *text);
     void (*profile_set_compact_buttons)(void *user, MenuHost *host, int32_t compact); /* 1 hides "Export" */
     void (*profile_refresh_name_entry)(void *user, MenuHost *host);
+    void (*profile_set_player_name)(void *user, MenuHost *host, const char *name); /* the name entry's text */
 } AppGameHooks;
 
 /* Copies the table; null restores the null defaults. */
@@ -335,6 +372,7 @@ void app_profile_show_welcome(MenuHost *host);
 int app_profile_name_key(MenuHost *host, int32_t key, const char *text);
 void app_profile_set_compact_buttons(MenuHost *host, int32_t compact);
 void app_profile_refresh_name_entry(MenuHost *host);
+void app_profile_set_player_name(MenuHost *host, const char *name);
 
 /* ------------------------------------------------------------------ */
 /* Race session                                                         */
@@ -379,6 +417,14 @@ typedef struct AppRaceHooks {
     int (*toggle_cinema_camera)(void *user);      /* 1 when it is now on */
     int (*cinema_camera_on)(void *user);
     void (*cinema_key)(void *user, int32_t key);
+    /* measurement and test switches: the race stops advancing while its
+     * view keeps rendering; the view's draws of the last frame */
+    void (*freeze_step)(void *user, int frozen);
+    uint32_t (*draw_count)(void *user);
+    /* a replay file installed before the quick menu shows, or (play)
+     * installed and played instead of the race: 0 with the reason */
+    int (*install_replay)(void *user, const char *path, int play, char *message, size_t size);
+    void (*arm_elimination)(void *user, int thunder);
     /* career races, each with the host the scripts run in; 1 started with
      * `info` read back (and, for a licence, the host's best time), 0 with
      * the reason (null members fail with an empty message) */
@@ -545,6 +591,10 @@ void app_race_preview_orbit(float turn, float zoom);
 void app_race_preview_draw(void);
 void app_race_preview_unload(void);
 void app_race_strike_step(float dt);
+void app_race_freeze_step(int frozen);
+uint32_t app_race_draw_count(void);
+int app_race_install_replay(const char *path, int play, char *message, size_t size);
+void app_race_arm_elimination(int thunder);
 float app_race_strike_seconds(void);
 
 /* ------------------------------------------------------------------ */
@@ -587,6 +637,17 @@ typedef struct AppModelsHooks {
     void (*photo_destroy)(void *user, PhotoOuting *photo);
     /* the launcher backdrop from an image into a file; the exit code */
     int (*launcher_photograph)(void *user, const char *image_path, const char *output);
+    /* automation: Photo Outing's scene loaded (progress called on the
+     * way), 0 when it cannot; the showroom drew its car this frame (null:
+     * 1) and the name of its colour ("") */
+    int (*photo_load_scene)(void *user, PhotoOuting *photo, const char *course, const char *car, int32_t colour,
+                            void (*progress)(void *), void *progress_user);
+    int (*showroom_drawn)(void *user, Showroom *showroom);
+    const char *(*showroom_colour_name)(void *user, Showroom *showroom);
+    /* Photo Outing's camera and car positions (0 none) and its aim in
+     * degrees (its shutter is `photo_shutter`) */
+    int (*photo_positions)(void *user, PhotoOuting *photo, float camera[3], float car[3]);
+    void (*photo_aim)(void *user, PhotoOuting *photo, float heading, float pitch);
 } AppModelsHooks;
 
 void app_set_models_hooks(const AppModelsHooks *hooks);
@@ -612,6 +673,12 @@ void app_photo_draw(PhotoOuting *photo);
 void app_photo_status(PhotoOuting *photo);
 void app_photo_destroy(PhotoOuting *photo);
 int app_photo_launcher_photograph(const char *image_path, const char *output);
+int app_photo_load_scene(PhotoOuting *photo, const char *course, const char *car, int32_t colour,
+                         void (*progress)(void *), void *progress_user);
+int app_showroom_drawn(Showroom *showroom);
+const char *app_showroom_colour_name(Showroom *showroom);
+int app_photo_positions(PhotoOuting *photo, float camera[3], float car[3]);
+void app_photo_aim(PhotoOuting *photo, float heading, float pitch);
 
 /* ------------------------------------------------------------------ */
 /* Audio, music and movies                                              */
@@ -655,6 +722,13 @@ typedef struct AppAudioHooks {
     void (*movie_clear_request)(void *user, AppMovieLoader *loader);
     void (*movie_music_off)(void *user, AppMovieLoader *loader);
     int (*movie_take_finished)(void *user, AppMovieLoader *loader, char *name, size_t size, uint64_t *frames);
+    /* what the screenshot waits for: a jukebox view fixture still running,
+     * the current movie (its name, "" none; whether it still has no
+     * picture) and the frames a movie player showed (0 none) */
+    int (*jukebox_fixture_running)(void *user);
+    const char *(*movie_name)(void *user);
+    int (*movie_waiting)(void *user);
+    int (*movie_frames)(void *user, uint64_t *frames);
 } AppAudioHooks;
 
 void app_set_audio_hooks(const AppAudioHooks *hooks);
@@ -682,6 +756,10 @@ int app_movie_frame_drawn(AppMovieLoader *loader);
 void app_movie_clear_request(AppMovieLoader *loader);
 void app_movie_music_off(AppMovieLoader *loader);
 int app_movie_take_finished(AppMovieLoader *loader, char *name, size_t size, uint64_t *frames);
+int app_jukebox_fixture_running(void);
+const char *app_movie_name(void);
+int app_movie_waiting(void);
+int app_movie_frames(uint64_t *frames);
 
 /* ------------------------------------------------------------------ */
 /* Front end: launcher, options store, studio, presence, update         */

@@ -140,3 +140,25 @@ void app_music_library_poll(void)
     if (app_audio.music_library_poll)
         app_audio.music_library_poll(app_audio.user);
 }
+
+int app_jukebox_fixture_running(void)
+{
+    return app_audio.jukebox_fixture_running ? app_audio.jukebox_fixture_running(app_audio.user) : 0;
+}
+
+const char *app_movie_name(void)
+{
+    const char *name = app_audio.movie_name ? app_audio.movie_name(app_audio.user) : nullptr;
+    return name ? name : "";
+}
+
+int app_movie_waiting(void)
+{
+    return app_audio.movie_waiting ? app_audio.movie_waiting(app_audio.user) : 0;
+}
+
+int app_movie_frames(uint64_t *frames)
+{
+    *frames = 0;
+    return app_audio.movie_frames ? app_audio.movie_frames(app_audio.user, frames) : 0;
+}

@@ -127,3 +127,9 @@ void app_profile_refresh_name_entry(MenuHost *host)
     if (host && app_game.profile_refresh_name_entry)
         app_game.profile_refresh_name_entry(app_game.user, host);
 }
+
+void app_profile_set_player_name(MenuHost *host, const char *name)
+{
+    if (host && app_game.profile_set_player_name)
+        app_game.profile_set_player_name(app_game.user, host, name);
+}

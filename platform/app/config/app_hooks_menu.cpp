@@ -413,3 +413,95 @@ void app_menu_draw_field_label(MenuHost *host)
     if (host && app_menu.draw_field_label)
         app_menu.draw_field_label(app_menu.user, host);
 }
+
+void app_menu_set_catalog_preview(MenuHost *host, int flag)
+{
+    if (host && app_menu.set_catalog_preview)
+        app_menu.set_catalog_preview(app_menu.user, host, flag);
+}
+
+int app_menu_enter_settings(MenuHost *host)
+{
+    return host && app_menu.enter_settings ? app_menu.enter_settings(app_menu.user, host) : 0;
+}
+
+void app_menu_set_photo_destination(MenuHost *host, const char *course, const char *car)
+{
+    if (host && app_menu.set_photo_destination)
+        app_menu.set_photo_destination(app_menu.user, host, course, car);
+}
+
+int app_menu_photo_destination(MenuHost *host, char *course, char *car, size_t size, int32_t *colour)
+{
+    course[0] = car[0] = 0;
+    *colour = 0;
+    if (!host || !app_menu.photo_destination || !app_menu.photo_destination(app_menu.user, host, course, car, size, colour))
+        return 0;
+    course[size - 1] = car[size - 1] = 0;
+    return course[0] && car[0];
+}
+
+void app_menu_add_garage_car(MenuHost *host, const char *car)
+{
+    if (host && app_menu.add_garage_car)
+        app_menu.add_garage_car(app_menu.user, host, car);
+}
+
+void app_menu_push_menu_text(MenuHost *host, const char *text)
+{
+    if (host && app_menu.push_menu_text)
+        app_menu.push_menu_text(app_menu.user, host, text);
+}
+
+void app_menu_add_custom_modes_tile(MenuHost *host)
+{
+    if (host && app_menu.add_custom_modes_tile)
+        app_menu.add_custom_modes_tile(app_menu.user, host);
+}
+
+void app_menu_add_money(MenuHost *host, int32_t amount)
+{
+    if (host && app_menu.add_money)
+        app_menu.add_money(app_menu.user, host, amount);
+}
+
+void app_menu_set_pending_replay(MenuHost *host, const uint8_t *bytes, size_t size)
+{
+    if (host && app_menu.set_pending_replay)
+        app_menu.set_pending_replay(app_menu.user, host, bytes, size);
+}
+
+void app_menu_request_mission(MenuHost *host, const char *race_code)
+{
+    if (host && app_menu.request_mission)
+        app_menu.request_mission(app_menu.user, host, race_code);
+}
+
+void app_menu_run_profile_chooser(MenuHost *host)
+{
+    if (host && app_menu.run_profile_chooser)
+        app_menu.run_profile_chooser(app_menu.user, host);
+}
+
+void app_menu_connect_movie_faces(MenuHost *host)
+{
+    if (host && app_menu.connect_movie_faces)
+        app_menu.connect_movie_faces(app_menu.user, host);
+}
+
+void app_menu_dump_page(MenuHost *host, int whole_tree)
+{
+    if (host && app_menu.dump_page)
+        app_menu.dump_page(app_menu.user, host, whole_tree);
+}
+
+int app_loading_fade_covered(void)
+{
+    return app_menu.loading_fade_covered ? app_menu.loading_fade_covered(app_menu.user) : 0;
+}
+
+void app_loading_fade_set_picture(int32_t picture)
+{
+    if (app_menu.loading_fade_set_picture)
+        app_menu.loading_fade_set_picture(app_menu.user, picture);
+}

@@ -137,3 +137,34 @@ void app_photo_status(PhotoOuting *photo)
     if (photo && app_models.photo_status)
         app_models.photo_status(app_models.user, photo);
 }
+
+int app_photo_load_scene(PhotoOuting *photo, const char *course, const char *car, int32_t colour,
+                         void (*progress)(void *), void *progress_user)
+{
+    return photo && app_models.photo_load_scene
+               ? app_models.photo_load_scene(app_models.user, photo, course, car, colour, progress, progress_user)
+               : 0;
+}
+
+int app_showroom_drawn(Showroom *showroom)
+{
+    return showroom && app_models.showroom_drawn ? app_models.showroom_drawn(app_models.user, showroom) : 1;
+}
+
+const char *app_showroom_colour_name(Showroom *showroom)
+{
+    const char *name =
+        showroom && app_models.showroom_colour_name ? app_models.showroom_colour_name(app_models.user, showroom) : nullptr;
+    return name ? name : "";
+}
+
+int app_photo_positions(PhotoOuting *photo, float camera[3], float car[3])
+{
+    return photo && app_models.photo_positions ? app_models.photo_positions(app_models.user, photo, camera, car) : 0;
+}
+
+void app_photo_aim(PhotoOuting *photo, float heading, float pitch)
+{
+    if (photo && app_models.photo_aim)
+        app_models.photo_aim(app_models.user, photo, heading, pitch);
+}

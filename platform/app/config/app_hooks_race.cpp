@@ -286,6 +286,35 @@ void app_race_strike_step(float dt)
         app_race.strike_step(app_race.user, dt);
 }
 
+void app_race_freeze_step(int frozen)
+{
+    if (app_race.freeze_step)
+        app_race.freeze_step(app_race.user, frozen);
+}
+
+uint32_t app_race_draw_count(void)
+{
+    return app_race.draw_count ? app_race.draw_count(app_race.user) : 0;
+}
+
+int app_race_install_replay(const char *path, int play, char *message, size_t size)
+{
+    if (size)
+        message[0] = 0;
+    if (!app_race.install_replay)
+        return 0;
+    int ok = app_race.install_replay(app_race.user, path, play, message, size);
+    if (size)
+        message[size - 1] = 0;
+    return ok;
+}
+
+void app_race_arm_elimination(int thunder)
+{
+    if (app_race.arm_elimination)
+        app_race.arm_elimination(app_race.user, thunder);
+}
+
 float app_race_strike_seconds(void)
 {
     return app_race.strike_seconds ? app_race.strike_seconds(app_race.user) : -1.0f;
