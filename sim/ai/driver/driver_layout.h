@@ -194,6 +194,9 @@ inline constexpr GuestField<float> CAR_STEER_RATE{1416};
 #define SETTINGS_SLIDE_HIGH 140u
 #define GUEST_STEER_AWAY_SURFACES 0x622430u /* int per surface kind */
 #define GUEST_GRIP_EXCESS_FROM_CAR 0x620DE7u
+/* the course AI records of a course without its own (64 bytes each) */
+#define GUEST_COURSE_AI_DEFAULT 0x623DC0u
+#define GUEST_COURSE_AI_DEFAULT_ROUGH 0x623E00u /* race kinds 2 and 3 */
 #define GUEST_START_LINE_KINDS 0x624020u   /* three int32 line kinds */
 #define GUEST_LINE_ALTERNATIVES 0x624030u  /* rows of six int8 kinds, -1 ends a row */
 #define LINE_ALTERNATIVES_ROW 6u

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/ai/course/ai_hooks.h"
+#include "sim/ai/driver/driver_layout.h"
 #include "sim/car/car.h"
 #include "sim/core/guest_layout.h"
 #include "sim/core/manager/race_manager.h"
@@ -113,4 +114,33 @@ TEST(RaceStep, ImageHashRepeats)
     EXPECT_NE(traces[0].front(), traces[0].back());
     RecordProperty("exact_hash_step_300", std::to_string(traces[0].back()));
     printf("race: exact image hash after 300 steps %016llx\n", (unsigned long long)traces[0].back());
+}
+
+/* After the start the computer drivers steer along the oval: their
+ * steering-rate limit comes from the image's default course record (the
+ * oval has none of its own), and every car's steering input leaves 0
+ * before the first curve. */
+TEST(RaceStep, ComputerDriversSteer)
+{
+    for (bool nf : {false, true}) {
+        SCOPED_TRACE(nf ? "native-float" : "exact");
+        HostRoundToZero rz;
+        StepRace r(nf);
+        GuestWorld &w = r.world;
+        auto step = nf ? sim_race_step_nf : sim_race_step;
+        for (int i = 0; i < 6; i++) {
+            uint32_t params = guest_read_u32(w.race + GUEST_RACE_DRIVER_PARAMS_ADDR + 4u * (uint32_t)i);
+            EXPECT_FLOAT_EQ(guest_get(params, PARAMS_STEER_RATE), 170.0f * 0.017453290f) << i;
+        }
+        bool steered[6] = {};
+        for (int s = 1; s <= 900; s++) {
+            step(w.race, 0, GUEST_RACE_STACK);
+            for (int i = 0; i < 6; i++)
+                steered[i] = steered[i] || guest_get(w.car(i), CAR_STEER_INPUT) != 0.0f;
+        }
+        for (int i = 0; i < 6; i++) {
+            EXPECT_TRUE(steered[i]) << "car " << i;
+            EXPECT_EQ(guest_read_i16(w.car(i) + GUEST_CAR_LAPS), 1) << i;
+        }
+    }
 }
