@@ -594,6 +594,11 @@ typedef struct MenuLicenceRecord {
     uint32_t best_time_ms;
 } MenuLicenceRecord;
 
+/* What a console media import copied (the game state's counts). */
+typedef struct MenuImportCounts {
+    int32_t folders, photos, films, replays, skipped;
+} MenuImportCounts;
+
 typedef struct MenuGameHooks {
     void *user;
     int32_t (*current_slot)(void *user);                                          /* 0: no profile */
@@ -660,6 +665,9 @@ typedef struct MenuGameHooks {
     int (*add_career_mileage)(void *user, AdhocContext *vm, AdhocObject *game, int64_t a_uvid, int64_t v_uvid);
     int (*read_championship_context)(void *user, AdhocContext *vm, AdhocObject *game, uint8_t out[144]);
     int (*store_championship_context)(void *user, AdhocContext *vm, AdhocObject *game, const uint8_t record[144]);
+    /* race set-up and the garage */
+    void (*register_car_setting_natives)(void *user, AdhocContext *vm, AdhocObject *car); /* nothing */
+    int (*import_media)(void *user, DiscVolume *disc, const char *path, MenuImportCounts *out); /* 0 */
 } MenuGameHooks;
 
 typedef struct RaceContext RaceContext; /* the race session's context */
@@ -693,6 +701,9 @@ typedef struct MenuRaceHooks {
     /* Photo Outing's scene and car for a host, with the loading pump */
     int (*load_photo_scene)(void *user, MenuHost *host, const char *course, const char *car); /* 0: fails */
     void (*attach_custom_tile)(void *user, MenuHost *host); /* nothing */
+    /* the car's active setup slot and the colour index it holds */
+    int (*copy_current_setup)(void *user, const FullCarRecord *car, CarSetupSlot *out,
+                              int32_t *color_index); /* 0: none */
 } MenuRaceHooks;
 
 /* What a ModelFace icon hands the renderer's lit-model draw. Matrices are

@@ -251,6 +251,9 @@ int menu_race_licence_index(const char *id);
 int menu_game_menu_stack_op(AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,
                             const AdhocValue *argv, AdhocValue *out);
 void menu_game_register_natives(AdhocContext *vm, AdhocObject *game);
+void menu_game_register_car_setting_natives(AdhocContext *vm, AdhocObject *car);
+int menu_game_import_media(DiscVolume *disc, const char *path, MenuImportCounts *out);
+int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index);
 int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size);
 int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
 size_t menu_game_read_blob(AdhocContext *vm, AdhocObject *object, const char *key, void *out, size_t capacity);
@@ -575,6 +578,12 @@ SpecCode menu_car_key(MenuHost *host, const char *label);
 const char *menu_car_label_of(AdhocContext *ctx, const AdhocValue *value);
 /* The car's short name from the host's tables, "" when unavailable. */
 const char *menu_car_short_name(MenuHost *host, const char *label);
+/* The car's display name (the CAR_NAME row's first string), null when
+ * the label or a table step is missing. */
+const char *menu_lookup_car_name(MenuHost *host, const char *label);
+/* The "garage view" type and the garage binding of the career binder. */
+extern const AdhocNativeType menu_garage_view_type;
+void menu_bind_garage(MenuHost *host, AdhocObject *garage);
 uint64_t menu_favourite_label_to_code(MenuHost *host, const char *label);
 void menu_favourite_code_to_label(AdhocValue *out, AdhocContext *ctx, MenuHost *host, uint64_t code);
 /* Unit indexes of the power (0..6) and torque (0..2) options. */
