@@ -359,6 +359,8 @@ void menu_bind_native(MenuHost *host, UiWidget *widget, const char *name, AdhocN
 /* A script number truncated toward zero into 32 bits: NaN gives 0, values
  * beyond the range give its ends. */
 int32_t menu_number_to_int(double value);
+/* the same over 64 bits */
+int64_t menu_number_to_int64(double value);
 /* A script number as a float: beyond the float range, an infinity. */
 float menu_number_to_float(double value);
 /* A string parsed from its leading decimal digits, a number truncated, 0

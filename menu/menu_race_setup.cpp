@@ -7,7 +7,6 @@
  */
 #include "menu/menu_local.h"
 
-#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -46,18 +45,6 @@ static void setup_copy(char *out, size_t size, const char *text)
     snprintf(out, size, "%s", text ? text : "");
 }
 
-/* Truncated toward zero; NaN is 0 and the ends saturate. */
-static int64_t menu_number_to_int64(double value)
-{
-    if (isnan(value))
-        return 0;
-    if (value >= 9223372036854775807.0)
-        return INT64_MAX;
-    if (value <= -9223372036854775808.0)
-        return INT64_MIN;
-    return (int64_t)value;
-}
-
 /* The garage's riding car (the garage view serves it). */
 static AdhocObject *setup_riding_car(MenuHost *host)
 {
@@ -80,9 +67,11 @@ int menu_find_race_row(MenuHost *host, const char *label, uint8_t row[DB_RACE_RO
 /* ------------------------------------------------------------------ */
 /* Entry cars                                                           */
 
-static int32_t setup_slot_of(const AdhocValue *value)
+/* The entry slot a native names (a missing one is -1), -1 outside 0..5. */
+static int32_t setup_entry_slot(MenuHost *host, int32_t argc, AdhocValue *argv)
 {
-    return value ? menu_value_to_int(value) : -1;
+    int32_t slot = argc >= 1 ? menu_value_to_int(&argv[0]) : -1;
+    return host && slot >= 0 && slot < MENU_ENTRY_CAR_SLOTS ? slot : -1;
 }
 
 int32_t menu_native_set_entry_car(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
@@ -90,8 +79,8 @@ int32_t menu_native_set_entry_car(AdhocContext *ctx, AdhocObject *self, void *da
 {
     adhoc_make_nil(out);
     MenuHost *host = menu_host_of(ctx);
-    int32_t slot = setup_slot_of(argc >= 1 ? &argv[0] : nullptr);
-    if (!host || slot < 0 || slot >= MENU_ENTRY_CAR_SLOTS)
+    int32_t slot = setup_entry_slot(host, argc, argv);
+    if (slot < 0)
         return 0;
     free(host->entry_cars[slot]);
     host->entry_cars[slot] = nullptr;
@@ -107,8 +96,8 @@ int32_t menu_native_get_entry_car(AdhocContext *ctx, AdhocObject *self, void *da
 {
     adhoc_make_nil(out);
     MenuHost *host = menu_host_of(ctx);
-    int32_t slot = setup_slot_of(argc >= 1 ? &argv[0] : nullptr);
-    if (!host || slot < 0 || slot >= MENU_ENTRY_CAR_SLOTS)
+    int32_t slot = setup_entry_slot(host, argc, argv);
+    if (slot < 0)
         return 0;
     AdhocValue code, color;
     if (host->entry_cars[slot]) {
