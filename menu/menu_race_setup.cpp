@@ -358,9 +358,10 @@ void menu_add_money(MenuHost *host, int32_t amount)
 {
     AdhocObject *game = host ? menu_game_object(host) : nullptr;
     AdhocValue arg, out;
+    if (!game || !adhoc_get_member(host->vm, game, "incMoney", &out) || adhoc_value_type(&out) == ADHOC_NIL)
+        return;
     adhoc_make_int(&arg, amount);
-    if (game)
-        setup_call(host, game, "incMoney", 1, &arg, &out);
+    setup_call(host, game, "incMoney", 1, &arg, &out);
 }
 
 /* ------------------------------------------------------------------ */

@@ -370,6 +370,20 @@ TEST_F(MenuRaceSetupTest, TestStartUpAddsANewOrUsedGarageCarAndRidesIt)
             else
                 EXPECT_EQ(g_calls[i].rfind("addUsedCar ", 0), 0u) << g_calls[i];
     }
+    /* money goes to the game's incMoney as an int; a nil member is skipped */
+    menu_store_bound_native(host->vm, game(), "incMoney", record_call, (void *)"incMoney");
+    g_calls.clear();
+    menu_add_money(host, 1500);
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0], "incMoney 1500");
+    AdhocValue nil;
+    adhoc_make_nil(&nil);
+    set(game(), "incMoney", nil);
+    script_lines.clear();
+    menu_add_money(host, 5);
+    EXPECT_TRUE(script_lines.empty()) << all_script_lines();
+    menu_add_money(nullptr, 5);
+
     /* without the garage's method nothing more is called */
     adhoc_remove_member(host->vm, garage, "addNewCar");
     g_calls.clear();
