@@ -193,6 +193,59 @@ int menu_read_career_event(MenuHost *host, MenuCareerEvent *out, char *error, si
 /* The RACE row labelled "photo_drive" for that sequence only. */
 int menu_get_drive_request(MenuHost *host, uint8_t out_row[DB_RACE_ROW_SIZE]);
 
+/* What a console media import copied (the game state's counts). */
+typedef struct MenuImportCounts {
+    int32_t folders, photos, films, replays, skipped;
+} MenuImportCounts;
+
+/* The race set-up the open menus hold. A NULL host gives the first
+ * answer named. */
+enum { MENU_CAR_CODE_SIZE = 96 };
+/* (0) 1 with the career drive's course, riding car, colour, record and
+ * the laps of its race (0 without one) */
+int menu_get_race_setup(MenuHost *host, char course[32], char car[96], int32_t *color, FullCarRecord *record,
+                        int32_t *laps);
+/* (0) 1 with the career date: year, month, day */
+int menu_get_today(MenuHost *host, int32_t out[3]);
+/* ("") the garage's riding car code; (0) its colour index */
+const char *menu_get_garage_car_code(MenuHost *host);
+int32_t menu_get_garage_car_color(MenuHost *host);
+/* (0) 1 after reading the riding car's whole record */
+int menu_read_riding_car(MenuHost *host, FullCarRecord *out);
+/* (NULL) the chosen car of player 0 or 1: its garage car's code, else the
+ * arcade car code, else "" */
+const char *menu_get_riding_car_code(MenuHost *host, int32_t player);
+/* (-1) 1: a garage car, record and its setup's colour; 0: an arcade car by
+ * code only (colour from the game); -1: none */
+int menu_get_riding_car(MenuHost *host, int32_t player, FullCarRecord *out, int32_t *color);
+/* (0) the opponents the scripts fixed (slots 1 to `overwrite_enemy_num`,
+ * at most five), up to `capacity` */
+int menu_get_enemy_override(MenuHost *host, char (*codes)[MENU_CAR_CODE_SIZE], int32_t *colors, int32_t capacity);
+/* (0) 1 with a colour variation's main colour, paint type (1 or 2) and
+ * flagged chip colours */
+int menu_get_car_color_variation(MenuHost *host, const char *car, int32_t index, uint8_t main[3],
+                                 uint8_t chips[4][3], int32_t *chip_count, int32_t *paint_type);
+/* (NULL) the car's display name */
+const char *menu_get_car_name(MenuHost *host, const char *label);
+/* (NULL) the project's CarRoot.current_car and CourseRoot.current_crs */
+const char *menu_get_current_car(MenuHost *host);
+const char *menu_get_current_course(MenuHost *host);
+/* (0) 1 with the riding car's wheel and wing labels (both "" for an
+ * arcade car) */
+int menu_get_photo_car(MenuHost *host, char wheel[32], char wing[32]);
+/* the Photo Outing picture saver the photo natives call */
+void menu_set_photo_hook(MenuHost *host, int (*hook)(void *user), void *user);
+/* adds "code" (new) or "code:mileage" (used) to the garage and rides it */
+void menu_add_garage_car(MenuHost *host, const char *spec);
+void menu_add_money(MenuHost *host, int32_t amount);
+/* ("") the page's focus widget name, else its label */
+const char *menu_get_page_title(MenuHost *host, int32_t page);
+/* a property of the widget's object as text ("" for none); NULL without
+ * a buffer */
+const char *menu_get_widget_text(MenuHost *host, UiWidget *widget, const char *property, char *buffer, size_t size);
+/* (0) the console media import on the host's disc */
+int menu_import_media(MenuHost *host, const char *path, MenuImportCounts *out);
+
 void menu_request_mission(MenuHost *host, const char *race_code);
 /* 1 once after a race sequence was asked for; in the arcade project
  * (but a split battle) the options file and the save game are written
@@ -306,6 +359,8 @@ void menu_bind_native(MenuHost *host, UiWidget *widget, const char *name, AdhocN
 /* A script number truncated toward zero into 32 bits: NaN gives 0, values
  * beyond the range give its ends. */
 int32_t menu_number_to_int(double value);
+/* the same over 64 bits */
+int64_t menu_number_to_int64(double value);
 /* A script number as a float: beyond the float range, an infinity. */
 float menu_number_to_float(double value);
 /* A string parsed from its leading decimal digits, a number truncated, 0
@@ -660,6 +715,9 @@ typedef struct MenuGameHooks {
     int (*add_career_mileage)(void *user, AdhocContext *vm, AdhocObject *game, int64_t a_uvid, int64_t v_uvid);
     int (*read_championship_context)(void *user, AdhocContext *vm, AdhocObject *game, uint8_t out[144]);
     int (*store_championship_context)(void *user, AdhocContext *vm, AdhocObject *game, const uint8_t record[144]);
+    /* race set-up and the garage */
+    void (*register_car_setting_natives)(void *user, AdhocContext *vm, AdhocObject *car); /* nothing */
+    int (*import_media)(void *user, DiscVolume *disc, const char *path, MenuImportCounts *out); /* 0 */
 } MenuGameHooks;
 
 typedef struct RaceContext RaceContext; /* the race session's context */
@@ -693,6 +751,9 @@ typedef struct MenuRaceHooks {
     /* Photo Outing's scene and car for a host, with the loading pump */
     int (*load_photo_scene)(void *user, MenuHost *host, const char *course, const char *car); /* 0: fails */
     void (*attach_custom_tile)(void *user, MenuHost *host); /* nothing */
+    /* the car's active setup slot and the colour index it holds */
+    int (*copy_current_setup)(void *user, const FullCarRecord *car, CarSetupSlot *out,
+                              int32_t *color_index); /* 0: none */
 } MenuRaceHooks;
 
 /* What a ModelFace icon hands the renderer's lit-model draw. Matrices are

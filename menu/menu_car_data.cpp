@@ -24,20 +24,31 @@ enum {
     CARS_TUNER_NAMES = 9723,
 };
 
-const char *menu_car_short_name(MenuHost *host, const char *label)
+/* A string of the car's CAR_NAME row: the row's word at `word` indexes the
+ * string table. Null when the label, the row or the string is missing. */
+static const char *cars_name_string(MenuHost *host, const char *label, uint32_t word)
 {
     if (!host || !label)
-        return "";
+        return nullptr;
     menu_load_car_tables(host);
     const MenuCarTables *t = &host->car_tables;
     uint32_t id = 0;
     uint8_t row[CARS_NAME_ROW_SIZE];
     if (!db_label_to_id(t->image[MENU_CAR_INDEX], t->size[MENU_CAR_INDEX], label, &id) ||
         db_row_by_id(t->image[MENU_CAR_NAMES], t->size[MENU_CAR_NAMES], id, row, sizeof row) != CARS_NAME_ROW_SIZE)
-        return "";
-    const char *name = db_string_by_index(t->image[MENU_CAR_STRINGS], t->size[MENU_CAR_STRINGS],
-                                          plat_read_u32le(row + 8));
+        return nullptr;
+    return db_string_by_index(t->image[MENU_CAR_STRINGS], t->size[MENU_CAR_STRINGS], plat_read_u32le(row + word));
+}
+
+const char *menu_car_short_name(MenuHost *host, const char *label)
+{
+    const char *name = cars_name_string(host, label, 8);
     return name ? name : "";
+}
+
+const char *menu_lookup_car_name(MenuHost *host, const char *label)
+{
+    return cars_name_string(host, label, 0);
 }
 
 /* GetCarName, GetShortCarName and the garage's _getCarName */

@@ -174,10 +174,7 @@ int menu_get_drive_request(MenuHost *host, uint8_t out_row[DB_RACE_ROW_SIZE])
     menu_load_race_tables(host);
     if (!host->race_tables[0] || !host->race_tables[1])
         return 0;
-    const CoreRaceTables *core = core_race_tables();
-    const char *prefixes = core ? (const char *)core->bytes + CORE_RACE_PREFIX_1 : nullptr;
-    return db_find_race_row(prefixes, host->race_tables[0], host->race_table_sizes[0], host->race_tables[1],
-                            host->race_table_sizes[1], "photo_drive", nullptr, out_row);
+    return menu_find_race_row(host, "photo_drive", out_row);
 }
 
 /* ------------------------------------------------------------------ */

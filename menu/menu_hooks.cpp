@@ -152,6 +152,22 @@ int menu_game_menu_stack_op(AdhocContext *vm, AdhocObject *game, const char *ope
     return 0;
 }
 
+void menu_game_register_car_setting_natives(AdhocContext *vm, AdhocObject *car)
+{
+    if (g_game.register_car_setting_natives)
+        g_game.register_car_setting_natives(g_game.user, vm, car);
+}
+
+int menu_game_import_media(DiscVolume *disc, const char *path, MenuImportCounts *out)
+{
+    return g_game.import_media ? g_game.import_media(g_game.user, disc, path, out) : 0;
+}
+
+int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index)
+{
+    return g_race.copy_current_setup ? g_race.copy_current_setup(g_race.user, car, out, color_index) : 0;
+}
+
 void menu_game_register_natives(AdhocContext *vm, AdhocObject *game)
 {
     if (g_game.register_natives)

@@ -171,8 +171,10 @@ struct MenuHost {
     uint8_t *course_tables[2];      /* COURSE.dbt and COURSE.idi, read on first use */
     uint64_t course_table_sizes[2];
     int32_t course_tables_loaded;
-    char *entry_cars[MENU_ENTRY_CAR_SLOTS];  /* later */
+    char *entry_cars[MENU_ENTRY_CAR_SLOTS];  /* slot 0 the player, 1..5 the opponents */
     uint32_t entry_colors[MENU_ENTRY_CAR_SLOTS];
+    int (*photo_hook)(void *user);           /* saves the Photo Outing picture */
+    void *photo_hook_user;
     int32_t jukebox_library;        /* later: the custom music library is installed */
     int32_t slideshow_shuffle;      /* later */
 
@@ -251,6 +253,9 @@ int menu_race_licence_index(const char *id);
 int menu_game_menu_stack_op(AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,
                             const AdhocValue *argv, AdhocValue *out);
 void menu_game_register_natives(AdhocContext *vm, AdhocObject *game);
+void menu_game_register_car_setting_natives(AdhocContext *vm, AdhocObject *car);
+int menu_game_import_media(DiscVolume *disc, const char *path, MenuImportCounts *out);
+int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index);
 int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size);
 int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
 size_t menu_game_read_blob(AdhocContext *vm, AdhocObject *object, const char *key, void *out, size_t capacity);
@@ -575,6 +580,19 @@ SpecCode menu_car_key(MenuHost *host, const char *label);
 const char *menu_car_label_of(AdhocContext *ctx, const AdhocValue *value);
 /* The car's short name from the host's tables, "" when unavailable. */
 const char *menu_car_short_name(MenuHost *host, const char *label);
+/* The car's display name (the CAR_NAME row's first string), null when
+ * the label or a table step is missing. */
+const char *menu_lookup_car_name(MenuHost *host, const char *label);
+/* The RACE row of a label (with the game's fallback prefixes); 0 when
+ * there is none. */
+int menu_find_race_row(MenuHost *host, const char *label, uint8_t row[DB_RACE_ROW_SIZE]);
+int32_t menu_native_set_entry_car(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                  AdhocValue *out);
+int32_t menu_native_get_entry_car(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                  AdhocValue *out);
+/* The "garage view" type and the garage binding of the career binder. */
+extern const AdhocNativeType menu_garage_view_type;
+void menu_bind_garage(MenuHost *host, AdhocObject *garage);
 uint64_t menu_favourite_label_to_code(MenuHost *host, const char *label);
 void menu_favourite_code_to_label(AdhocValue *out, AdhocContext *ctx, MenuHost *host, uint64_t code);
 /* Unit indexes of the power (0..6) and torque (0..2) options. */
@@ -799,7 +817,6 @@ int menu_draw_background_movie(void *movie_state, const char *name, float x, flo
                                int32_t interlace, int32_t repeat, int32_t audio_track);
 /* host queries: the career car page's car (null) and the colour last
  * given to a CarFace (-1) */
-const char *menu_get_current_car(MenuHost *host);
 int32_t menu_get_car_face_color(MenuHost *host);
 /* the data logger's summary (null clears it) */
 void menu_set_logger_data(const MenuLoggerSources *sources);

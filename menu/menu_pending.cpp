@@ -72,11 +72,6 @@ void menu_car_face_write(MenuHost *host, UiWidget *widget, const char *name, con
 
 
 /* host queries */
-const char *menu_get_current_car(MenuHost *host)
-{
-    return nullptr;
-}
-
 int32_t menu_get_car_face_color(MenuHost *host)
 {
     return host ? host->car_face_color : -1;

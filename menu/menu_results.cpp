@@ -279,12 +279,8 @@ int menu_has_race_licence(MenuHost *host, const char *race_label)
     static const char *const prefixes[5] = {"l0b", "l0a", "lib", "lia", "l0s"};
     if (!host || !race_label || !race_label[0])
         return 0;
-    menu_load_race_tables(host);
-    const CoreRaceTables *core = core_race_tables();
-    const char *fallbacks = core ? (const char *)core->bytes + CORE_RACE_PREFIX_1 : nullptr;
     uint8_t row[DB_RACE_ROW_SIZE];
-    if (!db_find_race_row(fallbacks, host->race_tables[0], host->race_table_sizes[0], host->race_tables[1],
-                          host->race_table_sizes[1], race_label, nullptr, row))
+    if (!menu_find_race_row(host, race_label, row))
         return 0;
     uint8_t licence = row[RESULT_LICENCE_BYTE];
     if (licence == 0)

@@ -24,6 +24,17 @@ int32_t menu_number_to_int(double value)
     return (int32_t)value;
 }
 
+int64_t menu_number_to_int64(double value)
+{
+    if (isnan(value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return INT64_MAX;
+    if (value <= -9223372036854775808.0)
+        return INT64_MIN;
+    return (int64_t)value;
+}
+
 /* Doubles beyond the float range become infinities, as the hardware
  * would make them, without the conversion the language leaves undefined. */
 float menu_number_to_float(double value)

@@ -145,6 +145,15 @@ void profile_register_menu_hooks(void)
         game_bind_calendar_natives(vm, cls);
     };
     hooks.mark_dirty = [](void *, AdhocContext *vm, AdhocObject *game) { game_mark_dirty(vm, game); };
+    hooks.register_car_setting_natives = [](void *, AdhocContext *vm, AdhocObject *car) {
+        game_register_car_setting_natives(vm, car);
+    };
+    hooks.import_media = [](void *, DiscVolume *disc, const char *path, MenuImportCounts *out) {
+        ImportCounts counts = {};
+        int ok = import_console_media(disc, path, &counts);
+        *out = {counts.folders, counts.photos, counts.films, counts.replays, counts.skipped};
+        return ok;
+    };
     profile_fill_recorder_hooks(&hooks);
     menu_set_game_hooks(&hooks);
 }
