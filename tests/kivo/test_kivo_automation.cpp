@@ -115,7 +115,13 @@ TEST_F(ProgramAutomation, ScriptedInputsEchoOrEndTheRunWithTwo)
  * that cannot be written leaves no file and no "saved" line. */
 TEST_F(ProgramAutomation, HostileTokensValuesAndPathsAreHarmless)
 {
-    std::string long_unknown(100000, 'q');
+    /* A Windows command line holds at most 32,767 characters in all. */
+#ifdef _WIN32
+    const size_t long_size = 30000;
+#else
+    const size_t long_size = 100000;
+#endif
+    std::string long_unknown(long_size, 'q');
     const struct {
         std::string input;
         std::vector<std::pair<std::string, std::string>> env;
@@ -124,7 +130,7 @@ TEST_F(ProgramAutomation, HostileTokensValuesAndPathsAreHarmless)
         std::string line;  /* a line that must show, "" none */
         bool saved;
     } rows[] = {
-        {std::string(100000, ','), {}, "", 0, "", true},
+        {std::string(long_size, ','), {}, "", 0, "", true},
         {"mouse:nan:0.5,mouse:1e30:1,mouse:,mouse:0.5,mouse:inf:inf", {}, "", 0, "", true},
         {long_unknown, {}, "", 2, "unknown input '" + long_unknown + "'", false},
         {"up", {{"KIVO_TEST_MONEY", "lots"}, {"KIVO_ACTIVATE", ""}, {"KIVO_QUICK_COMMAND", ""}}, "", 0, "", true},
