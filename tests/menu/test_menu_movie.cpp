@@ -211,9 +211,10 @@ TEST_F(MenuMovieTest, AMissingMovieKeepsItsPoster)
     std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(answered);
     EXPECT_NE(err.find("movie: cannot load course_a; skipping unavailable movie\n"), std::string::npos) << err;
+    /* the answer may come in just after a frame: the next frame shows it */
+    EXPECT_EQ(draw("course_a"), 1); /* the poster stands in */
     EXPECT_EQ(status().poster_only, 1);
     EXPECT_EQ(status().load_failed, 1);
-    EXPECT_EQ(draw("course_a"), 1); /* the poster stands in */
 }
 
 TEST_F(MenuMovieTest, ACorruptPictureSetGivesNoPosters)
