@@ -537,6 +537,8 @@ MenuMusic *menu_get_menu_music(void);
 void menu_music_set_owner(MenuHost *host);
 void menu_music_set_output_allowed(int allowed);
 void menu_music_set_enabled(int enabled);
+/* Forgets the page music followed so far (a change of project). */
+void menu_music_clear_request(void);
 /* 1 once slot 0's first sequence can play (or never will). */
 int menu_music_ready(void);
 /* The host's music-request and music-volume hooks. */
@@ -546,6 +548,11 @@ void menu_fade_music_hook(float seconds);
  * the PCM stream request. */
 void menu_update_music(MenuHost *host);
 void menu_update_audio(MenuHost *host);
+/* The main loop's audio step: the same steps under its own conditions.
+ * The stream request reaches the PCM player only while `stream_allowed`
+ * and the jukebox is elsewhere; otherwise the player stops and the
+ * scripts hear that the stream does not play. */
+void menu_update_loop_audio(MenuHost *host, int stream_allowed);
 /* The music source of a slot; runs on the audio feeder thread. */
 void menu_music_mix(int16_t *out, int32_t frames, void *slot);
 
@@ -574,6 +581,10 @@ int menu_movies_disabled(void);
  * without a face drawn, the movie sound is off and the request cleared. */
 void menu_movies_begin_frame(MenuMovieState *state);
 void menu_movies_end_frame(MenuMovieState *state);
+/* The request forgotten (the next face asks again: the movie restarts);
+ * the movie sound off. */
+void menu_movies_clear_request(MenuMovieState *state);
+void menu_movies_music_off(MenuMovieState *state);
 void menu_movies_status(MenuMovieState *state, MenuMovieStatus *out);
 /* The MovieFace hook (ui_set_movie_hook, user: the record); 1 when a
  * frame or the poster of a request not yet shown was drawn. */

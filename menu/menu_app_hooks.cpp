@@ -182,6 +182,32 @@ void menu_register_app_hooks(void)
         if (whole_tree)
             menu_trace_tree(root, 0);
     };
+    /* the menus' music and movies, started and stopped by start-up and
+     * the shutdown, stepped by the main loop */
+    hooks.start_menu_audio = [](void *, const char *image_path, double tempo, MusicPlayer *player,
+                                DiscVolume *layer1) -> void * {
+        menu_start_menu_audio(image_path, tempo, player, layer1);
+        return menu_movie_state();
+    };
+    hooks.stop_menu_audio = [](void *) { menu_stop_menu_audio(); };
+    hooks.set_music_output_allowed = [](void *, int allowed) { menu_music_set_output_allowed(allowed); };
+    hooks.music_pass = [](void *, MenuHost *host, const AppMusicPass *pass) {
+        menu_music_set_owner(host);
+        if (pass->forget_music)
+            menu_music_clear_request();
+        menu_music_set_enabled(pass->enabled);
+        menu_update_loop_audio(host, pass->stream_allowed);
+    };
+    hooks.movies_begin_frame = [](void *) { menu_movies_begin_frame(menu_movie_state()); };
+    hooks.movies_end_frame = [](void *) { menu_movies_end_frame(menu_movie_state()); };
+    hooks.movies_clear_request = [](void *) { menu_movies_clear_request(menu_movie_state()); };
+    hooks.movies_music_off = [](void *) { menu_movies_music_off(menu_movie_state()); };
+    hooks.movies_status = [](void *, AppMovieStatus *out) {
+        MenuMovieStatus s;
+        menu_movies_status(menu_movie_state(), &s);
+        *out = AppMovieStatus{s.drawn, s.visible, s.poster_only, s.load_failed,
+                              s.request_generation, s.loaded_generation, s.shown_generation};
+    };
     hooks.loading_fade_covered = [](void *) { return loading_fade_is_covered(); };
     hooks.loading_fade_set_picture = [](void *, int32_t picture) { loading_fade_set_picture(picture); };
     app_set_menu_hooks(&hooks);

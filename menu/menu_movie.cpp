@@ -236,15 +236,34 @@ void menu_movies_begin_frame(MenuMovieState *s)
         s->drawn = s->visible = 0;
 }
 
-void menu_movies_end_frame(MenuMovieState *s)
+static void movies_quiet(MenuMovieState *s, int music_off, int clear_request)
 {
-    if (!s || s->drawn || !s->mutex)
+    if (!s || !s->mutex)
         return;
     SDL_LockMutex(s->mutex);
-    menu_audio_movie_set_music(s->current, 0);
-    menu_audio_movie_set_music(s->previous, 0);
-    s->request[0] = 0;
+    if (music_off) {
+        menu_audio_movie_set_music(s->current, 0);
+        menu_audio_movie_set_music(s->previous, 0);
+    }
+    if (clear_request)
+        s->request[0] = 0;
     SDL_UnlockMutex(s->mutex);
+}
+
+void menu_movies_end_frame(MenuMovieState *s)
+{
+    if (s && !s->drawn)
+        movies_quiet(s, 1, 1);
+}
+
+void menu_movies_clear_request(MenuMovieState *s)
+{
+    movies_quiet(s, 0, 1);
+}
+
+void menu_movies_music_off(MenuMovieState *s)
+{
+    movies_quiet(s, 1, 0);
 }
 
 void menu_movies_status(MenuMovieState *s, MenuMovieStatus *out)

@@ -313,6 +313,12 @@ int menu_music_ready(void)
     return g_music && g_music->slot_count > 0 && SDL_AtomicGet(&g_music->slots[0]->ready);
 }
 
+void menu_music_clear_request(void)
+{
+    if (g_music)
+        g_music->request[0] = 0;
+}
+
 void menu_mark_music_interrupted(void)
 {
     if (!g_music)
@@ -474,21 +480,11 @@ void menu_update_music(MenuHost *host)
     fflush(stdout);
 }
 
-void menu_update_audio(MenuHost *host)
+/* Steps 4 to 6 of the audio step: the scripts' PCM stream request
+ * handed to the stream player. */
+static void update_pcm_stream(MenuHost *host, int fade_idle)
 {
-    if (!host)
-        return;
     MenuMusic *music = g_music;
-    if (music && !music->enabled) {
-        menu_audio_player_stop(music->pcm_player);
-        return;
-    }
-    menu_update_music(host);
-    int fade_idle = loading_fade_state() == 0;
-    if (menu_audio_jukebox_is_host(host)) {
-        menu_audio_jukebox_update(fade_idle);
-        return;
-    }
     int32_t volume = 0;
     const char *name = menu_get_pcm_stream(host, &volume);
     MusicPlayer *player = music ? music->pcm_player : nullptr;
@@ -513,4 +509,44 @@ void menu_update_audio(MenuHost *host)
     menu_audio_player_request(player, name, volume, plat_now_ns(), sequence, loop, generation, fade_idle);
     menu_audio_player_set_paused(player, menu_is_pcm_stream_paused(host));
     menu_set_pcm_stream_playing(host, menu_audio_player_is_active(player));
+}
+
+void menu_update_audio(MenuHost *host)
+{
+    if (!host)
+        return;
+    MenuMusic *music = g_music;
+    if (music && !music->enabled) {
+        menu_audio_player_stop(music->pcm_player);
+        return;
+    }
+    menu_update_music(host);
+    int fade_idle = loading_fade_state() == 0;
+    if (menu_audio_jukebox_is_host(host)) {
+        menu_audio_jukebox_update(fade_idle);
+        return;
+    }
+    update_pcm_stream(host, fade_idle);
+}
+
+/* The main loop gates the stream itself: its music may be off (a quick
+ * menu) while the stream plays, and a stream it does not allow stops. */
+void menu_update_loop_audio(MenuHost *host, int stream_allowed)
+{
+    if (!host)
+        return;
+    MenuMusic *music = g_music;
+    MusicPlayer *player = music ? music->pcm_player : nullptr;
+    menu_update_music(host);
+    int fade_idle = loading_fade_state() == 0;
+    if (menu_audio_jukebox_is_host(host)) {
+        menu_audio_jukebox_update(fade_idle);
+        stream_allowed = 0;
+    }
+    if (stream_allowed) {
+        update_pcm_stream(host, fade_idle);
+        return;
+    }
+    menu_audio_player_stop(player);
+    menu_set_pcm_stream_playing(host, 0);
 }

@@ -1,10 +1,10 @@
 /*
  * app.h: the program's start-up, its shutdown and what start-up publishes
  * for the rest of the run (the settings, the disc image path, the game
- * volume, the race context, the showroom, Photo Outing, the movie loader,
- * the dialog project and the menus' front-end state), the loading pump of
- * slow loaders, and the services on the window: the studio window's
- * geometry and screenshots.
+ * volume, the race context, the showroom, Photo Outing, the dialog
+ * project and the menus' front-end state), the loading pump of slow
+ * loaders, and the services on the window: the studio window's geometry
+ * and screenshots.
  *
  * The settings files, the command line, the disc check, the start-up log
  * and the tables to the subsystems above are in
@@ -39,29 +39,6 @@ void app_stamp_frame_clock(void);
 /* What start-up publishes (null or empty before it made them and after
  * the shutdown released them)                                          */
 
-typedef struct AppMovieLoader {
-    DiscVolume *layer1; /* the second-layer game volume, may be absent */
-    SDL_mutex *mutex;   /* guards `quit` and the movie subsystem's request */
-    SDL_cond *cond;
-    SDL_Thread *thread; /* "movie loader" */
-    int32_t quit;
-    VideoTexture *texture;
-    uint8_t *buffers[2];
-    void *players[4];   /* the movie subsystem's players */
-    void *state;        /* the movie subsystem's own part */
-} AppMovieLoader;
-
-typedef struct AppMenuMusic {
-    const char *image_path;
-    float tempo;        /* "--music-tempo" */
-    char set_name[8];   /* the sequence set, "map" */
-    int32_t volume;     /* 0..128 */
-    SDL_atomic_t first_ready; /* the first sequence is prepared (or never will be) */
-    SDL_atomic_t quit;        /* set before the thread is joined */
-    SDL_Thread *thread; /* "menu music preparation" */
-    void *state;        /* the audio subsystem's own part (the prepared sequences) */
-} AppMenuMusic;
-
 const char *app_image_path(void);
 DiscVolume *app_game_volume(void);
 RaceContext *app_race_context(void);
@@ -69,7 +46,6 @@ Showroom *app_showroom(void);
 PhotoOuting *app_photo_outing(void);
 RaceView *app_race_view(void);
 void *app_car_rating(void);
-AppMovieLoader *app_movie_loader(void);
 UiProject *app_dialog_project(void);
 /* Never null. */
 MainMenuFrontState *app_front_state(void);

@@ -46,11 +46,10 @@ typedef struct AppRun {
     RaceView *view;
     PhotoOuting *photo;
     RaceContext *race;
-    AppMovieLoader movie;
+    DiscVolume *layer1;                       /* the second-layer game volume, may be absent */
     BootNotices notices;
     VideoTexture *notice_textures[2];
     int32_t boot_stage;                       /* 0 first notice, 1 second, 2 done */
-    AppMenuMusic menu_music;
     MusicPlayer *music;
     UiProject *dialog;
     MenuHost *hosts[APP_PROJECT_COUNT];       /* one slot per project index */

@@ -359,6 +359,7 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     if (loop->project == APP_PROJECT_OPTION)
         app_options_scroll_focus();
     loop->drawn = loop->not_drawn = 0;
+    app_menu_movies_begin_frame();
     if (loop->host && !loop->preview_shown && !racing && app_loop_boot_done(loop)) {
         if (app_loop_photo_draws_page(loop))
             app_photo_draw(run->photo);
@@ -417,6 +418,7 @@ void app_run_loop(AppRun *run)
         app_loading_fade_begin();
     app_stamp_frame_clock();
     app_music_library_open();
+    app_menu_set_music_output_allowed(run->front.music_output_allowed);
     if (go_on && !input_quit_requested()) {
         for (;;) {
             app_music_library_poll();

@@ -66,9 +66,9 @@ typedef struct MainLoopState {
     int32_t car_root_last;
     int32_t colour_sent;                 /* "--color" moved the showroom's colour on */
     int32_t scene_drawn;                 /* this frame's race or showroom drew */
-    char page_music[8];                  /* the page music the current project asked for */
-    int32_t page_music_project;
+    int32_t page_music_project;          /* the project whose page music the menus follow */
     int32_t movie_root_last;             /* "MovieRoot" showed last frame */
+    uint32_t movie_skipped;              /* the request generation of the last movie that could not play */
     int32_t last_page, last_project;     /* the page and project of the previous pass */
     int32_t quit;                        /* F10 or the quit request ended the loop */
     int32_t drawn, not_drawn;            /* widget counts of the last menu drawing */

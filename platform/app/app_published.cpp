@@ -46,11 +46,6 @@ void *app_car_rating(void)
     return app_the_run.rating;
 }
 
-AppMovieLoader *app_movie_loader(void)
-{
-    return &app_the_run.movie;
-}
-
 UiProject *app_dialog_project(void)
 {
     return app_the_run.dialog;

@@ -10,7 +10,6 @@
 #include "ui/ui.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 
 /* The profile saved on the way out when the player wants that. */
 static void app_auto_save(AppRun *run)
@@ -22,46 +21,6 @@ static void app_auto_save(AppRun *run)
         return;
     if (!app_menu_open_profile_load_screen(run->volume, 0))
         fprintf(stderr, "Auto Save: %s\n", app_save_status_text());
-}
-
-static void app_stop_movie_loader(AppMovieLoader *m)
-{
-    if (m->thread) {
-        SDL_LockMutex(m->mutex);
-        m->quit = 1;
-        SDL_CondSignal(m->cond);
-        SDL_UnlockMutex(m->mutex);
-        SDL_WaitThread(m->thread, nullptr);
-        m->thread = nullptr;
-    }
-    video_free_texture(m->texture);
-    m->texture = nullptr;
-    for (uint8_t *&buffer : m->buffers) {
-        free(buffer);
-        buffer = nullptr;
-    }
-    for (void *&player : m->players) {
-        app_movie_close(player);
-        player = nullptr;
-    }
-    if (m->cond)
-        SDL_DestroyCond(m->cond);
-    if (m->mutex)
-        SDL_DestroyMutex(m->mutex);
-    m->cond = nullptr;
-    m->mutex = nullptr;
-    disc_close_volume(m->layer1);
-    m->layer1 = nullptr;
-}
-
-static void app_stop_menu_music(AppMenuMusic *m)
-{
-    if (m->thread) {
-        SDL_AtomicSet(&m->quit, 1);
-        SDL_WaitThread(m->thread, nullptr);
-        m->thread = nullptr;
-    }
-    app_menu_music_release(m);
 }
 
 int app_shutdown(AppRun *run)
@@ -92,13 +51,17 @@ int app_shutdown(AppRun *run)
     }
     boot_notice_free(&run->notices);
 
-    app_stop_movie_loader(&run->movie);
+    /* the movie loader and the music preparation read the second layer
+     * and feed the player: both are joined before either goes */
+    app_menu_stop_menu_audio();
+    run->front.movie_state = nullptr;
+    disc_close_volume(run->layer1);
+    run->layer1 = nullptr;
     app_jukebox_detach();
     app_music_player_destroy(run->music);
     run->music = nullptr;
     audio_close();
     app_music_library_close();
-    app_stop_menu_music(&run->menu_music);
 
     for (MenuHost *&host : run->hosts) {
         app_menu_close(host);

@@ -1,8 +1,9 @@
 /*
  * app_start_world.cpp: the last steps of start-up: the showroom, race view
  * and Photo Outing, the studio's picture and studio runs, the race
- * context, the movie loader and menu music threads, the boot notices,
- * the music player, the dialog project and the first menu project.
+ * context, the second-layer volume, the boot notices, the music player
+ * with the menus' music and movies, the dialog project and the first
+ * menu project.
  */
 #include "platform/app/app_local.h"
 #include "platform/app/app_automation_local.h"
@@ -46,26 +47,10 @@ static int app_studio_runs(AppRun *run)
     return 1;
 }
 
-static int app_movie_loader_thread(void *loader)
+/* The second-layer volume the menus' movies read; may be absent. */
+static void app_open_second_layer(AppRun *run)
 {
-    return app_movie_loader_main((AppMovieLoader *)loader);
-}
-
-static int app_menu_music_thread(void *music)
-{
-    return app_menu_music_main((AppMenuMusic *)music);
-}
-
-/* The movie loader with the second-layer volume; its thread starts when
- * the movie player gives it a body. */
-static void app_start_movie_loader(AppRun *run)
-{
-    AppMovieLoader *m = &run->movie;
-    m->layer1 = disc_open_volume_layer1(run->image_path, nullptr);
-    m->mutex = SDL_CreateMutex();
-    m->cond = SDL_CreateCond();
-    if (m->mutex && m->cond && app_movie_loader_has_body())
-        m->thread = SDL_CreateThread(app_movie_loader_thread, "movie loader", m);
+    run->layer1 = disc_open_volume_layer1(run->image_path, nullptr);
 }
 
 /* The two pictures shown before the menus, when the intro
@@ -88,26 +73,18 @@ static void app_load_boot_notices(AppRun *run)
     run->boot_stage = 0;
 }
 
-/* The menu music preparation with its sequence set and volume. */
-static void app_start_menu_music(AppRun *run)
-{
-    AppMenuMusic *m = &run->menu_music;
-    m->image_path = run->image_path;
-    m->tempo = (float)run->options.music_tempo;
-    snprintf(m->set_name, sizeof m->set_name, "%s", "map");
-    m->volume = 120;
-    if (app_menu_music_has_body())
-        m->thread = SDL_CreateThread(app_menu_music_thread, "menu music preparation", m);
-    /* nothing would ever prepare a first sequence: nobody waits for it */
-    if (!m->thread)
-        SDL_AtomicSet(&m->first_ready, 1);
-}
-
-/* The disc-track player, and the dialog project with its popup and
- * dialog pages. */
-static void app_open_dialog_project(AppRun *run)
+/* The disc-track player, then the menus' music (slot 0 "map" prepared
+ * at once) and movies (the loader on the second layer), which drive it. */
+static void app_start_menu_audio(AppRun *run)
 {
     run->music = app_music_player_create(run->image_path);
+    run->front.movie_state = app_menu_start_menu_audio(run->image_path, run->options.music_tempo, run->music,
+                                                       run->layer1);
+}
+
+/* The dialog project with its popup and dialog pages. */
+static void app_open_dialog_project(AppRun *run)
+{
     char error[256] = "";
     run->dialog = ui_load_project(run->volume, "cursor", error, sizeof error);
     if (!run->dialog) {
@@ -171,7 +148,7 @@ static void app_publish_front_state(AppRun *run)
     f->disc_image_path = run->image_path;
     f->dialog_project = run->dialog;
     f->music_tempo = (float)o->music_tempo;
-    f->movie_state = &run->movie;
+    f->music_output_allowed = !o->shot || o->with_music;
     f->save_screenshot = app_save_screenshot;
 }
 
@@ -189,9 +166,9 @@ int app_start_world(AppRun *run)
     }
     run->race = app_race_context_create(run->image_path);
     run->loop_state = 0;
-    app_start_movie_loader(run);
+    app_open_second_layer(run);
     app_load_boot_notices(run);
-    app_start_menu_music(run);
+    app_start_menu_audio(run);
     app_open_dialog_project(run);
     app_publish_front_state(run);
     return app_open_first_project(run);

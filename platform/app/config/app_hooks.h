@@ -93,14 +93,20 @@ typedef struct AppQuickTune {
     int32_t gear, manual, aids;
 } AppQuickTune;
 
-/* The music the scripts of the current page ask for. */
-typedef struct AppMusicRequest {
-    char stream[APP_REQUEST_NAME_BYTES]; /* a PCM stream, "" none */
-    int32_t volume;                      /* 0..128 */
-    int32_t paused;                      /* the scripts paused it */
-    int32_t fading;                      /* a fade-out of the scripts still runs */
-    char page_music[8];                  /* the project's page music, "" none */
-} AppMusicRequest;
+/* The menus' music for one pass of the main loop. */
+typedef struct AppMusicPass {
+    int32_t enabled;        /* menu music preparation allowed */
+    int32_t stream_allowed; /* the scripts' PCM stream may play */
+    int32_t forget_music;   /* the page music followed so far is forgotten */
+} AppMusicPass;
+
+/* What the menus' movies tell the main loop after drawing. */
+typedef struct AppMovieStatus {
+    int32_t drawn, visible;
+    int32_t poster_only; /* the movie asked for cannot play: its poster shows */
+    int32_t load_failed;
+    uint32_t request_generation, loaded_generation, shown_generation;
+} AppMovieStatus;
 
 /* A race asked for by the custom modes page. */
 typedef struct AppCustomRace {
@@ -117,7 +123,7 @@ typedef struct AppCustomRace {
 /* Menu host                                                            */
 
 /* Null members: no host opens, nothing is pending, the loading fade is
- * idle and dialogs answer 0. */
+ * idle, dialogs answer 0, and there is no menu music and no movie. */
 typedef struct AppMenuHooks {
     void *user;
     MenuHost *(*open_project)(void *user, DiscVolume *disc, int32_t index); /* the table's project */
@@ -183,9 +189,23 @@ typedef struct AppMenuHooks {
     /* the car (its label) and colour the host shows now; 0 none */
     int (*current_car)(void *user, MenuHost *host, char *car, size_t size, int32_t *colour);
     int (*current_course)(void *user, MenuHost *host, char *course, size_t size); /* 0 none */
-    int (*music_request)(void *user, MenuHost *host, AppMusicRequest *request); /* 0 none */
-    /* the host's menu music step, told whether its stream plays */
-    void (*music_step)(void *user, MenuHost *host, int playing);
+    /* the menus' music and movies: made once the music player exists
+     * (the second-layer volume stays the caller's, closed after the stop),
+     * answering the movie record the page drawing reads (opaque here, null
+     * none); stopped with every thread joined */
+    void *(*start_menu_audio)(void *user, const char *image_path, double tempo, MusicPlayer *pcm_player,
+                              DiscVolume *layer1);
+    void (*stop_menu_audio)(void *user);
+    void (*set_music_output_allowed)(void *user, int allowed); /* once, before the first pass */
+    /* once a pass: the host followed, the gating, then its music step */
+    void (*music_pass)(void *user, MenuHost *host, const AppMusicPass *pass);
+    /* around the menu drawing: the drawn flags cleared before; after, with
+     * no face drawn, the movie sound off and the request cleared */
+    void (*movies_begin_frame)(void *user);
+    void (*movies_end_frame)(void *user);
+    void (*movies_clear_request)(void *user);  /* entering "MovieRoot" */
+    void (*movies_music_off)(void *user);
+    void (*movies_status)(void *user, AppMovieStatus *status); /* zeros */
     int (*activate_focused)(void *user, MenuHost *host); /* the focused widget activated; 0 none */
     int (*quick_tune)(void *user, MenuHost *host, AppQuickTune *tune); /* 0 none */
     void (*draw_field_label)(void *user, MenuHost *host); /* the quick menus' field label */
@@ -278,8 +298,15 @@ int app_menu_has_command(MenuHost *host);
 void app_menu_ghost_loaded(MenuHost *host, int32_t lap_ms);
 int app_menu_current_car(MenuHost *host, char *car, size_t size, int32_t *colour);
 int app_menu_current_course(MenuHost *host, char *course, size_t size);
-int app_menu_music_request(MenuHost *host, AppMusicRequest *request);
-void app_menu_music_step(MenuHost *host, int playing);
+void *app_menu_start_menu_audio(const char *image_path, double tempo, MusicPlayer *pcm_player, DiscVolume *layer1);
+void app_menu_stop_menu_audio(void);
+void app_menu_set_music_output_allowed(int allowed);
+void app_menu_music_pass(MenuHost *host, const AppMusicPass *pass);
+void app_menu_movies_begin_frame(void);
+void app_menu_movies_end_frame(void);
+void app_menu_movies_clear_request(void);
+void app_menu_movies_music_off(void);
+void app_menu_movies_status(AppMovieStatus *status);
 int app_menu_activate_focused(MenuHost *host);
 void app_menu_logger_levels(MenuHost *host, const float levels[4]);
 int app_menu_quick_tune(MenuHost *host, AppQuickTune *tune);
@@ -683,8 +710,8 @@ void app_photo_aim(PhotoOuting *photo, float heading, float pitch);
 /* ------------------------------------------------------------------ */
 /* Audio, music and movies                                              */
 
-/* Null members: no music player, custom music or music folder; the two
- * threads have no body and are not started. */
+/* Null members: no music player, custom music or music folder. The
+ * menus drive the player and the movies themselves. */
 typedef struct AppAudioHooks {
     void *user;
     /* the "Music" folder beside the settings file; 1 when it exists */
@@ -694,34 +721,13 @@ typedef struct AppAudioHooks {
     void (*jukebox_detach)(void *user);
     /* the custom-music hook removed and the library closed, when open */
     void (*music_library_close)(void *user);
-    /* the bodies of the "movie loader" and "menu music preparation"
-     * threads, run on their own threads */
-    int (*movie_loader_main)(void *user, AppMovieLoader *loader);
-    int (*menu_music_main)(void *user, AppMenuMusic *music);
-    void (*movie_close)(void *user, void *movie);
-    /* the sequences the preparation left, freed after its thread ended */
-    void (*menu_music_release)(void *user, AppMenuMusic *music);
     /* the custom-music library: opened before the first pass (when its
      * setting is on), polled before every pass */
     void (*music_library_open)(void *user);
     void (*music_library_poll)(void *user);
-    /* the main loop's music, once a frame: the jukebox updated when it is
-     * attached to this host (1), else the player keeps or drops the
-     * stream; 1 while it plays */
-    int (*jukebox_update)(void *user, MenuHost *host);
-    int (*music_update)(void *user, MusicPlayer *player, const char *stream, int32_t volume, int paused,
-                        int may_output, uint64_t now_ns);
-    void (*music_stop)(void *user, MusicPlayer *player);
-    /* the menu music's preparation allowed or not, with the page music
-     * of the current project ("" none) and its host */
-    void (*menu_music_allow)(void *user, AppMenuMusic *music, int allow, const char *page_music, MenuHost *host);
-    /* the movie loader: whether a movie frame was drawn this frame; its
-     * request cleared and its music off (the loop holds the mutex); a
-     * menu movie that ended since the last call, with its frames */
-    int (*movie_frame_drawn)(void *user, AppMovieLoader *loader);
-    void (*movie_clear_request)(void *user, AppMovieLoader *loader);
-    void (*movie_music_off)(void *user, AppMovieLoader *loader);
-    int (*movie_take_finished)(void *user, AppMovieLoader *loader, char *name, size_t size, uint64_t *frames);
+    /* a menu movie that played to its end since the last call, with its
+     * frames */
+    int (*movie_take_finished)(void *user, char *name, size_t size, uint64_t *frames);
     /* what the screenshot waits for: a jukebox view fixture still running,
      * the current movie (its name, "" none; whether it still has no
      * picture) and the frames a movie player showed (0 none) */
@@ -738,24 +744,9 @@ MusicPlayer *app_music_player_create(const char *image_path);
 void app_music_player_destroy(MusicPlayer *player);
 void app_jukebox_detach(void);
 void app_music_library_close(void);
-/* 1 when the thread has a body to run. */
-int app_movie_loader_has_body(void);
-int app_movie_loader_main(AppMovieLoader *loader);
-int app_menu_music_has_body(void);
-int app_menu_music_main(AppMenuMusic *music);
-void app_movie_close(void *movie);
-void app_menu_music_release(AppMenuMusic *music);
 void app_music_library_open(void);
 void app_music_library_poll(void);
-int app_jukebox_update(MenuHost *host);
-int app_music_update(MusicPlayer *player, const char *stream, int32_t volume, int paused, int may_output,
-                     uint64_t now_ns);
-void app_music_stop(MusicPlayer *player);
-void app_menu_music_allow(AppMenuMusic *music, int allow, const char *page_music, MenuHost *host);
-int app_movie_frame_drawn(AppMovieLoader *loader);
-void app_movie_clear_request(AppMovieLoader *loader);
-void app_movie_music_off(AppMovieLoader *loader);
-int app_movie_take_finished(AppMovieLoader *loader, char *name, size_t size, uint64_t *frames);
+int app_movie_take_finished(char *name, size_t size, uint64_t *frames);
 int app_jukebox_fixture_running(void);
 const char *app_movie_name(void);
 int app_movie_waiting(void);

@@ -43,92 +43,6 @@ void app_music_library_close(void)
         app_audio.music_library_close(app_audio.user);
 }
 
-int app_movie_loader_has_body(void)
-{
-    return app_audio.movie_loader_main != nullptr;
-}
-
-int app_movie_loader_main(AppMovieLoader *loader)
-{
-    return app_audio.movie_loader_main ? app_audio.movie_loader_main(app_audio.user, loader) : 0;
-}
-
-int app_menu_music_has_body(void)
-{
-    return app_audio.menu_music_main != nullptr;
-}
-
-int app_menu_music_main(AppMenuMusic *music)
-{
-    return app_audio.menu_music_main ? app_audio.menu_music_main(app_audio.user, music) : 0;
-}
-
-void app_movie_close(void *movie)
-{
-    if (movie && app_audio.movie_close)
-        app_audio.movie_close(app_audio.user, movie);
-}
-
-void app_menu_music_release(AppMenuMusic *music)
-{
-    if (app_audio.menu_music_release)
-        app_audio.menu_music_release(app_audio.user, music);
-}
-
-int app_jukebox_update(MenuHost *host)
-{
-    return host && app_audio.jukebox_update ? app_audio.jukebox_update(app_audio.user, host) : 0;
-}
-
-int app_music_update(MusicPlayer *player, const char *stream, int32_t volume, int paused, int may_output,
-                     uint64_t now_ns)
-{
-    if (!player || !app_audio.music_update)
-        return 0;
-    return app_audio.music_update(app_audio.user, player, stream ? stream : "", volume, paused, may_output, now_ns);
-}
-
-void app_music_stop(MusicPlayer *player)
-{
-    if (player && app_audio.music_stop)
-        app_audio.music_stop(app_audio.user, player);
-}
-
-void app_menu_music_allow(AppMenuMusic *music, int allow, const char *page_music, MenuHost *host)
-{
-    if (music && app_audio.menu_music_allow)
-        app_audio.menu_music_allow(app_audio.user, music, allow, page_music ? page_music : "", host);
-}
-
-int app_movie_frame_drawn(AppMovieLoader *loader)
-{
-    return loader && app_audio.movie_frame_drawn ? app_audio.movie_frame_drawn(app_audio.user, loader) : 0;
-}
-
-void app_movie_clear_request(AppMovieLoader *loader)
-{
-    if (loader && app_audio.movie_clear_request)
-        app_audio.movie_clear_request(app_audio.user, loader);
-}
-
-void app_movie_music_off(AppMovieLoader *loader)
-{
-    if (loader && app_audio.movie_music_off)
-        app_audio.movie_music_off(app_audio.user, loader);
-}
-
-int app_movie_take_finished(AppMovieLoader *loader, char *name, size_t size, uint64_t *frames)
-{
-    if (!loader || !name || !size || !frames)
-        return 0;
-    name[0] = 0;
-    *frames = 0;
-    if (!app_audio.movie_take_finished || !app_audio.movie_take_finished(app_audio.user, loader, name, size, frames))
-        return 0;
-    name[size - 1] = 0;
-    return 1;
-}
-
 void app_music_library_open(void)
 {
     if (app_audio.music_library_open)
@@ -139,6 +53,18 @@ void app_music_library_poll(void)
 {
     if (app_audio.music_library_poll)
         app_audio.music_library_poll(app_audio.user);
+}
+
+int app_movie_take_finished(char *name, size_t size, uint64_t *frames)
+{
+    if (!name || !size || !frames)
+        return 0;
+    name[0] = 0;
+    *frames = 0;
+    if (!app_audio.movie_take_finished || !app_audio.movie_take_finished(app_audio.user, name, size, frames))
+        return 0;
+    name[size - 1] = 0;
+    return 1;
 }
 
 int app_jukebox_fixture_running(void)

@@ -375,20 +375,60 @@ int app_menu_current_course(MenuHost *host, char *course, size_t size)
     return course[0] != 0;
 }
 
-int app_menu_music_request(MenuHost *host, AppMusicRequest *request)
+void *app_menu_start_menu_audio(const char *image_path, double tempo, MusicPlayer *pcm_player, DiscVolume *layer1)
 {
-    *request = AppMusicRequest{};
-    if (!host || !app_menu.music_request || !app_menu.music_request(app_menu.user, host, request))
-        return 0;
-    request->stream[sizeof request->stream - 1] = 0;
-    request->page_music[sizeof request->page_music - 1] = 0;
-    return 1;
+    if (!app_menu.start_menu_audio)
+        return nullptr;
+    return app_menu.start_menu_audio(app_menu.user, image_path, tempo, pcm_player, layer1);
 }
 
-void app_menu_music_step(MenuHost *host, int playing)
+void app_menu_stop_menu_audio(void)
 {
-    if (host && app_menu.music_step)
-        app_menu.music_step(app_menu.user, host, playing);
+    if (app_menu.stop_menu_audio)
+        app_menu.stop_menu_audio(app_menu.user);
+}
+
+void app_menu_set_music_output_allowed(int allowed)
+{
+    if (app_menu.set_music_output_allowed)
+        app_menu.set_music_output_allowed(app_menu.user, allowed);
+}
+
+void app_menu_music_pass(MenuHost *host, const AppMusicPass *pass)
+{
+    if (app_menu.music_pass)
+        app_menu.music_pass(app_menu.user, host, pass);
+}
+
+void app_menu_movies_begin_frame(void)
+{
+    if (app_menu.movies_begin_frame)
+        app_menu.movies_begin_frame(app_menu.user);
+}
+
+void app_menu_movies_end_frame(void)
+{
+    if (app_menu.movies_end_frame)
+        app_menu.movies_end_frame(app_menu.user);
+}
+
+void app_menu_movies_clear_request(void)
+{
+    if (app_menu.movies_clear_request)
+        app_menu.movies_clear_request(app_menu.user);
+}
+
+void app_menu_movies_music_off(void)
+{
+    if (app_menu.movies_music_off)
+        app_menu.movies_music_off(app_menu.user);
+}
+
+void app_menu_movies_status(AppMovieStatus *status)
+{
+    *status = AppMovieStatus{};
+    if (app_menu.movies_status)
+        app_menu.movies_status(app_menu.user, status);
 }
 
 int app_menu_activate_focused(MenuHost *host)

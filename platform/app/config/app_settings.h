@@ -21,8 +21,6 @@ typedef struct Showroom Showroom;
 typedef struct PhotoOuting PhotoOuting;
 typedef struct RaceView RaceView;
 typedef struct MusicPlayer MusicPlayer;
-typedef struct AppMovieLoader AppMovieLoader;
-typedef struct AppMenuMusic AppMenuMusic;
 
 /* The live option fields, one signed 32-bit integer per option in the
  * order of options.ini's table (the comment gives its key). The options
@@ -143,7 +141,7 @@ typedef struct MainMenuFrontState {
     UiProject *dialog_project;     /* "cursor", opened at start-up */
     float music_tempo;             /* 0.5 to 1.5 */
     int32_t music_output_allowed;
-    AppMovieLoader *movie_state;   /* second-layer volume, mutex, condition and thread */
+    void *movie_state;             /* the menus' movie record (second layer, loader thread), null none */
     /* reads the current frame back and writes it as PNG (1/0); null
      * saves nothing */
     int (*save_screenshot)(const char *path);

@@ -278,15 +278,15 @@ struct World {
             snprintf(course, size, "%s", of(u)->showroom_course.c_str());
             return of(u)->showroom_course.empty() ? 0 : 1;
         };
-        m.music_request = [](void *u, MenuHost *, AppMusicRequest *r) {
-            snprintf(r->stream, sizeof r->stream, "%s", of(u)->stream.c_str());
-            r->volume = 100;
-            return 1;
+        /* the scripts' stream plays while the loop allows it */
+        m.music_pass = [](void *u, MenuHost *, const AppMusicPass *pass) {
+            World *w = of(u);
+            if (pass->stream_allowed && !w->stream.empty())
+                w->note("music " + w->stream + " enabled=" + std::to_string(pass->enabled));
+            else if (w->calls.empty() || w->calls.back() != "music stop")
+                w->note("music stop");
         };
-        m.music_step = [](void *u, MenuHost *, int playing) {
-            if (playing)
-                of(u)->note("music step playing");
-        };
+        m.movies_music_off = [](void *u) { of(u)->note("movie music off"); };
         /* the focused widget of a movie page routes on */
         m.activate_focused = [](void *u, MenuHost *) {
             of(u)->note("activate focused");
@@ -574,19 +574,7 @@ struct World {
         AppAudioHooks audio = {};
         audio.user = this;
         audio.music_player_create = [](void *u, const char *) { return (MusicPlayer *)u; };
-        audio.music_update = [](void *u, MusicPlayer *, const char *stream, int32_t volume, int, int output,
-                                uint64_t) {
-            of(u)->note(std::string("music ") + stream + " " + std::to_string(volume) + " output=" +
-                        std::to_string(output));
-            return 1;
-        };
-        audio.music_stop = [](void *u, MusicPlayer *) {
-            if (of(u)->calls.empty() || of(u)->calls.back() != "music stop")
-                of(u)->note("music stop");
-        };
-        audio.movie_frame_drawn = [](void *, AppMovieLoader *) { return 1; };
-        audio.movie_music_off = [](void *u, AppMovieLoader *) { of(u)->note("movie music off"); };
-        audio.movie_take_finished = [](void *u, AppMovieLoader *, char *name, size_t size, uint64_t *frames) {
+        audio.movie_take_finished = [](void *u, char *name, size_t size, uint64_t *frames) {
             std::string &f = of(u)->finished_movie;
             if (f.empty())
                 return 0;
@@ -1182,7 +1170,7 @@ TEST_F(AppLoop, ShowroomPreviewMusicMoviesAndBanner)
          {"preview start car_a tsukuba 5", "preview orbit", "preview draw", "preview unload", "showroom draw car_a"},
          {"KIVO ENGINE [F5: carro na pista] - arcade / CarRoot (2/3)  drawn 7, not yet drawn 0",
           "KIVO ENGINE [F5: carro na pista] - arcade / CarRoot (2/3)  drawn 7, not yet drawn 0"}},
-        {"the scripts' music plays in the menus and stops over the race",
+        {"the scripts' music plays in the menus, on the quick menu without menu music, and stops over the race",
          [](AppLoop &t) {
              t.world.stream = "title_bgm";
              t.loaded_quick_race(3);
@@ -1190,8 +1178,8 @@ TEST_F(AppLoop, ShowroomPreviewMusicMoviesAndBanner)
              t.world.last_pass = 6;
          },
          APP_LOOP_RACING,
-         {"music title_bgm 100 output=1", "music step playing", "start quick kind=0 mode=0 tt=0 laps=2 opponents=0",
-          "spectator 0", "music stop"}},
+         {"music title_bgm enabled=1", "start quick kind=0 mode=0 tt=0 laps=2 opponents=0",
+          "music title_bgm enabled=0", "spectator 0", "music stop"}},
         {"a menu movie that ended activates the focused widget and takes the route",
          [](AppLoop &t) {
              t.world.at[2] = [](World &w, MainLoopState *) { w.finished_movie = "intro"; };

@@ -108,6 +108,11 @@ struct Recorder {
         };
         menu.start_page = [](void *u, MenuHost *, int32_t page) { of(u)->note("start_page " + std::to_string(page)); };
         menu.tick = [](void *u, MenuHost *) { of(u)->note("tick"); };
+        menu.start_menu_audio = [](void *u, const char *, double, MusicPlayer *player, DiscVolume *) -> void * {
+            of(u)->note(player == (MusicPlayer *)of(u) ? "start_menu_audio with the player" : "start_menu_audio");
+            return nullptr;
+        };
+        menu.stop_menu_audio = [](void *u) { of(u)->note("stop_menu_audio"); };
         menu.open_profile_load_screen = [](void *u, DiscVolume *, int32_t slot) {
             of(u)->note("profile_load_screen " + std::to_string(slot));
             return of(u)->profile_loads;
@@ -184,7 +189,6 @@ struct Recorder {
         audio.music_player_destroy = [](void *u, MusicPlayer *) { of(u)->note("music_player_destroy"); };
         audio.jukebox_detach = [](void *u) { of(u)->note("jukebox_detach"); };
         audio.music_library_close = [](void *u) { of(u)->note("music_library_close"); };
-        audio.menu_music_release = [](void *u, AppMenuMusic *) { of(u)->note("menu_music_release"); };
         app_set_audio_hooks(&audio);
     }
 };
@@ -325,11 +329,12 @@ TEST_F(AppMain, CallsInOrderFromStartToShutdown)
         "launcher_prepare", "load_settings 1", "layout_flag 1", "load_game_options file", "open_folder",
         "presence_set_log_hook", "presence_configure", "update_start 1", "rating_create", "eval_create",
         "eval_install", "profile_load_screen 2", "fade_pictures", "showroom_create 0", "photo_create",
-        "race_context_create", "music_player_create", "open_project 2", "enter_start_page", "tick",
+        "race_context_create", "music_player_create", "start_menu_audio with the player", "open_project 2",
+        "enter_start_page", "tick",
         /* shutdown */
         "presence_shutdown", "photo_destroy", "race_context_destroy", "sync_options", "save_reset",
         "remove_eval_hooks", "showroom_destroy", "rating_destroy", "remove_make_car_hooks", "eval_destroy",
-        "jukebox_detach", "music_player_destroy", "music_library_close", "menu_music_release", "close",
+        "stop_menu_audio", "jukebox_detach", "music_player_destroy", "music_library_close", "close",
         "fade_free"};
     EXPECT_EQ(rec.calls, expected);
 }

@@ -48,6 +48,21 @@ TEST(AppHooks, NothingAnswers)
     app_loading_fade_begin();
     app_loading_fade_end();
     app_loading_fade_draw();
+    /* no menu music or movies: nothing starts, the status is all zeros */
+    EXPECT_EQ(app_menu_start_menu_audio("i", 1.0, (MusicPlayer *)0x30, disc), nullptr);
+    AppMusicPass pass = {1, 1, 1};
+    app_menu_music_pass(host, &pass);
+    app_menu_set_music_output_allowed(1);
+    app_menu_movies_begin_frame();
+    app_menu_movies_end_frame();
+    app_menu_movies_clear_request();
+    app_menu_movies_music_off();
+    AppMovieStatus status;
+    memset(&status, 0x55, sizeof status);
+    app_menu_movies_status(&status);
+    EXPECT_EQ(status.poster_only, 0);
+    EXPECT_EQ(status.request_generation, 0u);
+    app_menu_stop_menu_audio();
     app_loading_fade_free();
     /* game state: no save folder, active slot or profile */
     EXPECT_EQ(app_save_is_open(), 0);
@@ -90,18 +105,19 @@ TEST(AppHooks, NothingAnswers)
     app_showroom_set_screen_width((Showroom *)0x30, 640);
     app_showroom_destroy((Showroom *)0x30);
     app_photo_destroy((PhotoOuting *)0x30);
-    /* audio: no player, library or folder; threads without a body */
+    /* audio: no player, library, folder or finished movie */
     char folder[16] = "junk";
     EXPECT_EQ(app_music_create_folder("/x/options.ini", folder, sizeof folder), 0);
     EXPECT_STREQ(folder, "");
     EXPECT_EQ(app_music_player_create("i"), nullptr);
-    EXPECT_EQ(app_movie_loader_has_body(), 0);
-    EXPECT_EQ(app_menu_music_has_body(), 0);
     app_music_player_destroy((MusicPlayer *)0x30);
     app_jukebox_detach();
     app_music_library_close();
-    app_movie_close((void *)0x30);
-    app_menu_music_release(nullptr);
+    char movie[8] = "junk";
+    uint64_t frames = 9;
+    EXPECT_EQ(app_movie_take_finished(movie, sizeof movie, &frames), 0);
+    EXPECT_STREQ(movie, "");
+    EXPECT_EQ(frames, 0u);
     /* front end: the game, arguments and paths unchanged, parity holds */
     int argc = 2;
     char arg0[] = "kivo", arg1[] = "d.iso";
