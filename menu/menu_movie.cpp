@@ -388,8 +388,8 @@ int menu_draw_movie_face(void *state, const char *name, float x, float y, float 
     return r;
 }
 
-/* The pointer the page drawing hands over is the main loop's loader
- * record; the menus draw with their own program-wide state. */
+/* The page drawing hands over the front state's movie record, which
+ * start-up took from menu_start_menu_audio: the program-wide state. */
 int menu_draw_background_movie(void *movie_state, const char *name, float x, float y, float w, float h, float alpha,
                                int32_t interlace, int32_t repeat, int32_t audio_track)
 {

@@ -189,6 +189,16 @@ std::vector<std::string> pass_calls(const std::vector<std::string> &calls, int n
     return out;
 }
 
+/* `wanted` appears in `calls` in this order (other calls between). */
+bool in_order(const std::vector<std::string> &calls, const std::vector<std::string> &wanted)
+{
+    size_t at = 0;
+    for (const std::string &c : calls)
+        if (at < wanted.size() && c == wanted[at])
+            at++;
+    return at == wanted.size();
+}
+
 int count_in(const std::vector<std::string> &calls, const std::string &s)
 {
     int n = 0;
@@ -252,14 +262,9 @@ TEST_F(AppMenuAudio, StartAndStopOnceAroundTheLoop)
     const std::vector<std::string> &c = world.calls;
     EXPECT_EQ(count_in(c, "start menu audio"), 1);
     EXPECT_EQ(count_in(c, "stop menu audio"), 1);
-    std::vector<std::string> order = {"music player create", "start menu audio", "open arcade", "output allowed",
-                                      "pass 1",              "pass 4",           "stop menu audio",
-                                      "music player destroy", "close arcade"};
-    size_t at = 0;
-    for (const std::string &s : c)
-        if (at < order.size() && s == order[at])
-            at++;
-    EXPECT_EQ(at, order.size()) << testing::PrintToString(c);
+    EXPECT_TRUE(in_order(c, {"music player create", "start menu audio", "open arcade", "output allowed", "pass 1",
+                             "pass 4", "stop menu audio", "music player destroy", "close arcade"}))
+        << testing::PrintToString(c);
     EXPECT_EQ(world.image_path, image);
     EXPECT_DOUBLE_EQ(world.tempo, 1.25);
     EXPECT_EQ(world.player, (MusicPlayer *)&world);
@@ -395,14 +400,9 @@ TEST_F(AppMenuAudio, MoviePageEnds)
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(count_in(world.calls, "activate focused"), c.ends) << testing::PrintToString(world.calls);
         EXPECT_EQ(count_in(world.calls, "movies music off"), c.ends);
-        if (c.ends) {
-            std::vector<std::string> order = {"movies end", "movies music off", "activate focused", "tick"};
-            size_t at = 0;
-            for (const std::string &s : world.calls)
-                if (at < order.size() && s == order[at])
-                    at++;
-            EXPECT_EQ(at, order.size()) << testing::PrintToString(world.calls);
-        }
+        if (c.ends)
+            EXPECT_TRUE(in_order(world.calls, {"movies end", "movies music off", "activate focused", "tick"}))
+                << testing::PrintToString(world.calls);
         for (const std::string &l : c.lines)
             EXPECT_EQ(count_in(out, l), 1) << testing::PrintToString(out);
     }
