@@ -264,8 +264,8 @@ RaceHashes run_race(bool nf)
 TEST(CarHarness, SixCarRaceImageHashesArePinned)
 {
     const RaceHashes pinned[2] = {
-        {0x74c7bb8b1c6e8837ull, 0x8cd8544c0dedab02ull, 0x2121379fd06e8f9dull}, /* exact */
-        {0x71c5ed86a1d820f3ull, 0xa5bb59ebf6e01da9ull, 0xaab8f1a95bbb886bull}, /* native-float */
+        {0xbe118b4acb7dc637ull, 0x414330932eebebbfull, 0x25227745484224e0ull}, /* exact */
+        {0xf090826a2c705637ull, 0x8313fd0995a563a2ull, 0x5bb63ab0d1a1b6faull}, /* native-float */
     };
     for (int nf = 0; nf < 2; nf++) {
         /* each run is held to the pinned values, so every run and every

@@ -9,52 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/ai/course/ai_hooks.h"
 #include "sim/ai/driver/driver_layout.h"
-#include "sim/car/car.h"
-#include "sim/core/guest_layout.h"
-#include "sim/core/manager/race_manager.h"
-#include "tests/sim/car/car_test.h"
-#include "tools/fixture/fixture_guest_car.h"
-#include "tools/fixture/fixture_guest_race.h"
+#include "tests/sim/core/manager/race_test.h"
 
-namespace {
-
-struct StepRace {
-    GuestWorld world{6};
-    FixtureCarRows rows;
-    FakeSpecDb db;
-
-    explicit StepRace(bool nf)
-    {
-        sim_test_load_oval(world, sim_test_write_oval());
-        fixture_car_plausible(rows, 1, world.entry(0) + GUEST_ENTRY_SETUP);
-        rows.fill(db);
-        for (int i = 0; i < world.cars; i++) {
-            if (i > 0) {
-                uint8_t slot[GUEST_CAR_SETUP_SIZE];
-                guest_copy_out(slot, world.entry(0) + GUEST_ENTRY_SETUP, sizeof(slot));
-                guest_copy_in(world.entry(i) + GUEST_ENTRY_SETUP, slot, sizeof(slot));
-            }
-            world.set_computer_driver(i);
-            guest_write_i32(world.entry(i) + GUEST_ENTRY_FOLLOW_INDEX, i);
-        }
-        guest_write_i32(world.context + GUEST_CONTEXT_LAPS, 3);
-        world.record_hooks();
-        sim_race_install_hooks();
-        sim_race_reset_lap_records(world.context);
-        (nf ? sim_race_init_nf : sim_race_init)(world.race, 0, db.ops(), GUEST_RACE_STACK);
-        sim_race_reset_context(world.context);
-        sim_race_attach_cars(world.context, world.race);
-    }
-    ~StepRace()
-    {
-        sim_car_set_hooks(nullptr);
-        sim_ai_set_hooks(nullptr);
-    }
-};
-
-} // namespace
 
 TEST(RaceStep, CountDownHoldsTheCars)
 {

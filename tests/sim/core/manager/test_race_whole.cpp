@@ -1,0 +1,200 @@
+/*
+ * The whole race on the oval: six computer cars from the count-down to
+ * the finish of the last of them, in both builds, with the image hash
+ * pinned for the exact build.
+ */
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sim/ai/collide/collide_layout.h"
+#include "sim/ai/driver/driver_layout.h"
+#include "sim/car/car_layout.h"
+#include "tests/sim/core/manager/race_test.h"
+
+namespace {
+
+constexpr int kMostSteps = 14400;
+
+/* the floats of a car that must never hold an exponent-255 pattern */
+const uint32_t kCheckedFloats[] = {260, 264, 268, 1448, 1600, 1604, 1608, 1612, 1616, 1652};
+
+struct RaceRun {
+    int end = 0;                    /* the step at which the last car finished, 0 when one never did */
+    uint64_t hash_1 = 0, hash_600 = 0, hash_end = 0;
+    std::vector<uint32_t> timing;   /* car 0's +1816 after each of its lap events */
+    std::vector<float> early[6][2]; /* positions in steps 301 ... 360 */
+};
+
+/* Runs the race to the finish of every car, checking at every step what
+ * must hold at every step. */
+RaceRun run_race(StepRace &r, bool nf)
+{
+    GuestWorld &w = r.world;
+    auto step = nf ? sim_race_step_nf : sim_race_step;
+    RaceRun run;
+    int16_t laps[6] = {};
+    for (int s = 1; s <= kMostSteps && run.end == 0; s++) {
+        size_t events = w.lap_events.size();
+        step(w.race, 0, GUEST_RACE_STACK);
+        if (w.lap_events.size() != events)
+            run.timing.push_back(guest_read_u32(w.car(0) + GUEST_CAR_TIMING_BASE));
+        int finished = 0;
+        std::vector<int> places;
+        for (int i = 0; i < 6; i++) {
+            uint32_t car = w.car(i);
+            places.push_back(guest_read_u8(car + GUEST_CAR_PLACE));
+            finished += guest_read_u8(car + GUEST_CAR_FINISHED) == 1;
+            int16_t now = guest_read_i16(car + GUEST_CAR_LAPS);
+            EXPECT_TRUE(now == laps[i] || now == laps[i] + 1) << "car " << i << " step " << s;
+            laps[i] = now;
+            for (uint32_t at : kCheckedFloats)
+                EXPECT_NE((guest_read_u32(car + at) >> 23) & 0xFFu, 0xFFu) << "car " << i << " +" << at << " step " << s;
+            if (s > 300 && s <= 360) {
+                run.early[i][0].push_back(guest_read_f32(car + GUEST_CAR_POSITION));
+                run.early[i][1].push_back(guest_read_f32(car + GUEST_CAR_POSITION + 8));
+            }
+        }
+        std::sort(places.begin(), places.end());
+        EXPECT_EQ(places, (std::vector<int>{1, 2, 3, 4, 5, 6})) << "step " << s;
+        if (s == 1)
+            run.hash_1 = guest_image_hash();
+        if (s == 600)
+            run.hash_600 = guest_image_hash();
+        if (finished == 6) {
+            run.end = s;
+            run.hash_end = guest_image_hash();
+        }
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    return run;
+}
+
+/* The laps car 0's lap hook was told of: lap 0 once at its first
+ * crossing, then laps 1, 2 and 3, each as long as the change of its
+ * timing base, each crossing's tick within the step's 50. */
+void expect_lap_hook(const GuestWorld &w, const RaceRun &run)
+{
+    ASSERT_EQ(w.lap_events.size(), 4u);
+    ASSERT_EQ(run.timing.size(), 4u);
+    for (size_t k = 0; k < 4; k++) {
+        const auto &e = w.lap_events[k];
+        EXPECT_EQ(e.race, w.race);
+        EXPECT_EQ(e.lap, (int32_t)k);
+        EXPECT_EQ(e.lap_ms, k == 0 ? 0u : run.timing[k] - run.timing[k - 1]) << "lap " << k;
+        EXPECT_GE(e.tick_offset, 1) << "lap " << k;
+        EXPECT_LE(e.tick_offset, 50) << "lap " << k;
+    }
+}
+
+} // namespace
+
+/* The exact build's race: every car finishes its three laps, the places
+ * stay a ranking, the lap hook counts car 0's laps, and the image is the
+ * same in every run, every process and on every host. */
+TEST(RaceWhole, ExactRaceRunsToTheFinish)
+{
+    const uint64_t pinned[3] = {0x8bcc0c176af68fd1ull, 0x88779c6a4f87984bull, 0x073da53ba293e819ull}; /* steps 1, 600 and the finish */
+    HostRoundToZero rz;
+    StepRace r(false);
+    RaceRun run = run_race(r, false);
+    ASSERT_GT(run.end, 0) << "not every car finished within " << kMostSteps << " steps";
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(guest_read_i16(r.world.car(i) + GUEST_CAR_LAPS) - 1, 3) << "car " << i;
+    expect_lap_hook(r.world, run);
+    printf("race: exact finish at step %d, hashes %016llx %016llx %016llx\n", run.end, (unsigned long long)run.hash_1,
+           (unsigned long long)run.hash_600, (unsigned long long)run.hash_end);
+    EXPECT_EQ(run.hash_1, pinned[0]);
+    EXPECT_EQ(run.hash_600, pinned[1]);
+    EXPECT_EQ(run.hash_end, pinned[2]);
+}
+
+/* The native-float build runs the same race to the finish, its cars
+ * within 0.01 m of the exact build's in the first second after the
+ * start. */
+TEST(RaceWhole, NativeFloatRaceFollowsTheExactBuild)
+{
+    HostRoundToZero rz;
+    RaceRun exact;
+    {
+        StepRace r(false);
+        for (int s = 1; s <= 360; s++) {
+            sim_race_step(r.world.race, 0, GUEST_RACE_STACK);
+            for (int i = 0; s > 300 && i < 6; i++) {
+                exact.early[i][0].push_back(guest_read_f32(r.world.car(i) + GUEST_CAR_POSITION));
+                exact.early[i][1].push_back(guest_read_f32(r.world.car(i) + GUEST_CAR_POSITION + 8));
+            }
+        }
+    }
+    StepRace r(true);
+    RaceRun run = run_race(r, true);
+    ASSERT_GT(run.end, 0) << "not every car finished within " << kMostSteps << " steps";
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(guest_read_i16(r.world.car(i) + GUEST_CAR_LAPS) - 1, 3) << "car " << i;
+        for (size_t k = 0; k < 60; k++) {
+            float dx = run.early[i][0][k] - exact.early[i][0][k], dz = run.early[i][1][k] - exact.early[i][1][k];
+            ASSERT_LT(std::sqrt(dx * dx + dz * dz), 0.01f) << "car " << i << " step " << 301 + k;
+        }
+    }
+    expect_lap_hook(r.world, run);
+}
+
+/* Two runs agree at step 1 and every 60th step after; a run whose cars wear other paints,
+ * chosen by another seed, differs from its first step on. */
+TEST(RaceWhole, ImageHashesRepeatAndFollowThePaints)
+{
+    HostRoundToZero rz;
+    std::vector<uint64_t> traces[3];
+    const uint32_t seeds[3] = {0, 0, 7};
+    for (int k = 0; k < 3; k++) {
+        StepRace r(false, seeds[k]);
+        for (int s = 1; s <= 600; s++) {
+            sim_race_step(r.world.race, 0, GUEST_RACE_STACK);
+            if (s == 1 || s % 60 == 0)
+                traces[k].push_back(guest_image_hash());
+        }
+    }
+    EXPECT_EQ(sim_test_first_difference(traces[0], traces[1]), -1);
+    EXPECT_EQ(sim_test_first_difference(traces[0], traces[2]), 0);
+}
+
+/* In the first curve the cars run at the pace their course record and
+ * tyres give (well above the drivers' least corner speed of 20 km/h), and
+ * a steered front wheel rolling free, neither driven nor braked, still
+ * holds the car with its side force. */
+TEST(RaceWhole, CarsHoldTheFirstCurve)
+{
+    HostRoundToZero rz;
+    StepRace r(false);
+    GuestWorld &w = r.world;
+    int free_rolling = 0;
+    for (int s = 1; s <= 1400; s++) {
+        sim_race_step(w.race, 0, GUEST_RACE_STACK);
+        if (s < 1000)
+            continue;
+        for (int i = 0; i < 6; i++) {
+            uint32_t car = w.car(i);
+            float d = guest_read_f32(car + GUEST_CAR_DISTANCE);
+            if (d > 160.0f && d < 340.0f) /* the first curve */
+                EXPECT_GT(guest_get(guest_car_ai_driver(car), DRIVER_TARGET_SPEED), 10.0f) << "car " << i << " step " << s;
+            for (int k = 0; k < 2; k++) {
+                uint32_t wheel = guest_car_wheel(car, k);
+                if (guest_get(wheel, WHEEL_STATE) != 0 || std::fabs(guest_get(wheel, WHEEL_SLIP_ANGLE)) < 0.02f)
+                    continue;
+                free_rolling++;
+                EXPECT_GT(std::fabs(guest_get(wheel, WHEEL_LATERAL_FORCE)), 0.1f * guest_get(wheel, WHEEL_LOAD))
+                    << "car " << i << " wheel " << k << " step " << s;
+            }
+        }
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_GT(free_rolling, 0);
+    for (int i = 0; i < 6; i++)
+        EXPECT_GT(guest_read_f32(w.car(i) + GUEST_CAR_DISTANCE), 200.0f) << "car " << i;
+}
