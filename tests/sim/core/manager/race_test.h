@@ -1,7 +1,7 @@
 /*
- * race_test.h: the oval race of the manager's tests: six computer cars
- * of the plausible test car on the oval's grid, three laps, started as
- * the race session starts a race.
+ * race_test.h: the oval race of the manager's tests: six (or another
+ * number of) computer cars of the plausible test car on the oval's grid,
+ * three laps, started as the race session starts a race.
  */
 #ifndef KIVO_TESTS_SIM_CORE_MANAGER_RACE_TEST_H
 #define KIVO_TESTS_SIM_CORE_MANAGER_RACE_TEST_H
@@ -18,13 +18,13 @@
 #include "tools/fixture/fixture_guest_race.h"
 
 struct StepRace {
-    GuestWorld world{6};
+    GuestWorld world;
     FixtureCarRows rows;
     FakeSpecDb db;
 
     /* paint_seed 0 leaves every car's colour as the car's own; another
      * seed paints each car a colour the seed chooses */
-    explicit StepRace(bool nf, uint32_t paint_seed = 0)
+    explicit StepRace(bool nf, uint32_t paint_seed = 0, int cars = 6) : world(cars)
     {
         sim_test_load_oval(world, sim_test_write_oval());
         fixture_car_plausible(rows, 1, world.entry(0) + GUEST_ENTRY_SETUP);

@@ -200,3 +200,44 @@ TEST(RaceLaps, LicenceTimeLeft)
     EXPECT_EQ(guest_read_i16(w.race + GUEST_RACE_LICENCE_FRAMES), 120);
     EXPECT_EQ(sim_licence_time_left(w.race, 0), 0.0f);
 }
+
+/* Car 0's lap hook may put car 1 into another state in the middle of the
+ * lap count, as a time trial's ghost reset does: car 1's own crossing of
+ * that step, captured before the hook ran, no longer counts, and the lap
+ * count the hook wrote stays. Without a move car 1's crossing counts. */
+TEST(RaceLaps, ACarTheLapHookMovedKeepsItsLapCount)
+{
+    struct Case {
+        bool move;
+        int16_t laps_after;
+    } cases[] = {{true, 5}, {false, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.move ? "moved" : "not moved");
+        HostRoundToZero rz;
+        LapWorld w(2);
+        struct Reset {
+            uint32_t race;
+            bool move;
+        } reset{w.world.race, c.move};
+        SimHooks hooks = *sim_hooks();
+        hooks.event_user = &reset;
+        hooks.lap_event = [](void *user, uint32_t race, int32_t, uint32_t, int32_t, uint32_t) {
+            const Reset &r = *static_cast<Reset *>(user);
+            if (!r.move)
+                return;
+            uint32_t c1 = guest_race_car(race, 1);
+            guest_write_f32(c1 + GUEST_CAR_DISTANCE, 0.5f);
+            guest_write_i16(c1 + GUEST_CAR_LAPS, 5);
+        };
+        sim_set_hooks(&hooks);
+        guest_write_i16(w.world.car(0) + GUEST_CAR_LAPS, 1);
+        guest_write_i16(w.world.car(1) + GUEST_CAR_LAPS, 1);
+        for (int i = 0; i < 2; i++) {
+            guest_write_f32(w.world.car(i) + GUEST_CAR_PREV_DISTANCE, 998.0f);
+            guest_write_f32(w.world.car(i) + GUEST_CAR_DISTANCE, 2.0f);
+        }
+        sim_race_update_progress(w.world.race, 2);
+        EXPECT_EQ(w.laps(0), 2);
+        EXPECT_EQ(w.laps(1), c.laps_after);
+    }
+}

@@ -4,6 +4,7 @@
  * pinned for the exact build.
  */
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "sim/ai/collide/collide_layout.h"
 #include "sim/ai/driver/driver_layout.h"
 #include "sim/car/car_layout.h"
+#include "sim/core/guest_fpu.h"
 #include "tests/sim/core/manager/race_test.h"
 
 namespace {
@@ -197,4 +199,103 @@ TEST(RaceWhole, CarsHoldTheFirstCurve)
     EXPECT_GT(free_rolling, 0);
     for (int i = 0; i < 6; i++)
         EXPECT_GT(guest_read_f32(w.car(i) + GUEST_CAR_DISTANCE), 200.0f) << "car " << i;
+}
+
+namespace {
+
+/* A time trial's ghost car as the race session makes it: at every lap
+ * event of car 0 the ghost (car 1) is put into car 0's state at its last
+ * lap start, with its timing base, its lap count and its sub-step
+ * fraction; when the ghost lags a part of a step behind it is stepped
+ * once more alone, from inside the hook. */
+struct Ghost {
+    uint32_t race = 0;
+    std::vector<uint8_t> start; /* car 0 at its last lap start */
+    int32_t start_tick = 0;
+    float start_fraction = 0.0f;
+    int resets = 0, extra_steps = 0;
+    int16_t written = -1; /* the lap count the last reset wrote this step */
+
+    void reset_car(int32_t lap, float fraction)
+    {
+        const uint32_t c1 = guest_race_car(race, 1);
+        uint8_t head[20];
+        guest_copy_out(head, c1, sizeof(head));
+        uint8_t slot = guest_read_u8(c1 + 1348), cls = guest_read_u8(c1 + 1349);
+        guest_copy_in(c1, start.data(), GUEST_CAR_SIZE);
+        guest_copy_in(c1, head, sizeof(head));
+        guest_write_u8(c1 + 1348, slot);
+        guest_write_u8(c1 + 1349, cls);
+        guest_write_u32(c1 + GUEST_CAR_SELF, c1);
+        guest_write_u32(c1 + GUEST_CAR_LINK_LINES, race + GUEST_RACE_LINE_HOLDER);
+        guest_write_u32(c1 + GUEST_CAR_LINK_RACE, race);
+        guest_write_u32(c1 + 1792, 0);
+        guest_write_u32(c1 + 1796, 0);
+        const uint32_t follower = race + GUEST_RACE_VIEW_FOLLOWERS + 48u * slot;
+        guest_fill(follower, 0, 48);
+        guest_write_u32(follower, guest_read_u32(c1 + 1652));
+        guest_write_u32(follower + 12, guest_read_u32(c1 + 1644));
+        guest_write_u32(c1 + GUEST_CAR_TIMING_BASE, (guest_read_u32(race + GUEST_RACE_CLOCK) - (uint32_t)start_tick + 50u) / 3u);
+        written = (int16_t)(lap + 1);
+        guest_write_i16(c1 + GUEST_CAR_LAPS, written);
+        float m = std::bit_cast<float>((uint32_t)guest_fsub(std::bit_cast<uint32_t>(fraction), std::bit_cast<uint32_t>(start_fraction)));
+        if (m < 0.0f) {
+            if (slot == 1) {
+                sim_race_step(race, 1, GUEST_RACE_STACK);
+                extra_steps++;
+            }
+            m = std::bit_cast<float>((uint32_t)guest_fadd(std::bit_cast<uint32_t>(m), 0x3F800000u));
+        }
+        guest_write_f32(c1 + 1364, m);
+        resets++;
+    }
+
+    static void on_lap(void *user, uint32_t race, int32_t lap, uint32_t lap_ms, int32_t tick, uint32_t fraction_bits)
+    {
+        Ghost &g = *static_cast<Ghost *>(user);
+        float fraction;
+        std::memcpy(&fraction, &fraction_bits, 4);
+        if (!g.start.empty())
+            g.reset_car(lap, fraction);
+        g.start.resize(GUEST_CAR_SIZE);
+        guest_copy_out(g.start.data(), guest_race_car(race, 0), GUEST_CAR_SIZE);
+        g.start_tick = tick;
+        g.start_fraction = fraction;
+    }
+};
+
+} // namespace
+
+/* A time trial: car 1 is the ghost, reset at car 0's lap events (and
+ * stepped again alone from inside the hook). The reset's lap count holds
+ * through the rest of the step, and no step raises a car's lap count by
+ * more than one. */
+TEST(RaceWhole, TimeTrialGhostResetsKeepTheirLapCount)
+{
+    HostRoundToZero rz;
+    StepRace r(false, 0, 2);
+    GuestWorld &w = r.world;
+    guest_write_u32(w.race + GUEST_RACE_MODE_CLASS, SIM_CLASS_TIME_TRIAL);
+    Ghost ghost;
+    ghost.race = w.race;
+    SimHooks hooks = *sim_hooks();
+    hooks.event_user = &ghost;
+    hooks.lap_event = Ghost::on_lap;
+    sim_set_hooks(&hooks);
+    int16_t laps[2] = {};
+    int s = 1;
+    for (; s <= kMostSteps && guest_read_u8(w.car(0) + GUEST_CAR_FINISHED) == 0; s++) {
+        ghost.written = -1;
+        sim_race_step(w.race, 0, GUEST_RACE_STACK);
+        if (ghost.written >= 0)
+            ASSERT_EQ(guest_read_i16(w.car(1) + GUEST_CAR_LAPS), ghost.written) << "step " << s;
+        for (int i = 0; i < 2; i++) {
+            int16_t now = guest_read_i16(w.car(i) + GUEST_CAR_LAPS);
+            ASSERT_TRUE(now == laps[i] || now == laps[i] + 1) << "car " << i << " step " << s << ": " << laps[i] << " to " << now;
+            laps[i] = now;
+        }
+    }
+    ASSERT_EQ(guest_read_u8(w.car(0) + GUEST_CAR_FINISHED), 1) << "car 0 did not finish within " << kMostSteps;
+    EXPECT_EQ(ghost.resets, 3); /* at the ends of laps 1, 2 and 3 */
+    printf("race: time trial to step %d, %d ghost resets, %d extra steps\n", s, ghost.resets, ghost.extra_steps);
 }
