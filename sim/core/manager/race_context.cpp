@@ -72,3 +72,59 @@ void sim_race_attach_cars(uint32_t context, uint32_t race)
     if (list)
         guest_write_u32(list + GUEST_CAR_LIST_HEAD, linked ? entries[0] : 0);
 }
+
+void sim_race_order_cars(uint32_t context)
+{
+    uint32_t mode = guest_read_u32(context + GUEST_CONTEXT_MODE_OBJECT);
+    uint32_t race = mode ? guest_read_u32(mode + GUEST_MODE_RACE) : 0;
+    if (race == 0)
+        return;
+    int32_t n = race_car_count(race);
+    /* ranked by place, equal places by index: a stable insertion sort */
+    int32_t order[GUEST_RACE_CARS_MAX];
+    for (int32_t i = 0; i < n; i++) {
+        uint8_t place = guest_read_u8(guest_race_car(race, i) + GUEST_CAR_PLACE);
+        int32_t j = i;
+        while (j > 0 && guest_read_u8(guest_race_car(race, order[j - 1]) + GUEST_CAR_PLACE) > place) {
+            order[j] = order[j - 1];
+            j--;
+        }
+        order[j] = i;
+    }
+    for (int32_t k = 0; k < n; k++)
+        guest_write_u32(race + GUEST_RACE_CAR_ORDER + 4u * (uint32_t)k, (uint32_t)order[k]);
+
+    uint32_t entries[GUEST_RACE_CARS_MAX];
+    int m = race_entries(context, entries, GUEST_RACE_CARS_MAX);
+    uint32_t list = guest_read_u32(context + GUEST_CONTEXT_CAR_LIST);
+    uint32_t prev = 0;
+    for (int32_t k = 0; k < n; k++) {
+        if (order[k] >= m || entries[order[k]] == 0)
+            continue; /* a car without an entry stays out of the list */
+        uint32_t e = entries[order[k]];
+        guest_write_u32(e + GUEST_ENTRY_NEXT, 0);
+        if (prev)
+            guest_write_u32(prev + GUEST_ENTRY_NEXT, e);
+        else if (list)
+            guest_write_u32(list + GUEST_CAR_LIST_HEAD, e);
+        prev = e;
+    }
+    if (prev == 0 && list)
+        guest_write_u32(list + GUEST_CAR_LIST_HEAD, 0);
+}
+
+/* Stand-ins: the race's music follows the count-down and the finish
+ * itself, and pit requests are taken but never served. */
+void sim_race_set_music_mode(uint32_t context, int32_t type)
+{
+    (void)context;
+    (void)type;
+}
+
+void sim_race_update_music_cue(uint32_t context) { (void)context; }
+
+void sim_race_update_pit_lane(uint32_t race, uint32_t car)
+{
+    (void)race;
+    (void)car;
+}

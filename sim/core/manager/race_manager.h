@@ -81,6 +81,19 @@ void sim_race_reset_lap_records(uint32_t context);
  * context's linked list. */
 void sim_race_attach_cars(uint32_t context, uint32_t race);
 
+/* The race's cars ranked by place (equal places by index) into the car
+ * order, and the context's list linked in that order. */
+void sim_race_order_cars(uint32_t context);
+/* Twin. Stand-in: the mean rating (spec +4064) of the other cars of the
+ * context's race over car `car`'s, times 128, as 1 ... 255 (255 for a
+ * car rated 0 or less); 0 for a field of fewer than two cars or a car
+ * outside it. ops is not read. */
+SIM_DECLARE_TWIN(int32_t, sim_race_rate_field, (uint32_t context, int32_t car, const SpecDbOps *ops));
+/* Stand-ins with no effect: the race music follows the count-down and
+ * the finish itself; pit requests are never served. */
+void sim_race_set_music_mode(uint32_t context, int32_t type);
+void sim_race_update_music_cue(uint32_t context);
+void sim_race_update_pit_lane(uint32_t race, uint32_t car);
 #define SIM_RACE_START_FRAMES 300
 #define SIM_RACE_NO_LAP 359999999u
 
@@ -140,5 +153,12 @@ SIM_DECLARE_TWIN(int32_t, sim_race_compare_progress, (uint32_t race_a, uint32_t 
 /* Twin. Seconds left of a licence test's time limit, -1.0 without one;
  * advance 1 counts a frame first (up to the limit). */
 SIM_DECLARE_TWIN(float, sim_licence_time_left, (uint32_t race, int32_t advance));
+
+/* ------------------------------------------------------------------ */
+/* Guest maths                                                         */
+
+/* Twin, provisional (the game's own composition is not known): the rows
+ * of the rotation by the three angles, zero angles the identity. */
+SIM_DECLARE_TWIN(void, guest_matrix_from_euler, (float ax, float ay, float az, float out[9]));
 
 #endif
