@@ -52,8 +52,7 @@ TEST(RaceStep, CountDownHoldsTheCars)
 
 
 /* Two runs of the count-down from fresh images give the same image at
- * every step; the exact build's value is printed for comparing builds
- * and hosts. */
+ * every step, and the exact build's image after it is pinned. */
 TEST(RaceStep, ImageHashRepeats)
 {
     HostRoundToZero rz;
@@ -69,6 +68,8 @@ TEST(RaceStep, ImageHashRepeats)
     EXPECT_EQ(sim_test_first_difference(traces[0], traces[1]), -1);
     ASSERT_FALSE(traces[0].empty());
     EXPECT_NE(traces[0].front(), traces[0].back());
+    /* the exact build's count-down, the same on every host */
+    EXPECT_EQ(traces[0].back(), 0xb8add01d63ee9e2cull);
     RecordProperty("exact_hash_step_300", std::to_string(traces[0].back()));
     printf("race: exact image hash after 300 steps %016llx\n", (unsigned long long)traces[0].back());
 }
