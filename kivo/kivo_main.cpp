@@ -8,6 +8,7 @@
 #include "game/profile/profile.h"
 #include "menu/menu.h"
 #include "platform/app/app.h"
+#include "sim/core/manager/race_manager.h"
 
 /* SDL's entry gives main the arguments as UTF-8 on every host. */
 #include <SDL2/SDL_main.h>
@@ -18,5 +19,6 @@ int main(int argc, char *argv[])
     profile_register_app_hooks();
     profile_register_menu_hooks();
     menu_register_app_hooks();
+    sim_race_install_hooks();
     return app_main(argc, argv);
 }

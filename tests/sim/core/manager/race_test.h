@@ -17,14 +17,15 @@
 #include "tools/fixture/fixture_guest_car.h"
 #include "tools/fixture/fixture_guest_race.h"
 
-struct StepRace {
+/* The cars on the grid, not started yet. paint_seed 0 leaves every car's
+ * colour as the car's own; another seed paints each car a colour the
+ * seed chooses. */
+struct OvalCars {
     GuestWorld world;
     FixtureCarRows rows;
     FakeSpecDb db;
 
-    /* paint_seed 0 leaves every car's colour as the car's own; another
-     * seed paints each car a colour the seed chooses */
-    explicit StepRace(bool nf, uint32_t paint_seed = 0, int cars = 6) : world(cars)
+    explicit OvalCars(int cars = 6, uint32_t paint_seed = 0) : world(cars)
     {
         sim_test_load_oval(world, sim_test_write_oval());
         fixture_car_plausible(rows, 1, world.entry(0) + GUEST_ENTRY_SETUP);
@@ -45,20 +46,31 @@ struct StepRace {
             guest_write_i32(world.entry(i) + GUEST_ENTRY_FOLLOW_INDEX, i);
         }
         guest_write_i32(world.context + GUEST_CONTEXT_LAPS, 3);
-        world.record_hooks();
         sim_race_install_hooks();
+    }
+    ~OvalCars()
+    {
+        sim_car_set_hooks(nullptr);
+        sim_ai_set_hooks(nullptr);
+    }
+    OvalCars(const OvalCars &) = delete;
+    OvalCars &operator=(const OvalCars &) = delete;
+
+    /* The race's start as the race session makes it, with the world's
+     * recording hooks. */
+    void start(bool nf)
+    {
+        world.record_hooks();
         sim_race_reset_lap_records(world.context);
         (nf ? sim_race_init_nf : sim_race_init)(world.race, 0, db.ops(), GUEST_RACE_STACK);
         sim_race_reset_context(world.context);
         sim_race_attach_cars(world.context, world.race);
     }
-    ~StepRace()
-    {
-        sim_car_set_hooks(nullptr);
-        sim_ai_set_hooks(nullptr);
-    }
-    StepRace(const StepRace &) = delete;
-    StepRace &operator=(const StepRace &) = delete;
+};
+
+/* The race started, in one of the two builds. */
+struct StepRace : OvalCars {
+    explicit StepRace(bool nf, uint32_t paint_seed = 0, int cars = 6) : OvalCars(cars, paint_seed) { start(nf); }
 };
 
 #endif

@@ -7,45 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/ai/course/ai_hooks.h"
-#include "sim/car/car.h"
-#include "sim/core/guest_layout.h"
-#include "sim/core/manager/race_manager.h"
-#include "tests/sim/car/car_test.h"
-#include "tools/fixture/fixture_guest_car.h"
-#include "tools/fixture/fixture_guest_race.h"
+#include "tests/sim/core/manager/race_test.h"
 
 namespace {
-
-/* Six computer cars of the plausible test car on the oval, three laps. */
-struct OvalRace {
-    GuestWorld world{6};
-    FixtureCarRows rows;
-    FakeSpecDb db;
-
-    OvalRace()
-    {
-        sim_test_load_oval(world, sim_test_write_oval());
-        fixture_car_plausible(rows, 1, world.entry(0) + GUEST_ENTRY_SETUP);
-        rows.fill(db);
-        for (int i = 0; i < world.cars; i++) {
-            if (i > 0) {
-                uint8_t slot[GUEST_CAR_SETUP_SIZE];
-                guest_copy_out(slot, world.entry(0) + GUEST_ENTRY_SETUP, sizeof(slot));
-                guest_copy_in(world.entry(i) + GUEST_ENTRY_SETUP, slot, sizeof(slot));
-            }
-            world.set_computer_driver(i);
-            guest_write_i32(world.entry(i) + GUEST_ENTRY_FOLLOW_INDEX, i);
-        }
-        guest_write_i32(world.context + GUEST_CONTEXT_LAPS, 3);
-        sim_race_install_hooks();
-    }
-    ~OvalRace()
-    {
-        sim_car_set_hooks(nullptr);
-        sim_ai_set_hooks(nullptr);
-    }
-};
 
 struct Build {
     const char *name;
@@ -60,7 +24,7 @@ TEST(RaceStart, CarsOnTheirGridSlots)
     for (const Build &b : kBuilds) {
         SCOPED_TRACE(b.name);
         HostRoundToZero rz;
-        OvalRace r;
+        OvalCars r;
         GuestWorld &w = r.world;
         sim_race_reset_lap_records(w.context);
         ASSERT_EQ(b.init(w.race, 0, r.db.ops(), GUEST_RACE_STACK), 1);
@@ -93,7 +57,7 @@ TEST(RaceStart, CarsOnTheirGridSlots)
 
 TEST(RaceStart, ContextAndEntries)
 {
-    OvalRace r;
+    OvalCars r;
     GuestWorld &w = r.world;
     guest_fill(w.events(), 0x5A, RACE_EVENT_LIST_SIZE);
     sim_race_reset_context(w.context);
@@ -130,7 +94,7 @@ TEST(RaceStart, CarCounts)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.count);
         HostRoundToZero rz;
-        OvalRace r;
+        OvalCars r;
         GuestWorld &w = r.world;
         guest_write_i32(w.race + GUEST_RACE_CAR_COUNT, c.count);
         guest_write_i32(w.car_list + GUEST_CAR_LIST_COUNT, c.listed);
@@ -155,7 +119,7 @@ TEST(RaceStart, Refusals)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        OvalRace r;
+        OvalCars r;
         GuestWorld &w = r.world;
         const SpecDbOps *ops = r.db.ops();
         uint32_t race = w.race;

@@ -182,8 +182,9 @@ TEST(RaceWhole, CarsHoldTheFirstCurve)
         for (int i = 0; i < 6; i++) {
             uint32_t car = w.car(i);
             float d = guest_read_f32(car + GUEST_CAR_DISTANCE);
-            if (d > 160.0f && d < 340.0f) /* the first curve */
+            if (d > 160.0f && d < 340.0f) { /* the first curve */
                 EXPECT_GT(guest_get(guest_car_ai_driver(car), DRIVER_TARGET_SPEED), 10.0f) << "car " << i << " step " << s;
+            }
             for (int k = 0; k < 2; k++) {
                 uint32_t wheel = guest_car_wheel(car, k);
                 if (guest_get(wheel, WHEEL_STATE) != 0 || std::fabs(guest_get(wheel, WHEEL_SLIP_ANGLE)) < 0.02f)
@@ -287,8 +288,9 @@ TEST(RaceWhole, TimeTrialGhostResetsKeepTheirLapCount)
     for (; s <= kMostSteps && guest_read_u8(w.car(0) + GUEST_CAR_FINISHED) == 0; s++) {
         ghost.written = -1;
         sim_race_step(w.race, 0, GUEST_RACE_STACK);
-        if (ghost.written >= 0)
+        if (ghost.written >= 0) {
             ASSERT_EQ(guest_read_i16(w.car(1) + GUEST_CAR_LAPS), ghost.written) << "step " << s;
+        }
         for (int i = 0; i < 2; i++) {
             int16_t now = guest_read_i16(w.car(i) + GUEST_CAR_LAPS);
             ASSERT_TRUE(now == laps[i] || now == laps[i] + 1) << "car " << i << " step " << s << ": " << laps[i] << " to " << now;

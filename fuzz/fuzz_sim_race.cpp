@@ -1,0 +1,78 @@
+/* fuzz_sim_race.cpp: a few steps of the oval race with its race, context
+ * and car-entry records partly from the input, in one of the two builds.
+ *
+ * Input, in order: a flags byte (bit 0 the native-float build, bits 1 ... 3
+ * the steps less one), then patches to the end: a target byte (low three
+ * bits: 0 the race, 1 the context, 2 ... 7 the entry of car 0 ... 5; bit 7
+ * set: applied after the race start, else before it), a little-endian
+ * 16-bit offset (taken modulo the record's size), a length byte and that
+ * many bytes (cut at the record's end). */
+#include <cfenv>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "tests/sim/core/manager/race_test.h"
+
+namespace {
+
+struct Patch {
+    uint8_t target;
+    uint32_t offset;
+    const uint8_t *bytes;
+    uint32_t size;
+};
+
+uint32_t record_size(int kind)
+{
+    return kind == 0 ? GUEST_RACE_SIZE : kind == 1 ? GUEST_CONTEXT_EVENTS + RACE_EVENT_LIST_SIZE : GUEST_CAR_ENTRY_SIZE;
+}
+
+void apply(const GuestWorld &w, const Patch &p)
+{
+    int kind = p.target & 7;
+    uint32_t base = kind == 0 ? w.race : kind == 1 ? w.context : w.entry(kind - 2);
+    uint32_t size = record_size(kind), at = p.offset % size, n = p.size;
+    if (n > size - at)
+        n = size - at;
+    guest_copy_in(base + at, p.bytes, n);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const int nf = data[0] & 1, steps = ((data[0] >> 1) & 7) + 1;
+    Patch patches[64];
+    int count = 0;
+    for (size_t i = 1; i + 4 <= size && count < 64;) {
+        Patch p{data[i], (uint32_t)(data[i + 1] | data[i + 2] << 8), data + i + 4, data[i + 3]};
+        i += 4;
+        if (p.size > size - i)
+            p.size = (uint32_t)(size - i);
+        i += p.size;
+        patches[count++] = p;
+    }
+
+    const int saved = std::fegetround();
+    std::fesetround(FE_TOWARDZERO);
+    {
+        OvalCars race;
+        const GuestWorld &w = race.world;
+        for (int k = 0; k < count; k++)
+            if (!(patches[k].target & 0x80))
+                apply(w, patches[k]);
+        race.start(nf);
+        for (int k = 0; k < count; k++)
+            if (patches[k].target & 0x80)
+                apply(w, patches[k]);
+        for (int s = 0; s < steps; s++)
+            (nf ? sim_race_step_nf : sim_race_step)(w.race, 0, GUEST_RACE_STACK);
+        sim_race_order_cars(w.context);
+        (nf ? sim_race_rate_field_nf : sim_race_rate_field)(w.context, 0, race.db.ops());
+    }
+    std::fesetround(saved);
+    return 0;
+}
