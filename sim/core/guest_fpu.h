@@ -24,6 +24,8 @@
 
 #include <stdint.h>
 
+#include <bit>
+
 #include "sim/core/guest_fpu_rules.h"
 
 /* Status bits above the result (read by no lifted code; for tests and
@@ -128,10 +130,33 @@ static inline uint64_t guest_fdiv(uint32_t a, uint32_t b)
 uint64_t guest_fsqrt(uint32_t a);
 
 /* Truncates toward zero; magnitudes from 2^31 on (and exponent 255)
- * saturate to 0x7FFFFFFF or 0x80000000. */
-int32_t guest_float_to_int(uint32_t bits);
+ * saturate to 0x7FFFFFFF or 0x80000000. Inline like the operations: the
+ * trigonometry and the table lookups of both builds convert on every
+ * call. */
+static inline int32_t guest_float_to_int(uint32_t bits)
+{
+    uint32_t e = guest_fpu_exponent(bits);
+    int negative = (bits & GUEST_FPU_SIGN) != 0;
+    if (e >= 127 + 31)
+        return negative ? INT32_MIN : INT32_MAX;
+    if (e < 127)
+        return 0;
+    uint32_t m = guest_fpu_mantissa(bits);
+    uint32_t v = e >= 150 ? m << (e - 150) : m >> (150 - e);
+    return negative ? -(int32_t)v : (int32_t)v;
+}
+
 /* Exact below 2^24 in magnitude, the mantissa cut toward zero above. */
-uint32_t guest_int_to_float(int32_t value);
+static inline uint32_t guest_int_to_float(int32_t value)
+{
+    if (value == 0)
+        return 0;
+    uint32_t sign = value < 0 ? GUEST_FPU_SIGN : 0;
+    uint32_t u = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
+    int top = 31 - std::countl_zero(u);
+    uint32_t m = top >= 23 ? u >> (top - 23) : u << (23 - top);
+    return sign | (uint32_t)(127 + top) << 23 | (m & 0x7FFFFFu);
+}
 
 /* Sets the host rounding mode to toward zero. The caller saves the host
  * floating-point environment before and restores it after the lifted code

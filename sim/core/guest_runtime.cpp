@@ -67,6 +67,15 @@ void guest_copy_out(void *dst, uint32_t src, size_t n)
     }
 }
 
+uint64_t guest_load_wrapped(uint32_t a, size_t width)
+{
+    uint64_t bytes = 0;
+    guest_copy_out(&bytes, a, width);
+    return bytes;
+}
+
+void guest_store_wrapped(uint32_t a, uint64_t bytes, size_t width) { guest_copy_in(a, &bytes, width); }
+
 void guest_fill(uint32_t dst, uint8_t byte, size_t n)
 {
     uint8_t *base = guest_runtime_state.base;

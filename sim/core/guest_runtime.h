@@ -71,26 +71,43 @@ void guest_copy_in(uint32_t dst, const void *src, size_t n);
 void guest_copy_out(void *dst, uint32_t src, size_t n);
 void guest_fill(uint32_t dst, uint8_t byte, size_t n);
 
-/* One field of `width` bytes: directly when it lies inside the image, else
- * through the wrapping copies. */
+/* The wrapping copies of a field of at most 8 bytes, its bytes carried in
+ * the low end of a word. Passing the value rather than its address keeps
+ * the caller's field out of memory: with an address taken on this rare
+ * path, every inlined access would go through the stack. */
+[[gnu::cold, gnu::pure]] uint64_t guest_load_wrapped(uint32_t a, size_t width);
+[[gnu::cold]] void guest_store_wrapped(uint32_t a, uint64_t bytes, size_t width);
+
+/* One field of `width` bytes: directly when the address itself lies inside
+ * the image with the whole field, else (aliases from above the image, runs
+ * over its end, no image) through the wrapping copies. Testing the address
+ * unmasked lets the compiler fold a record's base and field offset into
+ * one host address. */
 static inline void guest_load(void *dst, uint32_t a, size_t width)
 {
     uint8_t *base = guest_runtime_state.base;
-    uint32_t at = a & GUEST_ADDRESS_MASK;
-    if (base && at + width <= GUEST_IMAGE_SIZE) [[likely]]
-        memcpy(dst, base + at, width);
-    else
+    if (base && width <= GUEST_IMAGE_SIZE && a <= GUEST_IMAGE_SIZE - width) [[likely]] {
+        memcpy(dst, base + a, width);
+    } else if (width <= 8) {
+        uint64_t bytes = guest_load_wrapped(a, width);
+        memcpy(dst, &bytes, width);
+    } else {
         guest_copy_out(dst, a, width);
+    }
 }
 
 static inline void guest_store(uint32_t a, const void *src, size_t width)
 {
     uint8_t *base = guest_runtime_state.base;
-    uint32_t at = a & GUEST_ADDRESS_MASK;
-    if (base && at + width <= GUEST_IMAGE_SIZE) [[likely]]
-        memcpy(base + at, src, width);
-    else
+    if (base && width <= GUEST_IMAGE_SIZE && a <= GUEST_IMAGE_SIZE - width) [[likely]] {
+        memcpy(base + a, src, width);
+    } else if (width <= 8) {
+        uint64_t bytes = 0;
+        memcpy(&bytes, src, width);
+        guest_store_wrapped(a, bytes, width);
+    } else {
         guest_copy_in(a, src, width);
+    }
 }
 
 static_assert(std::endian::native == std::endian::little, "guest memory is read with host loads");

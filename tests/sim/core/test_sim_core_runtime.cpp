@@ -41,6 +41,36 @@ TEST(GuestMemory, AccessesWrapAtTheImageEnd)
     EXPECT_EQ(guest_read_u32(0x104), 0x7F812345u);
 }
 
+TEST(GuestMemory, FieldsEndingAtTheImageEndStayInsideIt)
+{
+    /* the last address at which each width still fits, direct and
+     * through aliases from above the image */
+    struct {
+        uint32_t at;
+        int width;
+    } cases[] = {{0x1FFFFFE, 2}, {0x1FFFFFC, 4}, {0x1FFFFF8, 8}, {0x3FFFFF8, 8}, {0xFFFFFFFC, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.at);
+        GuestWorld world(0);
+        std::memset(world.image.data(), 0xCC, 8);
+        uint64_t v = 0x8877665544332211ull;
+        if (c.width == 2)
+            guest_write_u16(c.at, (uint16_t)v);
+        else if (c.width == 4)
+            guest_write_u32(c.at, (uint32_t)v);
+        else
+            guest_write_u64(c.at, v);
+        for (int i = 0; i < c.width; i++)
+            EXPECT_EQ(world.image[GUEST_IMAGE_SIZE - c.width + i], uint8_t(0x11 * (i + 1))) << i;
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(world.image[i], 0xCC) << "nothing wraps to the start";
+        uint64_t back = c.width == 2 ? guest_read_u16(c.at) : c.width == 4 ? guest_read_u32(c.at) : guest_read_u64(c.at);
+        uint64_t mask = c.width == 8 ? ~0ull : (1ull << (8 * c.width)) - 1;
+        EXPECT_EQ(back, v & mask);
+        EXPECT_EQ(guest_read_u8(c.at + (uint32_t)c.width), 0xCC) << "the next byte is the image's first";
+    }
+}
+
 TEST(GuestMemory, CopiesWrapByRuns)
 {
     GuestWorld world(0);

@@ -129,3 +129,53 @@ TEST(UiSdf, RefusesBadArguments)
     EXPECT_EQ(font_make_sdf(px, 1, 1, 0, &ow, &oh), nullptr);
     EXPECT_EQ(font_make_sdf(px, 1, 1, 1 << 30, &ow, &oh), nullptr); /* output too large */
 }
+
+/* The field's alpha against the full transforms of its own edge: a pixel
+ * is inside exactly when its alpha is 128 or more, so the distances of
+ * that mask give every alpha byte, far pixels included. */
+TEST(UiSdf, FieldMatchesTheFullTransformsOfItsEdge)
+{
+    struct Case {
+        const char *name;
+        int w, h, scale;
+        uint8_t (*alpha)(int x, int y);
+    } cases[] = {
+        {"discs", 40, 24, 4,
+         [](int x, int y) -> uint8_t {
+             float a = std::hypot(x - 9.0f, y - 11.0f), b = std::hypot(x - 30.0f, y - 6.0f);
+             float d = std::fmin(a - 6.0f, b - 3.5f);
+             return (uint8_t)std::lround(std::fmin(std::fmax(0.5f - d, 0.0f), 1.0f) * 255.0f);
+         }},
+        {"thin strokes", 33, 17, 3,
+         [](int x, int y) -> uint8_t { return (x % 7 == 2 || (y == 9 && x > 4)) ? 255 : 0; }},
+        {"noise", 21, 19, 2, [](int x, int y) -> uint8_t { return (uint8_t)((x * 73 + y * 151 + x * y * 29) % 256); }},
+        {"one dot, scale 1", 9, 9, 1, [](int x, int y) -> uint8_t { return x == 4 && y == 4 ? 255 : 0; }},
+        {"odd scale", 12, 10, 7, [](int x, int y) -> uint8_t { return x + y < 11 ? 255 : 0; }},
+        {"wide edge band", 6, 5, 40, [](int x, int y) -> uint8_t { return x > 2 && y > 1 ? 255 : 0; }},
+        {"empty", 8, 6, 4, [](int, int) -> uint8_t { return 0; }},
+        {"full", 8, 6, 4, [](int, int) -> uint8_t { return 255; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> src = bitmap(c.w, c.h, c.alpha);
+        int ow = 0, oh = 0;
+        uint8_t *out = font_make_sdf(src.data(), c.w, c.h, c.scale, &ow, &oh);
+        ASSERT_NE(out, nullptr);
+        size_t n = size_t(ow) * oh;
+        std::vector<uint8_t> inside(n), outside(n);
+        for (size_t i = 0; i < n; i++) {
+            inside[i] = out[i * 4 + 3] >= 128;
+            outside[i] = !inside[i];
+        }
+        std::vector<float> to_inside(n), to_outside(n);
+        ASSERT_TRUE(sdf_distance_2d(inside.data(), ow, oh, to_inside.data(), nullptr, nullptr));
+        ASSERT_TRUE(sdf_distance_2d(outside.data(), ow, oh, to_outside.data(), nullptr, nullptr));
+        for (size_t i = 0; i < n; i++) {
+            float d = inside[i] ? sqrtf(to_outside[i]) - 0.5f : 0.5f - sqrtf(to_inside[i]);
+            float a = d / (4.0f * (float)c.scale) + 0.5f;
+            a = a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a);
+            ASSERT_EQ(out[i * 4 + 3], (uint8_t)(int)(a * 255.0f + 0.5f)) << "pixel " << i % ow << "," << i / ow;
+        }
+        free(out);
+    }
+}
