@@ -660,6 +660,11 @@ typedef struct MenuLicenceRecord {
     uint32_t best_time_ms;
 } MenuLicenceRecord;
 
+/* The game state's pad assignments of one player: 22 int32 entries (16
+ * buttons, then 6 stick directions), each a race function, -1 for none. */
+typedef struct PadMapping PadMapping;
+enum { MENU_PAD_MAPPING_ENTRIES = 22 };
+
 typedef struct MenuGameHooks {
     void *user;
     int32_t (*current_slot)(void *user);                                          /* 0: no profile */
@@ -729,6 +734,13 @@ typedef struct MenuGameHooks {
     /* race set-up and the garage */
     void (*register_car_setting_natives)(void *user, AdhocContext *vm, AdhocObject *car); /* nothing */
     int (*import_media)(void *user, DiscVolume *disc, const char *path, MenuImportCounts *out); /* 0 */
+    /* the pad assignments: a player's defaults, and those overlaid by an
+     * option object's lists; the loaded profile's option of exactly
+     * `count` numbers (truncated) */
+    void (*reset_pad_config)(void *user, PadMapping *map, int32_t player); /* every entry -1 */
+    void (*read_pad_config)(void *user, AdhocContext *vm, AdhocObject *option, int32_t player,
+                            PadMapping *out); /* the defaults */
+    int (*get_option_ints)(void *user, const char *key, int32_t *out, int32_t count); /* 0: none */
 } MenuGameHooks;
 
 typedef struct RaceContext RaceContext; /* the race session's context */
@@ -956,6 +968,13 @@ int menu_record_machine_test(MenuHost *host, int32_t kind, const char *car, uint
 /* 1 when the race's licence requirement is met */
 int menu_has_race_licence(MenuHost *host, const char *race_label);
 int menu_show_entitled_presents(MenuHost *host);
+
+/* The pad assignments of player 0 or 1 for the race, which calls this
+ * every frame without a host: with a host whose `main.game` has an
+ * `option` object, its lists; otherwise the loaded profile's lists, else
+ * the game options file's, else the defaults. Values outside -2..17
+ * become -1. Points at the six stick entries of `out`. */
+const int32_t *menu_get_pad_map(MenuHost *host, int player, PadMapping *out);
 
 void menu_set_game_hooks(const MenuGameHooks *hooks);
 void menu_set_race_hooks(const MenuRaceHooks *hooks);

@@ -452,8 +452,8 @@ static const MenuEnvRow g_menu_environment[] = {
 
     {ENV_ROOT, ENV_DETACHED, "context", nullptr, DATA_NONE, 0, nullptr, ENV_CONTEXT, nullptr},
     FN(ENV_CONTEXT, "getUpdateContext", menu_native_update_context),
-    FN(ENV_CONTEXT, "getPadButtonState", NIL),
-    FN(ENV_CONTEXT, "getPadAnalogChannel", NIL),
+    FN_HOST(ENV_CONTEXT, "getPadButtonState", menu_native_pad_button_state),
+    FN(ENV_CONTEXT, "getPadAnalogChannel", menu_native_pad_analog_channel),
     FN_INT(ENV_CONTEXT, "enterEventLoop", menu_native_event_loop, 0),
     FN_INT(ENV_CONTEXT, "leaveEventLoop", menu_native_event_loop, 1),
     FLOAT(ENV_CONTEXT, "cursor_speed_ratio", 1.0),

@@ -269,6 +269,17 @@ double menu_game_get_option_number(const char *key, double fallback);
 int menu_game_copy_saved_options(AdhocContext *vm, AdhocObject *game);
 int menu_game_get_option_blob(const char *key, void *out, size_t capacity);
 int menu_game_write_blob(AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes, size_t size);
+void menu_game_reset_pad_config(PadMapping *map, int32_t player);
+void menu_game_read_pad_config(AdhocContext *vm, AdhocObject *option, int32_t player, PadMapping *out);
+int menu_game_get_option_ints(const char *key, int32_t *out, int32_t count);
+/* 1 with the values (truncated) when the game options file's entry for
+ * `key` is a list of exactly `count` numbers. */
+int menu_get_saved_option_ints(const char *key, int32_t *out, int32_t count);
+/* the `context` module's pad queries (user data: the host) */
+int32_t menu_native_pad_button_state(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                     AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_pad_analog_channel(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                       AdhocValue *argv, AdhocValue *out);
 void menu_game_set_compact_buttons(ProfileScreen *screen, int32_t compact);
 int menu_game_read_compact_unit(AdhocContext *vm, AdhocObject *car, uint8_t out[32]);
 uint64_t menu_game_car_part_code(const uint8_t *file, size_t size, int32_t kind, int32_t stage);
