@@ -349,7 +349,7 @@ static const MenuEnvRow g_menu_environment[] = {
     CLASS(ENV_MENU, "MColorObject", menu_native_color),
     FN_INT(ENV_CLASS, "interpolate", menu_native_color, 1),
     FN(ENV_MENU, "MProgress", menu_native_progress),
-    FN(ENV_MENU, "MLoggerControl", NIL),
+    FN_HOST(ENV_MENU, "MLoggerControl", menu_native_logger_control),
     FN_NAME(ENV_MENU, "MColorTransition", NIL),
     FN_NAME(ENV_MENU, "MCrossTransition", NIL),
     FN_NAME(ENV_MENU, "MBlockTransition", NIL),

@@ -807,6 +807,49 @@ const char *menu_pending_replay_name(void);
 void menu_slideshow_tick(MenuHost *host);
 void menu_forget_slideshow_host(MenuHost *host);
 void menu_logger_tick(MenuHost *host);
+/* The data logger (menu_logger.cpp): its summary and graph, the control
+ * object's natives, the face drawing, and forgetting a closing host's
+ * control object and widgets. */
+typedef struct MenuLoggerSummary {
+    int32_t present;
+    LoggerTrace trace_a, trace_b; /* trace A's again without a trace B */
+    int32_t two_traces;
+    int32_t lap_time_a, lap_time_b;
+    char car_a[32], car_b[32];
+    int32_t power_a, power_b;
+    char course[32], race_mode[32];
+    int32_t race_mode_number;
+} MenuLoggerSummary;
+const MenuLoggerSummary *menu_logger_summary(void);
+LoggerRecording *menu_logger_recording(void);
+/* the last MLoggerControl when `host` made it; null otherwise, before
+ * one and after its host closed */
+AdhocObject *menu_logger_control(MenuHost *host);
+void menu_logger_setup_display(void);
+void menu_forget_logger_host(MenuHost *host);
+int menu_draw_logger_face(MenuHost *host, UiWidget *face, float x, float y, float w, float h, float alpha);
+UiWidget *menu_find_widget_of_kind(UiWidget *widget, const char *kind);
+/* the widget of argument `index` when it is a widget object, else null */
+UiWidget *menu_arg_widget(int32_t argc, const AdhocValue *argv, int32_t index);
+int32_t menu_native_logger_control(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                   AdhocValue *argv, AdhocValue *out);
+/* The course map face and the toolkit's hook for both logger faces
+ * (menu_course_map.cpp). */
+int menu_draw_custom_face(MenuHost *host, UiWidget *face, float x, float y, float w, float h, float alpha);
+int menu_logger_face_hook(void *user, UiWidget *face, float x, float y, float w, float h, float opacity);
+int menu_draw_course_map(MenuHost *host, UiWidget *face, float x, float y, float alpha);
+void menu_load_course_map(MenuHost *host);
+void menu_course_map_point(float distance, float lap_length, float out[4]);
+void menu_draw_course_span(float cx, float cy, float from, float to, float lap_length, const uint8_t colour[4]);
+/* the race presentation's logger graph (menu_present_hooks.cpp) */
+void menu_present_draw_graph(LoggerRecording *recording, float x, float y, float w, float h, float alpha,
+                             const LoggerDrawOps *ops);
+void menu_present_grab(LoggerRecording *recording, const float levels[4]);
+void menu_present_init(LoggerRecording *recording, int kmh);
+void menu_present_setup(LoggerRecording *recording, const LoggerTrace *trace_a, const LoggerTrace *trace_b,
+                        int two_traces, int32_t lap_time_a, int32_t lap_time_b);
+float menu_present_speed_at_cursor(const LoggerRecording *recording, int32_t trace);
+void menu_present_view_span(const LoggerRecording *recording, float *start, float *end, float *cursor);
 void menu_step_actors(MenuHost *host, float seconds);
 void menu_request_music(MenuHost *host, const char *name);
 void menu_adjust_front_pages(MenuHost *host, int32_t page);
@@ -829,8 +872,6 @@ int menu_draw_background_movie(void *movie_state, const char *name, float x, flo
 /* host queries: the career car page's car (null) and the colour last
  * given to a CarFace (-1) */
 int32_t menu_get_car_face_color(MenuHost *host);
-/* the data logger's summary (null clears it) */
-void menu_set_logger_data(const MenuLoggerSources *sources);
 /* the onActivate of the entries the page adjustments add (user data:
  * the entry name) and the ProgressDialog methods (user data: the name) */
 int32_t menu_native_front_action(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
