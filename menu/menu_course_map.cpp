@@ -78,7 +78,7 @@ static VideoTexture *map_texture(const uint8_t *bytes, uint64_t size, int32_t *w
     return texture;
 }
 
-static void map_free(void)
+void menu_free_course_map(void)
 {
     video_free_texture(g_map.picture);
     video_free_texture(g_map.marker);
@@ -130,7 +130,7 @@ void menu_load_course_map(MenuHost *host)
     const char *label = menu_logger_summary()->course;
     if (!host || strncmp(g_map.label, label, MAP_LABEL_MAX - 1) == 0)
         return;
-    map_free();
+    menu_free_course_map();
     map_load_marker(host);
     snprintf(g_map.label, sizeof g_map.label, "%s", label);
     if (!g_map.label[0])

@@ -839,6 +839,8 @@ int menu_draw_custom_face(MenuHost *host, UiWidget *face, float x, float y, floa
 int menu_logger_face_hook(void *user, UiWidget *face, float x, float y, float w, float h, float opacity);
 int menu_draw_course_map(MenuHost *host, UiWidget *face, float x, float y, float alpha);
 void menu_load_course_map(MenuHost *host);
+/* Frees the map's pictures and sections; the next draw rebuilds them. */
+void menu_free_course_map(void);
 void menu_course_map_point(float distance, float lap_length, float out[4]);
 void menu_draw_course_span(float cx, float cy, float from, float to, float lap_length, const uint8_t colour[4]);
 /* the race presentation's logger graph (menu_present_hooks.cpp) */

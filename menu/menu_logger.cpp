@@ -124,6 +124,11 @@ static void logger_forget_widgets(void)
 
 void menu_forget_logger_host(MenuHost *host)
 {
+    /* the map's textures go while the video layer that made them is up;
+     * the next map drawn reads its course again */
+    menu_free_course_map();
+    video_free_texture(g_logger.capture);
+    g_logger.capture = nullptr;
     if (!host || g_logger.control_host != host)
         return;
     AdhocValue v;

@@ -6,6 +6,9 @@
  */
 #include "tests/menu/menu_front_support.h"
 
+#include "tools/fixture/fixture_flash.h"
+#include "tools/fixture/fixture_gpb2.h"
+
 #include <cmath>
 
 namespace {
@@ -504,4 +507,204 @@ TEST_F(MenuLoggerTest, TheFaceDrawsTheGraphClippedWithItsOperations)
         EXPECT_NEAR(px[0], p.r, 8);
         EXPECT_NEAR(px[1], p.g, 8);
     }
+}
+
+namespace {
+
+void put_u32(std::vector<uint8_t> &b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + i] = uint8_t(v >> (8 * i));
+}
+
+void put_f32(std::vector<uint8_t> &b, size_t at, float f)
+{
+    uint32_t v;
+    memcpy(&v, &f, sizeof v);
+    put_u32(b, at, v);
+}
+
+/* A course file whose map block at 256 holds a 200 x 200 area, centre
+ * (0, 0), scale 0.2, no rotation, an 8 x 8 white picture and six cross-
+ * sections straight across x: section j spans x = -250 + 100 j, y -50 to
+ * 50. On a face at (0, 0) a distance d of a 500 lap lands on screen x =
+ * 50 + d / 5, the track between y 90 and 110. */
+struct CourseFile {
+    uint32_t block_word = 256;
+    bool magic = true;
+    uint32_t section_count = 6;
+    uint32_t section_offset = 0; /* 0: right after the picture */
+
+    std::vector<uint8_t> build() const
+    {
+        std::vector<uint8_t> picture = fixture_flash_tex1(8, 8, 1, 0xFFFFFFFFu);
+        std::vector<uint8_t> b(256 + 128, 0);
+        put_u32(b, 132, block_word);
+        if (magic)
+            memcpy(&b[256], "VXCM", 4);
+        put_u32(b, 256 + 16, 200);
+        put_u32(b, 256 + 20, 200);
+        put_f32(b, 256 + 24, 0);
+        put_f32(b, 256 + 28, 0);
+        put_f32(b, 256 + 32, 0.2f);
+        put_f32(b, 256 + 36, 0);
+        put_u32(b, 256 + 40, 128);
+        put_u32(b, 256 + 44, section_count);
+        put_u32(b, 256 + 48, section_offset ? section_offset : 128 + (uint32_t)picture.size());
+        b.insert(b.end(), picture.begin(), picture.end());
+        for (int j = 0; j < 6; j++)
+            for (float f : {-250.0f + 100 * j, -50.0f, -250.0f + 100 * j, 50.0f}) {
+                b.resize(b.size() + 4);
+                put_f32(b, b.size() - 4, f);
+            }
+        return b;
+    }
+};
+
+class MenuCourseMapTest : public MenuLoggerTest {
+  public:
+    UiWidget *map = nullptr;
+
+    void open_map(const CourseFile &file, const std::string &map_body = "")
+    {
+        volume.add_path("/crs/C_TEST", file.build(), false);
+        std::vector<uint8_t> marker = fixture_flash_tex1(4, 4, 1, 0xFFFFFFFFu);
+        volume.add_path("/race_display/vx8/US/display.gpb", fixture_gpb2_write({{"image/point_target.png", marker}}),
+                        false);
+        install_graph(&graph);
+        open_logger(map_body);
+        map = widget("map");
+        menu_set_logger_data(&sources);
+        make_control();
+        ask("analyze_start", {});
+    }
+
+    void show(const char *member, bool on)
+    {
+        AdhocValue v;
+        adhoc_make_bool(&v, on);
+        adhoc_set_member(host->vm, menu_widget_object(host, map), member, &v);
+    }
+
+    int draw(float alpha = 1.0f)
+    {
+        video_begin_frame();
+        int r = menu_draw_custom_face(host, map, 0, 0, 200, 200, alpha);
+        read_frame();
+        video_end_frame();
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(MenuCourseMapTest, TheSpanIsPaintedInWholeLapsAndTheMarkerAtTheCursor)
+{
+    open_map(CourseFile{});
+    const struct {
+        const char *what;
+        float span[3];
+        bool span_on, point_on;
+        std::vector<int> painted, clear; /* screen x on the track's row 93 */
+        int marker_x;                    /* -1: none at row 100 */
+    } cases[] = {
+        {"300 to 700 on 500: 300 to 500 and 0 to 200", {300, 700, 0}, true, false, {60, 80, 120, 140}, {45, 100, 155}, -1},
+        {"longer than the lap: the whole track once", {0, 900, 0}, true, false, {55, 100, 145}, {45, 155}, -1},
+        {"two laps on", {1300, 1400, 0}, true, false, {115, 125}, {60, 100, 145}, -1},
+        {"a lap back, by floor", {-300, -100, 0}, true, false, {95, 120}, {80, 145}, -1},
+        {"not finite: nothing", {NAN, 100, 0}, true, false, {}, {60, 100, 140}, -1},
+        {"the cursor at -50 is at 450", {300, 700, -50}, false, true, {}, {60, 120}, 140},
+        {"the cursor at 1100 is at 100", {0, 0, 1100}, false, true, {}, {}, 70},
+        {"both off", {300, 700, 100}, false, false, {}, {60, 120}, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        memcpy(graph.span, c.span, sizeof c.span);
+        show("display_span", c.span_on);
+        show("display_main_point", c.point_on);
+        ASSERT_EQ(draw(), 1);
+        for (int x : c.painted)
+            EXPECT_NEAR(at(x, 93)[0], 220 * 178 / 255, 6) << "x " << x;
+        for (int x : c.clear)
+            EXPECT_LT(at(x, 93)[0], 10) << "x " << x;
+        if (c.marker_x >= 0)
+            EXPECT_GT(at(c.marker_x, 100)[2], 240);
+    }
+    /* a graph not ready draws the picture only, in the course colour:
+     * white at 203 */
+    graph.span[0] = 0;
+    graph.span[1] = 900;
+    show("display_span", true);
+    menu_logger_recording()->ready = 0;
+    EXPECT_EQ(draw(), 1);
+    EXPECT_LT(at(60, 93)[0], 10);
+    EXPECT_NEAR(at(100, 100)[2], 203, 6);
+    EXPECT_EQ(menu_draw_custom_face(host, map, 0, 0, 200, 200, 0.0f), 0);
+}
+
+TEST_F(MenuCourseMapTest, CrossSectionsBlendAlongTheLap)
+{
+    open_map(CourseFile{});
+    draw();
+    const struct {
+        float d;
+        float x;
+    } cases[] = {{0, -250}, {250, 0}, {500, 250}, {125, -125}, {-50, -300}};
+    for (const auto &c : cases) {
+        float out[4];
+        menu_course_map_point(c.d, 500, out);
+        EXPECT_FLOAT_EQ(out[0], c.x) << c.d;
+        EXPECT_FLOAT_EQ(out[2], c.x) << c.d;
+        EXPECT_FLOAT_EQ(out[1], -50) << c.d;
+        EXPECT_FLOAT_EQ(out[3], 50) << c.d;
+    }
+}
+
+TEST_F(MenuCourseMapTest, FaceColoursComeFromTheLayout)
+{
+    open_map(CourseFile{}, "sector_color [1] { RGBA {0 0 255 255} } course_color [1] { RGBA {255 0 0 255} }");
+    graph.span[0] = 0;
+    graph.span[1] = 100; /* the track left of the picture */
+    show("display_span", true);
+    ASSERT_EQ(draw(0.5f), 1);
+    EXPECT_NEAR(at(60, 93)[2], 128, 6);
+    EXPECT_LT(at(60, 93)[0], 10);
+    EXPECT_NEAR(at(100, 100)[0], 128, 6);
+}
+
+TEST_F(MenuCourseMapTest, BrokenCourseFilesDrawWhatTheyHave)
+{
+    const struct {
+        const char *what;
+        CourseFile file;
+        int answer;
+        bool track;
+    } cases[] = {
+        {"offset word 0: no picture", {0, true, 6, 0}, 0, false},
+        {"no magic", {256, false, 6, 0}, 0, false},
+        {"offset past the file", {100000, true, 6, 0}, 0, false},
+        {"one cross-section: the picture alone", {256, true, 1, 0}, 1, false},
+        {"cross-sections past the end", {256, true, 6, 0x7FFFFFF0u}, 1, false},
+        {"more cross-sections than the file holds", {256, true, 7, 0}, 1, false},
+        {"sound", {256, true, 6, 0}, 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        volume = FixtureVolume();
+        fixture_menu_add_font(volume);
+        menu_close(host);
+        host = nullptr;
+        disc_close_volume(disc);
+        disc = nullptr;
+        open_map(c.file);
+        graph.span[0] = 0;
+        graph.span[1] = 900;
+        show("display_span", true);
+        EXPECT_EQ(draw(), c.answer);
+        EXPECT_EQ(at(60, 93)[0] > 100, c.track);
+    }
+    /* another course label: its own (missing) file */
+    snprintf(sources.course, sizeof sources.course, "%s", "C_NONE");
+    menu_set_logger_data(&sources);
+    EXPECT_EQ(draw(), 0);
 }
