@@ -97,32 +97,52 @@ static void map_load_marker(MenuHost *host)
     free(package);
 }
 
-static void map_read_block(const uint8_t *file, uint64_t size)
+int menu_parse_course_map(const uint8_t *file, uint64_t size, MenuCourseMapBlock *out)
 {
-    if (size < MAP_FILE_MIN)
-        return;
+    *out = MenuCourseMapBlock{};
+    if (!file || size < MAP_FILE_MIN)
+        return 0;
     uint64_t o = map_u32(file + MAP_BLOCK_WORD);
     if (o == 0 || o + MAP_BLOCK_MIN >= size || memcmp(file + o, "VXCM", 4) != 0)
-        return;
+        return 0;
     const uint8_t *b = file + o;
-    g_map.area_w = (int32_t)map_u32(b + 16);
-    g_map.area_h = (int32_t)map_u32(b + 20);
-    g_map.centre_x = map_f32(b + 24);
-    g_map.centre_y = map_f32(b + 28);
-    g_map.scale = map_f32(b + 32);
-    g_map.rotation = map_f32(b + 36);
-    uint64_t picture = map_u32(b + 40);
-    if (o + picture < size)
-        g_map.picture = map_texture(b + picture, size - (o + picture), &g_map.picture_w, &g_map.picture_h);
+    out->area_w = (int32_t)map_u32(b + 16);
+    out->area_h = (int32_t)map_u32(b + 20);
+    out->centre_x = map_f32(b + 24);
+    out->centre_y = map_f32(b + 28);
+    out->scale = map_f32(b + 32);
+    out->rotation = map_f32(b + 36);
+    uint64_t picture = o + map_u32(b + 40);
+    if (picture < size) {
+        out->picture = file + picture;
+        out->picture_size = size - picture;
+    }
     uint64_t count = map_u32(b + 44), at = o + map_u32(b + 48);
-    if (count < MAP_SECTIONS_MIN || count > MAP_SECTIONS_MAX || at > size || count * 16 > size - at)
+    if (count >= MAP_SECTIONS_MIN && count <= MAP_SECTIONS_MAX && at <= size && count * 16 <= size - at) {
+        out->sections = file + at;
+        out->section_count = (uint32_t)count;
+    }
+    return 1;
+}
+
+static void map_take_block(const MenuCourseMapBlock *block)
+{
+    g_map.area_w = block->area_w;
+    g_map.area_h = block->area_h;
+    g_map.centre_x = block->centre_x;
+    g_map.centre_y = block->centre_y;
+    g_map.scale = block->scale;
+    g_map.rotation = block->rotation;
+    if (block->picture)
+        g_map.picture = map_texture(block->picture, block->picture_size, &g_map.picture_w, &g_map.picture_h);
+    if (!block->sections)
         return;
-    g_map.sections = (float *)malloc(count * 16);
+    g_map.sections = (float *)malloc((size_t)block->section_count * 16);
     if (!g_map.sections)
         return;
-    for (uint64_t i = 0; i < count * 4; i++)
-        g_map.sections[i] = map_f32(file + at + i * 4);
-    g_map.section_count = (uint32_t)count;
+    for (size_t i = 0; i < (size_t)block->section_count * 4; i++)
+        g_map.sections[i] = map_f32(block->sections + i * 4);
+    g_map.section_count = block->section_count;
 }
 
 void menu_load_course_map(MenuHost *host)
@@ -139,8 +159,9 @@ void menu_load_course_map(MenuHost *host)
     snprintf(path, sizeof path, "/crs/%s", g_map.label);
     uint64_t size = 0;
     uint8_t *file = (uint8_t *)disc_read_file(host->disc, path, &size);
-    if (file)
-        map_read_block(file, size);
+    MenuCourseMapBlock block;
+    if (menu_parse_course_map(file, size, &block))
+        map_take_block(&block);
     free(file);
 }
 
