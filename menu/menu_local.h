@@ -372,6 +372,9 @@ int32_t menu_widget_index_in_parent(const UiWidget *widget);
 const char *menu_value_text(const AdhocValue *value, char *buffer, size_t size);
 /* The text of an object value's `_name` member, or null. */
 const char *menu_object_file_name(AdhocContext *ctx, const AdhocValue *value);
+/* Stores an int or a text member (null: ""). */
+void menu_set_int_member(AdhocContext *ctx, AdhocObject *object, const char *name, int64_t value);
+void menu_set_text_member(AdhocContext *ctx, AdhocObject *object, const char *name, const char *text);
 /* A new plain "MColorObject" with float members r, g, b, a. */
 void menu_new_color_object(AdhocValue *out, AdhocContext *ctx, double r, double g, double b, double a);
 

@@ -257,20 +257,6 @@ static int32_t logger_native_analyze(AdhocContext *ctx, AdhocObject *self, void 
     return 0;
 }
 
-static void logger_set_int(AdhocContext *ctx, AdhocObject *object, const char *name, int64_t value)
-{
-    AdhocValue v;
-    adhoc_make_int(&v, value);
-    adhoc_set_member(ctx, object, name, &v);
-}
-
-static void logger_set_text(AdhocContext *ctx, AdhocObject *object, const char *name, const char *text)
-{
-    AdhocValue v;
-    adhoc_make_string(&v, ctx, text);
-    adhoc_set_member(ctx, object, name, &v);
-}
-
 int32_t menu_native_logger_control(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
                                    AdhocValue *argv, AdhocValue *out)
 {
@@ -292,15 +278,15 @@ int32_t menu_native_logger_control(AdhocContext *ctx, AdhocObject *self, void *d
     menu_store_native(ctx, control, "analyze_start", logger_native_analyze, nullptr);
     menu_store_native(ctx, control, "analyze_stop", logger_native_analyze, (void *)(intptr_t)1);
     const MenuLoggerSummary *s = &g_logger.summary;
-    logger_set_int(ctx, control, "mode", 0);
-    logger_set_int(ctx, control, "load_track", -1);
-    logger_set_text(ctx, control, "course_label", s->course);
-    logger_set_text(ctx, control, "race_mode_label", s->race_mode);
-    logger_set_int(ctx, control, "race_mode_subnumber", s->present ? s->race_mode_number : -1);
+    menu_set_int_member(ctx, control, "mode", 0);
+    menu_set_int_member(ctx, control, "load_track", -1);
+    menu_set_text_member(ctx, control, "course_label", s->course);
+    menu_set_text_member(ctx, control, "race_mode_label", s->race_mode);
+    menu_set_int_member(ctx, control, "race_mode_subnumber", s->present ? s->race_mode_number : -1);
     static const char *const switches[] = {"display_accel", "display_brake", "display_speed", "display_TrackA",
                                            "display_TrackB"};
     for (const char *name : switches)
-        logger_set_int(ctx, control, name, 1);
+        menu_set_int_member(ctx, control, name, 1);
 
     /* the control object outlives the scripts' references until its host
      * closes or a newer one replaces it */
