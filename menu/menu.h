@@ -660,6 +660,11 @@ typedef struct MenuLicenceRecord {
     uint32_t best_time_ms;
 } MenuLicenceRecord;
 
+/* The game state's pad assignments of one player: 22 int32 entries (16
+ * buttons, then 6 stick directions), each a race function, -1 for none. */
+typedef struct PadMapping PadMapping;
+enum { MENU_PAD_MAPPING_ENTRIES = 22 };
+
 typedef struct MenuGameHooks {
     void *user;
     int32_t (*current_slot)(void *user);                                          /* 0: no profile */
@@ -729,6 +734,13 @@ typedef struct MenuGameHooks {
     /* race set-up and the garage */
     void (*register_car_setting_natives)(void *user, AdhocContext *vm, AdhocObject *car); /* nothing */
     int (*import_media)(void *user, DiscVolume *disc, const char *path, MenuImportCounts *out); /* 0 */
+    /* the pad assignments: a player's defaults, and those overlaid by an
+     * option object's lists; the loaded profile's option of exactly
+     * `count` numbers (truncated) */
+    void (*reset_pad_config)(void *user, PadMapping *map, int32_t player); /* every entry -1 */
+    void (*read_pad_config)(void *user, AdhocContext *vm, AdhocObject *option, int32_t player,
+                            PadMapping *out); /* the defaults */
+    int (*get_option_ints)(void *user, const char *key, int32_t *out, int32_t count); /* 0: none */
 } MenuGameHooks;
 
 typedef struct RaceContext RaceContext; /* the race session's context */
@@ -747,6 +759,56 @@ typedef struct MenuLoggerSources {
     char race_mode[32];
     int32_t race_mode_number;
 } MenuLoggerSources;
+
+/* The race session's 80-byte logger trace as the menus read it: the
+ * sample count (0: no data) and the lap length; the rest is the race's. */
+typedef struct LoggerTrace {
+    uint32_t sample_count;
+    float lap_length; /* metres */
+    uint8_t rest[72];
+} LoggerTrace;
+
+/* The data-logger graph's 160-byte state, kept by the race presentation;
+ * the menus touch these fields. */
+typedef struct LoggerRecording {
+    int32_t ready;
+    int32_t kmh; /* speeds shown in km/h, else mph */
+    int32_t lap_time_a, lap_time_b; /* ms */
+    int32_t show_trace_a, show_trace_b, show_speed, show_throttle, show_brake;
+    uint8_t rest[124];
+} LoggerRecording;
+
+/* What the graph draws with (colours RGBA): the host's fonts and quads. */
+typedef struct LoggerDrawOps {
+    void *user;
+    void (*line)(void *user, float x1, float y1, float x2, float y2, float width, const uint8_t colour[4]);
+    void (*quad)(void *user, const float points[8], const uint8_t colour[4]);
+    /* a width above 0 right-aligns the text within it from x */
+    void (*text)(void *user, const char *font, float x, float y, float scale, float width, const uint8_t colour[4],
+                 const char *text);
+    float (*font_size)(void *user, const char *font, float scale); /* 0: no such font */
+} LoggerDrawOps;
+
+/* The race presentation's logger graph. Without it the graph is never
+ * ready: nothing drawn, times 0'00.000, speeds 0. */
+typedef struct MenuPresentHooks {
+    void *user;
+    void (*logger_draw_graph)(void *user, LoggerRecording *recording, float x, float y, float w, float h,
+                              float alpha, const LoggerDrawOps *ops); /* nothing */
+    /* levels 1 and 2 scroll, 3 and 4 zoom */
+    void (*logger_recording_grab)(void *user, LoggerRecording *recording, float level1, float level2,
+                                  float level3, float level4); /* nothing */
+    /* zeroed, the km/h flag and all five switches set */
+    void (*logger_recording_init)(void *user, LoggerRecording *recording, int kmh); /* the same, nothing else */
+    /* prepares the graph and sets the ready flag */
+    void (*logger_recording_setup)(void *user, LoggerRecording *recording, const LoggerTrace *trace_a,
+                                   const LoggerTrace *trace_b, int two_traces, int32_t lap_time_a,
+                                   int32_t lap_time_b); /* stays not ready */
+    float (*logger_speed_at_cursor)(void *user, const LoggerRecording *recording, int32_t trace); /* 0 km/h */
+    /* the visible distance span and the cursor (any may be null) */
+    void (*logger_view_span)(void *user, const LoggerRecording *recording, float *start, float *end,
+                             float *cursor); /* 0, 0, 0 */
+} MenuPresentHooks;
 
 typedef struct MenuRaceHooks {
     void *user;
@@ -957,11 +1019,32 @@ int menu_record_machine_test(MenuHost *host, int32_t kind, const char *car, uint
 int menu_has_race_licence(MenuHost *host, const char *race_label);
 int menu_show_entitled_presents(MenuHost *host);
 
+/* The pad assignments of player 0 or 1 for the race, which calls this
+ * every frame without a host: with a host whose `main.game` has an
+ * `option` object, its lists; otherwise the loaded profile's lists, else
+ * the game options file's, else the defaults. Values outside -2..17
+ * become -1. Points at the six stick entries of `out`. */
+const int32_t *menu_get_pad_map(MenuHost *host, int player, PadMapping *out);
+
 void menu_set_game_hooks(const MenuGameHooks *hooks);
 void menu_set_race_hooks(const MenuRaceHooks *hooks);
 void menu_set_render_hooks(const MenuRenderHooks *hooks);
 void menu_set_showroom_hooks(const MenuShowroomHooks *hooks);
 void menu_set_audio_hooks(const MenuAudioHooks *hooks);
 void menu_set_frontend_hooks(const MenuFrontendHooks *hooks);
+void menu_set_present_hooks(const MenuPresentHooks *hooks);
+
+/* ------------------------------------------------------------------ */
+/* Data logger (process-wide: one summary, one graph, one control)      */
+
+/* The main loop's incremental analysis: start answers non-zero when one
+ * has begun; step answers 0 while it runs, > 0 when done, < 0 when it
+ * failed; finish ends it (ok 1 or 0). */
+void menu_set_logger_hooks(void *user, int (*start)(void *user), int (*step)(void *user, float *progress),
+                           void (*finish)(void *user, int ok));
+/* Replaces the logger summary (null, or no data in trace A, clears it). */
+void menu_set_logger_data(const MenuLoggerSources *sources);
+/* The main loop's four stick levels, each clamped to -1..1. */
+void menu_set_logger_levels(MenuHost *host, const float levels[4]);
 
 #endif

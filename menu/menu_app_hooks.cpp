@@ -211,6 +211,7 @@ void menu_register_app_hooks(void)
     hooks.loading_fade_covered = [](void *) { return loading_fade_is_covered(); };
     hooks.loading_fade_set_picture = [](void *, int32_t picture) { loading_fade_set_picture(picture); };
     app_set_menu_hooks(&hooks);
+    menu_set_logger_hooks(nullptr, menu_logger_begin, menu_logger_step, menu_logger_finish);
     menu_set_front_state(app_front_state());
     menu_set_career_race_state(app_career_race());
     menu_set_loading_pump(app_loading_frame, nullptr);

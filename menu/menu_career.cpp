@@ -72,8 +72,15 @@ int32_t menu_native_return_to_last_project(AdhocContext *ctx, AdhocObject *self,
 {
     MenuHost *host = (MenuHost *)data;
     adhoc_make_nil(out);
-    /* the data logger's track choice joins when the logger's control
-     * object exists */
+    /* the data logger's track choice: the ghost the quick-race project
+     * loads on return */
+    AdhocObject *control = menu_logger_control(host);
+    AdhocValue track;
+    if (control && menu_project_module_is(host, "LoggerProject") &&
+        adhoc_get_member(ctx, control, "load_track", &track) && adhoc_is_number(&track)) {
+        double t = adhoc_to_double(&track);
+        menu_set_return_project(t == 0 || t == 1 ? (int32_t)t : -1);
+    }
     const char *last = menu_get_game_string(host, "last_menu_project");
     if (last[0]) {
         char copy[64];

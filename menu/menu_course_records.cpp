@@ -54,20 +54,6 @@ int32_t menu_course_max_cars(MenuHost *host, const char *label)
 /* ------------------------------------------------------------------ */
 /* Units and entries                                                    */
 
-static void record_set_int(AdhocContext *ctx, AdhocObject *object, const char *name, int64_t value)
-{
-    AdhocValue v;
-    adhoc_make_int(&v, value);
-    adhoc_set_member(ctx, object, name, &v);
-}
-
-static void record_set_string(AdhocContext *ctx, AdhocObject *object, const char *name, const char *text)
-{
-    AdhocValue v;
-    adhoc_make_string(&v, ctx, text ? text : "");
-    adhoc_set_member(ctx, object, name, &v);
-}
-
 static AdhocObject *record_own_object(AdhocContext *ctx, AdhocObject *object, const char *name, int kind)
 {
     AdhocValue v;
@@ -78,10 +64,10 @@ AdhocObject *menu_new_record_entry(AdhocContext *ctx, int32_t time, int32_t date
                                    const char *passcode)
 {
     AdhocObject *entry = adhoc_new_object(ctx, "entry", nullptr, nullptr, nullptr);
-    record_set_int(ctx, entry, "time", time);
-    record_set_int(ctx, entry, "date", date);
-    record_set_string(ctx, entry, "car", car);
-    record_set_string(ctx, entry, "passcode", passcode);
+    menu_set_int_member(ctx, entry, "time", time);
+    menu_set_int_member(ctx, entry, "date", date);
+    menu_set_text_member(ctx, entry, "car", car);
+    menu_set_text_member(ctx, entry, "passcode", passcode);
     return entry;
 }
 
@@ -144,7 +130,7 @@ static void record_seed_course_unit(MenuHost *host, AdhocObject *unit, uint64_t 
                 adhoc_array_push(ctx, entries, &ev);
         }
         menu_game_write_blob(ctx, unit, "v_uvid_skill_kz7", record + 552, 8);
-        record_set_int(ctx, unit, "best_score", record[560]);
+        menu_set_int_member(ctx, unit, "best_score", record[560]);
         break;
     }
     free(blob);
@@ -186,8 +172,8 @@ AdhocObject *menu_course_unit(MenuHost *host, const char *label)
             return unit;
     }
     AdhocObject *unit = record_new_unit(ctx, 0);
-    record_set_string(ctx, unit, "course", label);
-    record_set_int(ctx, unit, "best_score", 0);
+    menu_set_text_member(ctx, unit, "course", label);
+    menu_set_int_member(ctx, unit, "best_score", 0);
     AdhocValue keep;
     adhoc_make_object_value(&keep, unit);
     adhoc_pin(ctx, &keep);
@@ -274,15 +260,15 @@ void menu_store_course_availability(AdhocContext *ctx, AdhocObject *holder, cons
     adhoc_set_member(ctx, holder, "courses", &v);
     for (int32_t i = 0; i < RECORD_AVAILABLE; i++) {
         AdhocObject *course = adhoc_new_object(ctx, "course", nullptr, nullptr, nullptr);
-        record_set_int(ctx, course, "code", int32_t(uint32_t(keys[i])));
-        record_set_int(ctx, course, "table", int32_t(uint32_t(keys[i] >> 32)));
+        menu_set_int_member(ctx, course, "code", int32_t(uint32_t(keys[i])));
+        menu_set_int_member(ctx, course, "table", int32_t(uint32_t(keys[i] >> 32)));
         record_push_object(ctx, courses, course);
     }
 }
 
 static void record_mark_need_save(MenuHost *host)
 {
-    record_set_int(host->vm, menu_game_object(host), "need_save", 1);
+    menu_set_int_member(host->vm, menu_game_object(host), "need_save", 1);
     host->need_save = 1;
 }
 

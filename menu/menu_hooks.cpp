@@ -248,6 +248,30 @@ int menu_game_set_option_blob(const char *key, const void *bytes, size_t size)
     return g_game.set_option_blob ? g_game.set_option_blob(g_game.user, key, bytes, size) : 0;
 }
 
+void menu_game_reset_pad_config(PadMapping *map, int32_t player)
+{
+    if (g_game.reset_pad_config) {
+        g_game.reset_pad_config(g_game.user, map, player);
+        return;
+    }
+    int32_t *entries = reinterpret_cast<int32_t *>(map);
+    for (int32_t i = 0; i < MENU_PAD_MAPPING_ENTRIES; i++)
+        entries[i] = -1;
+}
+
+void menu_game_read_pad_config(AdhocContext *vm, AdhocObject *option, int32_t player, PadMapping *out)
+{
+    if (g_game.read_pad_config)
+        g_game.read_pad_config(g_game.user, vm, option, player, out);
+    else
+        menu_game_reset_pad_config(out, player);
+}
+
+int menu_game_get_option_ints(const char *key, int32_t *out, int32_t count)
+{
+    return g_game.get_option_ints ? g_game.get_option_ints(g_game.user, key, out, count) : 0;
+}
+
 int menu_game_write_blob(AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes, size_t size)
 {
     return g_game.write_blob ? g_game.write_blob(g_game.user, vm, object, key, bytes, size) : 0;

@@ -272,6 +272,7 @@ MenuHost *menu_open_project(DiscVolume *disc, const char *name, char *error, siz
         return nullptr;
     }
 
+    ui_set_logger_hook(host->ui, menu_logger_face_hook, host);
     host->vm = adhoc_create();
     if (pump) {
         ui_set_pump_hook(host->ui, pump, pump_user);
@@ -377,6 +378,7 @@ void menu_close(MenuHost *host)
     if (!host)
         return;
     menu_forget_slideshow_host(host);
+    menu_forget_logger_host(host);
     menu_forget_playlist_host(host);
     menu_release_option_rows(host);
     menu_audio_sound_destroy(host->menu_sound);

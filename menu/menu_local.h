@@ -269,6 +269,17 @@ double menu_game_get_option_number(const char *key, double fallback);
 int menu_game_copy_saved_options(AdhocContext *vm, AdhocObject *game);
 int menu_game_get_option_blob(const char *key, void *out, size_t capacity);
 int menu_game_write_blob(AdhocContext *vm, AdhocObject *object, const char *key, const void *bytes, size_t size);
+void menu_game_reset_pad_config(PadMapping *map, int32_t player);
+void menu_game_read_pad_config(AdhocContext *vm, AdhocObject *option, int32_t player, PadMapping *out);
+int menu_game_get_option_ints(const char *key, int32_t *out, int32_t count);
+/* 1 with the values (truncated) when the game options file's entry for
+ * `key` is a list of exactly `count` numbers. */
+int menu_get_saved_option_ints(const char *key, int32_t *out, int32_t count);
+/* the `context` module's pad queries (user data: the host) */
+int32_t menu_native_pad_button_state(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                     AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_pad_analog_channel(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                       AdhocValue *argv, AdhocValue *out);
 void menu_game_set_compact_buttons(ProfileScreen *screen, int32_t compact);
 int menu_game_read_compact_unit(AdhocContext *vm, AdhocObject *car, uint8_t out[32]);
 uint64_t menu_game_car_part_code(const uint8_t *file, size_t size, int32_t kind, int32_t stage);
@@ -361,6 +372,9 @@ int32_t menu_widget_index_in_parent(const UiWidget *widget);
 const char *menu_value_text(const AdhocValue *value, char *buffer, size_t size);
 /* The text of an object value's `_name` member, or null. */
 const char *menu_object_file_name(AdhocContext *ctx, const AdhocValue *value);
+/* Stores an int or a text member (null: ""). */
+void menu_set_int_member(AdhocContext *ctx, AdhocObject *object, const char *name, int64_t value);
+void menu_set_text_member(AdhocContext *ctx, AdhocObject *object, const char *name, const char *text);
 /* A new plain "MColorObject" with float members r, g, b, a. */
 void menu_new_color_object(AdhocValue *out, AdhocContext *ctx, double r, double g, double b, double a);
 
@@ -796,6 +810,62 @@ const char *menu_pending_replay_name(void);
 void menu_slideshow_tick(MenuHost *host);
 void menu_forget_slideshow_host(MenuHost *host);
 void menu_logger_tick(MenuHost *host);
+/* The data logger (menu_logger.cpp): its summary and graph, the control
+ * object's natives, the face drawing, and forgetting a closing host's
+ * control object and widgets. */
+typedef struct MenuLoggerSummary {
+    int32_t present;
+    LoggerTrace trace_a, trace_b; /* trace A's again without a trace B */
+    int32_t two_traces;
+    int32_t lap_time_a, lap_time_b;
+    char car_a[32], car_b[32];
+    int32_t power_a, power_b;
+    char course[32], race_mode[32];
+    int32_t race_mode_number;
+} MenuLoggerSummary;
+const MenuLoggerSummary *menu_logger_summary(void);
+LoggerRecording *menu_logger_recording(void);
+/* the last MLoggerControl when `host` made it; null otherwise, before
+ * one and after its host closed */
+AdhocObject *menu_logger_control(MenuHost *host);
+void menu_logger_setup_display(void);
+void menu_forget_logger_host(MenuHost *host);
+int menu_draw_logger_face(MenuHost *host, UiWidget *face, float x, float y, float w, float h, float alpha);
+UiWidget *menu_find_widget_of_kind(UiWidget *widget, const char *kind);
+/* the widget of argument `index` when it is a widget object, else null */
+UiWidget *menu_arg_widget(int32_t argc, const AdhocValue *argv, int32_t index);
+int32_t menu_native_logger_control(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                   AdhocValue *argv, AdhocValue *out);
+/* The course map face and the toolkit's hook for both logger faces
+ * (menu_course_map.cpp). */
+int menu_draw_custom_face(MenuHost *host, UiWidget *face, float x, float y, float w, float h, float alpha);
+int menu_logger_face_hook(void *user, UiWidget *face, float x, float y, float w, float h, float opacity);
+int menu_draw_course_map(MenuHost *host, UiWidget *face, float x, float y, float alpha);
+void menu_load_course_map(MenuHost *host);
+/* The map block of a course file: 1 when found, with the parts that
+ * passed their checks (null picture or sections otherwise). */
+typedef struct MenuCourseMapBlock {
+    int32_t area_w, area_h;
+    float centre_x, centre_y, scale, rotation;
+    const uint8_t *picture; /* a Tex1 set, to the end of the file */
+    uint64_t picture_size;
+    const uint8_t *sections; /* section_count x four little-endian f32 */
+    uint32_t section_count;
+} MenuCourseMapBlock;
+int menu_parse_course_map(const uint8_t *file, uint64_t size, MenuCourseMapBlock *out);
+/* Frees the map's pictures and sections; the next draw rebuilds them. */
+void menu_free_course_map(void);
+void menu_course_map_point(float distance, float lap_length, float out[4]);
+void menu_draw_course_span(float cx, float cy, float from, float to, float lap_length, const uint8_t colour[4]);
+/* the race presentation's logger graph (menu_present_hooks.cpp) */
+void menu_present_draw_graph(LoggerRecording *recording, float x, float y, float w, float h, float alpha,
+                             const LoggerDrawOps *ops);
+void menu_present_grab(LoggerRecording *recording, const float levels[4]);
+void menu_present_init(LoggerRecording *recording, int kmh);
+void menu_present_setup(LoggerRecording *recording, const LoggerTrace *trace_a, const LoggerTrace *trace_b,
+                        int two_traces, int32_t lap_time_a, int32_t lap_time_b);
+float menu_present_speed_at_cursor(const LoggerRecording *recording, int32_t trace);
+void menu_present_view_span(const LoggerRecording *recording, float *start, float *end, float *cursor);
 void menu_step_actors(MenuHost *host, float seconds);
 void menu_request_music(MenuHost *host, const char *name);
 void menu_adjust_front_pages(MenuHost *host, int32_t page);
@@ -818,8 +888,6 @@ int menu_draw_background_movie(void *movie_state, const char *name, float x, flo
 /* host queries: the career car page's car (null) and the colour last
  * given to a CarFace (-1) */
 int32_t menu_get_car_face_color(MenuHost *host);
-/* the data logger's summary (null clears it) */
-void menu_set_logger_data(const MenuLoggerSources *sources);
 /* the onActivate of the entries the page adjustments add (user data:
  * the entry name) and the ProgressDialog methods (user data: the name) */
 int32_t menu_native_front_action(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,

@@ -291,6 +291,17 @@ double menu_get_option_number(MenuHost *host, const char *key, double fallback)
     return menu_game_get_option_number(key, fallback);
 }
 
+int menu_get_saved_option_ints(const char *key, int32_t *out, int32_t count)
+{
+    const SavedOption *entry = option_entry(key);
+    if (!entry || !entry->valid || entry->kind != OPTION_LIST || entry->count != count)
+        return 0;
+    /* the reader keeps magnitudes within 100,000 */
+    for (int32_t i = 0; i < count; i++)
+        out[i] = (int32_t)entry->values[i];
+    return 1;
+}
+
 const char *menu_get_option_string(MenuHost *host, const char *key, const char *fallback)
 {
     if (host) {

@@ -158,6 +158,20 @@ const char *menu_object_file_name(AdhocContext *ctx, const AdhocValue *value)
     return adhoc_string_chars(&name);
 }
 
+void menu_set_int_member(AdhocContext *ctx, AdhocObject *object, const char *name, int64_t value)
+{
+    AdhocValue v;
+    adhoc_make_int(&v, value);
+    adhoc_set_member(ctx, object, name, &v);
+}
+
+void menu_set_text_member(AdhocContext *ctx, AdhocObject *object, const char *name, const char *text)
+{
+    AdhocValue v;
+    adhoc_make_string(&v, ctx, text ? text : "");
+    adhoc_set_member(ctx, object, name, &v);
+}
+
 void menu_new_color_object(AdhocValue *out, AdhocContext *ctx, double r, double g, double b, double a)
 {
     AdhocObject *color = adhoc_new_object(ctx, "MColorObject", nullptr, nullptr, nullptr);

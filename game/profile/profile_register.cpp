@@ -154,6 +154,13 @@ void profile_register_menu_hooks(void)
         *out = {counts.folders, counts.photos, counts.films, counts.replays, counts.skipped};
         return ok;
     };
+    hooks.reset_pad_config = [](void *, PadMapping *map, int32_t player) { game_reset_pad_config(map, player); };
+    hooks.read_pad_config = [](void *, AdhocContext *vm, AdhocObject *option, int32_t player, PadMapping *out) {
+        game_read_pad_config(vm, option, player, out);
+    };
+    hooks.get_option_ints = [](void *, const char *key, int32_t *out, int32_t count) {
+        return save_get_option_ints(key, out, count);
+    };
     profile_fill_recorder_hooks(&hooks);
     menu_set_game_hooks(&hooks);
 }
