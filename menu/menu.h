@@ -729,6 +729,8 @@ typedef struct MenuGameHooks {
     /* race set-up and the garage */
     void (*register_car_setting_natives)(void *user, AdhocContext *vm, AdhocObject *car); /* nothing */
     int (*import_media)(void *user, DiscVolume *disc, const char *path, MenuImportCounts *out); /* 0 */
+    /* the price a part row gives under one of the game's price rules */
+    int64_t (*part_price)(void *user, uint32_t rule, const uint8_t *row, size_t row_size); /* -1 */
 } MenuGameHooks;
 
 typedef struct RaceContext RaceContext; /* the race session's context */

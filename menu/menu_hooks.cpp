@@ -163,6 +163,11 @@ int menu_game_import_media(DiscVolume *disc, const char *path, MenuImportCounts 
     return g_game.import_media ? g_game.import_media(g_game.user, disc, path, out) : 0;
 }
 
+int64_t menu_game_part_price(uint32_t rule, const uint8_t *row, size_t row_size)
+{
+    return g_game.part_price ? g_game.part_price(g_game.user, rule, row, row_size) : -1;
+}
+
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index)
 {
     return g_race.copy_current_setup ? g_race.copy_current_setup(g_race.user, car, out, color_index) : 0;

@@ -255,6 +255,7 @@ int menu_game_menu_stack_op(AdhocContext *vm, AdhocObject *game, const char *ope
 void menu_game_register_natives(AdhocContext *vm, AdhocObject *game);
 void menu_game_register_car_setting_natives(AdhocContext *vm, AdhocObject *car);
 int menu_game_import_media(DiscVolume *disc, const char *path, MenuImportCounts *out);
+int64_t menu_game_part_price(uint32_t rule, const uint8_t *row, size_t row_size);
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index);
 int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size);
 int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
@@ -583,6 +584,8 @@ const char *menu_car_short_name(MenuHost *host, const char *label);
 /* The car's display name (the CAR_NAME row's first string), null when
  * the label or a table step is missing. */
 const char *menu_lookup_car_name(MenuHost *host, const char *label);
+/* The car's short name (the CAR_NAME row's word 8), null when missing. */
+const char *menu_lookup_car_short_name(MenuHost *host, const char *label);
 /* The RACE row of a label (with the game's fallback prefixes); 0 when
  * there is none. */
 int menu_find_race_row(MenuHost *host, const char *label, uint8_t row[DB_RACE_ROW_SIZE]);
@@ -644,6 +647,18 @@ int32_t menu_native_transmission_type(AdhocContext *ctx, AdhocObject *self, void
                                       AdhocValue *argv, AdhocValue *out);
 int32_t menu_native_cache_setting_parts(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
                                         AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_exist_parts(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+/* The car's CarPartsFile by its GENERIC_CAR id (caller frees), or null. */
+uint8_t *menu_read_car_parts_file(MenuHost *host, uint64_t spec_id, uint64_t *out_size);
+/* The table of a part kind, named by the game's kind names (caller
+ * frees), or null. */
+void *menu_read_part_table(MenuHost *host, uint32_t kind, uint64_t *out_size);
+/* _bindCar of the garage: resolves a garage car against the catalogue
+ * and installs its members and natives; 0, or -1 after a script error. */
+int32_t menu_bind_car(MenuHost *host, AdhocObject *car);
+int32_t menu_native_bind_car(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out);
 /* user data 0: the unit's text, 1: a value for display */
 int32_t menu_native_velocity(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                              AdhocValue *out);

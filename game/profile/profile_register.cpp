@@ -154,6 +154,9 @@ void profile_register_menu_hooks(void)
         *out = {counts.folders, counts.photos, counts.films, counts.replays, counts.skipped};
         return ok;
     };
+    hooks.part_price = [](void *, uint32_t rule, const uint8_t *row, size_t row_size) {
+        return game_part_price(rule, row, row_size);
+    };
     profile_fill_recorder_hooks(&hooks);
     menu_set_game_hooks(&hooks);
 }
