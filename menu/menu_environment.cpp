@@ -363,7 +363,7 @@ static const MenuEnvRow g_menu_environment[] = {
     FN_INT(ENV_UNIT, "GetPowerForDisplay", menu_native_power, 1),
     FN_INT(ENV_UNIT, "GetUnitOfTorque", menu_native_torque, 0),
     FN_INT(ENV_UNIT, "GetTorqueForDisplay", menu_native_torque, 1),
-    FN(ENV_MENU, "MQuickWork", NIL),
+    FN_HOST(ENV_MENU, "MQuickWork", menu_native_quick_work),
     FN_INT(ENV_UNIT, "GetUnitOfMass", menu_native_mass_unit, 1),
 
     OBJ(ENV_MENU, "MCarData", ENV_CAR_DATA),

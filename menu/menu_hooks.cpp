@@ -168,6 +168,11 @@ int64_t menu_game_part_price(uint32_t rule, const uint8_t *row, size_t row_size)
     return g_game.part_price ? g_game.part_price(g_game.user, rule, row, row_size) : -1;
 }
 
+int32_t menu_game_car_model_year(const uint8_t *car_row)
+{
+    return g_game.car_model_year ? g_game.car_model_year(g_game.user, car_row) : 0;
+}
+
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index)
 {
     return g_race.copy_current_setup ? g_race.copy_current_setup(g_race.user, car, out, color_index) : 0;

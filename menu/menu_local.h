@@ -140,6 +140,7 @@ struct MenuHost {
     int32_t sequence_start;
     int32_t quit_request, profile_select_request, new_career_request;
     AdhocObject *quick_work; /* the quick-race pages' MQuickWork object, pinned; null before */
+    uint64_t quick_result_shown, quick_info_shown; /* change counters last shown (0: none) */
     UiWidget *visible_callback_widgets[MENU_VISIBLE_CALLBACK_MAX];
     int32_t visible_callback_count;
     MenuItemUpdate item_updates[MENU_ITEM_UPDATE_MAX];
@@ -256,6 +257,7 @@ void menu_game_register_natives(AdhocContext *vm, AdhocObject *game);
 void menu_game_register_car_setting_natives(AdhocContext *vm, AdhocObject *car);
 int menu_game_import_media(DiscVolume *disc, const char *path, MenuImportCounts *out);
 int64_t menu_game_part_price(uint32_t rule, const uint8_t *row, size_t row_size);
+int32_t menu_game_car_model_year(const uint8_t *car_row);
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index);
 int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size);
 int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
@@ -607,6 +609,20 @@ float menu_power_unit_factor(int32_t index);
 const char *menu_velocity_unit(MenuHost *host);
 /* The figure natives of a car object. */
 void menu_bind_car_figures(AdhocContext *ctx, AdhocObject *car);
+/* getCatPs and getCatTq of the quick-work object (the quick-race
+ * player's car). */
+void menu_bind_quick_work_catalog(AdhocContext *ctx, AdhocObject *work);
+/* MQuickWork of the menu module (user data: the host). */
+int32_t menu_native_quick_work(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+/* The quick-race player's car label, null when the block has none. */
+const char *menu_quick_player_car(void);
+/* The data logger's flag that logger data is present (0 until set). */
+void menu_set_quick_logger_data(int32_t present);
+/* The replay record menu_set_last_replay handed over, or null. */
+ReplayRecord *menu_get_last_replay(void);
+/* Test aid: the block and single values as at program start. */
+void menu_reset_quick_race(void);
 /* The game's initial car list run in a machine of its own: 1 when it ran,
  * 0 when it failed, -1 when the file is missing or not a compiled script.
  * Closed by the caller (nothing to close unless 1). */

@@ -157,6 +157,7 @@ void profile_register_menu_hooks(void)
     hooks.part_price = [](void *, uint32_t rule, const uint8_t *row, size_t row_size) {
         return game_part_price(rule, row, row_size);
     };
+    hooks.car_model_year = [](void *, const uint8_t *car_row) { return game_car_model_year(car_row); };
     profile_fill_recorder_hooks(&hooks);
     menu_set_game_hooks(&hooks);
 }
