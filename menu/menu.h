@@ -732,6 +732,11 @@ typedef struct MenuGameHooks {
     /* the price a part row gives under one of the game's price rules */
     int64_t (*part_price)(void *user, uint32_t rule, const uint8_t *row, size_t row_size); /* -1 */
     int32_t (*car_model_year)(void *user, const uint8_t *car_row); /* 0 */
+    /* a new car of a label built on an object (records, car_code,
+     * color_index, odometer, car-setting natives) */
+    int (*make_car_available)(void *user); /* 0 */
+    int (*make_car)(void *user, AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour,
+                    int64_t distance); /* 0 */
 } MenuGameHooks;
 
 typedef struct RaceContext RaceContext; /* the race session's context */

@@ -70,9 +70,9 @@ void menu_bind_garage(MenuHost *host, AdhocObject *garage)
     menu_load_car_tables(host);
     adhoc_set_object_type(garage, &menu_garage_view_type);
     adhoc_remove_member(vm, garage, GARAGE_RIDING_CAR);
-    /* the pickup filters come with the garage natives */
+    intptr_t filter = 0;
     for (const char *name : {"pickupCountry", "pickupTuner", "pickup"})
-        menu_store_native(vm, garage, name, menu_native_nil, host);
+        menu_store_bound_native(vm, garage, name, menu_native_garage_pickup, (void *)filter++);
     menu_store_native(vm, garage, "_getCarName", menu_native_car_name, host);
     menu_store_bound_native(vm, garage, "_bindCar", menu_native_bind_car, host);
     AdhocValue cars, item, bound;

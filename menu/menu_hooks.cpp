@@ -173,6 +173,16 @@ int32_t menu_game_car_model_year(const uint8_t *car_row)
     return g_game.car_model_year ? g_game.car_model_year(g_game.user, car_row) : 0;
 }
 
+int menu_game_make_car_available(void)
+{
+    return g_game.make_car_available ? g_game.make_car_available(g_game.user) : 0;
+}
+
+int menu_game_make_car(AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour, int64_t distance)
+{
+    return g_game.make_car ? g_game.make_car(g_game.user, vm, car, label, colour, distance) : 0;
+}
+
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index)
 {
     return g_race.copy_current_setup ? g_race.copy_current_setup(g_race.user, car, out, color_index) : 0;

@@ -258,6 +258,8 @@ void menu_game_register_car_setting_natives(AdhocContext *vm, AdhocObject *car);
 int menu_game_import_media(DiscVolume *disc, const char *path, MenuImportCounts *out);
 int64_t menu_game_part_price(uint32_t rule, const uint8_t *row, size_t row_size);
 int32_t menu_game_car_model_year(const uint8_t *car_row);
+int menu_game_make_car_available(void);
+int menu_game_make_car(AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour, int64_t distance);
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index);
 int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size);
 int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
@@ -612,6 +614,26 @@ void menu_bind_car_figures(AdhocContext *ctx, AdhocObject *car);
 /* getCatPs and getCatTq of the quick-work object (the quick-race
  * player's car). */
 void menu_bind_quick_work_catalog(AdhocContext *ctx, AdhocObject *work);
+/* The garage natives: the MCarGarage class, its sorts (user data 0..12)
+ * and the garage's pickup filters (user data 0..2). */
+int32_t menu_native_car_garage(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+int32_t menu_native_garage_sort(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+int32_t menu_native_garage_pickup(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                  AdhocValue *out);
+/* A garage sort key: a text (its chars live in the element or the
+ * catalogue) or a number. */
+typedef struct MenuGarageKey {
+    int text;
+    double number;
+    const char *chars;
+} MenuGarageKey;
+/* 1 with the key of sort type 0..12 for an element, 0 when it has none. */
+int menu_garage_sort_key(AdhocContext *ctx, const AdhocValue *element, int32_t type, MenuGarageKey *out);
+/* <0, 0, >0 as a sorts before, with or after b. */
+int menu_garage_key_compare(const MenuGarageKey *a, const MenuGarageKey *b);
+float menu_car_color_sort_key(const CarColorEntry *entry);
 /* MQuickWork of the menu module (user data: the host). */
 int32_t menu_native_quick_work(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                                AdhocValue *out);
