@@ -18,6 +18,7 @@ enum {
     GARAGE_CAR_ROW = 24,
     GARAGE_COLOR_MAX = 128,
     GARAGE_SORT_TYPES = 13,
+    GARAGE_ASPIRATION = 12,
 };
 
 /* ------------------------------------------------------------------ */
@@ -244,6 +245,24 @@ int menu_garage_key_compare(const MenuGarageKey *a, const MenuGarageKey *b)
     return a->number < b->number ? -1 : a->number > b->number ? 1 : 0;
 }
 
+/* The key of the element in slot `at`. Keys of reading types are kept
+ * per element and move with it: reading the same data again gives the
+ * same key, so a key that fails still fails at the same comparison. The
+ * aspiration key runs the element's own native every time. */
+static int garage_slot_key(AdhocContext *ctx, const AdhocValue *element, int32_t type, MenuGarageKey *keys,
+                           uint8_t *known, int32_t at, MenuGarageKey *out)
+{
+    if (!keys)
+        return menu_garage_sort_key(ctx, element, type, out);
+    if (!known[at]) {
+        if (!menu_garage_sort_key(ctx, element, type, &keys[at]))
+            return 0;
+        known[at] = 1;
+    }
+    *out = keys[at];
+    return 1;
+}
+
 int32_t menu_native_garage_sort(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                                 AdhocValue *out)
 {
@@ -255,27 +274,66 @@ int32_t menu_native_garage_sort(AdhocContext *ctx, AdhocObject *self, void *data
     /* nil, false and 0 sort descending; NaN counts as nonzero */
     int ascending = argc < 2 || (adhoc_value_type(&argv[1]) != ADHOC_NIL && adhoc_to_double(&argv[1]) != 0.0);
     int32_t n = adhoc_array_length(array);
-    for (int32_t i = 1; i < n; i++) {
+    MenuGarageKey *keys = nullptr;
+    uint8_t *known = nullptr;
+    if (type != GARAGE_ASPIRATION && n > 1) {
+        keys = (MenuGarageKey *)malloc(sizeof *keys * size_t(n));
+        known = (uint8_t *)calloc(size_t(n), 1);
+        if (!keys || !known) {
+            free(keys);
+            free(known);
+            keys = nullptr;
+            known = nullptr;
+        }
+    }
+    int32_t result = 0;
+    for (int32_t i = 1; i < n && result == 0; i++) {
         AdhocValue moving, before;
         adhoc_array_get(&moving, array, i);
+        MenuGarageKey moving_key = {}, moving_saved = {};
+        uint8_t moving_known = known ? known[i] : 0;
+        if (keys)
+            moving_saved = keys[i];
         int32_t j = i;
         while (j > 0) {
             adhoc_array_get(&before, array, j - 1);
-            MenuGarageKey a, b;
-            if (!menu_garage_sort_key(ctx, &moving, type, &a) || !menu_garage_sort_key(ctx, &before, type, &b)) {
-                adhoc_array_set(array, j, &moving);
-                return adhoc_error(ctx, "garage sort key unavailable");
+            MenuGarageKey b;
+            int ok = 1;
+            if (keys) {
+                /* the moving element's key travels with it in a local */
+                if (!moving_known) {
+                    ok = menu_garage_sort_key(ctx, &moving, type, &moving_saved);
+                    moving_known = ok;
+                }
+                moving_key = moving_saved;
+            } else {
+                ok = menu_garage_sort_key(ctx, &moving, type, &moving_key);
             }
-            int order = menu_garage_key_compare(&b, &a);
+            if (!ok || !garage_slot_key(ctx, &before, type, keys, known, j - 1, &b)) {
+                result = adhoc_error(ctx, "garage sort key unavailable");
+                break;
+            }
+            int order = menu_garage_key_compare(&b, &moving_key);
             if (ascending ? order <= 0 : order >= 0)
                 break;
             adhoc_array_set(array, j, &before);
+            if (keys) {
+                keys[j] = keys[j - 1];
+                known[j] = known[j - 1];
+            }
             j--;
         }
         adhoc_array_set(array, j, &moving);
+        if (keys) {
+            keys[j] = moving_saved;
+            known[j] = moving_known;
+        }
     }
-    *out = argv[0];
-    return 0;
+    free(keys);
+    free(known);
+    if (result == 0)
+        *out = argv[0];
+    return result;
 }
 
 /* ------------------------------------------------------------------ */

@@ -268,6 +268,11 @@ TEST_F(MenuGarageNativesTest, AFailingKeyKeepsEveryElementOnce)
     for (const char *at : {"0", "1", "2", "3"})
         EXPECT_NE(order.find(at), std::string::npos) << order;
     EXPECT_EQ(order, "1,0,2,3");
+    /* the first comparison already needs the tuned car's key */
+    cars = {car("tuned_x"), car("car_b"), car("car_a")};
+    list = array_of(cars);
+    EXPECT_TRUE(ends_with(sort("sortByPrice", list, {integer(0)}), "garage sort key unavailable"));
+    EXPECT_EQ(order_of(list, cars), "0,1,2");
 
     /* a name key needs the text member */
     list = array_of({car("car_a"), car("car_b")});
