@@ -734,6 +734,8 @@ typedef struct MenuGameHooks {
     int32_t (*car_model_year)(void *user, const uint8_t *car_row); /* 0 */
     /* a new car of a label built on an object (records, car_code,
      * color_index, odometer, car-setting natives) */
+    /* the integer part with "," every three digits, "--" at or below 0 */
+    int (*format_thousands)(void *user, double value, char *out, size_t size); /* 0 */
     int (*make_car_available)(void *user); /* 0 */
     int (*make_car)(void *user, AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour,
                     int64_t distance); /* 0 */

@@ -173,6 +173,11 @@ int32_t menu_game_car_model_year(const uint8_t *car_row)
     return g_game.car_model_year ? g_game.car_model_year(g_game.user, car_row) : 0;
 }
 
+int menu_game_format_thousands(double value, char *out, size_t size)
+{
+    return g_game.format_thousands ? g_game.format_thousands(g_game.user, value, out, size) : 0;
+}
+
 int menu_game_make_car_available(void)
 {
     return g_game.make_car_available ? g_game.make_car_available(g_game.user) : 0;

@@ -258,6 +258,7 @@ void menu_game_register_car_setting_natives(AdhocContext *vm, AdhocObject *car);
 int menu_game_import_media(DiscVolume *disc, const char *path, MenuImportCounts *out);
 int64_t menu_game_part_price(uint32_t rule, const uint8_t *row, size_t row_size);
 int32_t menu_game_car_model_year(const uint8_t *car_row);
+int menu_game_format_thousands(double value, char *out, size_t size);
 int menu_game_make_car_available(void);
 int menu_game_make_car(AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour, int64_t distance);
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index);
@@ -634,6 +635,23 @@ int menu_garage_sort_key(AdhocContext *ctx, const AdhocValue *element, int32_t t
 /* <0, 0, >0 as a sorts before, with or after b. */
 int menu_garage_key_compare(const MenuGarageKey *a, const MenuGarageKey *b);
 float menu_car_color_sort_key(const CarColorEntry *entry);
+/* A lap time as the pages show it ("1:02'03.456", "0'59.999"); the time
+ * 359999999 shows 0x7F for every digit. */
+void menu_format_lap_time(uint32_t ms, char out[32]);
+/* MUtility's GetTimeString, GetFormatString, GetMoneyString; MRandom and
+ * its GetValue; the calendar's _getRaceKey */
+int32_t menu_native_time_string(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+int32_t menu_native_format_string(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                  AdhocValue *out);
+int32_t menu_native_money_string(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_native_random(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                           AdhocValue *out);
+int32_t menu_native_random_value(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_native_race_key(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out);
 /* MQuickWork of the menu module (user data: the host). */
 int32_t menu_native_quick_work(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                                AdhocValue *out);

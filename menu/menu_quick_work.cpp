@@ -15,7 +15,7 @@
 
 static_assert(sizeof(QuickRaceInfo) == 496, "the quick-race block is 496 bytes");
 
-enum { QUICK_NO_TIME = 359999999, QUICK_CAR_ROW = 24, QUICK_COLOR_MAX = 128 };
+enum { QUICK_CAR_ROW = 24, QUICK_COLOR_MAX = 128 };
 
 /* Process-wide: the block and the values the race session sets beside it.
  * The change counters start at 1 and a host's copies at 0, so a host's
@@ -218,18 +218,6 @@ static void quick_set_string(AdhocContext *ctx, AdhocObject *work, const char *n
     adhoc_set_member(ctx, work, name, &v);
 }
 
-/* A target time as the pages show it; no time is 0x7F for every digit. */
-static void quick_time_text(int32_t ms, char out[32])
-{
-    uint32_t t = uint32_t(ms);
-    if (ms == QUICK_NO_TIME)
-        snprintf(out, 32, "\x7F\x7F'\x7F\x7F.\x7F\x7F\x7F");
-    else if (t < 3600000u)
-        snprintf(out, 32, "%u'%02u.%03u", t / 60000u, t / 1000u % 60u, t % 1000u);
-    else
-        snprintf(out, 32, "%u:%02u'%02u.%03u", t / 3600000u, t / 60000u % 60u, t / 1000u % 60u, t % 1000u);
-}
-
 /* A number member of the options: 1 when it is a nonzero number, the
  * fallback when it is missing, 0 otherwise. */
 static int quick_option_on(AdhocContext *ctx, AdhocObject *option, const char *name, int missing)
@@ -350,7 +338,7 @@ int32_t menu_native_quick_work(AdhocContext *ctx, AdhocObject *self, void *data,
             int32_t ms;
         } times[] = {{"goldTime", info->gold_ms}, {"silverTime", info->silver_ms}, {"bronzeTime", info->bronze_ms}};
         for (const auto &t : times) {
-            quick_time_text(t.ms, text);
+            menu_format_lap_time(uint32_t(t.ms), text);
             quick_set_string(ctx, work, t.name, text);
         }
     }

@@ -158,6 +158,9 @@ void profile_register_menu_hooks(void)
         return game_part_price(rule, row, row_size);
     };
     hooks.car_model_year = [](void *, const uint8_t *car_row) { return game_car_model_year(car_row); };
+    hooks.format_thousands = [](void *, double value, char *out, size_t size) {
+        return game_format_thousands(value, out, size);
+    };
     hooks.make_car_available = [](void *) { return game_make_car_available(); };
     hooks.make_car = [](void *, AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour,
                         int64_t distance) { return game_make_car(vm, car, label, colour, distance); };
