@@ -736,6 +736,11 @@ typedef struct MenuGameHooks {
      * color_index, odometer, car-setting natives) */
     /* the integer part with "," every three digits, "--" at or below 0 */
     int (*format_thousands)(void *user, double value, char *out, size_t size); /* 0 */
+    /* a RACE row's fields (the game's numbering), a place's prize and
+     * the extra driver points of a place */
+    int32_t (*race_row_value)(void *user, const uint8_t *race_row, int field); /* 0 */
+    int64_t (*race_prize)(void *user, const uint8_t *race_row, int place);     /* 0 */
+    int32_t (*additional_driver_points)(void *user, int place);               /* 0 */
     int (*make_car_available)(void *user); /* 0 */
     int (*make_car)(void *user, AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour,
                     int64_t distance); /* 0 */

@@ -296,7 +296,10 @@ int32_t menu_native_garage_sort(AdhocContext *ctx, AdhocObject *self, void *data
             moving_saved = keys[i];
         int32_t j = i;
         while (j > 0) {
-            adhoc_array_get(&before, array, j - 1);
+            /* a kept key needs no look at the element itself */
+            int fetched = !(known && known[j - 1]);
+            if (fetched)
+                adhoc_array_get(&before, array, j - 1);
             MenuGarageKey b;
             int ok = 1;
             if (keys) {
@@ -316,6 +319,8 @@ int32_t menu_native_garage_sort(AdhocContext *ctx, AdhocObject *self, void *data
             int order = menu_garage_key_compare(&b, &moving_key);
             if (ascending ? order <= 0 : order >= 0)
                 break;
+            if (!fetched)
+                adhoc_array_get(&before, array, j - 1);
             adhoc_array_set(array, j, &before);
             if (keys) {
                 keys[j] = keys[j - 1];

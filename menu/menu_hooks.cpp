@@ -178,6 +178,21 @@ int menu_game_format_thousands(double value, char *out, size_t size)
     return g_game.format_thousands ? g_game.format_thousands(g_game.user, value, out, size) : 0;
 }
 
+int32_t menu_game_race_row_value(const uint8_t *race_row, int field)
+{
+    return g_game.race_row_value ? g_game.race_row_value(g_game.user, race_row, field) : 0;
+}
+
+int64_t menu_game_race_prize(const uint8_t *race_row, int place)
+{
+    return g_game.race_prize ? g_game.race_prize(g_game.user, race_row, place) : 0;
+}
+
+int32_t menu_game_additional_driver_points(int place)
+{
+    return g_game.additional_driver_points ? g_game.additional_driver_points(g_game.user, place) : 0;
+}
+
 int menu_game_make_car_available(void)
 {
     return g_game.make_car_available ? g_game.make_car_available(g_game.user) : 0;

@@ -259,6 +259,9 @@ int menu_game_import_media(DiscVolume *disc, const char *path, MenuImportCounts 
 int64_t menu_game_part_price(uint32_t rule, const uint8_t *row, size_t row_size);
 int32_t menu_game_car_model_year(const uint8_t *car_row);
 int menu_game_format_thousands(double value, char *out, size_t size);
+int32_t menu_game_race_row_value(const uint8_t *race_row, int field);
+int64_t menu_game_race_prize(const uint8_t *race_row, int place);
+int32_t menu_game_additional_driver_points(int place);
 int menu_game_make_car_available(void);
 int menu_game_make_car(AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour, int64_t distance);
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index);
@@ -635,6 +638,17 @@ int menu_garage_sort_key(AdhocContext *ctx, const AdhocValue *element, int32_t t
 /* <0, 0, >0 as a sorts before, with or after b. */
 int menu_garage_key_compare(const MenuGarageKey *a, const MenuGarageKey *b);
 float menu_car_color_sort_key(const CarColorEntry *entry);
+/* A race row's licence byte against the passed licences (bit k: licence
+ * k + 1): 0 needs none, 1..5 their bit, above 5 never. */
+int menu_licence_allows(uint32_t licence, uint32_t passed_mask);
+/* The country codes a race row's region byte admits (at most 8, static
+ * texts); their count. */
+int32_t menu_region_countries(uint32_t region, const char *out[8]);
+/* MRaceData's constructor and its `available` */
+int32_t menu_native_race_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
+int32_t menu_native_race_available(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
 /* A lap time as the pages show it ("1:02'03.456", "0'59.999"); the time
  * 359999999 shows 0x7F for every digit. */
 void menu_format_lap_time(uint32_t ms, char out[32]);

@@ -161,6 +161,13 @@ void profile_register_menu_hooks(void)
     hooks.format_thousands = [](void *, double value, char *out, size_t size) {
         return game_format_thousands(value, out, size);
     };
+    hooks.race_row_value = [](void *, const uint8_t *race_row, int field) {
+        return game_race_row_value(race_row, field);
+    };
+    hooks.race_prize = [](void *, const uint8_t *race_row, int place) { return game_race_prize(race_row, place); };
+    hooks.additional_driver_points = [](void *, int place) {
+        return core_additional_driver_points(core_race_tables(), place);
+    };
     hooks.make_car_available = [](void *) { return game_make_car_available(); };
     hooks.make_car = [](void *, AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour,
                         int64_t distance) { return game_make_car(vm, car, label, colour, distance); };

@@ -64,10 +64,11 @@ TEST_F(MenuFormatNativesTest, FixedPointAndIntegerFormats)
     };
     for (const auto &c : cases) {
         std::string answer = answer_of(utility(), "GetFormatString", {text(c.format), c.value});
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(answer, c.text) << c.format;
-        else
+        } else {
             EXPECT_TRUE(ends_with(answer, "unsupported menu format")) << c.format << " " << answer;
+        }
     }
     for (const std::vector<AdhocValue> &args :
          {std::vector<AdhocValue>{}, {text("%d")}, {integer(1), integer(2)}, {text("%d"), integer(1), integer(2)}})
@@ -88,10 +89,11 @@ TEST_F(MenuFormatNativesTest, MoneyWithThousandsSeparators)
     };
     for (const auto &c : cases) {
         std::string answer = answer_of(utility(), "GetMoneyString", {c.amount});
-        if (strncmp(c.text, "error: ", 7) == 0)
+        if (strncmp(c.text, "error: ", 7) == 0) {
             EXPECT_TRUE(ends_with(answer, c.text + 7)) << answer;
-        else
+        } else {
             EXPECT_EQ(answer, c.text);
+        }
     }
     EXPECT_TRUE(ends_with(answer_of(utility(), "GetMoneyString", {}), "GetMoneyString requires one amount"));
 }
@@ -153,6 +155,42 @@ TEST_F(MenuFormatNativesTest, RaceKeysAndTheLanguage)
     EXPECT_EQ(answer_of(system, "GetLanguage", {}), "US");
     EXPECT_EQ(answer_of(system, "SetLanguage", {text("FR")}), "nil");
     EXPECT_EQ(answer_of(system, "GetLanguage", {}), "US");
+}
+
+} // namespace
+
+namespace {
+
+TEST(MenuRaceRequirements, LicencesAgainstThePassedMask)
+{
+    const struct {
+        uint32_t licence, mask;
+        int allowed;
+    } cases[] = {
+        {0, 0, 1}, {3, 4, 1}, {3, 3, 0}, {1, 1, 1}, {5, 16, 1}, {5, 15, 0},
+        {6, 0xFFFFFFFF, 0}, {255, 0xFFFFFFFF, 0}, {256, 0, 1}, /* read as a byte */
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(menu_licence_allows(c.licence, c.mask), c.allowed) << c.licence << " " << c.mask;
+}
+
+TEST(MenuRaceRequirements, CountriesOfARegion)
+{
+    const struct {
+        uint32_t region;
+        const char *codes;
+    } cases[] = {
+        {1, "JP"}, {2, "US"}, {3, "GB"}, {4, "IT"}, {5, "FR"}, {6, "DE"},
+        {7, "DE,BE,SE,FR,IT,GB,NL,ES"}, {0, ""}, {8, ""}, {9, ""}, {255, ""}, {257, "JP"},
+    };
+    for (const auto &c : cases) {
+        const char *out[8] = {};
+        int32_t n = menu_region_countries(c.region, out);
+        std::string codes;
+        for (int32_t i = 0; i < n; i++)
+            codes += (i ? "," : "") + std::string(out[i]);
+        EXPECT_EQ(codes, c.codes) << c.region;
+    }
 }
 
 } // namespace
