@@ -384,7 +384,7 @@ static const MenuEnvRow g_menu_environment[] = {
     FN_NAME(ENV_CAR_DATA, "ShiftCarCode", menu_native_car_catalog),
     FN_NAME(ENV_CAR_DATA, "IsDirtRunnable", menu_native_car_catalog),
     FN_NAME(ENV_CAR_DATA, "IsTestCar", menu_native_car_catalog),
-    FN(ENV_CAR_DATA, "PickUpEnemyCars", NIL),
+    FN_HOST(ENV_CAR_DATA, "PickUpEnemyCars", menu_native_pick_enemy_cars),
 
     CLASS(ENV_MENU, "MCarGarage", menu_native_car_garage),
     FN_INT(ENV_CLASS, "sortByRideHistory", menu_native_garage_sort, 0),

@@ -644,6 +644,9 @@ int menu_licence_allows(uint32_t licence, uint32_t passed_mask);
 /* The country codes a race row's region byte admits (at most 8, static
  * texts); their count. */
 int32_t menu_region_countries(uint32_t region, const char *out[8]);
+/* PickUpEnemyCars of MCarData (user data: the host) */
+int32_t menu_native_pick_enemy_cars(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                    AdhocValue *argv, AdhocValue *out);
 /* MRaceData's constructor and its `available` */
 int32_t menu_native_race_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                               AdhocValue *out);
