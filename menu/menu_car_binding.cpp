@@ -92,6 +92,16 @@ static int bind_spec_id(AdhocContext *ctx, AdhocObject *car, uint32_t *out)
     return 1;
 }
 
+/* What the catalogue natives of a bound car need: the host, the game
+ * image's name lists and the car's `spec_id`. */
+static int bind_resolved(AdhocContext *ctx, AdhocObject *car, MenuHost **host, const CoreNameTables **names,
+                         uint32_t *spec_id)
+{
+    *host = menu_host_of(ctx);
+    *names = core_name_tables();
+    return *host && *names && bind_spec_id(ctx, car, spec_id);
+}
+
 /* The GENERIC_CAR key a setting's car key stands for: a prepared car
  * (kind 38) by the first key of its ENEMY_CARS row; 0 when that row is
  * shorter than a key. */
@@ -192,11 +202,11 @@ static uint32_t bind_tuner_row(MenuHost *host, uint32_t spec_id, uint8_t row[BIN
 static int32_t bind_native_can_tune(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
                                     AdhocValue *argv, AdhocValue *out)
 {
-    MenuHost *host = menu_host_of(ctx);
-    const CoreNameTables *names = core_name_tables();
+    MenuHost *host;
+    const CoreNameTables *names;
     uint32_t spec_id = 0;
     adhoc_make_nil(out);
-    if (!host || !names || !bind_spec_id(ctx, self, &spec_id))
+    if (!bind_resolved(ctx, self, &host, &names, &spec_id))
         return adhoc_error(ctx, "canTune requires resolved original car");
     uint8_t car[BIND_CAR_ROW];
     if (bind_car_row(host, spec_id, car) != BIND_CAR_ROW)
@@ -229,11 +239,11 @@ static int32_t bind_native_can_tune(AdhocContext *ctx, AdhocObject *self, void *
 static int32_t bind_native_tuner_list(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
                                       AdhocValue *argv, AdhocValue *out)
 {
-    MenuHost *host = menu_host_of(ctx);
-    const CoreNameTables *names = core_name_tables();
+    MenuHost *host;
+    const CoreNameTables *names;
     uint32_t spec_id = 0;
     adhoc_make_nil(out);
-    if (argc != 0 || !host || !names || !bind_spec_id(ctx, self, &spec_id))
+    if (argc != 0 || !bind_resolved(ctx, self, &host, &names, &spec_id))
         return adhoc_error(ctx, "tuner list requires resolved original car");
     uint8_t car[BIND_CAR_ROW];
     if (bind_car_row(host, spec_id, car) != BIND_CAR_ROW)
@@ -294,11 +304,11 @@ static int32_t bind_native_custom(AdhocContext *ctx, AdhocObject *self, void *da
                                   AdhocValue *out)
 {
     const char *name = (const char *)data;
-    MenuHost *host = menu_host_of(ctx);
-    const CoreNameTables *names = core_name_tables();
+    MenuHost *host;
+    const CoreNameTables *names;
     uint32_t spec_id = 0;
     adhoc_make_nil(out);
-    if (!host || !names || !bind_spec_id(ctx, self, &spec_id))
+    if (!bind_resolved(ctx, self, &host, &names, &spec_id))
         return adhoc_error(ctx, "customization requires original car data");
     if (strncmp(name, "isChange", 8) == 0) {
         uint8_t car[BIND_CAR_ROW];
@@ -356,11 +366,11 @@ static int32_t bind_native_parts(AdhocContext *ctx, AdhocObject *self, void *dat
                                  AdhocValue *out)
 {
     const char *name = (const char *)data;
-    MenuHost *host = menu_host_of(ctx);
-    const CoreNameTables *names = core_name_tables();
+    MenuHost *host;
+    const CoreNameTables *names;
     uint32_t spec_id = 0;
     adhoc_make_nil(out);
-    if (!host || !names || !bind_spec_id(ctx, self, &spec_id))
+    if (!bind_resolved(ctx, self, &host, &names, &spec_id))
         return adhoc_error(ctx, "parts catalog unavailable");
     if (strcmp(name, "getLength") == 0) {
         static FullCarRecord record;

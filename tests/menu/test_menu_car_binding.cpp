@@ -148,15 +148,6 @@ class MenuCarBindingTest : public MenuCarsTest {
         return record;
     }
 
-    std::string member_text(AdhocObject *object, const char *name)
-    {
-        AdhocValue v;
-        if (!adhoc_get_own_member(host->vm, object, name, &v))
-            return "(none)";
-        if (v.tag == ADHOC_INT || v.tag == ADHOC_LONG)
-            return std::to_string(v.payload.i);
-        return as_text(v);
-    }
 
     std::string list_text(AdhocObject *car, const char *name)
     {

@@ -116,15 +116,6 @@ class MenuGarageNativesTest : public MenuCarsTest {
         return s;
     }
 
-    std::string member_text(AdhocObject *object, const char *name)
-    {
-        AdhocValue v;
-        if (!adhoc_get_own_member(host->vm, object, name, &v))
-            return "(none)";
-        if (v.tag == ADHOC_INT || v.tag == ADHOC_LONG)
-            return std::to_string(v.payload.i);
-        return as_text(v);
-    }
 };
 
 bool ends_with(const std::string &s, const std::string &tail)

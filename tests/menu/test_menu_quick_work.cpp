@@ -52,15 +52,6 @@ class MenuQuickWorkTest : public MenuCarsTest {
         return adhoc_as_object(&out, ADHOC_KIND_OBJECT);
     }
 
-    std::string member_text(AdhocObject *object, const char *name)
-    {
-        AdhocValue v;
-        if (!adhoc_get_own_member(host->vm, object, name, &v))
-            return "(none)";
-        if (v.tag == ADHOC_INT || v.tag == ADHOC_LONG)
-            return std::to_string(v.payload.i);
-        return as_text(v);
-    }
 
     void set(AdhocObject *object, const char *name, const AdhocValue &v) { adhoc_set_member(host->vm, object, name, &v); }
 };
