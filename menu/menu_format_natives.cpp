@@ -129,3 +129,31 @@ int32_t menu_native_race_key(AdhocContext *ctx, AdhocObject *self, void *data, i
     adhoc_make_int(out, found ? int64_t((uint64_t(SPEC_RACE) << 32) | id) : -1);
     return 0;
 }
+
+/* loadGpb (folder, package name) of the context module */
+int32_t menu_native_load_gpb(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out)
+{
+    MenuHost *host = menu_host_of(ctx);
+    adhoc_make_nil(out);
+    const char *folder = argc == 2 ? adhoc_string_chars(&argv[0]) : nullptr;
+    const char *name = argc == 2 ? adhoc_string_chars(&argv[1]) : nullptr;
+    if (!host || !folder || !name || !ui_add_package(host->ui, folder, name))
+        return adhoc_error(ctx, "missing menu image package");
+    return 0;
+}
+
+/* existGpbBinary (image path): the top page's package, every page's in
+ * page order, then the packages loadGpb added */
+int32_t menu_native_exist_gpb_binary(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                     AdhocValue *argv, AdhocValue *out)
+{
+    MenuHost *host = menu_host_of(ctx);
+    adhoc_make_nil(out);
+    const char *path = argc == 1 ? adhoc_string_chars(&argv[0]) : nullptr;
+    if (!path)
+        return adhoc_error(ctx, "existGpbBinary requires one path");
+    int32_t top = host && host->page_depth > 0 ? host->page_stack[host->page_depth - 1] : -1;
+    adhoc_make_bool(out, host && ui_asset_exists(host->ui, top, path));
+    return 0;
+}

@@ -669,6 +669,10 @@ int32_t menu_native_random_value(AdhocContext *ctx, AdhocObject *self, void *dat
                                  AdhocValue *out);
 int32_t menu_native_race_key(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                              AdhocValue *out);
+int32_t menu_native_load_gpb(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out);
+int32_t menu_native_exist_gpb_binary(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                     AdhocValue *argv, AdhocValue *out);
 /* MQuickWork of the menu module (user data: the host). */
 int32_t menu_native_quick_work(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                                AdhocValue *out);

@@ -194,3 +194,56 @@ TEST(MenuRaceRequirements, CountriesOfARegion)
 }
 
 } // namespace
+
+namespace {
+
+class MenuImagePackageTest : public MenuTest {
+  protected:
+    std::string answer(const char *name, const std::vector<AdhocValue> &args)
+    {
+        script_lines.clear();
+        AdhocValue out;
+        if (context_call(name, args, &out) < 0)
+            return "error: " + (script_lines.empty() ? std::string("?") : script_lines.back());
+        if (out.tag == ADHOC_BOOL)
+            return out.payload.i ? "true" : "false";
+        return out.tag == ADHOC_NIL ? "nil" : as_text(out);
+    }
+};
+
+TEST_F(MenuImagePackageTest, ImagesOfPagePackagesAndAddedPackages)
+{
+    FixtureMenuProject p;
+    p.name = "pk";
+    p.layout_name = "PkProject";
+    p.pages = {{"First", "", {{"a.png", {1, 2, 3}}}}, {"Second", "", {{"b.png", {4}}}}};
+    p.script = "unit main [] { NOP }";
+    add(p);
+    volume.add_path("/extra/US/more.gpb", fixture_gpb2_write({{"c.png", {5, 6}}}), false);
+    ASSERT_NE(open("pk"), nullptr);
+    const struct {
+        const char *path, *before, *after;
+    } images[] = {
+        {"a.png", "true", "true"}, {"b.png", "true", "true"}, {"c.png", "false", "true"}, {"d.png", "false", "false"},
+    };
+    for (const auto &i : images)
+        EXPECT_EQ(answer("existGpbBinary", {text(i.path)}), i.before) << i.path;
+    EXPECT_EQ(answer("loadGpb", {text("/extra"), text("more")}), "nil");
+    /* loaded once: a second call is no error */
+    EXPECT_EQ(answer("loadGpb", {text("/extra"), text("more")}), "nil");
+    for (const auto &i : images)
+        EXPECT_EQ(answer("existGpbBinary", {text(i.path)}), i.after) << i.path;
+
+    for (const std::vector<AdhocValue> &args :
+         {std::vector<AdhocValue>{text("/extra"), text("missing")}, {text("/extra"), text("../more")},
+          {text("/extra"), text("a/more")}, {text("/extra")}, {integer(1), text("more")},
+          {text("/extra"), text("more"), text("x")}}) {
+        std::string got = answer("loadGpb", args);
+        EXPECT_NE(got.find("missing menu image package"), std::string::npos) << got;
+    }
+    for (const std::vector<AdhocValue> &args :
+         {std::vector<AdhocValue>{}, {text("a.png"), text("b.png")}, {integer(3)}})
+        EXPECT_NE(answer("existGpbBinary", args).find("existGpbBinary requires one path"), std::string::npos);
+}
+
+} // namespace
