@@ -741,6 +741,11 @@ typedef struct MenuGameHooks {
     int32_t (*race_row_value)(void *user, const uint8_t *race_row, int field); /* 0 */
     int64_t (*race_prize)(void *user, const uint8_t *race_row, int place);     /* 0 */
     int32_t (*additional_driver_points)(void *user, int place);               /* 0 */
+    /* the diary entry of a day before calendar.today: -1 unreadable, 0
+     * none, 1 with its 16 bytes; the diary name table (27 x 24 bytes) */
+    int (*calendar_event)(void *user, AdhocContext *vm, AdhocObject *calendar, int32_t argc, const AdhocValue *argv,
+                          uint8_t out[16]);                 /* 0 */
+    const uint8_t *(*diary_names)(void *user);              /* null */
     int (*make_car_available)(void *user); /* 0 */
     int (*make_car)(void *user, AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour,
                     int64_t distance); /* 0 */

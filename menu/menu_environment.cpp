@@ -338,7 +338,7 @@ static const MenuEnvRow g_menu_environment[] = {
     STEP(menu_env_bgm_volume),
 
     OBJ(ENV_MAIN, "menu", ENV_MENU),
-    CLASS(ENV_MENU, "MCalendar", NIL),
+    CLASS(ENV_MENU, "MCalendar", menu_native_calendar),
     STEP(menu_env_calendar),
     OBJ(ENV_MENU, "MUtility", ENV_UTILITY),
     FN(ENV_UTILITY, "GetTimeString", menu_native_time_string),

@@ -193,6 +193,17 @@ int32_t menu_game_additional_driver_points(int place)
     return g_game.additional_driver_points ? g_game.additional_driver_points(g_game.user, place) : 0;
 }
 
+int menu_game_calendar_event(AdhocContext *vm, AdhocObject *calendar, int32_t argc, const AdhocValue *argv,
+                             uint8_t out[16])
+{
+    return g_game.calendar_event ? g_game.calendar_event(g_game.user, vm, calendar, argc, argv, out) : 0;
+}
+
+const uint8_t *menu_game_diary_names(void)
+{
+    return g_game.diary_names ? g_game.diary_names(g_game.user) : nullptr;
+}
+
 int menu_game_make_car_available(void)
 {
     return g_game.make_car_available ? g_game.make_car_available(g_game.user) : 0;

@@ -262,6 +262,9 @@ int menu_game_format_thousands(double value, char *out, size_t size);
 int32_t menu_game_race_row_value(const uint8_t *race_row, int field);
 int64_t menu_game_race_prize(const uint8_t *race_row, int place);
 int32_t menu_game_additional_driver_points(int place);
+int menu_game_calendar_event(AdhocContext *vm, AdhocObject *calendar, int32_t argc, const AdhocValue *argv,
+                             uint8_t out[16]);
+const uint8_t *menu_game_diary_names(void);
 int menu_game_make_car_available(void);
 int menu_game_make_car(AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour, int64_t distance);
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index);
@@ -668,6 +671,9 @@ int32_t menu_native_random(AdhocContext *ctx, AdhocObject *self, void *data, int
 int32_t menu_native_random_value(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                                  AdhocValue *out);
 int32_t menu_native_race_key(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out);
+/* MCalendar's constructor: binds getEvent on the instance */
+int32_t menu_native_calendar(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                              AdhocValue *out);
 int32_t menu_native_load_gpb(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                              AdhocValue *out);

@@ -168,6 +168,9 @@ void profile_register_menu_hooks(void)
     hooks.additional_driver_points = [](void *, int place) {
         return core_additional_driver_points(core_race_tables(), place);
     };
+    hooks.calendar_event = [](void *, AdhocContext *vm, AdhocObject *calendar, int32_t argc, const AdhocValue *argv,
+                              uint8_t out[16]) { return game_calendar_event(vm, calendar, argc, argv, out); };
+    hooks.diary_names = [](void *) { return game_diary_names(); };
     hooks.make_car_available = [](void *) { return game_make_car_available(); };
     hooks.make_car = [](void *, AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour,
                         int64_t distance) { return game_make_car(vm, car, label, colour, distance); };
