@@ -741,6 +741,26 @@ typedef struct MenuGameHooks {
     void (*read_pad_config)(void *user, AdhocContext *vm, AdhocObject *option, int32_t player,
                             PadMapping *out); /* the defaults */
     int (*get_option_ints)(void *user, const char *key, int32_t *out, int32_t count); /* 0: none */
+    /* the price a part row gives under one of the game's price rules */
+    int64_t (*part_price)(void *user, uint32_t rule, const uint8_t *row, size_t row_size); /* -1 */
+    int32_t (*car_model_year)(void *user, const uint8_t *car_row); /* 0 */
+    /* a new car of a label built on an object (records, car_code,
+     * color_index, odometer, car-setting natives) */
+    /* the integer part with "," every three digits, "--" at or below 0 */
+    int (*format_thousands)(void *user, double value, char *out, size_t size); /* 0 */
+    /* a RACE row's fields (the game's numbering), a place's prize and
+     * the extra driver points of a place */
+    int32_t (*race_row_value)(void *user, const uint8_t *race_row, int field); /* 0 */
+    int64_t (*race_prize)(void *user, const uint8_t *race_row, int place);     /* 0 */
+    int32_t (*additional_driver_points)(void *user, int place);               /* 0 */
+    /* the diary entry of a day before calendar.today: -1 unreadable, 0
+     * none, 1 with its 16 bytes; the diary name table (27 x 24 bytes) */
+    int (*calendar_event)(void *user, AdhocContext *vm, AdhocObject *calendar, int32_t argc, const AdhocValue *argv,
+                          uint8_t out[16]);                 /* 0 */
+    const uint8_t *(*diary_names)(void *user);              /* null */
+    int (*make_car_available)(void *user); /* 0 */
+    int (*make_car)(void *user, AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour,
+                    int64_t distance); /* 0 */
 } MenuGameHooks;
 
 typedef struct RaceContext RaceContext; /* the race session's context */
@@ -1017,6 +1037,57 @@ int menu_insert_course_record(MenuHost *host, const char *course_label, const ch
 int menu_record_machine_test(MenuHost *host, int32_t kind, const char *car, uint32_t time_ms, float top_speed);
 /* 1 when the race's licence requirement is met */
 int menu_has_race_licence(MenuHost *host, const char *race_label);
+
+/* The quick-race block the race session fills before and after a race;
+ * the quick-race pages read it through their MQuickWork object. */
+#define MENU_QUICK_ENTRIES 6
+typedef struct QuickRaceEntry {
+    char car[32];
+    int32_t color_index, power, weight, grid_time;
+} QuickRaceEntry;
+typedef struct QuickRaceInfo {
+    char course_label[32];
+    int32_t entry_count;  /* 0..6 */
+    int32_t player_grid;  /* -1 or out of range: none */
+    QuickRaceEntry entries[MENU_QUICK_ENTRIES];
+    int32_t tire_type;
+    int32_t gear_top_speed, gear_top_speed_min, gear_top_speed_max;
+    int32_t can_replay, dry_course, laps, course_length;
+    char race_label[32];
+    int32_t session_finished, v_uvid, prize, grand_prize;
+    int32_t alternative_values; /* power and weight from the two tables below */
+    int32_t session_number, final_session, series_rank;
+    int32_t alternative_power[MENU_QUICK_ENTRIES], alternative_weight[MENU_QUICK_ENTRIES];
+    int32_t target_times; /* the next four fields are shown */
+    int32_t can_load_ghost, logger_disabled;
+    int32_t gold_ms, silver_ms, bronze_ms; /* 359999999: none */
+} QuickRaceInfo;
+
+/* The quick tune the player chose, read by the main loop before a race. */
+typedef struct MenuQuickTune {
+    int32_t is_tuned;
+    int32_t power_level, weight_level; /* signed changes in percent */
+    int32_t front_tire, rear_tire;
+    int32_t gear_top_speed;
+    int32_t transmission;   /* 1 manual */
+    int32_t driving_assist; /* 0 none, 1 TCS, 2 TCS and ASM */
+} MenuQuickTune;
+
+typedef struct ReplayRecord ReplayRecord;
+
+/* Process-wide: the block (NULL zeroes it) and the single values beside
+ * it. The host, where given, only selects which page flags are cleared. */
+void menu_set_quick_race_info(const QuickRaceInfo *info);
+void menu_set_quick_session_result(MenuHost *host, int32_t finished, int32_t prize);
+void menu_set_quick_can_replay(MenuHost *host, int32_t flag);
+void menu_set_quick_best_time(int32_t ms);
+void menu_set_quick_best_speed(int32_t value);
+void menu_set_quick_can_save_ghost(int32_t flag);
+void menu_set_player_entry_specs(int32_t power, int32_t weight);
+/* the record of the replay just raced (not owned), NULL for none */
+void menu_set_last_replay(ReplayRecord *record);
+/* (0) 1 with the host's quick tune; is-tuned reads 0 afterwards */
+int menu_get_quick_tune(MenuHost *host, MenuQuickTune *out);
 int menu_show_entitled_presents(MenuHost *host);
 
 /* The pad assignments of player 0 or 1 for the race, which calls this

@@ -51,6 +51,11 @@ const char *menu_lookup_car_name(MenuHost *host, const char *label)
     return cars_name_string(host, label, 0);
 }
 
+const char *menu_lookup_car_short_name(MenuHost *host, const char *label)
+{
+    return cars_name_string(host, label, 8);
+}
+
 /* GetCarName, GetShortCarName and the garage's _getCarName */
 int32_t menu_native_car_name(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                              AdhocValue *out)

@@ -68,9 +68,11 @@ static int32_t figure_native_rpm(AdhocContext *ctx, AdhocObject *self, void *dat
     int torque = which & 1;
     MenuHost *host = menu_host_of(ctx);
     adhoc_make_nil(out);
-    /* the quick-race player's car stands in once the quick-race work
-     * object keeps one */
+    /* an object without a car (the quick-work object) shows the
+     * quick-race player's car */
     const char *label = figure_label(ctx, self);
+    if (!label)
+        label = menu_quick_player_car();
     if (!label)
         return adhoc_error(ctx, "quick player unavailable");
     uint8_t engine[FIGURE_ENGINE_ROW];
@@ -279,6 +281,12 @@ static int32_t figure_native_drivetrain(AdhocContext *ctx, AdhocObject *self, vo
         adhoc_make_int(out, known ? db_catalog_colour_count(cat, label) : 0);
     }
     return 0;
+}
+
+void menu_bind_quick_work_catalog(AdhocContext *ctx, AdhocObject *work)
+{
+    menu_store_bound_native(ctx, work, "getCatPs", figure_native_rpm, (void *)0);
+    menu_store_bound_native(ctx, work, "getCatTq", figure_native_rpm, (void *)1);
 }
 
 void menu_bind_car_figures(AdhocContext *ctx, AdhocObject *car)

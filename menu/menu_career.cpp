@@ -168,7 +168,7 @@ void menu_bind_career_natives(MenuHost *host)
     career_bind(host, calendar, "_getCarKey", menu_native_car_key, host);
     career_bind(host, calendar, "_getWheelKey", menu_native_wheel_wing_key, (void *)(uintptr_t)SPEC_WHEEL);
     career_bind(host, calendar, "_getWingKey", menu_native_wheel_wing_key, (void *)(uintptr_t)SPEC_WING);
-    career_bind(host, calendar, "_getRaceKey", menu_native_nil, host);
+    career_bind(host, calendar, "_getRaceKey", menu_native_race_key, host);
     menu_bind_garage(host, career_member_object(host, game, "garage"));
     career_bind(host, game, "_markDirty", menu_native_set_need_save, host);
     for (const char *name : {"garage", "calendar", "presents", "race_record"})

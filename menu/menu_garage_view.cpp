@@ -70,8 +70,18 @@ void menu_bind_garage(MenuHost *host, AdhocObject *garage)
     menu_load_car_tables(host);
     adhoc_set_object_type(garage, &menu_garage_view_type);
     adhoc_remove_member(vm, garage, GARAGE_RIDING_CAR);
-    /* the pickup filters and the car binder come with the garage natives */
-    for (const char *name : {"pickupCountry", "pickupTuner", "pickup", "_bindCar"})
-        menu_store_native(vm, garage, name, menu_native_nil, host);
+    intptr_t filter = 0;
+    for (const char *name : {"pickupCountry", "pickupTuner", "pickup"})
+        menu_store_bound_native(vm, garage, name, menu_native_garage_pickup, (void *)filter++);
     menu_store_native(vm, garage, "_getCarName", menu_native_car_name, host);
+    menu_store_bound_native(vm, garage, "_bindCar", menu_native_bind_car, host);
+    AdhocValue cars, item, bound;
+    AdhocObject *list = adhoc_get_own_member(vm, garage, "cars", &cars) ? adhoc_as_object(&cars, ADHOC_KIND_ARRAY)
+                                                                         : nullptr;
+    for (int32_t i = 0; list && i < adhoc_array_length(list); i++) {
+        adhoc_array_get(&item, list, i);
+        /* a car that cannot be bound has said why; the others still bind */
+        if (adhoc_value_type(&item) != ADHOC_NIL)
+            menu_native_bind_car(vm, garage, host, 1, &item, &bound);
+    }
 }

@@ -163,6 +163,57 @@ int menu_game_import_media(DiscVolume *disc, const char *path, MenuImportCounts 
     return g_game.import_media ? g_game.import_media(g_game.user, disc, path, out) : 0;
 }
 
+int64_t menu_game_part_price(uint32_t rule, const uint8_t *row, size_t row_size)
+{
+    return g_game.part_price ? g_game.part_price(g_game.user, rule, row, row_size) : -1;
+}
+
+int32_t menu_game_car_model_year(const uint8_t *car_row)
+{
+    return g_game.car_model_year ? g_game.car_model_year(g_game.user, car_row) : 0;
+}
+
+int menu_game_format_thousands(double value, char *out, size_t size)
+{
+    return g_game.format_thousands ? g_game.format_thousands(g_game.user, value, out, size) : 0;
+}
+
+int32_t menu_game_race_row_value(const uint8_t *race_row, int field)
+{
+    return g_game.race_row_value ? g_game.race_row_value(g_game.user, race_row, field) : 0;
+}
+
+int64_t menu_game_race_prize(const uint8_t *race_row, int place)
+{
+    return g_game.race_prize ? g_game.race_prize(g_game.user, race_row, place) : 0;
+}
+
+int32_t menu_game_additional_driver_points(int place)
+{
+    return g_game.additional_driver_points ? g_game.additional_driver_points(g_game.user, place) : 0;
+}
+
+int menu_game_calendar_event(AdhocContext *vm, AdhocObject *calendar, int32_t argc, const AdhocValue *argv,
+                             uint8_t out[16])
+{
+    return g_game.calendar_event ? g_game.calendar_event(g_game.user, vm, calendar, argc, argv, out) : 0;
+}
+
+const uint8_t *menu_game_diary_names(void)
+{
+    return g_game.diary_names ? g_game.diary_names(g_game.user) : nullptr;
+}
+
+int menu_game_make_car_available(void)
+{
+    return g_game.make_car_available ? g_game.make_car_available(g_game.user) : 0;
+}
+
+int menu_game_make_car(AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour, int64_t distance)
+{
+    return g_game.make_car ? g_game.make_car(g_game.user, vm, car, label, colour, distance) : 0;
+}
+
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index)
 {
     return g_race.copy_current_setup ? g_race.copy_current_setup(g_race.user, car, out, color_index) : 0;

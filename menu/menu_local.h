@@ -140,6 +140,7 @@ struct MenuHost {
     int32_t sequence_start;
     int32_t quit_request, profile_select_request, new_career_request;
     AdhocObject *quick_work; /* the quick-race pages' MQuickWork object, pinned; null before */
+    uint64_t quick_result_shown, quick_info_shown; /* change counters last shown (0: none) */
     UiWidget *visible_callback_widgets[MENU_VISIBLE_CALLBACK_MAX];
     int32_t visible_callback_count;
     MenuItemUpdate item_updates[MENU_ITEM_UPDATE_MAX];
@@ -255,6 +256,17 @@ int menu_game_menu_stack_op(AdhocContext *vm, AdhocObject *game, const char *ope
 void menu_game_register_natives(AdhocContext *vm, AdhocObject *game);
 void menu_game_register_car_setting_natives(AdhocContext *vm, AdhocObject *car);
 int menu_game_import_media(DiscVolume *disc, const char *path, MenuImportCounts *out);
+int64_t menu_game_part_price(uint32_t rule, const uint8_t *row, size_t row_size);
+int32_t menu_game_car_model_year(const uint8_t *car_row);
+int menu_game_format_thousands(double value, char *out, size_t size);
+int32_t menu_game_race_row_value(const uint8_t *race_row, int field);
+int64_t menu_game_race_prize(const uint8_t *race_row, int place);
+int32_t menu_game_additional_driver_points(int place);
+int menu_game_calendar_event(AdhocContext *vm, AdhocObject *calendar, int32_t argc, const AdhocValue *argv,
+                             uint8_t out[16]);
+const uint8_t *menu_game_diary_names(void);
+int menu_game_make_car_available(void);
+int menu_game_make_car(AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour, int64_t distance);
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index);
 int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size);
 int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
@@ -597,6 +609,8 @@ const char *menu_car_short_name(MenuHost *host, const char *label);
 /* The car's display name (the CAR_NAME row's first string), null when
  * the label or a table step is missing. */
 const char *menu_lookup_car_name(MenuHost *host, const char *label);
+/* The car's short name (the CAR_NAME row's word 8), null when missing. */
+const char *menu_lookup_car_short_name(MenuHost *host, const char *label);
 /* The RACE row of a label (with the game's fallback prefixes); 0 when
  * there is none. */
 int menu_find_race_row(MenuHost *host, const char *label, uint8_t row[DB_RACE_ROW_SIZE]);
@@ -618,6 +632,78 @@ float menu_power_unit_factor(int32_t index);
 const char *menu_velocity_unit(MenuHost *host);
 /* The figure natives of a car object. */
 void menu_bind_car_figures(AdhocContext *ctx, AdhocObject *car);
+/* getCatPs and getCatTq of the quick-work object (the quick-race
+ * player's car). */
+void menu_bind_quick_work_catalog(AdhocContext *ctx, AdhocObject *work);
+/* The garage natives: the MCarGarage class, its sorts (user data 0..12)
+ * and the garage's pickup filters (user data 0..2). */
+int32_t menu_native_car_garage(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+int32_t menu_native_garage_sort(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+int32_t menu_native_garage_pickup(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                  AdhocValue *out);
+/* A garage sort key: a text (its chars live in the element or the
+ * catalogue) or a number. */
+typedef struct MenuGarageKey {
+    int text;
+    double number;
+    const char *chars;
+} MenuGarageKey;
+/* 1 with the key of sort type 0..12 for an element, 0 when it has none. */
+int menu_garage_sort_key(AdhocContext *ctx, const AdhocValue *element, int32_t type, MenuGarageKey *out);
+/* <0, 0, >0 as a sorts before, with or after b. */
+int menu_garage_key_compare(const MenuGarageKey *a, const MenuGarageKey *b);
+float menu_car_color_sort_key(const CarColorEntry *entry);
+/* A race row's licence byte against the passed licences (bit k: licence
+ * k + 1): 0 needs none, 1..5 their bit, above 5 never. */
+int menu_licence_allows(uint32_t licence, uint32_t passed_mask);
+/* The country codes a race row's region byte admits (at most 8, static
+ * texts); their count. */
+int32_t menu_region_countries(uint32_t region, const char *out[8]);
+/* PickUpEnemyCars of MCarData (user data: the host) */
+int32_t menu_native_pick_enemy_cars(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                    AdhocValue *argv, AdhocValue *out);
+/* MRaceData's constructor and its `available` */
+int32_t menu_native_race_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
+int32_t menu_native_race_available(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
+/* A lap time as the pages show it ("1:02'03.456", "0'59.999"); the time
+ * 359999999 shows 0x7F for every digit. */
+void menu_format_lap_time(uint32_t ms, char out[32]);
+/* MUtility's GetTimeString, GetFormatString, GetMoneyString; MRandom and
+ * its GetValue; the calendar's _getRaceKey */
+int32_t menu_native_time_string(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+int32_t menu_native_format_string(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                  AdhocValue *out);
+int32_t menu_native_money_string(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_native_random(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                           AdhocValue *out);
+int32_t menu_native_random_value(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_native_race_key(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out);
+/* MCalendar's constructor: binds getEvent on the instance */
+int32_t menu_native_calendar(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out);
+int32_t menu_native_load_gpb(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out);
+int32_t menu_native_exist_gpb_binary(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                     AdhocValue *argv, AdhocValue *out);
+/* MQuickWork of the menu module (user data: the host). */
+int32_t menu_native_quick_work(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+/* The quick-race player's car label, null when the block has none. */
+const char *menu_quick_player_car(void);
+/* The data logger's flag that logger data is present (0 until set). */
+void menu_set_quick_logger_data(int32_t present);
+/* The replay record menu_set_last_replay handed over, or null. */
+ReplayRecord *menu_get_last_replay(void);
+/* Test aid: the block and single values as at program start. */
+void menu_reset_quick_race(void);
 /* The game's initial car list run in a machine of its own: 1 when it ran,
  * 0 when it failed, -1 when the file is missing or not a compiled script.
  * Closed by the caller (nothing to close unless 1). */
@@ -658,6 +744,18 @@ int32_t menu_native_transmission_type(AdhocContext *ctx, AdhocObject *self, void
                                       AdhocValue *argv, AdhocValue *out);
 int32_t menu_native_cache_setting_parts(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
                                         AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_exist_parts(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+/* The car's CarPartsFile by its GENERIC_CAR id (caller frees), or null. */
+uint8_t *menu_read_car_parts_file(MenuHost *host, uint64_t spec_id, uint64_t *out_size);
+/* The table of a part kind, named by the game's kind names (caller
+ * frees), or null. */
+void *menu_read_part_table(MenuHost *host, uint32_t kind, uint64_t *out_size);
+/* _bindCar of the garage: resolves a garage car against the catalogue
+ * and installs its members and natives; 0, or -1 after a script error. */
+int32_t menu_bind_car(MenuHost *host, AdhocObject *car);
+int32_t menu_native_bind_car(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                             AdhocValue *out);
 /* user data 0: the unit's text, 1: a value for display */
 int32_t menu_native_velocity(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                              AdhocValue *out);

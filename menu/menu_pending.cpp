@@ -17,9 +17,8 @@ int32_t menu_native_nil(AdhocContext *ctx, AdhocObject *self, void *data, int32_
     return 0;
 }
 
-/* career natives, mod cars */
+/* career natives */
 void menu_bind_favorites(MenuHost *host) {}
-void menu_add_mod_cars(MenuHost *host) {}
 
 /* Photo Outing: no course chosen */
 int menu_get_photo_course(MenuHost *host, char course[32], char car[32])

@@ -283,10 +283,8 @@ int menu_has_race_licence(MenuHost *host, const char *race_label)
     if (!menu_find_race_row(host, race_label, row))
         return 0;
     uint8_t licence = row[RESULT_LICENCE_BYTE];
-    if (licence == 0)
-        return 1;
-    if (licence > 5)
-        return 0;
+    if (licence == 0 || licence > 5)
+        return menu_licence_allows(licence, 0);
     AdhocContext *ctx = host->vm;
     AdhocValue v, prefix, passed;
     AdhocObject *game = result_game(host);
@@ -294,8 +292,9 @@ int menu_has_race_licence(MenuHost *host, const char *race_label)
                               ? adhoc_as_object(&v, ADHOC_KIND_OBJECT)
                               : nullptr;
     adhoc_make_string(&prefix, ctx, prefixes[licence - 1]);
-    return record && adhoc_call_method(ctx, record, "isLicensePassed", 1, &prefix, &passed) == 1 &&
-           adhoc_is_true(&passed);
+    int is_passed = record && adhoc_call_method(ctx, record, "isLicensePassed", 1, &prefix, &passed) == 1 &&
+                    adhoc_is_true(&passed);
+    return menu_licence_allows(licence, is_passed ? 1u << (licence - 1) : 0);
 }
 
 int menu_show_entitled_presents(MenuHost *host)

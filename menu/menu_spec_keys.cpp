@@ -179,8 +179,7 @@ static int keys_spec_id(AdhocContext *ctx, AdhocObject *car, uint64_t *out)
     return 1;
 }
 
-/* The car's CarPartsFile (caller frees), or null. */
-static uint8_t *keys_read_parts_file(MenuHost *host, uint64_t spec_id, uint64_t *out_size)
+uint8_t *menu_read_car_parts_file(MenuHost *host, uint64_t spec_id, uint64_t *out_size)
 {
     char path[64];
     snprintf(path, sizeof path, SPECDB_ROOT "CARS/%016llX", (unsigned long long)spec_id);
@@ -204,7 +203,7 @@ int32_t menu_native_setting_part_key(AdhocContext *ctx, AdhocObject *self, void 
     if (argc != 2 || !keys_is_integer(&argv[0]) || !keys_is_integer(&argv[1]) || !keys_spec_id(ctx, self, &spec_id))
         return adhoc_error(ctx, "part key requires car/type/stage");
     uint64_t size = 0;
-    uint8_t *file = keys_read_parts_file(menu_host_of(ctx), spec_id, &size);
+    uint8_t *file = menu_read_car_parts_file(menu_host_of(ctx), spec_id, &size);
     uint64_t code = menu_game_car_part_code(file, size_t(size), menu_number_to_int(double(argv[0].payload.i)),
                                             menu_number_to_int(double(argv[1].payload.i)));
     free(file);
@@ -212,22 +211,44 @@ int32_t menu_native_setting_part_key(AdhocContext *ctx, AdhocObject *self, void 
     return 0;
 }
 
-/* The bytes of a part row (at most 256), 0 when unavailable. */
-static uint32_t keys_part_row(MenuHost *host, uint64_t key, uint8_t row[KEYS_PART_ROW_MAX])
+void *menu_read_part_table(MenuHost *host, uint32_t kind, uint64_t *out_size)
 {
     const CoreNameTables *names = core_name_tables();
-    uint32_t kind = uint32_t(key >> 32);
+    *out_size = 0;
     if (!host || !names || kind >= KEYS_PART_KIND_END)
-        return 0;
+        return nullptr;
     char name[KEYS_NAME_SIZE + 1];
     memcpy(name, names->bytes + KEYS_NAME_TABLE_AT + KEYS_NAME_SIZE * kind, KEYS_NAME_SIZE);
     name[KEYS_NAME_SIZE] = 0;
     if (!name[0])
-        return 0;
+        return nullptr;
     char path[80];
     snprintf(path, sizeof path, SPECDB_ROOT "%s.dbt", name);
+    return disc_read_file(host->disc, path, out_size);
+}
+
+int32_t menu_native_exist_parts(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out)
+{
+    adhoc_make_nil(out);
+    uint64_t spec_id = 0;
+    if (argc < 2 || !keys_is_integer(&argv[0]) || !keys_is_integer(&argv[1]) || !keys_spec_id(ctx, self, &spec_id))
+        return adhoc_error(ctx, "isExistParts requires resolved car and type/stage");
     uint64_t size = 0;
-    void *table = disc_read_file(host->disc, path, &size);
+    uint8_t *file = menu_read_car_parts_file(menu_host_of(ctx), spec_id, &size);
+    /* a missing file still answers the kind every car has */
+    uint64_t code = menu_game_car_part_code(file, size_t(size), menu_number_to_int(double(argv[0].payload.i)),
+                                            menu_number_to_int(double(argv[1].payload.i)));
+    free(file);
+    adhoc_make_int(out, code != SPEC_CODE_NONE);
+    return 0;
+}
+
+/* The bytes of a part row (at most 256), 0 when unavailable. */
+static uint32_t keys_part_row(MenuHost *host, uint64_t key, uint8_t row[KEYS_PART_ROW_MAX])
+{
+    uint64_t size = 0;
+    void *table = menu_read_part_table(host, uint32_t(key >> 32), &size);
     uint32_t width = 0;
     int64_t index = table ? db_find_row_index(table, size, uint32_t(key)) : -1;
     if (index >= 0)
@@ -278,7 +299,7 @@ int32_t menu_native_cache_setting_parts(AdhocContext *ctx, AdhocObject *self, vo
     if (argc != 0 || !keys_spec_id(ctx, self, &spec_id))
         return adhoc_error(ctx, "setting car key unavailable");
     uint64_t size = 0;
-    uint8_t *file = keys_read_parts_file(menu_host_of(ctx), spec_id, &size);
+    uint8_t *file = menu_read_car_parts_file(menu_host_of(ctx), spec_id, &size);
     int ok = keys_parts_file_valid(file, size) &&
              menu_game_write_blob(ctx, self, "_setting_car_parts_kz7", file, size_t(size));
     free(file);

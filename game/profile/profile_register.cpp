@@ -161,6 +161,26 @@ void profile_register_menu_hooks(void)
     hooks.get_option_ints = [](void *, const char *key, int32_t *out, int32_t count) {
         return save_get_option_ints(key, out, count);
     };
+    hooks.part_price = [](void *, uint32_t rule, const uint8_t *row, size_t row_size) {
+        return game_part_price(rule, row, row_size);
+    };
+    hooks.car_model_year = [](void *, const uint8_t *car_row) { return game_car_model_year(car_row); };
+    hooks.format_thousands = [](void *, double value, char *out, size_t size) {
+        return game_format_thousands(value, out, size);
+    };
+    hooks.race_row_value = [](void *, const uint8_t *race_row, int field) {
+        return game_race_row_value(race_row, field);
+    };
+    hooks.race_prize = [](void *, const uint8_t *race_row, int place) { return game_race_prize(race_row, place); };
+    hooks.additional_driver_points = [](void *, int place) {
+        return core_additional_driver_points(core_race_tables(), place);
+    };
+    hooks.calendar_event = [](void *, AdhocContext *vm, AdhocObject *calendar, int32_t argc, const AdhocValue *argv,
+                              uint8_t out[16]) { return game_calendar_event(vm, calendar, argc, argv, out); };
+    hooks.diary_names = [](void *) { return game_diary_names(); };
+    hooks.make_car_available = [](void *) { return game_make_car_available(); };
+    hooks.make_car = [](void *, AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour,
+                        int64_t distance) { return game_make_car(vm, car, label, colour, distance); };
     profile_fill_recorder_hooks(&hooks);
     menu_set_game_hooks(&hooks);
 }

@@ -231,6 +231,17 @@ class MenuCarsTest : public MenuTest {
         return v;
     }
 
+    /* an own member as text (ints in decimal), "(none)" when absent */
+    std::string member_text(AdhocObject *object, const char *name)
+    {
+        AdhocValue v;
+        if (!adhoc_get_own_member(host->vm, object, name, &v))
+            return "(none)";
+        if (v.tag == ADHOC_INT || v.tag == ADHOC_LONG)
+            return std::to_string(v.payload.i);
+        return as_text(v);
+    }
+
     /* a script call's text answer, or "error: <line>" */
     std::string answer_of(AdhocObject *object, const char *name, const std::vector<AdhocValue> &args)
     {
