@@ -744,8 +744,6 @@ typedef struct MenuGameHooks {
     /* the price a part row gives under one of the game's price rules */
     int64_t (*part_price)(void *user, uint32_t rule, const uint8_t *row, size_t row_size); /* -1 */
     int32_t (*car_model_year)(void *user, const uint8_t *car_row); /* 0 */
-    /* a new car of a label built on an object (records, car_code,
-     * color_index, odometer, car-setting natives) */
     /* the integer part with "," every three digits, "--" at or below 0 */
     int (*format_thousands)(void *user, double value, char *out, size_t size); /* 0 */
     /* a RACE row's fields (the game's numbering), a place's prize and
@@ -759,6 +757,8 @@ typedef struct MenuGameHooks {
                           uint8_t out[16]);                 /* 0 */
     const uint8_t *(*diary_names)(void *user);              /* null */
     int (*make_car_available)(void *user); /* 0 */
+    /* a new car of a label built on an object (records, car_code,
+     * color_index, odometer, car-setting natives) */
     int (*make_car)(void *user, AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour,
                     int64_t distance); /* 0 */
 } MenuGameHooks;
