@@ -698,8 +698,6 @@ int32_t menu_native_quick_work(AdhocContext *ctx, AdhocObject *self, void *data,
                                AdhocValue *out);
 /* The quick-race player's car label, null when the block has none. */
 const char *menu_quick_player_car(void);
-/* The data logger's flag that logger data is present (0 until set). */
-void menu_set_quick_logger_data(int32_t present);
 /* The replay record menu_set_last_replay handed over, or null. */
 ReplayRecord *menu_get_last_replay(void);
 /* Test aid: the block and single values as at program start. */

@@ -22,10 +22,10 @@ enum { QUICK_CAR_ROW = 24, QUICK_COLOR_MAX = 128 };
  * first MQuickWork shows the prizes and seeds the quick tune. */
 static struct {
     QuickRaceInfo info;
-    int32_t best_time, best_speed, can_save_ghost, logger_data;
+    int32_t best_time, best_speed, can_save_ghost;
     uint64_t result_counter, info_counter;
     ReplayRecord *last_replay;
-} g_quick = {{}, 0, 0, 0, 0, 1, 1, nullptr};
+} g_quick = {{}, 0, 0, 0, 1, 1, nullptr};
 
 void menu_reset_quick_race(void)
 {
@@ -80,11 +80,6 @@ void menu_set_quick_best_speed(int32_t value)
 void menu_set_quick_can_save_ghost(int32_t flag)
 {
     g_quick.can_save_ghost = flag != 0;
-}
-
-void menu_set_quick_logger_data(int32_t present)
-{
-    g_quick.logger_data = present != 0;
 }
 
 /* The player's entry: a grid index among the block's entries (a zeroed
@@ -347,8 +342,9 @@ int32_t menu_native_quick_work(AdhocContext *ctx, AdhocObject *self, void *data,
         quick_set_int(ctx, work, "GrandPrize", info->grand_prize);
         host->quick_result_shown = g_quick.result_counter;
     }
+    /* the logger's own data-present flag */
     quick_set_int(ctx, work, "CanLogger",
-                  g_quick.logger_data && info->can_replay && !(info->target_times && info->logger_disabled));
+                  menu_logger_summary()->present && info->can_replay && !(info->target_times && info->logger_disabled));
     quick_player_car(host, work);
     quick_set_int(ctx, work, "IsAUvid", menu_has_race_licence(host, info->race_label));
     if (host->quick_info_shown != g_quick.info_counter) {

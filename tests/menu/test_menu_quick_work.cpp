@@ -263,9 +263,14 @@ TEST_F(MenuQuickWorkTest, LoggerNeedsDataAReplayAndNoTargetRefusal)
         info.target_times = c.targets;
         info.logger_disabled = c.disabled;
         menu_set_quick_race_info(&info);
-        menu_set_quick_logger_data(c.logger);
+        LoggerTrace trace = {};
+        trace.sample_count = 10;
+        MenuLoggerSources sources = {};
+        sources.trace_a = &trace;
+        menu_set_logger_data(c.logger ? &sources : nullptr);
         EXPECT_EQ(member_text(work(), "CanLogger"), c.can) << c.logger << c.replay << c.targets << c.disabled;
     }
+    menu_set_logger_data(nullptr);
 }
 
 TEST_F(MenuQuickWorkTest, ColourChipsOfAnEntry)
