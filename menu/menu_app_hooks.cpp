@@ -103,6 +103,9 @@ void menu_register_app_hooks(void)
     hooks.enter_start_page = [](void *, MenuHost *host) { return menu_enter_start_page(host); };
     hooks.start_page = [](void *, MenuHost *host, int32_t page) { menu_start_page(host, page); };
     hooks.tick = [](void *, MenuHost *host) { menu_tick(host); };
+    hooks.logger_levels = [](void *, MenuHost *host, const float levels[4]) {
+        menu_set_logger_levels(host, levels);
+    };
     hooks.option_number = [](void *, MenuHost *host, const char *key, double fallback) {
         return menu_get_option_number(host, key, fallback);
     };
