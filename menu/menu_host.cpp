@@ -394,6 +394,7 @@ void menu_close(MenuHost *host)
     /* The machine goes first: its widget objects are finalized against the
      * project's widgets, and names written by scripts point at its texts. */
     adhoc_destroy(host->vm);
+    menu_release_actors(host); /* after the machine: finalized actors unlink themselves */
     ui_destroy_project(host->ui);
     free(host->method_cache);
     free(host->watchers);

@@ -57,13 +57,36 @@ typedef struct MenuCarTables {
     int32_t loaded; /* set before the reads: a missing file stays missing */
 } MenuCarTables;
 
-/* An actor of the page animations, as far as the scroll-arrow pairing
- * reads it; the actors' own part owns the list. */
-enum { MENU_ACTOR_FADE = 0 };
+/* A widget animator made by the scripts (menu_actors.cpp). The record
+ * belongs to its "actor" object and sits in the host's list while that
+ * object lives. */
+enum {
+    MENU_ACTOR_FADE = 0,
+    MENU_ACTOR_MOVE = 1,
+    MENU_ACTOR_BLINK = 2,
+    MENU_ACTOR_SCALE = 3,
+    MENU_ACTOR_ROTATE = 4,
+    MENU_ACTOR_ANCHOR = 5,
+    MENU_ACTOR_CHASE = 6,
+};
 
 typedef struct MenuActor {
-    int32_t kind; /* 0 fade, 1 move, 2 blink, 3 scale, 4 rotate, 5 anchor, 6 chase */
+    int32_t kind;        /* MENU_ACTOR_* */
     AdhocObject *widget; /* the script object of its widget */
+    MenuHost *host;
+    int32_t out;     /* 0: toward the in values, 1: toward the out values */
+    int32_t repeat;  /* ping-pong at the ends; for rotate the direction of turn */
+    int32_t running;
+    float period, ratio, elapsed, over, pause;
+    float in_value[3], out_value[3], current[3];
+    double frame_phase; /* in 1/60 s frames */
+    AdhocObject *anchor;
+    float base_x, base_y, anchor_base_x, anchor_base_y;
+    int32_t follow_x, follow_y;
+    float chase_base_x, chase_base_y;
+    double chase_phase;
+    int32_t angle; /* whole degrees */
+    float step, range_x, range_y;
 } MenuActor;
 
 /* One row of the option page as it was before the page customisation
@@ -178,8 +201,8 @@ struct MenuHost {
     int32_t jukebox_library;        /* later: the custom music library is installed */
     int32_t slideshow_shuffle;      /* later */
 
-    MenuActor **actors; /* later: the actors' part fills it */
-    int32_t actor_count;
+    MenuActor **actors; /* newest first */
+    int32_t actor_count, actor_capacity;
     MenuOptionRow *option_rows;
     int32_t option_row_count;
     UiWidget *option_row_container;
@@ -797,6 +820,14 @@ void menu_slideshow_tick(MenuHost *host);
 void menu_forget_slideshow_host(MenuHost *host);
 void menu_logger_tick(MenuHost *host);
 void menu_step_actors(MenuHost *host, float seconds);
+/* Actors (menu_actors.cpp): the "actor" type, the constructor of the seven
+ * classes (user data: the class name), the widget update of one actor, and
+ * the list's release at close. */
+extern const AdhocNativeType menu_actor_type;
+int32_t menu_new_actor(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                       AdhocValue *out);
+void menu_actor_apply(MenuActor *actor);
+void menu_release_actors(MenuHost *host);
 void menu_request_music(MenuHost *host, const char *name);
 void menu_adjust_front_pages(MenuHost *host, int32_t page);
 void menu_setup_jukebox_page(MenuHost *host, UiWidget *root);

@@ -31,9 +31,8 @@ int menu_get_photo_course(MenuHost *host, char course[32], char car[32])
 void menu_slideshow_tick(MenuHost *host) {}
 void menu_forget_slideshow_host(MenuHost *host) {}
 
-/* data logger, actors */
+/* data logger */
 void menu_logger_tick(MenuHost *host) {}
-void menu_step_actors(MenuHost *host, float seconds) {}
 void menu_set_logger_data(const MenuLoggerSources *sources) {}
 
 /* storage indicator */
