@@ -350,9 +350,9 @@ static const MenuEnvRow g_menu_environment[] = {
     FN_INT(ENV_CLASS, "interpolate", menu_native_color, 1),
     FN(ENV_MENU, "MProgress", menu_native_progress),
     FN(ENV_MENU, "MLoggerControl", NIL),
-    FN_NAME(ENV_MENU, "MColorTransition", NIL),
-    FN_NAME(ENV_MENU, "MCrossTransition", NIL),
-    FN_NAME(ENV_MENU, "MBlockTransition", NIL),
+    FN_NAME(ENV_MENU, "MColorTransition", menu_native_new_transition),
+    FN_NAME(ENV_MENU, "MCrossTransition", menu_native_new_transition),
+    FN_NAME(ENV_MENU, "MBlockTransition", menu_native_new_transition),
 
     OBJ(ENV_MENU, "MUnit", ENV_UNIT),
     FN_INT(ENV_UNIT, "GetUnitOfVelocity", menu_native_velocity, 0),

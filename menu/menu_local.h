@@ -828,6 +828,13 @@ int32_t menu_new_actor(AdhocContext *ctx, AdhocObject *self, void *data, int32_t
                        AdhocValue *out);
 void menu_actor_apply(MenuActor *actor);
 void menu_release_actors(MenuHost *host);
+/* Page transitions (menu_transitions.cpp): the constructor of the three
+ * classes (user data: the class name) and their methods (user data: the
+ * method name). */
+int32_t menu_native_new_transition(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
+int32_t menu_native_transition_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                      AdhocValue *argv, AdhocValue *out);
 void menu_request_music(MenuHost *host, const char *name);
 void menu_adjust_front_pages(MenuHost *host, int32_t page);
 void menu_setup_jukebox_page(MenuHost *host, UiWidget *root);
