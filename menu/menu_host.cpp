@@ -248,9 +248,10 @@ static void menu_run_project_script(MenuHost *host, AdhocCodeUnit *unit, const c
     for (int32_t page = 0; page < host->page_count; page++)
         menu_bind_page_buttons(host, menu_page_root(host, page));
     /* "autoSave" is the host's service that the scripts call; vxmode's
-     * "autoSaveImpl" stays the script's own until the save manager's
-     * native replaces it. */
+     * "autoSaveImpl" writes the native profile. */
     menu_store_native(host->vm, host->project_module, "autoSave", menu_native_nil, host);
+    if (strcmp(host->name, "vxmode") == 0)
+        menu_store_native(host->vm, host->project_module, "autoSaveImpl", menu_native_auto_save_impl, host);
 }
 
 MenuHost *menu_open_project(DiscVolume *disc, const char *name, char *error, size_t error_size, MenuPumpFn pump,
@@ -354,6 +355,9 @@ static void menu_install_front_hooks(MenuHost *host)
     if (menu_movie_state())
         ui_set_movie_hook(host->ui, menu_draw_movie_face, menu_movie_state());
     menu_set_dialog_hook(host, menu_show_dialog);
+    menu_set_profile_load_hook(host, menu_profile_load_hook);
+    menu_set_save_hook(host, menu_profile_save_hook);
+    menu_set_profile_operation_hook(host, menu_profile_operation_hook);
     menu_set_progress_hook(host, menu_progress_dialog);
     menu_set_event_loop_hook(host, menu_event_loop_step, nullptr);
     void *evaluator = menu_front_state()->car_evaluator;

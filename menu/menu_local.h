@@ -278,6 +278,25 @@ int menu_game_menu_stack_op(AdhocContext *vm, AdhocObject *game, const char *ope
 void menu_game_register_natives(AdhocContext *vm, AdhocObject *game);
 void menu_game_register_car_setting_natives(AdhocContext *vm, AdhocObject *car);
 int menu_game_import_media(DiscVolume *disc, const char *path, MenuImportCounts *out);
+int menu_game_load_slot(int32_t slot);
+int menu_game_load_slot_ex(int32_t slot, MenuProfileReadFn reader, MenuProfileWriteFn writer, void *io_user);
+int menu_game_write_slot(MenuProfileWriteFn writer, void *io_user);
+int menu_game_new_profile(int32_t slot, const char *name, MenuProfileWriteFn writer, void *io_user);
+int menu_game_rename_profile(const char *name, MenuProfileWriteFn writer, void *io_user);
+int menu_game_import_to_slot(int32_t slot, const char *path, MenuProfileWriteFn writer, void *io_user);
+int menu_game_slot_summary(int32_t slot, MenuSlotSummary *out);
+int menu_game_read_slot_into(AdhocContext *vm, AdhocObject *object, int32_t slot);
+int menu_game_read_container_or_backup(const char *path, uint8_t **bytes, uint64_t *size);
+int menu_game_write_container(const char *path, const void *bytes, uint64_t size);
+int menu_game_make_folders(const char *path);
+const char *menu_game_save_folder(void);
+int menu_game_export_player(int32_t slot, const char *target, MenuPackageProgressFn progress, void *progress_user,
+                            char status[MENU_PACKAGE_STATUS_SIZE]);
+int menu_game_import_player(int32_t slot, const char *file, MenuProfileWriteFn writer, MenuPackageProgressFn progress,
+                            void *progress_user, char status[MENU_PACKAGE_STATUS_SIZE]);
+int menu_game_record_note_result(uint32_t *word, int32_t kind, int32_t code);
+int menu_race_read_replay_playlist(char (*names)[64], int32_t maximum);
+int menu_race_write_replay_playlist(const char (*names)[64], int32_t count);
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index);
 int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size);
 int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
@@ -839,7 +858,38 @@ void menu_request_music(MenuHost *host, const char *name);
 void menu_adjust_front_pages(MenuHost *host, int32_t page);
 void menu_setup_jukebox_page(MenuHost *host, UiWidget *root);
 void menu_fill_jukebox_lists(MenuHost *host, UiWidget *root);
-void menu_show_storage_busy(MenuHost *host, int on);
+/* Profiles (menu_profile_io.cpp): the storage indicator, the front end's
+ * profile hooks, and loads, saves and operations with the indicator. */
+enum { MENU_STORAGE_HIDDEN = 0, MENU_STORAGE_SAVING = 1, MENU_STORAGE_LOADING = 2 };
+enum {
+    MENU_PROFILE_NEW = 0,
+    MENU_PROFILE_RENAME = 1,
+    MENU_PROFILE_IMPORT = 2,
+    MENU_PROFILE_EXPORT_PACKAGE = 3,
+    MENU_PROFILE_IMPORT_PACKAGE = 4,
+};
+void menu_show_storage_busy(MenuHost *host, int mode);
+UiWidget *menu_find_memorycard(UiWidget *root);
+int menu_profile_read_file(const char *path, uint8_t **out_bytes, uint64_t *out_size, void *user);
+int menu_profile_write_file(const char *path, const void *bytes, uint64_t size, void *user);
+int menu_profile_load_hook(MenuHost *host, int32_t slot);
+int menu_profile_save_hook(MenuHost *host);
+int menu_profile_operation_hook(MenuHost *host, int32_t operation, int32_t slot, const char *text);
+int menu_load_profile(MenuHost *host, int32_t slot);
+int menu_save_profile(MenuHost *host);
+int menu_profile_io(MenuHost *host, int32_t operation, int32_t slot, const char *text);
+/* The program's replay playlist cache: read once, written by "save";
+ * a player-package import makes the next use read it again. */
+void menu_cache_replay_playlist(void);
+void menu_forget_replay_playlist(void);
+/* The save flow's natives (menu_save_natives.cpp). */
+int32_t menu_native_save_button(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+int32_t menu_native_auto_save_impl(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
+/* user data: the method name ("isExistVX7Data", "inheritVX8pData", ...) */
+int32_t menu_native_inherit_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
 int menu_is_race_command(MenuHost *host);
 /* the attract demo: counting its movies, and interrupted by the player */
 int menu_demo_counting_movies(void);

@@ -1,0 +1,360 @@
+/*
+ * Profiles through the game state's own container: loads and saves on
+ * the profile I/O thread with the storage indicator on screen, the Save
+ * button, the VX Mode auto-save, the front entries that leave the
+ * career, and the inheritance of the earlier games' data.
+ */
+#include "tests/menu/menu_front_support.h"
+
+#include "game/game.h"
+#include "game/profile/profile.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace {
+
+class MenuProfileTest : public MenuFrontTest {
+  protected:
+    std::vector<std::string> told; /* "<title>|<message>" of the dialog hook */
+    int dialog_answer = 1;
+    static MenuProfileTest *self;
+
+    void SetUp() override
+    {
+        MenuFrontTest::SetUp();
+        self = this;
+        profile_register_menu_hooks();
+        save_open_folder(dir.file("saves").c_str());
+        FixtureMenuProject arcade;
+        arcade.name = "arcade";
+        arcade.layout_name = "ArcadeProject";
+        arcade.pages.push_back({"Top", layout_children({layout_widget("Button", "Save")}), {}});
+        add(arcade);
+        FixtureMenuProject boot;
+        boot.name = "boot";
+        boot.pages.push_back(
+            {"LoadRoot",
+             layout_children({layout_widget("Composite", "Memorycard",
+                                            layout_children({layout_widget("ImageFace", "save"),
+                                                             layout_widget("ImageFace", "load")}))}),
+             {{"card.bin", {1, 2, 3}, false}}});
+        add(boot);
+        ASSERT_NE(open("arcade"), nullptr);
+        menu_start_page(host, 0);
+        menu_set_dialog_hook(host, [](MenuHost *, const char *title, const char *message, int32_t, const char *,
+                                      const char *) {
+            self->told.push_back(std::string(title) + "|" + message);
+            return self->dialog_answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        menu_set_game_hooks(nullptr);
+        save_reset();
+        MenuFrontTest::TearDown();
+        self = nullptr;
+    }
+
+    void use_profile_io()
+    {
+        menu_set_profile_load_hook(host, menu_profile_load_hook);
+        menu_set_save_hook(host, menu_profile_save_hook);
+    }
+
+    /* a new career in `slot`, loaded and in main.game with its natives */
+    void new_career(int slot, const char *name)
+    {
+        ASSERT_EQ(save_new_profile(slot, name, nullptr, nullptr), 1) << save_status_text();
+        AdhocObject *game = menu_game_object(host);
+        save_push_game_to_vm(host->vm, game);
+        menu_game_register_natives(host->vm, game);
+    }
+
+    std::string slot_file(int slot)
+    {
+        char path[1200];
+        EXPECT_TRUE(save_slot_path(slot, path, sizeof path));
+        return path;
+    }
+
+    static std::string head(const std::string &path, size_t n)
+    {
+        std::ifstream f(path, std::ios::binary);
+        std::string s(n, '\0');
+        f.read(&s[0], (std::streamsize)n);
+        return f ? s : "";
+    }
+
+    int64_t game_int(const char *name)
+    {
+        AdhocValue v = member(menu_game_object(host), name);
+        return (int64_t)adhoc_to_double(&v);
+    }
+
+    std::string native_answer(AdhocNativeFn fn, const char *data, const std::vector<AdhocValue> &args = {},
+                              int *rc = nullptr)
+    {
+        AdhocValue out;
+        adhoc_make_nil(&out);
+        std::vector<AdhocValue> a = args;
+        int r = fn(host->vm, nullptr, (void *)data, (int32_t)a.size(), a.data(), &out);
+        if (rc)
+            *rc = r;
+        const char *s = adhoc_string_chars(&out);
+        return s ? s : "";
+    }
+
+    /* the earlier game's file in the imports folder */
+    void write_inherit_file(const std::vector<uint8_t> &bytes)
+    {
+        std::string folder = dir.file("saves") + "/imports/BATVKU-30517GAMEDATA";
+        ASSERT_TRUE(save_make_folders(folder.c_str()));
+        std::ofstream f(folder + "/BATVKU-30517GAMEDATA", std::ios::binary | std::ios::trunc);
+        f.write((const char *)bytes.data(), (std::streamsize)bytes.size());
+    }
+
+    static void put32(std::vector<uint8_t> &b, size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; i++)
+            b[at + i] = (uint8_t)(v >> (8 * i));
+    }
+    static void put64(std::vector<uint8_t> &b, size_t at, uint64_t v)
+    {
+        put32(b, at, (uint32_t)v);
+        put32(b, at + 4, (uint32_t)(v >> 32));
+    }
+};
+
+MenuProfileTest *MenuProfileTest::self;
+
+TEST_F(MenuProfileTest, LoadShowsTheBlinkingLoadLabelWhileTheThreadReads)
+{
+    new_career(2, "Ann");
+    ASSERT_TRUE(save_write_now());
+    use_profile_io();
+    UiWidget *top = root("Top");
+    ASSERT_EQ(menu_find_memorycard(top), nullptr);
+    int frames_with_label = 0;
+    clock.on_sleep = [&] {
+        UiWidget *card = menu_find_memorycard(top);
+        UiWidget *load = card ? ui_find_child(card, "load") : nullptr;
+        UiWidget *save = card ? ui_find_child(card, "save") : nullptr;
+        if (card && card->visible && load && load->visible && save && !save->visible)
+            frames_with_label++;
+    };
+    EXPECT_EQ(menu_load_profile(host, 2), 1) << save_status_text();
+    clock.on_sleep = nullptr;
+    EXPECT_GE(frames_with_label, 1);
+    EXPECT_EQ(menu_game_current_slot(), 2);
+
+    /* the boot project's indicator now belongs to the page; its labels hide */
+    UiWidget *card = menu_find_memorycard(top);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->parent, top);
+    UiWidget *load = ui_find_child(card, "load");
+    EXPECT_EQ(load->visible, 0);
+    EXPECT_STREQ(load->image_path, "image/labo/memory_header.png");
+    /* one blink at a time: the stopped one and no running blink left */
+    int running = 0;
+    for (int32_t i = 0; i < host->actor_count; i++)
+        running += host->actors[i]->kind == MENU_ACTOR_BLINK && host->actors[i]->running;
+    EXPECT_EQ(running, 0);
+
+    /* a second load blinks a new actor of period 0.1 */
+    menu_show_storage_busy(host, MENU_STORAGE_LOADING);
+    AdhocObject *actor = member_object(menu_widget_object(host, load), "actor");
+    ASSERT_NE(actor, nullptr);
+    EXPECT_FLOAT_EQ(((MenuActor *)adhoc_object_user_data(actor))->period, 0.1f);
+    EXPECT_EQ(load->visible, 1);
+    menu_show_storage_busy(host, MENU_STORAGE_HIDDEN);
+}
+
+TEST_F(MenuProfileTest, SaveButtonWritesTheSlotAndKeepsTheBackup)
+{
+    /* no career loaded: the Save Games screen */
+    EXPECT_EQ(native_answer(menu_native_save_button, nullptr), "");
+    EXPECT_STREQ(host->route, "save");
+    host->route[0] = 0;
+
+    new_career(3, "Bea");
+    use_profile_io();
+    AdhocValue out;
+    ASSERT_EQ(menu_native_save_button(host->vm, nullptr, nullptr, 0, nullptr, &out), 0);
+    EXPECT_EQ(out.payload.i, 2);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Save Game|Game saved.");
+    EXPECT_EQ(head(slot_file(3), 8), "OVX8SAVE");
+    ASSERT_EQ(menu_native_save_button(host->vm, nullptr, nullptr, 0, nullptr, &out), 0);
+    EXPECT_EQ(head(slot_file(3) + ".bak", 8), "OVX8SAVE");
+
+    /* a failing write says why */
+    menu_set_save_hook(host, [](MenuHost *) { return 0; });
+    ASSERT_EQ(menu_native_save_button(host->vm, nullptr, nullptr, 0, nullptr, &out), 0);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_NE(told[2], "Save Game|Game saved.");
+}
+
+TEST_F(MenuProfileTest, AutoSaveImplReportsThroughItsArguments)
+{
+    new_career(1, "Cy");
+    use_profile_io();
+    AdhocObject *owner = adhoc_new_object(host->vm, "owner", nullptr, nullptr, nullptr);
+    AdhocObject *progress = adhoc_new_object(host->vm, "progress", nullptr, nullptr, nullptr);
+    AdhocValue pv, ov;
+    adhoc_make_object_value(&pv, progress);
+    adhoc_set_member(host->vm, owner, "progress", &pv);
+    adhoc_make_object_value(&ov, owner);
+    AdhocValue out;
+    struct Case {
+        MenuSaveHook hook;
+        double value;
+    } cases[] = {{menu_profile_save_hook, 1.0}, {[](MenuHost *) { return 0; }, 0.0}};
+    for (const Case &c : cases) {
+        menu_set_save_hook(host, c.hook);
+        AdhocValue args[2] = {integer(0), ov};
+        ASSERT_EQ(menu_native_auto_save_impl(host->vm, nullptr, nullptr, 2, args, &out), 0);
+        EXPECT_TRUE(adhoc_is_true(&out));
+        AdhocValue v = member(progress, "value");
+        EXPECT_EQ(adhoc_to_double(&v), c.value);
+    }
+    EXPECT_TRUE(saw_script_line("native Auto Save:"));
+}
+
+TEST_F(MenuProfileTest, FrontEntriesWriteFirstAndStayWhenTheWriteFails)
+{
+    new_career(4, "Dee");
+    use_profile_io();
+    save_mark_unsaved_changes();
+    struct Case {
+        const char *entry;
+        int answer;
+        bool write_fails;
+        int quit, career;
+        const char *route;
+    } cases[] = {
+        {"QuitGame", 0, false, 0, -1, ""},      /* cancelled */
+        {"QuitGame", 1, true, 0, -1, ""},       /* the write failed: stay */
+        {"NewCareer", 1, true, 0, -1, ""},
+        {"NewCareer", 1, false, 0, 1, "save"},
+        {"ManageSaves", 1, false, 0, 0, "save"},
+        {"QuitGame", 1, false, 1, -1, ""},
+    };
+    for (const Case &c : cases) {
+        host->quit_request = 0;
+        host->new_career_request = -1;
+        host->route[0] = 0;
+        dialog_answer = c.answer;
+        save_mark_unsaved_changes();
+        menu_set_save_hook(host, c.write_fails ? MenuSaveHook([](MenuHost *) { return 0; }) : menu_profile_save_hook);
+        AdhocValue out;
+        ASSERT_EQ(menu_native_front_action(host->vm, nullptr, (void *)c.entry, 0, nullptr, &out), 0);
+        EXPECT_EQ(out.payload.i, 2);
+        EXPECT_EQ(host->quit_request, c.quit) << c.entry << c.write_fails;
+        EXPECT_EQ(host->new_career_request, c.career) << c.entry << c.write_fails;
+        EXPECT_STREQ(host->route, c.route) << c.entry;
+        if (c.write_fails)
+            EXPECT_EQ(told.back().rfind("Save Game|", 0), 0u) << told.back();
+    }
+}
+
+TEST_F(MenuProfileTest, InheritingMoneyAddsAtMostOneHundredThousandOnce)
+{
+    std::vector<uint8_t> file(200, 0);
+    put64(file, 80, ~(uint64_t)250000);
+    write_inherit_file(file);
+    new_career(5, "Eve");
+    use_profile_io();
+    int64_t before = game_int("money");
+    EXPECT_EQ(native_answer(menu_native_inherit_data, "isExistVX7Data"), "OK");
+    EXPECT_EQ(native_answer(menu_native_inherit_data, "inheritVX7Data"), "OK");
+    EXPECT_EQ(game_int("money"), before + 100000);
+    EXPECT_EQ(game_int("withdrawn"), 1);
+    EXPECT_EQ(native_answer(menu_native_inherit_data, "inheritVX7Data"), "OK");
+    EXPECT_EQ(game_int("money"), before + 100000);
+}
+
+TEST_F(MenuProfileTest, AFailedWriteAfterInheritingRestoresTheGame)
+{
+    std::vector<uint8_t> file(200, 0);
+    put64(file, 80, ~(uint64_t)5000);
+    write_inherit_file(file);
+    new_career(6, "Fay");
+    use_profile_io();
+    int64_t before = game_int("money");
+    menu_set_save_hook(host, [](MenuHost *) { return 0; });
+    EXPECT_EQ(native_answer(menu_native_inherit_data, "inheritVX7Data"), "DEVICE_ERROR");
+    EXPECT_EQ(game_int("money"), before);
+    EXPECT_EQ(game_int("withdrawn"), 0);
+    /* and the career natives are back on the restored object */
+    menu_set_save_hook(host, menu_profile_save_hook);
+    EXPECT_EQ(native_answer(menu_native_inherit_data, "inheritVX7Data"), "OK");
+    EXPECT_EQ(game_int("money"), before + 5000);
+}
+
+TEST_F(MenuProfileTest, InheritanceFilesThatDoNotFit)
+{
+    new_career(7, "Gus");
+    use_profile_io();
+    /* a 32-bit offset would wrap round to 1,000 here, well inside the file */
+    std::vector<uint8_t> wrapping(7000, 0xFF);
+    put32(wrapping, 112, ~0u);
+    put32(wrapping, 116, ~884257982u);
+    std::vector<uint8_t> plain(6000, 0);
+    put32(plain, 112, ~0u);
+    put32(plain, 116, ~0u);
+    std::vector<uint8_t> zero_money(200, 0xFF);
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char *method;
+        const char *answer;
+    } cases[] = {
+        {wrapping, "inheritVX8pData", "DEVICE_ERROR"},
+        {plain, "inheritVX8pData", "NO_DATA"}, /* block 0 not complete */
+        {std::vector<uint8_t>(100, 0), "isExistVX7Data", "DEVICE_ERROR"},
+        {std::vector<uint8_t>(2097153, 0), "isExistVX8pData", "DEVICE_ERROR"},
+        {std::vector<uint8_t>(2097152, 0), "isExistVX8pData", "OK"},
+        {zero_money, "inheritVX7Data", "NO_DATA"},
+    };
+    int64_t money = game_int("money");
+    for (const Case &c : cases) {
+        write_inherit_file(c.bytes);
+        EXPECT_EQ(native_answer(menu_native_inherit_data, c.method), c.answer) << c.method << " " << c.bytes.size();
+    }
+    EXPECT_EQ(game_int("money"), money);
+    EXPECT_EQ(game_int("withdrawn"), 0);
+    EXPECT_EQ(game_int("withdrawnVX8p"), 0);
+    remove((dir.file("saves") + "/imports/BATVKU-30517GAMEDATA/BATVKU-30517GAMEDATA").c_str());
+    EXPECT_EQ(native_answer(menu_native_inherit_data, "isExistVX7Data"), "FILE_NOT_FOUND");
+}
+
+TEST_F(MenuProfileTest, InheritingLicencesMarksTheCompleteBlocks)
+{
+    new_career(8, "Hal");
+    use_profile_io();
+    std::vector<uint8_t> file(6000, 0);
+    put32(file, 112, ~0u);
+    put32(file, 116, ~0u);
+    for (int k = 0; k < 8; k++)
+        file[368 + k * 340] = 0x80; /* block 0 ("b") complete, block 1 not */
+    write_inherit_file(file);
+    EXPECT_EQ(native_answer(menu_native_inherit_data, "inheritVX8pData"), "OK");
+    EXPECT_EQ(game_int("withdrawnVX8p"), 1);
+    AdhocObject *records = member_object(menu_game_object(host), "race_record");
+    ASSERT_NE(records, nullptr);
+    for (const char *label : {"l0b0001", "l0b0016", "l0a0001"}) {
+        AdhocValue name, unit;
+        adhoc_make_string(&name, host->vm, label);
+        ASSERT_EQ(adhoc_call_method(host->vm, records, "getUnit", 1, &name, &unit), 1);
+        AdhocValue word = member(adhoc_as_object(&unit, ADHOC_KIND_OBJECT), "original_record");
+        uint32_t w = (uint32_t)adhoc_to_double(&word);
+        if (label[3] == 'b')
+            EXPECT_EQ((w >> 4) & 15u, 12u) << label;
+        else
+            EXPECT_NE((w >> 4) & 15u, 12u) << label;
+    }
+}
+
+} // namespace
