@@ -435,7 +435,7 @@ static const MenuEnvRow g_menu_environment[] = {
     FN_INT(ENV_MENU, "MKeyPressEvent", menu_native_key_event, 0),
     FN_INT(ENV_MENU, "MKeyReleaseEvent", menu_native_key_event, 1),
     FN_INT(ENV_MENU, "MActivateEvent", menu_native_key_event, 2),
-    CLASS(ENV_MENU, "MMemoryCardManager", NIL),
+    CLASS(ENV_MENU, "MMemoryCardManager", menu_native_memory_card_manager),
     FN(ENV_CLASS, "getExistValidGameData", menu_native_game_data),
     FN_NAME(ENV_CLASS, "setAction", NIL),
     FN_NAME(ENV_CLASS, "setExistValidGameData", NIL),

@@ -230,8 +230,10 @@ static void menu_run_project_script(MenuHost *host, AdhocCodeUnit *unit, const c
         pump(pump_user);
     if (adhoc_run_script(host->vm, unit) < 0)
         fprintf(stderr, "menu: %s stopped with an error\n", path);
-    /* "checkGameData" keeps the script's own function until the save
-     * manager's native replaces it. */
+    /* the script's "checkGameData" asks the memory card; profiles answer */
+    AdhocValue own;
+    if (adhoc_get_own_member(host->vm, host->project_module, "checkGameData", &own))
+        menu_store_native(host->vm, host->project_module, "checkGameData", menu_native_check_game_data, host);
     if (strcmp(host->name, "arcade") == 0)
         menu_add_mod_cars(host);
     if (strcmp(host->name, "photo_shoot") == 0 &&

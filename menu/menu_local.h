@@ -881,7 +881,21 @@ int menu_profile_io(MenuHost *host, int32_t operation, int32_t slot, const char 
 /* The program's replay playlist cache: read once, written by "save";
  * a player-package import makes the next use read it again. */
 void menu_cache_replay_playlist(void);
+int32_t menu_cached_replay_playlist(const char (**names)[64]);
 void menu_forget_replay_playlist(void);
+/* Memory-card managers on native profiles (menu_save_manager.cpp). */
+enum { MENU_PROFILE_SLOTS = 8 };
+void menu_setup_media_manager(AdhocContext *ctx, AdhocObject *manager, const char *mode);
+AdhocObject *menu_new_profile_file(MenuHost *host, int32_t slot);
+void menu_list_profile_slots(MenuHost *host, AdhocObject *manager);
+int32_t menu_native_memory_card_manager(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                        AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_profile_manager_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                           AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_profile_file_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                        AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_check_game_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                    AdhocValue *out);
 /* The save flow's natives (menu_save_natives.cpp). */
 int32_t menu_native_save_button(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                                 AdhocValue *out);

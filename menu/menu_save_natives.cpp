@@ -38,6 +38,13 @@ void menu_cache_replay_playlist(void)
     g_replay_loaded = 1;
 }
 
+int32_t menu_cached_replay_playlist(const char (**names)[64])
+{
+    menu_cache_replay_playlist();
+    *names = g_replay_names;
+    return g_replay_count;
+}
+
 void menu_forget_replay_playlist(void)
 {
     g_replay_loaded = 0;

@@ -88,6 +88,13 @@ class MenuProfileTest : public MenuFrontTest {
         return f ? s : "";
     }
 
+    AdhocValue &member_at(AdhocObject *o, const char *name)
+    {
+        held = member(o, name);
+        return held;
+    }
+    AdhocValue held;
+
     int64_t game_int(const char *name)
     {
         AdhocValue v = member(menu_game_object(host), name);
@@ -355,6 +362,130 @@ TEST_F(MenuProfileTest, InheritingLicencesMarksTheCompleteBlocks)
         else
             EXPECT_NE((w >> 4) & 15u, 12u) << label;
     }
+}
+
+TEST_F(MenuProfileTest, ProfileManagerListsTheReadableSlots)
+{
+    new_career(5, "Eve");
+    new_career(2, "Ann");
+    AdhocObject *cls = member_object(path({"main", "menu"}), "MMemoryCardManager");
+    ASSERT_NE(cls, nullptr);
+    AdhocValue cls_value, manager_value;
+    adhoc_make_object_value(&cls_value, cls);
+    AdhocValue args[2];
+    adhoc_make_string(&args[0], host->vm, "MODE_SAVE_GAME");
+    args[1] = integer(0);
+    ASSERT_EQ(adhoc_call(host->vm, &cls_value, 2, args, &manager_value), 0) << all_script_lines();
+    AdhocObject *manager = adhoc_as_object(&manager_value, ADHOC_KIND_OBJECT);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(member(manager, "count").payload.i, 2);
+    EXPECT_EQ(member(manager, "_native_save_manager").payload.i, 1);
+    EXPECT_STREQ(adhoc_string_chars(&member_at(manager, "_storage_kind")), "profiles");
+    AdhocValue out;
+    ASSERT_EQ(call(manager, "isUseNewFile", {}, &out), 0);
+    EXPECT_TRUE(adhoc_is_true(&out));
+    ASSERT_EQ(call(manager, "isNoFile", {}, &out), 0);
+    EXPECT_FALSE(adhoc_is_true(&out));
+    ASSERT_EQ(call(manager, "getFile", {integer(7)}, &out), 0);
+    EXPECT_EQ(out.tag, ADHOC_NIL);
+    ASSERT_EQ(call(manager, "getFile", {integer(1)}, &out), 0);
+    AdhocObject *file = adhoc_as_object(&out, ADHOC_KIND_OBJECT);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(member(file, "_slot").payload.i, 5);
+    EXPECT_STREQ(adhoc_string_chars(&member_at(file, "title")), "Eve");
+    ASSERT_EQ(call(file, "isExist", {}, &out), 0);
+    EXPECT_EQ(out.payload.i, 0);
+
+    /* the loaded slot's file, and one of a slot that holds nothing */
+    ASSERT_EQ(call(manager, "getNewFile", {}, &out), 0);
+    AdhocObject *loaded = adhoc_as_object(&out, ADHOC_KIND_OBJECT);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(member(loaded, "_slot").payload.i, 2);
+    EXPECT_GT(member(loaded, "size").payload.i, 0);
+    AdhocObject *empty = menu_new_profile_file(host, 7);
+    EXPECT_STREQ(adhoc_string_chars(&member_at(empty, "title")), "New Player Profile");
+    ASSERT_EQ(call(empty, "isExist", {}, &out), 0);
+    EXPECT_EQ(out.payload.i, -1);
+    ASSERT_EQ(call(empty, "loadInstance", {}, &out), 0);
+    AdhocObject *pair = adhoc_as_object(&out, ADHOC_KIND_ARRAY);
+    AdhocValue status;
+    adhoc_array_get(&status, pair, 0);
+    EXPECT_STREQ(adhoc_string_chars(&status), "FILE_NOT_FOUND");
+
+    /* loading the other slot through its file object */
+    use_profile_io();
+    ASSERT_EQ(call(file, "load", {}, &out), 0);
+    EXPECT_STREQ(adhoc_string_chars(&out), "OK");
+    EXPECT_EQ(menu_game_current_slot(), 5);
+    ASSERT_EQ(call(file, "loadInstance", {}, &out), 0);
+    pair = adhoc_as_object(&out, ADHOC_KIND_ARRAY);
+    adhoc_array_get(&status, pair, 0);
+    EXPECT_STREQ(adhoc_string_chars(&status), "OK");
+    AdhocValue instance;
+    adhoc_array_get(&instance, pair, 1);
+    ASSERT_NE(adhoc_as_object(&instance, ADHOC_KIND_OBJECT), nullptr);
+    ASSERT_EQ(call(file, "saveNew", {}, &out), 0);
+    EXPECT_STREQ(adhoc_string_chars(&out), "OK");
+
+    /* the storage kind by mode */
+    struct Kind {
+        const char *mode, *kind;
+    } kinds[] = {{"MODE_PHOTO_LOAD", "photos"}, {"MODE_REPLAY_SAVE", "replays"},
+                 {"MODE_DEMONSTRATION", "replays"}, {"MODE_LOAD_GAME", "profiles"}};
+    for (const Kind &k : kinds) {
+        adhoc_make_string(&args[0], host->vm, k.mode);
+        ASSERT_EQ(adhoc_call(host->vm, &cls_value, 1, args, &manager_value), 0);
+        AdhocObject *m = adhoc_as_object(&manager_value, ADHOC_KIND_OBJECT);
+        EXPECT_STREQ(adhoc_string_chars(&member_at(m, "_storage_kind")), k.kind) << k.mode;
+        EXPECT_EQ(member(m, "count").tag == ADHOC_NIL, false) << k.mode;
+    }
+}
+
+TEST_F(MenuProfileTest, CheckGameDataPointsTheFileAtTheLoadedSlot)
+{
+    new_career(3, "Bea");
+    AdhocValue out;
+    ASSERT_EQ(menu_native_check_game_data(host->vm, nullptr, nullptr, 0, nullptr, &out), 0);
+    AdhocObject *manager = adhoc_as_object(&out, ADHOC_KIND_OBJECT);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_STREQ(adhoc_string_chars(&member_at(manager, "_mode")), "MODE_LOAD_GAME");
+    AdhocObject *file = member_object(manager, "_file");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(member(file, "_slot").payload.i, 3);
+}
+
+TEST_F(MenuProfileTest, ReplayPlaylistIsReadOnceUntilAnImportForgetsIt)
+{
+    static int reads;
+    reads = 0;
+    MenuRaceHooks race = {};
+    race.replay_read_playlist = [](void *, char (*names)[64], int32_t) {
+        reads++;
+        snprintf(names[0], 64, "r1");
+        return 1;
+    };
+    race.replay_write_playlist = [](void *, const char (*names)[64], int32_t count) {
+        return count == 1 && strcmp(names[0], "r1") == 0 ? 1 : 0;
+    };
+    AdhocObject *manager = adhoc_new_object(host->vm, "m", nullptr, nullptr, nullptr);
+    menu_setup_media_manager(host->vm, manager, "MODE_REPLAY_LOAD");
+    AdhocObject *playlist = member_object(manager, "autoloadPlayList");
+    ASSERT_NE(playlist, nullptr);
+    AdhocValue out;
+    menu_forget_replay_playlist();
+    ASSERT_EQ(call(playlist, "save", {}, &out), 0);
+    EXPECT_STREQ(adhoc_string_chars(&out), "DEVICE_ERROR"); /* nothing writes it */
+    menu_set_race_hooks(&race);
+    menu_forget_replay_playlist();
+    for (int i = 0; i < 2; i++) {
+        ASSERT_EQ(call(playlist, "save", {}, &out), 0);
+        EXPECT_STREQ(adhoc_string_chars(&out), "OK");
+    }
+    EXPECT_EQ(reads, 1);
+    menu_forget_replay_playlist();
+    ASSERT_EQ(call(playlist, "save", {}, &out), 0);
+    EXPECT_EQ(reads, 2);
+    menu_forget_replay_playlist();
 }
 
 } // namespace
