@@ -74,4 +74,10 @@ void menu_bind_garage(MenuHost *host, AdhocObject *garage)
     for (const char *name : {"pickupCountry", "pickupTuner", "pickup", "_bindCar"})
         menu_store_native(vm, garage, name, menu_native_nil, host);
     menu_store_native(vm, garage, "_getCarName", menu_native_car_name, host);
+    /* the script's own car change is kept once, under the name the wrap calls */
+    AdhocValue own, kept;
+    if (!adhoc_get_own_member(vm, garage, "_changeRidingCarNative", &kept) &&
+        adhoc_get_own_member(vm, garage, "changeRidingCar", &own))
+        adhoc_set_member(vm, garage, "_changeRidingCarNative", &own);
+    menu_store_bound_native(vm, garage, "changeRidingCar", menu_native_change_riding_car, host);
 }

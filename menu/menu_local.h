@@ -901,6 +901,9 @@ int32_t menu_native_save_button(AdhocContext *ctx, AdhocObject *self, void *data
                                 AdhocValue *out);
 int32_t menu_native_auto_save_impl(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                                    AdhocValue *out);
+/* self: the garage, which also holds the script's own "_changeRidingCarNative" */
+int32_t menu_native_change_riding_car(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                      AdhocValue *argv, AdhocValue *out);
 /* user data: the method name ("isExistVX7Data", "inheritVX8pData", ...) */
 int32_t menu_native_inherit_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                                  AdhocValue *out);

@@ -135,6 +135,27 @@ int32_t menu_native_front_action(AdhocContext *ctx, AdhocObject *self, void *dat
     return 0;
 }
 
+/* The garage's car change: a profile manager as the second argument asks
+ * for no memory-card save of the console game, so the car alone goes to
+ * the script's own change. */
+int32_t menu_native_change_riding_car(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                      AdhocValue *argv, AdhocValue *out)
+{
+    AdhocValue native, flag;
+    if (!self || !adhoc_get_member(ctx, self, "_changeRidingCarNative", &native) ||
+        adhoc_value_type(&native) == ADHOC_NIL)
+        return adhoc_error(ctx, "native selection unavailable");
+    AdhocObject *manager = argc == 2 ? adhoc_as_object(&argv[1], ADHOC_KIND_OBJECT) : nullptr;
+    if (manager && adhoc_get_member(ctx, manager, "_native_save_manager", &flag) && adhoc_is_true(&flag)) {
+        AdhocValue ignored;
+        if (adhoc_call_method(ctx, self, "_changeRidingCarNative", 1, argv, &ignored) < 0)
+            return -1;
+        adhoc_make_string(out, ctx, "OK");
+        return 0;
+    }
+    return adhoc_call_method(ctx, self, "_changeRidingCarNative", argc, argv, out) < 0 ? -1 : 0;
+}
+
 /* ------------------------------------------------------------------ */
 /* Inheritance of the previous games' data                              */
 

@@ -488,4 +488,43 @@ TEST_F(MenuProfileTest, ReplayPlaylistIsReadOnceUntilAnImportForgetsIt)
     menu_forget_replay_playlist();
 }
 
+TEST_F(MenuProfileTest, ChangeRidingCarPassesTheCarAloneForAProfileManager)
+{
+    static int32_t seen_argc;
+    AdhocObject *garage = adhoc_new_object(host->vm, "garage", nullptr, nullptr, nullptr);
+    menu_store_bound_native(host->vm, garage, "changeRidingCar",
+                            [](AdhocContext *ctx, AdhocObject *, void *, int32_t argc, AdhocValue *, AdhocValue *out) {
+                                seen_argc = argc;
+                                adhoc_make_string(out, ctx, "SCRIPT");
+                                return 0;
+                            },
+                            nullptr);
+    menu_bind_garage(host, garage);
+    menu_bind_garage(host, garage); /* bound again: the script's own stays kept */
+    AdhocObject *manager = adhoc_new_object(host->vm, "native_profile_manager", nullptr, nullptr, nullptr);
+    AdhocValue one = integer(1);
+    adhoc_set_member(host->vm, manager, "_native_save_manager", &one);
+    AdhocValue manager_value, out;
+    adhoc_make_object_value(&manager_value, manager);
+    struct Case {
+        std::vector<AdhocValue> args;
+        int32_t argc;
+        const char *answer;
+    } cases[] = {
+        {{integer(7), manager_value}, 1, "OK"},
+        {{integer(7), integer(5)}, 2, "SCRIPT"},
+        {{integer(7), manager_value, integer(1)}, 3, "SCRIPT"},
+    };
+    for (const Case &c : cases) {
+        seen_argc = -1;
+        ASSERT_EQ(call(garage, "changeRidingCar", c.args, &out), 0) << all_script_lines();
+        EXPECT_EQ(seen_argc, c.argc);
+        EXPECT_STREQ(adhoc_string_chars(&out), c.answer);
+    }
+    AdhocObject *bare = adhoc_new_object(host->vm, "garage", nullptr, nullptr, nullptr);
+    AdhocValue args[1] = {integer(1)};
+    EXPECT_LT(menu_native_change_riding_car(host->vm, bare, nullptr, 1, args, &out), 0);
+    EXPECT_TRUE(saw_script_line("native selection unavailable"));
+}
+
 } // namespace
