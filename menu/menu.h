@@ -472,6 +472,9 @@ void menu_set_clock_hooks(const MenuClockHooks *hooks);
  * no or cancel (also on quit), -1 when no dialog can be shown. Kinds: 0
  * notice, 1 and 4 question (Yes first), 2 caution notice, 3 question (No
  * first). */
+/* One profile load (slot above 0) or save (slot 0) on the boot project's
+ * loading page with the storage indicator; 1/0. */
+int menu_open_profile_load_screen(DiscVolume *disc, int32_t slot);
 int menu_show_dialog(MenuHost *host, const char *title, const char *message, int32_t kind, const char *label1,
                      const char *label2);
 /* One frame of a script's modal event loop; 0 once the program is asked

@@ -165,6 +165,32 @@ int menu_profile_io(MenuHost *host, int32_t operation, int32_t slot, const char 
     }
 }
 
+/* The boot project's loading page for one load (slot above 0) or one save
+ * (slot 0) of the main loop, with the indicator; the host lives only for
+ * that. */
+int menu_open_profile_load_screen(DiscVolume *disc, int32_t slot)
+{
+    char error[256] = "";
+    MenuHost *host = menu_open_project_plain(disc, "boot", error, sizeof error);
+    if (!host) {
+        fprintf(stderr, "Profile load screen: %s\n", error);
+        return 0;
+    }
+    int32_t page = -1;
+    for (int32_t i = 0; i < ui_page_count(host->ui); i++)
+        if (strcmp(ui_page_name(host->ui, i), "LoadRoot") == 0)
+            page = i;
+    int result = 0;
+    if (page >= 0) {
+        menu_start_page(host, page);
+        menu_set_profile_load_hook(host, menu_profile_load_hook);
+        menu_set_save_hook(host, menu_profile_save_hook);
+        result = slot != 0 ? menu_load_profile(host, slot) : menu_save_profile(host);
+    }
+    menu_close(host);
+    return result;
+}
+
 /* ------------------------------------------------------------------ */
 /* The storage indicator                                                */
 

@@ -527,4 +527,18 @@ TEST_F(MenuProfileTest, ChangeRidingCarPassesTheCarAloneForAProfileManager)
     EXPECT_TRUE(saw_script_line("native selection unavailable"));
 }
 
+TEST_F(MenuProfileTest, ProfileLoadScreenLoadsAndSavesOnTheBootPage)
+{
+    new_career(2, "Ann");
+    ASSERT_TRUE(save_write_now());
+    new_career(3, "Bea");
+    EXPECT_EQ(menu_open_profile_load_screen(disc, 2), 1);
+    EXPECT_EQ(menu_game_current_slot(), 2);
+    remove(slot_file(2).c_str());
+    EXPECT_EQ(menu_open_profile_load_screen(disc, 0), 1); /* the loaded slot written again */
+    EXPECT_EQ(head(slot_file(2), 8), "OVX8SAVE");
+    EXPECT_EQ(menu_open_profile_load_screen(disc, 6), 0); /* nothing in that slot */
+    EXPECT_EQ(menu_game_current_slot(), 2);
+}
+
 } // namespace
