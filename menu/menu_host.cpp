@@ -360,6 +360,7 @@ static void menu_install_front_hooks(MenuHost *host)
     menu_set_profile_load_hook(host, menu_profile_load_hook);
     menu_set_save_hook(host, menu_profile_save_hook);
     menu_set_profile_operation_hook(host, menu_profile_operation_hook);
+    menu_set_choose_profile_hook(host, menu_choose_profile);
     menu_set_progress_hook(host, menu_progress_dialog);
     menu_set_event_loop_hook(host, menu_event_loop_step, nullptr);
     void *evaluator = menu_front_state()->car_evaluator;

@@ -794,6 +794,11 @@ int menu_progress_dialog_shown(int32_t *out_page);
 uint64_t menu_wait_deadline(void);
 uint64_t menu_last_menu_update(void);
 void menu_set_last_menu_update(uint64_t ns);
+/* The automation list's next word (one list read once through, shared by
+ * every modal loop); 0 when it is used up. */
+int menu_next_automation_word(const char *list, char *word, size_t size);
+/* The modal "Select Player Profile" list: the chosen slot, 0 for none. */
+int menu_choose_profile(MenuHost *host);
 /* The showroom under a popup on "CarRoot", shared by waits and dialogs;
  * `set_color` is the wait's colour step. */
 void menu_draw_car_room(MenuHost *host, float dt, int set_color);

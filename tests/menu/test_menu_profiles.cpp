@@ -41,7 +41,9 @@ class MenuProfileTest : public MenuFrontTest {
                                                              layout_widget("ImageFace", "load")}))}),
              {{"card.bin", {1, 2, 3}, false}}});
         add(boot);
+        add_dialog_project();
         ASSERT_NE(open("arcade"), nullptr);
+        open_dialog_project();
         menu_start_page(host, 0);
         menu_set_dialog_hook(host, [](MenuHost *, const char *title, const char *message, int32_t, const char *,
                                       const char *) {
@@ -539,6 +541,42 @@ TEST_F(MenuProfileTest, ProfileLoadScreenLoadsAndSavesOnTheBootPage)
     EXPECT_EQ(head(slot_file(2), 8), "OVX8SAVE");
     EXPECT_EQ(menu_open_profile_load_screen(disc, 6), 0); /* nothing in that slot */
     EXPECT_EQ(menu_game_current_slot(), 2);
+}
+
+TEST_F(MenuProfileTest, ChooserWalksTheRowsWithAutomationWords)
+{
+    new_career(5, "Eve");
+    new_career(2, "Ann");
+    static const char words[] = "down,down,accept";
+    menu_front_state()->automation_inputs = words;
+    clock.on_sleep = [this] {
+        if (clock.sleeps == 2000) /* never reached when the words work */
+            push_quit();
+    };
+    testing::internal::CaptureStdout();
+    int32_t slot = menu_choose_profile(host);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(slot, 2); /* down twice wraps back to the first row */
+    EXPECT_NE(out.find("local profile selected: 2"), std::string::npos) << out;
+    UiWidget *profiles = dialog_widget({"Dialog", "Profiles"});
+    ASSERT_NE(profiles, nullptr);
+    EXPECT_EQ(profiles->visible, 0);
+    EXPECT_STREQ(ui_find_child(profiles->children[0], "label")->text, "2: Ann");
+    EXPECT_STREQ(ui_find_child(profiles->children[1], "label")->text, "5: Eve");
+    EXPECT_EQ(profiles->children[2]->visible, 0);
+    EXPECT_EQ(dialog_widget({"Dialog", "Buttons"})->visible, 1); /* restored */
+    menu_front_state()->automation_inputs = nullptr;
+}
+
+TEST_F(MenuProfileTest, ChooserWithoutProfilesShowsTheNotice)
+{
+    menu_set_dialog_hook(host, nullptr);
+    plat_set_dialog_answer(1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(menu_choose_profile(host), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Player Profiles"), std::string::npos) << out;
+    EXPECT_EQ(out.find("local profile selected"), std::string::npos);
 }
 
 } // namespace
