@@ -93,17 +93,30 @@ static void menu_package_progress_frame(void *user)
     menu_wait((MenuHost *)user, 0, nullptr);
 }
 
+/* The slot operations (new, rename, import) through a writer; null
+ * writes directly. -1 for another operation. */
+static int menu_profile_slot_operation(int32_t operation, int32_t slot, const char *text, MenuProfileWriteFn writer,
+                                       void *user)
+{
+    switch (operation) {
+    case MENU_PROFILE_NEW:
+        return menu_game_new_profile(slot, text, writer, user);
+    case MENU_PROFILE_RENAME:
+        return menu_game_rename_profile(text, writer, user);
+    case MENU_PROFILE_IMPORT:
+        return menu_game_import_to_slot(slot, text, writer, user);
+    default:
+        return -1;
+    }
+}
+
 int menu_profile_operation_hook(MenuHost *host, int32_t operation, int32_t slot, const char *text)
 {
     char status[MENU_PACKAGE_STATUS_SIZE] = "";
-    int ok;
+    int ok = menu_profile_slot_operation(operation, slot, text, menu_profile_write_file, host);
+    if (ok >= 0)
+        return ok;
     switch (operation) {
-    case MENU_PROFILE_NEW:
-        return menu_game_new_profile(slot, text, menu_profile_write_file, host);
-    case MENU_PROFILE_RENAME:
-        return menu_game_rename_profile(text, menu_profile_write_file, host);
-    case MENU_PROFILE_IMPORT:
-        return menu_game_import_to_slot(slot, text, menu_profile_write_file, host);
     case MENU_PROFILE_EXPORT_PACKAGE:
         ok = menu_game_export_player(slot, text, menu_package_progress_frame, host, status);
         break;
@@ -153,16 +166,8 @@ int menu_profile_io(MenuHost *host, int32_t operation, int32_t slot, const char 
             menu_forget_replay_playlist();
         return ok;
     }
-    switch (operation) {
-    case MENU_PROFILE_NEW:
-        return menu_game_new_profile(slot, text, nullptr, nullptr);
-    case MENU_PROFILE_RENAME:
-        return menu_game_rename_profile(text, nullptr, nullptr);
-    case MENU_PROFILE_IMPORT:
-        return menu_game_import_to_slot(slot, text, nullptr, nullptr);
-    default:
-        return 0;
-    }
+    int ok = menu_profile_slot_operation(operation, slot, text, nullptr, nullptr);
+    return ok < 0 ? 0 : ok;
 }
 
 /* The boot project's loading page for one load (slot above 0) or one save

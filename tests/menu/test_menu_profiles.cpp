@@ -579,4 +579,31 @@ TEST_F(MenuProfileTest, ChooserWithoutProfilesShowsTheNotice)
     EXPECT_EQ(out.find("local profile selected"), std::string::npos);
 }
 
+TEST_F(MenuProfileTest, ProfileOperationsWithAndWithoutTheHook)
+{
+    struct Case {
+        bool hook;
+        int32_t operation, slot;
+        const char *text;
+        int ok;
+    } cases[] = {
+        {true, MENU_PROFILE_NEW, 4, "Ida", 1},
+        {true, MENU_PROFILE_RENAME, 0, "Ivy", 1},
+        {true, MENU_PROFILE_NEW, 4, "Again", 0}, /* the slot is taken */
+        {true, 9, 1, "x", 0},
+        {false, MENU_PROFILE_NEW, 6, "Jo", 1},
+        {false, MENU_PROFILE_EXPORT_PACKAGE, 6, "/nowhere.zip", 0},
+        {false, MENU_PROFILE_IMPORT_PACKAGE, 6, "/nowhere.zip", 0},
+    };
+    for (const Case &c : cases) {
+        menu_set_profile_operation_hook(host, c.hook ? menu_profile_operation_hook : nullptr);
+        EXPECT_EQ(menu_profile_io(host, c.operation, c.slot, c.text), c.ok) << c.operation << " " << c.text;
+    }
+    MenuSlotSummary summary = {};
+    ASSERT_GT(menu_game_slot_summary(4, &summary), 0);
+    EXPECT_STREQ(summary.name, "Ivy");
+    EXPECT_GT(menu_game_slot_summary(6, &summary), 0);
+    EXPECT_EQ(menu_game_current_slot(), 6);
+}
+
 } // namespace
