@@ -35,7 +35,6 @@ void menu_forget_slideshow_host(MenuHost *host) {}
 void menu_logger_tick(MenuHost *host) {}
 void menu_set_logger_data(const MenuLoggerSources *sources) {}
 
-
 /* the replay lab: no action pending; best-lap replays */
 int32_t menu_replay_action(void)
 {
