@@ -96,7 +96,7 @@ int main(int argc, char **argv)
 {
     ProfileBench bench;
     g_bench = &bench;
-    int rc = bench_main_with_ratios(argc, argv, {{"BM_ProfileSaveThroughIoThread", "BM_PlainWriteFsyncRename"}});
+    int rc = bench_main_with_ratios(argc, argv, {{"BM_ProfileSaveThroughIoThread/real_time", "BM_PlainWriteFsyncRename/real_time"}});
     g_bench = nullptr;
     return rc;
 }

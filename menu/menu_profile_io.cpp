@@ -38,14 +38,16 @@ static int SDLCALL menu_profile_io_thread(void *data)
     return 0;
 }
 
+/* The thread starts before the frame that puts the indicator on screen,
+ * so that a short write ends within that frame. */
 static int menu_run_profile_io(MenuHost *host, ProfileIoJob *job)
 {
+    SDL_AtomicSet(&job->done, 0);
+    SDL_Thread *thread = SDL_CreateThread(menu_profile_io_thread, "profile I/O", job);
     menu_wait(host, 0, nullptr);
     const char *shot = getenv("KIVO_STORAGE_SHOT");
     if (shot && shot[0])
         menu_save_screenshot(shot);
-    SDL_AtomicSet(&job->done, 0);
-    SDL_Thread *thread = SDL_CreateThread(menu_profile_io_thread, "profile I/O", job);
     if (!thread) {
         menu_profile_io_perform(job);
         SDL_AtomicSet(&job->done, 1);
