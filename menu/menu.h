@@ -472,6 +472,9 @@ void menu_set_clock_hooks(const MenuClockHooks *hooks);
  * no or cancel (also on quit), -1 when no dialog can be shown. Kinds: 0
  * notice, 1 and 4 question (Yes first), 2 caution notice, 3 question (No
  * first). */
+/* One profile load (slot above 0) or save (slot 0) on the boot project's
+ * loading page with the storage indicator; 1/0. */
+int menu_open_profile_load_screen(DiscVolume *disc, int32_t slot);
 int menu_show_dialog(MenuHost *host, const char *title, const char *message, int32_t kind, const char *label1,
                      const char *label2);
 /* One frame of a script's modal event loop; 0 once the program is asked
@@ -664,6 +667,17 @@ typedef struct MenuLicenceRecord {
  * buttons, then 6 stick directions), each a race function, -1 for none. */
 typedef struct PadMapping PadMapping;
 enum { MENU_PAD_MAPPING_ENTRIES = 22 };
+/* A file read of the save layer answers a container read code with the
+ * payload in a new buffer; a write answers 1/0. */
+typedef int (*MenuProfileReadFn)(const char *path, uint8_t **out_bytes, uint64_t *out_size, void *user);
+typedef int (*MenuProfileWriteFn)(const char *path, const void *bytes, uint64_t size, void *user);
+typedef void (*MenuPackageProgressFn)(void *user);
+enum { MENU_PACKAGE_STATUS_SIZE = 256, MENU_PLAYER_NAME_BYTES = 97 };
+typedef struct MenuSlotSummary {
+    char name[MENU_PLAYER_NAME_BYTES]; /* the player name */
+    int32_t source;                    /* 1 the slot file, 2 its ".bak" */
+    int64_t write_time;
+} MenuSlotSummary;
 
 typedef struct MenuGameHooks {
     void *user;
@@ -761,6 +775,28 @@ typedef struct MenuGameHooks {
      * color_index, odometer, car-setting natives) */
     int (*make_car)(void *user, AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour,
                     int64_t distance); /* 0 */
+    /* profiles and the save manager: slot operations hand each file read
+     * or write to the given reader and writer (io_user is theirs) */
+    int (*load_slot)(void *user, int32_t slot); /* 0 */
+    int (*load_slot_ex)(void *user, int32_t slot, MenuProfileReadFn reader, MenuProfileWriteFn active_writer,
+                        void *io_user); /* 0 */
+    int (*write_slot)(void *user, MenuProfileWriteFn writer, void *io_user); /* 0 */
+    int (*new_profile)(void *user, int32_t slot, const char *name, MenuProfileWriteFn writer, void *io_user); /* 0 */
+    int (*rename_profile)(void *user, const char *name, MenuProfileWriteFn writer, void *io_user);          /* 0 */
+    int (*import_to_slot)(void *user, int32_t slot, const char *path, MenuProfileWriteFn writer, void *io_user); /* 0 */
+    int (*slot_summary)(void *user, int32_t slot, MenuSlotSummary *out); /* 0: no readable profile */
+    int (*read_slot_into)(void *user, AdhocContext *vm, AdhocObject *object, int32_t slot); /* 0 */
+    /* these two touch no save state: the profile I/O thread calls them */
+    int (*read_container_or_backup)(void *user, const char *path, uint8_t **bytes, uint64_t *size); /* 0: missing */
+    int (*write_container)(void *user, const char *path, const void *bytes, uint64_t size);         /* 0 */
+    int (*make_folders)(void *user, const char *path); /* 0 */
+    const char *(*save_folder)(void *user);            /* "": saving is off */
+    int (*export_player)(void *user, int32_t slot, const char *target, MenuPackageProgressFn progress,
+                         void *progress_user, char status[MENU_PACKAGE_STATUS_SIZE]); /* 0 */
+    int (*import_player)(void *user, int32_t slot, const char *file, MenuProfileWriteFn writer,
+                         MenuPackageProgressFn progress, void *progress_user,
+                         char status[MENU_PACKAGE_STATUS_SIZE]); /* 0 */
+    int (*record_note_result)(void *user, uint32_t *word, int32_t kind, int32_t code); /* 0: unchanged */
 } MenuGameHooks;
 
 typedef struct RaceContext RaceContext; /* the race session's context */
@@ -847,6 +883,9 @@ typedef struct MenuRaceHooks {
     /* the car's active setup slot and the colour index it holds */
     int (*copy_current_setup)(void *user, const FullCarRecord *car, CarSetupSlot *out,
                               int32_t *color_index); /* 0: none */
+    /* the replay playlist: up to `maximum` names of 64 bytes */
+    int (*replay_read_playlist)(void *user, char (*names)[64], int32_t maximum); /* 0: none */
+    int (*replay_write_playlist)(void *user, const char (*names)[64], int32_t count); /* 0: not written */
 } MenuRaceHooks;
 
 /* What a ModelFace icon hands the renderer's lit-model draw. Matrices are

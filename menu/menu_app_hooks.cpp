@@ -124,9 +124,12 @@ void menu_register_app_hooks(void)
     hooks.loading_fade_free = [](void *) { loading_fade_free(); };
     hooks.sync_options = [](void *, MenuHost *host) { menu_sync_options(host); };
     hooks.load_game_options = [](void *, const char *path) { menu_load_game_options(path); };
-    /* The profile load screen, the race description, course names, the
-     * custom race, films, logger slots and theater replays join as the
-     * parts of the host that serve them land. */
+    hooks.open_profile_load_screen = [](void *, DiscVolume *disc, int32_t slot) {
+        return menu_open_profile_load_screen(disc, slot);
+    };
+    /* The race description, course names, the custom race, films, logger
+     * slots and theater replays join as the parts of the host that serve
+     * them land. */
     hooks.current_page = [](void *, MenuHost *host) { return menu_get_current_page(host); };
     hooks.page_count = [](void *, MenuHost *host) {
         UiProject *ui = menu_get_ui_project(host);

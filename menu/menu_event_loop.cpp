@@ -95,7 +95,7 @@ static void menu_event_loop_input(MenuHost *host)
 
 /* The automation list's next word; 0 when the list is used up. The list
  * is read once through; a new list starts from its beginning. */
-static int menu_next_word(const char *list, char *word, size_t size)
+int menu_next_automation_word(const char *list, char *word, size_t size)
 {
     static const char *g_list, *g_next;
     if (list != g_list) {
@@ -116,7 +116,7 @@ static void menu_event_loop_automation(MenuHost *host)
     static const char *const words[] = {"up", "down", "left", "right", "accept", "back", "north", "east", "west"};
     const MainMenuFrontState *front = menu_front_state();
     char word[MENU_WORD_MAX];
-    if (!menu_next_word(front->automation_inputs, word, sizeof word)) {
+    if (!menu_next_automation_word(front->automation_inputs, word, sizeof word)) {
         int answer = plat_dialog_answer();
         if (answer >= 0)
             menu_input(host, answer ? MENU_INPUT_ACTIVATE : MENU_INPUT_CANCEL);

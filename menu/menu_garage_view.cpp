@@ -84,4 +84,10 @@ void menu_bind_garage(MenuHost *host, AdhocObject *garage)
         if (adhoc_value_type(&item) != ADHOC_NIL)
             menu_native_bind_car(vm, garage, host, 1, &item, &bound);
     }
+    /* the script's own car change is kept once, under the name the wrap calls */
+    AdhocValue own, kept;
+    if (!adhoc_get_own_member(vm, garage, "_changeRidingCarNative", &kept) &&
+        adhoc_get_own_member(vm, garage, "changeRidingCar", &own))
+        adhoc_set_member(vm, garage, "_changeRidingCarNative", &own);
+    menu_store_bound_native(vm, garage, "changeRidingCar", menu_native_change_riding_car, host);
 }

@@ -214,6 +214,100 @@ int menu_game_make_car(AdhocContext *vm, AdhocObject *car, const char *label, in
     return g_game.make_car ? g_game.make_car(g_game.user, vm, car, label, colour, distance) : 0;
 }
 
+int menu_game_load_slot(int32_t slot)
+{
+    return g_game.load_slot ? g_game.load_slot(g_game.user, slot) : 0;
+}
+
+int menu_game_load_slot_ex(int32_t slot, MenuProfileReadFn reader, MenuProfileWriteFn writer, void *io_user)
+{
+    return g_game.load_slot_ex ? g_game.load_slot_ex(g_game.user, slot, reader, writer, io_user) : 0;
+}
+
+int menu_game_write_slot(MenuProfileWriteFn writer, void *io_user)
+{
+    return g_game.write_slot ? g_game.write_slot(g_game.user, writer, io_user) : 0;
+}
+
+int menu_game_new_profile(int32_t slot, const char *name, MenuProfileWriteFn writer, void *io_user)
+{
+    return g_game.new_profile ? g_game.new_profile(g_game.user, slot, name, writer, io_user) : 0;
+}
+
+int menu_game_rename_profile(const char *name, MenuProfileWriteFn writer, void *io_user)
+{
+    return g_game.rename_profile ? g_game.rename_profile(g_game.user, name, writer, io_user) : 0;
+}
+
+int menu_game_import_to_slot(int32_t slot, const char *path, MenuProfileWriteFn writer, void *io_user)
+{
+    return g_game.import_to_slot ? g_game.import_to_slot(g_game.user, slot, path, writer, io_user) : 0;
+}
+
+int menu_game_slot_summary(int32_t slot, MenuSlotSummary *out)
+{
+    MenuSlotSummary ignored;
+    return g_game.slot_summary ? g_game.slot_summary(g_game.user, slot, out ? out : &ignored) : 0;
+}
+
+int menu_game_read_slot_into(AdhocContext *vm, AdhocObject *object, int32_t slot)
+{
+    return g_game.read_slot_into ? g_game.read_slot_into(g_game.user, vm, object, slot) : 0;
+}
+
+int menu_game_read_container_or_backup(const char *path, uint8_t **bytes, uint64_t *size)
+{
+    return g_game.read_container_or_backup ? g_game.read_container_or_backup(g_game.user, path, bytes, size) : 0;
+}
+
+int menu_game_write_container(const char *path, const void *bytes, uint64_t size)
+{
+    return g_game.write_container ? g_game.write_container(g_game.user, path, bytes, size) : 0;
+}
+
+int menu_game_make_folders(const char *path)
+{
+    return g_game.make_folders ? g_game.make_folders(g_game.user, path) : 0;
+}
+
+const char *menu_game_save_folder(void)
+{
+    const char *folder = g_game.save_folder ? g_game.save_folder(g_game.user) : nullptr;
+    return folder ? folder : "";
+}
+
+int menu_game_export_player(int32_t slot, const char *target, MenuPackageProgressFn progress, void *progress_user,
+                            char status[MENU_PACKAGE_STATUS_SIZE])
+{
+    status[0] = 0;
+    return g_game.export_player ? g_game.export_player(g_game.user, slot, target, progress, progress_user, status) : 0;
+}
+
+int menu_game_import_player(int32_t slot, const char *file, MenuProfileWriteFn writer, MenuPackageProgressFn progress,
+                            void *progress_user, char status[MENU_PACKAGE_STATUS_SIZE])
+{
+    status[0] = 0;
+    return g_game.import_player
+               ? g_game.import_player(g_game.user, slot, file, writer, progress, progress_user, status)
+               : 0;
+}
+
+int menu_game_record_note_result(uint32_t *word, int32_t kind, int32_t code)
+{
+    return g_game.record_note_result ? g_game.record_note_result(g_game.user, word, kind, code) : 0;
+}
+
+int menu_race_read_replay_playlist(char (*names)[64], int32_t maximum)
+{
+    int n = g_race.replay_read_playlist ? g_race.replay_read_playlist(g_race.user, names, maximum) : 0;
+    return n < 0 ? 0 : n > maximum ? maximum : n;
+}
+
+int menu_race_write_replay_playlist(const char (*names)[64], int32_t count)
+{
+    return g_race.replay_write_playlist ? g_race.replay_write_playlist(g_race.user, names, count) : 0;
+}
+
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index)
 {
     return g_race.copy_current_setup ? g_race.copy_current_setup(g_race.user, car, out, color_index) : 0;

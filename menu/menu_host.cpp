@@ -230,8 +230,10 @@ static void menu_run_project_script(MenuHost *host, AdhocCodeUnit *unit, const c
         pump(pump_user);
     if (adhoc_run_script(host->vm, unit) < 0)
         fprintf(stderr, "menu: %s stopped with an error\n", path);
-    /* "checkGameData" keeps the script's own function until the save
-     * manager's native replaces it. */
+    /* the script's "checkGameData" asks the memory card; profiles answer */
+    AdhocValue own;
+    if (adhoc_get_own_member(host->vm, host->project_module, "checkGameData", &own))
+        menu_store_native(host->vm, host->project_module, "checkGameData", menu_native_check_game_data, host);
     if (strcmp(host->name, "arcade") == 0)
         menu_add_mod_cars(host);
     if (strcmp(host->name, "photo_shoot") == 0 &&
@@ -248,9 +250,10 @@ static void menu_run_project_script(MenuHost *host, AdhocCodeUnit *unit, const c
     for (int32_t page = 0; page < host->page_count; page++)
         menu_bind_page_buttons(host, menu_page_root(host, page));
     /* "autoSave" is the host's service that the scripts call; vxmode's
-     * "autoSaveImpl" stays the script's own until the save manager's
-     * native replaces it. */
+     * "autoSaveImpl" writes the native profile. */
     menu_store_native(host->vm, host->project_module, "autoSave", menu_native_nil, host);
+    if (strcmp(host->name, "vxmode") == 0)
+        menu_store_native(host->vm, host->project_module, "autoSaveImpl", menu_native_auto_save_impl, host);
 }
 
 MenuHost *menu_open_project(DiscVolume *disc, const char *name, char *error, size_t error_size, MenuPumpFn pump,
@@ -355,6 +358,10 @@ static void menu_install_front_hooks(MenuHost *host)
     if (menu_movie_state())
         ui_set_movie_hook(host->ui, menu_draw_movie_face, menu_movie_state());
     menu_set_dialog_hook(host, menu_show_dialog);
+    menu_set_profile_load_hook(host, menu_profile_load_hook);
+    menu_set_save_hook(host, menu_profile_save_hook);
+    menu_set_profile_operation_hook(host, menu_profile_operation_hook);
+    menu_set_choose_profile_hook(host, menu_choose_profile);
     menu_set_progress_hook(host, menu_progress_dialog);
     menu_set_event_loop_hook(host, menu_event_loop_step, nullptr);
     void *evaluator = menu_front_state()->car_evaluator;
@@ -396,6 +403,7 @@ void menu_close(MenuHost *host)
     /* The machine goes first: its widget objects are finalized against the
      * project's widgets, and names written by scripts point at its texts. */
     adhoc_destroy(host->vm);
+    menu_release_actors(host); /* after the machine: finalized actors unlink themselves */
     ui_destroy_project(host->ui);
     free(host->method_cache);
     free(host->watchers);

@@ -57,13 +57,36 @@ typedef struct MenuCarTables {
     int32_t loaded; /* set before the reads: a missing file stays missing */
 } MenuCarTables;
 
-/* An actor of the page animations, as far as the scroll-arrow pairing
- * reads it; the actors' own part owns the list. */
-enum { MENU_ACTOR_FADE = 0 };
+/* A widget animator made by the scripts (menu_actors.cpp). The record
+ * belongs to its "actor" object and sits in the host's list while that
+ * object lives. */
+enum {
+    MENU_ACTOR_FADE = 0,
+    MENU_ACTOR_MOVE = 1,
+    MENU_ACTOR_BLINK = 2,
+    MENU_ACTOR_SCALE = 3,
+    MENU_ACTOR_ROTATE = 4,
+    MENU_ACTOR_ANCHOR = 5,
+    MENU_ACTOR_CHASE = 6,
+};
 
 typedef struct MenuActor {
-    int32_t kind; /* 0 fade, 1 move, 2 blink, 3 scale, 4 rotate, 5 anchor, 6 chase */
+    int32_t kind;        /* MENU_ACTOR_* */
     AdhocObject *widget; /* the script object of its widget */
+    MenuHost *host;
+    int32_t out;     /* 0: toward the in values, 1: toward the out values */
+    int32_t repeat;  /* ping-pong at the ends; for rotate the direction of turn */
+    int32_t running;
+    float period, ratio, elapsed, over, pause;
+    float in_value[3], out_value[3], current[3];
+    double frame_phase; /* in 1/60 s frames */
+    AdhocObject *anchor;
+    float base_x, base_y, anchor_base_x, anchor_base_y;
+    int32_t follow_x, follow_y;
+    float chase_base_x, chase_base_y;
+    double chase_phase;
+    int32_t angle; /* whole degrees */
+    float step, range_x, range_y;
 } MenuActor;
 
 /* One row of the option page as it was before the page customisation
@@ -179,8 +202,8 @@ struct MenuHost {
     int32_t jukebox_library;        /* later: the custom music library is installed */
     int32_t slideshow_shuffle;      /* later */
 
-    MenuActor **actors; /* later: the actors' part fills it */
-    int32_t actor_count;
+    MenuActor **actors; /* newest first */
+    int32_t actor_count, actor_capacity;
     MenuOptionRow *option_rows;
     int32_t option_row_count;
     UiWidget *option_row_container;
@@ -267,6 +290,25 @@ int menu_game_calendar_event(AdhocContext *vm, AdhocObject *calendar, int32_t ar
 const uint8_t *menu_game_diary_names(void);
 int menu_game_make_car_available(void);
 int menu_game_make_car(AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour, int64_t distance);
+int menu_game_load_slot(int32_t slot);
+int menu_game_load_slot_ex(int32_t slot, MenuProfileReadFn reader, MenuProfileWriteFn writer, void *io_user);
+int menu_game_write_slot(MenuProfileWriteFn writer, void *io_user);
+int menu_game_new_profile(int32_t slot, const char *name, MenuProfileWriteFn writer, void *io_user);
+int menu_game_rename_profile(const char *name, MenuProfileWriteFn writer, void *io_user);
+int menu_game_import_to_slot(int32_t slot, const char *path, MenuProfileWriteFn writer, void *io_user);
+int menu_game_slot_summary(int32_t slot, MenuSlotSummary *out);
+int menu_game_read_slot_into(AdhocContext *vm, AdhocObject *object, int32_t slot);
+int menu_game_read_container_or_backup(const char *path, uint8_t **bytes, uint64_t *size);
+int menu_game_write_container(const char *path, const void *bytes, uint64_t size);
+int menu_game_make_folders(const char *path);
+const char *menu_game_save_folder(void);
+int menu_game_export_player(int32_t slot, const char *target, MenuPackageProgressFn progress, void *progress_user,
+                            char status[MENU_PACKAGE_STATUS_SIZE]);
+int menu_game_import_player(int32_t slot, const char *file, MenuProfileWriteFn writer, MenuPackageProgressFn progress,
+                            void *progress_user, char status[MENU_PACKAGE_STATUS_SIZE]);
+int menu_game_record_note_result(uint32_t *word, int32_t kind, int32_t code);
+int menu_race_read_replay_playlist(char (*names)[64], int32_t maximum);
+int menu_race_write_replay_playlist(const char (*names)[64], int32_t count);
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index);
 int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size);
 int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
@@ -862,6 +904,11 @@ int menu_progress_dialog_shown(int32_t *out_page);
 uint64_t menu_wait_deadline(void);
 uint64_t menu_last_menu_update(void);
 void menu_set_last_menu_update(uint64_t ns);
+/* The automation list's next word (one list read once through, shared by
+ * every modal loop); 0 when it is used up. */
+int menu_next_automation_word(const char *list, char *word, size_t size);
+/* The modal "Select Player Profile" list: the chosen slot, 0 for none. */
+int menu_choose_profile(MenuHost *host);
 /* The showroom under a popup on "CarRoot", shared by waits and dialogs;
  * `set_color` is the wait's colour step. */
 void menu_draw_car_room(MenuHost *host, float dt, int set_color);
@@ -963,11 +1010,74 @@ void menu_present_setup(LoggerRecording *recording, const LoggerTrace *trace_a, 
 float menu_present_speed_at_cursor(const LoggerRecording *recording, int32_t trace);
 void menu_present_view_span(const LoggerRecording *recording, float *start, float *end, float *cursor);
 void menu_step_actors(MenuHost *host, float seconds);
+/* Actors (menu_actors.cpp): the "actor" type, the constructor of the seven
+ * classes (user data: the class name), the widget update of one actor, and
+ * the list's release at close. */
+extern const AdhocNativeType menu_actor_type;
+int32_t menu_new_actor(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                       AdhocValue *out);
+void menu_actor_apply(MenuActor *actor);
+void menu_release_actors(MenuHost *host);
+/* Page transitions (menu_transitions.cpp): the constructor of the three
+ * classes (user data: the class name) and their methods (user data: the
+ * method name). */
+int32_t menu_native_new_transition(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
+int32_t menu_native_transition_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                      AdhocValue *argv, AdhocValue *out);
 void menu_request_music(MenuHost *host, const char *name);
 void menu_adjust_front_pages(MenuHost *host, int32_t page);
 void menu_setup_jukebox_page(MenuHost *host, UiWidget *root);
 void menu_fill_jukebox_lists(MenuHost *host, UiWidget *root);
-void menu_show_storage_busy(MenuHost *host, int on);
+/* Profiles (menu_profile_io.cpp): the storage indicator, the front end's
+ * profile hooks, and loads, saves and operations with the indicator. */
+enum { MENU_STORAGE_HIDDEN = 0, MENU_STORAGE_SAVING = 1, MENU_STORAGE_LOADING = 2 };
+enum {
+    MENU_PROFILE_NEW = 0,
+    MENU_PROFILE_RENAME = 1,
+    MENU_PROFILE_IMPORT = 2,
+    MENU_PROFILE_EXPORT_PACKAGE = 3,
+    MENU_PROFILE_IMPORT_PACKAGE = 4,
+};
+void menu_show_storage_busy(MenuHost *host, int mode);
+UiWidget *menu_find_memorycard(UiWidget *root);
+int menu_profile_read_file(const char *path, uint8_t **out_bytes, uint64_t *out_size, void *user);
+int menu_profile_write_file(const char *path, const void *bytes, uint64_t size, void *user);
+int menu_profile_load_hook(MenuHost *host, int32_t slot);
+int menu_profile_save_hook(MenuHost *host);
+int menu_profile_operation_hook(MenuHost *host, int32_t operation, int32_t slot, const char *text);
+int menu_load_profile(MenuHost *host, int32_t slot);
+int menu_save_profile(MenuHost *host);
+int menu_profile_io(MenuHost *host, int32_t operation, int32_t slot, const char *text);
+/* The program's replay playlist cache: read once, written by "save";
+ * a player-package import makes the next use read it again. */
+void menu_cache_replay_playlist(void);
+int32_t menu_cached_replay_playlist(const char (**names)[64]);
+void menu_forget_replay_playlist(void);
+/* Memory-card managers on native profiles (menu_save_manager.cpp). */
+enum { MENU_PROFILE_SLOTS = 8 };
+void menu_setup_media_manager(AdhocContext *ctx, AdhocObject *manager, const char *mode);
+AdhocObject *menu_new_profile_file(MenuHost *host, int32_t slot);
+void menu_list_profile_slots(MenuHost *host, AdhocObject *manager);
+int32_t menu_native_memory_card_manager(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                        AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_profile_manager_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                           AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_profile_file_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                        AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_check_game_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                    AdhocValue *out);
+/* The save flow's natives (menu_save_natives.cpp). */
+int32_t menu_native_save_button(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+int32_t menu_native_auto_save_impl(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
+/* self: the garage, which also holds the script's own "_changeRidingCarNative" */
+int32_t menu_native_change_riding_car(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                      AdhocValue *argv, AdhocValue *out);
+/* user data: the method name ("isExistVX7Data", "inheritVX8pData", ...) */
+int32_t menu_native_inherit_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
 int menu_is_race_command(MenuHost *host);
 /* the attract demo: counting its movies, and interrupted by the player */
 int menu_demo_counting_movies(void);

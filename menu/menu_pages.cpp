@@ -220,10 +220,8 @@ void menu_build_widget_objects(MenuHost *host, UiWidget *widget)
         menu_build_widget_objects(host, widget->children[i]);
 }
 
-/* The host's onActivate natives of named buttons. A native that is null
- * here is not built yet, and the script's own handler stays. */
+/* The host's onActivate natives of named buttons. */
 static const AdhocNativeFn g_menu_vxmode_entry_native = menu_native_career_entry;
-static const AdhocNativeFn g_menu_save_button_native = nullptr;
 
 void menu_bind_page_buttons(MenuHost *host, UiWidget *widget)
 {
@@ -233,8 +231,8 @@ void menu_bind_page_buttons(MenuHost *host, UiWidget *widget)
     if (widget->name && IS(widget->name, "VXmode") && IS(kind, "Composite") && g_menu_vxmode_entry_native)
         menu_bind_native(host, widget, "onActivate", g_menu_vxmode_entry_native, host);
     if (widget->name && IS(widget->name, "Save") && !IS(host->name, "vxmode") &&
-        (IS(kind, "Button") || ui_node_number(widget->node, "can_focus", 0) != 0) && g_menu_save_button_native)
-        menu_bind_native(host, widget, "onActivate", g_menu_save_button_native, host);
+        (IS(kind, "Button") || ui_node_number(widget->node, "can_focus", 0) != 0))
+        menu_bind_native(host, widget, "onActivate", menu_native_save_button, host);
     for (int32_t i = 0; i < widget->child_count; i++)
         menu_bind_page_buttons(host, widget->children[i]);
 }

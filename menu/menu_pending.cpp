@@ -30,12 +30,6 @@ int menu_get_photo_course(MenuHost *host, char course[32], char car[32])
 void menu_slideshow_tick(MenuHost *host) {}
 void menu_forget_slideshow_host(MenuHost *host) {}
 
-/* actors */
-void menu_step_actors(MenuHost *host, float seconds) {}
-
-/* storage indicator */
-void menu_show_storage_busy(MenuHost *host, int on) {}
-
 /* the replay lab: no action pending; best-lap replays */
 int32_t menu_replay_action(void)
 {
@@ -74,14 +68,7 @@ int32_t menu_get_car_face_color(MenuHost *host)
     return host ? host->car_face_color : -1;
 }
 
-/* the front actions and the ProgressDialog methods */
-int32_t menu_native_front_action(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
-                                 AdhocValue *out)
-{
-    adhoc_make_nil(out);
-    return 0;
-}
-
+/* the ProgressDialog methods */
 int32_t menu_progress_dialog_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
                                     AdhocValue *argv, AdhocValue *out)
 {

@@ -6,6 +6,7 @@
  * screen's first page and welcome). The process entry registers them.
  */
 #include "game/profile/profile_local.h"
+#include "game/package/package.h"
 
 #include "platform/app/config/app_config.h"
 
@@ -70,6 +71,58 @@ static void profile_fill_recorder_hooks(MenuGameHooks *hooks)
     };
     hooks->store_championship_context = [](void *, AdhocContext *vm, AdhocObject *game, const uint8_t rec[144]) {
         return game_store_championship_context(vm, game, rec);
+    };
+}
+
+/* The save layer's slots and files for the menu's profile natives; its
+ * reader and writer types are the menu's own. */
+static void profile_fill_save_manager_hooks(MenuGameHooks *hooks)
+{
+    hooks->load_slot = [](void *, int32_t slot) { return save_load_slot(slot); };
+    hooks->load_slot_ex = [](void *, int32_t slot, MenuProfileReadFn reader, MenuProfileWriteFn writer, void *io) {
+        return save_load_slot_ex(slot, reader, writer, io);
+    };
+    hooks->write_slot = [](void *, MenuProfileWriteFn writer, void *io) { return save_write_slot(writer, io); };
+    hooks->new_profile = [](void *, int32_t slot, const char *name, MenuProfileWriteFn writer, void *io) {
+        return save_new_profile(slot, name, writer, io);
+    };
+    hooks->rename_profile = [](void *, const char *name, MenuProfileWriteFn writer, void *io) {
+        return save_rename_profile(name, writer, io);
+    };
+    hooks->import_to_slot = [](void *, int32_t slot, const char *path, MenuProfileWriteFn writer, void *io) {
+        return save_import_to_slot(slot, path, writer, io);
+    };
+    hooks->slot_summary = [](void *, int32_t slot, MenuSlotSummary *out) {
+        SaveSlotSummary summary = {};
+        int code = save_slot_summary(slot, &summary);
+        if (code < 1)
+            return 0;
+        snprintf(out->name, sizeof out->name, "%s", summary.name);
+        out->source = summary.source;
+        out->write_time = summary.write_time;
+        return code;
+    };
+    hooks->read_slot_into = [](void *, AdhocContext *vm, AdhocObject *object, int32_t slot) {
+        return save_read_slot_into(vm, object, slot);
+    };
+    hooks->read_container_or_backup = [](void *, const char *path, uint8_t **bytes, uint64_t *size) {
+        return save_read_container_or_backup(path, bytes, size, nullptr);
+    };
+    hooks->write_container = [](void *, const char *path, const void *bytes, uint64_t size) {
+        return save_write_container(path, bytes, size);
+    };
+    hooks->make_folders = [](void *, const char *path) { return save_make_folders(path); };
+    hooks->save_folder = [](void *) { return save_folder(); };
+    hooks->export_player = [](void *, int32_t slot, const char *target, MenuPackageProgressFn progress, void *user,
+                              char status[MENU_PACKAGE_STATUS_SIZE]) {
+        return package_export_player(slot, target, progress, user, status);
+    };
+    hooks->import_player = [](void *, int32_t slot, const char *file, MenuProfileWriteFn writer,
+                              MenuPackageProgressFn progress, void *user, char status[MENU_PACKAGE_STATUS_SIZE]) {
+        return package_import_player(slot, file, writer, progress, user, status);
+    };
+    hooks->record_note_result = [](void *, uint32_t *word, int32_t kind, int32_t code) {
+        return game_record_note_result(word, kind, code);
     };
 }
 
@@ -181,6 +234,7 @@ void profile_register_menu_hooks(void)
     hooks.make_car_available = [](void *) { return game_make_car_available(); };
     hooks.make_car = [](void *, AdhocContext *vm, AdhocObject *car, const char *label, int32_t colour,
                         int64_t distance) { return game_make_car(vm, car, label, colour, distance); };
+    profile_fill_save_manager_hooks(&hooks);
     profile_fill_recorder_hooks(&hooks);
     menu_set_game_hooks(&hooks);
 }

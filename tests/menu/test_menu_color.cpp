@@ -264,10 +264,15 @@ TEST_F(MenuColorTest, ScrollArrowPartnersAndOptionRows)
     UiWidget *inc = ui_find_child(ui_find_child(box, "inc_arrow"), "glow");
     UiWidget *dec = ui_find_child(ui_find_child(box, "dec_arrow"), "glow");
     UiWidget *dim = ui_find_child(ui_find_child(box, "dec_arrow"), "dim");
-    MenuActor actors[4] = {{0, menu_widget_object(host, dim)},
-                           {0, menu_widget_object(host, inc)},
-                           {1, menu_widget_object(host, dec)},
-                           {0, menu_widget_object(host, dec)}};
+    MenuActor actors[4] = {};
+    const struct {
+        int32_t kind;
+        UiWidget *widget;
+    } made[4] = {{0, dim}, {0, inc}, {1, dec}, {0, dec}};
+    for (int i = 0; i < 4; i++) {
+        actors[i].kind = made[i].kind;
+        actors[i].widget = menu_widget_object(host, made[i].widget);
+    }
     MenuActor *list[4] = {&actors[0], &actors[1], &actors[2], &actors[3]};
     host->actors = list;
     host->actor_count = 4;

@@ -119,9 +119,10 @@ TEST_F(MenuEnvironmentTest, ContextModule)
     AdhocValue ratio = member(context, "cursor_speed_ratio");
     EXPECT_EQ(ratio.tag, ADHOC_FLOAT);
     EXPECT_EQ(ratio.payload.d, 1.0);
-    /* no colour transition exists yet: the constructor gives nothing */
+    /* the first page's colour transition */
     EXPECT_TRUE(adhoc_get_own_member(host->vm, context, "transition", &v));
-    EXPECT_EQ(v.tag, ADHOC_NIL);
+    ASSERT_NE(adhoc_as_object(&v, ADHOC_KIND_OBJECT), nullptr);
+    EXPECT_STREQ(adhoc_object_name(adhoc_as_object(&v, ADHOC_KIND_OBJECT)), "MColorTransition");
     /* the context survives collections while the host holds it */
     adhoc_collect_garbage(host->vm);
     ASSERT_EQ(context_call("getUpdateContext", {}, &out), 0);

@@ -154,6 +154,7 @@ int recording_dialog(MenuHost *, const char *title, const char *message, int32_t
 TEST_F(MenuEventLoopTest, CommonPages)
 {
     open_arcade();
+    menu_apply_pending(host); /* the first page uncovers, so the cursor icon is not held */
     AdhocValue page;
     EXPECT_LT(context_call("getCommonPage", {text("Foo")}), 0);
     EXPECT_TRUE(saw_script_line("common page 'Foo' is not implemented")) << all_script_lines();

@@ -80,6 +80,7 @@ TEST_F(MenuFrameTest, FrameTimeBecomesTicksAndSteps)
 {
     int ticks = 0;
     watcher(&ticks, integer(1));
+    menu_apply_pending(host); /* the first page's own fade-in, replaced below */
     ui_start_fade(host->ui, 1, 0, 10);
     menu_advance(host, 0.5);
     EXPECT_EQ(ticks, 15);
