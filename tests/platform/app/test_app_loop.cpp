@@ -7,7 +7,7 @@
 #include "platform/input.h"
 
 #include "tools/fixture/fixture.h"
-#include "tools/fixture/fixture_volume.h"
+#include "tests/platform/app/app_test_run.h"
 
 #include <gtest/gtest.h>
 
@@ -660,17 +660,9 @@ class AppLoop : public ::testing::Test {
   public:
     void SetUp() override
     {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            GTEST_SKIP() << "the loop needs a display: " << SDL_GetError();
-        SDL_Quit();
-        fixture_set_env("HOME", dir.file("home/").c_str());
-        fixture_set_env("XDG_DATA_HOME", dir.file("data/").c_str());
-        fixture_set_env("APPDATA", dir.file("data").c_str());
-        fixture_set_env("SDL_AUDIODRIVER", "dummy");
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        FixtureVolume volume;
-        volume.add_path("/projects/arcade/arcade.mproject", {'P', 'r', 'o', 'j', 'e', 'c', 't', '\n'}, false);
-        image = dir.write("VX8.VOL", volume.build());
+        std::string no_display = app_test_prepare_run(dir, &image);
+        if (!no_display.empty())
+            GTEST_SKIP() << "the loop needs a display: " << no_display;
         clear_tables();
     }
     void TearDown() override
@@ -683,18 +675,9 @@ class AppLoop : public ::testing::Test {
     int run(const std::string &project = "arcade", const std::vector<std::string> &more = {})
     {
         world.install();
-        std::vector<std::string> args = {"kivo", image, project};
+        std::vector<std::string> args = {image, project};
         args.insert(args.end(), more.begin(), more.end());
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
-        int code = app_main((int)args.size(), argv.data());
-        out = lines_of(testing::internal::GetCapturedStdout());
-        err = lines_of(testing::internal::GetCapturedStderr());
-        return code;
+        return app_test_run_main(args, &out, &err);
     }
     /* the race is loaded and waits for START (state 3) before pass n */
     void loaded_quick_race(int pass)
@@ -734,14 +717,7 @@ TEST_F(AppLoop, PassesWithoutAHostPresentAndEnd)
     passes = 0;
     race.exit_check = [](void *, MainLoopState *) { return ++passes <= 5 ? 1 : 0; };
     app_set_race_hooks(&race);
-    std::vector<std::string> args = {"kivo", image, "arcade"};
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(app_main(3, argv.data()), 0);
-    out = lines_of(testing::internal::GetCapturedStdout());
+    EXPECT_EQ(app_test_run_main({image, "arcade"}, &out, &err), 0);
     EXPECT_EQ(passes, 6);
     EXPECT_EQ(count_of(out, "KIVO ENGINE - arcade / ? (0/0)  drawn 0, not yet drawn 0"), 1)
         << testing::PrintToString(out);
@@ -1788,14 +1764,7 @@ TEST_F(AppLoop, BootNotices)
         game.active_slot = [](void *) { return 1; };
         app_set_game_hooks(&game);
         std::string disc = c.notices ? std::string(KIVO_FIXTURE_DISC_IMAGE) : image;
-        std::vector<std::string> args = {"kivo", disc, "--intro"};
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(app_main((int)args.size(), argv.data()), 0);
-        err = lines_of(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(app_test_run_main({disc, "--intro"}, &out, &err), 0);
         app_set_game_hooks(nullptr);
         for (const char *v : {"KIVO_CAPTURE_PIPE", "KIVO_CAPTURE_TIMES", "KIVO_CAPTURE_FIXED_STEP", "KIVO_CAPTURE_SIZE"})
             fixture_set_env(v, nullptr);

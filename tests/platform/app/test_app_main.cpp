@@ -6,7 +6,7 @@
 
 #include "ui/ui.h"
 #include "tools/fixture/fixture.h"
-#include "tools/fixture/fixture_volume.h"
+#include "tests/platform/app/app_test_run.h"
 
 #include <gtest/gtest.h>
 
@@ -219,20 +219,6 @@ bool in_order(const std::vector<std::string> &all, const std::vector<std::string
     return at == wanted.size();
 }
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool has_line_starting(const std::vector<std::string> &lines, const std::string &start)
 {
     for (const std::string &l : lines)
@@ -245,17 +231,9 @@ class AppMain : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            GTEST_SKIP() << "start-up needs a display: " << SDL_GetError();
-        SDL_Quit();
-        fixture_set_env("HOME", dir.file("home/").c_str());
-        fixture_set_env("XDG_DATA_HOME", dir.file("data/").c_str());
-        fixture_set_env("APPDATA", dir.file("data").c_str());
-        fixture_set_env("SDL_AUDIODRIVER", "dummy");
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        FixtureVolume volume;
-        volume.add_path("/projects/arcade/arcade.mproject", {'P', 'r', 'o', 'j', 'e', 'c', 't', '\n'}, false);
-        image = dir.write("VX8.VOL", volume.build());
+        std::string no_display = app_test_prepare_run(dir, &image);
+        if (!no_display.empty())
+            GTEST_SKIP() << "start-up needs a display: " << no_display;
         clear_tables();
     }
     void TearDown() override
@@ -270,17 +248,7 @@ class AppMain : public ::testing::Test {
     /* app_main on "kivo" and the arguments; stderr and stdout kept */
     int run(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "kivo");
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
-        int code = app_main((int)args.size(), argv.data());
-        out = lines_of(testing::internal::GetCapturedStdout());
-        err = lines_of(testing::internal::GetCapturedStderr());
-        return code;
+        return app_test_run_main(args, &out, &err);
     }
     std::string root() const
     {
