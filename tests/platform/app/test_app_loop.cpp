@@ -607,29 +607,6 @@ struct World {
     }
 };
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-bool in_order(const std::vector<std::string> &all, const std::vector<std::string> &wanted)
-{
-    size_t at = 0;
-    for (const std::string &s : all)
-        if (at < wanted.size() && s == wanted[at])
-            at++;
-    return at == wanted.size();
-}
-
 int count_of(const std::vector<std::string> &all, const std::string &line)
 {
     int n = 0;
@@ -766,8 +743,8 @@ void run_cases(AppLoop &t, const std::vector<RequestCase> &cases)
         EXPECT_EQ(t.run(t.project), c.result);
         ASSERT_FALSE(t.world.states.empty());
         EXPECT_EQ(t.world.states.back(), c.final_state);
-        EXPECT_TRUE(in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
-        EXPECT_TRUE(in_order(t.out, c.lines)) << testing::PrintToString(t.out);
+        EXPECT_TRUE(fixture_lines_in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
+        EXPECT_TRUE(fixture_lines_in_order(t.out, c.lines)) << testing::PrintToString(t.out);
         for (const std::string &e : c.errors) {
             bool found = false;
             for (const std::string &l : t.err)
@@ -1581,7 +1558,7 @@ TEST_F(AppLoop, CustomRaceOpponents)
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(world.last_opponents, c.opponents);
         EXPECT_EQ(world.states.back(), APP_LOOP_RACING);
-        EXPECT_TRUE(in_order(out, {"custom modes: race starting course=tsukuba car=jp_coupe_01"}));
+        EXPECT_TRUE(fixture_lines_in_order(out, {"custom modes: race starting course=tsukuba car=jp_coupe_01"}));
         clear_tables();
     }
     std::vector<std::string> eleven = world.last_opponent_names;
@@ -1596,8 +1573,8 @@ TEST_F(AppLoop, CustomRaceOpponents)
     };
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(world.states.back(), APP_LOOP_MENU);
-    EXPECT_TRUE(in_order(world.calls, {"dialog Info: Cannot start the custom race."}));
-    EXPECT_TRUE(in_order(err, {"custom modes: race start failed: "}));
+    EXPECT_TRUE(fixture_lines_in_order(world.calls, {"dialog Info: Cannot start the custom race."}));
+    EXPECT_TRUE(fixture_lines_in_order(err, {"custom modes: race start failed: "}));
 }
 
 TEST_F(AppLoop, QuitRequestEndsWithTheResult)
@@ -1709,9 +1686,9 @@ TEST_F(AppLoop, GraphicsSwapAndItsRevert)
         loop->state = APP_LOOP_MENU;
     };
     EXPECT_EQ(run(), 0);
-    EXPECT_TRUE(in_order(out, {"graphics swap: classic", "graphics swap: yours", "graphics swap: classic"}))
+    EXPECT_TRUE(fixture_lines_in_order(out, {"graphics swap: classic", "graphics swap: yours", "graphics swap: classic"}))
         << testing::PrintToString(out);
-    EXPECT_TRUE(in_order(world.calls, {"graphics form 1", "graphics form 0", "graphics form 1", "left the race",
+    EXPECT_TRUE(fixture_lines_in_order(world.calls, {"graphics form 1", "graphics form 0", "graphics form 1", "left the race",
                                        "graphics form 0"}))
         << testing::PrintToString(world.calls);
 }
@@ -1771,11 +1748,11 @@ TEST_F(AppLoop, BootNotices)
 
         std::vector<uint8_t> bytes = fixture_read_file(data + "KivoEngine/KivoEngine/startup.log");
         std::vector<std::string> log;
-        for (const std::string &l : lines_of(std::string(bytes.begin(), bytes.end())))
+        for (const std::string &l : fixture_text_lines(std::string(bytes.begin(), bytes.end())))
             if (l.rfind("screen: ", 0) == 0 || l.rfind("menu: ", 0) == 0)
                 log.push_back(l.rfind("menu: boot / ", 0) == 0 ? "menu: boot / " : l);
         EXPECT_EQ(log, c.log);
-        EXPECT_TRUE(in_order(err, c.errors)) << testing::PrintToString(err);
+        EXPECT_TRUE(fixture_lines_in_order(err, c.errors)) << testing::PrintToString(err);
         /* stages[i] is the stage at the start of pass i + 1, so a stage
          * first seen at index i began during pass i */
         auto began = [](int32_t stage) {
@@ -1816,7 +1793,7 @@ void run_direct_races(AppLoop &t, const std::vector<DirectRaceCase> &cases)
         t.world.showroom_car = "car_a";
         t.world.showroom_course = "fuji";
         EXPECT_EQ(t.run("arcade", c.options), c.code);
-        EXPECT_TRUE(in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
+        EXPECT_TRUE(fixture_lines_in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
         if (c.first_state < 0) {
             EXPECT_TRUE(t.world.states.empty());
             EXPECT_TRUE(std::any_of(t.err.begin(), t.err.end(),
