@@ -37,13 +37,7 @@ struct FollowWorld : DriverWorld {
             xs.push_back(100.0f * (float)i);
         add_line(6, straight_line(xs));
         uint32_t c = car(0), d = driver(0), spec = world.spec(0), p = params(0);
-        world.set_wheel_layout(0, 4);
-        uint32_t layout = guest_layout_row(0);
-        for (uint32_t w = 0; w < 4; w++) {
-            guest_write_u8(layout + LAYOUT_WHEEL_AXLE.offset + w, w < 2 ? 0 : 1);
-            guest_write_i8(layout + LAYOUT_WHEEL_END.offset + w, w < 2 ? 1 : -1);
-            guest_write_u8(layout + LAYOUT_WHEEL_SIDE.offset + w, (uint8_t)(w % 2));
-        }
+        four_wheel_layout();
         guest_set(guest_spec_tyre(spec, 0), TYRE_PEAK_ANGLE, 0.1f);
         guest_set(guest_spec_tyre(spec, 0), TYRE_BASE_GRIP, 1.0f);
         guest_set(spec, SPEC_MAX_STEER, 0.6f);
