@@ -287,16 +287,19 @@ TEST(DriverFollow, DriveDecisions)
                 else
                     EXPECT_EQ(guest_get(d, DRIVER_STEER), -3.0f / 60.0f) << "at the steering rate";
             }
-            if (!std::isnan(c.throttle))
+            if (!std::isnan(c.throttle)) {
                 EXPECT_EQ(guest_get(d, DRIVER_THROTTLE), c.throttle);
-            if (!std::isnan(c.brake))
+            }
+            if (!std::isnan(c.brake)) {
                 EXPECT_EQ(guest_get(d, DRIVER_BRAKE), c.brake);
+            }
             EXPECT_EQ(guest_get(d, DRIVER_GEAR_REQUEST), c.gear_request);
             int after = c.manoeuvre_after < 0 ? c.manoeuvre : c.manoeuvre_after;
             EXPECT_EQ(guest_get(d, DRIVER_MANOEUVRE), after);
             EXPECT_EQ(guest_get(d, DRIVER_MANOEUVRE_HOLD), after != c.manoeuvre ? 180 : 0);
-            if (c.mode == 7)
+            if (c.mode == 7) {
                 EXPECT_EQ(guest_get(car, CAR_AI_MODE), 8) << "at rest";
+            }
         }
     /* A change holds for 180 frames. */
     for (const FollowBuild &b : kBuilds) {
