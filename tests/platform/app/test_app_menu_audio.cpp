@@ -375,9 +375,10 @@ TEST_F(AppMenuAudio, MoviePageEnds)
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(count_in(world.calls, "activate focused"), c.ends) << testing::PrintToString(world.calls);
         EXPECT_EQ(count_in(world.calls, "movies music off"), c.ends);
-        if (c.ends)
+        if (c.ends) {
             EXPECT_TRUE(fixture_lines_in_order(world.calls, {"movies end", "movies music off", "activate focused", "tick"}))
                 << testing::PrintToString(world.calls);
+        }
         for (const std::string &l : c.lines)
             EXPECT_EQ(count_in(out, l), 1) << testing::PrintToString(out);
     }
