@@ -89,6 +89,12 @@ static inline uint64_t guest_fadd(uint32_t a, uint32_t b)
             uint32_t c = t >> 24;
             return base + (t >> c) + (c << 23) - 0x1000000u;
         }
+        if (t == 0) /* exact cancellation gives +0 */
+            return 0;
+    } else if (ea == 0 || eb == 0) {
+        /* Zeros are common in lifted code (axes, flat courses): a zero
+         * operand gives the other one, two zeros the AND of their signs. */
+        return ea != 0 ? a : eb != 0 ? b : a & b & GUEST_FPU_SIGN;
     }
     return guest_fadd_general(a, b);
 }
@@ -108,6 +114,8 @@ static inline uint64_t guest_fmul(uint32_t a, uint32_t b)
         uint32_t base = e | ((a ^ b) & GUEST_FPU_SIGN);
         return base + q + ((uint32_t)carry << 23);
     }
+    if (xa == 0 || xb == 0) /* a zero of the product's sign */
+        return (a ^ b) & GUEST_FPU_SIGN;
     return guest_fmul_general(a, b);
 }
 
