@@ -85,6 +85,11 @@ static inline uint64_t guest_fadd(uint32_t a, uint32_t b)
             return base + ((t >> 1) >> c) + (c << 23) - 0x800000u;
         }
         uint32_t t = big - small;
+        /* Equal exponents with the larger mantissa in b: the difference
+         * takes b's sign (the exponent is the same). */
+        uint32_t negative = (uint32_t)((int32_t)t >> 31);
+        t = (t ^ negative) - negative;
+        base ^= negative & GUEST_FPU_SIGN;
         if (t - 0x800000u < 0x1800000u && ea > 1) [[likely]] { /* a shift of at most one place */
             uint32_t c = t >> 24;
             return base + (t >> c) + (c << 23) - 0x1000000u;
