@@ -96,6 +96,15 @@ static inline uint64_t guest_fadd(uint32_t a, uint32_t b)
         }
         if (t == 0) /* exact cancellation gives +0 */
             return 0;
+        if (t < 0x800000u) {
+            /* Deep cancellation (differences of nearby coordinates): only
+             * from exponents at most one apart, where nothing of b was cut,
+             * so t is exact and normalising only shifts it up. */
+            int top = 31 - std::countl_zero(t);
+            int32_t e = (int32_t)ea + top - 24;
+            if (e >= 1)
+                return (base & GUEST_FPU_SIGN) | (uint32_t)e << 23 | ((t << (23 - top)) & 0x7FFFFFu);
+        }
     } else if (ea == 0 || eb == 0) {
         /* Zeros are common in lifted code (axes, flat courses): a zero
          * operand gives the other one, two zeros the AND of their signs. */
