@@ -1,20 +1,19 @@
 /*
  * bench_menu_profile.cpp: a 1 MiB profile save through the menu's profile
  * I/O thread, with whole menu frames drawn while it runs, against a plain
- * write, fsync and rename of the same bytes on the calling thread. The
+ * write, flush to disk and rename of the same bytes on the calling thread
+ * (the host layer's file replace). The
  * goal is at most one frame (16.7 ms) more than the plain write.
  */
 #include "bench/bench_ratio.h"
 #include "game/game.h"
 #include "game/profile/profile.h"
 #include "menu/menu_testing.h"
+#include "platform/host/host.h"
 #include "platform/video.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_menu.h"
 #include "tools/fixture/fixture_volume.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -77,16 +76,10 @@ BENCHMARK(BM_ProfileSaveThroughIoThread)->Unit(benchmark::kMillisecond)->UseReal
 
 void BM_PlainWriteFsyncRename(benchmark::State &state)
 {
-    std::string temporary = g_bench->target + ".tmp";
-    for (auto _ : state) {
-        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || write(fd, g_bench->bytes.data(), kSize) != (ssize_t)kSize || fsync(fd) != 0)
+    std::string plain = g_bench->target + ".plain";
+    for (auto _ : state)
+        if (!plat_write_file(plain.c_str(), g_bench->bytes.data(), kSize))
             state.SkipWithError("plain write failed");
-        if (fd >= 0)
-            close(fd);
-        if (rename(temporary.c_str(), (g_bench->target + ".plain").c_str()) != 0)
-            state.SkipWithError("rename failed");
-    }
 }
 BENCHMARK(BM_PlainWriteFsyncRename)->Unit(benchmark::kMillisecond)->UseRealTime();
 
