@@ -39,15 +39,7 @@ class MenuCarFaceTest : public MenuCarsTest {
                      {"pose.mot", fixture_mot1_write(pose), false}}}};
         p.script = "unit main [] { NOP }";
         add(p);
-        FixtureCore core;
-        fixture_core_supported(core);
-        core.put(CORE_RECORD_KEY_ADDRESS, std::vector<uint8_t>(kRecordKey, kRecordKey + 16));
-        std::vector<uint8_t> vol = volume.build();
-        std::string image = dir.write("disc.iso", fixture_iso_layer({{"VX8.VOL;1", vol}, {"CORE.VX8;1", core.file()}}));
-        disc = disc_open_volume(image.c_str(), nullptr);
-        ASSERT_NE(disc, nullptr);
-        ASSERT_NE(open("vxmode"), nullptr);
-        menu_bind_career_natives(host);
+        ASSERT_NE(open_career_project(), nullptr);
         car = ui_find_child(root("HomeRoot"), "car");
         model = ui_find_child(root("HomeRoot"), "model");
         ASSERT_NE(car, nullptr);
