@@ -129,8 +129,8 @@ static void face_set_car_code(MenuHost *host, UiWidget *w, const AdhocValue *val
     adhoc_set_member(ctx, object, "car_data", &v);
 }
 
-/* The label of a spec code in one of the id indexes; null when none. */
-static char *face_spec_label(MenuHost *host, const char *index_path, uint64_t code)
+/* The label of a part code in one of the id indexes; null when none. */
+static char *face_code_label(MenuHost *host, const char *index_path, uint64_t code)
 {
     if (code == UINT64_MAX)
         return nullptr;
@@ -164,13 +164,13 @@ static void face_set_car_garage(MenuHost *host, UiWidget *w, const AdhocValue *v
         memcpy(&active, bytes + FULL_CAR_ACTIVE_SETUP, sizeof active);
         if (wheel != UINT64_MAX) {
             free(w->car_wheel);
-            w->car_wheel = face_spec_label(host, "/specdb/VX8_US2560/WHEEL.idi", wheel);
+            w->car_wheel = face_code_label(host, "/specdb/VX8_US2560/WHEEL.idi", wheel);
         }
         if (active < 3) {
             memcpy(&wing, record.setups[active].bytes + CAR_SETUP_WING_CODE, sizeof wing);
             if (wing != UINT64_MAX) {
                 free(w->car_wing);
-                w->car_wing = face_spec_label(host, "/specdb/VX8_US2560/WING.idi", wing);
+                w->car_wing = face_code_label(host, "/specdb/VX8_US2560/WING.idi", wing);
             }
         }
     }
