@@ -702,6 +702,8 @@ typedef struct MenuGameHooks {
                       size_t size); /* 0 */
     /* a garage car object's whole record (its body and oil state) */
     int (*read_full_car)(void *user, AdhocContext *vm, AdhocObject *car, FullCarRecord *out); /* 0 */
+    /* the twelve model values of a garage car for the car renderer */
+    int (*car_model_values)(void *user, AdhocContext *vm, AdhocObject *car, float out[12]); /* 0 */
     /* the game's menu stack ("menuPush", "menuRef", "menuPop",
      * "menuClearStack"); -1 after a script error it raised */
     int (*menu_stack_op)(void *user, AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,

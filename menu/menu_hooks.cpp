@@ -143,6 +143,11 @@ int menu_game_read_full_car(AdhocContext *vm, AdhocObject *car, FullCarRecord *o
     return g_game.read_full_car ? g_game.read_full_car(g_game.user, vm, car, out) : 0;
 }
 
+int menu_game_car_model_values(AdhocContext *vm, AdhocObject *car, float out[12])
+{
+    return g_game.car_model_values ? g_game.car_model_values(g_game.user, vm, car, out) : 0;
+}
+
 int menu_game_menu_stack_op(AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,
                             const AdhocValue *argv, AdhocValue *out)
 {

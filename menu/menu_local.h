@@ -273,6 +273,7 @@ void menu_game_register_pad_natives(AdhocContext *vm, AdhocObject *option);
 int menu_game_write_now(void);
 ProfileScreen *menu_game_build_profile_screen(MenuHost *host);
 int menu_game_read_full_car(AdhocContext *vm, AdhocObject *car, FullCarRecord *out);
+int menu_game_car_model_values(AdhocContext *vm, AdhocObject *car, float out[12]);
 int menu_race_licence_index(const char *id);
 int menu_game_menu_stack_op(AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,
                             const AdhocValue *argv, AdhocValue *out);
@@ -1086,6 +1087,17 @@ void menu_mark_demo_interrupted(void);
  * "action_type", "wing", "wheel", "car_garage" or "car_code" does */
 int menu_car_face_model(MenuHost *host, UiWidget *widget, AdhocValue *out);
 void menu_car_face_write(MenuHost *host, UiWidget *widget, const char *name, const AdhocValue *value);
+/* the face natives (menu_car_faces.cpp; user data: the host, syncLoading none) */
+int32_t menu_native_load_model_set(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
+int32_t menu_native_load_model_motion(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                      AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_load_option_motion(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                       AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_set_model_set_path(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
+                                       AdhocValue *argv, AdhocValue *out);
+int32_t menu_native_sync_loading(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
 /* menu music and movies: the wait's audio step and the background
  * movie hook (0: nothing drawn) */
 void menu_update_audio(MenuHost *host);

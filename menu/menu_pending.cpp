@@ -2,7 +2,7 @@
  * menu_pending.cpp: the host's calls into menu parts that are not built
  * yet, each giving the answer that part gives when it has nothing to do:
  * no favourites natives, no playlists, no music, no
- * actors, no CarFace models, no attract demo, no movies. A part that
+ * actors, no attract demo, no movies. A part that
  * lands removes its entries here and defines them in its own file.
  *
  * The shared nil native serves every script native of those parts in the
@@ -52,14 +52,6 @@ int menu_take_bestlap_entry(char *buffer, size_t size)
 }
 
 void menu_reset_bestlap_list(void) {}
-
-/* CarFace properties */
-int menu_car_face_model(MenuHost *host, UiWidget *widget, AdhocValue *out)
-{
-    return 0;
-}
-
-void menu_car_face_write(MenuHost *host, UiWidget *widget, const char *name, const AdhocValue *value) {}
 
 
 /* host queries */

@@ -279,6 +279,12 @@ struct UiWidget {
     float view_rotation[3];
     int32_t action_normal;
     int32_t car_pose_dirty; /* a script placed or turned the car */
+    const uint8_t *car_primary_model; /* the first additional model: bytes, size, serial */
+    uint64_t car_primary_model_size, car_primary_model_serial;
+    float car_model_scale;
+    int32_t car_motions_playing, car_motions_loop;
+    float car_model_values[12]; /* the riding car's model values, when ok */
+    int32_t car_model_values_ok;
     uint8_t chip_colors[16];
     uint8_t stripe_colors[16];
     int32_t stripe_count;

@@ -163,6 +163,9 @@ void profile_register_menu_hooks(void)
     hooks.read_full_car = [](void *, AdhocContext *vm, AdhocObject *car, FullCarRecord *out) {
         return game_read_full_car(vm, car, out);
     };
+    hooks.car_model_values = [](void *, AdhocContext *vm, AdhocObject *car, float out[12]) {
+        return game_car_model_values(vm, car, out);
+    };
     hooks.menu_stack_op = [](void *, AdhocContext *vm, AdhocObject *game, const char *operation, int32_t argc,
                              const AdhocValue *argv, AdhocValue *out) {
         return game_menu_stack_op(vm, game, operation, argc, argv, out);

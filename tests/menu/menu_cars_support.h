@@ -195,6 +195,12 @@ class MenuCarsTest : public MenuTest {
                 << error;
         }
         add_pages("vxmode", "VXmodeProject", {"HomeRoot"}, "unit main [] { NOP }");
+        return open_career_project();
+    }
+
+    /* Opens the "vxmode" project already added, as open_career does. */
+    MenuHost *open_career_project()
+    {
         FixtureCore core;
         fixture_core_supported(core);
         core.put(CORE_RECORD_KEY_ADDRESS, std::vector<uint8_t>(kRecordKey, kRecordKey + 16));

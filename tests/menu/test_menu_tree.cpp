@@ -88,7 +88,7 @@ TEST_F(MenuTreeTest, MethodsAreBoundAfreshOnEveryRead)
     EXPECT_EQ(menu_widget_of(&(out = read(named, "setColor"))), nullptr);
 
     /* methods that answer nothing yet, and doInitialize on either kind */
-    for (const char *name : {"doInitialize", "setModelSetPath", "postRedraw"}) {
+    for (const char *name : {"doInitialize", "postRedraw"}) {
         ASSERT_EQ(method(stack, name, {}, &out), 0) << name;
         EXPECT_EQ(out.tag, ADHOC_NIL) << name;
     }
