@@ -983,6 +983,8 @@ int menu_draw_album_face(MenuHost *host, UiWidget *widget, float x, float y, flo
 int menu_album_face_hook(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
 int32_t menu_slideshow_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                               AdhocValue *out);
+int32_t menu_photo_camera_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
 
 /* The album in the save folder (module state shared by every host). */
 enum { MENU_ALBUM_FILES = 400, MENU_ALBUM_NAME_SIZE = 64, MENU_REPLAY_LIST_MAX = 128, MENU_THUMBNAIL_SIZE = 64 };

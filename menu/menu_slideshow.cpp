@@ -294,3 +294,24 @@ int32_t menu_slideshow_method(AdhocContext *ctx, AdhocObject *self, void *data, 
     }
     return 0;
 }
+
+/* getAperture and isRendering: the camera methods that need only the host */
+int32_t menu_photo_camera_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out)
+{
+    MenuHost *host = menu_host_of(ctx);
+    const char *name = (const char *)data;
+    adhoc_make_nil(out);
+    if (!host || !name)
+        return 0;
+    if (strcmp(name, "getAperture") == 0) {
+        if (!host->photo_params_loaded)
+            return adhoc_error(ctx, "Photo Outing: original aperture table unavailable");
+        int32_t n = argc > 0 ? menu_value_to_int(&argv[argc - 1]) : 1;
+        n = n < 1 ? 1 : n > 16 ? 16 : n;
+        adhoc_make_float(out, host->photo_params[n]);
+    } else if (strcmp(name, "isRendering") == 0) {
+        adhoc_make_bool(out, host->photo.preview_width == 0);
+    }
+    return 0;
+}

@@ -35,7 +35,8 @@ class MenuAlbumTest : public MenuFrontTest {
         labo.name = "labomode";
         labo.layout_name = "LaboProject";
         labo.pages.push_back({"SlideRoot", layout_children({layout_widget("SlideShowFace", "Show")}), {}});
-        labo.pages.push_back({"PhotoRoot", "", {}});
+        labo.pages.push_back({"PhotoRoot", layout_children({layout_widget("PhotoRenderFace", "Render")}), {}});
+        labo.pages.push_back({"MapRoot", layout_children({layout_widget("PhotoMapWindow", "Map")}), {}});
         add(labo);
     }
 
@@ -704,6 +705,98 @@ TEST_F(MenuAlbumTest, SetPhotoFileAndTheUsbSaver)
     }
     ASSERT_EQ(call(object, "allocateImageBuffer", {}, &out), 0);
     EXPECT_EQ(out.tag, ADHOC_NIL);
+}
+
+static std::vector<uint8_t> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> p((size_t)w * h * 4);
+    for (size_t i = 0; i < p.size(); i += 4)
+        p[i] = r, p[i + 1] = g, p[i + 2] = b, p[i + 3] = 255;
+    return p;
+}
+
+TEST_F(MenuAlbumTest, DrawingTheSlidesAndThePreview)
+{
+    ASSERT_NE(open("labomode"), nullptr);
+    ui_set_image_pixels(host->ui, "pc/slide/0", 10, 10, solid(10, 10, 255, 0, 0).data());
+    ui_set_image_pixels(host->ui, "pc/slide/1", 10, 10, solid(10, 10, 0, 255, 0).data());
+    ui_set_image_pixels(host->ui, "pc/album/preview", 10, 5, solid(10, 5, 0, 0, 255).data());
+    menu_slide_init(&host->slides[0], 10, 10, 8, 1, 0, 0, 0, 0);
+    menu_slide_init(&host->slides[1], 10, 10, 8, 1, 0, 0, 0, 0);
+    host->slides[0].phase = 1;    /* the old slide, shown in full */
+    host->slides[1].phase_ticks = 30; /* the new one half faded in: alpha 127 */
+    host->current_slide = 1;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    UiWidget *show = ui_find_child(root("SlideRoot"), "Show");
+    UiWidget *render = ui_find_child(root("PhotoRoot"), "Render");
+    host->photo.preview_width = 10;
+    host->photo.preview_height = 5;
+    host->photo.image_scale = 0.5f;
+    host->photo.offset_x = 10;
+
+    video_begin_frame();
+    video_draw_quad(nullptr, 0, 0, 640, 480, 0, 0, 1, 1, white);
+    /* 10 x 10 fitted into 200 x 100: 100 x 100 at (150, 100) */
+    EXPECT_EQ(menu_draw_album_face(host, show, 100, 100, 200, 100, 1), 1);
+    /* 10 x 5 into 200 x 100 at half scale: 100 x 50 at (160, 275) */
+    EXPECT_EQ(menu_draw_album_face(host, render, 100, 250, 200, 100, 0.5f), 1);
+    read_frame();
+    video_end_frame();
+    const struct {
+        const char *what;
+        int x, y, r, g, b, tolerance;
+    } cases[] = {
+        {"outside", 50, 50, 255, 255, 255, 0},
+        {"the face's black", 120, 150, 0, 0, 0, 0},
+        {"red under green at 127", 200, 150, 128, 127, 0, 2},
+        {"preview face at half opacity: grey", 120, 300, 128, 128, 128, 2},
+        {"preview at half opacity over it", 200, 300, 64, 64, 191, 3},
+        {"left of the offset preview", 159, 300, 128, 128, 128, 2},
+    };
+    for (const auto &c : cases) {
+        const uint8_t *p = at(c.x, c.y);
+        EXPECT_NEAR(p[0], c.r, c.tolerance) << c.what;
+        EXPECT_NEAR(p[1], c.g, c.tolerance) << c.what;
+        EXPECT_NEAR(p[2], c.b, c.tolerance) << c.what;
+    }
+    host->photo.preview_width = 0;
+    video_begin_frame();
+    EXPECT_EQ(menu_draw_album_face(host, render, 100, 250, 200, 100, 1), 0) << "no preview";
+    video_end_frame();
+}
+
+TEST_F(MenuAlbumTest, ApertureAndRendering)
+{
+    ASSERT_NE(open("labomode"), nullptr);
+    AdhocObject *map = menu_widget_object(host, ui_find_child(root("MapRoot"), "Map"));
+    AdhocObject *render = menu_widget_object(host, ui_find_child(root("PhotoRoot"), "Render"));
+    host->photo_params_loaded = 0;
+    EXPECT_NE(call(map, "getAperture", {integer(3)}), 0);
+    EXPECT_TRUE(saw_script_line("Photo Outing: original aperture table unavailable"));
+    host->photo_params_loaded = 1;
+    for (int i = 0; i < MENU_PHOTO_PARAM_COUNT; i++)
+        host->photo_params[i] = 1.5f + (float)i;
+    struct Case {
+        const char *what;
+        std::vector<AdhocValue> args;
+        int entry;
+    } cases[] = {
+        {"none", {}, 1},           {"0", {integer(0)}, 1},  {"-3", {integer(-3)}, 1},
+        {"40", {integer(40)}, 16}, {"7.9", {num(7.9)}, 7},   {"the text 7", {text("7")}, 7},
+    };
+    for (const Case &c : cases) {
+        AdhocValue out;
+        ASSERT_EQ(call(map, "getAperture", c.args, &out), 0) << c.what;
+        EXPECT_EQ(out.tag, ADHOC_FLOAT) << c.what;
+        EXPECT_FLOAT_EQ((float)adhoc_to_double(&out), 1.5f + (float)c.entry) << c.what;
+    }
+    AdhocValue out;
+    host->photo.preview_width = 0;
+    ASSERT_EQ(call(render, "isRendering", {}, &out), 0);
+    EXPECT_TRUE(adhoc_is_true(&out));
+    host->photo.preview_width = 64;
+    ASSERT_EQ(call(render, "isRendering", {}, &out), 0);
+    EXPECT_FALSE(adhoc_is_true(&out));
 }
 
 } // namespace
