@@ -6,7 +6,8 @@
  * a 1 ms sleep (SDL_Delay overshoot). Needs a display (xvfb-run).
  */
 #include "platform/platform_testing.h"
-#include "tools/fixture/fixture.h"
+
+#include "bench/bench_video.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,14 +80,8 @@ BENCHMARK(BM_SleepWakeLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-    VideoConfig config = {};
-    config.width = 320;
-    config.height = 240;
-    if (video_init(&config) != 0) {
-        fprintf(stderr, "bench: no GL context (run under xvfb-run)\n");
+    if (!bench_open_video(320, 240, nullptr))
         return 1;
-    }
     video_set_frame_limit(0, 60);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

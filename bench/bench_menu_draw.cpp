@@ -13,6 +13,7 @@
 #include "platform/platform_testing.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_video.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_menu.h"
 #include "tools/fixture/fixture_project.h"
@@ -111,15 +112,8 @@ BENCHMARK(BM_ToolkitDrawDialog)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-    fixture_set_env("KIVO_CAPTURE_SIZE", "640x480");
-    VideoConfig config = {};
-    config.width = 640;
-    config.height = 480;
-    if (video_init(&config) != 0) {
-        fprintf(stderr, "bench: no GL context (run under xvfb-run)\n");
+    if (!bench_open_video(640, 480, "640x480"))
         return 1;
-    }
     FixtureTempDir dir;
     FixtureVolume fv;
     FixtureMenuProject p;

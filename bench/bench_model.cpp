@@ -9,6 +9,8 @@
 #include "disc/asset/disc_asset.h"
 #include "tools/fixture/fixture_model.h"
 
+#include "bench/bench_memcpy.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -47,21 +49,6 @@ static std::vector<uint8_t> big_model()
     return fixture_mdls(m);
 }
 
-static double seconds_of_memcpy(size_t bytes)
-{
-    std::vector<uint8_t> src(bytes, 1), dst(bytes);
-    double best = 1e9;
-    for (int i = 0; i < 20; i++) {
-        auto t0 = std::chrono::steady_clock::now();
-        memcpy(dst.data(), src.data(), bytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        best = s < best ? s : best;
-    }
-    return best;
-}
-
 static void BM_ModelDecode(benchmark::State &state)
 {
     std::vector<uint8_t> file = big_model();
@@ -72,7 +59,7 @@ static void BM_ModelDecode(benchmark::State &state)
     }
     const int64_t triangles = probe->triangle_count;
     asset_free_model(probe);
-    double reference = seconds_of_memcpy((size_t)triangles * sizeof(AssetTriangle));
+    double reference = bench_memcpy_seconds((size_t)triangles * sizeof(AssetTriangle), 20);
     double total = 0;
     int64_t runs = 0;
     for (auto _ : state) {

@@ -28,6 +28,7 @@
 
 #include "bench/bench_child.h"
 #include "bench/bench_heap.h"
+#include "bench/bench_video.h"
 
 #include <benchmark/benchmark.h>
 
@@ -253,15 +254,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "bench: SDL renderer unavailable (run under xvfb-run)\n");
         return 1;
     }
-    fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-    fixture_set_env("KIVO_CAPTURE_SIZE", "640x480"); /* one virtual unit per pixel, as SDL draws */
-    VideoConfig config = {};
-    config.width = 640;
-    config.height = 360;
-    if (video_init(&config) != 0) {
-        fprintf(stderr, "bench: no GL context (run under xvfb-run)\n");
+    /* one virtual unit per pixel, as SDL draws */
+    if (!bench_open_video(640, 360, "640x480"))
         return 1;
-    }
     uint8_t pixels[16 * 16 * 4];
     for (int k = 0; k < 2; k++) {
         for (int i = 0; i < 16 * 16 * 4; i++)

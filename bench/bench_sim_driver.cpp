@@ -65,13 +65,8 @@ struct Race {
         w.add_line(6, oval(0));
         w.add_line(1, oval(-3));
         w.add_line(2, oval(3));
-        w.world.set_wheel_layout(0, 4);
+        w.four_wheel_layout();
         uint32_t layout = guest_layout_row(0);
-        for (uint32_t k = 0; k < 4; k++) {
-            guest_write_u8(layout + LAYOUT_WHEEL_AXLE.offset + k, k < 2 ? 0 : 1);
-            guest_write_i8(layout + LAYOUT_WHEEL_END.offset + k, k < 2 ? 1 : -1);
-            guest_write_u8(layout + LAYOUT_WHEEL_SIDE.offset + k, (uint8_t)(k % 2));
-        }
         guest_write_u8(layout + LAYOUT_AXLE_FIRST.offset + 1, 2);
         guest_write_u8(layout + LAYOUT_AXLE_WHEELS.offset + 0, 2);
         guest_write_u8(layout + LAYOUT_AXLE_WHEELS.offset + 1, 2);

@@ -14,6 +14,7 @@
 #include "tools/fixture/fixture_tex1.h"
 
 #include "bench/bench_heap.h"
+#include "bench/bench_memcpy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,21 +50,6 @@ static std::vector<uint8_t> big_set(uint32_t format)
     return fixture_tex1_write({upload, fixture_tex1_palette32(entries, palette_block)}, {t});
 }
 
-static double seconds_of_memcpy(size_t bytes)
-{
-    std::vector<uint8_t> src(bytes, 1), dst(bytes);
-    double best = 1e9;
-    for (int i = 0; i < 500; i++) {
-        auto t0 = std::chrono::steady_clock::now();
-        memcpy(dst.data(), src.data(), bytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        best = s < best ? s : best;
-    }
-    return best;
-}
-
 static void decode_benchmark(benchmark::State &state, uint32_t format, int blocks)
 {
     std::vector<uint8_t> file = big_set(format);
@@ -72,7 +58,7 @@ static void decode_benchmark(benchmark::State &state, uint32_t format, int block
         state.SkipWithError("no block paths on this processor");
         return;
     }
-    double reference = seconds_of_memcpy(texels * 5);
+    double reference = bench_memcpy_seconds(texels * 5, 500);
     double best = 1e9;
     int64_t runs = 0;
     BenchHeapCounts sum = {}, at;

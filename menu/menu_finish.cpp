@@ -99,7 +99,7 @@ void menu_next_demo(MenuHost *host)
             count = DEMO_LIST_MAX;
         if (g_demo.cursor >= count || g_demo.cursor < 0)
             g_demo.cursor = 0;
-        snprintf(g_demo.replay, sizeof g_demo.replay, "%s", names[g_demo.cursor]);
+        snprintf(g_demo.replay, sizeof g_demo.replay, "%.*s", (int)sizeof g_demo.replay - 1, names[g_demo.cursor]);
         g_demo.cursor = (g_demo.cursor + 1) % count;
     } else {
         menu_request_route(host, "boot:MovieRoot");

@@ -228,7 +228,7 @@ void menu_bind_page_buttons(MenuHost *host, UiWidget *widget)
     if (!widget)
         return;
     const char *kind = widget->kind ? widget->kind : "";
-    if (widget->name && IS(widget->name, "VXmode") && IS(kind, "Composite") && g_menu_vxmode_entry_native)
+    if (widget->name && IS(widget->name, "VXmode") && IS(kind, "Composite"))
         menu_bind_native(host, widget, "onActivate", g_menu_vxmode_entry_native, host);
     if (widget->name && IS(widget->name, "Save") && !IS(host->name, "vxmode") &&
         (IS(kind, "Button") || ui_node_number(widget->node, "can_focus", 0) != 0))

@@ -101,7 +101,7 @@ static uint8_t *playlist_entry(uint8_t *record, int32_t i)
 
 static int32_t playlist_count(const uint8_t *record)
 {
-    return record[0] < MENU_PLAYLIST_ENTRIES ? record[0] : MENU_PLAYLIST_ENTRIES;
+    return record[0] < MENU_PLAYLIST_ENTRIES ? (int32_t)record[0] : (int32_t)MENU_PLAYLIST_ENTRIES;
 }
 
 /* main.game.option.<name> := {play_data, shuffle} of the record. */

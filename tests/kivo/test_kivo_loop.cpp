@@ -8,20 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 int count_starting(const std::vector<std::string> &lines, const std::string &start)
 {
@@ -86,7 +76,7 @@ TEST_F(ProgramLoop, WithoutAHostFramesArePresentedUntilSigterm)
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "arcade", "--no-config"}, o);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_GT(at_signal, 10u);
-    EXPECT_EQ(count_starting(lines_of(r.out), "KIVO ENGINE - arcade / ? (0/0)  drawn 0, not yet drawn 0"), 1) << r.out;
+    EXPECT_EQ(count_starting(fixture_text_lines(r.out), "KIVO ENGINE - arcade / ? (0/0)  drawn 0, not yet drawn 0"), 1) << r.out;
     expect_clean(r);
 }
 
@@ -110,7 +100,7 @@ TEST_F(ProgramLoop, F10EndsTheRunThroughTheShutdown)
     EXPECT_GT(attempts, 0);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     expect_clean(r);
-    std::vector<std::string> out = lines_of(r.out);
+    std::vector<std::string> out = fixture_text_lines(r.out);
     ASSERT_EQ(count_starting(out, "KIVO ENGINE - boot / "), 1) << r.out;
     const std::string &title = out[line_at(out, "KIVO ENGINE - boot / ")];
     EXPECT_NE(title.find(" (1/2)  drawn "), std::string::npos) << title;

@@ -53,15 +53,6 @@ std::vector<std::string> lines_of(const std::vector<uint8_t> &bytes)
     return lines;
 }
 
-bool in_order(const std::vector<std::string> &all, const std::vector<std::string> &wanted)
-{
-    size_t at = 0;
-    for (const std::string &s : all)
-        if (at < wanted.size() && s == wanted[at])
-            at++;
-    return at == wanted.size();
-}
-
 bool any_line(const std::vector<std::string> &lines, const std::string &part)
 {
     for (const std::string &l : lines)
@@ -199,7 +190,7 @@ TEST_F(Program, MissingImageOpensTheWindowFirst)
 {
     Result r = run({"missing.iso"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(in_order(r.err, {"settings: applied at startup renderer=opengl speed_post=0:0:0",
+    EXPECT_TRUE(fixture_lines_in_order(r.err, {"settings: applied at startup renderer=opengl speed_post=0:0:0",
                                  "cannot open the game volume: cannot open file"}))
         << testing::PrintToString(r.err);
 }
@@ -233,7 +224,7 @@ TEST_F(Program, EarlierSavesAdoptedOnceNeverOverSaves)
     std::string earlier = data + sep + "Pendra8" + sep + "Pendra8" + sep + "saves";
     dir.write("one/data/Pendra8/Pendra8/saves/profile_1.ovx8", std::string("one"));
     Result first = run({"--no-config"});
-    EXPECT_TRUE(in_order(first.err, {"kivoengine: adopted saves from " + earlier}));
+    EXPECT_TRUE(fixture_lines_in_order(first.err, {"kivoengine: adopted saves from " + earlier}));
     EXPECT_EQ(fixture_read_file(root + "saves/profile_1.ovx8").size(), 3u);
 
     dir.write("one/data/Pendra8/Pendra8/saves/profile_2.ovx8", std::string("two"));
@@ -249,7 +240,7 @@ TEST_F(Program, NoHomeFolder)
     unset[data_variable] = 1;
     Result usage = run({});
     EXPECT_EQ(usage.code, 2);
-    EXPECT_TRUE(in_order(usage.err, {"player data: no user folder location (APPDATA/HOME unset?)"}));
+    EXPECT_TRUE(fixture_lines_in_order(usage.err, {"player data: no user folder location (APPDATA/HOME unset?)"}));
     EXPECT_FALSE(any_line(usage.err, "kivoengine: user root="));
     Result missing = run({"missing.iso"});
     EXPECT_EQ(missing.code, 1) << "start-up goes on without a user folder";

@@ -13,6 +13,7 @@
 #include "platform/video.h"
 
 #include "tests/menu/menu_test_support.h"
+#include "tests/ui/ui_window.h"
 
 #include <stdlib.h>
 
@@ -134,12 +135,7 @@ class MenuFrontTest : public MenuTest {
          * runs far from the times of those before it in the process */
         static uint64_t epoch;
         clock.now = 5000000000000ull + ++epoch * 10000000000000ull;
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        fixture_set_env("KIVO_CAPTURE_SIZE", "640x480");
-        VideoConfig config = {};
-        config.width = 640;
-        config.height = 480;
-        ASSERT_EQ(video_init(&config), 0);
+        ASSERT_EQ(ui_test_window_open(), 0);
         video_set_virtual_screen(640, 480);
         MenuClockHooks hooks = {};
         hooks.user = &clock;

@@ -79,8 +79,9 @@ TEST_F(MenuCarsNativesTest, DisplayUnitsFollowTheOptions)
     for (const auto &c : cases) {
         set_option(c.option, c.value);
         EXPECT_EQ(answer_of(unit(), c.native, {number(c.input)}), c.answer) << c.value << " " << c.input;
-        if (c.unit_native)
+        if (c.unit_native) {
             EXPECT_EQ(answer_of(unit(), c.unit_native, {}), c.unit_text) << c.value;
+        }
     }
     EXPECT_TRUE(ends_with(answer_of(unit(), "GetVelocityForDisplay", {text("100")}),
                           "GetVelocityForDisplay requires a value"));

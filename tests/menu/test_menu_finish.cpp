@@ -131,8 +131,9 @@ TEST_F(MenuFinishTest, RoutesByProjectAndSequence)
         set("next_menu_arg", c.arg ? c.arg : "");
         EXPECT_EQ(finish(&route), c.rc) << c.sequence << " " << (c.project ? c.project : "-");
         EXPECT_EQ(route, c.route);
-        if (c.line)
+        if (c.line) {
             EXPECT_TRUE(saw_script_line(c.line)) << all_script_lines();
+        }
     }
     set("next_sequence", "menu");
     set("next_menu_project", p63.c_str());

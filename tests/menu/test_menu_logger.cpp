@@ -344,8 +344,9 @@ TEST_F(MenuLoggerTest, HookDrivenAnalysis)
         EXPECT_EQ(menu_logger_recording()->ready, c.ready);
         EXPECT_EQ(graph.setups, c.setups);
         EXPECT_EQ(finish_calls(), c.finish_calls);
-        if (!c.ready)
+        if (!c.ready) {
             EXPECT_EQ(text_of("timeA"), "0'00.000");
+        }
     }
     /* a stop when idle calls nothing */
     TestAnalysis idle;
@@ -627,8 +628,9 @@ TEST_F(MenuCourseMapTest, TheSpanIsPaintedInWholeLapsAndTheMarkerAtTheCursor)
             EXPECT_NEAR(at(x, 93)[0], 220 * 178 / 255, 6) << "x " << x;
         for (int x : c.clear)
             EXPECT_LT(at(x, 93)[0], 10) << "x " << x;
-        if (c.marker_x >= 0)
+        if (c.marker_x >= 0) {
             EXPECT_GT(at(c.marker_x, 100)[2], 240);
+        }
     }
     /* a graph not ready draws the picture only, in the course colour:
      * white at 203 */

@@ -168,8 +168,9 @@ TEST_F(MenuLoopAudioTest, TheStreamFollowsTheLoopsGating)
         EXPECT_EQ(fake.stops, c.stops);
         EXPECT_EQ(fake.jukebox_updates, c.jukebox_updates);
         EXPECT_EQ(host->stream_playing, c.playing);
-        if (c.requests)
+        if (c.requests) {
             EXPECT_EQ(fake.stream, "racing");
+        }
     }
 }
 

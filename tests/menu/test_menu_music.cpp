@@ -270,8 +270,9 @@ TEST_F(MenuMusicTest, TheFeederMixesAtTheOptionVolume)
         int16_t out[8];
         fake.source(out, 4, fake.plays.back());
         EXPECT_EQ(out[0], c.first) << c.raw;
-        if (c.raw == 60)
+        if (c.raw == 60) {
             EXPECT_EQ(out[3], 501); /* 60 x 1003 / 120 truncates */
+        }
     }
 
     /* "map" lets the custom music go first, then mixes its whole list */

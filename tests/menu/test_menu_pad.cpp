@@ -87,8 +87,9 @@ TEST_F(MenuPadTest, WithoutAHostTheProfileThenTheTableThenTheDefaults)
         SCOPED_TRACE(c.what);
         load_table(c.table);
         save_open_folder(nullptr);
-        if (c.profile_key)
+        if (c.profile_key) {
             ASSERT_EQ(save_set_option_ints(c.profile_key, c.profile_values.data(), (int32_t)c.profile_values.size()), 1);
+        }
         EXPECT_EQ(map_of(nullptr, c.player), c.expected);
     }
     /* with no game state registered the defaults are unknown: all unassigned */

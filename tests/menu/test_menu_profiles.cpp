@@ -264,8 +264,9 @@ TEST_F(MenuProfileTest, FrontEntriesWriteFirstAndStayWhenTheWriteFails)
         EXPECT_EQ(host->quit_request, c.quit) << c.entry << c.write_fails;
         EXPECT_EQ(host->new_career_request, c.career) << c.entry << c.write_fails;
         EXPECT_STREQ(host->route, c.route) << c.entry;
-        if (c.write_fails)
+        if (c.write_fails) {
             EXPECT_EQ(told.back().rfind("Save Game|", 0), 0u) << told.back();
+        }
     }
 }
 

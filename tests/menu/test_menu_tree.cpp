@@ -263,7 +263,7 @@ TEST_F(MenuTreeTest, ItemLists)
 TEST_F(MenuTreeTest, ItemRegistrationsAreBounded)
 {
     menu_start_page(host, page("Lists"));
-    AdhocValue context, out;
+    AdhocValue context;
     adhoc_make_object_value(&context, host->context_module);
     UiWidget *t = find("T");
     for (int i = 0; i < 9; i++) {

@@ -7,6 +7,7 @@
 #include "platform/video.h"
 #include "ui/ui.h"
 #include "tests/ui/strb/strb_support.h"
+#include "tests/ui/ui_window.h"
 
 namespace {
 
@@ -14,12 +15,7 @@ class StrbDrawTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        fixture_set_env("KIVO_CAPTURE_SIZE", "640x480");
-        VideoConfig config = {};
-        config.width = 640;
-        config.height = 480;
-        ASSERT_EQ(video_init(&config), 0);
+        ASSERT_EQ(ui_test_window_open(), 0);
         started = true;
         ui_use_strb_video();
     }

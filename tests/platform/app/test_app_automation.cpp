@@ -7,7 +7,7 @@
 #include "platform/app/app.h"
 
 #include "tools/fixture/fixture.h"
-#include "tools/fixture/fixture_volume.h"
+#include "tests/platform/app/app_test_run.h"
 
 #include <gtest/gtest.h>
 
@@ -158,17 +158,9 @@ class AppAutomationLoop : public ::testing::Test {
   public:
     void SetUp() override
     {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            GTEST_SKIP() << "the loop needs a display: " << SDL_GetError();
-        SDL_Quit();
-        fixture_set_env("HOME", dir.file("home/").c_str());
-        fixture_set_env("XDG_DATA_HOME", dir.file("data/").c_str());
-        fixture_set_env("APPDATA", dir.file("data").c_str());
-        fixture_set_env("SDL_AUDIODRIVER", "dummy");
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        FixtureVolume volume;
-        volume.add_path("/projects/arcade/arcade.mproject", {'P', 'r', 'o', 'j', 'e', 'c', 't', '\n'}, false);
-        image = dir.write("VX8.VOL", volume.build());
+        std::string no_display = app_test_prepare_run(dir, &image);
+        if (!no_display.empty())
+            GTEST_SKIP() << "the loop needs a display: " << no_display;
     }
     void TearDown() override
     {
@@ -182,18 +174,9 @@ class AppAutomationLoop : public ::testing::Test {
     int run(const std::string &project, const std::vector<std::string> &more)
     {
         stage.install();
-        std::vector<std::string> args = {"kivo", image, project};
+        std::vector<std::string> args = {image, project};
         args.insert(args.end(), more.begin(), more.end());
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
-        int code = app_main((int)args.size(), argv.data());
-        out = fixture_text_lines(testing::internal::GetCapturedStdout());
-        err = fixture_text_lines(testing::internal::GetCapturedStderr());
-        return code;
+        return app_test_run_main(args, &out, &err);
     }
     FixtureTempDir dir;
     std::string image;

@@ -7,7 +7,7 @@
 #include "platform/input.h"
 
 #include "tools/fixture/fixture.h"
-#include "tools/fixture/fixture_volume.h"
+#include "tests/platform/app/app_test_run.h"
 
 #include <gtest/gtest.h>
 
@@ -607,29 +607,6 @@ struct World {
     }
 };
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-bool in_order(const std::vector<std::string> &all, const std::vector<std::string> &wanted)
-{
-    size_t at = 0;
-    for (const std::string &s : all)
-        if (at < wanted.size() && s == wanted[at])
-            at++;
-    return at == wanted.size();
-}
-
 int count_of(const std::vector<std::string> &all, const std::string &line)
 {
     int n = 0;
@@ -660,17 +637,9 @@ class AppLoop : public ::testing::Test {
   public:
     void SetUp() override
     {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            GTEST_SKIP() << "the loop needs a display: " << SDL_GetError();
-        SDL_Quit();
-        fixture_set_env("HOME", dir.file("home/").c_str());
-        fixture_set_env("XDG_DATA_HOME", dir.file("data/").c_str());
-        fixture_set_env("APPDATA", dir.file("data").c_str());
-        fixture_set_env("SDL_AUDIODRIVER", "dummy");
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        FixtureVolume volume;
-        volume.add_path("/projects/arcade/arcade.mproject", {'P', 'r', 'o', 'j', 'e', 'c', 't', '\n'}, false);
-        image = dir.write("VX8.VOL", volume.build());
+        std::string no_display = app_test_prepare_run(dir, &image);
+        if (!no_display.empty())
+            GTEST_SKIP() << "the loop needs a display: " << no_display;
         clear_tables();
     }
     void TearDown() override
@@ -683,18 +652,9 @@ class AppLoop : public ::testing::Test {
     int run(const std::string &project = "arcade", const std::vector<std::string> &more = {})
     {
         world.install();
-        std::vector<std::string> args = {"kivo", image, project};
+        std::vector<std::string> args = {image, project};
         args.insert(args.end(), more.begin(), more.end());
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
-        int code = app_main((int)args.size(), argv.data());
-        out = lines_of(testing::internal::GetCapturedStdout());
-        err = lines_of(testing::internal::GetCapturedStderr());
-        return code;
+        return app_test_run_main(args, &out, &err);
     }
     /* the race is loaded and waits for START (state 3) before pass n */
     void loaded_quick_race(int pass)
@@ -734,14 +694,7 @@ TEST_F(AppLoop, PassesWithoutAHostPresentAndEnd)
     passes = 0;
     race.exit_check = [](void *, MainLoopState *) { return ++passes <= 5 ? 1 : 0; };
     app_set_race_hooks(&race);
-    std::vector<std::string> args = {"kivo", image, "arcade"};
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(app_main(3, argv.data()), 0);
-    out = lines_of(testing::internal::GetCapturedStdout());
+    EXPECT_EQ(app_test_run_main({image, "arcade"}, &out, &err), 0);
     EXPECT_EQ(passes, 6);
     EXPECT_EQ(count_of(out, "KIVO ENGINE - arcade / ? (0/0)  drawn 0, not yet drawn 0"), 1)
         << testing::PrintToString(out);
@@ -790,8 +743,8 @@ void run_cases(AppLoop &t, const std::vector<RequestCase> &cases)
         EXPECT_EQ(t.run(t.project), c.result);
         ASSERT_FALSE(t.world.states.empty());
         EXPECT_EQ(t.world.states.back(), c.final_state);
-        EXPECT_TRUE(in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
-        EXPECT_TRUE(in_order(t.out, c.lines)) << testing::PrintToString(t.out);
+        EXPECT_TRUE(fixture_lines_in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
+        EXPECT_TRUE(fixture_lines_in_order(t.out, c.lines)) << testing::PrintToString(t.out);
         for (const std::string &e : c.errors) {
             bool found = false;
             for (const std::string &l : t.err)
@@ -1605,7 +1558,7 @@ TEST_F(AppLoop, CustomRaceOpponents)
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(world.last_opponents, c.opponents);
         EXPECT_EQ(world.states.back(), APP_LOOP_RACING);
-        EXPECT_TRUE(in_order(out, {"custom modes: race starting course=tsukuba car=jp_coupe_01"}));
+        EXPECT_TRUE(fixture_lines_in_order(out, {"custom modes: race starting course=tsukuba car=jp_coupe_01"}));
         clear_tables();
     }
     std::vector<std::string> eleven = world.last_opponent_names;
@@ -1620,8 +1573,8 @@ TEST_F(AppLoop, CustomRaceOpponents)
     };
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(world.states.back(), APP_LOOP_MENU);
-    EXPECT_TRUE(in_order(world.calls, {"dialog Info: Cannot start the custom race."}));
-    EXPECT_TRUE(in_order(err, {"custom modes: race start failed: "}));
+    EXPECT_TRUE(fixture_lines_in_order(world.calls, {"dialog Info: Cannot start the custom race."}));
+    EXPECT_TRUE(fixture_lines_in_order(err, {"custom modes: race start failed: "}));
 }
 
 TEST_F(AppLoop, QuitRequestEndsWithTheResult)
@@ -1733,9 +1686,9 @@ TEST_F(AppLoop, GraphicsSwapAndItsRevert)
         loop->state = APP_LOOP_MENU;
     };
     EXPECT_EQ(run(), 0);
-    EXPECT_TRUE(in_order(out, {"graphics swap: classic", "graphics swap: yours", "graphics swap: classic"}))
+    EXPECT_TRUE(fixture_lines_in_order(out, {"graphics swap: classic", "graphics swap: yours", "graphics swap: classic"}))
         << testing::PrintToString(out);
-    EXPECT_TRUE(in_order(world.calls, {"graphics form 1", "graphics form 0", "graphics form 1", "left the race",
+    EXPECT_TRUE(fixture_lines_in_order(world.calls, {"graphics form 1", "graphics form 0", "graphics form 1", "left the race",
                                        "graphics form 0"}))
         << testing::PrintToString(world.calls);
 }
@@ -1788,25 +1741,18 @@ TEST_F(AppLoop, BootNotices)
         game.active_slot = [](void *) { return 1; };
         app_set_game_hooks(&game);
         std::string disc = c.notices ? std::string(KIVO_FIXTURE_DISC_IMAGE) : image;
-        std::vector<std::string> args = {"kivo", disc, "--intro"};
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(app_main((int)args.size(), argv.data()), 0);
-        err = lines_of(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(app_test_run_main({disc, "--intro"}, &out, &err), 0);
         app_set_game_hooks(nullptr);
         for (const char *v : {"KIVO_CAPTURE_PIPE", "KIVO_CAPTURE_TIMES", "KIVO_CAPTURE_FIXED_STEP", "KIVO_CAPTURE_SIZE"})
             fixture_set_env(v, nullptr);
 
         std::vector<uint8_t> bytes = fixture_read_file(data + "KivoEngine/KivoEngine/startup.log");
         std::vector<std::string> log;
-        for (const std::string &l : lines_of(std::string(bytes.begin(), bytes.end())))
+        for (const std::string &l : fixture_text_lines(std::string(bytes.begin(), bytes.end())))
             if (l.rfind("screen: ", 0) == 0 || l.rfind("menu: ", 0) == 0)
                 log.push_back(l.rfind("menu: boot / ", 0) == 0 ? "menu: boot / " : l);
         EXPECT_EQ(log, c.log);
-        EXPECT_TRUE(in_order(err, c.errors)) << testing::PrintToString(err);
+        EXPECT_TRUE(fixture_lines_in_order(err, c.errors)) << testing::PrintToString(err);
         /* stages[i] is the stage at the start of pass i + 1, so a stage
          * first seen at index i began during pass i */
         auto began = [](int32_t stage) {
@@ -1847,7 +1793,7 @@ void run_direct_races(AppLoop &t, const std::vector<DirectRaceCase> &cases)
         t.world.showroom_car = "car_a";
         t.world.showroom_course = "fuji";
         EXPECT_EQ(t.run("arcade", c.options), c.code);
-        EXPECT_TRUE(in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
+        EXPECT_TRUE(fixture_lines_in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
         if (c.first_state < 0) {
             EXPECT_TRUE(t.world.states.empty());
             EXPECT_TRUE(std::any_of(t.err.begin(), t.err.end(),

@@ -6,7 +6,7 @@
 
 #include "ui/ui.h"
 #include "tools/fixture/fixture.h"
-#include "tools/fixture/fixture_volume.h"
+#include "tests/platform/app/app_test_run.h"
 
 #include <gtest/gtest.h>
 
@@ -208,31 +208,6 @@ void clear_tables()
     app_set_audio_hooks(nullptr);
 }
 
-/* True when `wanted` appears in `all` in this order (others may come in
- * between). */
-bool in_order(const std::vector<std::string> &all, const std::vector<std::string> &wanted)
-{
-    size_t at = 0;
-    for (const std::string &s : all)
-        if (at < wanted.size() && s == wanted[at])
-            at++;
-    return at == wanted.size();
-}
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool has_line_starting(const std::vector<std::string> &lines, const std::string &start)
 {
     for (const std::string &l : lines)
@@ -245,17 +220,9 @@ class AppMain : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            GTEST_SKIP() << "start-up needs a display: " << SDL_GetError();
-        SDL_Quit();
-        fixture_set_env("HOME", dir.file("home/").c_str());
-        fixture_set_env("XDG_DATA_HOME", dir.file("data/").c_str());
-        fixture_set_env("APPDATA", dir.file("data").c_str());
-        fixture_set_env("SDL_AUDIODRIVER", "dummy");
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        FixtureVolume volume;
-        volume.add_path("/projects/arcade/arcade.mproject", {'P', 'r', 'o', 'j', 'e', 'c', 't', '\n'}, false);
-        image = dir.write("VX8.VOL", volume.build());
+        std::string no_display = app_test_prepare_run(dir, &image);
+        if (!no_display.empty())
+            GTEST_SKIP() << "start-up needs a display: " << no_display;
         clear_tables();
     }
     void TearDown() override
@@ -270,17 +237,7 @@ class AppMain : public ::testing::Test {
     /* app_main on "kivo" and the arguments; stderr and stdout kept */
     int run(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "kivo");
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
-        int code = app_main((int)args.size(), argv.data());
-        out = lines_of(testing::internal::GetCapturedStdout());
-        err = lines_of(testing::internal::GetCapturedStderr());
-        return code;
+        return app_test_run_main(args, &out, &err);
     }
     std::string root() const
     {
@@ -301,7 +258,7 @@ class AppMain : public ::testing::Test {
 TEST_F(AppMain, NothingRegisteredRunsEveryStep)
 {
     EXPECT_EQ(run({image}), 0);
-    EXPECT_TRUE(in_order(err, {"launcher: game (arguments 2)",
+    EXPECT_TRUE(fixture_lines_in_order(err, {"launcher: game (arguments 2)",
                                "kivoengine: user root=" + root() + " | launcher.ini=" + root() +
                                    "launcher.ini | video.ini=" + root() + "video.ini | options.ini=" + root() +
                                    "options.ini | saves=" + root() + "saves | studio-rig.txt=" + root() +
@@ -359,23 +316,23 @@ TEST_F(AppMain, StudioFrontEnd)
     rec.launcher_disc = image;
     rec.studio_answer = 5;
     EXPECT_EQ(run({image}), 5);
-    EXPECT_TRUE(in_order(rec.calls, {"wizard_run", "showroom_create 1", "studio_save_summary", "studio_set_status",
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"wizard_run", "showroom_create 1", "studio_save_summary", "studio_set_status",
                                      std::string("studio_run ") + app_default_car + " 1", "music_library_close",
                                      "presence_shutdown", "showroom_destroy"}))
         << testing::PrintToString(rec.calls);
-    EXPECT_TRUE(in_order(err, {"launcher: studio front-end (arguments 2)"}));
+    EXPECT_TRUE(fixture_lines_in_order(err, {"launcher: studio front-end (arguments 2)"}));
     EXPECT_EQ(std::string(rec.studio_status.disc), "This file is not a KZ7 disc image, or it could not be read.");
     EXPECT_EQ(std::string(rec.studio_status.save), "VX Mode: no saved game yet");
     EXPECT_EQ(std::string(rec.studio_status.car), std::string(app_default_car) + "   (no car in the save)");
     EXPECT_EQ(std::string(rec.studio_status.mods), "Mods: none active");
     EXPECT_EQ(std::string(rec.studio_status.renderer), "Renderer: OpenGL");
-    EXPECT_TRUE(in_order(out, {std::string("studio: room car ") + app_default_car + " (wheel -, wing -)"}));
+    EXPECT_TRUE(fixture_lines_in_order(out, {std::string("studio: room car ") + app_default_car + " (wheel -, wing -)"}));
 
     /* the wizard left without continuing ends the run with 0 */
     rec.calls.clear();
     rec.wizard_answer = 0;
     EXPECT_EQ(run({image}), 0);
-    EXPECT_TRUE(in_order(rec.calls, {"wizard_run", "presence_shutdown"}));
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"wizard_run", "presence_shutdown"}));
     for (const std::string &call : rec.calls)
         EXPECT_NE(call, "studio_save_summary");
 }
@@ -388,11 +345,11 @@ TEST_F(AppMain, StudioStartContinuesIntoTheGame)
     rec.studio_answer = 2;
     rec.host_opens = true;
     EXPECT_EQ(run({image}), 0);
-    EXPECT_TRUE(in_order(rec.calls, {"studio_run " + std::string(app_default_car) + " 1", "showroom_reset_request",
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"studio_run " + std::string(app_default_car) + " 1", "showroom_reset_request",
                                      "showroom_load_room", "showroom_clear_previews", "showroom_width 640",
                                      "apply_at_start", "race_context_create", "open_project 7"}))
         << testing::PrintToString(rec.calls);
-    EXPECT_TRUE(in_order(err, {"launcher: START, save slot 0 active"}));
+    EXPECT_TRUE(fixture_lines_in_order(err, {"launcher: START, save slot 0 active"}));
 }
 
 TEST_F(AppMain, FailingProfileLoadTurnsTheIntroIntoTheProfileScreen)
@@ -405,14 +362,14 @@ TEST_F(AppMain, FailingProfileLoadTurnsTheIntroIntoTheProfileScreen)
     rec.profile_page = 4;
     EXPECT_EQ(run({image}), 0);
     /* the stand-in host has no pages, so the screen's page is out of range */
-    EXPECT_TRUE(in_order(rec.calls, {"profile_load_screen 3", "dialog Load Game: slot 3 is damaged", "open_project 7",
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"profile_load_screen 3", "dialog Load Game: slot 3 is damaged", "open_project 7",
                                      "enter_start_page", "profile_show_welcome", "tick"}))
         << testing::PrintToString(rec.calls);
 
     rec.calls.clear();
     rec.status = "";
     EXPECT_EQ(run({image, "vxmode"}), 0);
-    EXPECT_TRUE(in_order(rec.calls, {"dialog Load Game: The profile could not be loaded.", "open_project 1",
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"dialog Load Game: The profile could not be loaded.", "open_project 1",
                                      "enter_start_page"}))
         << "without the intro the named project stays";
 }
@@ -428,9 +385,9 @@ TEST_F(AppMain, AutoSaveOnTheWayOut)
     rec.status = "disk full";
     rec.profile_loads = 0;
     EXPECT_EQ(run({image, "arcade"}), 0);
-    EXPECT_TRUE(in_order(rec.calls, {"sync_options", "profile_load_screen 0", "save_reset"}))
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"sync_options", "profile_load_screen 0", "save_reset"}))
         << testing::PrintToString(rec.calls);
-    EXPECT_TRUE(in_order(err, {"Auto Save: disk full"}));
+    EXPECT_TRUE(fixture_lines_in_order(err, {"Auto Save: disk full"}));
 }
 
 TEST_F(AppMain, EarlyEndsAfterIntegrationsLeaveThroughTheShutdown)
@@ -454,9 +411,9 @@ TEST_F(AppMain, EarlyEndsAfterIntegrationsLeaveThroughTheShutdown)
          * the replacement images were chosen */
         EXPECT_STREQ(ui_image_override_folder(), c.code == 1 ? "/replacement/images" : nullptr);
         if (c.line) {
-            EXPECT_TRUE(in_order(err, {c.line})) << testing::PrintToString(err);
+            EXPECT_TRUE(fixture_lines_in_order(err, {c.line})) << testing::PrintToString(err);
         }
-        EXPECT_TRUE(in_order(rec.calls, {"presence_configure", "presence_shutdown", "save_reset"}))
+        EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"presence_configure", "presence_shutdown", "save_reset"}))
             << testing::PrintToString(rec.calls);
         bool update = false;
         for (const std::string &call : rec.calls)
@@ -469,7 +426,7 @@ TEST_F(AppMain, EndsBeforeIntegrations)
 {
     rec.install();
     EXPECT_EQ(run({image, "--renderer"}), 1);
-    EXPECT_TRUE(in_order(err, {"--renderer expects opengl or vulkan"}));
+    EXPECT_TRUE(fixture_lines_in_order(err, {"--renderer expects opengl or vulkan"}));
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"launcher_prepare", "load_settings 1", "layout_flag 1"}))
         << "the settings were loaded; nothing else started";
 
@@ -477,7 +434,7 @@ TEST_F(AppMain, EndsBeforeIntegrations)
     rec.parity = 0;
     fixture_set_env("KIVO_SETTINGS_PARITY", "x");
     EXPECT_EQ(run({image}), 3);
-    EXPECT_TRUE(in_order(err, {"settings parity: the two Tweaks pages differ"}));
+    EXPECT_TRUE(fixture_lines_in_order(err, {"settings parity: the two Tweaks pages differ"}));
     for (const std::string &call : rec.calls)
         EXPECT_NE(call, "presence_configure");
 
@@ -494,11 +451,11 @@ TEST_F(AppMain, StudioRunsEndWithTheirResult)
     rec.install();
     rec.picture_answer = 6;
     EXPECT_EQ(run({image, "--preview", "car_a", "--shot", "pic_", "--color", "3"}), 6);
-    EXPECT_TRUE(in_order(rec.calls, {"showroom_create 1", "picture car_a pic_ 3", "presence_shutdown"}));
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"showroom_create 1", "picture car_a pic_ 3", "presence_shutdown"}));
     rec.calls.clear();
     rec.studio_answer = 9;
     EXPECT_EQ(run({image, "--studio", "car_b"}), 9);
-    EXPECT_TRUE(in_order(rec.calls, {"showroom_create 1", "studio_run car_b 0", "presence_shutdown"}));
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"showroom_create 1", "studio_run car_b 0", "presence_shutdown"}));
     for (const std::string &call : rec.calls)
         EXPECT_NE(call, "race_context_create");
 }
@@ -507,7 +464,7 @@ TEST_F(AppMain, SettingsFilesFollowTheCommandLine)
 {
     rec.install();
     EXPECT_EQ(run({image, "--no-config", "arcade"}), 0);
-    EXPECT_TRUE(in_order(rec.calls, {"load_settings 0", "load_game_options defaults"}));
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"load_settings 0", "load_game_options defaults"}));
     EXPECT_TRUE(has_line_starting(err, "kivoengine: user root="));
     bool saves_none = false;
     for (const std::string &l : err)
@@ -516,10 +473,10 @@ TEST_F(AppMain, SettingsFilesFollowTheCommandLine)
 
     rec.calls.clear();
     EXPECT_EQ(run({image, "--shot", "x.png", "arcade"}), 0);
-    EXPECT_TRUE(in_order(rec.calls, {"load_settings 0", "load_game_options defaults"}));
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"load_settings 0", "load_game_options defaults"}));
 
     rec.calls.clear();
     std::string config = dir.file("my.ini");
     EXPECT_EQ(run({image, "--shot", "x.png", "--config-file", config, "--shot-delay", "1"}), 0);
-    EXPECT_TRUE(in_order(rec.calls, {"load_settings 1", "load_game_options file"}));
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"load_settings 1", "load_game_options file"}));
 }

@@ -6,7 +6,7 @@
 #include "platform/app/app.h"
 
 #include "tools/fixture/fixture.h"
-#include "tools/fixture/fixture_volume.h"
+#include "tests/platform/app/app_test_run.h"
 
 #include <gtest/gtest.h>
 
@@ -189,16 +189,6 @@ std::vector<std::string> pass_calls(const std::vector<std::string> &calls, int n
     return out;
 }
 
-/* `wanted` appears in `calls` in this order (other calls between). */
-bool in_order(const std::vector<std::string> &calls, const std::vector<std::string> &wanted)
-{
-    size_t at = 0;
-    for (const std::string &c : calls)
-        if (at < wanted.size() && c == wanted[at])
-            at++;
-    return at == wanted.size();
-}
-
 int count_in(const std::vector<std::string> &calls, const std::string &s)
 {
     int n = 0;
@@ -211,17 +201,9 @@ class AppMenuAudio : public ::testing::Test {
   public:
     void SetUp() override
     {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            GTEST_SKIP() << "the loop needs a display: " << SDL_GetError();
-        SDL_Quit();
-        fixture_set_env("HOME", dir.file("home/").c_str());
-        fixture_set_env("XDG_DATA_HOME", dir.file("data/").c_str());
-        fixture_set_env("APPDATA", dir.file("data").c_str());
-        fixture_set_env("SDL_AUDIODRIVER", "dummy");
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        FixtureVolume volume;
-        volume.add_path("/projects/arcade/arcade.mproject", {'P', 'r', 'o', 'j', 'e', 'c', 't', '\n'}, false);
-        image = dir.write("VX8.VOL", volume.build());
+        std::string no_display = app_test_prepare_run(dir, &image);
+        if (!no_display.empty())
+            GTEST_SKIP() << "the loop needs a display: " << no_display;
         clear_audio_tables();
     }
     void TearDown() override
@@ -233,21 +215,14 @@ class AppMenuAudio : public ::testing::Test {
     int run(const std::vector<std::string> &more = {})
     {
         world.install();
-        std::vector<std::string> args = {"kivo", image, "arcade"};
+        std::vector<std::string> args = {image, "arcade"};
         args.insert(args.end(), more.begin(), more.end());
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStdout();
-        int code = app_main((int)args.size(), argv.data());
-        out = fixture_text_lines(testing::internal::GetCapturedStdout());
-        return code;
+        return app_test_run_main(args, &out, &err);
     }
     FixtureTempDir dir;
     std::string image;
     AudioWorld world;
-    std::vector<std::string> out;
+    std::vector<std::string> out, err;
 };
 
 } // namespace
@@ -262,7 +237,7 @@ TEST_F(AppMenuAudio, StartAndStopOnceAroundTheLoop)
     const std::vector<std::string> &c = world.calls;
     EXPECT_EQ(count_in(c, "start menu audio"), 1);
     EXPECT_EQ(count_in(c, "stop menu audio"), 1);
-    EXPECT_TRUE(in_order(c, {"music player create", "start menu audio", "open arcade", "output allowed", "pass 1",
+    EXPECT_TRUE(fixture_lines_in_order(c, {"music player create", "start menu audio", "open arcade", "output allowed", "pass 1",
                              "pass 4", "stop menu audio", "music player destroy", "close arcade"}))
         << testing::PrintToString(c);
     EXPECT_EQ(world.image_path, image);
@@ -400,9 +375,10 @@ TEST_F(AppMenuAudio, MoviePageEnds)
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(count_in(world.calls, "activate focused"), c.ends) << testing::PrintToString(world.calls);
         EXPECT_EQ(count_in(world.calls, "movies music off"), c.ends);
-        if (c.ends)
-            EXPECT_TRUE(in_order(world.calls, {"movies end", "movies music off", "activate focused", "tick"}))
+        if (c.ends) {
+            EXPECT_TRUE(fixture_lines_in_order(world.calls, {"movies end", "movies music off", "activate focused", "tick"}))
                 << testing::PrintToString(world.calls);
+        }
         for (const std::string &l : c.lines)
             EXPECT_EQ(count_in(out, l), 1) << testing::PrintToString(out);
     }

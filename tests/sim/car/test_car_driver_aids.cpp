@@ -160,8 +160,9 @@ TEST(CarDriverAids, StartLimit)
             SCOPED_TRACE(testing::Message() << b.name << ": " << c.what);
             EXPECT_NEAR(t.throttle(), c.throttle, 1e-5f);
             EXPECT_EQ(g_message_id, c.asked ? 48 : -1);
-            if (c.asked)
+            if (c.asked) {
                 EXPECT_EQ(g_message_car, t.race);
+            }
         }
     sim_car_set_hooks(nullptr);
 }

@@ -194,8 +194,9 @@ TEST(CarPairs, StateTransitionsByZone)
         r.zone(1, 0, 5); /* the mirrored pair's zone keeps a handed-over 2 */
         sim_race_update_pair_timers(r.block);
         EXPECT_EQ(r.state(0, 1), c.expect) << c.name;
-        if (c.expect_mirror != c.mirror)
+        if (c.expect_mirror != c.mirror) {
             EXPECT_EQ(r.state(1, 0), c.expect_mirror) << c.name;
+        }
     }
 }
 

@@ -357,8 +357,9 @@ TEST(CarSurfaceTyres, FittedByRaceKindOrRestored)
         EXPECT_EQ(t.front(), c.front_id ? fixture_spec_code(SPEC_FRONTTIRE, c.front_id) : kFront) << c.name;
         EXPECT_EQ(t.rear(), c.rear_id ? fixture_spec_code(SPEC_REARTIRE, c.rear_id) : kRear) << c.name;
         EXPECT_EQ(guest_read_u8(kSlot + 357), c.restore_after) << c.name;
-        if (!c.front_id && !c.rear_id && c.restore_after == c.restore)
+        if (!c.front_id && !c.rear_id && c.restore_after == c.restore) {
             EXPECT_EQ(slot_bytes(), before) << c.name;
+        }
     }
 }
 

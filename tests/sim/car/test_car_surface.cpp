@@ -123,8 +123,9 @@ TEST(CarSurface, RoughGroundRampsAndZeroLoadHold)
             guest_set(f.wheel(0), WHEEL_RIM_SPEED, -c.rim);
             bd.fn(f.car);
             EXPECT_NEAR(f.a(0), c.a, 2e-3f) << bd.name << ": " << c.name;
-            if (!std::isnan(c.b))
+            if (!std::isnan(c.b)) {
                 EXPECT_NEAR(f.b(0), c.b, 1e-6f) << bd.name << ": " << c.name;
+            }
         }
         SurfaceCar f;
         for (int k = 1; k <= 7; k++) {

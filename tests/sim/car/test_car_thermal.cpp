@@ -305,10 +305,11 @@ TEST(CarAeroDevice, Kind4SideFlapEngagesAtHalfAGAndFallsBackBelowAFifth)
             b.fn(f.car);
             EXPECT_EQ(guest_get(f.car, CAR_AERO_SIDE_STATE), s.side) << b.name << " at " << s.lateral_g << " g";
             float after = guest_get(f.car, CAR_AERO_POSITION, 1), step = 6.0f * kStep;
-            if (s.target > before)
+            if (s.target > before) {
                 EXPECT_NEAR(after, std::fmin(before + step, s.target), 1e-6f) << b.name;
-            else if (s.target < before)
+            } else if (s.target < before) {
                 EXPECT_NEAR(after, std::fmax(before - step, s.target), 1e-6f) << b.name;
+            }
         }
     }
 }

@@ -19,6 +19,7 @@
 #endif
 
 #include "tests/tools/fixture-disc/fixture_disc_support.h"
+#include "tests/ui/ui_window.h"
 #include "tools/fixture/fixture_disc.h"
 
 #include <gtest/gtest.h>
@@ -258,12 +259,7 @@ class FixtureDiscProjects : public FixtureDiscImage {
     void SetUp() override
     {
         FixtureDiscImage::SetUp();
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        fixture_set_env("KIVO_CAPTURE_SIZE", "640x480");
-        VideoConfig config = {};
-        config.width = 640;
-        config.height = 480;
-        ASSERT_EQ(video_init(&config), 0);
+        ASSERT_EQ(ui_test_window_open(), 0);
         video_up = true;
     }
     void TearDown() override

@@ -9,21 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-namespace {
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-} // namespace
-
 TEST(FixtureDiscProgram, StartsOnTheBootProject)
 {
     /* the menus run until the window system asks to quit; SIGTERM (on
@@ -37,7 +22,7 @@ TEST(FixtureDiscProgram, StartsOnTheBootProject)
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {fixture_disc_image(), "boot", "--no-config"}, options);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     int startup_lines = 0;
-    for (const std::string &line : lines_of(r.startup_log))
+    for (const std::string &line : fixture_text_lines(r.startup_log))
         if (line.rfind("startup: ", 0) == 0) {
             startup_lines++;
             EXPECT_NE(line.find(" proj=boot "), std::string::npos) << line;

@@ -140,6 +140,21 @@ inline StrbPlayer *strb_open_bytes(const std::vector<uint8_t> &bytes, const Strb
     return strb_open_image(copy, bytes.size(), nullptr, "test.strb", table, "RaceDisplay", host);
 }
 
+/* A movie opened from `f` with a recording host, closed with the object. */
+struct StrbRecordedMovie {
+    StrbRecorder recorder;
+    StrbPlayer *player = nullptr;
+    explicit StrbRecordedMovie(const StrbFixture &f)
+    {
+        StrbHost host = strb_recording_host(&recorder);
+        player = strb_open_bytes(f.build(), &host);
+        recorder.player = player;
+    }
+    ~StrbRecordedMovie() { strb_close(player); }
+    StrbRecordedMovie(const StrbRecordedMovie &) = delete;
+    StrbRecordedMovie &operator=(const StrbRecordedMovie &) = delete;
+};
+
 /* A movie whose root runs `code` as its frame-0 action. */
 inline StrbFixture strb_script_movie(const StrbActions &code)
 {

@@ -7,17 +7,9 @@
 
 namespace {
 
-struct MovieRun {
-    StrbRecorder recorder;
-    StrbPlayer *player = nullptr;
-    explicit MovieRun(const StrbFixture &f)
-    {
-        StrbHost host = strb_recording_host(&recorder);
-        player = strb_open_bytes(f.build(), &host);
-        recorder.player = player;
-    }
-    explicit MovieRun(const StrbActions &code) : MovieRun(strb_script_movie(code)) {}
-    ~MovieRun() { strb_close(player); }
+struct MovieRun : StrbRecordedMovie {
+    using StrbRecordedMovie::StrbRecordedMovie;
+    explicit MovieRun(const StrbActions &code) : StrbRecordedMovie(strb_script_movie(code)) {}
 };
 
 StrbActions out_of(StrbActions a)

@@ -70,16 +70,8 @@ StrbFixture buttons_movie(const std::vector<std::pair<float, float>> &origins, c
     return f;
 }
 
-struct Movie {
-    StrbRecorder recorder;
-    StrbPlayer *player = nullptr;
-    explicit Movie(const StrbFixture &f)
-    {
-        StrbHost host = strb_recording_host(&recorder);
-        player = strb_open_bytes(f.build(), &host);
-        recorder.player = player;
-    }
-    ~Movie() { strb_close(player); }
+struct Movie : StrbRecordedMovie {
+    using StrbRecordedMovie::StrbRecordedMovie;
     int count(const char *what) const
     {
         int n = 0;

@@ -42,17 +42,7 @@ StrbFixture tree_movie(const StrbActions &code)
     return f;
 }
 
-struct Movie {
-    StrbRecorder recorder;
-    StrbPlayer *player = nullptr;
-    explicit Movie(const StrbFixture &f)
-    {
-        StrbHost host = strb_recording_host(&recorder);
-        player = strb_open_bytes(f.build(), &host);
-        recorder.player = player;
-    }
-    ~Movie() { strb_close(player); }
-};
+using Movie = StrbRecordedMovie;
 
 } // namespace
 

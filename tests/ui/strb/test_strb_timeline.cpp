@@ -49,17 +49,7 @@ StrbActions out_frame()
     return a;
 }
 
-struct Movie {
-    StrbRecorder recorder;
-    StrbPlayer *player = nullptr;
-    explicit Movie(const StrbFixture &f)
-    {
-        StrbHost host = strb_recording_host(&recorder);
-        player = strb_open_bytes(f.build(), &host);
-        recorder.player = player;
-    }
-    ~Movie() { strb_close(player); }
-};
+using Movie = StrbRecordedMovie;
 
 } // namespace
 

@@ -155,6 +155,19 @@ struct DriverWorld {
     }
     void remove_line(int kind) { guest_write_u32(DRIVER_WORLD_SET + 4u * (uint32_t)kind, 0); }
 
+    /* Layout row 0 as four wheels: 0 and 1 on axle 0 at the steered end
+     * (1), 2 and 3 on axle 1 at the other (-1), sides 0, 1, 0, 1. */
+    void four_wheel_layout()
+    {
+        world.set_wheel_layout(0, 4);
+        uint32_t layout = guest_layout_row(0);
+        for (uint32_t w = 0; w < 4; w++) {
+            guest_write_u8(layout + LAYOUT_WHEEL_AXLE.offset + w, w < 2 ? 0 : 1);
+            guest_write_i8(layout + LAYOUT_WHEEL_END.offset + w, w < 2 ? 1 : -1);
+            guest_write_u8(layout + LAYOUT_WHEEL_SIDE.offset + w, (uint8_t)(w % 2));
+        }
+    }
+
     /* Row `row` of the game's line alternatives (up to six kinds; -1
      * fills the rest). */
     static void set_alternatives(int row, const std::vector<int8_t> &kinds)

@@ -31,13 +31,9 @@ struct FactorWorld : DriverWorld {
         set_plain_alternatives();
         add_line(6, straight_line({50, 150, 250}));
         uint32_t c = car(0), d = driver(0), spec = world.spec(0), p = params(0);
-        world.set_wheel_layout(0, 4);
-        uint32_t layout = guest_layout_row(0);
-        for (uint32_t w = 0; w < 4; w++) {
-            guest_write_u8(layout + LAYOUT_WHEEL_AXLE.offset + w, w < 2 ? 0 : 1);
-            guest_write_i8(layout + LAYOUT_WHEEL_END.offset + w, w < 2 ? 1 : -1);
+        four_wheel_layout();
+        for (uint32_t w = 0; w < 4; w++)
             guest_write_f32(c + CAR_WHEEL_WEIGHT_AT + CAR_WHEEL_WEIGHT_STRIDE * w, w < 2 ? 0.5f : 7.0f);
-        }
         uint32_t tyre = guest_spec_tyre(spec, 0);
         guest_write_f32(tyre + TYRE_SURFACE_GRIP.offset, 1.0f);
         world.put_table(tyre + TYRE_LOAD_TABLE, {0.0f, 1e6f}, {1.0f, 1.0f});

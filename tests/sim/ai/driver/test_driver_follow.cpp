@@ -37,13 +37,7 @@ struct FollowWorld : DriverWorld {
             xs.push_back(100.0f * (float)i);
         add_line(6, straight_line(xs));
         uint32_t c = car(0), d = driver(0), spec = world.spec(0), p = params(0);
-        world.set_wheel_layout(0, 4);
-        uint32_t layout = guest_layout_row(0);
-        for (uint32_t w = 0; w < 4; w++) {
-            guest_write_u8(layout + LAYOUT_WHEEL_AXLE.offset + w, w < 2 ? 0 : 1);
-            guest_write_i8(layout + LAYOUT_WHEEL_END.offset + w, w < 2 ? 1 : -1);
-            guest_write_u8(layout + LAYOUT_WHEEL_SIDE.offset + w, (uint8_t)(w % 2));
-        }
+        four_wheel_layout();
         guest_set(guest_spec_tyre(spec, 0), TYRE_PEAK_ANGLE, 0.1f);
         guest_set(guest_spec_tyre(spec, 0), TYRE_BASE_GRIP, 1.0f);
         guest_set(spec, SPEC_MAX_STEER, 0.6f);
@@ -293,16 +287,19 @@ TEST(DriverFollow, DriveDecisions)
                 else
                     EXPECT_EQ(guest_get(d, DRIVER_STEER), -3.0f / 60.0f) << "at the steering rate";
             }
-            if (!std::isnan(c.throttle))
+            if (!std::isnan(c.throttle)) {
                 EXPECT_EQ(guest_get(d, DRIVER_THROTTLE), c.throttle);
-            if (!std::isnan(c.brake))
+            }
+            if (!std::isnan(c.brake)) {
                 EXPECT_EQ(guest_get(d, DRIVER_BRAKE), c.brake);
+            }
             EXPECT_EQ(guest_get(d, DRIVER_GEAR_REQUEST), c.gear_request);
             int after = c.manoeuvre_after < 0 ? c.manoeuvre : c.manoeuvre_after;
             EXPECT_EQ(guest_get(d, DRIVER_MANOEUVRE), after);
             EXPECT_EQ(guest_get(d, DRIVER_MANOEUVRE_HOLD), after != c.manoeuvre ? 180 : 0);
-            if (c.mode == 7)
+            if (c.mode == 7) {
                 EXPECT_EQ(guest_get(car, CAR_AI_MODE), 8) << "at rest";
+            }
         }
     /* A change holds for 180 frames. */
     for (const FollowBuild &b : kBuilds) {

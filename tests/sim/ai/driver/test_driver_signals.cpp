@@ -51,8 +51,9 @@ TEST(DriverSignals, RequestRaceSignal)
         m.answer = c.answer48;
         EXPECT_EQ(sim_ai_request_race_signal(race, c.port, c.type, c.value), c.expect);
         EXPECT_EQ(guest_read_u8(signal_box(race, 1)), c.queued ? c.type : 0);
-        if (c.queued)
+        if (c.queued) {
             EXPECT_EQ(guest_read_u8(signal_box(race, 1) + 1), c.value);
+        }
     }
     guest_write_u8(race + RACE_PIT_ALLOWED, 0);
     m.answer = 0;

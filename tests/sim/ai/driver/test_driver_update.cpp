@@ -214,8 +214,9 @@ TEST(DriverUpdate, SteeringLead)
             EXPECT_EQ(lead[0].a2, CONTROL_PLAYER);
             auto smoothing = w.calls_of(0x600792);
             ASSERT_EQ(smoothing.size(), c.order ? 1u : 0u);
-            if (c.order)
+            if (c.order) {
                 EXPECT_EQ((int32_t)smoothing[0].a0, c.cur);
+            }
         }
         EXPECT_EQ(guest_read_u16(kControls + 4), 0x0028u);
         /* the falling case's stored pattern */
