@@ -402,7 +402,7 @@ static const MenuEnvRow g_menu_environment[] = {
     FN_INT(ENV_CLASS, "sortByAspiration", menu_native_garage_sort, 12),
     CLASS(ENV_MENU, "MRandom", menu_native_random),
     FN(ENV_CLASS, "GetValue", menu_native_random_value),
-    CLASS(ENV_MENU, "MMemoryCardPlayList", NIL),
+    CLASS(ENV_MENU, "MMemoryCardPlayList", menu_playlist_init),
 
     STR(ENV_GAME, "difficulty", "EASY"),
     INT(ENV_GAME, "enemy_level", 0),

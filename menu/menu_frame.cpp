@@ -97,7 +97,7 @@ void menu_tick(MenuHost *host)
     if (!host)
         return;
     menu_update_option_rows(host, menu_page_root(host, menu_get_current_page(host)));
-    menu_slideshow_tick(host);
+    menu_slideshow_step(host);
     menu_logger_tick(host);
     host->ticks_since_input++;
     AdhocValue idle;

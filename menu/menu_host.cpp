@@ -276,6 +276,8 @@ MenuHost *menu_open_project(DiscVolume *disc, const char *name, char *error, siz
     }
 
     ui_set_logger_hook(host->ui, menu_logger_face_hook, host);
+    if (strcmp(host->name, "labomode") == 0)
+        ui_set_slideshow_hook(host->ui, menu_album_face_hook, host);
     host->vm = adhoc_create();
     if (pump) {
         ui_set_pump_hook(host->ui, pump, pump_user);
@@ -384,7 +386,6 @@ void menu_close(MenuHost *host)
 {
     if (!host)
         return;
-    menu_forget_slideshow_host(host);
     menu_forget_logger_host(host);
     menu_forget_playlist_host(host);
     menu_release_option_rows(host);

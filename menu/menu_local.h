@@ -12,6 +12,7 @@
 
 #include "menu/menu.h"
 #include "disc/data/disc_data.h"
+#include "platform/host/host.h"
 
 #include <stdint.h>
 
@@ -118,6 +119,21 @@ typedef struct MenuPhotoSettings {
 
 typedef struct MenuMethodCache MenuMethodCache;
 
+/* One slide of the album slideshow. Phases: 0 fading in, 1 showing, 2
+ * waiting for the next slide, 3 fading out, 4 fade-out tail, 5 finished. */
+typedef struct MenuSlideSlot {
+    int32_t phase;
+    int32_t width, height;
+    int32_t mode;             /* always 3 */
+    int32_t play_ticks;       /* 3..60 s, in ticks */
+    int32_t transition_ticks;
+    int32_t life_ticks;
+    int32_t progress, progress_step; /* the zoom clock */
+    int32_t phase_ticks;
+    int32_t reverse, effect;
+    float r1, r2;             /* the zoom depth, [0, 1) */
+} MenuSlideSlot;
+
 struct MenuHost {
     DiscVolume *disc;
     char name[32];
@@ -200,7 +216,11 @@ struct MenuHost {
     int (*photo_hook)(void *user);           /* saves the Photo Outing picture */
     void *photo_hook_user;
     int32_t jukebox_library;        /* later: the custom music library is installed */
-    int32_t slideshow_shuffle;      /* later */
+    int32_t slideshow_shuffle;
+    MenuSlideSlot slides[2];
+    int32_t slideshow_playing, current_slide, next_position, order_size;
+    int32_t slide_order[400];
+    uint32_t slide_random_state; /* 0: not seeded yet */
 
     MenuActor **actors; /* newest first */
     int32_t actor_count, actor_capacity;
@@ -943,7 +963,7 @@ void menu_store_bgm_playlist(MenuHost *host);
 void menu_leave_slide_project(MenuHost *host);
 void menu_mark_music_interrupted(void);
 /* Photo Outing's course and car of the host (empty: none chosen) */
-int menu_get_photo_course(MenuHost *host, char course[32], char car[32]);
+int menu_get_photo_course(MenuHost *host, char course[32], char car[96]);
 /* the career bookkeeping of a race run from a career quick selector */
 /* the championship context of the race just run, from the quick
  * selector into the career */
@@ -951,8 +971,48 @@ int menu_record_championship_race(MenuHost *career, MenuHost *quick);
 /* the replay lab's pending action (0 none, 1 play) and replay name */
 int32_t menu_replay_action(void);
 const char *menu_pending_replay_name(void);
-void menu_slideshow_tick(MenuHost *host);
-void menu_forget_slideshow_host(MenuHost *host);
+void menu_slideshow_step(MenuHost *host);
+void menu_slideshow_play(MenuHost *host);
+void menu_slide_init(MenuSlideSlot *slot, int32_t width, int32_t height, double play_seconds,
+                     double transition_seconds, int reverse, int effect, float r1, float r2);
+void menu_slide_begin_fade_out(MenuSlideSlot *slot);
+void menu_slide_step(MenuSlideSlot *slot);
+/* 1 while visible: the picture's rectangle (x, y, w, h) and alpha 0..255 */
+int menu_slide_frame(const MenuSlideSlot *slot, float x, float y, float w, float h, float out[4], int32_t *alpha);
+void menu_shuffle_order(int32_t *order, int32_t count, uint32_t *state);
+int menu_draw_album_face(MenuHost *host, UiWidget *widget, float x, float y, float w, float h, float opacity);
+int menu_album_face_hook(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity);
+int32_t menu_slideshow_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
+int32_t menu_photo_camera_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+
+/* The album in the save folder (module state shared by every host). */
+enum { MENU_ALBUM_FILES = 400, MENU_ALBUM_NAME_SIZE = 64, MENU_REPLAY_LIST_MAX = 128, MENU_THUMBNAIL_SIZE = 64 };
+/* not empty, no '/', no '\\', no ".." */
+int menu_album_name_ok(const char *name);
+/* "<save folder>/films/<name>" for a ".ovx8film" name, else ".../photos/";
+ * 0 with the buffer untouched for a bad name or a path that does not fit */
+int menu_album_path(char *buffer, size_t size, const char *name);
+const FileListEntry *menu_album_files(int32_t *count);
+void menu_set_album_files(const FileListEntry *entries, int32_t count);
+void menu_list_photos(void);
+void menu_load_photo_playlist(void);
+int menu_write_photo_playlist(void); /* 0: not written */
+int32_t menu_save_photo_playlist(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                 AdhocValue *out);
+int32_t menu_photo_playlist_count(void);
+const char *menu_photo_playlist_name(int32_t index); /* null past the count */
+/* the photo playlist is read again on its next use */
+void menu_forget_photo_playlist(void);
+int32_t menu_playlist_init(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                           AdhocValue *out);
+AdhocObject *menu_photo_playlist_object(MenuHost *host);
+/* 64 x 64 RGBA: pixel (x, y) is source pixel (x * width / 64, y * height / 64) */
+void menu_album_thumbnail(const uint8_t *rgba, int32_t width, int32_t height, uint8_t *out);
+/* decodes an album PNG into the image cache, full size or 64 x 64 */
+int menu_load_album_image(MenuHost *host, const char *name, const char *image, int thumbnail, int32_t *out_width,
+                          int32_t *out_height);
 void menu_logger_tick(MenuHost *host);
 /* The data logger (menu_logger.cpp): its summary and graph, the control
  * object's natives, the face drawing, and forgetting a closing host's
@@ -1055,6 +1115,7 @@ int menu_profile_io(MenuHost *host, int32_t operation, int32_t slot, const char 
 void menu_cache_replay_playlist(void);
 int32_t menu_cached_replay_playlist(const char (**names)[64]);
 void menu_forget_replay_playlist(void);
+char (*menu_replay_playlist_table(int32_t **count))[64];
 /* Memory-card managers on native profiles (menu_save_manager.cpp). */
 enum { MENU_PROFILE_SLOTS = 8 };
 void menu_setup_media_manager(AdhocContext *ctx, AdhocObject *manager, const char *mode);

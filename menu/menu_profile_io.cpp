@@ -164,8 +164,10 @@ int menu_profile_io(MenuHost *host, int32_t operation, int32_t slot, const char 
         menu_show_storage_busy(host, MENU_STORAGE_SAVING);
         int ok = host->profile_operation_hook(host, operation, slot, text);
         menu_show_storage_busy(host, MENU_STORAGE_HIDDEN);
-        if (ok && operation == MENU_PROFILE_IMPORT_PACKAGE)
+        if (ok && operation == MENU_PROFILE_IMPORT_PACKAGE) {
             menu_forget_replay_playlist();
+            menu_forget_photo_playlist();
+        }
         return ok;
     }
     int ok = menu_profile_slot_operation(operation, slot, text, nullptr, nullptr);

@@ -196,7 +196,7 @@ int menu_route_project(DiscVolume *disc, MenuHost *hosts[MENU_PROJECT_COUNT], Me
         fflush(stdout);
     }
 
-    char course[32] = "", car[32] = "";
+    char course[32] = "", car[96] = "";
     if (route_is(r.to_name, "photo_shoot") && !menu_get_photo_course(r.from, course, car)) {
         menu_confirm(r.from, "Photo Outing", "Choose a car in your garage before entering Photo Outing.");
         if (r.from)

@@ -45,6 +45,14 @@ int32_t menu_cached_replay_playlist(const char (**names)[64])
     return g_replay_count;
 }
 
+/* the table itself, for the playlist class's edits */
+char (*menu_replay_playlist_table(int32_t **count))[64]
+{
+    menu_cache_replay_playlist();
+    *count = &g_replay_count;
+    return g_replay_names;
+}
+
 void menu_forget_replay_playlist(void)
 {
     g_replay_loaded = 0;

@@ -60,15 +60,15 @@ static int32_t menu_native_wrap(AdhocContext *, AdhocObject *, void *, int32_t, 
  * those of the parts that bring them; until then they answer nil. */
 static const MenuMethod g_menu_methods[] = {
     /* before the children */
-    NAMED("getAperture", KINDS_PHOTO_MAP, NIL),
+    NAMED("getAperture", KINDS_PHOTO_MAP, menu_photo_camera_method),
     NAMED("setBaseLen", KINDS_PHOTO_MAP, NIL),
     NAMED("doFocus", KINDS_PHOTO_MAP, NIL),
-    NAMED("doPlay", KINDS_ALBUM, NIL),
-    NAMED("doStop", KINDS_ALBUM, NIL),
-    NAMED("setPhotoFile", KINDS_ALBUM, NIL),
-    NAMED("allocateImageBuffer", KINDS_ALBUM, NIL),
-    NAMED("outUSBStorage", KINDS_ALBUM, NIL),
-    NAMED("isRendering", KINDS_PHOTO_RENDER, NIL),
+    NAMED("doPlay", KINDS_ALBUM, menu_slideshow_method),
+    NAMED("doStop", KINDS_ALBUM, menu_slideshow_method),
+    NAMED("setPhotoFile", KINDS_ALBUM, menu_slideshow_method),
+    NAMED("allocateImageBuffer", KINDS_ALBUM, menu_slideshow_method),
+    NAMED("outUSBStorage", KINDS_ALBUM, menu_slideshow_method),
+    NAMED("isRendering", KINDS_PHOTO_RENDER, menu_photo_camera_method),
     ROW("defined", KINDS_ALL, menu_native_defined),
     ROW("setColor", KINDS_ALL, menu_native_set_color),
     /* after the general properties */
