@@ -5,9 +5,9 @@
  */
 #include "tests/menu/menu_front_support.h"
 
-#include <math.h>
+#include "platform/host/host.h"
 
-#include <sys/stat.h>
+#include <math.h>
 
 #include <fstream>
 
@@ -24,8 +24,7 @@ class MenuAlbumTest : public MenuFrontTest {
     {
         MenuFrontTest::SetUp();
         folder = dir.file("save");
-        mkdir(folder.c_str(), 0755);
-        mkdir((folder + "/photos").c_str(), 0755);
+        plat_make_folders((folder + "/photos").c_str());
         game.save_folder = [](void *) { return folder.c_str(); };
         menu_set_game_hooks(&game);
         menu_forget_photo_playlist();
@@ -214,8 +213,7 @@ TEST_F(MenuAlbumTest, TheListIsReadOncePerFolder)
     EXPECT_EQ(photo_list(), std::vector<std::string>{"a.png"}) << "same folder: kept";
     static std::string other;
     other = dir.file("other");
-    mkdir(other.c_str(), 0755);
-    mkdir((other + "/photos").c_str(), 0755);
+    plat_make_folders((other + "/photos").c_str());
     std::vector<char> rec(64, 0);
     memcpy(rec.data(), "z.png", 6);
     std::ofstream(other + "/photos/slideshow.list", std::ios::binary).write(rec.data(), 64);
