@@ -1173,6 +1173,10 @@ int32_t menu_native_front_action(AdhocContext *ctx, AdhocObject *self, void *dat
                                  AdhocValue *out);
 int32_t menu_progress_dialog_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
                                     AdhocValue *argv, AdhocValue *out);
+/* the album's and replay lab's file objects: "isInfoValid",
+ * "isIconValid", "getIconTexture" (user data: the interned name) */
+int32_t menu_file_icon_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
 
 /* ------------------------------------------------------------------ */
 /* Menu music, movies and playlists (menu_audio_seams.cpp: the audio
