@@ -31,6 +31,17 @@
 typedef struct MenuHost MenuHost;
 typedef struct MenuSound MenuSound;         /* the audio subsystem's menu sound bank */
 typedef struct ProfileScreen ProfileScreen; /* the game state's Save Games screen */
+typedef struct PhotoScene PhotoScene;       /* a Photo Outing scene */
+
+/* Photo Outing's 352-byte shot record, kept by the host that shows the
+ * shooting project; the menus touch these fields. Their places are ours
+ * until Photo Outing takes the record over. */
+typedef struct PhotoShot {
+    float focal_length;    /* mm; also the zoom dial's value */
+    int32_t placed;        /* set by Photo Outing's default placement */
+    int32_t focus_request; /* read by Photo Outing */
+    uint8_t rest[340];
+} PhotoShot;
 
 /* ------------------------------------------------------------------ */
 /* Projects                                                             */
@@ -235,6 +246,16 @@ const char *menu_get_current_course(MenuHost *host);
 int menu_get_photo_car(MenuHost *host, char wheel[32], char wing[32]);
 /* the Photo Outing picture saver the photo natives call */
 void menu_set_photo_hook(MenuHost *host, int (*hook)(void *user), void *user);
+/* (NULL) the host's Photo Outing shot record */
+PhotoShot *menu_get_photo_scene(MenuHost *host);
+/* (0) 1 with `main.game`'s Photo Outing course ("ss_..."), car (the
+ * riding car's when no arcade car is set) and colour; nothing written on 0 */
+int menu_get_photo_course(MenuHost *host, char course[32], char car[96], int32_t *colour);
+/* `main.game`'s course_code, car_code and color_index */
+void menu_set_course_car(MenuHost *host, const char *course, const char *car, int32_t colour);
+/* The scene's default shot into the host's record, then "ShootRoot" made
+ * ready to start afresh: 1, or 0 with a message when there is no placement. */
+int menu_place_photo_scene(MenuHost *host, const PhotoScene *scene);
 /* adds "code" (new) or "code:mileage" (used) to the garage and rides it */
 void menu_add_garage_car(MenuHost *host, const char *spec);
 void menu_add_money(MenuHost *host, int32_t amount);
@@ -804,6 +825,7 @@ typedef struct MenuGameHooks {
 typedef struct RaceContext RaceContext; /* the race session's context */
 typedef struct GpuModel GpuModel;       /* a model uploaded by the renderer */
 typedef struct Showroom Showroom;       /* the studio room of the showroom */
+
 typedef struct InputEvent InputEvent;   /* platform/input.h */
 
 /* The data-logger recordings of two laps that a logger analysis
@@ -880,7 +902,8 @@ typedef struct MenuRaceHooks {
     int (*describe_logger_sources)(void *user, RaceContext *race, MenuLoggerSources *out);      /* 0 */
     int (*licence_index)(void *user, const char *id); /* -1: no such licence test */
     /* Photo Outing's scene and car for a host, with the loading pump */
-    int (*load_photo_scene)(void *user, MenuHost *host, const char *course, const char *car); /* 0: fails */
+    int (*load_photo_scene)(void *user, MenuHost *host, const char *course, const char *car,
+                            int32_t colour); /* 0: fails */
     void (*attach_custom_tile)(void *user, MenuHost *host); /* nothing */
     /* the car's active setup slot and the colour index it holds */
     int (*copy_current_setup)(void *user, const FullCarRecord *car, CarSetupSlot *out,
@@ -962,6 +985,8 @@ typedef struct MenuShowroomHooks {
     void (*set_wing)(void *user, Showroom *showroom, const char *wing);                   /* nothing */
     /* the "fade", "lift", "shadowOpacity" and light tracks of a face motion */
     void (*apply_face_motion)(void *user, MenuShopView *view, const AssetMotion *motion, float time); /* nothing */
+    /* Photo Outing's default shot of a scene; sets the placement flag */
+    int (*place_photo_car)(void *user, PhotoShot *shot, const PhotoScene *scene); /* 0: no placement */
 } MenuShowroomHooks;
 
 typedef struct SequencePlayer SequencePlayer; /* the audio subsystem's sequence player */
@@ -980,6 +1005,8 @@ typedef struct MenuAudioHooks {
     void (*stop_music_source)(void *user);                       /* nothing */
     void (*sound_set_volume)(void *user, MenuSound *sound, float volume); /* nothing */
     int (*sound_play)(void *user, MenuSound *sound, const char *effect);   /* 0: not played */
+    /* the shutter bank of a type ("typeA" ..., or none) */
+    int (*sound_load_shutter)(void *user, MenuSound *sound, const char *type); /* 0: no shutter bank */
     /* the PCM stream player */
     void (*music_player_request)(void *user, MusicPlayer *player, const char *name, int32_t volume, uint64_t now_ns,
                                  int32_t sequence, int32_t loop, int32_t generation, int output_allowed); /* nothing */

@@ -243,7 +243,7 @@ static const MenuEnvRow g_menu_environment[] = {
     FN_HOST(ENV_GAME, "setNeedSave", menu_native_set_need_save),
     FN_HOST(ENV_GAME, "setReturnToLastMenuProject", menu_native_return_to_last_project),
     STEP(menu_env_pad_natives),
-    FN(ENV_GAME, "loadShutterSound", NIL),
+    FN_NAME(ENV_GAME, "loadShutterSound", menu_photo_camera_method),
     INT(ENV_GAME, "need_save", 0),
 
     STR(ENV_OPTION, "game_zone", "us"),

@@ -345,9 +345,9 @@ void menu_game_profile_begin(MenuHost *host)
         g_game.profile_begin(g_game.user, host);
 }
 
-int menu_race_load_photo_scene(MenuHost *host, const char *course, const char *car)
+int menu_race_load_photo_scene(MenuHost *host, const char *course, const char *car, int32_t colour)
 {
-    return g_race.load_photo_scene ? g_race.load_photo_scene(g_race.user, host, course, car) : 0;
+    return g_race.load_photo_scene ? g_race.load_photo_scene(g_race.user, host, course, car, colour) : 0;
 }
 
 void menu_race_attach_custom_tile(MenuHost *host)
@@ -507,6 +507,11 @@ int menu_showroom_read_photo_params(DiscVolume *disc, float out[MENU_PHOTO_PARAM
     return g_showroom.read_photo_params ? g_showroom.read_photo_params(g_showroom.user, disc, out) : 0;
 }
 
+int menu_showroom_place_photo_car(PhotoShot *shot, const PhotoScene *scene)
+{
+    return g_showroom.place_photo_car ? g_showroom.place_photo_car(g_showroom.user, shot, scene) : 0;
+}
+
 Showroom *menu_showroom_create(const char *disc_image_path)
 {
     return g_showroom.create ? g_showroom.create(g_showroom.user, disc_image_path) : nullptr;
@@ -587,6 +592,11 @@ void menu_audio_sound_set_volume(MenuSound *sound, float volume)
 int menu_audio_sound_play(MenuSound *sound, const char *effect)
 {
     return sound && g_audio.sound_play ? g_audio.sound_play(g_audio.user, sound, effect) : 0;
+}
+
+int menu_audio_sound_load_shutter(MenuSound *sound, const char *type)
+{
+    return sound && g_audio.sound_load_shutter ? g_audio.sound_load_shutter(g_audio.user, sound, type) : 0;
 }
 
 /* --- front end --- */

@@ -234,6 +234,7 @@ struct MenuHost {
     MenuPhotoSettings photo;
     float photo_params[MENU_PHOTO_PARAM_COUNT];
     int32_t photo_params_loaded;
+    PhotoShot photo_shot;
 
     MenuWaitHook wait_hook;
     void *wait_user;
@@ -335,7 +336,7 @@ int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, siz
 int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
 size_t menu_game_read_blob(AdhocContext *vm, AdhocObject *object, const char *key, void *out, size_t capacity);
 void menu_game_profile_begin(MenuHost *host);
-int menu_race_load_photo_scene(MenuHost *host, const char *course, const char *car);
+int menu_race_load_photo_scene(MenuHost *host, const char *course, const char *car, int32_t colour);
 void menu_race_attach_custom_tile(MenuHost *host);
 void menu_audio_jukebox_detach(MenuHost *host);
 void menu_audio_stop_music_source(void);
@@ -380,11 +381,13 @@ int menu_game_add_career_mileage(AdhocContext *vm, AdhocObject *game, int64_t a_
 int menu_game_read_championship_context(AdhocContext *vm, AdhocObject *game, uint8_t out[144]);
 int menu_game_store_championship_context(AdhocContext *vm, AdhocObject *game, const uint8_t record[144]);
 int menu_showroom_read_photo_params(DiscVolume *disc, float out[MENU_PHOTO_PARAM_COUNT]);
+int menu_showroom_place_photo_car(PhotoShot *shot, const PhotoScene *scene);
 MenuSound *menu_audio_sound_create(DiscVolume *disc);
 void menu_audio_sound_destroy(MenuSound *sound);
 void menu_audio_jukebox_attach(MenuHost *host);
 void menu_audio_sound_set_volume(MenuSound *sound, float volume);
 int menu_audio_sound_play(MenuSound *sound, const char *effect);
+int menu_audio_sound_load_shutter(MenuSound *sound, const char *type);
 void menu_frontend_options_build_screen(const AppSettings *settings, MenuHost *host);
 int32_t menu_frontend_dialog_pick(UiProject *dialog, int desktop_input, UiWidget *const *buttons, int32_t count,
                                   const InputEvent *event, int32_t *out_click);
@@ -962,8 +965,6 @@ void menu_store_slide_playlist(MenuHost *host);
 void menu_store_bgm_playlist(MenuHost *host);
 void menu_leave_slide_project(MenuHost *host);
 void menu_mark_music_interrupted(void);
-/* Photo Outing's course and car of the host (empty: none chosen) */
-int menu_get_photo_course(MenuHost *host, char course[32], char car[96]);
 /* the career bookkeeping of a race run from a career quick selector */
 /* the championship context of the race just run, from the quick
  * selector into the career */

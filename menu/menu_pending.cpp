@@ -20,13 +20,6 @@ int32_t menu_native_nil(AdhocContext *ctx, AdhocObject *self, void *data, int32_
 /* career natives */
 void menu_bind_favorites(MenuHost *host) {}
 
-/* Photo Outing: no course chosen */
-int menu_get_photo_course(MenuHost *host, char course[32], char car[96])
-{
-    course[0] = car[0] = 0;
-    return 0;
-}
-
 
 /* the replay lab: no action pending; best-lap replays */
 int32_t menu_replay_action(void)

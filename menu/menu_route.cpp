@@ -197,7 +197,8 @@ int menu_route_project(DiscVolume *disc, MenuHost *hosts[MENU_PROJECT_COUNT], Me
     }
 
     char course[32] = "", car[96] = "";
-    if (route_is(r.to_name, "photo_shoot") && !menu_get_photo_course(r.from, course, car)) {
+    int32_t colour = 0;
+    if (route_is(r.to_name, "photo_shoot") && !menu_get_photo_course(r.from, course, car, &colour)) {
         menu_confirm(r.from, "Photo Outing", "Choose a car in your garage before entering Photo Outing.");
         if (r.from)
             ui_start_fade(r.from->ui, 0, 0, 0);
@@ -224,7 +225,7 @@ int menu_route_project(DiscVolume *disc, MenuHost *hosts[MENU_PROJECT_COUNT], Me
         hosts[r.to_index] = target;
     }
 
-    if (route_is(r.to_name, "photo_shoot") && !menu_race_load_photo_scene(target, course, car)) {
+    if (route_is(r.to_name, "photo_shoot") && !menu_race_load_photo_scene(target, course, car, colour)) {
         fprintf(stderr, "Photo Outing: scene/car load failed: %s / %s\n", course, car);
         if (r.from)
             ui_start_fade(r.from->ui, 0, 0, 0);

@@ -267,14 +267,22 @@ int menu_album_face_hook(void *user, UiWidget *widget, float x, float y, float w
     return menu_draw_album_face((MenuHost *)user, widget, x, y, w, h, opacity);
 }
 
+/* The host of an album method bound with its name; the result starts
+ * as nil. Null when either is missing. */
+static MenuHost *album_method_host(AdhocContext *ctx, void *data, AdhocValue *out, const char **name)
+{
+    adhoc_make_nil(out);
+    *name = (const char *)data;
+    return *name ? menu_host_of(ctx) : nullptr;
+}
+
 /* doPlay, doStop, setPhotoFile, allocateImageBuffer, outUSBStorage */
 int32_t menu_slideshow_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                               AdhocValue *out)
 {
-    MenuHost *host = menu_host_of(ctx);
-    const char *name = (const char *)data;
-    adhoc_make_nil(out);
-    if (!host || !name)
+    const char *name;
+    MenuHost *host = album_method_host(ctx, data, out, &name);
+    if (!host)
         return 0;
     if (strcmp(name, "doPlay") == 0) {
         menu_slideshow_play(host);
@@ -295,23 +303,36 @@ int32_t menu_slideshow_method(AdhocContext *ctx, AdhocObject *self, void *data, 
     return 0;
 }
 
-/* getAperture and isRendering: the camera methods that need only the host */
+/* getAperture, setBaseLen, doFocus, isRendering and main.game's
+ * loadShutterSound: the camera's methods */
 int32_t menu_photo_camera_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                                  AdhocValue *out)
 {
-    MenuHost *host = menu_host_of(ctx);
-    const char *name = (const char *)data;
-    adhoc_make_nil(out);
-    if (!host || !name)
+    const char *name;
+    MenuHost *host = album_method_host(ctx, data, out, &name);
+    if (!host)
         return 0;
+    const AdhocValue *last = argc > 0 ? &argv[argc - 1] : nullptr;
     if (strcmp(name, "getAperture") == 0) {
         if (!host->photo_params_loaded)
             return adhoc_error(ctx, "Photo Outing: original aperture table unavailable");
-        int32_t n = argc > 0 ? menu_value_to_int(&argv[argc - 1]) : 1;
+        int32_t n = last ? menu_value_to_int(last) : 1;
         n = n < 1 ? 1 : n > 16 ? 16 : n;
         adhoc_make_float(out, host->photo_params[n]);
+    } else if (strcmp(name, "setBaseLen") == 0) {
+        /* a length too large for a float stays out as well */
+        float v = last && adhoc_is_number(last) ? menu_number_to_float(adhoc_to_double(last)) : NAN;
+        if (isfinite(v) && v > 0)
+            host->photo_shot.focal_length = v;
+    } else if (strcmp(name, "doFocus") == 0) {
+        host->photo_shot.focus_request = 1;
+        adhoc_make_int(out, 0);
     } else if (strcmp(name, "isRendering") == 0) {
         adhoc_make_bool(out, host->photo.preview_width == 0);
+    } else if (strcmp(name, "loadShutterSound") == 0 && host->menu_sound) {
+        const char *type = last ? adhoc_string_chars(last) : nullptr;
+        if (!menu_audio_sound_load_shutter(host->menu_sound, type))
+            return adhoc_error(ctx, "Photo Outing: shutter bank unavailable");
     }
     return 0;
 }

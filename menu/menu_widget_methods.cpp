@@ -61,8 +61,8 @@ static int32_t menu_native_wrap(AdhocContext *, AdhocObject *, void *, int32_t, 
 static const MenuMethod g_menu_methods[] = {
     /* before the children */
     NAMED("getAperture", KINDS_PHOTO_MAP, menu_photo_camera_method),
-    NAMED("setBaseLen", KINDS_PHOTO_MAP, NIL),
-    NAMED("doFocus", KINDS_PHOTO_MAP, NIL),
+    NAMED("setBaseLen", KINDS_PHOTO_MAP, menu_photo_camera_method),
+    NAMED("doFocus", KINDS_PHOTO_MAP, menu_photo_camera_method),
     NAMED("doPlay", KINDS_ALBUM, menu_slideshow_method),
     NAMED("doStop", KINDS_ALBUM, menu_slideshow_method),
     NAMED("setPhotoFile", KINDS_ALBUM, menu_slideshow_method),

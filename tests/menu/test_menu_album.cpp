@@ -797,4 +797,80 @@ TEST_F(MenuAlbumTest, ApertureAndRendering)
     EXPECT_FALSE(adhoc_is_true(&out));
 }
 
+TEST_F(MenuAlbumTest, FocalLengthAndFocus)
+{
+    ASSERT_NE(open("labomode"), nullptr);
+    AdhocObject *map = menu_widget_object(host, ui_find_child(root("MapRoot"), "Map"));
+    PhotoShot *shot = menu_get_photo_scene(host);
+    ASSERT_NE(shot, nullptr);
+    struct Case {
+        const char *what;
+        std::vector<AdhocValue> args;
+        float length; /* after the call, from 70 */
+    } cases[] = {
+        {"35.5", {num(35.5)}, 35.5f},
+        {"the last argument", {num(10), integer(200)}, 200},
+        {"0", {integer(0)}, 70},
+        {"-3", {num(-3)}, 70},
+        {"text", {text("50")}, 70},
+        {"NaN", {num(NAN)}, 70},
+        {"infinity", {num(INFINITY)}, 70},
+        {"too large for a float", {num(1e300)}, 70},
+        {"none", {}, 70},
+    };
+    for (const Case &c : cases) {
+        shot->focal_length = 70;
+        AdhocValue out;
+        ASSERT_EQ(call(map, "setBaseLen", c.args, &out), 0) << c.what;
+        EXPECT_EQ(out.tag, ADHOC_NIL) << c.what;
+        EXPECT_EQ(shot->focal_length, c.length) << c.what;
+    }
+    shot->focus_request = 0;
+    AdhocValue out;
+    ASSERT_EQ(call(map, "doFocus", {}, &out), 0);
+    EXPECT_EQ(out.tag, ADHOC_INT);
+    EXPECT_EQ(adhoc_to_double(&out), 0);
+    EXPECT_EQ(shot->focus_request, 1);
+}
+
+TEST_F(MenuAlbumTest, TheShutterBank)
+{
+    ASSERT_NE(open("labomode"), nullptr);
+    AdhocObject *game = menu_game_object(host);
+    static std::vector<std::string> loads;
+    static int answer;
+    loads.clear();
+    EXPECT_EQ(call(game, "loadShutterSound", {text("typeB")}), 0) << "no menu sound: nothing";
+    EXPECT_TRUE(script_lines.empty());
+
+    static int bank;
+    MenuAudioHooks audio{};
+    audio.sound_create = [](void *, DiscVolume *) { return reinterpret_cast<MenuSound *>(&bank); };
+    menu_set_audio_hooks(&audio);
+    ASSERT_EQ(call(path({"main", "sound"}), "load", {}), 0);
+    ASSERT_NE(host->menu_sound, nullptr);
+    EXPECT_NE(call(game, "loadShutterSound", {text("typeB")}), 0);
+    EXPECT_TRUE(saw_script_line("Photo Outing: shutter bank unavailable")) << "no shutter bank";
+
+    audio.sound_load_shutter = [](void *, MenuSound *sound, const char *type) {
+        EXPECT_EQ(sound, reinterpret_cast<MenuSound *>(&bank));
+        loads.push_back(type ? type : "(none)");
+        return answer;
+    };
+    menu_set_audio_hooks(&audio);
+    answer = 1;
+    AdhocValue out;
+    EXPECT_EQ(call(game, "loadShutterSound", {text("typeB")}, &out), 0);
+    EXPECT_EQ(out.tag, ADHOC_NIL);
+    EXPECT_EQ(call(game, "loadShutterSound", {}), 0);
+    EXPECT_EQ(call(game, "loadShutterSound", {integer(3), text("typeC")}), 0);
+    EXPECT_EQ(call(game, "loadShutterSound", {integer(3)}), 0);
+    EXPECT_EQ(loads, (std::vector<std::string>{"typeB", "(none)", "typeC", "(none)"}));
+    answer = 0;
+    script_lines.clear();
+    EXPECT_NE(call(game, "loadShutterSound", {text("typeZ")}), 0);
+    EXPECT_TRUE(saw_script_line("Photo Outing: shutter bank unavailable"));
+    host->menu_sound = nullptr; /* the test's bank is no sound to destroy */
+}
+
 } // namespace
