@@ -5,6 +5,7 @@
  * goal is within 1.1 times the plain decoding.
  */
 #include "bench/bench_ratio.h"
+#include "bench/bench_video.h"
 #include "menu/menu_testing.h"
 #include "platform/host/host.h"
 #include "platform/video.h"
@@ -33,11 +34,8 @@ struct AlbumBench {
 
     AlbumBench()
     {
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        VideoConfig config = {};
-        config.width = 640;
-        config.height = 480;
-        video_init(&config);
+        if (!bench_open_video(640, 480, nullptr))
+            exit(1);
         video_set_virtual_screen(640, 480);
 
         g_save_folder = dir.file("save");

@@ -190,6 +190,22 @@ class MenuTest : public ::testing::Test {
         return call(host->context_module, name, args, out);
     }
 
+    /* a new plain object, pinned for the test's life */
+    AdhocObject *pinned_object(const char *kind)
+    {
+        AdhocObject *o = adhoc_new_object(host->vm, kind, nullptr, nullptr, nullptr);
+        AdhocValue v = object_value(o);
+        adhoc_pin(host->vm, &v);
+        return o;
+    }
+
+    static AdhocValue object_value(AdhocObject *object)
+    {
+        AdhocValue v;
+        adhoc_make_object_value(&v, object);
+        return v;
+    }
+
     static AdhocValue num(double v)
     {
         AdhocValue out;

@@ -83,14 +83,7 @@ class MenuCarBindingTest : public MenuCarsTest {
 
     AdhocObject *garage() { return path({"main", "game", "garage"}); }
 
-    AdhocObject *new_car()
-    {
-        AdhocObject *car = adhoc_new_object(host->vm, "car", nullptr, nullptr, nullptr);
-        AdhocValue v;
-        adhoc_make_object_value(&v, car);
-        adhoc_pin(host->vm, &v);
-        return car;
-    }
+    AdhocObject *new_car() { return pinned_object("car"); }
 
     void set(AdhocObject *object, const char *name, const AdhocValue &v) { adhoc_set_member(host->vm, object, name, &v); }
 

@@ -57,22 +57,6 @@ class MenuPhotoOutingTest : public MenuTest {
     }
 
     void set(AdhocObject *object, const char *name, const AdhocValue &v) { adhoc_set_member(host->vm, object, name, &v); }
-
-    AdhocObject *object()
-    {
-        AdhocObject *o = adhoc_new_object(host->vm, "object", nullptr, nullptr, nullptr);
-        AdhocValue v;
-        adhoc_make_object_value(&v, o);
-        adhoc_pin(host->vm, &v);
-        return o;
-    }
-
-    AdhocValue value_of(AdhocObject *o)
-    {
-        AdhocValue v;
-        adhoc_make_object_value(&v, o);
-        return v;
-    }
 };
 
 TEST_F(MenuPhotoOutingTest, TheCourseAndCarComeFromTheGameObject)
@@ -112,18 +96,18 @@ TEST_F(MenuPhotoOutingTest, TheCourseAndCarComeFromTheGameObject)
         set(game, "course_code", c.course);
         set(game, "car_code", c.car);
         set(game, "color_index", c.colour);
-        AdhocObject *garage = object();
-        AdhocObject *car = object();
+        AdhocObject *garage = pinned_object("garage");
+        AdhocObject *car = pinned_object("car");
         if (c.riding == 1)
             set(car, "car_code", text("rider"));
         if (c.riding == 3)
             set(car, "code", text("member"));
         set(car, "color_index", c.riding_colour);
         if (c.riding == 1 || c.riding == 3)
-            set(garage, "riding_car", value_of(car));
+            set(garage, "riding_car", object_value(car));
         if (c.riding == 2)
             set(garage, "riding_car", text("coded"));
-        set(game, "garage", value_of(garage));
+        set(game, "garage", object_value(garage));
 
         char course[32] = "untouched", car_out[96] = "untouched";
         int32_t colour = -7;

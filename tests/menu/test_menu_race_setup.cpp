@@ -74,13 +74,6 @@ class MenuRaceSetupTest : public MenuCarsTest {
         set(garage, "cars", v);
         set(garage, "riding_index", integer(0));
     }
-
-    AdhocValue object_value(AdhocObject *object)
-    {
-        AdhocValue v;
-        adhoc_make_object_value(&v, object);
-        return v;
-    }
 };
 
 TEST_F(MenuRaceSetupTest, EntryCarsAndTheOpponentOverride)
