@@ -700,6 +700,32 @@ typedef struct MenuSlotSummary {
     int64_t write_time;
 } MenuSlotSummary;
 
+/* A replay of the race session: the fields the replay lab shows, kept
+ * here until the race session declares the whole record. Buffers are
+ * owned by whoever filled the record and released with its free hook. */
+enum {
+    REPLAY_THUMBNAIL_WIDTH = 128,
+    REPLAY_THUMBNAIL_HEIGHT = 96,
+    REPLAY_THUMBNAIL_BYTES = REPLAY_THUMBNAIL_WIDTH * REPLAY_THUMBNAIL_HEIGHT * 3, /* RGB */
+    REPLAY_ICON_SIZE = 64,                                                          /* RGBA */
+    REPLAY_TIME_NONE = 359999999,
+};
+
+typedef struct ReplayRecord {
+    int32_t kind; /* 1: a licence test */
+    char course_code[32];
+    char car_code[96];
+    int32_t time_trial, career_race, championship;
+    char car_display_name[96];
+    uint32_t time_ms;   /* REPLAY_TIME_NONE: none */
+    int64_t time_stamp; /* Unix seconds */
+    char title[64];
+    uint8_t *thumbnail;    /* REPLAY_THUMBNAIL_BYTES, or null */
+    uint8_t *console_data; /* the stored console replay it was decoded from, or null */
+    uint64_t console_size;
+    uint8_t *icon; /* REPLAY_ICON_SIZE squared RGBA pixels, or null */
+} ReplayRecord;
+
 typedef struct MenuGameHooks {
     void *user;
     int32_t (*current_slot)(void *user);                                          /* 0: no profile */
@@ -739,6 +765,13 @@ typedef struct MenuGameHooks {
     void (*profile_begin)(void *user, MenuHost *host); /* nothing */
     /* the disc's demonstration replays (up to `maximum` paths) */
     int (*list_demo_replays)(void *user, DiscVolume *disc, char (*names)[64], int maximum); /* 0: none */
+    /* The console replay decoder on a disc volume: one heap block freed
+     * with free(). Its message (when it fails) goes into `msg`. */
+    void *(*open_replay_decoder)(void *user, DiscVolume *disc); /* null: none */
+    int (*decode_disc_replay)(void *user, void *decoder, const char *disc_path, ReplayRecord *out, char *msg,
+                              size_t msg_size); /* 0: does not decode */
+    int (*decode_stored_replay)(void *user, void *decoder, const char *name, ReplayRecord *out, char *msg,
+                                size_t msg_size); /* 0: does not decode */
     /* cars: the compact unit (32 bytes), a part of a parts file, the
      * owned car's current power, torque and mass */
     int (*read_compact_unit)(void *user, AdhocContext *vm, AdhocObject *car, uint8_t out[32]); /* 0, zeros */
@@ -911,6 +944,17 @@ typedef struct MenuRaceHooks {
     /* the replay playlist: up to `maximum` names of 64 bytes */
     int (*replay_read_playlist)(void *user, char (*names)[64], int32_t maximum); /* 0: none */
     int (*replay_write_playlist)(void *user, const char (*names)[64], int32_t count); /* 0: not written */
+    /* The replays folder: names of 64 bytes, newest first. */
+    int (*replay_list_files)(void *user, char (*names)[64], int32_t maximum); /* 0: no replays */
+    /* a native replay of the replays folder into `out` */
+    int (*replay_load_file)(void *user, const char *name, ReplayRecord *out); /* 0: does not read */
+    /* the file image (the caller frees it with free); refuses console replays */
+    int (*replay_serialize)(void *user, const ReplayRecord *record, uint8_t **bytes, size_t *size); /* 0 */
+    /* under a new name, written into `name` */
+    int (*replay_save_file)(void *user, const ReplayRecord *record, char *name, size_t size); /* 0: not written */
+    int (*replay_save_file_as)(void *user, const ReplayRecord *record, const char *name); /* 0: not written */
+    int (*replay_delete_file)(void *user, const char *name);                            /* 0: not deleted */
+    void (*replay_record_free)(void *user, ReplayRecord *record); /* nothing */
 } MenuRaceHooks;
 
 /* What a ModelFace icon hands the renderer's lit-model draw. Matrices are
@@ -1140,8 +1184,6 @@ typedef struct MenuQuickTune {
     int32_t transmission;   /* 1 manual */
     int32_t driving_assist; /* 0 none, 1 TCS, 2 TCS and ASM */
 } MenuQuickTune;
-
-typedef struct ReplayRecord ReplayRecord;
 
 /* Process-wide: the block (NULL zeroes it) and the single values beside
  * it. The host, where given, only selects which page flags are cleared. */

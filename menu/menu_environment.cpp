@@ -437,9 +437,9 @@ static const MenuEnvRow g_menu_environment[] = {
     FN_INT(ENV_MENU, "MActivateEvent", menu_native_key_event, 2),
     CLASS(ENV_MENU, "MMemoryCardManager", menu_native_memory_card_manager),
     FN(ENV_CLASS, "getExistValidGameData", menu_native_game_data),
-    FN_NAME(ENV_CLASS, "setAction", NIL),
+    FN(ENV_CLASS, "setAction", menu_native_set_action),
     FN_NAME(ENV_CLASS, "setExistValidGameData", NIL),
-    FN_NAME(ENV_CLASS, "getPrintList", NIL),
+    FN(ENV_CLASS, "getPrintList", menu_native_get_print_list),
 
     OBJ(ENV_MENU, "MSystem", ENV_SYSTEM),
     FN_INT(ENV_SYSTEM, "IsOEM", menu_native_mass_unit, 0),

@@ -313,6 +313,45 @@ int menu_race_write_replay_playlist(const char (*names)[64], int32_t count)
     return g_race.replay_write_playlist ? g_race.replay_write_playlist(g_race.user, names, count) : 0;
 }
 
+int menu_race_list_replays(char (*names)[64], int32_t maximum)
+{
+    int n = g_race.replay_list_files ? g_race.replay_list_files(g_race.user, names, maximum) : 0;
+    return n < 0 ? 0 : n > maximum ? maximum : n;
+}
+
+int menu_race_load_replay(const char *name, ReplayRecord *out)
+{
+    return g_race.replay_load_file ? g_race.replay_load_file(g_race.user, name, out) : 0;
+}
+
+int menu_race_serialize_replay(const ReplayRecord *record, uint8_t **bytes, size_t *size)
+{
+    *bytes = nullptr;
+    *size = 0;
+    return g_race.replay_serialize ? g_race.replay_serialize(g_race.user, record, bytes, size) : 0;
+}
+
+int menu_race_save_replay(const ReplayRecord *record, char *name, size_t size)
+{
+    return g_race.replay_save_file ? g_race.replay_save_file(g_race.user, record, name, size) : 0;
+}
+
+int menu_race_save_replay_as(const ReplayRecord *record, const char *name)
+{
+    return g_race.replay_save_file_as ? g_race.replay_save_file_as(g_race.user, record, name) : 0;
+}
+
+int menu_race_delete_replay(const char *name)
+{
+    return g_race.replay_delete_file ? g_race.replay_delete_file(g_race.user, name) : 0;
+}
+
+void menu_race_free_replay(ReplayRecord *record)
+{
+    if (g_race.replay_record_free)
+        g_race.replay_record_free(g_race.user, record);
+}
+
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index)
 {
     return g_race.copy_current_setup ? g_race.copy_current_setup(g_race.user, car, out, color_index) : 0;
@@ -371,6 +410,22 @@ void menu_audio_stop_music_source(void)
 int menu_game_list_demo_replays(DiscVolume *disc, char (*names)[64], int maximum)
 {
     return g_game.list_demo_replays ? g_game.list_demo_replays(g_game.user, disc, names, maximum) : 0;
+}
+
+void *menu_game_open_replay_decoder(DiscVolume *disc)
+{
+    return g_game.open_replay_decoder ? g_game.open_replay_decoder(g_game.user, disc) : nullptr;
+}
+
+int menu_game_decode_disc_replay(void *decoder, const char *disc_path, ReplayRecord *out, char *msg, size_t size)
+{
+    return g_game.decode_disc_replay ? g_game.decode_disc_replay(g_game.user, decoder, disc_path, out, msg, size) : 0;
+}
+
+int menu_game_decode_stored_replay(void *decoder, const char *name, ReplayRecord *out, char *msg, size_t size)
+{
+    return g_game.decode_stored_replay ? g_game.decode_stored_replay(g_game.user, decoder, name, out, msg, size)
+                                       : 0;
 }
 
 int menu_race_licence_index(const char *id)

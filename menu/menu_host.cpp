@@ -251,7 +251,7 @@ static void menu_run_project_script(MenuHost *host, AdhocCodeUnit *unit, const c
         menu_bind_page_buttons(host, menu_page_root(host, page));
     /* "autoSave" is the host's service that the scripts call; vxmode's
      * "autoSaveImpl" writes the native profile. */
-    menu_store_native(host->vm, host->project_module, "autoSave", menu_native_nil, host);
+    menu_store_native(host->vm, host->project_module, "autoSave", menu_auto_save_native, host);
     if (strcmp(host->name, "vxmode") == 0)
         menu_store_native(host->vm, host->project_module, "autoSaveImpl", menu_native_auto_save_impl, host);
 }

@@ -331,6 +331,15 @@ int menu_game_import_player(int32_t slot, const char *file, MenuProfileWriteFn w
 int menu_game_record_note_result(uint32_t *word, int32_t kind, int32_t code);
 int menu_race_read_replay_playlist(char (*names)[64], int32_t maximum);
 int menu_race_write_replay_playlist(const char (*names)[64], int32_t count);
+/* The replays folder and its files (no replays, nothing read or written
+ * without the race session); the serialized bytes are freed with free. */
+int menu_race_list_replays(char (*names)[64], int32_t maximum);
+int menu_race_load_replay(const char *name, ReplayRecord *out);
+int menu_race_serialize_replay(const ReplayRecord *record, uint8_t **bytes, size_t *size);
+int menu_race_save_replay(const ReplayRecord *record, char *name, size_t size);
+int menu_race_save_replay_as(const ReplayRecord *record, const char *name);
+int menu_race_delete_replay(const char *name);
+void menu_race_free_replay(ReplayRecord *record);
 int menu_race_copy_current_setup(const FullCarRecord *car, CarSetupSlot *out, int32_t *color_index);
 int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, size_t *size);
 int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
@@ -341,6 +350,9 @@ void menu_race_attach_custom_tile(MenuHost *host);
 void menu_audio_jukebox_detach(MenuHost *host);
 void menu_audio_stop_music_source(void);
 int menu_game_list_demo_replays(DiscVolume *disc, char (*names)[64], int maximum);
+void *menu_game_open_replay_decoder(DiscVolume *disc);
+int menu_game_decode_disc_replay(void *decoder, const char *disc_path, ReplayRecord *out, char *msg, size_t size);
+int menu_game_decode_stored_replay(void *decoder, const char *name, ReplayRecord *out, char *msg, size_t size);
 double menu_game_get_option_number(const char *key, double fallback);
 int menu_game_copy_saved_options(AdhocContext *vm, AdhocObject *game);
 int menu_game_get_option_blob(const char *key, void *out, size_t capacity);
@@ -969,9 +981,6 @@ void menu_mark_music_interrupted(void);
 /* the championship context of the race just run, from the quick
  * selector into the career */
 int menu_record_championship_race(MenuHost *career, MenuHost *quick);
-/* the replay lab's pending action (0 none, 1 play) and replay name */
-int32_t menu_replay_action(void);
-const char *menu_pending_replay_name(void);
 void menu_slideshow_step(MenuHost *host);
 void menu_slideshow_play(MenuHost *host);
 void menu_slide_init(MenuSlideSlot *slot, int32_t width, int32_t height, double play_seconds,
@@ -1120,6 +1129,52 @@ char (*menu_replay_playlist_table(int32_t **count))[64];
 /* Memory-card managers on native profiles (menu_save_manager.cpp). */
 enum { MENU_PROFILE_SLOTS = 8 };
 void menu_setup_media_manager(AdhocContext *ctx, AdhocObject *manager, const char *mode);
+
+/* The replay lab's files (menu_replay_files.cpp). The listing follows the
+ * mode: "MODE_DEMONSTRATION", "PLAYLIST", "BESTLAP" or the "replay_"
+ * files; at most 256 names. */
+enum { MENU_REPLAY_MANAGER_METHODS = 14 };
+extern const char *const menu_replay_manager_methods[MENU_REPLAY_MANAGER_METHODS];
+void menu_list_replays(MenuHost *host, const char *mode);
+int32_t menu_replay_file_count(void);
+const char *menu_replay_file_name(int32_t index);
+/* sets the manager's "_files" and "count" */
+void menu_list_replays_into(AdhocContext *ctx, AdhocObject *manager, const char *mode);
+/* "%d/%m/%y" in local time, "--/--/--" for 0 or a time that does not
+ * convert; "%u'%02u.%03u" for 1..359,999,998 ms, else "" */
+void menu_format_replay_date(int64_t seconds, char *out, size_t size);
+void menu_format_replay_time(uint32_t ms, char *out, size_t size);
+const char *menu_replay_race_mode(const ReplayRecord *record);
+/* 128 x 96 RGB to RGBA with alpha 255 */
+void menu_expand_replay_thumbnail(const uint8_t *rgb, uint8_t *rgba);
+void menu_fill_replay_info(AdhocContext *ctx, AdhocObject *file, const char *name, const ReplayRecord *record,
+                           uint64_t size, int64_t time_stamp);
+/* index -1 and a null name for the new file; the record may be null */
+AdhocObject *menu_replay_file_object(AdhocContext *ctx, int32_t index, const char *name, const ReplayRecord *record,
+                                     uint64_t size, int64_t time_stamp);
+/* A native replay of the folder, else a disc ("/replay/") or stored
+ * console replay through the host's decoder (opened on first use). */
+int menu_load_replay(MenuHost *host, const char *name, ReplayRecord *out);
+int32_t menu_replay_manager_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
+int32_t menu_replay_file_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                AdhocValue *out);
+/* free space in KiB as the scripts see it (exactly 8000 reads 7999) */
+int64_t menu_free_space_kib(uint64_t bytes);
+
+/* What the replay lab leaves for the main loop (menu_media_actions.cpp):
+ * the pending replay (64 bytes), the play action (0 none, 1 play) and
+ * the play queue read by the best-lap take functions. */
+int32_t menu_replay_action(void);
+const char *menu_pending_replay_name(void);
+void menu_set_pending_replay(const char *name);
+int32_t menu_play_queue(const char (**names)[64], int32_t *cursor);
+int32_t menu_native_set_action(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+int32_t menu_native_get_print_list(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                   AdhocValue *out);
+int32_t menu_auto_save_native(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                              AdhocValue *out);
 AdhocObject *menu_new_profile_file(MenuHost *host, int32_t slot);
 void menu_list_profile_slots(MenuHost *host, AdhocObject *manager);
 int32_t menu_native_memory_card_manager(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,

@@ -21,40 +21,8 @@ int32_t menu_native_nil(AdhocContext *ctx, AdhocObject *self, void *data, int32_
 void menu_bind_favorites(MenuHost *host) {}
 
 
-/* the replay lab: no action pending; best-lap replays */
-int32_t menu_replay_action(void)
-{
-    return 0;
-}
-
-const char *menu_pending_replay_name(void)
-{
-    return "";
-}
-
-int menu_take_bestlap_request(char *buffer, size_t size)
-{
-    return 0;
-}
-
-int menu_take_bestlap_entry(char *buffer, size_t size)
-{
-    return 0;
-}
-
-void menu_reset_bestlap_list(void) {}
-
-
 /* host queries */
 int32_t menu_get_car_face_color(MenuHost *host)
 {
     return host ? host->car_face_color : -1;
-}
-
-/* the ProgressDialog methods */
-int32_t menu_progress_dialog_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
-                                    AdhocValue *argv, AdhocValue *out)
-{
-    adhoc_make_nil(out);
-    return 0;
 }

@@ -53,16 +53,21 @@ static int32_t menu_save_replay_playlist(AdhocContext *ctx, AdhocObject *self, v
     return 0;
 }
 
-/* Free space of the save folder's volume in KiB; the scripts take
- * exactly 8000 for a full card, so it reads 7999. */
+/* The scripts take exactly 8000 KiB for a full card, so it reads 7999. */
+int64_t menu_free_space_kib(uint64_t bytes)
+{
+    int64_t kib = (int64_t)(bytes / 1024);
+    return kib == 8000 ? 7999 : kib;
+}
+
+/* Free space of the save folder's volume; 0 when it cannot be told. */
 static int64_t menu_free_kib(void)
 {
     const char *folder = menu_game_save_folder();
     uint64_t bytes = 0;
     if (!plat_free_disk_space(folder[0] ? folder : ".", &bytes))
         return 0;
-    int64_t kib = (int64_t)(bytes / 1024);
-    return kib == 8000 ? 7999 : kib;
+    return menu_free_space_kib(bytes);
 }
 
 void menu_setup_media_manager(AdhocContext *ctx, AdhocObject *manager, const char *mode)
@@ -73,8 +78,7 @@ void menu_setup_media_manager(AdhocContext *ctx, AdhocObject *manager, const cha
     adhoc_set_member(ctx, progress, "value", &zero);
     menu_set_object(ctx, manager, "progress", progress);
     menu_set_text(ctx, manager, "_mode", mode);
-    menu_set_object(ctx, manager, "_files", adhoc_new_array(ctx));
-    menu_set_int(ctx, manager, "count", 0);
+    menu_list_replays_into(ctx, manager, mode);
     int64_t free_kib = menu_free_kib();
     menu_set_int(ctx, manager, "free", free_kib);
     menu_set_int(ctx, manager, "realFree", free_kib);
@@ -84,6 +88,8 @@ void menu_setup_media_manager(AdhocContext *ctx, AdhocObject *manager, const cha
     menu_store_bound_native(ctx, playlist, "save", menu_save_replay_playlist, nullptr);
     menu_set_object(ctx, manager, "autoloadPlayList", playlist);
     menu_set_text(ctx, manager, "autoloadPlayListResult", "OK");
+    for (const char *method : menu_replay_manager_methods)
+        menu_store_bound_native(ctx, manager, method, menu_replay_manager_method, (void *)adhoc_intern(ctx, method));
 }
 
 /* ------------------------------------------------------------------ */

@@ -182,6 +182,15 @@ void profile_register_menu_hooks(void)
     hooks.list_demo_replays = [](void *, DiscVolume *disc, char (*names)[64], int maximum) {
         return import_list_demo_replays(disc, names, maximum, 0);
     };
+    hooks.open_replay_decoder = [](void *, DiscVolume *disc) { return (void *)import_open_replay_decoder(disc); };
+    hooks.decode_disc_replay = [](void *, void *decoder, const char *disc_path, ReplayRecord *out, char *msg,
+                                  size_t size) {
+        return import_decode_disc_replay((ConsoleReplayDecoder *)decoder, disc_path, out, msg, size);
+    };
+    hooks.decode_stored_replay = [](void *, void *decoder, const char *name, ReplayRecord *out, char *msg,
+                                    size_t size) {
+        return import_decode_stored_replay((ConsoleReplayDecoder *)decoder, name, out, msg, size);
+    };
     hooks.profile_begin = [](void *, MenuHost *host) {
         ProfileScreen *screen = profile_screen_of(host);
         if (screen)
