@@ -389,8 +389,10 @@ static int menu_save_new_replay(AdhocContext *ctx, AdhocObject *file)
         return 0;
     ReplayRecord copy = *pending;
     AdhocValue title;
-    if (adhoc_get_member(ctx, file, "title", &title) && title.tag != ADHOC_NIL)
-        adhoc_value_to_text(&title, copy.title, sizeof copy.title);
+    if (adhoc_get_member(ctx, file, "title", &title) && title.tag != ADHOC_NIL) {
+        char buffer[sizeof copy.title];
+        snprintf(copy.title, sizeof copy.title, "%s", adhoc_value_to_text(&title, buffer, sizeof buffer));
+    }
     char name[MENU_REPLAY_NAME];
     if (menu_file_name(ctx, file, name, sizeof name) && name[0])
         return !menu_is_disc_replay(name) && menu_race_save_replay_as(&copy, name);
