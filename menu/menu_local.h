@@ -198,7 +198,7 @@ struct MenuHost {
     int32_t car_face_color;
 
     MenuSound *menu_sound;
-    void *replay_decoder;           /* later: freed with free */
+    void *replay_decoder;           /* the console replay decoder, opened on first use; freed with free */
     CarCatalog *car_catalog;        /* later */
     uint8_t *race_tables[2];        /* RACE.idi and RACE.dbt, read on first use */
     uint64_t race_table_sizes[2];

@@ -76,7 +76,7 @@ class MenuReplayTest : public MenuFrontTest {
             return 1;
         };
         race.replay_save_file = [](void *, const ReplayRecord *record, char *name, size_t size) {
-            snprintf(name, size, "replay_saved_%zu", saved.size());
+            snprintf(name, size, "replay_saved_%s", std::to_string(saved.size()).c_str());
             saved.push_back(std::string(name) + "|" + record->title);
             return 1;
         };
