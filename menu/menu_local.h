@@ -1111,6 +1111,9 @@ enum {
     MENU_PROFILE_IMPORT_PACKAGE = 4,
 };
 void menu_show_storage_busy(MenuHost *host, int mode);
+/* The loaded profile written: through the host's profile-save hook with
+ * the storage indicator shown, else directly; 1/0. */
+int menu_write_profile_now(MenuHost *host);
 UiWidget *menu_find_memorycard(UiWidget *root);
 int menu_profile_read_file(const char *path, uint8_t **out_bytes, uint64_t *out_size, void *user);
 int menu_profile_write_file(const char *path, const void *bytes, uint64_t size, void *user);

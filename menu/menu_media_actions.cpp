@@ -201,15 +201,8 @@ int32_t menu_auto_save_native(AdhocContext *ctx, AdhocObject *self, void *data, 
         host = menu_host_of(ctx);
     int changed = menu_game_has_unsaved_changes();
     int ok = host && menu_game_pull_from_vm(ctx, menu_game_object(host), changed);
-    if (ok && changed && menu_game_auto_save_enabled() && menu_game_current_slot() != 0) {
-        if (host->save_hook) {
-            menu_show_storage_busy(host, 1);
-            ok = host->save_hook(host);
-            menu_show_storage_busy(host, 0);
-        } else {
-            ok = menu_game_write_now();
-        }
-    }
+    if (ok && changed && menu_game_auto_save_enabled() && menu_game_current_slot() != 0)
+        ok = menu_write_profile_now(host);
     adhoc_make_string(out, ctx, ok ? "NO_ERROR" : "IO_ERROR");
     return 0;
 }

@@ -111,6 +111,16 @@ static void menu_push_and_start(MenuHost *host, int32_t page)
     menu_start_page(host, page);
 }
 
+int menu_write_profile_now(MenuHost *host)
+{
+    if (!host->save_hook)
+        return menu_game_write_now();
+    menu_show_storage_busy(host, 1);
+    int written = host->save_hook(host);
+    menu_show_storage_busy(host, 0);
+    return written;
+}
+
 static void menu_auto_save(MenuHost *host)
 {
     menu_save_game_options(host);
@@ -118,15 +128,7 @@ static void menu_auto_save(MenuHost *host)
     host->need_save = 0;
     if (menu_game_current_slot() == 0 || !menu_game_auto_save_enabled())
         return;
-    int written;
-    if (host->save_hook) {
-        menu_show_storage_busy(host, 1);
-        written = host->save_hook(host);
-        menu_show_storage_busy(host, 0);
-    } else {
-        written = menu_game_write_now();
-    }
-    if (!written)
+    if (!menu_write_profile_now(host))
         adhoc_report(host->vm, "Auto Save: %s", menu_game_status_text());
 }
 

@@ -15,6 +15,7 @@
 #include "tests/menu/menu_test_support.h"
 #include "tests/ui/ui_window.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <functional>
@@ -258,5 +259,16 @@ class MenuFrontTest : public MenuTest {
 };
 
 inline MenuFrontTest *MenuFrontTest::front_current = nullptr;
+
+/* A list into names of 64 bytes, at most `maximum` (a race session's
+ * replay playlist). */
+inline int32_t copy_replay_names(const std::vector<std::string> &from, char (*names)[64], int32_t maximum)
+{
+    int32_t n = 0;
+    for (const std::string &name : from)
+        if (n < maximum)
+            snprintf(names[n++], 64, "%s", name.c_str());
+    return n;
+}
 
 #endif

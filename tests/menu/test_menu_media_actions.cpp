@@ -23,11 +23,7 @@ class MenuMediaActionTest : public MenuFrontTest {
         MenuFrontTest::SetUp();
         playlist.clear();
         race.replay_read_playlist = [](void *, char (*names)[64], int32_t maximum) {
-            int32_t n = 0;
-            for (const std::string &name : playlist)
-                if (n < maximum)
-                    snprintf(names[n++], 64, "%s", name.c_str());
-            return n;
+            return copy_replay_names(playlist, names, maximum);
         };
         menu_set_race_hooks(&race);
         menu_forget_replay_playlist();

@@ -96,11 +96,7 @@ class MenuReplayTest : public MenuFrontTest {
             free(record->console_data);
         };
         race.replay_read_playlist = [](void *, char (*names)[64], int32_t maximum) {
-            int32_t n = 0;
-            for (const std::string &name : playlist)
-                if (n < maximum)
-                    snprintf(names[n++], 64, "%s", name.c_str());
-            return n;
+            return copy_replay_names(playlist, names, maximum);
         };
         race.replay_write_playlist = [](void *, const char (*names)[64], int32_t count) {
             playlist_writes++;
