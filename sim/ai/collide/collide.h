@@ -30,6 +30,7 @@
 
 #include <stdint.h>
 
+#include "sim/ai/course/course.h"
 #include "sim/core/sim_twin.h"
 
 /* ------------------------------------------------------------------ */
@@ -91,7 +92,7 @@ typedef void (*CollideWallTest)(uint32_t wall_point, uint32_t contact);
 /* The successor and predecessor of a wall point along its polyline, by
  * the cars' rule: a negative link closes the polyline back to its first
  * point, a positive one on the first point leads to its last. */
-uint32_t sim_collide_wall_next(uint32_t wall_point);
+static inline uint32_t sim_collide_wall_next(uint32_t wall_point) { return sim_course_wall_successor(wall_point); }
 uint32_t sim_collide_wall_prev(uint32_t wall_point);
 
 SIM_DECLARE_TWIN(void, sim_collide_walls_in_box,

@@ -45,9 +45,6 @@ void sim_collide_set_car_contact(uint32_t k, int32_t on)
     guest_set(k, CT_CAR_CONTACT, on);
 }
 
-/* The course queries' successor is the cars' rule. */
-uint32_t sim_collide_wall_next(uint32_t q) { return sim_course_wall_successor(q); }
-
 uint32_t sim_collide_wall_prev(uint32_t q)
 {
     int16_t link = guest_get(q, WALL_LINK);

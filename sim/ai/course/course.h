@@ -202,7 +202,12 @@ void sim_course_segment_walls(uint32_t surface, uint32_t word, float min_x, floa
  * wall piece from the wall point to its successor, from its inner side. */
 int sim_course_wall_cross(uint32_t wall_point, CourseSegment *segment);
 /* The next point of a wall polyline: the next record, or for a negative
- * link the polyline's first point (q + 16 + link x 16). */
-uint32_t sim_course_wall_successor(uint32_t wall_point);
+ * link the polyline's first point (q + 16 + link x 16). Inline: the
+ * collision's wall scans take it for every listed piece. */
+static inline uint32_t sim_course_wall_successor(uint32_t wall_point)
+{
+    int32_t link = guest_get(wall_point, WALL_LINK);
+    return wall_point + SURFACE_WALL_SIZE + (link < 0 ? (uint32_t)link * SURFACE_WALL_SIZE : 0u);
+}
 
 #endif

@@ -18,12 +18,6 @@
 #define COURSE_WALL_PROBE 10000.0f
 #define COURSE_WORD_NONE 0xFFFFFFFFu
 
-uint32_t sim_course_wall_successor(uint32_t wall_point)
-{
-    int32_t link = guest_get(wall_point, WALL_LINK);
-    return wall_point + SURFACE_WALL_SIZE + (link < 0 ? (uint32_t)link * SURFACE_WALL_SIZE : 0u);
-}
-
 static float course_length3(const float d[3])
 {
     return sim_sqrt(sim_add(sim_add(sim_mul(d[0], d[0]), sim_mul(d[1], d[1])), sim_mul(d[2], d[2])));

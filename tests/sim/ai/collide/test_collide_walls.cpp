@@ -315,3 +315,70 @@ TEST(CollideWalls, RestingVertexSlidesOntoTheNextOrPreviousPiece)
         }
     }
 }
+
+namespace {
+
+/* The box scan's test callback: records the pieces and, on one of them,
+ * moves a wall point (as a test writing guest memory may). */
+struct ScanProbe {
+    std::vector<uint32_t> tested;
+    uint32_t move_on = 0, point = 0;
+    float x = 0, z = 0;
+};
+ScanProbe scan_probe;
+
+void probe_piece(uint32_t q, uint32_t)
+{
+    scan_probe.tested.push_back(q);
+    if (q == scan_probe.move_on) {
+        guest_set(scan_probe.point, WALL_X, scan_probe.x);
+        guest_set(scan_probe.point, WALL_Z, scan_probe.z);
+    }
+}
+
+} // namespace
+
+TEST(CollideWalls, TheBoxScanSeesAWallPointATestMoved)
+{
+    /* Pieces 0 (P0 -> P1) and 1 (P1 -> P2) against the box -5 ... 5: a
+     * test on piece 0 that moves P1 decides piece 1 by P1's new place. */
+    const struct {
+        const char *what;
+        Xy p1;
+        bool move;
+        Xy moved;
+        int tested; /* pieces 0 .. tested - 1 */
+    } cases[] = {
+        {"P1 beside the box: piece 1 stays out", {20, 0}, false, {}, 1},
+        {"P1 moved into the box", {20, 0}, true, {0, 0}, 2},
+        {"P1 in the box: piece 1 is tested", {0, 0}, false, {}, 2},
+        {"P1 moved away beside P2", {0, 0}, true, {60, 40}, 1},
+    };
+    const struct {
+        const char *name;
+        decltype(&sim_collide_walls_in_box) scan;
+    } builds[] = {{"exact", sim_collide_walls_in_box}, {"native-float", sim_collide_walls_in_box_nf}};
+    for (const auto &bd : builds)
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(bd.name) + ": " + c.what);
+            HostRoundToZero rz;
+            CollideCourse course;
+            course.wall({{-20, 0}, c.p1, {60, 0}});
+            CollideWorld w(1, course);
+            sim_collide_init(w.race());
+            sim_collide_read_cars(w.race());
+            uint32_t walls = guest_get(w.world.surface, SURFACE_WALLS);
+            scan_probe = ScanProbe();
+            if (c.move) {
+                scan_probe.move_on = walls;
+                scan_probe.point = walls + SURFACE_WALL_SIZE;
+                scan_probe.x = c.moved[0];
+                scan_probe.z = -c.moved[1];
+            }
+            bd.scan(w.contact(0), -5, -5, 5, 5, probe_piece);
+            std::vector<uint32_t> want;
+            for (int i = 0; i < c.tested; i++)
+                want.push_back(walls + SURFACE_WALL_SIZE * (uint32_t)i);
+            EXPECT_EQ(scan_probe.tested, want);
+        }
+}
