@@ -359,26 +359,33 @@ TEST(CollideWalls, TheBoxScanSeesAWallPointATestMoved)
         decltype(&sim_collide_walls_in_box) scan;
     } builds[] = {{"exact", sim_collide_walls_in_box}, {"native-float", sim_collide_walls_in_box_nf}};
     for (const auto &bd : builds)
-        for (const auto &c : cases) {
-            SCOPED_TRACE(std::string(bd.name) + ": " + c.what);
-            HostRoundToZero rz;
-            CollideCourse course;
-            course.wall({{-20, 0}, c.p1, {60, 0}});
-            CollideWorld w(1, course);
-            sim_collide_init(w.race());
-            sim_collide_read_cars(w.race());
-            uint32_t walls = guest_get(w.world.surface, SURFACE_WALLS);
-            scan_probe = ScanProbe();
-            if (c.move) {
-                scan_probe.move_on = walls;
-                scan_probe.point = walls + SURFACE_WALL_SIZE;
-                scan_probe.x = c.moved[0];
-                scan_probe.z = -c.moved[1];
+        for (bool low : {false, true})
+            for (const auto &c : cases) {
+                SCOPED_TRACE(std::string(bd.name) + ": " + c.what + (low ? ", wall points low in the image" : ""));
+                HostRoundToZero rz;
+                CollideCourse course;
+                course.wall({{-20, 0}, c.p1, {60, 0}});
+                CollideWorld w(1, course);
+                sim_collide_init(w.race());
+                sim_collide_read_cars(w.race());
+                if (low) { /* where an entry can name records below address 0: the guarded reads */
+                    uint8_t points[3 * SURFACE_WALL_SIZE];
+                    guest_copy_out(points, guest_get(w.world.surface, SURFACE_WALLS), sizeof points);
+                    guest_copy_in(0x400u, points, sizeof points);
+                    guest_set(w.world.surface, SURFACE_WALLS, 0x400u);
+                }
+                uint32_t walls = guest_get(w.world.surface, SURFACE_WALLS);
+                scan_probe = ScanProbe();
+                if (c.move) {
+                    scan_probe.move_on = walls;
+                    scan_probe.point = walls + SURFACE_WALL_SIZE;
+                    scan_probe.x = c.moved[0];
+                    scan_probe.z = -c.moved[1];
+                }
+                bd.scan(w.contact(0), -5, -5, 5, 5, probe_piece);
+                std::vector<uint32_t> want;
+                for (int i = 0; i < c.tested; i++)
+                    want.push_back(walls + SURFACE_WALL_SIZE * (uint32_t)i);
+                EXPECT_EQ(scan_probe.tested, want);
             }
-            bd.scan(w.contact(0), -5, -5, 5, 5, probe_piece);
-            std::vector<uint32_t> want;
-            for (int i = 0; i < c.tested; i++)
-                want.push_back(walls + SURFACE_WALL_SIZE * (uint32_t)i);
-            EXPECT_EQ(scan_probe.tested, want);
-        }
 }

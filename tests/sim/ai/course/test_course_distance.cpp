@@ -368,9 +368,18 @@ TEST(CourseDistance, TheFilteredScanGivesTheWholeScansAnswer)
     std::sort(listed.begin(), listed.begin() + 30); /* runs in order too, where the scan reuses a section */
     r.leaf_sections = {listed};
     CourseWorld w(r);
-    uint32_t sections = guest_get(w.surface(), SURFACE_SECTIONS);
     int on_road = 0;
-    for (int n = 0; n < 3000; n++) {
+    for (int n = 0; n < 4000; n++) {
+        if (n == 3000) {
+            /* the sections moved low in the image, where an entry can name
+             * records below address 0: the scan reads through the guarded
+             * accessors */
+            std::vector<uint8_t> bytes(SURFACE_SECTION_SIZE * kSections);
+            guest_copy_out(bytes.data(), guest_get(w.surface(), SURFACE_SECTIONS), bytes.size());
+            guest_copy_in(0x400u, bytes.data(), bytes.size());
+            guest_set(w.surface(), SURFACE_SECTIONS, 0x400u);
+        }
+        uint32_t sections = guest_get(w.surface(), SURFACE_SECTIONS);
         float p[3] = {250.0f * unit(), 1.0f, 250.0f * unit()};
         int s = (int)(rng() % kSections), k = (int)(rng() % 3);
         uint32_t at = sections + SURFACE_SECTION_SIZE * (uint32_t)s + 12u * (uint32_t)k;
