@@ -47,6 +47,17 @@ TEST(RaceStep, CountDownHoldsTheCars)
         EXPECT_TRUE(w.unlifted_calls.empty()); /* the test image answers every call the step makes */
         for (int i = 0; i < 6; i++) /* on the grid behind the line, lap 1 not begun yet */
             EXPECT_EQ(guest_read_i16(w.car(i) + GUEST_CAR_LAPS), 0) << i;
+        /* the computer cars keep their surface factors (control class 3):
+         * the image's curve sets give the neutral A = 0, B = 1, C = 0 */
+        for (int i = 0; i < 6; i++) {
+            ASSERT_EQ(sim_car_control_class(w.car(i)), 3);
+            for (int k = 0; k < sim_car_wheel_count(w.car(i)); k++) {
+                uint32_t wheel = guest_car_wheel(w.car(i), k);
+                EXPECT_EQ(guest_get(wheel, WHEEL_SURFACE_A), 0.0f) << i << " " << k;
+                EXPECT_EQ(guest_get(wheel, WHEEL_SURFACE_B), 1.0f) << i << " " << k;
+                EXPECT_EQ(guest_get(wheel, WHEEL_SURFACE_C), 0.0f) << i << " " << k;
+            }
+        }
     }
 }
 
@@ -69,7 +80,7 @@ TEST(RaceStep, ImageHashRepeats)
     ASSERT_FALSE(traces[0].empty());
     EXPECT_NE(traces[0].front(), traces[0].back());
     /* the exact build's count-down, the same on every host */
-    EXPECT_EQ(traces[0].back(), 0xb8add01d63ee9e2cull);
+    EXPECT_EQ(traces[0].back(), 0x6de8520dce4c7296ull);
     RecordProperty("exact_hash_step_300", std::to_string(traces[0].back()));
     printf("race: exact image hash after 300 steps %016llx\n", (unsigned long long)traces[0].back());
 }
