@@ -116,6 +116,37 @@ TEST(CarTyreGrip, WearFactors)
     }
 }
 
+/* A curve's last point that is no number (a race record of garbage):
+ * the native-float build's segment fraction is then no number, which
+ * converts to the largest integer, and the indicator is the console's
+ * wrapped sum (0x7FFFFFFF + 64, its low byte 63); the exact build's
+ * float unit reads the pattern as a huge number, so the fraction is 0. */
+TEST(CarTyreGrip, CurvePointsThatAreNoNumber)
+{
+    GuestWorld world(1);
+    HostRoundToZero rz;
+    uint32_t car = world.car(0), wheel = guest_car_wheel(car, 0);
+    const struct {
+        const char *what;
+        int wear, temperature;
+        uint32_t point; /* the curve float made no number */
+        float value;
+    } cases[] = {{"wear W3", 1, 0, 6, 0.75f}, {"temperature T2", 0, 1, 4, 100.0f}};
+    for (const auto &c : cases)
+        for (const GripBuild &b : kBuilds) {
+            SCOPED_TRACE(testing::Message() << c.what << " " << b.name);
+            race_curves(world, c.wear, c.temperature);
+            if (c.wear)
+                guest_set(world.race, RACE_WEAR_CURVE, c.point, std::nanf(""));
+            else
+                guest_set(world.race, RACE_TEMP_CURVE, c.point, std::nanf(""));
+            guest_set(wheel, WHEEL_TYRE_WEAR, c.value);
+            guest_set(wheel, WHEEL_TYRE_TEMP, c.value);
+            EXPECT_EQ(b.condition(car, world.race + 4), 1);
+            EXPECT_EQ(guest_get(wheel, WHEEL_CONDITION_INDICATOR), b.condition == sim_tyre_condition_grip ? 64 : 63);
+        }
+}
+
 TEST(CarTyreGrip, TemperatureFactorsAndBoth)
 {
     GuestWorld world(1);

@@ -60,6 +60,7 @@ struct OvalCars {
      * recording hooks. */
     void start(bool nf)
     {
+        guest_write_u32(SIM_CAR_RANDOM_STATE, 0xBA8350BDu); /* the race session's seed at race creation */
         world.record_hooks();
         sim_race_reset_lap_records(world.context);
         (nf ? sim_race_init_nf : sim_race_init)(world.race, 0, db.ops(), GUEST_RACE_STACK);

@@ -2,14 +2,18 @@
  * The synthetic race harness: the game image of the test profile, the
  * oval course and the image hash.
  */
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "disc/data/disc_data.h"
+#include "sim/ai/collide/collide.h"
+#include "sim/ai/collide/collide_layout.h"
 #include "sim/ai/course/course.h"
 #include "sim/ai/course/course_layout.h"
+#include "sim/car/car.h"
 #include "sim/core/guest_layout.h"
 #include "sim/core/manager/race_manager.h"
 #include "tests/sim/car/car_test.h"
@@ -26,22 +30,116 @@ TEST(RaceHarness, CoreImageHoldsTheProfile)
     uint64_t size = 0;
     uint8_t *image = core_unpack_image(file.data(), file.size(), &size);
     ASSERT_NE(image, nullptr);
+    /* every entry whole, zeros included: the start-up tables' pattern
+     * bytes (the rule block, the kickback switch) must not show through */
     for (const SimTestProfileEntry &e : sim_test_image_profile()) {
         SCOPED_TRACE(e.reader);
         const uint8_t *at = core_find_guest_bytes(image, size, e.address, (uint32_t)e.value.size());
-        bool zero = std::all_of(e.value.begin(), e.value.end(), [](uint8_t b) { return b == 0; });
-        if (zero) /* a zero value is the image's own */
-            EXPECT_TRUE(at == nullptr || std::memcmp(at, e.value.data(), e.value.size()) == 0);
-        else {
-            ASSERT_NE(at, nullptr);
-            EXPECT_EQ(std::memcmp(at, e.value.data(), e.value.size()), 0);
-        }
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(std::memcmp(at, e.value.data(), e.value.size()), 0);
     }
     /* the car simulation's tables: the four-wheel layout row */
     const uint8_t *row = core_find_guest_bytes(image, size, GUEST_WHEEL_LAYOUTS, 2);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row[1], 4);
     std::free(image);
+}
+
+/* The profile as a table: every entry holds bytes and names its reader,
+ * the entries lie in address order without overlapping (two readers
+ * disagreeing about one byte would leave the earlier entry overwritten)
+ * and below the world's own records, and writing the profile over an
+ * image of other bytes leaves each entry's bytes, zeros included. */
+TEST(RaceHarness, ProfileEntriesAreWrittenInTheGameData)
+{
+    GuestWorld w(1);
+    std::fill(w.image.begin(), w.image.end(), 0xA5);
+    sim_test_write_profile();
+    const std::vector<SimTestProfileEntry> &profile = sim_test_image_profile();
+    ASSERT_FALSE(profile.empty());
+    uint32_t end = 0;
+    for (const SimTestProfileEntry &e : profile) {
+        SCOPED_TRACE(testing::Message() << std::hex << e.address << " " << (e.reader ? e.reader : "(none)"));
+        ASSERT_TRUE(e.reader != nullptr && e.reader[0] != 0);
+        ASSERT_FALSE(e.value.empty());
+        EXPECT_GE(e.address, end) << "overlaps the entry before";
+        end = e.address + (uint32_t)e.value.size();
+        EXPECT_LE(end, GUEST_WORLD_COURSE);
+        EXPECT_EQ(std::memcmp(w.image.data() + e.address, e.value.data(), e.value.size()), 0);
+    }
+    /* the addresses the race core's services name as read in place */
+    const uint32_t named[] = {
+        0x620478, 0x620CD8, 0x620E57, 0x620DE7, 0x622240, 0x622430, 0x623DC0, 0x623E00, 0x623FB8, 0x624018,
+        0x624020, 0x624030, 0x6202BA, 0x6202E8, 0x6202EC, 0x6202F0, 0x6202F8, 0x620880, 0x6208A0, 0x622C30,
+        0x622D2C, 0x686618 + 36, 0x67BAD8 + 152 + 4, 0x843A40, 0x843C50, 0x843E60, 0x844050, 0x6A3A78,
+    };
+    for (uint32_t a : named) {
+        bool covered = std::any_of(profile.begin(), profile.end(), [a](const SimTestProfileEntry &e) {
+            return a >= e.address && a < e.address + e.value.size();
+        });
+        EXPECT_TRUE(covered) << std::hex << a;
+    }
+}
+
+/* The surface curve sets as the surface factors read them: for every
+ * class and any input, set 1 gives 0 (factor A), set 2 gives 1 (factor
+ * B), set 3 gives 0 (factor C), and hi is the input k (threshold 0). */
+TEST(RaceHarness, ProfileCurveSetsAreNeutral)
+{
+    HostRoundToZero rz;
+    GuestWorld w(1);
+    sim_test_write_profile();
+    const struct {
+        uint32_t switches, set;
+        float lo;
+    } sets[] = {{0x6224B0u, SIM_SURFACE_CURVES_1, 0.0f},
+                {0x622550u, SIM_SURFACE_CURVES_2, 1.0f},
+                {0x6225F0u, SIM_SURFACE_CURVES_3, 0.0f}};
+    const float inputs[] = {0.0f, -3.5f, 42.0f, 1.0e6f};
+    for (bool nf : {false, true})
+        for (const auto &s : sets)
+            for (int c = 0; c < 3; c++)
+                for (float x : inputs) {
+                    SCOPED_TRACE(testing::Message() << nf << " " << std::hex << s.set << std::dec << " " << c << " " << x);
+                    float lo = -1.0f, hi = -1.0f;
+                    (nf ? sim_wheel_surface_curve_pair_nf : sim_wheel_surface_curve_pair)(s.switches, s.set, c, x, x, x,
+                                                                                          x, x, &lo, &hi);
+                    EXPECT_EQ(lo, s.lo);
+                    EXPECT_EQ(hi, x);
+                }
+}
+
+/* The car box of the course gadgets from the profile's face normals: a
+ * car 4.4 m long and 1.8 m wide, 1.5 m to its top point, heading 0 at the
+ * origin, holds its middle and none of the points just outside a face. */
+TEST(RaceHarness, ProfileCarBoxHoldsTheCar)
+{
+    HostRoundToZero rz;
+    GuestWorld w(1);
+    sim_test_write_profile();
+    const uint32_t contact = 0x1D00000u;
+    guest_set(contact, CT_HALF_WIDTH, 0.9f);
+    guest_set(contact, CT_FRONT, 2.2f);
+    guest_set(contact, CT_REAR, 2.2f);
+    const struct {
+        float p[3];
+        bool inside;
+    } cases[] = {
+        {{0, 0.5f, 0}, true},     {{0.8f, 1.4f, 2.1f}, true}, {{-0.8f, 0.1f, -2.1f}, true},
+        {{0, 0.5f, -2.3f}, false}, {{0, 0.5f, 2.3f}, false},  {{1.0f, 0.5f, 0}, false},
+        {{-1.0f, 0.5f, 0}, false}, {{0, 1.6f, 0}, false},
+    };
+    for (bool nf : {false, true}) {
+        float planes[5][4], pos[3], vel[3];
+        (nf ? sim_course_gadget_car_box_nf : sim_course_gadget_car_box)(contact, planes, pos, vel);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << nf << " " << c.p[0] << " " << c.p[1] << " " << c.p[2]);
+            bool inside = true;
+            for (const auto &q : planes)
+                inside = inside && q[0] * c.p[0] + q[1] * c.p[1] + q[2] * c.p[2] + q[3] <= 0.0f;
+            EXPECT_EQ(inside, c.inside);
+        }
+    }
 }
 
 /* FNV-1a over a zeroed image is offset x prime^n: worked here by

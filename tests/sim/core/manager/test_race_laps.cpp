@@ -115,23 +115,34 @@ TEST(RaceLaps, NotALap)
 }
 
 /* The lap after the last finishes the car through the AI's event mode;
- * its latch holds until it reaches half a lap. Laps 0: no finish. */
+ * its latch holds until it reaches half a lap. Laps 0: no finish. A full
+ * event list drops the lap events, not the laps or the finish. */
 TEST(RaceLaps, Finish)
 {
     HostRoundToZero rz;
-    for (int32_t laps : {3, 0}) {
-        SCOPED_TRACE(laps);
+    const struct {
+        int32_t laps;
+        bool full;
+    } cases[] = {{3, false}, {0, false}, {3, true}};
+    for (const auto &c : cases) {
+        const int32_t laps = c.laps;
+        SCOPED_TRACE(testing::Message() << laps << (c.full ? " full list" : ""));
         LapWorld w;
         guest_write_i32(w.world.context + GUEST_CONTEXT_LAPS, laps);
+        testing::internal::CaptureStderr();
+        for (int k = 0; c.full && k < 256; k++)
+            ASSERT_EQ(sim_race_post_event(w.world.events(), 99, k, 1000), 1);
         uint32_t clock = 3000;
         for (int lap = 0; lap < 4; lap++, clock += 180000)
             w.step(0, 995.0f, 3.0f, clock);
         uint32_t car = w.world.car(0);
+        testing::internal::GetCapturedStderr();
         if (laps == 0) {
             EXPECT_EQ(w.laps(0), 4);
             EXPECT_EQ(guest_read_u8(car + GUEST_CAR_FINISHED), 0);
             continue;
         }
+        EXPECT_EQ(sim_race_take_event(w.world.events(), 16, nullptr, 0), !c.full);
         EXPECT_EQ(w.laps(0), 4);
         EXPECT_EQ(guest_read_u8(car + GUEST_CAR_FINISHED), 1);
         EXPECT_EQ(sim_race_car_finished(car), 2);

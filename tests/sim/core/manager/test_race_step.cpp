@@ -47,6 +47,17 @@ TEST(RaceStep, CountDownHoldsTheCars)
         EXPECT_TRUE(w.unlifted_calls.empty()); /* the test image answers every call the step makes */
         for (int i = 0; i < 6; i++) /* on the grid behind the line, lap 1 not begun yet */
             EXPECT_EQ(guest_read_i16(w.car(i) + GUEST_CAR_LAPS), 0) << i;
+        /* the computer cars keep their surface factors (control class 3):
+         * the image's curve sets give the neutral A = 0, B = 1, C = 0 */
+        for (int i = 0; i < 6; i++) {
+            ASSERT_EQ(sim_car_control_class(w.car(i)), 3);
+            for (int k = 0; k < sim_car_wheel_count(w.car(i)); k++) {
+                uint32_t wheel = guest_car_wheel(w.car(i), k);
+                EXPECT_EQ(guest_get(wheel, WHEEL_SURFACE_A), 0.0f) << i << " " << k;
+                EXPECT_EQ(guest_get(wheel, WHEEL_SURFACE_B), 1.0f) << i << " " << k;
+                EXPECT_EQ(guest_get(wheel, WHEEL_SURFACE_C), 0.0f) << i << " " << k;
+            }
+        }
     }
 }
 
@@ -69,7 +80,7 @@ TEST(RaceStep, ImageHashRepeats)
     ASSERT_FALSE(traces[0].empty());
     EXPECT_NE(traces[0].front(), traces[0].back());
     /* the exact build's count-down, the same on every host */
-    EXPECT_EQ(traces[0].back(), 0xb8add01d63ee9e2cull);
+    EXPECT_EQ(traces[0].back(), 0x6de8520dce4c7296ull);
     RecordProperty("exact_hash_step_300", std::to_string(traces[0].back()));
     printf("race: exact image hash after 300 steps %016llx\n", (unsigned long long)traces[0].back());
 }
@@ -101,4 +112,61 @@ TEST(RaceStep, ComputerDriversSteer)
             EXPECT_EQ(guest_read_i16(w.car(i) + GUEST_CAR_LAPS), 1) << i;
         }
     }
+}
+
+/* The step's guards: without an image or a race it does nothing and says
+ * so at most once; a car count above six steps the six cars and nothing
+ * behind them, exactly as six; none or a negative count steps no car; a
+ * first car other than 1 is car 0. Each case against a plain six-car run
+ * of the same steps, compared by the image. */
+TEST(RaceStep, GuardsAndCarCounts)
+{
+    HostRoundToZero rz;
+    const int steps = 305; /* past the start, so the cars move */
+    uint64_t plain;
+    {
+        StepRace r(false);
+        for (int s = 0; s < steps; s++)
+            sim_race_step(r.world.race, 0, GUEST_RACE_STACK);
+        plain = guest_image_hash();
+    }
+    struct Case {
+        const char *what;
+        int32_t count, first;
+        bool same; /* the image equals the plain run's */
+    } cases[] = {{"seven cars", 7, 0, true}, {"first car 5", 6, 5, true}, {"first car -3", 6, -3, true},
+                 {"no cars", 0, 0, false},   {"minus one car", -1, 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StepRace r(false);
+        GuestWorld &w = r.world;
+        float x0 = guest_read_f32(w.car(0) + GUEST_CAR_POSITION);
+        guest_write_i32(w.race + GUEST_RACE_CAR_COUNT, c.count);
+        testing::internal::CaptureStderr();
+        for (int s = 0; s < steps; s++)
+            sim_race_step(w.race, c.first, GUEST_RACE_STACK);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("above 6", said.find("above 6") + 1), std::string::npos) << said;
+        guest_write_i32(w.race + GUEST_RACE_CAR_COUNT, 6);
+        if (c.same) {
+            EXPECT_EQ(guest_image_hash(), plain);
+        } else {
+            EXPECT_EQ(guest_read_f32(w.car(0) + GUEST_CAR_POSITION), x0);
+            EXPECT_EQ(guest_read_u32(w.race + GUEST_RACE_CLOCK), 0u);
+        }
+    }
+    StepRace r(false);
+    uint64_t before = guest_image_hash();
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < 2; k++)
+        sim_race_step(0, 0, GUEST_RACE_STACK);
+    uint8_t *base = guest_runtime()->base;
+    guest_runtime()->base = nullptr;
+    for (int k = 0; k < 2; k++)
+        sim_race_step(r.world.race, 0, GUEST_RACE_STACK);
+    guest_runtime()->base = base;
+    std::string said = testing::internal::GetCapturedStderr();
+    for (const char *line : {"sim: race step without a race", "sim: race step without a guest image"})
+        EXPECT_EQ(said.find(line, said.find(line) + 1), std::string::npos) << said;
+    EXPECT_EQ(guest_image_hash(), before);
 }

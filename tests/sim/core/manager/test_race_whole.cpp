@@ -101,7 +101,7 @@ void expect_lap_hook(const GuestWorld &w, const RaceRun &run)
  * same in every run, every process and on every host. */
 TEST(RaceWhole, ExactRaceRunsToTheFinish)
 {
-    const uint64_t pinned[3] = {0x8bcc0c176af68fd1ull, 0x88779c6a4f87984bull, 0x073da53ba293e819ull}; /* steps 1, 600 and the finish */
+    const uint64_t pinned[3] = {0x74638694d7c6c977ull, 0xd8dc9bd80d6fdbcbull, 0x5324dd3353db4c21ull}; /* steps 1, 600 and the finish */
     HostRoundToZero rz;
     StepRace r(false);
     RaceRun run = run_race(r, false);
