@@ -209,6 +209,15 @@ typedef struct MenuImportCounts {
     int32_t folders, photos, films, replays, skipped;
 } MenuImportCounts;
 
+/* What the album shows of a console film: its course and the player's
+ * car code (NUL-terminated) and its picture size. */
+enum { MENU_FILM_COURSE_BYTES = 128, MENU_FILM_CAR_BYTES = 96 };
+typedef struct MenuFilmInfo {
+    char course[MENU_FILM_COURSE_BYTES];
+    char car[MENU_FILM_CAR_BYTES];
+    uint32_t width, height;
+} MenuFilmInfo;
+
 /* The race set-up the open menus hold. A NULL host gives the first
  * answer named. */
 enum { MENU_CAR_CODE_SIZE = 96 };
@@ -300,6 +309,11 @@ int menu_take_demo_replay(char *buffer, size_t size);
 int32_t menu_take_return_project(void);
 void menu_set_return_project(int32_t index);
 int menu_take_bestlap_request(char *buffer, size_t size);
+/* The film the album's "load" chose, as "<save folder>/films/<name>",
+ * once the scripts set main.game.menu_result to "develop" and a route;
+ * the film, the route and menu_result are then cleared. 0 changes
+ * nothing, also when the path does not fit. */
+int menu_take_film_request(MenuHost *host, char *buffer, size_t size);
 int menu_take_bestlap_entry(char *buffer, size_t size);
 void menu_reset_bestlap_list(void);
 
@@ -804,6 +818,8 @@ typedef struct MenuGameHooks {
     /* race set-up and the garage */
     void (*register_car_setting_natives)(void *user, AdhocContext *vm, AdhocObject *car); /* nothing */
     int (*import_media)(void *user, DiscVolume *disc, const char *path, MenuImportCounts *out); /* 0 */
+    /* a console film's payload (the container's, already read) */
+    int (*parse_film)(void *user, const uint8_t *bytes, uint64_t size, MenuFilmInfo *out); /* 0: not a film */
     /* the pad assignments: a player's defaults, and those overlaid by an
      * option object's lists; the loaded profile's option of exactly
      * `count` numbers (truncated) */

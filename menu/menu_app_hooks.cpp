@@ -169,6 +169,9 @@ void menu_register_app_hooks(void)
     hooks.take_bestlap_request = [](void *, MenuHost *, char *name, size_t size) {
         return menu_take_bestlap_request(name, size);
     };
+    hooks.take_film = [](void *, MenuHost *host, char *path, size_t size) {
+        return menu_take_film_request(host, path, size);
+    };
     hooks.has_command = [](void *, MenuHost *host) { return menu_has_command(host); };
     hooks.random_page_delay = [](void *, MenuHost *host) { return menu_random_page_delay(host); };
     hooks.update_top_models = [](void *, MenuHost *host, int pointer_allowed, float dt) {

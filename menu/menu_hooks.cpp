@@ -265,6 +265,11 @@ int menu_game_read_container_or_backup(const char *path, uint8_t **bytes, uint64
     return g_game.read_container_or_backup ? g_game.read_container_or_backup(g_game.user, path, bytes, size) : 0;
 }
 
+int menu_game_parse_film(const uint8_t *bytes, uint64_t size, MenuFilmInfo *out)
+{
+    return g_game.parse_film ? g_game.parse_film(g_game.user, bytes, size, out) : 0;
+}
+
 int menu_game_write_container(const char *path, const void *bytes, uint64_t size)
 {
     return g_game.write_container ? g_game.write_container(g_game.user, path, bytes, size) : 0;

@@ -321,6 +321,7 @@ int menu_game_import_to_slot(int32_t slot, const char *path, MenuProfileWriteFn 
 int menu_game_slot_summary(int32_t slot, MenuSlotSummary *out);
 int menu_game_read_slot_into(AdhocContext *vm, AdhocObject *object, int32_t slot);
 int menu_game_read_container_or_backup(const char *path, uint8_t **bytes, uint64_t *size);
+int menu_game_parse_film(const uint8_t *bytes, uint64_t size, MenuFilmInfo *out);
 int menu_game_write_container(const char *path, const void *bytes, uint64_t size);
 int menu_game_make_folders(const char *path);
 const char *menu_game_save_folder(void);
@@ -1023,6 +1024,26 @@ void menu_album_thumbnail(const uint8_t *rgba, int32_t width, int32_t height, ui
 /* decodes an album PNG into the image cache, full size or 64 x 64 */
 int menu_load_album_image(MenuHost *host, const char *name, const char *image, int thumbnail, int32_t *out_width,
                           int32_t *out_height);
+/* The album's file objects and the photo-mode managers
+ * (menu_album_files.cpp). A film name ends in ".ovx8film" after at least
+ * one character. */
+int menu_album_is_film(const char *name);
+/* A film of the films folder read through its container (or backup); 0
+ * when the path does not fit, the file does not read or is no film. */
+int menu_read_film_info(const char *name, MenuFilmInfo *out);
+/* the "native_photo_file" of a name, cached in the project module */
+AdhocObject *menu_album_file_object(MenuHost *host, const char *name);
+/* the manager's "_files" and "count" for its mode */
+void menu_list_album_files(MenuHost *host, AdhocObject *manager, const char *mode);
+int32_t menu_album_manager_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                                  AdhocValue *out);
+int32_t menu_album_file_method(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
+                               AdhocValue *out);
+/* a photo-mode manager's methods and lists over the common set-up */
+void menu_bind_album_manager(MenuHost *host, AdhocObject *manager, const char *mode);
+/* the film a "load" chose, "" when none is pending */
+const char *menu_pending_film_name(void);
+void menu_forget_film_request(void); /* tests */
 void menu_logger_tick(MenuHost *host);
 /* The data logger (menu_logger.cpp): its summary and graph, the control
  * object's natives, the face drawing, and forgetting a closing host's

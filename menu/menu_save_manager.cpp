@@ -283,6 +283,8 @@ int32_t menu_native_memory_card_manager(AdhocContext *ctx, AdhocObject *self, vo
     menu_set_text(ctx, self, "_storage_kind", photo ? "photos" : replay ? "replays" : "profiles");
     if (photo || replay) {
         menu_setup_media_manager(ctx, self, mode);
+        if (photo)
+            menu_bind_album_manager(host, self, mode);
         return 0;
     }
     menu_set_int(ctx, self, "_native_save_manager", 1);

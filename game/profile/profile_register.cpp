@@ -10,6 +10,9 @@
 
 #include "platform/app/config/app_config.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+
 static LicenceResult profile_licence_in(const MenuLicenceRecord *record)
 {
     return LicenceResult{record->record_word, record->result_code, record->best_time_ms};
@@ -126,6 +129,22 @@ static void profile_fill_save_manager_hooks(MenuGameHooks *hooks)
     };
 }
 
+/* The album's view of a film; the parsed record is large, so it lives on
+ * the heap for the moment it takes. */
+static int profile_film_info(const uint8_t *bytes, uint64_t size, MenuFilmInfo *out)
+{
+    FilmRecord *film = (FilmRecord *)malloc(sizeof *film);
+    int ok = film && import_parse_film(bytes, size, film);
+    if (ok) {
+        snprintf(out->course, sizeof out->course, "%s", film->course);
+        snprintf(out->car, sizeof out->car, "%s", film->player_car);
+        out->width = film->width;
+        out->height = film->height;
+    }
+    free(film);
+    return ok;
+}
+
 void profile_register_menu_hooks(void)
 {
     MenuGameHooks hooks = {};
@@ -218,6 +237,9 @@ void profile_register_menu_hooks(void)
         int ok = import_console_media(disc, path, &counts);
         *out = {counts.folders, counts.photos, counts.films, counts.replays, counts.skipped};
         return ok;
+    };
+    hooks.parse_film = [](void *, const uint8_t *bytes, uint64_t size, MenuFilmInfo *out) {
+        return profile_film_info(bytes, size, out);
     };
     hooks.reset_pad_config = [](void *, PadMapping *map, int32_t player) { game_reset_pad_config(map, player); };
     hooks.read_pad_config = [](void *, AdhocContext *vm, AdhocObject *option, int32_t player, PadMapping *out) {

@@ -137,6 +137,9 @@ void plat_sleep_ms(uint32_t milliseconds);
  * 1..12, day 1..31. 0 with all three set to 0 when the time cannot be
  * converted. */
 int plat_local_date(int64_t seconds, int32_t *year, int32_t *month, int32_t *day);
+/* The local clock time of the same: hour 0..23 and minute 0..59; 0 with
+ * both set to 0 when the time cannot be converted. */
+int plat_local_clock(int64_t seconds, int32_t *hour, int32_t *minute);
 
 /* --- scripted confirmations --- */
 void plat_set_dialog_answer(int answer);

@@ -33,3 +33,15 @@ int plat_local_date(int64_t seconds, int32_t *year, int32_t *month, int32_t *day
         *day = ok ? tm.tm_mday : 0;
     return ok;
 }
+
+int plat_local_clock(int64_t seconds, int32_t *hour, int32_t *minute)
+{
+    struct tm tm;
+    time_t t = time_t(seconds);
+    int ok = int64_t(t) == seconds && localtime_r(&t, &tm) != nullptr;
+    if (hour)
+        *hour = ok ? tm.tm_hour : 0;
+    if (minute)
+        *minute = ok ? tm.tm_min : 0;
+    return ok;
+}

@@ -29,3 +29,15 @@ int plat_local_date(int64_t seconds, int32_t *year, int32_t *month, int32_t *day
         *day = ok ? tm.tm_mday : 0;
     return ok;
 }
+
+int plat_local_clock(int64_t seconds, int32_t *hour, int32_t *minute)
+{
+    struct tm tm;
+    __time64_t t = seconds;
+    int ok = _localtime64_s(&tm, &t) == 0;
+    if (hour)
+        *hour = ok ? tm.tm_hour : 0;
+    if (minute)
+        *minute = ok ? tm.tm_min : 0;
+    return ok;
+}

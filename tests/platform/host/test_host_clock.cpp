@@ -47,4 +47,30 @@ TEST(HostClock, LocalDatesFollowTheTimeZone)
     use_time_zone("UTC0");
 }
 
+TEST(HostClock, LocalClockTimesFollowTheTimeZone)
+{
+    const struct {
+        const char *zone;
+        int64_t seconds;
+        int32_t hour, minute;
+    } cases[] = {
+        {"UTC0", 0, 0, 0},
+        {"EST5", 0, 19, 0},
+        {"UTC0", 1709249400, 23, 30},
+        {"JST-9", 1709249400, 8, 30},
+        {"IST-5:30", 59, 5, 30},
+    };
+    for (const auto &c : cases) {
+        use_time_zone(c.zone);
+        int32_t hour = -1, minute = -1;
+        ASSERT_TRUE(plat_local_clock(c.seconds, &hour, &minute)) << c.zone << " " << c.seconds;
+        EXPECT_EQ(hour, c.hour) << c.zone << " " << c.seconds;
+        EXPECT_EQ(minute, c.minute) << c.zone << " " << c.seconds;
+    }
+    int32_t hour = -1, minute = -1;
+    EXPECT_FALSE(plat_local_clock(INT64_MAX, &hour, &minute));
+    EXPECT_EQ(hour | minute, 0);
+    use_time_zone("UTC0");
+}
+
 } // namespace
