@@ -8,6 +8,7 @@
 
 #include "game/game.h"
 #include "game/profile/profile.h"
+#include "platform/app/app.h"
 #include "platform/host/host.h"
 #include "tools/fixture/fixture_film.h"
 
@@ -432,6 +433,14 @@ TEST_F(MenuAlbumFilesTest, FilmsReadThroughTheirContainers)
         EXPECT_EQ(call_text(file, "loadData"), c.ok ? "OK" : "INVALID_FILE") << c.name;
     }
     EXPECT_STREQ(menu_pending_film_name(), "") << "loadData chooses no film";
+    /* without the game state's reader no film reads */
+    static std::string kept;
+    kept = folder;
+    MenuGameHooks folder_only = {};
+    folder_only.save_folder = [](void *) { return kept.c_str(); };
+    menu_set_game_hooks(&folder_only);
+    MenuFilmInfo info = {};
+    EXPECT_EQ(menu_read_film_info("tall.ovx8film", &info), 0);
 }
 
 TEST_F(MenuAlbumFilesTest, FileMethods)
@@ -518,18 +527,25 @@ TEST_F(MenuAlbumFilesTest, TheFilmRequest)
     set_menu_result("develop");
     set_route("photo");
     EXPECT_EQ(menu_take_film_request(host, buffer, sizeof buffer), 0) << "taken once";
+
+    /* the main loop takes it through start-up's menu table */
+    menu_register_app_hooks();
+    load_film("a.ovx8film");
+    EXPECT_EQ(app_menu_take_film(host, buffer, sizeof buffer), 1);
+    EXPECT_EQ(std::string(buffer), a_path);
+    app_set_menu_hooks(nullptr);
 }
 
 TEST_F(MenuAlbumFilesTest, ALongSaveFolderNeverCutsAPath)
 {
     /* a save folder of 1,099 characters */
-    std::string base = dir.file("long");
-    std::string longer = base;
-    while (longer.size() < 1099) {
-        size_t part = std::min<size_t>(200, 1099 - longer.size() - 1);
-        longer += "/" + std::string(part ? part : 1, 'f');
+    std::string longer = dir.file("long");
+    while (longer.size() < 1099 - 250) {
+        longer += '/';
+        longer.append(200, 'f');
     }
-    longer.resize(1099);
+    longer += '/';
+    longer.append(1099 - longer.size(), 'f');
     ASSERT_EQ(longer.size(), 1099u);
     open_save_folder(longer);
     ASSERT_STREQ(save_folder(), longer.c_str());
