@@ -309,13 +309,13 @@ int menu_take_demo_replay(char *buffer, size_t size);
 int32_t menu_take_return_project(void);
 void menu_set_return_project(int32_t index);
 int menu_take_bestlap_request(char *buffer, size_t size);
+int menu_take_bestlap_entry(char *buffer, size_t size);
+void menu_reset_bestlap_list(void);
 /* The film the album's "load" chose, as "<save folder>/films/<name>",
  * once the scripts set main.game.menu_result to "develop" and a route;
  * the film, the route and menu_result are then cleared. 0 changes
  * nothing, also when the path does not fit. */
 int menu_take_film_request(MenuHost *host, char *buffer, size_t size);
-int menu_take_bestlap_entry(char *buffer, size_t size);
-void menu_reset_bestlap_list(void);
 
 /* Career state on the game object */
 
