@@ -127,15 +127,11 @@ class MenuAlbumFilesTest : public MenuFrontTest {
     /* a manager made by the MMemoryCardManager constructor */
     AdhocObject *manager(const char *mode)
     {
-        AdhocObject *m = adhoc_new_object(host->vm, "MMemoryCardManager", nullptr, nullptr, nullptr);
-        AdhocValue keep, arg = text(mode), out;
-        adhoc_make_object_value(&keep, m);
-        adhoc_pin(host->vm, &keep);
-        pinned.push_back(keep);
+        AdhocObject *m = pinned_object("MMemoryCardManager");
+        AdhocValue arg = text(mode), out;
         EXPECT_EQ(menu_native_memory_card_manager(host->vm, m, nullptr, 1, &arg, &out), 0);
         return m;
     }
-    std::vector<AdhocValue> pinned;
 
     std::vector<std::string> files_of(AdhocObject *m)
     {
