@@ -45,15 +45,6 @@ void set_value_member(AdhocContext *ctx, AdhocObject *object, const char *name, 
     adhoc_set_member(ctx, object, name, &v);
 }
 
-/* An index argument: a text in base 10, a number truncated, else 0. */
-int32_t index_argument(const AdhocValue *v)
-{
-    const char *text = adhoc_string_chars(v);
-    if (text)
-        return menu_number_to_int((double)strtoll(text, nullptr, 10));
-    return adhoc_is_number(v) ? menu_number_to_int(adhoc_to_double(v)) : 0;
-}
-
 const FileListEntry *album_entry(const char *name)
 {
     int32_t count = 0;
@@ -246,7 +237,7 @@ int32_t menu_album_manager_method(AdhocContext *ctx, AdhocObject *self, void *da
         return adhoc_error(ctx, "album manager without a menu host");
     const char *mode = text_member(ctx, self, "_mode");
     if (strcmp(method, "getFile") == 0) {
-        int32_t index = argc > 0 ? index_argument(&argv[0]) : -1;
+        int32_t index = argc > 0 ? menu_value_to_int(&argv[0]) : -1;
         AdhocValue files, item;
         AdhocObject *list = adhoc_get_member(ctx, self, "_files", &files) ? adhoc_as_object(&files, ADHOC_KIND_ARRAY)
                                                                           : nullptr;

@@ -78,15 +78,6 @@ int32_t menu_native_money_string(AdhocContext *ctx, AdhocObject *self, void *dat
     return 0;
 }
 
-/* A bound of GetValue: a string in base 10, a number truncated, else 0. */
-static int32_t format_bound(const AdhocValue *v)
-{
-    const char *text = adhoc_string_chars(v);
-    if (text)
-        return menu_number_to_int(double(strtol(text, nullptr, 10)));
-    return adhoc_is_number(v) ? menu_value_to_int(v) : 0;
-}
-
 /* GetValue of MRandom and getValue of its instances (user data: the
  * host; the class's own native finds it through the context) */
 int32_t menu_native_random_value(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
@@ -96,7 +87,7 @@ int32_t menu_native_random_value(AdhocContext *ctx, AdhocObject *self, void *dat
     if (argc < 2)
         return 0;
     MenuHost *host = data ? (MenuHost *)data : menu_host_of(ctx);
-    int32_t low = format_bound(&argv[0]), high = format_bound(&argv[1]);
+    int32_t low = menu_value_to_int(&argv[0]), high = menu_value_to_int(&argv[1]);
     /* without a catalogue the draw is 0: the low bound */
     float r = db_catalog_random(menu_get_catalog(host));
     /* the span is formed in 64 bits: high - low overflows 32 for far

@@ -24,15 +24,6 @@ enum {
 /* ------------------------------------------------------------------ */
 /* MCarGarage                                                           */
 
-/* A colour argument: a string in base 10, a number truncated, else 0. */
-static int32_t garage_color_arg(const AdhocValue *arg)
-{
-    const char *text = adhoc_string_chars(arg);
-    if (text)
-        return menu_number_to_int(double(strtoll(text, nullptr, 10)));
-    return adhoc_is_number(arg) ? menu_value_to_int(arg) : 0;
-}
-
 static int32_t garage_native_copy_from(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc,
                                        AdhocValue *argv, AdhocValue *out);
 
@@ -84,7 +75,7 @@ int32_t menu_native_car_garage(AdhocContext *ctx, AdhocObject *self, void *data,
     char label[DB_FILE_LABEL_SIZE * 4] = "";
     if (given)
         snprintf(label, sizeof label, "%s", given);
-    int32_t color = argc >= 2 ? garage_color_arg(&argv[1]) : 0;
+    int32_t color = argc >= 2 ? menu_value_to_int(&argv[1]) : 0;
     adhoc_make_string(&v, ctx, label);
     adhoc_set_member(ctx, car, "car_code", &v);
     adhoc_make_int(&v, color);

@@ -79,14 +79,6 @@ static int pick_rate(void *user, const SpecCode *codes, int count, float *out)
     return rating->hook(rating->evaluator, codes, count, out);
 }
 
-static int32_t pick_count_arg(const AdhocValue *v)
-{
-    const char *text = adhoc_string_chars(v);
-    if (text)
-        return menu_number_to_int(double(strtol(text, nullptr, 10)));
-    return menu_value_to_int(v);
-}
-
 /* One rating through the hook; 0 when the key or the rating is missing. */
 static int pick_rating_of(CarCatalog *cat, PickRating *rating, const char *label, float *out)
 {
@@ -116,7 +108,7 @@ int32_t menu_native_pick_enemy_cars(AdhocContext *ctx, AdhocObject *self, void *
     }
     float offset = argc > 2 ? float(adhoc_to_double(&argv[2])) : 0.0f;
     float range = argc > 3 ? float(adhoc_to_double(&argv[3])) : 0.002f;
-    int32_t wanted = argc > 4 ? pick_count_arg(&argv[4]) : 5;
+    int32_t wanted = argc > 4 ? menu_value_to_int(&argv[4]) : 5;
     int dirt = argc > 5 && adhoc_is_true(&argv[5]);
     const char *player = menu_car_label_of(ctx, &argv[0]);
     PickRating rating = {host->car_rating_hook, host->car_evaluator};

@@ -301,14 +301,6 @@ int32_t menu_native_memory_card_manager(AdhocContext *ctx, AdhocObject *self, vo
 /* ------------------------------------------------------------------ */
 /* checkGameData                                                        */
 
-static int32_t menu_argument_int(const AdhocValue *v)
-{
-    const char *text = adhoc_string_chars(v);
-    if (text)
-        return menu_number_to_int((double)strtoll(text, nullptr, 10));
-    return adhoc_is_number(v) ? menu_number_to_int(adhoc_to_double(v)) : 0;
-}
-
 int32_t menu_native_check_game_data(AdhocContext *ctx, AdhocObject *self, void *data, int32_t argc, AdhocValue *argv,
                                     AdhocValue *out)
 {
@@ -318,7 +310,7 @@ int32_t menu_native_check_game_data(AdhocContext *ctx, AdhocObject *self, void *
         return 0;
     AdhocObject *manager = argc >= 3 ? adhoc_as_object(&argv[2], ADHOC_KIND_OBJECT) : nullptr;
     int32_t slot = menu_game_current_slot(), chosen = 0;
-    if (strcmp(host->name, "vxmode") == 0 && argc >= 4 && menu_argument_int(&argv[3]) == 1) {
+    if (strcmp(host->name, "vxmode") == 0 && argc >= 4 && menu_value_to_int(&argv[3]) == 1) {
         slot = host->choose_profile_hook ? host->choose_profile_hook(host) : menu_game_current_slot();
         if (slot <= 0 || !menu_slot_readable(slot))
             return 0;
