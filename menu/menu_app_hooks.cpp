@@ -94,6 +94,27 @@ static int menu_app_take_sequence(MenuHost *host, AppSequence *seq)
     return 1;
 }
 
+/* The Photo Outing destination cut to the loop's buffers. */
+static int menu_copy_photo_destination(MenuHost *host, char *course, char *car, size_t size, int32_t *colour)
+{
+    char where[32], what[96];
+    if (!menu_get_photo_course(host, where, what, colour))
+        return 0;
+    snprintf(course, size, "%s", where);
+    snprintf(car, size, "%s", what);
+    return 1;
+}
+
+/* A captured race becomes the replay natives' pending race replay; it
+ * shows the car's display name the loop read for it. */
+static void menu_hand_replay(void *record, const char *car_name)
+{
+    ReplayRecord *replay = (ReplayRecord *)record;
+    if (replay && car_name[0])
+        snprintf(replay->car_display_name, sizeof replay->car_display_name, "%s", car_name);
+    menu_set_last_replay(replay);
+}
+
 void menu_register_app_hooks(void)
 {
     AppMenuHooks hooks = {};
@@ -127,9 +148,8 @@ void menu_register_app_hooks(void)
     hooks.open_profile_load_screen = [](void *, DiscVolume *disc, int32_t slot) {
         return menu_open_profile_load_screen(disc, slot);
     };
-    /* The race description, course names, the custom race, films, logger
-     * slots and theater replays join as the parts of the host that serve
-     * them land. */
+    /* The race description, course names, the custom race, films and
+     * logger slots join as the parts of the host that serve them land. */
     hooks.current_page = [](void *, MenuHost *host) { return menu_get_current_page(host); };
     hooks.page_count = [](void *, MenuHost *host) {
         UiProject *ui = menu_get_ui_project(host);
@@ -152,12 +172,20 @@ void menu_register_app_hooks(void)
         return menu_take_command(host, command, size);
     };
     hooks.post_command = [](void *, MenuHost *host, const char *command) { menu_post_command(host, command); };
-    /* the movie page's demonstration replays play as attract replays */
+    /* the movie page's next demonstration replay first, then the next
+     * entry of the theater's play queue (or its single pending replay) */
     hooks.take_replay = [](void *, MenuHost *, int32_t *kind, char *name, size_t size) {
-        if (!menu_take_demo_replay(name, size))
+        if (menu_take_demo_replay(name, size))
+            *kind = APP_REPLAY_ATTRACT;
+        else if (menu_take_bestlap_entry(name, size))
+            *kind = APP_REPLAY_THEATER;
+        else
             return 0;
-        *kind = APP_REPLAY_ATTRACT;
         return 1;
+    };
+    hooks.replay_theater_return = [](void *, MenuHost *host) { return menu_is_replay_theater_return(host); };
+    hooks.hand_replay = [](void *, MenuHost *, const AppReplayCapture *capture, const char *) {
+        menu_hand_replay(capture->record, capture->car_name);
     };
     hooks.end_movie = [](void *, MenuHost *host, int abort) { menu_end_movie(host, abort); };
     hooks.quit_confirmed = [](void *, MenuHost *host) { return menu_take_quit_request(host); };
@@ -182,6 +210,14 @@ void menu_register_app_hooks(void)
     hooks.enter_settings = [](void *, MenuHost *host) { return menu_enter_settings(host); };
     hooks.push_menu_text = [](void *, MenuHost *host, const char *text) { menu_push_menu_text(host, text); };
     hooks.request_mission = [](void *, MenuHost *host, const char *code) { menu_request_mission(host, code); };
+    /* Photo Outing's destination: the automation's course and car take
+     * colour 0 */
+    hooks.set_photo_destination = [](void *, MenuHost *host, const char *course, const char *car) {
+        menu_set_course_car(host, course, car, 0);
+    };
+    hooks.photo_destination = [](void *, MenuHost *host, char *course, char *car, size_t size, int32_t *colour) {
+        return menu_copy_photo_destination(host, course, car, size, colour);
+    };
     hooks.dump_page = [](void *, MenuHost *host, int whole_tree) {
         UiProject *ui = menu_get_ui_project(host);
         UiWidget *root = ui ? ui_page_root(ui, menu_get_current_page(host)) : nullptr;

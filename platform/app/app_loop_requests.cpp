@@ -428,6 +428,9 @@ void app_loop_menu_replays(AppRun *run, MainLoopState *loop)
 {
     if (loop->state != APP_LOOP_MENU || !run->race)
         return;
+    /* the replay lab plays only once its theater asked to come back */
+    if (loop->project == app_project_index("labomode") && !app_menu_replay_theater_return(loop->host))
+        return;
     int32_t kind = 0;
     char name[APP_REQUEST_NAME_BYTES];
     if (!app_menu_take_replay(loop->host, &kind, name, sizeof name) ||

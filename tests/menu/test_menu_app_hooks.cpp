@@ -157,3 +157,32 @@ TEST_F(MenuAppHooksTest, SequenceStartsReachTheLoop)
     EXPECT_EQ(seq.race.kind, 0);
     EXPECT_STREQ(seq.race.car, "") << "the host reads no garage car for the loop yet";
 }
+
+/* A captured race handed to the replay natives becomes their pending
+ * race replay, showing the car's display name the loop read for it. */
+TEST_F(MenuAppHooksTest, ACapturedReplayBecomesThePendingRaceReplay)
+{
+    add_pages("quick", "", {"Top"});
+    ASSERT_NE(open("quick"), nullptr);
+    menu_register_app_hooks();
+    struct Case {
+        const char *car_name, *want;
+    } cases[] = {
+        {"Roadster RS", "Roadster RS"},
+        {"", "kept"},
+    };
+    for (const Case &c : cases) {
+        ReplayRecord record = {};
+        snprintf(record.car_display_name, sizeof record.car_display_name, "%s", "kept");
+        AppReplayCapture capture = {};
+        capture.record = &record;
+        snprintf(capture.course, sizeof capture.course, "%s", "tsukuba");
+        snprintf(capture.car_name, sizeof capture.car_name, "%s", c.car_name);
+        app_menu_hand_replay(host, &capture, "Tsukuba Circuit");
+        EXPECT_EQ(menu_get_last_replay(), &record) << c.car_name;
+        EXPECT_STREQ(record.car_display_name, c.want) << c.car_name;
+    }
+    AppReplayCapture none = {};
+    app_menu_hand_replay(host, &none, "");
+    EXPECT_EQ(menu_get_last_replay(), nullptr) << "a capture without a record leaves none";
+}

@@ -6,6 +6,8 @@
  */
 #include "tests/menu/menu_front_support.h"
 
+#include "platform/app/app.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -37,6 +39,9 @@ class MenuMediaActionTest : public MenuFrontTest {
         menu_set_pending_replay("");
         menu_forget_replay_playlist();
         menu_set_game_hooks(nullptr);
+        app_set_menu_hooks(nullptr);
+        menu_set_front_state(nullptr);
+        menu_set_loading_pump(nullptr, nullptr);
         MenuFrontTest::TearDown();
     }
 
@@ -179,6 +184,40 @@ TEST_F(MenuMediaActionTest, TheMainLoopTakesTheQueueThenThePendingReplay)
     set_action({integer(1)});
     menu_reset_bestlap_list();
     EXPECT_TRUE(queue().empty());
+}
+
+/* Through start-up's table the loop takes the movie page's demonstration
+ * first, then the theater's queue in order, then its single pending
+ * replay; the theater's return reaches it too. */
+TEST_F(MenuMediaActionTest, TheLoopTakesDemonstrationsThenTheTheater)
+{
+    menu_register_app_hooks();
+    playlist = {"replay_a", "replay_b"};
+    set_game_text(nullptr, "menu_result", "list");
+    menu_set_pending_replay("replay_single");
+    set_action({integer(1)});
+    snprintf(menu_demo_state()->replay, sizeof menu_demo_state()->replay, "%s", "/replay/demo1");
+    auto take = [this] {
+        std::vector<std::pair<int32_t, std::string>> out;
+        int32_t kind = 0;
+        char name[APP_REQUEST_NAME_BYTES];
+        while (app_menu_take_replay(host, &kind, name, sizeof name))
+            out.emplace_back(kind, name);
+        return out;
+    };
+    using Taken = std::vector<std::pair<int32_t, std::string>>;
+    EXPECT_EQ(take(), (Taken{{APP_REPLAY_ATTRACT, "/replay/demo1"},
+                             {APP_REPLAY_THEATER, "replay_a"},
+                             {APP_REPLAY_THEATER, "replay_b"}}));
+    set_game_text(nullptr, "menu_result", "");
+    set_action({integer(1)});
+    EXPECT_EQ(take(), (Taken{{APP_REPLAY_THEATER, "replay_single"}}));
+
+    EXPECT_EQ(app_menu_replay_theater_return(host), 0);
+    ASSERT_TRUE(menu_set_return_page(host, "ReplayTheaterRoot"));
+    EXPECT_EQ(app_menu_replay_theater_return(host), 1);
+    menu_set_return_page(host, "PhotoRoot");
+    EXPECT_EQ(app_menu_replay_theater_return(host), 0);
 }
 
 TEST_F(MenuMediaActionTest, PlayingFromTheReplayTheaterDropsThePendingRoute)

@@ -6,6 +6,8 @@
  */
 #include "menu_test_support.h"
 
+#include "platform/app/app.h"
+
 #include <math.h>
 
 namespace {
@@ -18,6 +20,9 @@ class MenuPhotoOutingTest : public MenuTest {
     void TearDown() override
     {
         menu_set_showroom_hooks(nullptr);
+        app_set_menu_hooks(nullptr);
+        menu_set_front_state(nullptr);
+        menu_set_loading_pump(nullptr, nullptr);
         MenuTest::TearDown();
     }
 
@@ -139,6 +144,34 @@ TEST_F(MenuPhotoOutingTest, TheChosenCourseAndCarGoBack)
     EXPECT_STREQ(car, "car_z");
     EXPECT_EQ(got, 6);
     menu_set_course_car(nullptr, "ss_x", "y", 1); /* nothing to write to */
+}
+
+/* The automation's destination reaches the host through start-up's
+ * table with colour 0, and the loop reads it back cut to its buffers. */
+TEST_F(MenuPhotoOutingTest, TheLoopSetsAndReadsTheDestination)
+{
+    ASSERT_NE(open_shoot(), nullptr);
+    menu_register_app_hooks();
+    struct Case {
+        const char *course, *car;
+        size_t size;
+        int ok;
+        const char *want_course, *want_car;
+    } cases[] = {
+        {"ss_harbour", "car_z", APP_REQUEST_NAME_BYTES, 1, "ss_harbour", "car_z"},
+        {"ss_harbour", "car_z", 6, 1, "ss_ha", "car_z"},
+        {"harbour", "car_z", APP_REQUEST_NAME_BYTES, 0, "", ""},
+    };
+    for (const Case &c : cases) {
+        menu_set_course_car(host, "ss_old", "old", 7);
+        app_menu_set_photo_destination(host, c.course, c.car);
+        char course[APP_REQUEST_NAME_BYTES], car[APP_REQUEST_NAME_BYTES];
+        int32_t colour = -1;
+        EXPECT_EQ(app_menu_photo_destination(host, course, car, c.size, &colour), c.ok) << c.course;
+        EXPECT_STREQ(course, c.want_course) << c.course;
+        EXPECT_STREQ(car, c.want_car) << c.course;
+        EXPECT_EQ(colour, 0) << c.course;
+    }
 }
 
 TEST_F(MenuPhotoOutingTest, WithoutAPlacementNothingMoves)

@@ -216,6 +216,8 @@ typedef struct AppMenuHooks {
     int (*take_custom_race)(void *user, MenuHost *host, AppCustomRace *race);
     /* a replay to play: the kind (1 theater, 2 attract) and its name */
     int (*take_replay)(void *user, MenuHost *host, int32_t *kind, char *name, size_t size);
+    /* the replay theater asked to come back to it (the last return page) */
+    int (*replay_theater_return)(void *user, MenuHost *host);
     int (*take_film)(void *user, MenuHost *host, char *path, size_t size); /* a film to develop */
     /* the menu movie's demonstration replays end (abort 1: the cycle too) */
     void (*end_movie)(void *user, MenuHost *host, int abort);
@@ -315,6 +317,7 @@ int app_menu_take_command(MenuHost *host, char *command, size_t size);
 void app_menu_post_command(MenuHost *host, const char *command);
 int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race);
 int app_menu_take_replay(MenuHost *host, int32_t *kind, char *name, size_t size);
+int app_menu_replay_theater_return(MenuHost *host);
 int app_menu_take_film(MenuHost *host, char *path, size_t size);
 void app_menu_end_movie(MenuHost *host, int abort);
 int32_t app_menu_take_logger_slot(MenuHost *host);

@@ -324,6 +324,11 @@ int app_menu_take_replay(MenuHost *host, int32_t *kind, char *name, size_t size)
     return 1;
 }
 
+int app_menu_replay_theater_return(MenuHost *host)
+{
+    return host && app_menu.replay_theater_return ? app_menu.replay_theater_return(app_menu.user, host) : 0;
+}
+
 int app_menu_take_film(MenuHost *host, char *path, size_t size)
 {
     if (!host || !path || !size || !app_menu.take_film)

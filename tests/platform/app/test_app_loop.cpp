@@ -75,6 +75,7 @@ struct World {
     bool spectator_changes = false;
     bool recorded = false;
     bool replay_readable = true;
+    bool theater_return = false;         /* the replay theater asked to come back */
     /* the host carries out routes itself; "-" at the end refuses them */
     bool host_routes = false;
     float race_virtual_height = 0;
@@ -228,6 +229,7 @@ struct World {
             r.replay_kind = 0;
             return 1;
         };
+        m.replay_theater_return = [](void *u, MenuHost *) { return (int)of(u)->theater_return; };
         m.end_movie = [](void *u, MenuHost *, int abort) { of(u)->note("end movie " + std::to_string(abort)); };
         m.take_film = [](void *u, MenuHost *, char *path, size_t size) {
             std::string &f = of(u)->req.film;
@@ -1417,6 +1419,44 @@ TEST_F(AppLoop, ReplaysAndStartFailures)
          APP_LOOP_RACING,
          {"open replay 2 demo1", "start replay"},
          {"attract replay: demo1 loaded"},
+         {}}
+    });
+}
+
+/* The replay lab plays its theater's queue only after the theater asked
+ * to come back; until then the request stays with the menus. */
+TEST_F(AppLoop, TheReplayLabPlaysAfterTheTheaterReturn)
+{
+    run_cases(*this, {
+        {"before the return the request waits",
+         [](AppLoop &t) {
+             t.project = "labomode";
+             t.world.at[1] = [](World &w, MainLoopState *) {
+                 w.req.replay_kind = APP_REPLAY_THEATER;
+                 w.req.replay_name = "replay_a";
+             };
+         },
+         APP_LOOP_MENU,
+         {},
+         {},
+         {},
+         0,
+         [](AppLoop &t) {
+             EXPECT_EQ(t.world.req.replay_kind, APP_REPLAY_THEATER);
+             EXPECT_FALSE(fixture_lines_in_order(t.world.calls, {"start replay"}));
+         }},
+        {"after the return it plays",
+         [](AppLoop &t) {
+             t.project = "labomode";
+             t.world.theater_return = true;
+             t.world.at[1] = [](World &w, MainLoopState *) {
+                 w.req.replay_kind = APP_REPLAY_THEATER;
+                 w.req.replay_name = "replay_a";
+             };
+         },
+         APP_LOOP_RACING,
+         {"open replay 1 replay_a", "start replay"},
+         {"theater replay: replay_a loaded"},
          {}}
     });
 }
