@@ -148,8 +148,8 @@ void menu_register_app_hooks(void)
     hooks.open_profile_load_screen = [](void *, DiscVolume *disc, int32_t slot) {
         return menu_open_profile_load_screen(disc, slot);
     };
-    /* The race description, course names, the custom race, films and
-     * logger slots join as the parts of the host that serve them land. */
+    /* The race description, course names, the custom race and logger
+     * slots join as the parts of the host that serve them land. */
     hooks.current_page = [](void *, MenuHost *host) { return menu_get_current_page(host); };
     hooks.page_count = [](void *, MenuHost *host) {
         UiProject *ui = menu_get_ui_project(host);
