@@ -222,6 +222,49 @@ TEST_F(MenuAlbumTest, TheListIsReadOncePerFolder)
     EXPECT_EQ(photo_list(), std::vector<std::string>{"z.png"}) << "another folder: read again";
 }
 
+/* A package import brings in another save folder's lists: once the
+ * profile hook says it succeeded, both playlists are read again on their
+ * next use; a failed import, or another operation, keeps them. */
+TEST_F(MenuAlbumTest, AnImportThroughTheProfileHookReadsBothPlaylistsAgain)
+{
+    ASSERT_NE(open("labomode"), nullptr);
+    static int replay_reads;
+    static int hook_answer;
+    replay_reads = 0;
+    MenuRaceHooks race{};
+    race.replay_read_playlist = [](void *, char (*names)[64], int32_t) {
+        snprintf(names[0], 64, "replay_%d", ++replay_reads);
+        return 1;
+    };
+    menu_set_race_hooks(&race);
+    menu_set_profile_operation_hook(host, [](MenuHost *, int32_t, int32_t, const char *) { return hook_answer; });
+    auto replay_first = [] {
+        const char(*names)[64] = nullptr;
+        return menu_cached_replay_playlist(&names) > 0 ? std::string(names[0]) : std::string();
+    };
+    write_list({"a.png"}, 64);
+    EXPECT_EQ(photo_list(), std::vector<std::string>{"a.png"});
+    EXPECT_EQ(replay_first(), "replay_1");
+    write_list({"b.png"}, 64);
+    struct Case {
+        int32_t operation;
+        int answer;
+        const char *photo, *replay;
+    } cases[] = {
+        {MENU_PROFILE_IMPORT_PACKAGE, 0, "a.png", "replay_1"}, /* the import failed */
+        {MENU_PROFILE_EXPORT_PACKAGE, 1, "a.png", "replay_1"},
+        {MENU_PROFILE_IMPORT_PACKAGE, 1, "b.png", "replay_2"},
+    };
+    for (const Case &c : cases) {
+        hook_answer = c.answer;
+        EXPECT_EQ(menu_profile_io(host, c.operation, 1, "/pkg.zip"), c.answer) << c.operation;
+        EXPECT_EQ(photo_list(), std::vector<std::string>{c.photo}) << c.operation << " " << c.answer;
+        EXPECT_EQ(replay_first(), c.replay) << c.operation << " " << c.answer;
+    }
+    menu_set_profile_operation_hook(host, nullptr);
+    menu_set_race_hooks(nullptr);
+}
+
 TEST_F(MenuAlbumTest, SavingWritesZeroFilledRecords)
 {
     ASSERT_NE(open("labomode"), nullptr);
