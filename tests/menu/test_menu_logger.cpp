@@ -370,6 +370,10 @@ TEST_F(MenuLoggerTest, TicksFillTheTextsAndMoveTheGraph)
         {59999, "KMPH", 5.0f, "0'59.999", "  5km/h"},
         {3723004, "MPH", 0.0f, "1:02'03.004", "  0mph"},
         {0, "KMPH", 250.5f, "0'00.000", "250km/h"},
+        /* speeds no integer holds are clamped, not truncated past the range */
+        {0, "KMPH", NAN, "0'00.000", "  0km/h"},
+        {0, "KMPH", 1e30f, "0'00.000", "2147483647km/h"},
+        {0, "KMPH", -1e30f, "0'00.000", "-2147483648km/h"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.time);
