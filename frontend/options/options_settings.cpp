@@ -259,6 +259,10 @@ void options_load_settings(AppSettings *settings, int use_files, const char *pat
     options_rows_init();
     if (!settings)
         return;
+    /* the path may be the record's own, which is cleared below */
+    char given[OPTIONS_PATH_BYTES];
+    if (path)
+        options_copy_text(given, sizeof given, path);
     if (!settings->frontend)
         settings->frontend = &options_front_instance;
     app_settings_preload(settings);
@@ -276,7 +280,7 @@ void options_load_settings(AppSettings *settings, int use_files, const char *pat
 
     char legacy[OPTIONS_PATH_BYTES] = "";
     if (path) {
-        options_copy_text(front->settings_path, sizeof front->settings_path, path);
+        options_copy_text(front->settings_path, sizeof front->settings_path, given);
     } else {
         char *root = plat_user_root();
         if (!root)

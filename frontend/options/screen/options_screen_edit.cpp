@@ -53,8 +53,6 @@ void options_screen_read_widgets(AppSettings *settings)
         case SLOT_NONE: break;
         }
     }
-    if (front->personal_name[0])
-        front->personal_modified = 1;
     options_screen_update_field_size();
 }
 
@@ -172,6 +170,8 @@ int32_t options_screen_value_changed(AdhocContext *, AdhocObject *, void *data, 
         return 0;
     OptionsScreenState *s = &front->screen;
     options_screen_read_widgets(settings);
+    if (front->personal_name[0])
+        front->personal_modified = 1;
     options_screen_links(s, slot);
     int32_t preset = options_screen_value(SLOT_PRESET_ROW);
     if (slot == SLOT_PRESET_ROW && preset < OPTIONS_PRESET_MODIFIED) {
