@@ -25,6 +25,16 @@ static void fuzz_check_store(const OptionsStore *s)
     }
 }
 
+/* The same keys and values in the same order (bytes after a text's end
+ * are not compared). */
+static int fuzz_same_entries(const OptionsStore *a, const OptionsStore *b)
+{
+    for (int32_t i = 0; i < a->count; i++)
+        if (strcmp(a->entries[i].key, b->entries[i].key) != 0 || strcmp(a->entries[i].value, b->entries[i].value) != 0)
+            return 0;
+    return 1;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string folder = fuzz_temp_folder("fuzz_options_load");
@@ -39,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     options_load(&again, copy.c_str(), nullptr);
     if (again.count != first.count || again.modified != first.modified || strcmp(again.preset, first.preset) != 0 ||
-        memcmp(again.entries, first.entries, sizeof(OptionsEntry) * (size_t)first.count) != 0)
+        !fuzz_same_entries(&first, &again))
         __builtin_trap();
     return 0;
 }

@@ -10,6 +10,16 @@
 
 static OptionsStore read_store, again;
 
+/* The same keys and values in the same order (bytes after a text's end
+ * are not compared). */
+static int fuzz_same_entries(const OptionsStore *a, const OptionsStore *b)
+{
+    for (int32_t i = 0; i < a->count; i++)
+        if (strcmp(a->entries[i].key, b->entries[i].key) != 0 || strcmp(a->entries[i].value, b->entries[i].value) != 0)
+            return 0;
+    return 1;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string folder = fuzz_temp_folder("fuzz_options_preset");
@@ -28,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!preset_write(&read_store, copy.c_str(), read_store.preset, message, sizeof message) ||
         !preset_read(&again, copy.c_str(), message, sizeof message) || again.count != read_store.count ||
         strcmp(again.preset, read_store.preset) != 0 ||
-        memcmp(again.entries, read_store.entries, sizeof(OptionsEntry) * (size_t)read_store.count) != 0)
+        !fuzz_same_entries(&read_store, &again))
         __builtin_trap();
     return 0;
 }

@@ -31,6 +31,10 @@ int options_text_printf(OptionsText *text, const char *format, ...) OPTIONS_PRIN
  * or it does not fit 32 bits. */
 int options_scan_int(const char *text, int32_t *out, const char **end);
 
+/* A file by UTF-8 path of at most `max_units` UTF-16 units, strictly
+ * converted; null for any other path. */
+FILE *options_open_bounded(const char *path, const char *mode, int max_units);
+
 /* --- option fields --- */
 
 /* One option field of AppOptionFields: its options.ini key, its place in

@@ -126,10 +126,7 @@ int preset_value_valid(const char *key, const char *value)
 
 FILE *preset_open_file(const char *path, const char *mode)
 {
-    int units = path ? plat_utf16_units(path) : -1;
-    if (units <= 0 || units > PRESET_PATH_UNITS || !mode)
-        return nullptr;
-    return plat_fopen(path, mode);
+    return options_open_bounded(path, mode, PRESET_PATH_UNITS);
 }
 
 /* ------------------------------------------------------------------ */

@@ -111,12 +111,17 @@ int options_set(OptionsStore *store, const char *key, const char *value)
     return 1;
 }
 
-FILE *options_open_file(const char *path, const char *mode)
+FILE *options_open_bounded(const char *path, const char *mode, int max_units)
 {
     int units = path ? plat_utf16_units(path) : -1;
-    if (units <= 0 || units > OPTIONS_PATH_UNITS || !mode)
+    if (units <= 0 || units > max_units || !mode)
         return nullptr;
     return plat_fopen(path, mode);
+}
+
+FILE *options_open_file(const char *path, const char *mode)
+{
+    return options_open_bounded(path, mode, OPTIONS_PATH_UNITS);
 }
 
 /* One line of the file (already cut at its line end). */

@@ -252,11 +252,10 @@ static int options_screen_apply_window(AppSettings *settings)
 
 int32_t options_screen_ok(AdhocContext *, AdhocObject *, void *, int32_t, AdhocValue *, AdhocValue *out)
 {
-    AppSettings *settings = options_screen_settings();
-    OptionsFrontend *front = options_frontend(settings);
-    adhoc_make_int(out, 0);
-    if (!front || !front->screen.root)
+    OptionsFrontend *front = options_screen_built(out);
+    if (!front)
         return 0;
+    AppSettings *settings = options_screen_settings();
     OptionsScreenState *s = &front->screen;
     options_screen_read_widgets(settings);
     if (!options_screen_apply_window(settings)) {
@@ -293,13 +292,12 @@ int32_t options_screen_ok(AdhocContext *, AdhocObject *, void *, int32_t, AdhocV
 
 int32_t options_screen_cancel(AdhocContext *, AdhocObject *, void *, int32_t, AdhocValue *, AdhocValue *out)
 {
-    AppSettings *settings = options_screen_settings();
-    OptionsScreenState *s = options_screen_state();
-    adhoc_make_int(out, 0);
-    if (!s || !s->root)
+    OptionsFrontend *front = options_screen_built(out);
+    if (!front)
         return 0;
+    OptionsScreenState *s = &front->screen;
     menu_play_sound(s->host, "cancel");
-    options_apply_renderer(&settings->live);
+    options_apply_renderer(&options_screen_settings()->live);
     options_screen_leave(s);
     adhoc_make_int(out, 2);
     return 0;
@@ -412,11 +410,10 @@ int32_t options_screen_preset_key(AdhocContext *ctx, AdhocObject *, void *data, 
 int32_t options_screen_preset_button(AdhocContext *, AdhocObject *, void *data, int32_t, AdhocValue *,
                                      AdhocValue *out)
 {
-    AppSettings *settings = options_screen_settings();
-    OptionsFrontend *front = options_frontend(settings);
-    adhoc_make_int(out, 0);
-    if (!front || !front->screen.root)
+    OptionsFrontend *front = options_screen_built(out);
+    if (!front)
         return 0;
+    AppSettings *settings = options_screen_settings();
     OptionsScreenState *s = &front->screen;
     int do_export = (UiWidget *)data == s->save_preset;
     options_screen_read_widgets(settings);

@@ -59,6 +59,10 @@ enum { OPTIONS_PAGE_PRESETS = 5, OPTIONS_PAGE_TWEAKS = 6 };
 AppSettings *options_screen_settings(void);
 OptionsScreenState *options_screen_state(void);
 
+/* A callback's start: the script result 0, and the record's front-end
+ * part while the screen is built (else null). */
+OptionsFrontend *options_screen_built(AdhocValue *out);
+
 /* The slot of an option menu of the screen, -1 for any other widget. */
 int32_t options_screen_slot_of(const UiWidget *widget);
 /* A slot's option menu: its choice index, set clamped to its choices. */

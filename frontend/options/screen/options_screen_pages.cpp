@@ -47,6 +47,13 @@ void options_screen_set_value(int32_t slot, int32_t index)
     w->selection = index < 0 || count <= 0 ? 0 : index >= count ? count - 1 : index;
 }
 
+OptionsFrontend *options_screen_built(AdhocValue *out)
+{
+    adhoc_make_int(out, 0);
+    OptionsFrontend *front = options_frontend(options_screen_settings());
+    return front && front->screen.root ? front : nullptr;
+}
+
 void options_screen_focus(UiWidget *widget)
 {
     OptionsScreenState *s = options_screen_state();
@@ -320,12 +327,11 @@ static int32_t options_entry_page(OptionsScreenState *s)
 
 int32_t options_screen_enter(AdhocContext *, AdhocObject *, void *, int32_t, AdhocValue *, AdhocValue *out)
 {
-    AppSettings *settings = options_screen_settings();
-    OptionsScreenState *s = options_screen_state();
-    adhoc_make_int(out, 0);
-    if (!s || !s->root)
+    OptionsFrontend *front = options_screen_built(out);
+    if (!front)
         return 0;
-    options_screen_enter_steps(settings);
+    OptionsScreenState *s = &front->screen;
+    options_screen_enter_steps(options_screen_settings());
     int32_t page = options_entry_page(s);
     fprintf(stderr, "video settings: page %s\n", options_page_titles[page]);
     if (getenv("KIVO_SETTINGS_TWEAKS_CLOSED")) {

@@ -370,3 +370,60 @@ TEST_F(OptionsScreenTest, PresetFileIsPreviewedWithoutTouchingTheSettings)
     menu_key_event(host, 65364, 0);
     EXPECT_TRUE(ui_find_child(s->buttons, "OK")->focused);
 }
+
+TEST_F(OptionsScreenTest, MenuInputRewritesKeysAndFollowsTheDevice)
+{
+    open();
+    struct Case {
+        int32_t key;
+        const char *text;
+        uint32_t pad;
+        int desktop;
+        int32_t after;
+    } cases[] = {
+        {SDLK_w, "", 0, 1, SDLK_UP},  {SDLK_a, "", 0, 1, SDLK_LEFT}, {SDLK_s, "", 0, 1, SDLK_DOWN},
+        {SDLK_d, "", 0, 1, SDLK_RIGHT}, {SDLK_w, "", 0, 0, SDLK_w},  {SDLK_w, "w", 0, 1, SDLK_w},
+        {SDLK_w, "", 1, 1, SDLK_w},   {SDLK_q, "", 0, 1, SDLK_q},
+    };
+    for (const Case &c : cases) {
+        InputEvent e = {};
+        e.key = c.key;
+        snprintf(e.text, sizeof e.text, "%s", c.text);
+        e.from_controller = c.pad;
+        EXPECT_EQ(options_menu_desktop_input(host, c.desktop, &e), 0);
+        EXPECT_EQ(e.key, c.after) << c.key << " " << c.text << " " << c.desktop;
+    }
+    InputEvent mouse = {};
+    mouse.is_mouse = 1;
+    mouse.absolute = 1;
+    EXPECT_EQ(options_menu_desktop_input(host, 1, &mouse), 1);
+
+    UiProject *project = menu_get_ui_project(host);
+    InputEvent pad = {};
+    pad.from_controller = 1;
+    pad.controller_style = 2;
+    options_menu_input_device(host, 1, &pad);
+    EXPECT_EQ(project->prompt_style, 2);
+    InputEvent key = {};
+    key.key = SDLK_RETURN;
+    options_menu_input_device(host, 1, &key);
+    EXPECT_EQ(project->prompt_style, 1);
+    options_menu_input_device(host, 0, &pad);
+    EXPECT_EQ(project->prompt_style, 0);
+    AppOptionsInput from_loop = {};
+    from_loop.from_controller = 1;
+    from_loop.controller_style = 2;
+    options_menu_input(host, &from_loop, 1, 0);
+    EXPECT_EQ(project->prompt_style, 2);
+
+    /* a dialog: no mouse, or a mouse outside the screen, picks nothing */
+    UiWidget *ok = ui_find_child(s->buttons, "OK");
+    int32_t click = 9;
+    EXPECT_EQ(options_dialog_pick(project, 1, &ok, 1, &key, &click), -1);
+    EXPECT_EQ(click, 0);
+    EXPECT_EQ(project->pointer_active, 0);
+    mouse.mouse_action = INPUT_MOUSE_LEFT_UP;
+    EXPECT_EQ(options_dialog_pick(project, 1, &ok, 1, &mouse, &click), -1);
+    mouse.absolute = 0;
+    EXPECT_EQ(options_dialog_pick(project, 1, &ok, 1, &mouse, &click), -1);
+}
