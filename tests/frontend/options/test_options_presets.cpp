@@ -81,6 +81,8 @@ TEST_F(OptionsPresetsTest, FilesReadWholeOrNotAtAll)
     char message[128];
     EXPECT_EQ(preset_read(store, dir.file("none.kivopreset").c_str(), message, sizeof message), 0);
     EXPECT_STREQ(message, "Could not open the preset.");
+    EXPECT_EQ(preset_read(store, (dir.path() + "bad\xff.kivopreset").c_str(), message, sizeof message), 0);
+    EXPECT_STREQ(message, "Could not open the preset.") << "a path that is not UTF-8";
 }
 
 TEST_F(OptionsPresetsTest, NameAndValueRules)

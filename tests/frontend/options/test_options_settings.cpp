@@ -201,3 +201,24 @@ TEST_F(OptionsSettingsTest, GettersAndTheSenseOfSpeedLevel)
     fixture_set_env("KIVO_SPEED_TRACE", nullptr);
     EXPECT_EQ(err, "speed: kmh=240 f=1.00 fov=68.0 blur=0 vignette=0 roar=1.00\n");
 }
+
+TEST_F(OptionsSettingsTest, UserRootFilesWithoutAGivenPath)
+{
+#ifdef _WIN32
+    const char *variable = "APPDATA";
+    const std::string root = dir.path().substr(0, dir.path().size() - 1) + "\\KivoEngine\\KivoEngine\\";
+#else
+    const char *variable = "XDG_DATA_HOME";
+    const std::string root = dir.path() + "KivoEngine/KivoEngine/";
+#endif
+    const char *old = getenv(variable);
+    std::string kept = old ? old : "";
+    fixture_set_env(variable, dir.path().c_str());
+    dir.write("KivoEngine/KivoEngine/video.ini", "width=1920\nheight=1080\n");
+    options_load_settings(&settings, 1, nullptr);
+    fixture_set_env(variable, old ? kept.c_str() : nullptr);
+    EXPECT_EQ(std::string(front()->settings_path), root + "options.ini");
+    EXPECT_EQ(text(root + "options.ini"), "preset=Enhanced\nmodified=1\ngraphics.width=1920\ngraphics.height=1080\n");
+    EXPECT_EQ(live().width, 1920);
+    EXPECT_EQ(live().height, 1080);
+}
