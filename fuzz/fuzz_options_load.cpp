@@ -3,6 +3,7 @@
  * store keeps obeys its rules, and a save of it reads back the same.
  */
 #include "frontend/options/options.h"
+#include "fuzz/fuzz_options_entries.h"
 #include "fuzz/fuzz_temp_folder.h"
 
 #include <string.h>
@@ -23,16 +24,6 @@ static void fuzz_check_store(const OptionsStore *s)
             if (strcmp(s->entries[j].key, e->key) == 0)
                 __builtin_trap();
     }
-}
-
-/* The same keys and values in the same order (bytes after a text's end
- * are not compared). */
-static int fuzz_same_entries(const OptionsStore *a, const OptionsStore *b)
-{
-    for (int32_t i = 0; i < a->count; i++)
-        if (strcmp(a->entries[i].key, b->entries[i].key) != 0 || strcmp(a->entries[i].value, b->entries[i].value) != 0)
-            return 0;
-    return 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
