@@ -5,6 +5,7 @@
  * that lands adds its registration here.
  */
 #include "disc/data/disc_data.h"
+#include "frontend/frontend.h"
 #include "game/profile/profile.h"
 #include "menu/menu.h"
 #include "platform/app/app.h"
@@ -20,5 +21,6 @@ int main(int argc, char *argv[])
     profile_register_menu_hooks();
     menu_register_app_hooks();
     sim_race_install_hooks();
+    frontend_register_hooks();
     return app_main(argc, argv);
 }

@@ -51,7 +51,7 @@ void menu_progress_dialog(MenuHost *host, int32_t kind, const char *message, int
     if (kind == 1) {
         if (box)
             box->y = PROGRESS_DIALOG_Y;
-        menu_set_widget_text(ui_find_child(ui_find_child(box, "Message"), "message"), message ? message : "");
+        ui_set_widget_text(ui_find_child(ui_find_child(box, "Message"), "message"), message ? message : "");
         UiWidget *ok = ui_find_child(ui_find_child(box, "Button"), "OK");
         if (ok)
             ok->visible = button != 0;

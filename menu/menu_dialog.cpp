@@ -105,12 +105,12 @@ static void menu_dialog_lay_out(MenuDialog *d, const char *title, const char *me
     menu_show_widget(ui_find_child(p->message_box, "caution"), caution);
     const char *text = title && title[0] ? title : ui_translate(d->project, d->page, nullptr, menu_dialog_title_key(kind));
     d->title_text = text ? text : "";
-    menu_set_widget_text(ui_find_child(title_box, caution ? "titleE" : "title"), d->title_text);
+    ui_set_widget_text(ui_find_child(title_box, caution ? "titleE" : "title"), d->title_text);
 
     UiWidget *line = ui_find_child(p->message_box, "message");
     float size[2] = {0, 0};
     if (line) {
-        menu_set_widget_text(line, message ? message : "");
+        ui_set_widget_text(line, message ? message : "");
         menu_cut_text(line->text, DIALOG_MESSAGE_MAX);
         line->w = DIALOG_MESSAGE_W;
         line->h = DIALOG_MESSAGE_H;
@@ -133,8 +133,8 @@ static void menu_dialog_lay_out(MenuDialog *d, const char *title, const char *me
 
     menu_show_widget(p->ok, !d->yesno);
     menu_show_widget(ui_find_child(p->buttons, "YesNo"), d->yesno);
-    menu_set_widget_text(ui_find_child(p->yes, "label"), label1 && label1[0] ? label1 : "OK");
-    menu_set_widget_text(ui_find_child(p->no, "label"), label2 && label2[0] ? label2 : "Cancel");
+    ui_set_widget_text(ui_find_child(p->yes, "label"), label1 && label1[0] ? label1 : "OK");
+    ui_set_widget_text(ui_find_child(p->no, "label"), label2 && label2[0] ? label2 : "Cancel");
 }
 
 static UiWidget *menu_dialog_button(const MenuDialog *d)

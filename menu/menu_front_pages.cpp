@@ -17,29 +17,6 @@
 
 enum { MENU_PC_LABELS = 5, MENU_PC_ENTRIES = 6 };
 
-static char *menu_copy_text(const char *text)
-{
-    size_t n = strlen(text) + 1;
-    char *copy = (char *)malloc(n);
-    if (copy)
-        memcpy(copy, text, n);
-    return copy;
-}
-
-void menu_set_widget_text(UiWidget *widget, const char *text)
-{
-    if (!widget)
-        return;
-    char *copy = text ? menu_copy_text(text) : nullptr;
-    free(widget->text);
-    widget->text = copy;
-    char **caches[] = {&widget->wrapped_text, &widget->wrap_source, &widget->prompt_text, &widget->prompt_source};
-    for (char **cache : caches) {
-        free(*cache);
-        *cache = nullptr;
-    }
-}
-
 static const char *menu_label_text(MenuHost *host, UiWidget *entry)
 {
     UiWidget *label = ui_find_child(entry, "label");
@@ -54,7 +31,7 @@ static UiWidget *menu_clone_entry(MenuHost *host, UiWidget *source, const char *
         return nullptr;
     menu_copy_script_state(host, source, copy);
     copy->name = name;
-    menu_set_widget_text(ui_find_child(copy, "label"), label);
+    ui_set_widget_text(ui_find_child(copy, "label"), label);
     return copy;
 }
 
@@ -74,7 +51,7 @@ static void menu_adjust_maker_page(MenuHost *host, UiWidget *root)
         bg->w = 224;
     if (label) {
         label->w = 224;
-        menu_set_widget_text(label, "Player Profiles");
+        ui_set_widget_text(label, "Player Profiles");
     }
 }
 

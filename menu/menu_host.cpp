@@ -420,7 +420,7 @@ void menu_close(MenuHost *host)
 
 UiProject *menu_get_ui_project(MenuHost *host)
 {
-    return host->ui;
+    return host ? host->ui : nullptr;
 }
 
 AdhocContext *menu_get_script_machine(MenuHost *host)

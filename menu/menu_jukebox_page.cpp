@@ -106,7 +106,7 @@ static void jukebox_add_lists(MenuHost *host, UiWidget *root)
         }
         UiWidget *label = ui_find_child(list, "label");
         if (label) {
-            menu_set_widget_text(label, LIST_NAMES[j]);
+            ui_set_widget_text(label, LIST_NAMES[j]);
             free(label->key);
             label->key = nullptr;
         }

@@ -949,8 +949,6 @@ int menu_choose_profile(MenuHost *host);
 /* The showroom under a popup on "CarRoot", shared by waits and dialogs;
  * `set_color` is the wait's colour step. */
 void menu_draw_car_room(MenuHost *host, float dt, int set_color);
-/* A widget's text replaced (null: none), its cached layout dropped. */
-void menu_set_widget_text(UiWidget *widget, const char *text);
 /* A quit event is queued or was taken (the window events pumped). */
 int menu_quit_pending(void);
 /* Saves a screenshot through start-up's function; nothing without it. */

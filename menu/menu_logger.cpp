@@ -391,7 +391,7 @@ static int32_t logger_truncate(float v)
 static void logger_put_text(UiWidget *widget, const char *text)
 {
     if (widget && (!widget->text || strcmp(widget->text, text) != 0))
-        menu_set_widget_text(widget, text);
+        ui_set_widget_text(widget, text);
 }
 
 static void logger_fill_track(int32_t track)

@@ -400,7 +400,7 @@ void menu_arrange_controller_rows(UiWidget *container)
             const char *line = strchr(label->text, '\n');
             char text[96];
             snprintf(text, sizeof text, "Controller%s", line ? line : strstr(path, "GZ7_port0") ? "1P" : "2P");
-            menu_set_widget_text(label, text);
+            ui_set_widget_text(label, text);
         }
     }
     if (!controller || !(m > controller->y))
@@ -459,7 +459,7 @@ void menu_update_option_rows(MenuHost *host, UiWidget *root)
         saved.row->y = saved.y;
         saved.row->visible = saved.visible;
         if (saved.label)
-            menu_set_widget_text(ui_find_child(saved.row, "label"), saved.label);
+            ui_set_widget_text(ui_find_child(saved.row, "label"), saved.label);
     }
     host->option_row_container->h = host->option_row_height;
     if (flag)

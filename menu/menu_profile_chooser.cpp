@@ -179,7 +179,7 @@ static int32_t menu_chooser_run(ProfileChooser *c)
     menu_chooser_visible(buttons, 0);
     c->profiles->visible = 1;
     ui_page_root(c->project, c->page)->opacity = 1;
-    menu_set_widget_text(ui_find_child(title, "title"), "Select Player Profile");
+    ui_set_widget_text(ui_find_child(title, "title"), "Select Player Profile");
     ui_start_fade(c->project, 0, 0, 0);
     ui_copy_view_state(c->project, c->host->ui);
     ui_set_cursor_parked(c->project, 0);
@@ -242,7 +242,7 @@ int menu_choose_profile(MenuHost *host)
         if (i < c.count) {
             char label[128];
             snprintf(label, sizeof label, "%d: %s", c.slots[i], names[i]);
-            menu_set_widget_text(ui_find_child(row, "label"), label);
+            ui_set_widget_text(ui_find_child(row, "label"), label);
             c.rows[i] = row;
         }
     }

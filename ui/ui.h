@@ -409,6 +409,12 @@ UiWidget *ui_clone_widget(UiProject *project, const UiWidget *widget);
 UiWidget *ui_import_page(UiProject *project, int32_t page, const char *other_project, const char *root_name);
 UiWidget *ui_widget_from_text(UiProject *project, int32_t page, const char *text);
 void ui_set_image_path(UiWidget *widget, const char *path);
+/* The widget's own text (null: none, its key's text shows again), with
+ * the texts broken or expanded from the old one dropped. */
+void ui_set_widget_text(UiWidget *widget, const char *text);
+/* A new width; the children in the right half of the old width move with
+ * the right edge, the others stay. */
+void ui_widget_set_width_keep_right(UiWidget *widget, float width);
 void ui_set_tooltip_text(UiWidget *widget, const char *text);
 void ui_reset_tooltips(UiWidget *widget);
 int32_t ui_count_widgets(const UiWidget *widget);
@@ -619,6 +625,10 @@ int ui_pointer_wheel(UiProject *project, int32_t page, float x, float y, float a
 void ui_reset_list_scroll(UiProject *project);
 int32_t ui_option_menu_count(UiWidget *menu);
 UiWidget *ui_option_menu_item(UiWidget *menu, int32_t n);
+/* The option menu's items replaced by one per text, 24 units apart, each
+ * a copy of its first item with the text on its "label" (or on the item
+ * itself when it has none); 0 when the menu has no item to copy. */
+int ui_option_menu_set_choices(UiProject *project, UiWidget *menu, const char *const *texts, int32_t count);
 /* The frame's hover glow of every widget and the drawn pointer's spring. */
 void ui_update_hover(UiProject *project, float seconds);
 void ui_update_pointer_motion(UiProject *project, float seconds);

@@ -336,3 +336,34 @@ UiWidget *ui_option_menu_item(UiWidget *menu, int32_t n)
     }
     return nullptr;
 }
+
+/* The face that shows an item's text. */
+static UiWidget *ui_item_label(UiWidget *item)
+{
+    UiWidget *label = ui_find_child(item, "label");
+    return label ? label : item;
+}
+
+int ui_option_menu_set_choices(UiProject *project, UiWidget *menu, const char *const *texts, int32_t count)
+{
+    UiWidget *vbox = ui_option_menu_items(menu);
+    UiWidget *model = ui_option_menu_item(menu, 0);
+    if (!project || !vbox || !model || count < 0 || (count > 0 && !texts))
+        return 0;
+    for (int32_t i = vbox->child_count - 1; i >= 0; i--)
+        if (ui_is_menu_item(vbox->children[i]))
+            ui_detach_widget(vbox->children[i]);
+    for (int32_t i = 0; i < count; i++) {
+        UiWidget *item = i == 0 ? model : ui_clone_widget(project, model);
+        if (!item)
+            return 0;
+        item->y = 24.0f * (float)i;
+        item->visible = 1;
+        item->insensitive = 0;
+        ui_set_widget_text(ui_item_label(item), texts[i]);
+        ui_append_child(vbox, item);
+    }
+    if (menu->selection >= count)
+        menu->selection = count > 0 ? count - 1 : 0;
+    return 1;
+}

@@ -239,6 +239,31 @@ void ui_set_image_path(UiWidget *widget, const char *path)
         ui_replace_string(&widget->image_path, path);
 }
 
+void ui_set_widget_text(UiWidget *widget, const char *text)
+{
+    if (!widget)
+        return;
+    ui_replace_string(&widget->text, text);
+    char **caches[] = {&widget->wrapped_text, &widget->wrap_source, &widget->prompt_text, &widget->prompt_source};
+    for (char **cache : caches) {
+        free(*cache);
+        *cache = nullptr;
+    }
+}
+
+void ui_widget_set_width_keep_right(UiWidget *widget, float width)
+{
+    if (!widget)
+        return;
+    float grow = width - widget->w;
+    for (int32_t i = 0; i < widget->child_count; i++) {
+        UiWidget *c = widget->children[i];
+        if (c->x + c->w / 2 > widget->w / 2)
+            c->x += grow;
+    }
+    widget->w = width;
+}
+
 static void ui_restart_tooltip(UiWidget *w)
 {
     memset(&w->marquee, 0, sizeof w->marquee);

@@ -359,6 +359,7 @@ static void app_input_to_options(MainLoopState *loop, const InputEvent *event)
     const AppOptionFields *f = app_live();
     AppOptionsInput in = {};
     in.from_controller = (int32_t)event->from_controller;
+    in.controller_style = (int32_t)event->controller_style;
     in.is_mouse = event->is_mouse;
     in.absolute = (int32_t)event->absolute;
     in.x = event->x;

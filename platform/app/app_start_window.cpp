@@ -11,6 +11,8 @@
 #include "platform/audio.h"
 #include "ui/ui.h"
 
+#include <SDL2/SDL_syswm.h>
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -98,6 +100,19 @@ static void app_apply_settings(AppRun *run)
     }
 }
 
+/* The file dialogs belong to the program's window where the host's
+ * dialogs take an owner. */
+static void app_own_dialogs(void)
+{
+#ifdef _WIN32
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window *window = video_get_window();
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WINDOWS)
+        app_set_dialog_owner(info.info.win.window);
+#endif
+}
+
 /* The studio front-end checks the disc launcher.ini names and
  * runs the setup wizard when it is not usable. */
 static int app_check_studio_disc(AppRun *run)
@@ -128,6 +143,7 @@ int app_start_window(AppRun *run)
         return app_fail(run, APP_EXIT_FAILURE);
     }
     app_apply_settings(run);
+    app_own_dialogs();
     if (!run->options.shot) {
         AudioFormat format = {48000, 2};
         run->audio_opened = audio_open(&format, nullptr, nullptr) == 0;

@@ -43,6 +43,10 @@ void plat_file_close(HostFile *file); /* null is accepted */
  * a time (settings, logs); null for a path that is not valid. */
 FILE *plat_fopen(const char *path, const char *mode);
 
+/* UTF-16 units (without a terminator) that the host's wide file
+ * functions take for a UTF-8 path; -1 when it is not valid UTF-8. */
+int plat_utf16_units(const char *path);
+
 /* Writes through a temporary sibling, flushed, then atomically replaces
  * the target. */
 int plat_write_file(const char *path, const void *data, uint64_t length);

@@ -93,6 +93,11 @@ int plat_utf8_to_utf16(const char *text, uint16_t *out, size_t capacity)
     return int(units);
 }
 
+int plat_utf16_units(const char *path)
+{
+    return plat_utf8_to_utf16(path, nullptr, PLAT_PATH_UNITS);
+}
+
 int plat_utf16_to_utf8(const uint16_t *text, char *out, size_t capacity)
 {
     if (!text || !out || capacity == 0)

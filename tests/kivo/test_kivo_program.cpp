@@ -190,7 +190,7 @@ TEST_F(Program, MissingImageOpensTheWindowFirst)
 {
     Result r = run({"missing.iso"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(fixture_lines_in_order(r.err, {"settings: applied at startup renderer=opengl speed_post=0:0:0",
+    EXPECT_TRUE(fixture_lines_in_order(r.err, {"settings: applied at startup renderer=opengl speed_post=0:35:0",
                                  "cannot open the game volume: cannot open file"}))
         << testing::PrintToString(r.err);
 }

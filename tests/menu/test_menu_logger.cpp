@@ -391,7 +391,7 @@ TEST_F(MenuLoggerTest, TicksFillTheTextsAndMoveTheGraph)
     }
     /* one trace: the track-1 widgets keep their text; unchanged texts
      * are not replaced */
-    menu_set_widget_text(widget("timeB"), "kept");
+    ui_set_widget_text(widget("timeB"), "kept");
     const char *before = widget("timeA")->text;
     menu_logger_tick(host);
     EXPECT_EQ(widget("timeA")->text, before);
@@ -409,7 +409,7 @@ TEST_F(MenuLoggerTest, TicksFillTheTextsAndMoveTheGraph)
     EXPECT_EQ(text_of("speedB"), " 80km/h");
     /* a cleared slot receives nothing */
     ask("setTotalTime", {integer(1)});
-    menu_set_widget_text(widget("timeB"), "cleared");
+    ui_set_widget_text(widget("timeB"), "cleared");
     menu_logger_tick(host);
     EXPECT_EQ(text_of("timeB"), "cleared");
 

@@ -444,7 +444,7 @@ TEST_F(MenuOptionsTest, ControllerRowsFollowTheLayoutFlag)
         free(bg->image_path);
         bg->image_path = strdup(r.image);
     }
-    menu_set_widget_text(ui_find_child(ui_find_child(list, "Port0"), "label"), "Port A\nfirst");
+    ui_set_widget_text(ui_find_child(ui_find_child(list, "Port0"), "label"), "Port A\nfirst");
     auto label = [&](const char *name) {
         const char *t = ui_find_child(ui_find_child(list, name), "label")->text;
         return std::string(t ? t : "");

@@ -186,11 +186,31 @@ void app_geometry_reset_tracker(const AppWindowGeometry *geometry);
 int app_geometry_track(const AppWindowSample *sample, uint64_t now_ns, int force);
 
 /* ------------------------------------------------------------------ */
-/* Disc dialog and clocks                                              */
+/* File dialogs and clocks                                              */
 
-/* The system's open-file dialog for the disc image; 1 with the chosen
- * UTF-8 path in `buffer`, 0 when cancelled or where the host has no such
- * dialog (the caller then takes a typed path). */
+/* What a file dialog asks for. */
+typedef struct AppFileDialog {
+    int32_t save;                  /* a save dialog that asks before replacing; else existing files only */
+    const char *title;
+    const char *filter_name;       /* "Kivo Engine preset" */
+    const char *pattern;           /* "*.kivopreset" */
+    const char *default_extension; /* without the dot, added to a typed name without one; null none */
+    const char *folder;            /* where it starts, null or "": the host's choice */
+    const char *file_name;         /* the name field's first text, null or "" none */
+} AppFileDialog;
+
+/* The host's file dialog: the Windows common dialog owned by the program's
+ * window; elsewhere the desktop's chooser program (zenity, else kdialog),
+ * run with an argument vector. 1 with the chosen UTF-8 path in `out`, 0
+ * when cancelled (or the path does not fit), -1 when the host has no
+ * dialog to show. The program waits while it is open. */
+int app_choose_file(const AppFileDialog *dialog, char *out, size_t size);
+/* The window that owns the dialogs (a native window handle; null none). */
+void app_set_dialog_owner(void *native_window);
+
+/* The disc image through app_choose_file; 1 with the chosen path in
+ * `buffer`, 0 when cancelled or where the host has no dialog (the caller
+ * then takes a typed path). */
 int app_choose_disc_image(char *buffer, size_t size);
 
 /* User plus kernel CPU time of the process in seconds, 0 when unknown. */

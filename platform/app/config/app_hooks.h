@@ -780,6 +780,7 @@ typedef struct AppStudioStatus {
 /* What the options layer reads of an input event. */
 typedef struct AppOptionsInput {
     int32_t from_controller, is_mouse, absolute;
+    int32_t controller_style; /* 2 for the console maker's pad type */
     int32_t x, y, wheel;     /* window pixels, or relative motion */
     uint32_t mouse_action;   /* 1 left up, 2 right up, 3 left down, 4 left drag */
 } AppOptionsInput;
@@ -831,6 +832,19 @@ typedef struct AppFrontendHooks {
     /* chat presence's activity, once a frame */
     void (*presence_update)(void *user, const char *activity, const char *course, MenuHost *host, const char *car,
                             int32_t state, int32_t project);
+    /* what the race reads: a store number within min..max (else the
+     * default), the assist line, the sense-of-speed switches and the
+     * level it advances once a race frame */
+    int32_t (*options_get_int)(void *user, const char *key, int32_t fallback, int32_t min, int32_t max);
+    int (*options_assist_line)(void *user);
+    int (*options_speed_fov)(void *user);
+    int (*options_speed_fov_degrees)(void *user);
+    int (*options_speed_cam_lag)(void *user);
+    int (*options_speed_shake)(void *user);
+    int (*options_speed_wind)(void *user);
+    int (*options_speed_road_roar)(void *user);
+    void (*options_update_speed_level)(void *user, float kmh, float frame_seconds);
+    float (*options_speed_level)(void *user);
 } AppFrontendHooks;
 
 void app_set_frontend_hooks(const AppFrontendHooks *hooks);
@@ -861,5 +875,15 @@ void app_presence_update(const char *activity, const char *course, MenuHost *hos
                          int32_t project);
 int app_studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const char *shot, int32_t colour,
                    int front_end);
+int32_t app_options_get_int(const char *key, int32_t fallback, int32_t min, int32_t max); /* the default */
+int app_options_assist_line(void);                                                     /* 0 */
+int app_options_speed_fov(void);
+int app_options_speed_fov_degrees(void);
+int app_options_speed_cam_lag(void);
+int app_options_speed_shake(void);
+int app_options_speed_wind(void);
+int app_options_speed_road_roar(void);
+void app_options_update_speed_level(float kmh, float frame_seconds);
+float app_options_speed_level(void);
 
 #endif

@@ -151,3 +151,55 @@ void app_font_draw_text(const char *text, float x, float y, float scale, const u
     if (text && colour && app_frontend.font_draw_text)
         app_frontend.font_draw_text(app_frontend.user, text, x, y, scale, colour);
 }
+
+int32_t app_options_get_int(const char *key, int32_t fallback, int32_t min, int32_t max)
+{
+    return key && app_frontend.options_get_int ? app_frontend.options_get_int(app_frontend.user, key, fallback, min, max)
+                                               : fallback;
+}
+
+int app_options_assist_line(void)
+{
+    return app_frontend.options_assist_line ? app_frontend.options_assist_line(app_frontend.user) : 0;
+}
+
+int app_options_speed_fov(void)
+{
+    return app_frontend.options_speed_fov ? app_frontend.options_speed_fov(app_frontend.user) : 0;
+}
+
+int app_options_speed_fov_degrees(void)
+{
+    return app_frontend.options_speed_fov_degrees ? app_frontend.options_speed_fov_degrees(app_frontend.user) : 0;
+}
+
+int app_options_speed_cam_lag(void)
+{
+    return app_frontend.options_speed_cam_lag ? app_frontend.options_speed_cam_lag(app_frontend.user) : 0;
+}
+
+int app_options_speed_shake(void)
+{
+    return app_frontend.options_speed_shake ? app_frontend.options_speed_shake(app_frontend.user) : 0;
+}
+
+int app_options_speed_wind(void)
+{
+    return app_frontend.options_speed_wind ? app_frontend.options_speed_wind(app_frontend.user) : 0;
+}
+
+int app_options_speed_road_roar(void)
+{
+    return app_frontend.options_speed_road_roar ? app_frontend.options_speed_road_roar(app_frontend.user) : 0;
+}
+
+void app_options_update_speed_level(float kmh, float frame_seconds)
+{
+    if (app_frontend.options_update_speed_level)
+        app_frontend.options_update_speed_level(app_frontend.user, kmh, frame_seconds);
+}
+
+float app_options_speed_level(void)
+{
+    return app_frontend.options_speed_level ? app_frontend.options_speed_level(app_frontend.user) : 0.0f;
+}

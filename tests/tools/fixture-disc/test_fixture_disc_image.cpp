@@ -175,13 +175,14 @@ TEST_F(FixtureDiscImage, EveryVolumeFileReadsByPath)
     for (const char *path : {"/projects/boot/boot.mproject", "/projects/boot/boot.adc",
                              "/projects/boot/US/rtext.rt2", "/projects/boot/US/TitleRoot.gpb",
                              "/projects/cursor/cursor.mproject", "/projects/cursor/US/CursorRoot.gpb",
+                             "/projects/option/option.mproject", "/projects/option/option.adc",
                              "/font/system.fnt", "/advertise/vxloading.img", "/advertise/us/main.img"})
         EXPECT_EQ(files.count(path), 1u) << path;
     std::set<std::string> projects;
     for (const std::string &path : files)
         if (path.rfind("/projects/", 0) == 0)
             projects.insert(path.substr(10, path.find('/', 10) - 10));
-    EXPECT_EQ(projects, (std::set<std::string>{"boot", "cursor"}));
+    EXPECT_EQ(projects, (std::set<std::string>{"boot", "cursor", "option"}));
 }
 
 TEST_F(FixtureDiscImage, BootNoticesAndGameImage)

@@ -134,6 +134,13 @@ TEST(AppHooks, NothingAnswers)
     EXPECT_EQ(app_options_save(), 0);
     EXPECT_EQ(app_options_modified(), 0);
     EXPECT_EQ(app_studio_settings_parity(), 1);
+    EXPECT_EQ(app_options_get_int("race.phantoms", 7, 0, 1), 7);
+    EXPECT_EQ(app_options_assist_line() + app_options_speed_fov() + app_options_speed_fov_degrees() +
+                  app_options_speed_cam_lag() + app_options_speed_shake() + app_options_speed_wind() +
+                  app_options_speed_road_roar(),
+              0);
+    app_options_update_speed_level(240, 1);
+    EXPECT_EQ(app_options_speed_level(), 0.0f);
     EXPECT_EQ(app_wizard_run(nullptr), 0);
     AppStudioSummary summary = {};
     EXPECT_EQ(app_studio_save_summary("s", disc, &summary), 0);

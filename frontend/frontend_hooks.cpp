@@ -1,0 +1,109 @@
+/*
+ * frontend_hooks.cpp: the front end registered with the layers below it:
+ * one function fills every member of the platform's table that the front
+ * end serves (the options store and settings, the pushes, the menus'
+ * input, the settings parity, the save summary and what the race reads),
+ * another the menu host's.
+ */
+#include "frontend/frontend.h"
+
+#include "frontend/options/screen/options_screen.h"
+#include "menu/menu.h"
+
+static OptionsStore *frontend_store(void)
+{
+    OptionsFrontend *front = options_frontend(app_settings());
+    return front ? &front->store : nullptr;
+}
+
+static const char *frontend_options_get(void *, const char *key, const char *fallback)
+{
+    return options_get(frontend_store(), key, fallback);
+}
+
+static int frontend_options_set(void *, const char *key, const char *value)
+{
+    return options_set(frontend_store(), key, value);
+}
+
+static int frontend_options_save(void *)
+{
+    OptionsFrontend *front = options_frontend(app_settings());
+    return front && (!front->use_files || options_save(&front->store));
+}
+
+static int frontend_options_modified(void *)
+{
+    OptionsStore *store = frontend_store();
+    return store ? store->modified : 0;
+}
+
+static void frontend_options_set_modified(void *, int flag)
+{
+    OptionsStore *store = frontend_store();
+    if (store)
+        store->modified = flag != 0;
+}
+
+static int32_t frontend_options_get_int(void *, const char *key, int32_t fallback, int32_t min, int32_t max)
+{
+    return options_get_int(frontend_store(), key, fallback, min, max);
+}
+
+void frontend_fill_app_hooks(AppFrontendHooks *h)
+{
+    *h = AppFrontendHooks{};
+    h->options_get = frontend_options_get;
+    h->options_set = frontend_options_set;
+    h->options_save = frontend_options_save;
+    h->options_modified = frontend_options_modified;
+    h->options_set_modified = frontend_options_set_modified;
+    h->config_path = [](void *, const char *path, const char *) { return options_config_path(path); };
+    h->load_settings = [](void *, AppSettings *settings, int use_files, const char *path) {
+        options_load_settings(settings, use_files, path);
+    };
+    h->apply_at_start = [](void *, AppSettings *settings) { options_apply_at_start(settings); };
+    h->settings_parity = [](void *) { return studio_settings_parity(); };
+    h->studio_save_summary = [](void *, const char *, DiscVolume *disc, AppStudioSummary *summary) {
+        return studio_save_summary(disc, summary);
+    };
+    h->options_menu_input = [](void *, MenuHost *host, const AppOptionsInput *input, int hints, int desktop) {
+        options_menu_input(host, input, hints, desktop);
+    };
+    h->apply_graphics_form = [](void *, int classic) { options_apply_graphics(app_settings(), classic); };
+    h->options_scroll_focus = [](void *) { options_scroll_focus(); };
+    h->options_get_int = frontend_options_get_int;
+    h->options_assist_line = [](void *) { return options_assist_line(); };
+    h->options_speed_fov = [](void *) { return options_speed_fov(); };
+    h->options_speed_fov_degrees = [](void *) { return options_speed_fov_degrees(); };
+    h->options_speed_cam_lag = [](void *) { return options_speed_cam_lag(); };
+    h->options_speed_shake = [](void *) { return options_speed_shake(); };
+    h->options_speed_wind = [](void *) { return options_speed_wind(); };
+    h->options_speed_road_roar = [](void *) { return options_speed_road_roar(); };
+    h->options_update_speed_level = [](void *, float kmh, float seconds) { options_update_speed_level(kmh, seconds); };
+    h->options_speed_level = [](void *) { return options_speed_level(); };
+}
+
+void frontend_register_hooks(void)
+{
+    AppFrontendHooks app;
+    frontend_fill_app_hooks(&app);
+    app_set_frontend_hooks(&app);
+
+    MenuFrontendHooks menu = {};
+    /* the menus hand over the one published record */
+    menu.options_build_screen = [](void *, const AppSettings *settings, MenuHost *host) {
+        options_build_screen(settings == app_settings() ? app_settings() : nullptr, host);
+    };
+    menu.options_dialog_pick = [](void *, UiProject *dialog, int desktop, UiWidget *const *buttons, int32_t count,
+                                  const InputEvent *event, int32_t *out_click) {
+        return options_dialog_pick(dialog, desktop, buttons, count, event, out_click);
+    };
+    menu.options_menu_desktop_input = [](void *, MenuHost *host, int desktop, InputEvent *event) {
+        return options_menu_desktop_input(host, desktop, event);
+    };
+    menu.options_menu_input_device = [](void *, MenuHost *host, int hints, const InputEvent *event) {
+        options_menu_input_device(host, hints, event);
+    };
+    menu_set_frontend_hooks(&menu);
+}
