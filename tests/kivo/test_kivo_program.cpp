@@ -1,21 +1,19 @@
 /* The program "kivo" as a player starts it: exit codes and lines of the
  * command line's refusals, a missing image, a readable one, the user
  * folder with earlier saves, no home folder at all, and hostile input,
- * each run sanitizer-clean. Each run gets its own home and data folder
- * (HOME and XDG_DATA_HOME, APPDATA on Windows). */
+ * each run sanitizer-clean, through the fixtures' program runner (a home
+ * and data folder of its own, no KIVO_* variables but the test's, a time
+ * limit). */
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_core.h"
 #include "tools/fixture/fixture_iso.h"
+#include "tools/fixture/fixture_program.h"
 #include "tools/fixture/fixture_volume.h"
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -33,26 +31,6 @@ struct Result {
     std::vector<std::string> err, out;
 };
 
-std::vector<std::string> lines_of(const std::vector<uint8_t> &bytes)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (uint8_t b : bytes) {
-        if (b == '\n') {
-            /* the program's streams are in text mode: CRLF on Windows */
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += (char)b;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
 bool any_line(const std::vector<std::string> &lines, const std::string &part)
 {
     for (const std::string &l : lines)
@@ -69,65 +47,36 @@ bool is_start_line(const std::string &line)
 
 class Program : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        std::string suppressions = dir.write("lsan.supp", std::string("leak:libdbus-1.so\nleak:libGLX_mesa.so\n"));
-        const char *asan = getenv("ASAN_OPTIONS");
-        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
-#ifndef _WIN32
-        /* the GL driver stays mapped to the end, so that its leaks keep
-         * their module's name (see tools/fixture/fixture_program.cpp) */
-        env["LD_PRELOAD"] = std::string("libGLX_mesa.so.0 ") + KIVO_GL_DRIVER_FILE;
-#endif
-        env["LSAN_OPTIONS"] = "suppressions=" + suppressions;
-        env["SDL_AUDIODRIVER"] = "dummy";
-        home("one");
-    }
-    /* A fresh home and data folder under the test's folder. */
+    void SetUp() override { home("one"); }
+    /* A fresh run folder (its home and data folders) under the test's folder. */
     void home(const std::string &name)
     {
-        env["HOME"] = dir.file(name + "/home/");
-        env[data_variable] = dir.file(name + "/data/");
-        data = env[data_variable];
-        data.pop_back();
+        run_root = dir.file(name + "/");
+        data = run_root + "data";
         root = data + sep + "KivoEngine" + sep + "KivoEngine" + sep;
     }
     /* The program with these arguments; with `stop_at_title`, a run that
      * reaches the menus is asked to end (SIGTERM, or its window closed)
-     * once the title line shows, and killed if it has not ended after
-     * four minutes. */
+     * once the title line shows. */
     Result run(const std::vector<std::string> &args, bool stop_at_title = false)
     {
-        FixtureProgram program;
-        program.args = {KIVO_PROGRAM};
-        program.args.insert(program.args.end(), args.begin(), args.end());
-        program.env = env;
-        for (const auto &kv : unset)
-            program.unset.push_back(kv.first);
-        program.out = dir.file("out.txt");
-        program.err = dir.file("err.txt");
+        FixtureProgramOptions options;
+        options.root = run_root;
+        options.env.assign(env.begin(), env.end());
+        options.unset = unset;
+        options.timeout_seconds = 240;
+        bool asked = false;
+        if (stop_at_title)
+            options.while_running = [&](FixtureRunning *program, const std::string &out, const std::string &) {
+                if (!asked && out.find("KIVO ENGINE") != std::string::npos)
+                    asked = fixture_stop_program(program);
+            };
+        FixtureProgramRun ran = fixture_run_program(KIVO_PROGRAM, args, options);
+        EXPECT_FALSE(ran.timed_out) << "the run did not end";
         Result r;
-        FixtureRunning *running = fixture_start_program(program);
-        EXPECT_NE(running, nullptr);
-        if (running && stop_at_title) {
-            bool asked = false;
-            auto started = std::chrono::steady_clock::now();
-            while (running && fixture_program_running(running)) {
-                std::vector<uint8_t> out = fixture_read_file(program.out);
-                if (!asked && std::string(out.begin(), out.end()).find("KIVO ENGINE") != std::string::npos)
-                    asked = fixture_stop_program(running);
-                if (std::chrono::steady_clock::now() - started > std::chrono::minutes(4)) {
-                    ADD_FAILURE() << "the run did not end";
-                    fixture_kill_program(running);
-                    running = nullptr;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        if (running)
-            r.code = fixture_wait_program(running);
-        r.out = lines_of(fixture_read_file(program.out));
-        r.err = lines_of(fixture_read_file(program.err));
+        r.code = ran.exit_code;
+        r.out = fixture_text_lines(ran.out);
+        r.err = fixture_text_lines(ran.err);
         EXPECT_FALSE(any_line(r.err, "Sanitizer") || any_line(r.err, "runtime error:")) << testing::PrintToString(r.err);
         return r;
     }
@@ -149,7 +98,8 @@ class Program : public ::testing::Test {
     }
     FixtureTempDir dir;
     std::map<std::string, std::string> env;
-    std::map<std::string, int> unset;
+    std::vector<std::string> unset;
+    std::string run_root;
     std::string data; /* the data folder, no trailing separator */
     std::string root;
 };
@@ -236,8 +186,7 @@ TEST_F(Program, EarlierSavesAdoptedOnceNeverOverSaves)
 
 TEST_F(Program, NoHomeFolder)
 {
-    unset["HOME"] = 1;
-    unset[data_variable] = 1;
+    unset = {"HOME", data_variable};
     Result usage = run({});
     EXPECT_EQ(usage.code, 2);
     EXPECT_TRUE(fixture_lines_in_order(usage.err, {"player data: no user folder location (APPDATA/HOME unset?)"}));
