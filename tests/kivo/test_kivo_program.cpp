@@ -1,5 +1,5 @@
 /* The program "kivo" as a player starts it: exit codes and lines of the
- * command line's refusals, a missing image, a readable one, the user
+ * command line's refusals, images that do not open, a readable one, the user
  * folder with earlier saves, no home folder at all, and hostile input,
  * each run sanitizer-clean, through the fixtures' program runner (a home
  * and data folder of its own, no KIVO_* variables but the test's, a time
@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -136,13 +141,40 @@ TEST_F(Program, CommandLineRefusals)
     }
 }
 
-TEST_F(Program, MissingImageOpensTheWindowFirst)
+/* A disc image that does not open is said, with its name and the reason,
+ * before any window opens. */
+TEST_F(Program, BadDiscsSayWhyBeforeAnyWindow)
 {
-    Result r = run({"missing.iso"});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(fixture_lines_in_order(r.err, {"settings: applied at startup renderer=opengl speed_post=0:0:0",
-                                 "cannot open the game volume: cannot open file"}))
-        << testing::PrintToString(r.err);
+    std::vector<uint8_t> disc = fixture_read_file(KIVO_FIXTURE_DISC_IMAGE);
+    ASSERT_GT(disc.size(), 100000u);
+    std::string folder = dir.file("folder.iso");
+    std::filesystem::create_directories(std::filesystem::u8path(folder));
+    struct Case {
+        std::string image, reason;
+    } cases[] = {
+        {dir.file("missing.iso"), "No such file or directory"},
+        {folder, "Is a directory"},
+        {dir.write("empty.iso", std::string()), "empty file"},
+        {dir.write("random.iso", std::string(300000, '\x5a')), "not a disc image of this game"},
+        {dir.write("cut.iso", std::vector<uint8_t>(disc.begin(), disc.begin() + 100000)),
+         "cut short: 100000 of " + std::to_string(disc.size()) + " bytes"},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+#ifndef _WIN32
+    std::string fifo = dir.file("fifo.iso");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    all.push_back({fifo, "a pipe, not a file"});
+#endif
+    for (const Case &c : all) {
+        Result r = run({c.image});
+        EXPECT_EQ(r.code, 1) << c.image;
+        std::vector<std::string> own;
+        for (const std::string &l : r.err)
+            if (!is_start_line(l))
+                own.push_back(l);
+        EXPECT_EQ(own, std::vector<std::string>{"cannot open the game volume: " + c.image + ": " + c.reason})
+            << "nothing else, no window: " << testing::PrintToString(r.err);
+    }
 }
 
 TEST_F(Program, UserRootLine)
@@ -193,7 +225,7 @@ TEST_F(Program, NoHomeFolder)
     EXPECT_FALSE(any_line(usage.err, "kivoengine: user root="));
     Result missing = run({"missing.iso"});
     EXPECT_EQ(missing.code, 1) << "start-up goes on without a user folder";
-    EXPECT_TRUE(any_line(missing.err, "cannot open the game volume: cannot open file"));
+    EXPECT_TRUE(any_line(missing.err, "cannot open the game volume: missing.iso: No such file or directory"));
 }
 
 TEST_F(Program, HostileInput)
@@ -217,7 +249,7 @@ TEST_F(Program, HostileInput)
             env[kv.first] = kv.second;
         Result r = run(c.args);
         EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(any_line(r.err, "cannot open the game volume: cannot open file")) << testing::PrintToString(r.err);
+        EXPECT_TRUE(any_line(r.err, "cannot open the game volume: ")) << testing::PrintToString(r.err);
     }
 }
 

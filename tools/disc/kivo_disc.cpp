@@ -147,10 +147,10 @@ int main(int argc, char **argv)
         return usage();
     if (!image_readable(image))
         return 1;
-    const char *error = NULL;
-    DiscVolume *volume = disc_open_volume(image, &error);
+    char why[1200];
+    DiscVolume *volume = disc_open_volume_report(image, why, sizeof why);
     if (!volume) {
-        fprintf(stderr, "kivo-disc: %s: %s\n", image, error);
+        fprintf(stderr, "kivo-disc: %s\n", why);
         return 1;
     }
     int rc = is_ls ? list_directory(volume, argc == 4 ? argv[3] : "/") : cat_file(volume, argv[3]);

@@ -82,7 +82,7 @@ TEST_F(DiscTools, DiscListsCatsAndRootFiles)
     }
     std::string junk = dir.write("junk.bin", std::vector<uint8_t>(4096, 1));
     EXPECT_EQ(run(KIVO_DISC_TOOL, {"ls", junk}, out), 1);
-    EXPECT_EQ(err, text("kivo-disc: " + junk + ": no VX8 RoFS index page found (not a supported VX8 volume?)\n"));
+    EXPECT_EQ(err, text("kivo-disc: " + junk + ": not a disc image of this game\n"));
     EXPECT_EQ(run(KIVO_DISC_TOOL, {"frob", "x"}, out), 2);
     EXPECT_EQ(run(KIVO_DISC_TOOL, {}, out), 2);
 }
