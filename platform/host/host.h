@@ -216,6 +216,13 @@ void *plat_pages_alloc(size_t bytes, int large);
 /* gives back a block of plat_pages_alloc whole; null is accepted */
 void plat_pages_free(void *pages, size_t bytes);
 
+/* --- process arguments --- */
+/* Every program's arguments as UTF-8: on Windows the C runtime hands main
+ * them in the ANSI code page, so they are made again, once, from the wide
+ * command line (kept for the life of the process); elsewhere they already
+ * are UTF-8 and stay as they are. Called first thing in main. */
+void plat_utf8_arguments(int *argc, char ***argv);
+
 /* --- float unit --- */
 /* Console-matching computations (motion curves, course vision lookups,
  * font abbreviation, the lifted helpers) run with round toward zero and

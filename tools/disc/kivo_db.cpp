@@ -170,6 +170,7 @@ static int print_strings(const char *name, const uint8_t *b, uint64_t size)
 
 int main(int argc, char **argv)
 {
+    plat_utf8_arguments(&argc, &argv);
     if (argc != 2) {
         fputs("kivo-db: usage: kivo-db FILE | IMAGE:PATH\n", stderr);
         return 2;

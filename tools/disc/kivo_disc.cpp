@@ -10,6 +10,7 @@
  * output cannot be written), 2 on bad usage.
  */
 #include "disc/fs/disc_fs.h"
+#include "platform/host/host.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -123,6 +124,7 @@ static int cat_file(DiscVolume *volume, const char *path)
 
 int main(int argc, char **argv)
 {
+    plat_utf8_arguments(&argc, &argv);
     if (argc < 3)
         return usage();
     const char *command = argv[1], *image = argv[2];

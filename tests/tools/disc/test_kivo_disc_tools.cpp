@@ -87,6 +87,20 @@ TEST_F(DiscTools, DiscListsCatsAndRootFiles)
     EXPECT_EQ(run(KIVO_DISC_TOOL, {}, out), 2);
 }
 
+/* Paths in any language reach the tools whole, also on Windows. */
+TEST_F(DiscTools, NonAsciiPaths)
+{
+    std::string folder = "d\xc3\xadsc \xc3\xbc/";
+    std::vector<uint8_t> bytes = fixture_read_file(volume);
+    std::string copy = dir.write(folder + "VX8.VOL", bytes);
+    std::string out;
+    ASSERT_EQ(run(KIVO_DISC_TOOL, {"ls", copy, "/specdb/R"}, out), 0) << err;
+    EXPECT_EQ(out, text("packed       2104 GENERIC_CAR.dbt\nfile           48 GENERIC_CAR.idi\n"
+                        "packed         40 UnistrDB.sdb\n"));
+    ASSERT_EQ(run(KIVO_DB_TOOL, {copy + ":/specdb/R/GENERIC_CAR.idi"}, out), 0) << err;
+    EXPECT_EQ(out, text("5 car_a\n6 car_b\n"));
+}
+
 TEST_F(DiscTools, DbPrintsTheThreeFormats)
 {
     std::string source = have_iso ? image : volume;
