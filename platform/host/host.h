@@ -44,8 +44,11 @@ void plat_file_close(HostFile *file); /* null is accepted */
 FILE *plat_fopen(const char *path, const char *mode);
 
 /* Writes through a temporary sibling, flushed, then atomically replaces
- * the target. */
+ * the target. A failed write leaves the reason in errno. */
 int plat_write_file(const char *path, const void *data, uint64_t length);
+/* 1 when both paths name one existing file (also through links or other
+ * spellings). */
+int plat_same_file(const char *a, const char *b);
 int plat_remove_file(const char *path);
 int plat_copy_file(const char *source, const char *target);
 /* Both folders end in a separator. 1 when every file below the source was
