@@ -177,6 +177,17 @@ TEST_F(Program, BadDiscsSayWhyBeforeAnyWindow)
     }
 }
 
+#ifndef _WIN32
+/* Without a display SDL would draw into a window nobody sees. */
+TEST_F(Program, NoDisplayNoWindow)
+{
+    unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    Result r = run({KIVO_FIXTURE_DISC_IMAGE});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(fixture_lines_in_order(r.err, {"cannot open a window: no display"})) << testing::PrintToString(r.err);
+}
+#endif
+
 TEST_F(Program, UserRootLine)
 {
     std::string tail = " | studio-rig.txt=" + root + "studio-rig.txt | mods.ini=" + root + "mods.ini | mods=" + root +
