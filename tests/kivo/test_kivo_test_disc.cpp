@@ -167,8 +167,9 @@ TEST_F(ProgramTestDisc, ANewProfileIsTypedAndConfirmedByKeyboard)
     EXPECT_NE(bytes.find("Newbie"), std::string::npos) << "under the typed name";
 }
 
-/* A shot that cannot be written names the reason and ends the run with
- * 1; the disc image in use is never written over. */
+/* A shot that cannot be written, or of a frame that drew nothing, names
+ * the reason and ends the run with 1; the disc image in use is never
+ * written over. */
 TEST_F(ProgramTestDisc, FailedShotsSayWhyAndLeaveTheDiscAlone)
 {
     std::vector<uint8_t> disc = fixture_read_file(KIVO_FIXTURE_DISC_IMAGE);
@@ -192,5 +193,15 @@ TEST_F(ProgramTestDisc, FailedShotsSayWhyAndLeaveTheDiscAlone)
         EXPECT_TRUE(fixture_lines_starting(fixture_text_lines(r.out), "saved ").empty()) << r.out;
     }
     EXPECT_TRUE(fixture_read_file(image) == disc) << "the disc image's bytes are unchanged";
+
+    /* a project the disc does not hold draws nothing: a black picture is
+     * no screenshot */
+    std::string black = dir.file("black.png");
+    FixtureProgramRun none = run({"vxmode", "--shot", black}, image);
+    EXPECT_EQ(none.exit_code, 1) << none.err;
+    EXPECT_TRUE(fixture_lines_in_order(fixture_text_lines(none.err),
+                                       {"shot: no picture written to " + black + ": nothing was drawn"}))
+        << none.err;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(black)));
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(folder)));
 }
