@@ -113,13 +113,16 @@ class Program : public ::testing::Test {
 
 TEST_F(Program, CommandLineRefusals)
 {
+    /* the runner names the program by its absolute path */
+    std::u8string program = std::filesystem::absolute(std::filesystem::u8path(KIVO_PROGRAM)).u8string();
     struct Case {
         std::vector<std::string> args;
         int code;
         std::string line; /* "": nothing but the start-up lines */
     } cases[] = {
         {{"d.iso", "--renderer"}, 1, "--renderer expects opengl or vulkan"},
-        {{"--no-config"}, 2, std::string("usage: ") + KIVO_PROGRAM + " <disc.iso|VX8.VOL> [project] [screen]"},
+        {{"--no-config"}, 2,
+         "usage: " + std::string(program.begin(), program.end()) + " <disc.iso|VX8.VOL> [project] [screen]"},
         {{"d.iso", "--window", "319x240"}, 2, ""},
         {{"d.iso", "--color", "128"}, 2, ""},
         {{"d.iso", "--shot"}, 2, "--shot needs a value"},
