@@ -443,13 +443,14 @@ static void app_shot_report(AppRun *run, MainLoopState *loop)
     fflush(stdout);
 }
 
-/* A frame with no page, race, scene or movie in it: a black picture,
- * not a screenshot. */
+/* A menu frame with no page, scene, movie or loading picture in it: a
+ * black picture, not a screenshot. */
 static int app_shot_drew_nothing(const MainLoopState *loop)
 {
     uint64_t movie_frames = 0;
-    if (loop->state == APP_LOOP_RACING || loop->preview_shown || app_loop_photo_draws_page(loop) ||
-        app_loop_on_page(loop, "CarRoot") || (app_movie_frames(&movie_frames) && movie_frames > 0))
+    if (loop->state != APP_LOOP_MENU || app_loading_fade_state() != 0 || loop->preview_shown ||
+        app_loop_photo_draws_page(loop) || app_loop_on_page(loop, "CarRoot") ||
+        (app_movie_frames(&movie_frames) && movie_frames > 0))
         return 0;
     return loop->drawn == 0;
 }
