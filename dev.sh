@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Kivo Engine developer entry point.
 #   ./dev.sh run [disc [arguments]]
-#                   install what is missing, build the program kivo (release)
-#                   and run it on the named disc image with the arguments that
-#                   follow, or on the engine's test disc when none is named
+#                   install what building and running kivo needs, build it
+#                   (release) and run it on the named disc image with the
+#                   arguments that follow (paths as seen from the folder it
+#                   is called in), or on the engine's test disc when none is
+#                   named
 #   ./dev.sh test   install what is missing, check the includes against the
 #                   layer order, build and run every test:
 #                   native under AddressSanitizer/UBSan (GL tests on Mesa
@@ -11,26 +13,36 @@
 #                   third-party libraries built once by tools/windeps and
 #                   cached), and the fuzz targets for a short while
 set -euo pipefail
+# the caller's folder: the paths given to "run" are read from there
+CALLER=$PWD
 cd "$(dirname "$0")"
 ROOT=$PWD
 JOBS=${KIVO_JOBS:-$(nproc)}
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+# What a failing stage is called in the closing "dev: ... failed" line.
+STAGE=""
+trap 'status=$?; if [ "$status" -ne 0 ] && [ -n "$STAGE" ]; then echo "dev: $STAGE failed" >&2; fi' EXIT
+
+# What building and running kivo needs (the test disc is made with
+# xorriso from DejaVu Sans), and what only the tests need besides.
+RUN_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
   zlib1g-dev libzip-dev libstb-dev libsdl2-dev
   libavformat-dev libavcodec-dev libavfilter-dev libswresample-dev libavutil-dev libswscale-dev
   glslang-dev glslang-tools libvulkan-volk-dev libvulkan-dev
-  libgtest-dev googletest libbenchmark-dev
+  libgl1-mesa-dri xorriso fonts-dejavu-core
+)
+TEST_PACKAGES=(
+  git libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nasm dpkg-dev python3
-  xvfb xauth libgl1-mesa-dri mesa-vulkan-drivers
-  imagemagick ffmpeg xorriso sox zip unzip libtomcrypt-dev lua5.4 xdotool
-  fonts-dejavu-core
+  xvfb xauth mesa-vulkan-drivers
+  imagemagick ffmpeg sox zip unzip libtomcrypt-dev lua5.4 xdotool
 )
 
-install_missing() {
+install_missing() { # package names
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -142,19 +154,31 @@ run_fuzzers() {
 
 case "${1:-}" in
   run)
-    install_missing
+    STAGE="installing the packages"
+    install_missing "${RUN_PACKAGES[@]}"
+    STAGE="the build of kivo"
     BUILD_TARGETS="kivo fixture-disc" build build/release -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF -DKIVO_BENCH=OFF
     shift
-    [ $# -gt 0 ] || set -- build/release/fixture-disc.iso
-    exec build/release/kivo/kivo "$@"
+    [ $# -gt 0 ] || set -- "$ROOT/build/release/fixture-disc.iso"
+    # run from the caller's folder, so that the disc image and the other
+    # paths named are the ones the caller means
+    cd "$CALLER"
+    exec "$ROOT/build/release/kivo/kivo" "$@"
     ;;
   test)
-    install_missing
+    STAGE="installing the packages"
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    STAGE="the layer check"
     tools/check/layers.sh
+    STAGE="the Windows libraries"
     start_windeps
+    STAGE="the native build or tests"
     run_native_tests
+    STAGE="the Windows build or tests"
     run_windows_tests
+    STAGE="the fuzz build or fuzzing"
     run_fuzzers
+    STAGE=""
     echo "dev: all tests passed"
     ;;
   *)

@@ -9,13 +9,12 @@
 #include "game/profile/profile.h"
 #include "menu/menu.h"
 #include "platform/app/app.h"
+#include "platform/host/host.h"
 #include "sim/core/manager/race_manager.h"
-
-/* SDL's entry gives main the arguments as UTF-8 on every host. */
-#include <SDL2/SDL_main.h>
 
 int main(int argc, char *argv[])
 {
+    plat_utf8_arguments(&argc, &argv);
     db_install_table_merge();
     profile_register_app_hooks();
     profile_register_menu_hooks();

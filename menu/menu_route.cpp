@@ -168,6 +168,15 @@ static int32_t route_page_named(MenuHost *host, const char *name, int32_t fallba
     return fallback;
 }
 
+/* The Save Games screen sits on the boot project's last "LoadRoot". */
+static int32_t route_save_games_page(MenuHost *host, int32_t fallback)
+{
+    for (int32_t i = host->page_count - 1; i >= 0; i--)
+        if (route_is(ui_page_name(host->ui, i), "LoadRoot"))
+            return i;
+    return fallback;
+}
+
 int menu_route_project(DiscVolume *disc, MenuHost *hosts[MENU_PROJECT_COUNT], MenuHost **current,
                        int32_t *current_index, char *route)
 {
@@ -293,6 +302,8 @@ int menu_route_project(DiscVolume *disc, MenuHost *hosts[MENU_PROJECT_COUNT], Me
 
     if (start_page < 0)
         start_page = menu_get_page_depth(target) > 0 ? menu_get_current_page(target) : 0;
+    if (route_is(r.to_name, "save") && menu_get_page_depth(target) == 0)
+        start_page = route_save_games_page(target, start_page);
     if (root && root[0])
         start_page = route_page_named(target, root, start_page);
     if (reward) {

@@ -25,6 +25,8 @@ enum {
 
 /* The game's own key codes (X keysym values). */
 enum {
+    GAME_KEY_BACKSPACE = 0xFF08,
+    GAME_KEY_TAB = 0xFF09,
     GAME_KEY_RETURN = 0xFF0D,
     GAME_KEY_ESCAPE = 0xFF1B,
     GAME_KEY_KP_ENTER = 0xFF8D,
@@ -117,6 +119,11 @@ enum {
 enum { MENU_DIR_UP = 1, MENU_DIR_DOWN = 2, MENU_DIR_LEFT = 4, MENU_DIR_RIGHT = 8 };
 
 int input_poll_event(InputEvent *out);
+/* The game's key code of an SDL key code, for what takes the keyboard in
+ * the game's own terms (the name entry): printable keys keep their
+ * character's code, as both vocabularies share it; the editing, arrow
+ * and Escape keys get their keysyms; any other key 0. */
+uint32_t input_game_keysym(int32_t key);
 int input_quit_requested(void);
 void input_set_mouse_capture(int flag);
 SDL_GameController *input_get_pad(int pad);

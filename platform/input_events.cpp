@@ -70,6 +70,23 @@ static uint32_t keyboard_game_key(SDL_Keycode key, int released)
     }
 }
 
+uint32_t input_game_keysym(int32_t key)
+{
+    switch (key) {
+    case SDLK_BACKSPACE: return GAME_KEY_BACKSPACE;
+    case SDLK_TAB: return GAME_KEY_TAB;
+    case SDLK_RETURN: return GAME_KEY_RETURN;
+    case SDLK_KP_ENTER: return GAME_KEY_KP_ENTER;
+    case SDLK_ESCAPE: return GAME_KEY_ESCAPE;
+    case SDLK_DELETE: return GAME_KEY_DELETE;
+    case SDLK_LEFT: return GAME_KEY_LEFT;
+    case SDLK_UP: return GAME_KEY_UP;
+    case SDLK_RIGHT: return GAME_KEY_RIGHT;
+    case SDLK_DOWN: return GAME_KEY_DOWN;
+    default: return key >= 0x20 && key < 0x7F ? (uint32_t)key : 0;
+    }
+}
+
 static uint32_t controller_game_key(Uint8 button, int released)
 {
     switch (button) {

@@ -443,6 +443,8 @@ uint8_t *video_read_frame(int *out_width, int *out_height)
 {
     if (frame_w <= 0 || frame_h <= 0)
         return NULL;
+    /* the quads still batched belong to the frame too */
+    video_flush_quads();
     size_t row = (size_t)frame_w * 4;
     uint8_t *pixels = (uint8_t *)malloc(row * (size_t)frame_h);
     uint8_t *flipped = (uint8_t *)malloc(row * (size_t)frame_h);

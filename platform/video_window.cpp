@@ -141,11 +141,27 @@ int video_set_vsync(int vsync)
     return 1;
 }
 
+/* SDL falls back on a driver without a screen when there is no display:
+ * its windows show nowhere. Only a driver the user names is taken. */
+static int video_display_missing(void)
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    const char *named = getenv("SDL_VIDEODRIVER");
+    if (named && named[0])
+        return 0;
+    return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
+}
+
 int video_init(const VideoConfig *config)
 {
     SDL_SetHint("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0");
     if (platform_sdl_init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
         return -1;
+    if (video_display_missing()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+        SDL_SetError("no display");
+        return -1;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     int vulkan = video_resolve_backend(config) == 1;

@@ -52,6 +52,9 @@ int disc_unpack(const void *body, uint64_t length, void *dst, uint32_t size);
  * image and its size. */
 int disc_iso_find_root_file(HostFile *file, int layer, const char *name, uint64_t *out_offset,
                             uint64_t *out_size);
+/* The bytes the first layer's volume descriptor says the image holds (its
+ * sector count x 2048); 0 when the file has no ISO 9660 descriptor. */
+uint64_t disc_iso_image_bytes(HostFile *file);
 /* Whole root file of layer 0, or null. out_size written only on success. */
 void *disc_iso_read_root_file(const char *image_path, const char *name, uint64_t *out_size);
 /* Whole file by directory path ("QMX/NOVAQ.QMX") on layer 0, or null. */
@@ -108,6 +111,12 @@ typedef struct DiscVolume {
 DiscVolume *disc_open_volume_at(const char *image_path, const char **out_error, int layer);
 DiscVolume *disc_open_volume(const char *image_path, const char **out_error);
 DiscVolume *disc_open_volume_layer1(const char *image_path, const char **out_error);
+/* The game volume (layer 0) as disc_open_volume opens it; on failure
+ * `why` gets the image's name and the reason in a player's words:
+ * "<image>: <the system's reason>", "<image>: empty file",
+ * "<image>: cut short: N of M bytes" or "<image>: not a disc image of
+ * this game". */
+DiscVolume *disc_open_volume_report(const char *image_path, char *why, size_t why_size);
 void disc_close_volume(DiscVolume *volume);
 const char *disc_image_path(const DiscVolume *volume);
 

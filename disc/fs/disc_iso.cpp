@@ -57,6 +57,14 @@ static int iso_find_record(const uint8_t *dir, uint64_t length, const char *name
     return 0;
 }
 
+uint64_t disc_iso_image_bytes(HostFile *file)
+{
+    uint8_t pvd[DISC_ISO_SECTOR];
+    if (!file || !iso_read_descriptor(file, ISO_PVD_OFFSET, pvd))
+        return 0;
+    return uint64_t(plat_read_u32le(pvd + 80)) * DISC_ISO_SECTOR;
+}
+
 int disc_iso_find_root_file(HostFile *file, int layer, const char *name, uint64_t *out_offset,
                             uint64_t *out_size)
 {

@@ -5,6 +5,7 @@
 #include "disc/fs/disc_fs.h"
 #include "platform/host/host.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +20,22 @@ static const char *const kErrorNoIndex = "no VX8 RoFS index page found (not a su
 static const char *const kErrorOffsets = "cannot read index offsets";
 static const char *const kErrorBrokenPage = "broken index page";
 static const char *const kErrorPageLayout = "unexpected index page layout";
+static const char *const kErrorEmpty = "empty file";
+
+/* What an open that failed found, for the player's reason: the error
+ * text, the system's reason of a failed file open, and the bytes the
+ * image holds and the bytes its own tables say it should hold. */
+typedef struct VolumeFault {
+    const char *error;
+    int system;
+    uint64_t have, want;
+} VolumeFault;
+
+static void volume_wants(VolumeFault *fault, uint64_t end)
+{
+    if (end > fault->want)
+        fault->want = end;
+}
 
 static int volume_header_ok(const uint8_t *header)
 {
@@ -57,15 +74,15 @@ static int volume_locate_index(DiscVolume *volume, uint8_t *header)
 
 /* Reads, inflates, descrambles and parses every index page. Returns null
  * or the error text. */
-static const char *volume_read_index(DiscVolume *volume, uint32_t toc_pages)
+static const char *volume_read_index(DiscVolume *volume, uint32_t toc_pages, VolumeFault *fault)
 {
     uint64_t header_offset = uint64_t(volume->index_page) * DISC_VOLUME_PAGE;
     uint64_t table_bytes = (uint64_t(toc_pages) + 1) * 4;
     uint8_t *table = (uint8_t *)malloc(table_bytes);
     uint8_t *page = (uint8_t *)malloc(DISC_VOLUME_PAGE);
-    if (!table || !page ||
-        plat_file_read_at(volume->file, volume->volume_base + header_offset + VOLUME_HEADER_SIZE, table,
-                          table_bytes) != table_bytes) {
+    uint64_t table_at = volume->volume_base + header_offset + VOLUME_HEADER_SIZE;
+    volume_wants(fault, table_at + table_bytes);
+    if (!table || !page || plat_file_read_at(volume->file, table_at, table, table_bytes) != table_bytes) {
         free(table);
         free(page);
         return kErrorOffsets;
@@ -92,6 +109,7 @@ static const char *volume_read_index(DiscVolume *volume, uint32_t toc_pages)
         /* Bytes past the end of the file cannot be read whole: refuse a
          * lying length before it becomes a huge allocation. */
         if (!plat_range_ok(plat_file_size(volume->file), at, length)) {
+            volume_wants(fault, at + length);
             error = kErrorBrokenPage;
             break;
         }
@@ -174,30 +192,35 @@ static const DiscEntry *volume_find_child(const DiscVolume *volume, uint32_t par
     return NULL;
 }
 
-DiscVolume *disc_open_volume_at(const char *image_path, const char **out_error, int layer)
+static DiscVolume *volume_open(const char *image_path, int layer, VolumeFault *fault)
 {
-    static const char *private_error;
-    const char **error = out_error ? out_error : &private_error;
-    *error = NULL;
     if (!image_path) {
-        *error = kErrorOpen;
+        fault->error = kErrorOpen;
+        fault->system = EINVAL;
         return NULL;
     }
     DiscVolume *volume = (DiscVolume *)calloc(1, sizeof(DiscVolume));
     if (!volume) {
-        *error = kErrorMemory;
+        fault->error = kErrorMemory;
         return NULL;
     }
     volume->file = plat_file_open(image_path);
     if (!volume->file) {
+        fault->system = errno;
         free(volume);
-        *error = kErrorOpen;
+        fault->error = kErrorOpen;
         return NULL;
     }
     volume->image_path = strdup(image_path);
     if (!volume->image_path) {
         disc_close_volume(volume);
-        *error = kErrorMemory;
+        fault->error = kErrorMemory;
+        return NULL;
+    }
+    fault->have = plat_file_size(volume->file);
+    if (fault->have == 0) {
+        disc_close_volume(volume);
+        fault->error = kErrorEmpty;
         return NULL;
     }
 
@@ -205,6 +228,10 @@ DiscVolume *disc_open_volume_at(const char *image_path, const char **out_error, 
     uint64_t base = 0, size = 0;
     int located = disc_iso_find_root_file(volume->file, layer, layer == 1 ? "VX8L1.VOL" : "VX8.VOL", &base, &size);
     volume->volume_base = located ? base : 0;
+    /* what an image that is cut short lacks, should the rest fail */
+    volume_wants(fault, disc_iso_image_bytes(volume->file));
+    if (located)
+        volume_wants(fault, base + size);
     if (trace)
         fprintf(stderr, "vol: locate_in_iso=%d base=0x%llx (%.1f MB into the file)\n", located,
                 (unsigned long long)volume->volume_base, double(volume->volume_base) / 1048576.0);
@@ -212,7 +239,7 @@ DiscVolume *disc_open_volume_at(const char *image_path, const char **out_error, 
     uint8_t header[VOLUME_HEADER_SIZE];
     if (!volume_locate_index(volume, header)) {
         disc_close_volume(volume);
-        *error = kErrorNoIndex;
+        fault->error = kErrorNoIndex;
         return NULL;
     }
     uint32_t toc_pages = plat_read_u16le(header + 18);
@@ -221,15 +248,58 @@ DiscVolume *disc_open_volume_at(const char *image_path, const char **out_error, 
                 image_path);
     volume->data_base = (uint64_t(volume->index_page) + plat_read_u32le(header + 12)) * DISC_VOLUME_PAGE;
 
-    const char *index_error = volume_read_index(volume, toc_pages);
+    const char *index_error = volume_read_index(volume, toc_pages, fault);
     if (index_error) {
         disc_close_volume(volume);
-        *error = index_error;
+        fault->error = index_error;
         return NULL;
     }
     /* Without the hash (no memory) lookups still work by scanning. */
     volume_build_lookup(volume);
     return volume;
+}
+
+DiscVolume *disc_open_volume_at(const char *image_path, const char **out_error, int layer)
+{
+    VolumeFault fault = {};
+    DiscVolume *volume = volume_open(image_path, layer, &fault);
+    if (out_error)
+        *out_error = fault.error;
+    return volume;
+}
+
+/* The system's reason in plain words where its own text is not. */
+static const char *volume_system_reason(int system)
+{
+    switch (system) {
+    case EINVAL:
+        return "not a usable file name";
+    case ESPIPE:
+        return "a pipe, not a file";
+    default:
+        return strerror(system);
+    }
+}
+
+DiscVolume *disc_open_volume_report(const char *image_path, char *why, size_t why_size)
+{
+    VolumeFault fault = {};
+    DiscVolume *volume = volume_open(image_path, 0, &fault);
+    if (volume || !why || why_size == 0)
+        return volume;
+    const char *name = image_path ? image_path : "(no image)";
+    if (fault.error == kErrorOpen)
+        snprintf(why, why_size, "%s: %s", name, volume_system_reason(fault.system));
+    else if (fault.error == kErrorEmpty || fault.error == kErrorMemory)
+        snprintf(why, why_size, "%s: %s", name, fault.error);
+    else if (fault.want > fault.have)
+        snprintf(why, why_size, "%s: cut short: %llu of %llu bytes", name, (unsigned long long)fault.have,
+                 (unsigned long long)fault.want);
+    else if (fault.error == kErrorNoIndex)
+        snprintf(why, why_size, "%s: not a disc image of this game", name);
+    else
+        snprintf(why, why_size, "%s: the game volume in it is damaged (%s)", name, fault.error);
+    return NULL;
 }
 
 DiscVolume *disc_open_volume(const char *image_path, const char **out_error)

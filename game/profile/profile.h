@@ -16,7 +16,8 @@
 #include "game/game.h"
 #include "menu/menu.h"
 
-/* X11 keysyms of the keys the name entry takes. */
+/* The keys the name entry takes, as the game's key codes (X keysyms),
+ * which the main loop hands over. */
 enum {
     PROFILE_KEY_BACKSPACE = 0xFF08,
     PROFILE_KEY_RETURN = 0xFF0D,
@@ -40,8 +41,10 @@ void profile_set_name_text(ProfileScreen *screen, const char *text);
 void profile_set_compact_buttons(ProfileScreen *screen, int32_t compact);
 /* Redraws the name entry, the rows and the status. */
 void profile_refresh_name_entry(ProfileScreen *screen);
-/* A key while the screen is shown: 1 when the name entry used it (typed
- * text, Backspace, Return, keypad Enter, Escape while naming). */
+/* A key (its game key code, 0 for typed text alone) while the screen is
+ * shown: 1 when the name entry used it (typed text, Backspace, Return,
+ * keypad Enter, Escape while naming; also a printable key's press, whose
+ * character comes as typed text of its own). */
 int profile_name_entry_key(ProfileScreen *screen, int32_t key, const char *text);
 
 /* Fills the menu host's game-state table (slot, tree bridge, status,

@@ -139,9 +139,12 @@ int profile_name_entry_key(ProfileScreen *screen, int32_t key, const char *text)
         screen->typed[0] = 0;
         break;
     default:
-        if (!text || !text[0])
+        if (text && text[0])
+            profile_type_text(screen, text);
+        else if (key >= 0x20 && key <= 0xFF)
+            return 1; /* its character comes as typed text */
+        else
             return 0;
-        profile_type_text(screen, text);
         break;
     }
     /* only a confirmed name changes what the slots hold */

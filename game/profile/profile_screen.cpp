@@ -19,7 +19,8 @@ static const char *const kRows[SAVE_SLOT_COUNT] = {"Slot1", "Slot2", "Slot3", "S
                                                    "Slot5", "Slot6", "Slot7", "Slot8"};
 
 /* Eight rows on the left, the buttons on the right, the name entry and
- * the status below; 640 x 480 virtual screen. */
+ * the status below; 640 x 480 virtual screen. The focus cursor points at
+ * a row or button from its right end, clear of its text. */
 static void profile_panel_text(char *out, size_t size)
 {
     const int buttons = (int)(sizeof kButtons / sizeof kButtons[0]);
@@ -31,13 +32,15 @@ static void profile_panel_text(char *out, size_t size)
                                 1 + SAVE_SLOT_COUNT + buttons + 2);
     for (int i = 0; i < SAVE_SLOT_COUNT && n < size; i++)
         n += (size_t)snprintf(out + n, size - n,
-                              " Button { name string {\"%s\"} geometry rectangle {0 %d 330 28} children [1] {"
+                              " Button { name string {\"%s\"} geometry rectangle {0 %d 330 28} cursor_align digit {4}"
+                              " children [1] {"
                               " TextFace { name string {\"label\"} text string {\"%d: (empty)\"}"
                               " geometry rectangle {0 0 330 28} } } }",
                               kRows[i], 36 + 32 * i, i + 1);
     for (int i = 0; i < buttons && n < size; i++)
         n += (size_t)snprintf(out + n, size - n,
-                              " Button { name string {\"%s\"} geometry rectangle {350 %d 170 28} children [1] {"
+                              " Button { name string {\"%s\"} geometry rectangle {350 %d 170 28} cursor_align digit {4}"
+                              " children [1] {"
                               " TextFace { name string {\"label\"} text string {\"%s\"}"
                               " geometry rectangle {0 0 170 28} } } }",
                               kButtons[i], 36 + 36 * i, kButtons[i]);
@@ -146,7 +149,9 @@ void profile_start_naming(ProfileScreen *s, int mode)
         int slot = profile_empty_slot(s->selected);
         if (!slot) {
             s->naming = PROFILE_NAMING_NONE;
-            snprintf(s->message, sizeof s->message, "All eight save slots are in use.");
+            /* without a save folder no slot reads as empty */
+            snprintf(s->message, sizeof s->message, "%s",
+                     save_folder()[0] ? "All eight save slots are in use." : "Saving is off: no save folder.");
             profile_show_entry(s);
             return;
         }

@@ -6,6 +6,7 @@
  */
 #include "platform/app/app_automation_local.h"
 
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -442,6 +443,39 @@ static void app_shot_report(AppRun *run, MainLoopState *loop)
     fflush(stdout);
 }
 
+/* A menu frame with no page, scene, movie or loading picture in it: a
+ * black picture, not a screenshot. */
+static int app_shot_drew_nothing(const MainLoopState *loop)
+{
+    uint64_t movie_frames = 0;
+    if (loop->state != APP_LOOP_MENU || app_loading_fade_state() != 0 || loop->preview_shown ||
+        app_loop_photo_draws_page(loop) || app_loop_on_page(loop, "CarRoot") ||
+        (app_movie_frames(&movie_frames) && movie_frames > 0))
+        return 0;
+    return loop->drawn == 0;
+}
+
+/* The picture, or why there is none: a failed shot ends the run with 1. */
+static void app_write_shot(AppRun *run, MainLoopState *loop)
+{
+    const char *path = loop->shot_path;
+    const char *reason = nullptr;
+    if (app_shot_drew_nothing(loop))
+        reason = "nothing was drawn";
+    else if (!path[0])
+        reason = "no file named";
+    else if (plat_same_file(path, run->image_path))
+        reason = "that is the disc image being played";
+    if (!reason) {
+        errno = 0;
+        if (app_save_screenshot(path))
+            return;
+        reason = errno ? strerror(errno) : "the picture could not be made";
+    }
+    fprintf(stderr, "shot: no picture written to %s: %s\n", path, reason);
+    loop->result = APP_EXIT_FAILURE;
+}
+
 void app_automation_shot_complete(AppRun *run, MainLoopState *loop)
 {
     if (!loop->shot_path || !g_auto.due || g_auto.taken || app_jukebox_fixture_running())
@@ -450,7 +484,7 @@ void app_automation_shot_complete(AppRun *run, MainLoopState *loop)
         return;
     g_auto.taken = 1;
     app_shot_report(run, loop);
-    app_save_screenshot(loop->shot_path);
+    app_write_shot(run, loop);
     g_auto.end_loop = 1;
 }
 

@@ -278,9 +278,11 @@ static int app_key_menu_input(MainLoopState *loop, const InputEvent *event)
     return 0;
 }
 
+/* The name entry speaks the game's key codes. */
 static int app_key_profile_name(MainLoopState *loop, const InputEvent *event)
 {
-    return loop->project == APP_PROJECT_SAVE && app_profile_name_key(loop->host, event->key, event->text);
+    return loop->project == APP_PROJECT_SAVE &&
+           app_profile_name_key(loop->host, (int32_t)input_game_keysym(event->key), event->text);
 }
 
 static int app_key_top_root_escape(MainLoopState *loop, const InputEvent *)

@@ -1,6 +1,7 @@
 /*
  * app_start_window.cpp: start-up from the window to the game volume: the
- * window with its renderer, the settings pushed to it, the audio device,
+ * volume itself when the image is known before the window, the window
+ * with its renderer, the settings pushed to it, the audio device,
  * the studio front-end's disc check, the car services, the volume with
  * the career constants, the profile, the replacement images, the loading
  * pictures and the Vulkan back end's preparation.
@@ -135,8 +136,23 @@ static int app_check_studio_disc(AppRun *run)
     return 1;
 }
 
+/* The game volume, when the image is known before the window: a disc
+ * image that does not open is said before any window shows. */
+static int app_open_game_volume(AppRun *run)
+{
+    char why[APP_PATH_BYTES + 128];
+    run->volume = disc_open_volume_report(run->image_path, why, sizeof why);
+    if (run->volume)
+        return 1;
+    fprintf(stderr, "cannot open the game volume: %s\n", why);
+    return app_fail(run, APP_EXIT_FAILURE);
+}
+
 int app_start_window(AppRun *run)
 {
+    /* the studio front-end's launcher may still name another disc */
+    if (run->launch_mode != 2 && !app_open_game_volume(run))
+        return 0;
     app_fill_video_config(run);
     if (video_init(&run->video) != 0) {
         fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
@@ -198,8 +214,9 @@ int app_start_disc(AppRun *run)
     app_race_eval_install(run->evaluator);
     app_pump_window();
 
-    const char *error = "cannot open file";
-    run->volume = disc_open_volume(run->image_path, &error);
+    char why[APP_PATH_BYTES + 128] = "";
+    if (!run->volume)
+        run->volume = disc_open_volume_report(run->image_path, why, sizeof why);
     if (run->volume && !core_load_start_tables(run->image_path))
         fprintf(stderr, "career: original calendar, price or oil constants unavailable for this disc\n");
     app_load_profile(run);
@@ -209,7 +226,7 @@ int app_start_disc(AppRun *run)
     ui_set_image_override_folder(hd[0] ? hd : nullptr);
 
     if (!run->volume) {
-        fprintf(stderr, "cannot open the game volume: %s\n", error ? error : "");
+        fprintf(stderr, "cannot open the game volume: %s\n", why);
         return app_fail(run, APP_EXIT_FAILURE);
     }
     app_loading_fade_load_pictures(run->volume, run->image_path);

@@ -48,8 +48,11 @@ FILE *plat_fopen(const char *path, const char *mode);
 int plat_utf16_units(const char *path);
 
 /* Writes through a temporary sibling, flushed, then atomically replaces
- * the target. */
+ * the target. A failed write leaves the reason in errno. */
 int plat_write_file(const char *path, const void *data, uint64_t length);
+/* 1 when both paths name one existing file (also through links or other
+ * spellings). */
+int plat_same_file(const char *a, const char *b);
 int plat_remove_file(const char *path);
 int plat_copy_file(const char *source, const char *target);
 /* Both folders end in a separator. 1 when every file below the source was
@@ -219,6 +222,13 @@ enum { PLAT_PAGES_ALIGN = 2 * 1024 * 1024 };
 void *plat_pages_alloc(size_t bytes, int large);
 /* gives back a block of plat_pages_alloc whole; null is accepted */
 void plat_pages_free(void *pages, size_t bytes);
+
+/* --- process arguments --- */
+/* Every program's arguments as UTF-8: on Windows the C runtime hands main
+ * them in the ANSI code page, so they are made again, once, from the wide
+ * command line (kept for the life of the process); elsewhere they already
+ * are UTF-8 and stay as they are. Called first thing in main. */
+void plat_utf8_arguments(int *argc, char ***argv);
 
 /* --- float unit --- */
 /* Console-matching computations (motion curves, course vision lookups,

@@ -143,13 +143,17 @@ static void plat_sync_parent(const char *path)
 
 int plat_write_file(const char *path, const void *data, uint64_t length)
 {
-    if (!plat_path_ok(path) || (!data && length > 0))
+    if (!plat_path_ok(path) || (!data && length > 0)) {
+        errno = EINVAL;
         return 0;
+    }
     static std::atomic<unsigned> counter{0};
     size_t temp_size = strlen(path) + 48;
     char *temp = (char *)malloc(temp_size);
-    if (!temp)
+    if (!temp) {
+        errno = ENOMEM;
         return 0;
+    }
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
         snprintf(temp, temp_size, "%s.tmp-%ld-%u", path, long(getpid()), counter++);
@@ -165,12 +169,21 @@ int plat_write_file(const char *path, const void *data, uint64_t length)
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp, path) == 0;
+    int reason = errno;
     if (ok)
         plat_sync_parent(path);
     else
         unlink(temp);
     free(temp);
+    errno = reason;
     return ok;
+}
+
+int plat_same_file(const char *a, const char *b)
+{
+    struct stat sa, sb;
+    return plat_path_ok(a) && plat_path_ok(b) && stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 int plat_remove_file(const char *path)

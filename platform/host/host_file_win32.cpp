@@ -164,13 +164,34 @@ static int plat_write_all(HANDLE handle, const uint8_t *data, uint64_t length)
     return 1;
 }
 
+/* The reason of a failed write in errno, as the POSIX back end leaves it. */
+static int plat_write_reason(DWORD error, const wchar_t *target)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_INVALID_NAME: return EINVAL;
+    case ERROR_ACCESS_DENIED: {
+        DWORD attributes = GetFileAttributesW(target);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR : EACCES;
+    }
+    default: return EIO;
+    }
+}
+
 int plat_write_file(const char *path, const void *data, uint64_t length)
 {
-    if (!data && length > 0)
+    if (!data && length > 0) {
+        errno = EINVAL;
         return 0;
+    }
     wchar_t *target = plat_wide_path(path, nullptr);
-    if (!target)
+    if (!target) {
+        errno = EINVAL;
         return 0;
+    }
     static std::atomic<unsigned> counter{0};
     wchar_t *temp = nullptr;
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -186,17 +207,46 @@ int plat_write_file(const char *path, const void *data, uint64_t length)
             break;
     }
     int ok = 0;
+    DWORD error = GetLastError();
     if (handle != INVALID_HANDLE_VALUE) {
         ok = plat_write_all(handle, (const uint8_t *)data, length);
         ok = ok && FlushFileBuffers(handle);
         ok = CloseHandle(handle) && ok;
         ok = ok && plat_move_replacing(temp, target);
+        error = GetLastError();
         if (!ok)
             DeleteFileW(temp);
     }
+    int reason = ok ? 0 : plat_write_reason(error, target);
     free(temp);
     free(target);
+    if (!ok)
+        errno = reason;
     return ok;
+}
+
+/* The volume and the file index name a file whatever path reaches it. */
+static int plat_file_identity(const char *path, BY_HANDLE_FILE_INFORMATION *out)
+{
+    wchar_t *wide = plat_wide_path(path, nullptr);
+    if (!wide)
+        return 0;
+    HANDLE handle = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    free(wide);
+    if (handle == INVALID_HANDLE_VALUE)
+        return 0;
+    int ok = GetFileInformationByHandle(handle, out) != 0;
+    CloseHandle(handle);
+    return ok;
+}
+
+int plat_same_file(const char *a, const char *b)
+{
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    return plat_file_identity(a, &ia) && plat_file_identity(b, &ib) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
 int plat_remove_file(const char *path)

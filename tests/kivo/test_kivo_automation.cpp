@@ -112,7 +112,8 @@ TEST_F(ProgramAutomation, ScriptedInputsEchoOrEndTheRunWithTwo)
 }
 
 /* Hostile values: the documented line or nothing, never a crash; a shot
- * that cannot be written leaves no file and no "saved" line. */
+ * that cannot be written leaves no file and no "saved" line, and ends the
+ * run with 1. */
 TEST_F(ProgramAutomation, HostileTokensValuesAndPathsAreHarmless)
 {
     /* A Windows command line holds at most 32,767 characters in all. */
@@ -135,7 +136,7 @@ TEST_F(ProgramAutomation, HostileTokensValuesAndPathsAreHarmless)
         {long_unknown, {}, "", 2, "unknown input '" + long_unknown + "'", false},
         {"up", {{"KIVO_TEST_MONEY", "lots"}, {"KIVO_ACTIVATE", ""}, {"KIVO_QUICK_COMMAND", ""}}, "", 0, "", true},
         {"up", {{"KIVO_TEST_MONEY", "99999999999999999999999"}}, "", 0, "", true},
-        {"up", {}, "missing/folder/shot.png", 0, "", false},
+        {"up", {}, "missing/folder/shot.png", 1, "", false},
     };
     int n = 0;
     for (const auto &row : rows) {

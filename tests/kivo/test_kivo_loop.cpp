@@ -62,7 +62,7 @@ class ProgramLoop : public ::testing::Test {
 
 } // namespace
 
-/* "arcade" is not on the test disc: the loop runs without a host. */
+/* "vxmode" is not on the test disc: the loop runs without a host. */
 TEST_F(ProgramLoop, WithoutAHostFramesArePresentedUntilSigterm)
 {
     FixtureProgramOptions o = captured();
@@ -73,10 +73,10 @@ TEST_F(ProgramLoop, WithoutAHostFramesArePresentedUntilSigterm)
         if (!at_signal && file_lines(path) > 10 && fixture_stop_program(program))
             at_signal = file_lines(path);
     };
-    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "arcade", "--no-config"}, o);
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "--no-config"}, o);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_GT(at_signal, 10u);
-    EXPECT_EQ(count_starting(fixture_text_lines(r.out), "KIVO ENGINE - arcade / ? (0/0)  drawn 0, not yet drawn 0"), 1) << r.out;
+    EXPECT_EQ(count_starting(fixture_text_lines(r.out), "KIVO ENGINE - vxmode / ? (0/0)  drawn 0, not yet drawn 0"), 1) << r.out;
     expect_clean(r);
 }
 
@@ -94,7 +94,7 @@ TEST_F(ProgramLoop, F10EndsTheRunThroughTheShutdown)
         if (frames < next_at)
             return;
         next_at = frames + 30;
-        attempts += fixture_press_key_program(program, 10);
+        attempts += fixture_press_key_program(program, "F10");
     };
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "boot", "--no-config"}, o);
     EXPECT_GT(attempts, 0);

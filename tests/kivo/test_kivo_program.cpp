@@ -1,21 +1,24 @@
 /* The program "kivo" as a player starts it: exit codes and lines of the
- * command line's refusals, a missing image, a readable one, the user
+ * command line's refusals, images that do not open, a readable one, the user
  * folder with earlier saves, no home folder at all, and hostile input,
- * each run sanitizer-clean. Each run gets its own home and data folder
- * (HOME and XDG_DATA_HOME, APPDATA on Windows). */
+ * each run sanitizer-clean, through the fixtures' program runner (a home
+ * and data folder of its own, no KIVO_* variables but the test's, a time
+ * limit). */
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_core.h"
 #include "tools/fixture/fixture_iso.h"
+#include "tools/fixture/fixture_program.h"
 #include "tools/fixture/fixture_volume.h"
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
-#include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -33,26 +36,6 @@ struct Result {
     std::vector<std::string> err, out;
 };
 
-std::vector<std::string> lines_of(const std::vector<uint8_t> &bytes)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (uint8_t b : bytes) {
-        if (b == '\n') {
-            /* the program's streams are in text mode: CRLF on Windows */
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += (char)b;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
 bool any_line(const std::vector<std::string> &lines, const std::string &part)
 {
     for (const std::string &l : lines)
@@ -69,65 +52,36 @@ bool is_start_line(const std::string &line)
 
 class Program : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        std::string suppressions = dir.write("lsan.supp", std::string("leak:libdbus-1.so\nleak:libGLX_mesa.so\n"));
-        const char *asan = getenv("ASAN_OPTIONS");
-        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
-#ifndef _WIN32
-        /* the GL driver stays mapped to the end, so that its leaks keep
-         * their module's name (see tools/fixture/fixture_program.cpp) */
-        env["LD_PRELOAD"] = std::string("libGLX_mesa.so.0 ") + KIVO_GL_DRIVER_FILE;
-#endif
-        env["LSAN_OPTIONS"] = "suppressions=" + suppressions;
-        env["SDL_AUDIODRIVER"] = "dummy";
-        home("one");
-    }
-    /* A fresh home and data folder under the test's folder. */
+    void SetUp() override { home("one"); }
+    /* A fresh run folder (its home and data folders) under the test's folder. */
     void home(const std::string &name)
     {
-        env["HOME"] = dir.file(name + "/home/");
-        env[data_variable] = dir.file(name + "/data/");
-        data = env[data_variable];
-        data.pop_back();
+        run_root = dir.file(name + "/");
+        data = run_root + "data";
         root = data + sep + "KivoEngine" + sep + "KivoEngine" + sep;
     }
     /* The program with these arguments; with `stop_at_title`, a run that
      * reaches the menus is asked to end (SIGTERM, or its window closed)
-     * once the title line shows, and killed if it has not ended after
-     * four minutes. */
+     * once the title line shows. */
     Result run(const std::vector<std::string> &args, bool stop_at_title = false)
     {
-        FixtureProgram program;
-        program.args = {KIVO_PROGRAM};
-        program.args.insert(program.args.end(), args.begin(), args.end());
-        program.env = env;
-        for (const auto &kv : unset)
-            program.unset.push_back(kv.first);
-        program.out = dir.file("out.txt");
-        program.err = dir.file("err.txt");
+        FixtureProgramOptions options;
+        options.root = run_root;
+        options.env.assign(env.begin(), env.end());
+        options.unset = unset;
+        options.timeout_seconds = 240;
+        bool asked = false;
+        if (stop_at_title)
+            options.while_running = [&](FixtureRunning *program, const std::string &out, const std::string &) {
+                if (!asked && out.find("KIVO ENGINE") != std::string::npos)
+                    asked = fixture_stop_program(program);
+            };
+        FixtureProgramRun ran = fixture_run_program(KIVO_PROGRAM, args, options);
+        EXPECT_FALSE(ran.timed_out) << "the run did not end";
         Result r;
-        FixtureRunning *running = fixture_start_program(program);
-        EXPECT_NE(running, nullptr);
-        if (running && stop_at_title) {
-            bool asked = false;
-            auto started = std::chrono::steady_clock::now();
-            while (running && fixture_program_running(running)) {
-                std::vector<uint8_t> out = fixture_read_file(program.out);
-                if (!asked && std::string(out.begin(), out.end()).find("KIVO ENGINE") != std::string::npos)
-                    asked = fixture_stop_program(running);
-                if (std::chrono::steady_clock::now() - started > std::chrono::minutes(4)) {
-                    ADD_FAILURE() << "the run did not end";
-                    fixture_kill_program(running);
-                    running = nullptr;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        if (running)
-            r.code = fixture_wait_program(running);
-        r.out = lines_of(fixture_read_file(program.out));
-        r.err = lines_of(fixture_read_file(program.err));
+        r.code = ran.exit_code;
+        r.out = fixture_text_lines(ran.out);
+        r.err = fixture_text_lines(ran.err);
         EXPECT_FALSE(any_line(r.err, "Sanitizer") || any_line(r.err, "runtime error:")) << testing::PrintToString(r.err);
         return r;
     }
@@ -149,7 +103,8 @@ class Program : public ::testing::Test {
     }
     FixtureTempDir dir;
     std::map<std::string, std::string> env;
-    std::map<std::string, int> unset;
+    std::vector<std::string> unset;
+    std::string run_root;
     std::string data; /* the data folder, no trailing separator */
     std::string root;
 };
@@ -158,13 +113,16 @@ class Program : public ::testing::Test {
 
 TEST_F(Program, CommandLineRefusals)
 {
+    /* the runner names the program by its absolute path */
+    std::u8string program = std::filesystem::absolute(std::filesystem::u8path(KIVO_PROGRAM)).u8string();
     struct Case {
         std::vector<std::string> args;
         int code;
         std::string line; /* "": nothing but the start-up lines */
     } cases[] = {
         {{"d.iso", "--renderer"}, 1, "--renderer expects opengl or vulkan"},
-        {{"--no-config"}, 2, std::string("usage: ") + KIVO_PROGRAM + " <disc.iso|VX8.VOL> [project] [screen]"},
+        {{"--no-config"}, 2,
+         "usage: " + std::string(program.begin(), program.end()) + " <disc.iso|VX8.VOL> [project] [screen]"},
         {{"d.iso", "--window", "319x240"}, 2, ""},
         {{"d.iso", "--color", "128"}, 2, ""},
         {{"d.iso", "--shot"}, 2, "--shot needs a value"},
@@ -186,14 +144,52 @@ TEST_F(Program, CommandLineRefusals)
     }
 }
 
-TEST_F(Program, MissingImageOpensTheWindowFirst)
+/* A disc image that does not open is said, with its name and the reason,
+ * before any window opens. */
+TEST_F(Program, BadDiscsSayWhyBeforeAnyWindow)
 {
-    Result r = run({"missing.iso"});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(fixture_lines_in_order(r.err, {"settings: applied at startup renderer=opengl speed_post=0:35:0",
-                                 "cannot open the game volume: cannot open file"}))
-        << testing::PrintToString(r.err);
+    std::vector<uint8_t> disc = fixture_read_file(KIVO_FIXTURE_DISC_IMAGE);
+    ASSERT_GT(disc.size(), 100000u);
+    std::string folder = dir.file("folder.iso");
+    std::filesystem::create_directories(std::filesystem::u8path(folder));
+    struct Case {
+        std::string image, reason;
+    } cases[] = {
+        {dir.file("missing.iso"), "No such file or directory"},
+        {folder, "Is a directory"},
+        {dir.write("empty.iso", std::string()), "empty file"},
+        {dir.write("random.iso", std::string(300000, '\x5a')), "not a disc image of this game"},
+        {dir.write("cut.iso", std::vector<uint8_t>(disc.begin(), disc.begin() + 100000)),
+         "cut short: 100000 of " + std::to_string(disc.size()) + " bytes"},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+#ifndef _WIN32
+    std::string fifo = dir.file("fifo.iso");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    all.push_back({fifo, "a pipe, not a file"});
+#endif
+    for (const Case &c : all) {
+        Result r = run({c.image});
+        EXPECT_EQ(r.code, 1) << c.image;
+        std::vector<std::string> own;
+        for (const std::string &l : r.err)
+            if (!is_start_line(l))
+                own.push_back(l);
+        EXPECT_EQ(own, std::vector<std::string>{"cannot open the game volume: " + c.image + ": " + c.reason})
+            << "nothing else, no window: " << testing::PrintToString(r.err);
+    }
 }
+
+#ifndef _WIN32
+/* Without a display SDL would draw into a window nobody sees. */
+TEST_F(Program, NoDisplayNoWindow)
+{
+    unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    Result r = run({KIVO_FIXTURE_DISC_IMAGE});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(fixture_lines_in_order(r.err, {"cannot open a window: no display"})) << testing::PrintToString(r.err);
+}
+#endif
 
 TEST_F(Program, UserRootLine)
 {
@@ -236,15 +232,14 @@ TEST_F(Program, EarlierSavesAdoptedOnceNeverOverSaves)
 
 TEST_F(Program, NoHomeFolder)
 {
-    unset["HOME"] = 1;
-    unset[data_variable] = 1;
+    unset = {"HOME", data_variable};
     Result usage = run({});
     EXPECT_EQ(usage.code, 2);
     EXPECT_TRUE(fixture_lines_in_order(usage.err, {"player data: no user folder location (APPDATA/HOME unset?)"}));
     EXPECT_FALSE(any_line(usage.err, "kivoengine: user root="));
     Result missing = run({"missing.iso"});
     EXPECT_EQ(missing.code, 1) << "start-up goes on without a user folder";
-    EXPECT_TRUE(any_line(missing.err, "cannot open the game volume: cannot open file"));
+    EXPECT_TRUE(any_line(missing.err, "cannot open the game volume: missing.iso: No such file or directory"));
 }
 
 TEST_F(Program, HostileInput)
@@ -268,7 +263,7 @@ TEST_F(Program, HostileInput)
             env[kv.first] = kv.second;
         Result r = run(c.args);
         EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(any_line(r.err, "cannot open the game volume: cannot open file")) << testing::PrintToString(r.err);
+        EXPECT_TRUE(any_line(r.err, "cannot open the game volume: ")) << testing::PrintToString(r.err);
     }
 }
 

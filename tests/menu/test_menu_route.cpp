@@ -2,8 +2,8 @@
  * Routes between projects over fixture-volume hosts: the trace line, the
  * loading fade of heavy switches (and only a fade the route began ends
  * on failure), the arcade's take-over on the return from a quick-race
- * selector, start pages by root name, refused routes, and the Photo
- * Outing check through the confirmation.
+ * selector, start pages by root name and the Save Games page, refused
+ * routes, and the Photo Outing check through the confirmation.
  */
 #include "tests/menu/menu_front_support.h"
 
@@ -42,6 +42,7 @@ class MenuRouteTest : public MenuFrontTest {
             add_pages(name, "", {"TopRoot", "OtherRoot"});
         add_pages("arcade", "ArcadeProject", {"TopRoot", "OtherRoot"});
         add_pages("vxmode", "VXmodeProject", {"TopRoot", "HomeRoot"});
+        add_pages("boot", "BootProject", {"TitleRoot", "LoadRoot", "OtherRoot", "LoadRoot"});
         open_disc();
     }
     void TearDown() override
@@ -128,6 +129,16 @@ TEST_F(MenuRouteTest, StartPagesAndRefusedRoutes)
     ASSERT_EQ(route("arcade"), 1);
     ASSERT_EQ(route("vxmode:NoSuchRoot"), 1);
     EXPECT_EQ(menu_get_current_page(current), page_of(current, "HomeRoot")) << "its current page";
+    /* "save" first opens on the Save Games page, the boot project's last
+     * "LoadRoot"; later on the page it was left on */
+    ASSERT_EQ(route("save"), 1);
+    EXPECT_EQ(menu_get_current_page(current), 3);
+    ASSERT_EQ(route("arcade"), 1);
+    ASSERT_EQ(route("save"), 1);
+    EXPECT_EQ(menu_get_current_page(current), 3);
+    ASSERT_EQ(route("save:OtherRoot"), 1);
+    EXPECT_EQ(menu_get_current_page(current), 2);
+    ASSERT_EQ(route("arcade"), 1);
 
     MenuHost *before = current;
     std::string err;

@@ -8,6 +8,7 @@
  *   kivo-adhoc --assemble LISTING OUT    write the compiled form of a listing
  */
 #include "adhoc/adhoc.h"
+#include "platform/host/host.h"
 #include "tools/adhoc/adhoc_listing.h"
 #include "tools/fixture/fixture_adhoc.h"
 
@@ -159,6 +160,7 @@ static int kivo_adhoc_main(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    plat_utf8_arguments(&argc, &argv);
     try {
         return kivo_adhoc_main(argc, argv);
     } catch (const std::bad_alloc &) {

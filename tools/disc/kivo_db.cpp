@@ -72,10 +72,10 @@ static uint8_t *read_table(const char *arg, uint64_t *out_size)
         fprintf(stderr, "kivo-db: %s: cannot open file: %s\n", image, strerror(errno));
     } else {
         plat_file_close(probe);
-        const char *error = NULL;
-        DiscVolume *volume = disc_open_volume(image, &error);
+        char why[1200];
+        DiscVolume *volume = disc_open_volume_report(image, why, sizeof why);
         if (!volume)
-            fprintf(stderr, "kivo-db: %s: %s\n", image, error);
+            fprintf(stderr, "kivo-db: %s\n", why);
         else if (!(data = (uint8_t *)disc_read_file(volume, split + 1, out_size)))
             fprintf(stderr, "kivo-db: %s: cannot read: no such file in the volume, or its data is damaged\n", arg);
         else if (!db_is_table(data, *out_size)) {
@@ -170,6 +170,7 @@ static int print_strings(const char *name, const uint8_t *b, uint64_t size)
 
 int main(int argc, char **argv)
 {
+    plat_utf8_arguments(&argc, &argv);
     if (argc != 2) {
         fputs("kivo-db: usage: kivo-db FILE | IMAGE:PATH\n", stderr);
         return 2;

@@ -10,6 +10,7 @@
  * output cannot be written), 2 on bad usage.
  */
 #include "disc/fs/disc_fs.h"
+#include "platform/host/host.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -123,6 +124,7 @@ static int cat_file(DiscVolume *volume, const char *path)
 
 int main(int argc, char **argv)
 {
+    plat_utf8_arguments(&argc, &argv);
     if (argc < 3)
         return usage();
     const char *command = argv[1], *image = argv[2];
@@ -147,10 +149,10 @@ int main(int argc, char **argv)
         return usage();
     if (!image_readable(image))
         return 1;
-    const char *error = NULL;
-    DiscVolume *volume = disc_open_volume(image, &error);
+    char why[1200];
+    DiscVolume *volume = disc_open_volume_report(image, why, sizeof why);
     if (!volume) {
-        fprintf(stderr, "kivo-disc: %s: %s\n", image, error);
+        fprintf(stderr, "kivo-disc: %s\n", why);
         return 1;
     }
     int rc = is_ls ? list_directory(volume, argc == 4 ? argv[3] : "/") : cat_file(volume, argv[3]);

@@ -7,6 +7,7 @@
  * xorriso is the host's, run through its shell, also from the Windows
  * build under wine.
  */
+#include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_disc.h"
 
@@ -203,6 +204,7 @@ static int make_image(const std::string &image)
 
 int main(int argc, char **argv)
 {
+    plat_utf8_arguments(&argc, &argv);
     if (argc != 2 || !argv[1][0]) {
         fprintf(stderr, "usage: %s OUT.iso\n", kTool);
         return 2;

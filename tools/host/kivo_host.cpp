@@ -1,5 +1,7 @@
 /*
- * kivo-host: inspection aid for the host layer.
+ * kivo-host: inspection aid for the host layer. Exit status 0, 1 when the
+ * folder or file cannot be read (the reason on standard error), 2 for a
+ * bad command line.
  *
  *   kivo-host                    print the user root (migrating once) and list it
  *   kivo-host list FOLDER [SUFFIX]
@@ -7,12 +9,26 @@
  */
 #include "platform/host/host.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+/* What is in the way of reading `path`, in the system's words. */
+static void kivo_host_refuse(const char *path, const char *what_was_wanted)
+{
+    HostFile *file = plat_file_open(path);
+    int reason = errno;
+    fprintf(stderr, "kivo-host: %s: %s\n", path, file ? what_was_wanted : strerror(reason));
+    plat_file_close(file);
+}
+
 static int kivo_host_list(const char *folder, const char *suffix)
 {
+    if (!plat_folder_exists(folder)) {
+        kivo_host_refuse(folder, "not a folder");
+        return 1;
+    }
     enum { capacity = 4096 };
     FileListEntry *entries = (FileListEntry *)calloc(capacity, sizeof(FileListEntry));
     if (!entries)
@@ -28,10 +44,11 @@ static int kivo_host_list(const char *folder, const char *suffix)
 
 int main(int argc, char **argv)
 {
+    plat_utf8_arguments(&argc, &argv);
     if (argc == 1) {
         char *root = plat_user_root();
         if (!root) {
-            fprintf(stderr, "host: no user root\n");
+            fprintf(stderr, "kivo-host: no user root\n");
             return 1;
         }
         printf("user root: %s\n", root);
@@ -45,7 +62,7 @@ int main(int argc, char **argv)
         int w = 0, h = 0;
         uint8_t *pixels = plat_load_png(argv[2], &w, &h);
         if (!pixels) {
-            fprintf(stderr, "host: %s: not a PNG this reader takes\n", argv[2]);
+            kivo_host_refuse(argv[2], "not a PNG this reader takes");
             return 1;
         }
         printf("%d x %d RGBA\n", w, h);

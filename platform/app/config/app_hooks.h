@@ -371,7 +371,8 @@ typedef struct AppGameHooks {
     /* the profile screen of the "save" project */
     int32_t (*profile_start_page)(void *user, MenuHost *host); /* the page it chose */
     void (*profile_show_welcome)(void *user, MenuHost *host);
-    /* a key with its typed text for the screen's name entry: 1 used */
+    /* a key (the game's key code, an X keysym; 0 for typed text alone)
+     * with its typed text for the screen's name entry: 1 used */
     int (*profile_name_key)(void *user, MenuHost *host, int32_t key, const char *text);
     void (*profile_set_compact_buttons)(void *user, MenuHost *host, int32_t compact); /* 1 hides "Export" */
     void (*profile_refresh_name_entry)(void *user, MenuHost *host);

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -423,5 +426,61 @@ TEST(DiscVolume, LookupSeesEntriesAppendedAfterOpen)
     ASSERT_TRUE(disc_parse_index_page(v, more.index_pages()[0].data()));
     EXPECT_NE(disc_find_entry(v, "/later", nullptr), nullptr);
     EXPECT_EQ(disc_find_entry(v, "/first", nullptr)->size, 1u);
+    disc_close_volume(v);
+}
+
+/* What the program and the tools tell a player whose image does not open:
+ * the image's name and the reason in plain words. */
+TEST(DiscVolume, ReportNamesTheImageAndTheReason)
+{
+    FixtureTempDir dir;
+    std::vector<uint8_t> iso = fixture_iso_layer({{"VX8.VOL;1", sample_volume().build()}});
+    /* a bare volume with its index at the known page, cut after the index's offset table */
+    FixtureVolume known = sample_volume();
+    known.index_page = DISC_VOLUME_INDEX_PAGE;
+    known.pad_to = 0;
+    std::vector<uint8_t> vol = known.build();
+    size_t vol_cut = size_t(DISC_VOLUME_INDEX_PAGE) * 2048 + 64 + 8;
+    struct Case {
+        std::string path, reason; /* reason "": only the start is known */
+        std::string start;
+    } cases[] = {
+        {dir.file("missing.iso"), "No such file or directory", ""},
+        {dir.file("folder.iso/"), "Is a directory", ""},
+        {dir.write("empty.iso", std::vector<uint8_t>()), "empty file", ""},
+        {dir.write("random.iso", pattern(1024 * 1024, 5)), "not a disc image of this game", ""},
+        {dir.write("cut.iso", std::vector<uint8_t>(iso.begin(), iso.begin() + 40960)),
+         "cut short: 40960 of " + std::to_string(iso.size()) + " bytes", ""},
+        {dir.write("cut.vol", std::vector<uint8_t>(vol.begin(), vol.begin() + long(vol_cut))), "",
+         "cut short: " + std::to_string(vol_cut) + " of "},
+    };
+    std::filesystem::create_directories(std::filesystem::u8path(dir.file("folder.iso")));
+    for (Case &c : cases) {
+        if (c.path.back() == '/')
+            c.path.pop_back();
+        char why[512] = "unchanged";
+        EXPECT_EQ(disc_open_volume_report(c.path.c_str(), why, sizeof why), nullptr) << c.path;
+        if (!c.reason.empty())
+            EXPECT_EQ(std::string(why), c.path + ": " + c.reason);
+        else
+            EXPECT_EQ(std::string(why).rfind(c.path + ": " + c.start, 0), 0u) << why;
+    }
+#ifndef _WIN32
+    std::string fifo = dir.file("fifo.iso");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    char pipe_why[512] = "";
+    EXPECT_EQ(disc_open_volume_report(fifo.c_str(), pipe_why, sizeof pipe_why), nullptr);
+    EXPECT_EQ(std::string(pipe_why), fifo + ": a pipe, not a file");
+#endif
+    /* the constant texts say the same in short */
+    const char *error = nullptr;
+    EXPECT_EQ(disc_open_volume(dir.file("empty.iso").c_str(), &error), nullptr);
+    EXPECT_STREQ(error, "empty file");
+    /* an image that opens says nothing */
+    std::string good = dir.write("good.iso", iso);
+    char why[64] = "unchanged";
+    DiscVolume *v = disc_open_volume_report(good.c_str(), why, sizeof why);
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(why, "unchanged");
     disc_close_volume(v);
 }

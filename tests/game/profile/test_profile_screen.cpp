@@ -148,6 +148,8 @@ TEST_F(ProfileScreenTest, ANewCareerIsNamedAndEntered)
     type("acer");
     EXPECT_EQ(text_of("NameEntry"), "New profile 2: Racer_");
     EXPECT_EQ(profile_name_entry_key(screen, 0xFFE1 /* Shift */, ""), 0);
+    EXPECT_EQ(profile_name_entry_key(screen, 'q', ""), 1) << "a letter's press: its character comes as typed text";
+    EXPECT_EQ(text_of("NameEntry"), "New profile 2: Racer_");
     EXPECT_EQ(profile_name_entry_key(screen, PROFILE_KEY_RETURN, ""), 1);
     EXPECT_EQ(save_current_slot(), 2);
     EXPECT_STREQ(save_get_username(), "Racer");
@@ -186,6 +188,12 @@ TEST_F(ProfileScreenTest, AllSlotsUsed)
     EXPECT_EQ(text_of("NameEntry"), "");
     press("New");
     EXPECT_EQ(text_of("Status"), "All eight save slots are in use.");
+
+    /* without a save folder no slot is free either, for another reason */
+    save_reset();
+    save_open_folder(nullptr);
+    profile_begin(screen);
+    EXPECT_EQ(text_of("Status"), "Saving is off: no save folder.");
 }
 
 TEST_F(ProfileScreenTest, ButtonsLoadRenameAndRoute)

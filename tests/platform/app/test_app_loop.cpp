@@ -528,12 +528,13 @@ struct World {
         r.preview_unload = [](void *u) { of(u)->note("preview unload"); };
         app_set_race_hooks(&r);
 
-        /* the Save Games screen's name entry takes "a" */
+        /* the Save Games screen's name entry takes "a" and Backspace, in
+         * the game's key codes */
         AppGameHooks game = {};
         game.user = this;
         game.profile_name_key = [](void *u, MenuHost *, int32_t key, const char *) {
             of(u)->note("name key " + std::to_string(key));
-            return key == SDLK_a ? 1 : 0;
+            return key == 'a' || key == 0xFF08 ? 1 : 0;
         };
         game.profile_set_compact_buttons = [](void *u, MenuHost *, int32_t compact) {
             of(u)->note("compact " + std::to_string(compact));
@@ -1671,10 +1672,14 @@ TEST_F(AppLoop, InputDispatch)
         {"Insert from the keyboard is nothing", APP_LOOP_MENU, "arcade", 2, SDLK_INSERT, false, {}, APP_LOOP_MENU},
         {"F4 is north", APP_LOOP_MENU, "arcade", 2, SDLK_F4, false, {"input 6"}, APP_LOOP_MENU},
         {"arrows and Enter", APP_LOOP_MENU, "arcade", 2, SDLK_KP_ENTER, false, {"input 4"}, APP_LOOP_MENU},
-        {"save: the name entry takes its key first", APP_LOOP_MENU, "save", 0, SDLK_a, false,
-         {"name key " + std::to_string(SDLK_a)}, APP_LOOP_MENU},
-        {"save: a key it leaves goes on to the menus", APP_LOOP_MENU, "save", 0, SDLK_F4, false,
-         {"name key " + std::to_string(SDLK_F4), "input 6"}, APP_LOOP_MENU},
+        {"save: the name entry takes its key first", APP_LOOP_MENU, "save", 0, SDLK_a, false, {"name key 97"},
+         APP_LOOP_MENU},
+        {"save: Backspace as the game's key code", APP_LOOP_MENU, "save", 0, SDLK_BACKSPACE, false,
+         {"name key 65288"}, APP_LOOP_MENU},
+        {"save: Return as the game's key code, then to the menus", APP_LOOP_MENU, "save", 0, SDLK_RETURN, false,
+         {"name key 65293", "input 4"}, APP_LOOP_MENU},
+        {"save: a key with no game code goes on to the menus", APP_LOOP_MENU, "save", 0, SDLK_F4, false,
+         {"name key 0", "input 6"}, APP_LOOP_MENU},
         {"vxmode TopRoot: Esc asks, then goes to boot", APP_LOOP_MENU, "vxmode", 0, SDLK_ESCAPE, false,
          {"dialog Exit Velar Xenith Mode?: Exit Velar Xenith Mode?", "open boot", "enter boot:"}, APP_LOOP_MENU},
     };

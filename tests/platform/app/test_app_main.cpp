@@ -400,16 +400,16 @@ TEST_F(AppMain, EarlyEndsAfterIntegrationsLeaveThroughTheShutdown)
     } cases[] = {
         {{}, 2, "usage: kivo <disc.iso|VX8.VOL> [project] [screen]"},
         {{image, "--color", "128"}, 2, nullptr},
-        {{"missing.iso"}, 1, "cannot open the game volume: cannot open file"},
+        {{"missing.iso"}, 1, "cannot open the game volume: missing.iso: No such file or directory"},
     };
     fixture_set_env("KIVO_UI_HD", "/replacement/images");
     for (const Case &c : cases) {
         rec.calls.clear();
         ui_set_image_override_folder(nullptr);
         EXPECT_EQ(run(c.args), c.code);
-        /* a missing volume ends the run only after the window opened and
-         * the replacement images were chosen */
-        EXPECT_STREQ(ui_image_override_folder(), c.code == 1 ? "/replacement/images" : nullptr);
+        /* a missing volume ends the run before the window opens, so
+         * before the replacement images are chosen */
+        EXPECT_EQ(ui_image_override_folder(), nullptr);
         if (c.line) {
             EXPECT_TRUE(fixture_lines_in_order(err, {c.line})) << testing::PrintToString(err);
         }

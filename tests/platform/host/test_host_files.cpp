@@ -186,15 +186,36 @@ TEST(HostFile, WriteReplacesTheTargetAndLeavesNothingBehind)
     EXPECT_EQ(fs::file_size(fs::u8path(path)), 0u);
     EXPECT_FALSE(plat_write_file(path.c_str(), nullptr, 5));
 
-    /* failures leave no temporary file and keep what was there */
+    /* failures leave no temporary file, keep what was there and leave
+     * their reason in errno */
     EXPECT_FALSE(plat_write_file((dir.path() + "no/such/folder/x.ini").c_str(), "x", 1));
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(fs::exists(fs::u8path(dir.path() + "no")));
     fs::create_directories(fs::u8path(dir.file("taken")));
     dir.write("taken/keep.txt", std::string("kept"));
     EXPECT_FALSE(plat_write_file(dir.file("taken").c_str(), "x", 1));
+    EXPECT_EQ(errno, EISDIR);
     EXPECT_TRUE(fs::is_directory(fs::u8path(dir.file("taken"))));
     EXPECT_EQ(entries_in(dir.path()), 2);
     EXPECT_FALSE(plat_write_file(nullptr, "x", 1));
+    EXPECT_EQ(errno, EINVAL);
+}
+
+TEST(HostFile, SameFileWhateverThePath)
+{
+    FixtureTempDir dir;
+    std::string one = dir.write("sub/one.iso", std::string("one"));
+    std::string other = dir.write("sub/other.iso", std::string("one"));
+    EXPECT_TRUE(plat_same_file(one.c_str(), one.c_str()));
+    EXPECT_TRUE(plat_same_file(one.c_str(), (dir.path() + "sub/../sub/./one.iso").c_str()));
+    EXPECT_FALSE(plat_same_file(one.c_str(), other.c_str())) << "equal bytes, another file";
+    EXPECT_FALSE(plat_same_file(one.c_str(), dir.file("sub/missing.iso").c_str()));
+    EXPECT_FALSE(plat_same_file(one.c_str(), nullptr));
+#ifndef _WIN32
+    std::string linked = dir.file("linked.iso");
+    ASSERT_EQ(link(one.c_str(), linked.c_str()), 0);
+    EXPECT_TRUE(plat_same_file(one.c_str(), linked.c_str()));
+#endif
 }
 
 TEST(HostFile, RemoveAndCopy)

@@ -6,6 +6,7 @@
 #include "disc/fs/disc_fs.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_db.h"
+#include "tools/fixture/fixture_program.h"
 #include "tools/fixture/fixture_volume.h"
 
 #include <gtest/gtest.h>
@@ -41,20 +42,18 @@ class DiscTools : public ::testing::Test {
         have_iso = fixture_have_tool("xorriso") &&
                    fixture_run("xorriso -as mkisofs -quiet -o '" + image + "' '" + dir.file("src") + "' >/dev/null 2>&1") == 0;
     }
-    /* runs a tool; its standard output comes back in out */
-    int run(const std::string &tool, std::vector<std::string> args, std::string &out)
+    /* runs a tool; its standard output comes back in out, both streams
+     * as it wrote them */
+    int run(const std::string &tool, const std::vector<std::string> &args, std::string &out,
+            FixtureProgramOptions options = {})
     {
-        FixtureProgram program;
-        program.args = std::move(args);
-        program.args.insert(program.args.begin(), tool);
-        program.out = dir.file("out.txt");
-        program.err = dir.file("err.txt");
-        int rc = fixture_run_program(program);
-        std::vector<uint8_t> b = fixture_read_file(program.out);
-        out.assign(b.begin(), b.end());
-        std::vector<uint8_t> e = fixture_read_file(dir.file("err.txt"));
-        err.assign(e.begin(), e.end());
-        return rc;
+        options.keep_line_ends = true;
+        options.timeout_seconds = 60;
+        FixtureProgramRun r = fixture_run_program(tool, args, options);
+        EXPECT_FALSE(r.timed_out) << tool;
+        out = r.out;
+        err = r.err;
+        return r.exit_code;
     }
     FixtureTempDir dir;
     std::string volume, image, err;
@@ -83,9 +82,23 @@ TEST_F(DiscTools, DiscListsCatsAndRootFiles)
     }
     std::string junk = dir.write("junk.bin", std::vector<uint8_t>(4096, 1));
     EXPECT_EQ(run(KIVO_DISC_TOOL, {"ls", junk}, out), 1);
-    EXPECT_EQ(err, text("kivo-disc: " + junk + ": no VX8 RoFS index page found (not a supported VX8 volume?)\n"));
+    EXPECT_EQ(err, text("kivo-disc: " + junk + ": not a disc image of this game\n"));
     EXPECT_EQ(run(KIVO_DISC_TOOL, {"frob", "x"}, out), 2);
     EXPECT_EQ(run(KIVO_DISC_TOOL, {}, out), 2);
+}
+
+/* Paths in any language reach the tools whole, also on Windows. */
+TEST_F(DiscTools, NonAsciiPaths)
+{
+    std::string folder = "d\xc3\xadsc \xc3\xbc/";
+    std::vector<uint8_t> bytes = fixture_read_file(volume);
+    std::string copy = dir.write(folder + "VX8.VOL", bytes);
+    std::string out;
+    ASSERT_EQ(run(KIVO_DISC_TOOL, {"ls", copy, "/specdb/R"}, out), 0) << err;
+    EXPECT_EQ(out, text("packed       2104 GENERIC_CAR.dbt\nfile           48 GENERIC_CAR.idi\n"
+                        "packed         40 UnistrDB.sdb\n"));
+    ASSERT_EQ(run(KIVO_DB_TOOL, {copy + ":/specdb/R/GENERIC_CAR.idi"}, out), 0) << err;
+    EXPECT_EQ(out, text("5 car_a\n6 car_b\n"));
 }
 
 TEST_F(DiscTools, DbPrintsTheThreeFormats)
@@ -184,19 +197,14 @@ TEST_F(DiscTools, FailedOutputFails)
         {KIVO_DB_TOOL, {volume + ":/specdb/R/GENERIC_CAR.idi"}, "kivo-db: standard output: "},
     };
     for (const Case &c : cases) {
-        FixtureProgram full;
-        full.args = c.args;
-        full.args.insert(full.args.begin(), c.tool);
-        full.out = "/dev/full"; /* under wine on the drive that maps the host's root */
-        full.err = dir.file("full.txt");
-        EXPECT_EQ(fixture_run_program(full), 1) << c.args[0];
-        std::vector<uint8_t> e = fixture_read_file(full.err);
-        EXPECT_EQ(std::string(e.begin(), e.end()).rfind(c.prefix, 0), 0u) << c.args[0];
+        std::string out;
+        FixtureProgramOptions full;
+        full.out_file = "/dev/full"; /* under wine on the drive that maps the host's root */
+        EXPECT_EQ(run(c.tool, c.args, out, full), 1) << c.args[0];
+        EXPECT_EQ(err.rfind(c.prefix, 0), 0u) << c.args[0];
 
-        FixtureProgram gone = full;
-        gone.out.clear();
-        gone.err.clear();
-        gone.closed_pipe = true;
-        EXPECT_EQ(fixture_run_program(gone), 1) << c.args[0];
+        FixtureProgramOptions gone;
+        gone.out_closed_pipe = true;
+        EXPECT_EQ(run(c.tool, c.args, out, gone), 1) << c.args[0];
     }
 }

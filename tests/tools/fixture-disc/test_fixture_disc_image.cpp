@@ -176,13 +176,15 @@ TEST_F(FixtureDiscImage, EveryVolumeFileReadsByPath)
                              "/projects/boot/US/rtext.rt2", "/projects/boot/US/TitleRoot.gpb",
                              "/projects/cursor/cursor.mproject", "/projects/cursor/US/CursorRoot.gpb",
                              "/projects/option/option.mproject", "/projects/option/option.adc",
+                             "/projects/arcade/arcade.mproject", "/projects/arcade/arcade.adc",
+                             "/specdb/VX8_US2560/COURSE.idi", "/specdb/VX8_US2560/COURSE.dbt",
                              "/font/system.fnt", "/advertise/vxloading.img", "/advertise/us/main.img"})
         EXPECT_EQ(files.count(path), 1u) << path;
     std::set<std::string> projects;
     for (const std::string &path : files)
         if (path.rfind("/projects/", 0) == 0)
             projects.insert(path.substr(10, path.find('/', 10) - 10));
-    EXPECT_EQ(projects, (std::set<std::string>{"boot", "cursor", "option"}));
+    EXPECT_EQ(projects, (std::set<std::string>{"arcade", "boot", "cursor", "option"}));
 }
 
 TEST_F(FixtureDiscImage, BootNoticesAndGameImage)
@@ -319,7 +321,7 @@ TEST_F(FixtureDiscProjects, BothProjectsLoadWithoutAMessage)
     EXPECT_EQ(ui_widget_font(title), nullptr) << "the project's default font";
     UiImage *picture = ui_image(boot, 0, ui_find_child(title_page, "Picture")->image_path);
     EXPECT_NE(picture->texture, nullptr);
-    UiImage *arrow = ui_image(cursor, 2, "image/cursor.png");
+    UiImage *arrow = ui_image(cursor, 2, "image/cursor/cursor.png");
     EXPECT_NE(arrow->texture, nullptr);
 
     int32_t not_drawn = -1;
