@@ -7,6 +7,7 @@
 #include "disc/data/disc_data.h"
 #include "game/profile/profile.h"
 #include "menu/menu.h"
+#include "models/models.h"
 #include "platform/app/app.h"
 #include "sim/core/manager/race_manager.h"
 
@@ -20,5 +21,6 @@ int main(int argc, char *argv[])
     profile_register_menu_hooks();
     menu_register_app_hooks();
     sim_race_install_hooks();
+    models_register_hooks();
     return app_main(argc, argv);
 }
