@@ -391,6 +391,11 @@ static int build_from_file(CarBuild *b, int32_t driver_slot, const char *wheel, 
         fprintf(stderr, "showroom: empty car %s wing=%s\n", car->label, wing ? wing : "");
         return 0;
     }
+    AssetModel *kept[] = {car->body, car->shadow, car->detail1, car->detail3};
+    for (AssetModel *m : kept)
+        car_trim_model(m);
+    for (AssetModel *m : car->parts)
+        car_trim_model(m);
     fprintf(stderr, "showroom: %s model=%s color=%u triangles=%d textures=%d unsupported=%d\n", car->label,
             car->model_name, car->colours[car->colour_index].number, car->body->triangle_count,
             car->body->texture_count, car->body->skipped);

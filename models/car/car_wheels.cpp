@@ -56,25 +56,14 @@ typedef struct WheelFit {
     float treads[2];
     int mod;                          /* the mod wheel file replaces radii and widths */
     float mod_radii[2], mod_widths[2];
+    int32_t *own;                     /* body triangles of the own wheels */
+    int32_t own_count;
 } WheelFit;
 
 /* The sizes of one axle's tyres, metres. */
 typedef struct TyreSize {
     float width, tyre_radius, rim_radius;
 } TyreSize;
-
-AssetModel *car_new_model(void)
-{
-    return (AssetModel *)calloc(1, sizeof(AssetModel));
-}
-
-int car_copy_triangle(AssetModel *target, const AssetTriangle *triangle)
-{
-    if (!asset_append_triangle(target, &triangle->v[0], &triangle->v[1], &triangle->v[2], triangle->texture))
-        return 0;
-    target->triangles[target->triangle_count - 1] = *triangle;
-    return 1;
-}
 
 /* ---- posture ---- */
 
@@ -160,22 +149,50 @@ static float side_sign(int side)
     return side ? -1.0f : 1.0f;
 }
 
+/* The body triangles tagged as own wheels (tags 1 to 4), found in one
+ * walk over the body; null when there are none. */
+static int32_t *find_own_wheels(const AssetModel *body, int32_t count, int32_t *out_found)
+{
+    int32_t *found = NULL, used = 0, room = 0;
+    for (int32_t i = 0; i < count; i++) {
+        uint8_t level = body->triangles[i].level;
+        if (level < 1 || level > 4)
+            continue;
+        if (used == room) {
+            room = room ? room * 2 : 64;
+            int32_t *grown = (int32_t *)realloc(found, (size_t)room * sizeof(int32_t));
+            if (!grown) {
+                free(found);
+                *out_found = 0;
+                return NULL;
+            }
+            found = grown;
+        }
+        found[used++] = i;
+    }
+    *out_found = used;
+    return found;
+}
+
 /* Copies wheel w's own triangles into its wheel frame, shifted out by half
  * the width, and places the body's triangles at the wheel centre. */
-static void split_own_wheel(CarModel *car, int w, const float centre[3], float width)
+static void split_own_wheel(WheelFit *f, int w, const float centre[3], float width)
 {
-    AssetModel *body = car->body;
+    AssetModel *body = f->car->body;
     uint8_t tag = (uint8_t)((w ^ 1) + 1);
-    int32_t found = 0;
-    for (int32_t i = 0; i < car->body_triangle_count; i++)
-        found += body->triangles[i].level == tag;
-    if (found == 0)
+    int32_t plain = 0, flagged = 0;
+    for (int32_t n = 0; n < f->own_count; n++) {
+        const AssetTriangle *t = &body->triangles[f->own[n]];
+        if (t->level == tag)
+            *(t->tag ? &flagged : &plain) += 1;
+    }
+    if (plain + flagged == 0)
         return;
     AssetModel *own = car_new_model(), *marked = car_new_model();
     float shift = side_sign(w & 1) * width / 2.0f;
-    int ok = own && marked;
-    for (int32_t i = 0; i < car->body_triangle_count && ok; i++) {
-        const AssetTriangle *t = &body->triangles[i];
+    int ok = own && marked && car_reserve_triangles(own, plain) && car_reserve_triangles(marked, flagged);
+    for (int32_t n = 0; n < f->own_count && ok; n++) {
+        const AssetTriangle *t = &body->triangles[f->own[n]];
         if (t->level != tag)
             continue;
         AssetTriangle copy = *t;
@@ -190,8 +207,8 @@ static void split_own_wheel(CarModel *car, int w, const float centre[3], float w
     }
     /* the copies went in body order: walk both again to place the body */
     int32_t next_own = 0, next_marked = 0;
-    for (int32_t i = 0; i < car->body_triangle_count; i++) {
-        AssetTriangle *t = &body->triangles[i];
+    for (int32_t n = 0; n < f->own_count; n++) {
+        AssetTriangle *t = &body->triangles[f->own[n]];
         if (t->level != tag)
             continue;
         const AssetTriangle *copy = t->tag ? &marked->triangles[next_marked++] : &own->triangles[next_own++];
@@ -203,8 +220,8 @@ static void split_own_wheel(CarModel *car, int w, const float centre[3], float w
         asset_free_model(marked);
         marked = NULL;
     }
-    car->own_wheels[w] = own;
-    car->own_wheels_marked[w] = marked;
+    f->car->own_wheels[w] = own;
+    f->car->own_wheels_marked[w] = marked;
 }
 
 /* ---- tyre and rim models ---- */
@@ -323,7 +340,9 @@ static void add_wheel_pass(WheelFit *f, const WheelSource *src, int axle, float 
         }
         if (!car->wheel_models[w])
             car->wheel_models[w] = car_new_model();
-        if (car->wheel_models[w] && asset_append_model_scaled(car->wheel_models[w], piece, &place, 1)) {
+        AssetModel *into = car->wheel_models[w];
+        if (into && car_reserve_triangles(into, piece->triangle_count) &&
+            asset_append_model_scaled(into, piece, &place, 1)) {
             car->wheel_sizes[w][0] = own.width;
             car->wheel_sizes[w][1] = own.tyre_radius;
             car->wheel_sizes[w][2] = own.rim_radius;
@@ -352,7 +371,7 @@ static void fit_axle(WheelFit *f, int axle)
             width = f->geometry[w][0];
         }
         memcpy(car->wheel_centres[w], centre, sizeof centre);
-        split_own_wheel(car, w, centre, width);
+        split_own_wheel(f, w, centre, width);
     }
     WheelSource tyre = {1, NULL, 0, {0, 0, 0}};
     if (car_block(f, axle ? CAR4_REAR_TYRE : CAR4_FRONT_TYRE, &tyre.bytes, &tyre.size) &&
@@ -405,8 +424,10 @@ void model_fit_wheels(DiscVolume *disc, uint32_t car_id, CarModel *car, const ui
         f->treads[1] = treads[1];
     }
     car->body_triangle_count = car->body->triangle_count;
+    f->own = find_own_wheels(car->body, car->body_triangle_count, &f->own_count);
     fit_axle(f, 0);
     fit_axle(f, 1);
+    free(f->own);
     float steer = model_picture_steer();
     if (steer != 0.0f && !geometry)
         car_turn_front_wheels(car, steer);

@@ -3,8 +3,10 @@
  * and arc functions by fixed approximations with their own range
  * reduction, vectors and quaternions. Every expression is written in the
  * order the console evaluates it, and the only host functions used are
- * the square root, absolute value, the float minimum and maximum and the
- * finiteness test, so the same inputs give the same bits on every host.
+ * the square root and absolute value, so the same inputs give the same
+ * bits on every host. The float minimum and maximum are written out here
+ * with the C library's NaN rule (a NaN operand gives the other one), which
+ * keeps them inline and alike on every host.
  */
 #include "models/driver/driver.h"
 
@@ -12,30 +14,36 @@
 #include <stdint.h>
 #include <string.h>
 
-static uint32_t float_bits(float f)
+static inline uint32_t float_bits(float f)
 {
     uint32_t b;
     memcpy(&b, &f, 4);
     return b;
 }
 
-static float bits_float(uint32_t b)
+static inline float bits_float(uint32_t b)
 {
     float f;
     memcpy(&f, &b, 4);
     return f;
 }
 
+static inline float float_min(float a, float b)
+{
+    return (b < a || a != a) ? b : a;
+}
+
+static inline float float_max(float a, float b)
+{
+    return (b > a || a != a) ? b : a;
+}
+
 /* Truncation toward zero; out-of-range values saturate and NaN gives 0,
  * so that hostile angles stay defined on every host. */
-static int32_t truncate_int(float v)
+static inline int32_t truncate_int(float v)
 {
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
+    if (__builtin_expect(!(fabsf(v) < 2147483648.0f), 0))
+        return v != v ? 0 : v > 0.0f ? INT32_MAX : INT32_MIN;
     return (int32_t)v;
 }
 
@@ -50,6 +58,24 @@ static float odd_poly(float r)
     float r9 = r4 * r * r4;
     float bracket = r + r3 * -0.16666657f + r5 * 0.0083330255f + r7 * -0.00019807414f;
     return r9 * 2.601887e-6f + bracket;
+}
+
+/* The same polynomial on two arguments at once, lane by lane: each lane
+ * gives the bits of odd_poly. */
+typedef float FloatPair __attribute__((vector_size(8)));
+
+static FloatPair odd_poly_pair(FloatPair r)
+{
+    const FloatPair c3 = {-0.16666657f, -0.16666657f}, c5 = {0.0083330255f, 0.0083330255f},
+                    c7 = {-0.00019807414f, -0.00019807414f}, c9 = {2.601887e-6f, 2.601887e-6f};
+    FloatPair r2 = r * r;
+    FloatPair r3 = r2 * r;
+    FloatPair r4 = r2 * r2;
+    FloatPair r5 = r4 * r;
+    FloatPair r7 = r2 * r * r4;
+    FloatPair r9 = r4 * r * r4;
+    FloatPair bracket = r + r3 * c3 + r5 * c5 + r7 * c7;
+    return r9 * c9 + bracket;
 }
 
 float pose_sin(float x)
@@ -71,14 +97,17 @@ float pose_cos(float x)
 
 void pose_sincos(float x, float *out_sin, float *out_cos)
 {
-    int n = (int)(float_bits(x) >> 31);
+    uint32_t n = float_bits(x) >> 31;
     int32_t k = truncate_int(POSE_INV_PI * x);
-    float c = (n ^ (int)(k & 1)) ? -1.0f : 1.0f;
-    float xs = x + (n ? POSE_REDUCE_PI : 0.0f);
+    /* c = -1 when n xor (k is odd), else 1; x' = x + (n ? pi : 0) */
+    float c = bits_float(0x3f800000u | ((n ^ ((uint32_t)k & 1u)) << 31));
+    float xs = x + bits_float(float_bits(POSE_REDUCE_PI) & (0u - n));
     float d = (float)k * POSE_REDUCE_PI;
-    *out_cos = odd_poly(-c * (xs - POSE_REDUCE_HALF_PI - d));
-    float h = fminf(POSE_REDUCE_PI - xs + d, xs - d);
-    *out_sin = odd_poly(c * h);
+    float h = float_min(POSE_REDUCE_PI - xs + d, xs - d);
+    FloatPair r = {-c * (xs - POSE_REDUCE_HALF_PI - d), c * h};
+    FloatPair p = odd_poly_pair(r);
+    *out_cos = p[0];
+    *out_sin = p[1];
 }
 
 /* ---- arc sine ---- */
@@ -161,7 +190,7 @@ float pose_asin(float x)
 
 float pose_clamp(float x, float lo, float hi)
 {
-    return fminf(hi, fmaxf(lo, x));
+    return float_min(hi, float_max(lo, x));
 }
 
 float pose_acos(float x)
@@ -174,7 +203,7 @@ float pose_atan2(float y, float x)
     if (y == 0.0f && x == 0.0f)
         return 0.0f;
     float ay = fabsf(y), ax = fabsf(x);
-    float r = fminf(ay, ax) / fmaxf(ay, ax);
+    float r = float_min(ay, ax) / float_max(ay, ax);
     int folded = r > 0.41421357f;
     if (folded)
         r = (1.0f - r) / (r + 1.0f);
