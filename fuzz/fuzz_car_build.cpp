@@ -1,9 +1,13 @@
 /*
  * fuzz_car_build.cpp: the car assembly over a hostile car file. The spec
  * tables, a wheel, a wing and a pattern file stand on a game volume made
- * once; the input's first byte picks the detail, colour, wheel, wing and
- * lamp variant, and the rest is the car file, served through the mod
- * overlay so that each run reads it afresh.
+ * once; the input's first byte picks the detail, colour, wheel, wing,
+ * lamp variant and wheel geometry, and the rest is the car file, served
+ * through the mod overlay so that each run reads it afresh. Every decode
+ * of a wheel block costs a run its time, so only the front axle has a
+ * tyre size (the rear one's rim code is 0; both run the same code), and
+ * with the pick's top bit clear the car file's wheel blocks are taken out
+ * (the decoders themselves have their own target).
  */
 #include "models/car/car.h"
 #include "tools/fixture/fixture.h"
@@ -13,6 +17,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 
 static FixtureTempDir *g_dir;
@@ -26,6 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     spec.label = "car_a";
     spec.model = "car_a";
     spec.colours = {{2, "Blue"}, {1, "Red"}};
+    spec.rear_tyre = {9, 0, 0, 45};
     FixtureVolume volume;
     for (const auto &table : fixture_car_spec_tables({spec}))
         volume.add_path(table.first, table.second, false);
@@ -56,7 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *wheel = (pick >> 2) & 1 ? "w001" : nullptr;
     const char *wing = (pick >> 3) & 1 ? "p001" : nullptr;
     model_set_variant(g_tables, (pick >> 4) & 1);
-    g_dir->write(race ? "mod/car/lod/car_a" : "mod/car/menu/car_a", std::vector<uint8_t>(data + 1, data + size));
+    std::vector<uint8_t> file(data + 1, data + size);
+    if (!(pick >> 7) && file.size() >= 52)
+        for (size_t field : {32, 44, 48})
+            std::fill(file.begin() + (long)field, file.begin() + (long)field + 4, 0);
+    g_dir->write(race ? "mod/car/lod/car_a" : "mod/car/menu/car_a", file);
     static const float geometry[4][3] = {{0.2f, 0.3f, 0.2f}, {0.2f, 0.3f, 0.2f}, {0.2f, 0.3f, 0.2f}, {0.2f, 0.3f, 0.2f}};
     CarModel *car = (pick >> 5) & 1
                         ? model_build_car_fitted(g_disc, g_tables, "car_a", colour, 1, 0, wheel, wing, geometry, nullptr)
@@ -70,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             sink = sink + car->body->triangles[i].v[1].position[2];
         model_free_car(car);
     }
-    CarInfo info;
-    model_read_car_info(g_disc, g_tables, "car_a", 1, &info);
+    if ((pick >> 6) & 1) {
+        CarInfo info;
+        model_read_car_info(g_disc, g_tables, "car_a", 1, &info);
+    }
     return 0;
 }

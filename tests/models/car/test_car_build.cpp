@@ -270,6 +270,21 @@ TEST(CarBuild, WingAtTheMount)
             [&] { EXPECT_FALSE(CarPtr(model_build_car_menu(disc.volume, disc.tables, "car_a", 0, nullptr, c.wing))); });
         EXPECT_EQ(log, c.log) << c.wing;
     }
+    /* a geometry block cut short by the end of the file, and a mount that
+     * is not finite, take no wing either */
+    std::vector<uint8_t> cut = fixture_car4(test_car_file());
+    plat_write_u32le(cut.data() + plat_read_u32le(cut.data() + 16) + 80, (uint32_t)cut.size() - 200);
+    FixtureCar4 nan_mount = test_car_file();
+    nan_mount.wing_mount[1] = NAN;
+    for (const std::vector<uint8_t> &bytes : {cut, fixture_car4(nan_mount)}) {
+        CarFiles with = test_car_files(test_car_spec(), bytes);
+        with["/wing/menu/p001"] = files["/wing/menu/p001"];
+        CarDisc short_block(with);
+        std::string log = captured_stderr([&] {
+            EXPECT_FALSE(CarPtr(model_build_car_menu(short_block.volume, short_block.tables, "car_a", 0, nullptr, "p001")));
+        });
+        EXPECT_EQ(log, "");
+    }
     /* a car file without a geometry block takes no wing */
     FixtureCar4 file = test_car_file();
     file.figures.clear();
