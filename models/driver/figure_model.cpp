@@ -287,20 +287,13 @@ int figure_pose_to_matrices(const SeatedPose *pose, float out[FIGURE_BONES][16])
         const BonePose *bone = &pose->bones[b];
         if (!all_finite(bone->position, 3) || !all_finite(bone->rotation, 4))
             return 0;
-        float x = bone->rotation[0], y = bone->rotation[1], z = bone->rotation[2], w = bone->rotation[3];
+        float r[9];
+        pose_quat_to_mat3(r, bone->rotation);
         float *c = m[b];
-        c[0] = 1.0f - 2.0f * y * y - 2.0f * z * z;
-        c[1] = 2.0f * x * y + 2.0f * z * w;
-        c[2] = 2.0f * x * z - 2.0f * y * w;
-        c[3] = 0.0f;
-        c[4] = 2.0f * x * y - 2.0f * z * w;
-        c[5] = 1.0f - 2.0f * z * z - 2.0f * x * x;
-        c[6] = 2.0f * y * z + 2.0f * x * w;
-        c[7] = 0.0f;
-        c[8] = 2.0f * x * z + 2.0f * y * w;
-        c[9] = 2.0f * y * z - 2.0f * x * w;
-        c[10] = 1.0f - 2.0f * x * x - 2.0f * y * y;
-        c[11] = 0.0f;
+        for (int col = 0; col < 3; col++) {
+            memcpy(c + 4 * col, r + 3 * col, 3 * sizeof(float));
+            c[4 * col + 3] = 0.0f;
+        }
         c[12] = bone->position[0];
         c[13] = bone->position[1];
         c[14] = bone->position[2];

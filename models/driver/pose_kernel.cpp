@@ -47,35 +47,21 @@ static inline int32_t truncate_int(float v)
     return (int32_t)v;
 }
 
-/* The odd sine polynomial on the reduced argument. */
-static float odd_poly(float r)
-{
-    float r2 = r * r;
-    float r3 = r2 * r;
-    float r4 = r2 * r2;
-    float r5 = r4 * r;
-    float r7 = r2 * r * r4;
-    float r9 = r4 * r * r4;
-    float bracket = r + r3 * -0.16666657f + r5 * 0.0083330255f + r7 * -0.00019807414f;
-    return r9 * 2.601887e-6f + bracket;
-}
-
-/* The same polynomial on two arguments at once, lane by lane: each lane
- * gives the bits of odd_poly. */
+/* Two arguments at once, lane by lane: each lane gives the bits of one. */
 typedef float FloatPair __attribute__((vector_size(8)));
 
-static FloatPair odd_poly_pair(FloatPair r)
+/* The odd sine polynomial on the reduced argument, for one float or a
+ * pair (constants broadcast to both lanes). */
+template <typename T> static T odd_poly(T r)
 {
-    const FloatPair c3 = {-0.16666657f, -0.16666657f}, c5 = {0.0083330255f, 0.0083330255f},
-                    c7 = {-0.00019807414f, -0.00019807414f}, c9 = {2.601887e-6f, 2.601887e-6f};
-    FloatPair r2 = r * r;
-    FloatPair r3 = r2 * r;
-    FloatPair r4 = r2 * r2;
-    FloatPair r5 = r4 * r;
-    FloatPair r7 = r2 * r * r4;
-    FloatPair r9 = r4 * r * r4;
-    FloatPair bracket = r + r3 * c3 + r5 * c5 + r7 * c7;
-    return r9 * c9 + bracket;
+    T r2 = r * r;
+    T r3 = r2 * r;
+    T r4 = r2 * r2;
+    T r5 = r4 * r;
+    T r7 = r2 * r * r4;
+    T r9 = r4 * r * r4;
+    T bracket = r + r3 * -0.16666657f + r5 * 0.0083330255f + r7 * -0.00019807414f;
+    return r9 * 2.601887e-6f + bracket;
 }
 
 float pose_sin(float x)
@@ -105,7 +91,7 @@ void pose_sincos(float x, float *out_sin, float *out_cos)
     float d = (float)k * POSE_REDUCE_PI;
     float h = float_min(POSE_REDUCE_PI - xs + d, xs - d);
     FloatPair r = {-c * (xs - POSE_REDUCE_HALF_PI - d), c * h};
-    FloatPair p = odd_poly_pair(r);
+    FloatPair p = odd_poly(r);
     *out_cos = p[0];
     *out_sin = p[1];
 }
