@@ -8,6 +8,7 @@
 #include "frontend/frontend.h"
 #include "game/profile/profile.h"
 #include "menu/menu.h"
+#include "models/models.h"
 #include "platform/app/app.h"
 #include "platform/host/host.h"
 #include "sim/core/manager/race_manager.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     profile_register_menu_hooks();
     menu_register_app_hooks();
     sim_race_install_hooks();
+    models_register_hooks();
     frontend_register_hooks();
     return app_main(argc, argv);
 }
