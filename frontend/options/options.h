@@ -16,6 +16,7 @@
 #define KIVO_FRONTEND_OPTIONS_H
 
 #include <stddef.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -227,5 +228,17 @@ int preset_choose_file(AppSettings *settings, int do_export, int snapshot);
 /* Prints the open and the closed Tweaks listings; 1 when both are
  * complete and in order (0 without a settings record). */
 int studio_settings_parity(void);
+
+/* Appends one line, "YYYY-MM-DD hh:mm:ss message" in local time (the
+ * message alone when the time cannot be had), to the named log file in
+ * the user root (wizard.log, presence.log, guide.log); a file over 64 KiB
+ * is emptied first. The message is cut to 511 bytes; nothing is written
+ * without a user root. */
+void options_log_line(const char *file_name, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+void options_log_line_v(const char *file_name, const char *format, va_list args);
 
 #endif
