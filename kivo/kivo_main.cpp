@@ -4,6 +4,7 @@
  * tables with the layers below it, then the program runs. A subsystem
  * that lands adds its registration here.
  */
+#include "audio/audio.h"
 #include "disc/data/disc_data.h"
 #include "game/profile/profile.h"
 #include "menu/menu.h"
@@ -20,5 +21,6 @@ int main(int argc, char *argv[])
     profile_register_menu_hooks();
     menu_register_app_hooks();
     sim_race_install_hooks();
+    audio_register_hooks();
     return app_main(argc, argv);
 }
