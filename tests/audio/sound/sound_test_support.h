@@ -63,7 +63,9 @@ inline bool have_sox()
     return fixture_have_tool("sox");
 }
 
-/* sox's stat of stereo PCM (after the effects), through a WAV file. */
+/* sox's stat of stereo PCM (after the effects), through a WAV file. sox
+ * counts the rough frequency over the channels' samples in turn, so a
+ * frequency wants one channel ("remix -"). */
 inline std::map<std::string, double> sox_stat(const FixtureTempDir &dir, const std::string &name, const int16_t *pcm,
                                               uint64_t frames, const std::string &effects = "", int channels = 2)
 {
