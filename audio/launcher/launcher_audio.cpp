@@ -108,6 +108,11 @@ static void load_effects(LauncherAudio *a, DiscVolume *disc)
     free(index);
 }
 
+static int stopping(LauncherAudio *a)
+{
+    return SDL_AtomicGet(&a->stop);
+}
+
 static uint32_t next_random(LauncherAudio *a)
 {
     a->random = a->random * 1103515245u + 12345u;
@@ -126,13 +131,18 @@ static SequencePlayer *open_piece(DiscVolume *disc, const char *name, uint32_t i
     return piece;
 }
 
-static SequencePlayer *launcher_pick(LauncherAudio *a, DiscVolume *disc)
+/* A piece at random, never the one before when there are two or more;
+ * *out_again is set when every draw hit the piece before, so that
+ * nothing was tried. */
+static SequencePlayer *launcher_pick(LauncherAudio *a, DiscVolume *disc, int *out_again)
 {
+    *out_again = 0;
     uint32_t total = 0;
     for (uint32_t c : a->counts)
         total += c;
     if (total == 0)
         return nullptr;
+    int tried = 0;
     for (int attempt = 0; attempt < PICK_ATTEMPTS; attempt++) {
         uint32_t draw = next_random(a) % total, file = 0;
         while (draw >= a->counts[file])
@@ -140,18 +150,27 @@ static SequencePlayer *launcher_pick(LauncherAudio *a, DiscVolume *disc)
         int32_t choice = (int32_t)(file * 256 + draw);
         if (total >= 2 && choice == a->last_choice)
             continue;
+        tried = 1;
         SequencePlayer *piece = open_piece(disc, kFiles[file], draw);
         if (piece) {
             a->last_choice = choice;
             return piece;
         }
     }
+    *out_again = !tried;
     return nullptr;
 }
 
-static int stopping(LauncherAudio *a)
+/* The next piece; with only two pieces eight draws can all hit the one
+ * before, which is no reason to stop the music, so it draws again. */
+static SequencePlayer *pick_next(LauncherAudio *a, DiscVolume *disc)
 {
-    return SDL_AtomicGet(&a->stop);
+    int again;
+    SequencePlayer *piece;
+    do
+        piece = launcher_pick(a, disc, &again);
+    while (!piece && again && !stopping(a));
+    return piece;
 }
 
 /* Renders a piece to its end; 0 when the stop came first. */
@@ -178,7 +197,7 @@ static void first_piece(LauncherAudio *a, DiscVolume *disc)
                 a->last_choice = f * 256;
     }
     if (!piece)
-        piece = launcher_pick(a, disc);
+        piece = pick_next(a, disc);
     SDL_LockMutex(a->lock);
     a->current = piece;
     SDL_UnlockMutex(a->lock);
@@ -223,7 +242,7 @@ static int launcher_thread(void *user)
     if (!disc)
         return 0;
     while (!stopping(a)) {
-        SequencePlayer *piece = launcher_pick(a, disc);
+        SequencePlayer *piece = pick_next(a, disc);
         if (!piece) {
             while (!stopping(a))
                 SDL_Delay(POLL_MS);
