@@ -252,6 +252,21 @@ static void silence(int16_t *out, int32_t frames)
         memset(out, 0, (size_t)frames * 4);
 }
 
+/* Frames from the play position up to the play length and the limit,
+ * at most `frames`; the count copied. */
+static int32_t copy_rendered(int16_t *out, int32_t frames, SequencePlayer *p, uint64_t limit)
+{
+    uint64_t at = p->play_position;
+    if (at >= limit || at >= p->play_length)
+        return 0;
+    uint64_t take = (uint64_t)frames;
+    take = take < p->play_length - at ? take : p->play_length - at;
+    take = take < limit - at ? take : limit - at;
+    memcpy(out, p->pcm + at * 2, (size_t)take * 4);
+    p->play_position += take;
+    return (int32_t)take;
+}
+
 void music_seq_mix(int16_t *out, int32_t frames, SequencePlayer *player, int32_t limit)
 {
     int32_t n = 0;
@@ -260,15 +275,10 @@ void music_seq_mix(int16_t *out, int32_t frames, SequencePlayer *player, int32_t
         while (n < frames) {
             if (player->play_position >= player->play_length)
                 player->play_position = player->play_loop_start;
-            uint64_t at = player->play_position;
-            if (at >= lim)
+            int32_t copied = copy_rendered(out + (size_t)n * 2, frames - n, player, lim);
+            if (!copied)
                 break;
-            uint64_t take = (uint64_t)(frames - n);
-            take = take < player->play_length - at ? take : player->play_length - at;
-            take = take < lim - at ? take : lim - at;
-            memcpy(out + (size_t)n * 2, player->pcm + at * 2, (size_t)take * 4);
-            player->play_position += take;
-            n += (int32_t)take;
+            n += copied;
         }
     }
     silence(out + (size_t)(n > 0 ? n : 0) * 2, frames - n);
@@ -294,15 +304,10 @@ int32_t music_seq_mix_list(int16_t *out, int32_t frames, SequencePlayer *const *
             continue;
         }
         uint64_t lim = limits ? (limits[index] > 0 ? (uint64_t)limits[index] : 0) : p->play_length;
-        uint64_t at = p->play_position;
-        if (at >= lim)
+        int32_t copied = copy_rendered(out + (size_t)n * 2, frames - n, p, lim);
+        if (!copied)
             break;
-        uint64_t take = (uint64_t)(frames - n);
-        take = take < p->play_length - at ? take : p->play_length - at;
-        take = take < lim - at ? take : lim - at;
-        memcpy(out + (size_t)n * 2, p->pcm + at * 2, (size_t)take * 4);
-        p->play_position += take;
-        n += (int32_t)take;
+        n += copied;
     }
     silence(out + (size_t)n * 2, frames - n);
     return index;

@@ -106,15 +106,10 @@ TEST(AudioRegister, TheMenuPlaysSequencedMusicThroughTheTable)
     fixture_set_env("SDL_DISKAUDIOFILE", nullptr);
 
     /* what reached the device: the sequence's root-key sine */
-    std::vector<uint8_t> bytes = fixture_read_file(raw);
-    std::vector<int16_t> samples(bytes.size() / 2);
-    memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    size_t first = 0;
-    while (first < samples.size() && samples[first] == 0)
-        first++;
-    ASSERT_LT(first + 9600, samples.size());
+    std::vector<int16_t> samples = fixture_read_pcm16_sounding(raw);
+    ASSERT_LT(9600u, samples.size());
     int crossings = 0;
-    for (size_t i = first + 2; i < first + 9600; i += 2)
+    for (size_t i = 2; i < 9600; i += 2)
         crossings += (samples[i] < 0) != (samples[i - 2] < 0);
     EXPECT_NEAR(crossings / 2.0 / 0.1, 1000, 30) << "1 kHz over 0.1 s";
 }

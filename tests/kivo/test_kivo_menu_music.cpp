@@ -39,16 +39,10 @@ TEST(ProgramMenuMusic, TheBootPagePlaysTheMapSequence)
     for (const char *bad : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
 
-    std::vector<uint8_t> bytes = fixture_read_file(raw);
-    std::vector<int16_t> samples(bytes.size() / 2);
-    memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    size_t first = 0;
-    while (first < samples.size() && samples[first] == 0)
-        first++;
-    first &= ~(size_t)1;
-    ASSERT_LT(first + 2 * 48000, samples.size()) << "a second of music";
+    std::vector<int16_t> samples = fixture_read_pcm16_sounding(raw);
+    ASSERT_LT(2u * 48000, samples.size()) << "a second of music";
     std::string wav = dir.file("heard.wav");
-    ASSERT_TRUE(fixture_wav_write(wav, &samples[first], (samples.size() - first) / 2, 2, 48000));
+    ASSERT_TRUE(fixture_wav_write(wav, samples.data(), samples.size() / 2, 2, 48000));
     std::map<std::string, double> stat;
     ASSERT_TRUE(fixture_sox_stat(wav, "remix 1 trim 0.1 0.8", stat));
     EXPECT_NEAR(stat["Rough frequency"], 1000, 10);

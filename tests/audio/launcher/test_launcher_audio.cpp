@@ -332,22 +332,17 @@ TEST(LauncherAudio, OnTheDiskDriverTheDeviceCarriesMusicAndEffects)
         launcher_audio_destroy(a);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.find("launcher audio: no device"), std::string::npos) << err;
-        std::vector<uint8_t> bytes = fixture_read_file(raw);
-        std::vector<int16_t> samples(bytes.size() / 2);
-        memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        ASSERT_GT(samples.size(), 48000u) << "about a second of callbacks";
-        size_t first = 0;
-        while (first < samples.size() && samples[first] == 0)
-            first++;
+        ASSERT_GT(fixture_read_file(raw).size(), 96000u * 2) << "about a second of callbacks";
+        std::vector<int16_t> samples = fixture_read_pcm16_sounding(raw);
         if (!c.audible) {
-            EXPECT_EQ(first, samples.size()) << "silenced";
+            EXPECT_TRUE(samples.empty()) << "silenced";
             EXPECT_FALSE(lines_of(err, "launcher audio: peak ").empty()) << err;
             EXPECT_FALSE(lines_of(err, "launcher audio: play ok").empty()) << err;
             continue;
         }
-        ASSERT_LT(first + 2 * 24000, samples.size());
+        ASSERT_LT(2u * 48000, samples.size());
         std::string wav = dir.file("launcher.wav");
-        ASSERT_TRUE(fixture_wav_write(wav, &samples[first & ~(size_t)1], (samples.size() - first) / 2, 2, 48000));
+        ASSERT_TRUE(fixture_wav_write(wav, samples.data(), samples.size() / 2, 2, 48000));
         std::map<std::string, double> stat;
         ASSERT_TRUE(fixture_sox_stat(wav, "remix 1 trim 0.5 0.5", stat));
         EXPECT_NEAR(stat["Rough frequency"], 1000, 10);

@@ -76,6 +76,18 @@ inline std::map<std::string, double> sox_stat(const FixtureTempDir &dir, const s
     return stat;
 }
 
+/* The independent python writer and decoder (sound_reference.py) run
+ * into the folder; false when it did not run. */
+inline bool run_python_reference(const FixtureTempDir &dir)
+{
+    const char *root = getenv("KIVO_TEST_SOURCE_DIR");
+    if (!root || !*root)
+        return false;
+    std::string script = std::string(root) + "/tests/audio/sound/sound_reference.py";
+    return fixture_run("python3 " + fixture_shell_word(script) + " " + fixture_shell_word(fixture_host_path(dir.path()))) ==
+           0;
+}
+
 /* A 1 kHz sine at 44.1 kHz made by sox, as mono samples. */
 inline std::vector<int16_t> sox_sine(const FixtureTempDir &dir, double seconds, double gain_db = -6)
 {

@@ -243,11 +243,8 @@ TEST(SoundAdpcm, OurEncoderRoundTripsThroughTheDecoder)
 
 TEST(SoundAdpcm, AnIndependentPythonDecoderAgrees)
 {
-    const char *root = getenv("KIVO_TEST_SOURCE_DIR");
-    ASSERT_TRUE(root && *root);
     FixtureTempDir dir;
-    std::string script = std::string(root) + "/tests/audio/sound/sound_reference.py";
-    ASSERT_EQ(fixture_run("python3 " + fixture_shell_word(script) + " " + fixture_shell_word(fixture_host_path(dir.path()))), 0);
+    ASSERT_TRUE(run_python_reference(dir));
     std::vector<uint8_t> frames = fixture_read_file(dir.file("frames.bin"));
     std::vector<uint8_t> expected = fixture_read_file(dir.file("frames.pcm"));
     ASSERT_FALSE(frames.empty());

@@ -33,11 +33,8 @@ uint32_t parse(const std::vector<uint8_t> &bank, uint32_t sequence, SoundSeqEven
 
 TEST(SoundBank, AnIndependentPythonWriterAgreesOnTonesAndEvents)
 {
-    const char *root = getenv("KIVO_TEST_SOURCE_DIR");
-    ASSERT_TRUE(root && *root);
     FixtureTempDir dir;
-    std::string script = std::string(root) + "/tests/audio/sound/sound_reference.py";
-    ASSERT_EQ(fixture_run("python3 " + fixture_shell_word(script) + " " + fixture_shell_word(fixture_host_path(dir.path()))), 0);
+    ASSERT_TRUE(run_python_reference(dir));
     std::vector<uint8_t> bank = fixture_read_file(dir.file("bank.ins"));
     std::vector<uint8_t> facts = fixture_read_file(dir.file("bank.txt"));
     ASSERT_FALSE(bank.empty());
