@@ -20,21 +20,45 @@ int sound_adpcm_frame_valid(const uint8_t *frame)
     return (frame[0] >> 4) <= PREDICTOR_MAX && (frame[0] & 15) <= SHIFT_MAX && frame[1] <= FLAGS_MAX;
 }
 
+/* A value of the frame in the top of a 16-bit word, so that one
+ * arithmetic shift both extends its sign and scales it: (n * 4096) >> shift. */
+static inline int32_t adpcm_scaled(const uint8_t *frame, int i, int shift)
+{
+    uint32_t nibble = (frame[2 + i / 2] >> ((i & 1) * 4)) & 15;
+    return (int32_t)(int16_t)(nibble << 12) >> shift;
+}
+
 void sound_adpcm_frame(const uint8_t *frame, int predictor, int shift, int32_t history[2], int16_t *out,
                        size_t stride)
 {
     int32_t c1 = kPredictor[predictor][0], c2 = kPredictor[predictor][1];
     int32_t s1 = history[0], s2 = history[1];
+    /* Most frames never reach the 16-bit limits; they are decoded without
+     * the clamp (the same values), and a frame that does is decoded again
+     * with it. */
+    int32_t v[SOUND_ADPCM_FRAME_SAMPLES];
+    int32_t low = 0, high = 0;
     for (int i = 0; i < SOUND_ADPCM_FRAME_SAMPLES; i++) {
-        int32_t nibble = (frame[2 + i / 2] >> ((i & 1) * 4)) & 15;
-        int32_t n = nibble >= 8 ? nibble - 16 : nibble;
-        /* arithmetic shifts, as the console's: n * 4096 keeps the sign */
-        int32_t sample = ((n * 4096) >> shift) + ((s1 * c1 + s2 * c2 + 32) >> 6);
-        sample = sound_clamp16(sample);
-        out[(size_t)i * stride] = (int16_t)sample;
+        int32_t x = adpcm_scaled(frame, i, shift) + ((s1 * c1 + s2 * c2 + 32) >> 6);
+        low = x < low ? x : low;
+        high = x > high ? x : high;
+        v[i] = x;
         s2 = s1;
-        s1 = sample;
+        s1 = x;
     }
+    if (low < -32768 || high > 32767) {
+        s1 = history[0];
+        s2 = history[1];
+        for (int i = 0; i < SOUND_ADPCM_FRAME_SAMPLES; i++) {
+            int32_t x = adpcm_scaled(frame, i, shift) + ((s1 * c1 + s2 * c2 + 32) >> 6);
+            x = x < -32768 ? -32768 : x > 32767 ? 32767 : x;
+            v[i] = x;
+            s2 = s1;
+            s1 = x;
+        }
+    }
+    for (int i = 0; i < SOUND_ADPCM_FRAME_SAMPLES; i++)
+        out[(size_t)i * stride] = (int16_t)v[i];
     history[0] = s1;
     history[1] = s2;
 }

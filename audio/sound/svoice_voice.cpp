@@ -54,38 +54,23 @@ void svoice_voice_key_off(ConsoleVoice *voice)
     voice->envelope_counter = 0;
 }
 
-/* One step of the envelope at a 7-bit rate (shift = rate >> 2, step index
- * = rate & 3). */
-static void envelope_rate_step(ConsoleVoice *voice, int rate, int decreasing, int exponential)
-{
-    int shift = rate >> 2;
-    int32_t step = decreasing ? -8 + (rate & 3) : 7 - (rate & 3);
-    int32_t decrement;
-    if (shift >= 11) {
-        decrement = shift <= 26 ? ENVELOPE_PERIOD >> (shift - 11) : 0;
-    } else {
-        decrement = ENVELOPE_PERIOD;
-        step *= 1 << (11 - shift);
-    }
-    if (exponential && decreasing) {
-        step = step * voice->level >> 15;
-    } else if (exponential && voice->level > EXPONENTIAL_KNEE) {
-        if (rate < 40) {
-            step >>= 2;
-        } else if (rate < 44) {
-            step >>= 1;
-            decrement >>= 1;
-        } else {
-            decrement >>= 2;
-        }
-    }
-    voice->envelope_counter -= decrement;
-    if (voice->envelope_counter > 0)
-        return;
-    voice->envelope_counter += ENVELOPE_PERIOD;
-    int32_t level = voice->level + step;
-    voice->level = level < 0 ? 0 : level > SVOICE_LEVEL_MAX ? SVOICE_LEVEL_MAX : level;
-}
+/* The envelope's state, held apart from the voice while a render runs. */
+typedef struct Envelope {
+    int32_t phase, level, counter;
+    uint16_t envelope1, envelope2;
+} Envelope;
+
+/* The envelope's rate in its current phase at its current level: what
+ * the step counter loses each sample and what the level gains when the
+ * counter runs out. A rate is 7-bit: shift = rate >> 2, step index =
+ * rate & 3. The level changes only when the counter runs out, so the rate
+ * holds until then or until the phase changes. */
+typedef struct EnvelopeRate {
+    int32_t decrement, step;
+    int exponential_decrease; /* the step scales with the level when applied */
+    /* no phase change is due before the counter runs out */
+    int quiet;
+} EnvelopeRate;
 
 static int32_t sustain_level(uint16_t envelope1)
 {
@@ -93,36 +78,105 @@ static int32_t sustain_level(uint16_t envelope1)
     return n == 15 ? SVOICE_LEVEL_MAX : (n + 1) << 11;
 }
 
-void svoice_envelope_step(ConsoleVoice *voice)
+static EnvelopeRate envelope_rate(const Envelope *e)
 {
-    uint16_t e1 = voice->envelope1, e2 = voice->envelope2;
-    switch (voice->phase) {
+    uint16_t e1 = e->envelope1, e2 = e->envelope2;
+    int rate, decreasing, exponential;
+    switch (e->phase) {
     case SVOICE_ATTACK:
-        envelope_rate_step(voice, (e1 >> 8) & 0x7F, 0, e1 >> 15);
-        if (voice->level >= SVOICE_LEVEL_MAX) {
-            voice->phase = SVOICE_DECAY;
-            voice->envelope_counter = 0;
-        }
+        rate = (e1 >> 8) & 0x7F, decreasing = 0, exponential = e1 >> 15;
         break;
     case SVOICE_DECAY:
-        if (voice->level <= sustain_level(e1)) {
-            voice->phase = SVOICE_SUSTAIN;
-            voice->envelope_counter = 0;
-            break;
-        }
-        envelope_rate_step(voice, ((e1 >> 4) & 15) << 2, 1, 1);
+        rate = ((e1 >> 4) & 15) << 2, decreasing = 1, exponential = 1;
         break;
     case SVOICE_SUSTAIN:
-        envelope_rate_step(voice, (e2 >> 6) & 0x7F, (e2 >> 14) & 1, e2 >> 15);
+        rate = (e2 >> 6) & 0x7F, decreasing = (e2 >> 14) & 1, exponential = e2 >> 15;
         break;
     case SVOICE_RELEASE:
-        envelope_rate_step(voice, (e2 & 31) << 2, 1, (e2 >> 5) & 1);
-        if (voice->level <= 0)
-            voice->phase = SVOICE_OFF;
+        rate = (e2 & 31) << 2, decreasing = 1, exponential = (e2 >> 5) & 1;
         break;
     default:
-        break;
+        return EnvelopeRate{0, 0, 0, 0};
     }
+    int shift = rate >> 2;
+    EnvelopeRate r = {0, decreasing ? -8 + (rate & 3) : 7 - (rate & 3), exponential && decreasing, 1};
+    if ((e->phase == SVOICE_DECAY && e->level <= sustain_level(e1)) ||
+        (e->phase == SVOICE_ATTACK && e->level >= SVOICE_LEVEL_MAX) || (e->phase == SVOICE_RELEASE && e->level <= 0))
+        r.quiet = 0;
+    if (shift >= 11) {
+        r.decrement = shift <= 26 ? ENVELOPE_PERIOD >> (shift - 11) : 0;
+    } else {
+        r.decrement = ENVELOPE_PERIOD;
+        r.step *= 1 << (11 - shift);
+    }
+    if (exponential && !decreasing && e->level > EXPONENTIAL_KNEE) {
+        if (rate < 40) {
+            r.step >>= 2;
+        } else if (rate < 44) {
+            r.step >>= 1;
+            r.decrement >>= 1;
+        } else {
+            r.decrement >>= 2;
+        }
+    }
+    return r;
+}
+
+/* One sample's envelope step; 1 when the rate must be taken anew (the
+ * level or the phase changed). */
+static inline int envelope_advance(Envelope *e, const EnvelopeRate *rate)
+{
+    if (rate->quiet) {
+        e->counter -= rate->decrement;
+        if (e->counter > 0)
+            return 0;
+        e->counter += rate->decrement;
+    }
+    if (e->phase == SVOICE_OFF)
+        return 0;
+    if (e->phase == SVOICE_DECAY && e->level <= sustain_level(e->envelope1)) {
+        e->phase = SVOICE_SUSTAIN;
+        e->counter = 0;
+        return 1;
+    }
+    int changed = 0;
+    e->counter -= rate->decrement;
+    if (e->counter <= 0) {
+        e->counter += ENVELOPE_PERIOD;
+        int32_t step = rate->exponential_decrease ? rate->step * e->level >> 15 : rate->step;
+        int32_t level = e->level + step;
+        e->level = level < 0 ? 0 : level > SVOICE_LEVEL_MAX ? SVOICE_LEVEL_MAX : level;
+        changed = 1;
+    }
+    if (e->phase == SVOICE_ATTACK && e->level >= SVOICE_LEVEL_MAX) {
+        e->phase = SVOICE_DECAY;
+        e->counter = 0;
+        changed = 1;
+    } else if (e->phase == SVOICE_RELEASE && e->level <= 0) {
+        e->phase = SVOICE_OFF;
+        changed = 1;
+    }
+    return changed;
+}
+
+static Envelope envelope_of(const ConsoleVoice *voice)
+{
+    return Envelope{voice->phase, voice->level, voice->envelope_counter, voice->envelope1, voice->envelope2};
+}
+
+static void envelope_store(ConsoleVoice *voice, const Envelope *e)
+{
+    voice->phase = e->phase;
+    voice->level = e->level;
+    voice->envelope_counter = e->counter;
+}
+
+void svoice_envelope_step(ConsoleVoice *voice)
+{
+    Envelope e = envelope_of(voice);
+    EnvelopeRate rate = envelope_rate(&e);
+    envelope_advance(&e, &rate);
+    envelope_store(voice, &e);
 }
 
 /* Moves to the next block at the end of one; 0 when the voice stopped. */
@@ -130,11 +184,8 @@ static int voice_next_block(ConsoleVoice *voice)
 {
     uint8_t flags = voice->frames[(size_t)voice->block * SOUND_ADPCM_FRAME_BYTES + 1];
     if (flags & SOUND_FRAME_END) {
-        if (!(flags & SOUND_FRAME_REPEAT)) {
-            voice->phase = SVOICE_OFF;
-            voice->level = 0;
+        if (!(flags & SOUND_FRAME_REPEAT))
             return 0;
-        }
         voice->block = voice->loop_block;
     } else {
         voice->block = voice->block + 1 < voice->frame_count ? voice->block + 1 : voice->loop_block;
@@ -143,40 +194,81 @@ static int voice_next_block(ConsoleVoice *voice)
     return 1;
 }
 
+/* The voice's hot state lives in locals while it renders: the mix could
+ * otherwise alias any of its fields, and every store would be reloaded.
+ * The interpolation history is a window on the current block with the
+ * previous block's last samples before it, so that a step of the pitch
+ * counter moves an index instead of shifting four samples. */
+/* The table's four taps of each phase side by side, oldest sample's
+ * first, so that one phase is one contiguous row. */
+typedef struct GaussTaps {
+    int32_t t[256][4];
+    GaussTaps()
+    {
+        for (int i = 0; i < 256; i++) {
+            t[i][0] = kSvoiceGauss[255 - i];
+            t[i][1] = kSvoiceGauss[511 - i];
+            t[i][2] = kSvoiceGauss[256 + i];
+            t[i][3] = kSvoiceGauss[i];
+        }
+    }
+} GaussTaps;
+
+static const GaussTaps kTaps;
+
 void svoice_voice_render(ConsoleVoice *voice, int32_t *mix, int32_t *send, int frames)
 {
-    const int16_t *g = kSvoiceGauss;
+    constexpr int LEAD = 4;
     int32_t left_volume = (int16_t)(2 * voice->left), right_volume = (int16_t)(2 * voice->right);
     uint32_t pitch = voice->pitch < SVOICE_PITCH_MAX ? voice->pitch : (uint32_t)SVOICE_PITCH_MAX;
-    int32_t *r = voice->recent;
-    for (int n = 0; n < frames && voice->phase != SVOICE_OFF; n++) {
-        int i = (voice->counter >> 4) & 0xFF;
-        int32_t out = (r[0] * g[255 - i] >> 15) + (r[1] * g[511 - i] >> 15) + (r[2] * g[256 + i] >> 15) +
-                      (r[3] * g[i] >> 15);
-        out = sound_clamp16(out);
-        out = out * voice->level >> 15;
+    int32_t *feed = voice->reverb ? send : nullptr;
+    int32_t window[LEAD + SOUND_ADPCM_FRAME_SAMPLES];
+    uint32_t counter = voice->counter;
+    int32_t position = voice->position;
+    for (int k = 0; k < SOUND_ADPCM_FRAME_SAMPLES; k++)
+        window[LEAD + k] = voice->samples[k];
+    for (int k = 0; k < 4; k++)
+        window[1 + position + k] = voice->recent[k];
+    Envelope e = envelope_of(voice);
+    EnvelopeRate rate = envelope_rate(&e);
+    for (int n = 0; n < frames && e.phase != SVOICE_OFF; n++) {
+        const int32_t *r = window + 1 + position;
+        const int32_t *t = kTaps.t[(counter >> 4) & 0xFF];
+        int32_t out = (r[0] * t[0] >> 15) + (r[1] * t[1] >> 15) + (r[2] * t[2] >> 15) + (r[3] * t[3] >> 15);
+        out = out < -32768 ? -32768 : out > 32767 ? 32767 : out;
+        out = out * e.level >> 15;
         int32_t left = out * left_volume >> 15, right = out * right_volume >> 15;
         mix[n * 2] += left;
         mix[n * 2 + 1] += right;
-        if (send && voice->reverb) {
-            send[n * 2] += left;
-            send[n * 2 + 1] += right;
+        if (feed) {
+            feed[n * 2] += left;
+            feed[n * 2 + 1] += right;
         }
-        svoice_envelope_step(voice);
-        voice->counter += pitch;
-        while (voice->counter >= PITCH_ONE) {
-            voice->counter -= PITCH_ONE;
-            if (++voice->position == SOUND_ADPCM_FRAME_SAMPLES) {
-                voice->position = 0;
-                if (!voice_next_block(voice))
-                    break;
+        if (envelope_advance(&e, &rate))
+            rate = envelope_rate(&e);
+        counter += pitch;
+        position += (int32_t)(counter >> 12);
+        counter &= PITCH_ONE - 1;
+        while (position >= SOUND_ADPCM_FRAME_SAMPLES) {
+            position -= SOUND_ADPCM_FRAME_SAMPLES;
+            if (!voice_next_block(voice)) {
+                e.phase = SVOICE_OFF;
+                e.level = 0;
+                break;
             }
-            r[0] = r[1];
-            r[1] = r[2];
-            r[2] = r[3];
-            r[3] = voice->samples[voice->position];
+            for (int k = 1; k < LEAD; k++)
+                window[k] = window[SOUND_ADPCM_FRAME_SAMPLES + k];
+            for (int k = 0; k < SOUND_ADPCM_FRAME_SAMPLES; k++)
+                window[LEAD + k] = voice->samples[k];
         }
     }
+    if (position >= SOUND_ADPCM_FRAME_SAMPLES)
+        position = SOUND_ADPCM_FRAME_SAMPLES - 1;
+    for (int k = 0; k < 4; k++)
+        voice->recent[k] = window[1 + position + k];
+    voice->counter = counter;
+    voice->position = position;
+    envelope_store(voice, &e);
 }
 
 /* ------------------------------------------------------------------ */

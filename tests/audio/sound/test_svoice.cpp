@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 namespace {
 
 std::vector<uint8_t> frame(int byte0, int flags, const std::vector<int> &values)
@@ -120,6 +122,115 @@ TEST(ConsoleVoice, AVoiceWithoutRepeatFallsSilentAtItsEndBlock)
     EXPECT_EQ(looping.phase, SVOICE_RELEASE);
     render(looping, 48000);
     EXPECT_EQ(looping.phase, SVOICE_OFF) << "released to silence";
+}
+
+/* The voice as the processor's description reads, one sample at a time:
+ * Gaussian taps over the last four samples, the envelope level, doubled
+ * volumes, then the envelope step and the pitch counter moving through
+ * blocks. Its envelope is the model's own (svoice_envelope_step), its
+ * blocks decode as the model's (tested above). */
+struct ReferenceVoice {
+    ConsoleVoice v;
+    int32_t h[4] = {0, 0, 0, 0};
+    void render(int32_t *mix, int frames)
+    {
+        for (int n = 0; n < frames && v.phase != SVOICE_OFF; n++) {
+            int i = (v.counter >> 4) & 0xFF;
+            int32_t out = (h[0] * kSvoiceGauss[255 - i] >> 15) + (h[1] * kSvoiceGauss[511 - i] >> 15) +
+                          (h[2] * kSvoiceGauss[256 + i] >> 15) + (h[3] * kSvoiceGauss[i] >> 15);
+            out = out < -32768 ? -32768 : out > 32767 ? 32767 : out;
+            out = out * v.level >> 15;
+            mix[n * 2] += out * (int16_t)(2 * v.left) >> 15;
+            mix[n * 2 + 1] += out * (int16_t)(2 * v.right) >> 15;
+            svoice_envelope_step(&v);
+            v.counter += v.pitch < 0x3FFF ? v.pitch : 0x3FFF;
+            while (v.counter >= 0x1000) {
+                v.counter -= 0x1000;
+                if (++v.position == 28) {
+                    v.position = 0;
+                    uint8_t flags = v.frames[v.block * 16 + 1];
+                    if (flags & 1) {
+                        if (!(flags & 2)) {
+                            v.phase = SVOICE_OFF;
+                            v.level = 0;
+                            break;
+                        }
+                        v.block = v.loop_block;
+                    } else {
+                        v.block = v.block + 1 < v.frame_count ? v.block + 1 : v.loop_block;
+                    }
+                    if (v.frames[v.block * 16 + 1] & 4)
+                        v.loop_block = v.block;
+                    decode_block();
+                }
+                h[0] = h[1];
+                h[1] = h[2];
+                h[2] = h[3];
+                h[3] = v.samples[v.position];
+            }
+        }
+    }
+    /* the block at v.block, read as the processor reads its byte 0 */
+    void decode_block()
+    {
+        const uint8_t *frame = v.frames + v.block * 16;
+        int predictor = (frame[0] >> 4) & 7, shift = frame[0] & 15;
+        predictor = predictor > 4 ? 4 : predictor;
+        shift = shift > 12 ? 9 : shift;
+        static const int pairs[5][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
+        int32_t s1 = v.history[0], s2 = v.history[1];
+        for (int k = 0; k < 28; k++) {
+            int n = (frame[2 + k / 2] >> (k % 2 * 4)) & 15;
+            n = n >= 8 ? n - 16 : n;
+            int32_t x = ((n * 4096) >> shift) + ((s1 * pairs[predictor][0] + s2 * pairs[predictor][1] + 32) >> 6);
+            x = x < -32768 ? -32768 : x > 32767 ? 32767 : x;
+            v.samples[k] = (int16_t)x;
+            s2 = s1;
+            s1 = x;
+        }
+        v.history[0] = s1;
+        v.history[1] = s2;
+    }
+};
+
+TEST(ConsoleVoice, RendersAsTheProcessorsDescriptionReads)
+{
+    /* a looping sample of 30 varied blocks (its loop from block 6), keyed
+     * off halfway; pitches below, at and above one sample a frame, up to
+     * three samples a frame */
+    std::vector<uint8_t> frames;
+    uint32_t x = 74;
+    for (int f = 0; f < 30; f++) {
+        frames.push_back((uint8_t)((f % 5) << 4 | (6 + f % 7)));
+        frames.push_back((uint8_t)(f == 29 ? 3 : f == 6 ? 4 : 0));
+        for (int i = 0; i < 14; i++)
+            frames.push_back((uint8_t)((x = x * 1103515245u + 12345u) >> 24));
+    }
+    for (uint16_t pitch : {0x0123, 0x0800, 0x1000, 0x1555, 0x2400, 0x3FFF}) {
+        SCOPED_TRACE(pitch);
+        ConsoleVoice model = voice_on(frames, pitch, 0x0A8E, 0x5FCA);
+        model.left = 0x3000;
+        model.right = -0x2000;
+        ReferenceVoice reference;
+        reference.v = model;
+        reference.h[3] = model.samples[0];
+        std::vector<int32_t> a(2 * 6000, 0), b(2 * 6000, 0);
+        /* in uneven pieces, as callers render */
+        for (int at = 0, piece = 1; at < 6000; at += piece, piece = piece * 3 % 797 + 1) {
+            int n = at + piece > 6000 ? 6000 - at : piece;
+            if (at >= 3000 && at - piece < 3000) {
+                svoice_voice_key_off(&model);
+                svoice_voice_key_off(&reference.v);
+            }
+            svoice_voice_render(&model, &a[at * 2], nullptr, n);
+            reference.render(&b[at * 2], n);
+        }
+        for (int f = 0; f < 6000; f++)
+            ASSERT_EQ(a[f * 2], b[f * 2]) << f;
+        EXPECT_EQ(a, b);
+        EXPECT_NE(std::count(a.begin(), a.end(), 0), (long)a.size()) << "it sounded";
+        EXPECT_EQ(model.phase, reference.v.phase);
+    }
 }
 
 TEST(ConsoleVoice, PitchesAboveTheCapPlayAtTheCap)
