@@ -1,8 +1,9 @@
 /* fuzz_sound_bank.cpp: a hostile bank through its readers (tones, the
  * sequence stream) and the sound-effect index, then through the three
- * renderers for a sequence number taken from the first byte. The renders
- * run only when the notes' own lengths bound their work, so that one
- * input never takes long. */
+ * renderers for a sequence number taken from the first byte (whose top
+ * bits choose the renderer). The renders run only when
+ * the notes' own lengths bound their work, so that one input never takes
+ * long. */
 #include "audio/sound/sound.h"
 
 #include "tools/fixture/fixture_sound.h"
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size--;
     for (uint32_t key = 0; key < 128; key += 31) {
         SoundTone tone;
-        if (sound_tone_load(&tone, bank, size, data[0] % 8, key) && tone.volume > 16129)
+        if (sound_tone_load(&tone, bank, size, data[0] % 8, key) && (tone.volume > 255 * 255 || !tone.sample.count))
             abort();
         sound_tone_free(&tone);
     }
@@ -61,17 +62,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint32_t count = sound_seq_parse(bank, size, sequence, events, &end);
     if (count >= SOUND_SEQ_MAX_EVENTS || (count && end >= SOUND_SEQ_MAX_FRAMES))
         abort();
-    if (!count || render_work(bank, size, events, count) > 400000)
+    if (!count || render_work(bank, size, events, count) > 48000)
         return 0;
     static const std::vector<uint8_t> tables = fixture_console_tables();
-    static const std::vector<uint8_t> module = fixture_reverb_module(32);
     int16_t *pcm = nullptr;
     uint64_t frames = 0;
-    if (sound_render_sequence(bank, size, sequence, &pcm, &frames) && (!pcm || !frames))
-        abort();
-    free(pcm);
-    if (svoice_render_sequence(bank, size, sequence, tables.data(), module.data(), module.size(), &pcm, &frames) &&
-        (!pcm || frames > SOUND_SEQ_MAX_FRAMES))
+    /* one renderer an input, by the first byte's top bits: the plain, the
+     * fast (its reverb's tail is a second of work) and the accurate one,
+     * without its reverb (fuzz_svoice_reverb runs that) */
+    int ok;
+    switch (data[0] >> 6) {
+    case 0:
+        ok = sound_render_sequence_plain(bank, size, sequence, &pcm, &frames);
+        break;
+    case 1:
+        ok = sound_render_sequence(bank, size, sequence, &pcm, &frames);
+        break;
+    default:
+        ok = svoice_render_sequence(bank, size, sequence, tables.data(), nullptr, 0, &pcm, &frames);
+        break;
+    }
+    if (ok && (!pcm || !frames || frames > SOUND_SEQ_MAX_FRAMES))
         abort();
     free(pcm);
     return 0;

@@ -60,11 +60,16 @@ static int32_t gain(const ConsoleReverb *reverb, int index)
 }
 
 /* The work-area index of address a (units of 4 samples) plus `extra`
- * samples from the position, wrapped into the ring either way. */
+ * samples from the position, wrapped into the ring either way; the
+ * rings the game uses are powers of two, where a mask wraps. */
 static uint32_t ring(const ConsoleReverb *reverb, int64_t a, int64_t extra)
 {
-    int64_t at = ((int64_t)reverb->position + 4 * a + extra) % (int64_t)reverb->size;
-    return (uint32_t)(at < 0 ? at + reverb->size : at);
+    int64_t at = (int64_t)reverb->position + 4 * a + extra;
+    uint32_t size = reverb->size;
+    if ((size & (size - 1)) == 0)
+        return (uint32_t)at & (size - 1);
+    at %= (int64_t)size;
+    return (uint32_t)(at < 0 ? at + size : at);
 }
 
 static int32_t address(const ConsoleReverb *reverb, int index)
