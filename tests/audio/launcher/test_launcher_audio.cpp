@@ -162,7 +162,12 @@ TEST(LauncherAudio, EffectsAndTheFirstPieceComeFromTheDisc)
         EXPECT_EQ(effects[k], "launcher audio: effect " + std::string(kEffects[k]) + " " + std::to_string(frames) +
                                   " frames peak " + std::to_string(peak));
     }
-    EXPECT_EQ(lines_of(err, "launcher audio: playing "), std::vector<std::string>{"launcher audio: playing map 0"});
+    /* the first piece, and (with one piece on the disc) maybe already the
+     * same one again, prepared to follow it */
+    std::vector<std::string> playing = lines_of(err, "launcher audio: playing ");
+    ASSERT_FALSE(playing.empty());
+    for (const std::string &line : playing)
+        EXPECT_EQ(line, "launcher audio: playing map 0");
 
     EXPECT_EQ(launcher_audio_create("", 0), nullptr);
     EXPECT_EQ(launcher_audio_create(nullptr, 0), nullptr);
