@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -72,13 +73,15 @@ struct LauncherDisc {
     std::string path;
     std::vector<uint8_t> bank = system_bank();
 
-    /* map: the given pieces; home: `home` pieces of 4 s */
+    /* map: the given pieces (none: no file); home: `home` pieces of 4 s */
     LauncherDisc(const std::vector<FixtureSequence> &map, int home = 0, bool effects = true)
     {
         FixtureVolume v;
         std::vector<uint8_t> music = music_bank();
-        v.add_path("/music/us/map.ins", music, true);
-        v.add_path("/music/us/map.sqt", fixture_ssqt(map), true);
+        if (!map.empty()) {
+            v.add_path("/music/us/map.ins", music, true);
+            v.add_path("/music/us/map.sqt", fixture_ssqt(map), true);
+        }
         if (home) {
             v.add_path("/music/us/home.ins", music, true);
             std::vector<FixtureSequence> pieces;
@@ -184,6 +187,36 @@ TEST(LauncherAudio, WithoutADiscOnlySilenceAndNoEffects)
     launcher_audio_mix(a, out.data(), 1024);
     EXPECT_EQ(out, std::vector<int16_t>(2048, 0));
     EXPECT_FALSE(launcher_audio_is_ready(a));
+    launcher_audio_destroy(a);
+}
+
+TEST(LauncherAudio, AMissingBankSilencesTheEffectsAndNoSequencesTheMusic)
+{
+    /* no system bank: the music plays, the effects never */
+    LauncherDisc music_only({piece(60, 4)}, 0, false);
+    testing::internal::CaptureStderr();
+    LauncherAudio *a = launcher_audio_create(music_only.path.c_str(), 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(wait_for([&] { return launcher_audio_is_ready(a); }));
+    launcher_audio_play_effect(a, "ok");
+    EXPECT_EQ(state_of(a).voice_effect[0], -1);
+    std::vector<int16_t> out(2048);
+    launcher_audio_mix(a, out.data(), 1024);
+    EXPECT_NE(std::count(out.begin(), out.end(), 0), 2048) << "the music";
+    launcher_audio_destroy(a);
+    EXPECT_TRUE(lines_of(testing::internal::GetCapturedStderr(), "launcher audio: effect ").empty());
+
+    /* no sequence file: no music, the effects still play */
+    LauncherDisc effects_only({}, 0, true);
+    a = launcher_audio_create(effects_only.path.c_str(), 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(wait_for([&] { return state_of(a).ready != 0; }));
+    launcher_audio_mix(a, out.data(), 1024);
+    EXPECT_EQ(out, std::vector<int16_t>(2048, 0));
+    launcher_audio_play_effect(a, "ok");
+    launcher_audio_mix(a, out.data(), 1024);
+    EXPECT_NE(std::count(out.begin(), out.end(), 0), 2048) << "the effect";
+    EXPECT_FALSE(launcher_audio_is_ready(a)) << "no piece";
     launcher_audio_destroy(a);
 }
 

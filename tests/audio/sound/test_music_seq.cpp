@@ -272,6 +272,30 @@ TEST(MusicSeq, EventStreamsAreChecked)
     EXPECT_FALSE(builds(bank, std::vector<uint8_t>(file.begin(), file.begin() + 11)));
 }
 
+TEST(MusicSeq, FilesCutAnywhereBuildNothing)
+{
+    FixtureMidi m;
+    m.running_status = true;
+    m.tempo(0, 400000);
+    m.note_on(0, 0, 60, 100);
+    m.note_on(10, 0, 64, 100);
+    m.control(10, 0, 99, 20);
+    m.note_off(100, 0, 60);
+    m.end(240);
+    std::vector<uint8_t> bank = music_bank(false, 280).build(), seq = sequence_file(m);
+    ASSERT_TRUE(builds(bank, seq));
+    for (size_t size = 0; size < seq.size(); size++)
+        EXPECT_FALSE(builds(bank, std::vector<uint8_t>(seq.begin(), seq.begin() + (long)size))) << size;
+    /* the bank with its body size shortened to what is left of it */
+    for (size_t size = 0; size < bank.size(); size += 3) {
+        std::vector<uint8_t> cut(bank.begin(), bank.begin() + (long)size);
+        uint32_t body = cut.size() >= 24 ? plat_read_u32le(&cut[20]) : 0;
+        if (body && body <= size)
+            plat_write_u32le(&cut[16], (uint32_t)(size - body));
+        EXPECT_FALSE(builds(cut, seq)) << size;
+    }
+}
+
 TEST(MusicSeq, NamesAndFilesOnTheDisc)
 {
     FixtureTempDir dir;
