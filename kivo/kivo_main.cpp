@@ -4,6 +4,7 @@
  * tables with the layers below it, then the program runs. A subsystem
  * that lands adds its registration here.
  */
+#include "audio/audio.h"
 #include "disc/data/disc_data.h"
 #include "frontend/frontend.h"
 #include "game/profile/profile.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     menu_register_app_hooks();
     sim_race_install_hooks();
     models_register_hooks();
+    audio_register_hooks();
     frontend_register_hooks();
     return app_main(argc, argv);
 }
