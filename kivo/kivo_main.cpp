@@ -8,6 +8,7 @@
 #include "game/profile/profile.h"
 #include "menu/menu.h"
 #include "platform/app/app.h"
+#include "render/render.h"
 #include "sim/core/manager/race_manager.h"
 
 /* SDL's entry gives main the arguments as UTF-8 on every host. */
@@ -20,5 +21,6 @@ int main(int argc, char *argv[])
     profile_register_menu_hooks();
     menu_register_app_hooks();
     sim_race_install_hooks();
+    render_register_hooks();
     return app_main(argc, argv);
 }
