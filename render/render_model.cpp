@@ -144,11 +144,15 @@ static void batch_start(GpuBatch *b, const AssetTriangle *t, int32_t first)
     b->weight_max = 0.0f;
 }
 
+/* A position that is not a number makes the box one too, which keeps the
+ * batch out of the tree. */
 static void box_add(GpuBatch *b, const float p[3])
 {
     for (int i = 0; i < 3; i++) {
-        b->box_min[i] = fminf(b->box_min[i], p[i]);
-        b->box_max[i] = fmaxf(b->box_max[i], p[i]);
+        if (p[i] < b->box_min[i] || p[i] != p[i])
+            b->box_min[i] = p[i];
+        if (p[i] > b->box_max[i] || p[i] != p[i])
+            b->box_max[i] = p[i];
     }
 }
 
