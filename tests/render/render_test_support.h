@@ -109,6 +109,19 @@ struct TestModel {
     }
 };
 
+/* The rectangle x0..x1, y0..y1 of the -1..1 picture drawn at depth z. */
+inline size_t screen_rect(TestModel &m, float x0, float y0, float x1, float y1, float z, const float rgb[3] = nullptr)
+{
+    return m.rectangle(x0 * z, y0 * z, x1 * z, y1 * z, z, rgb);
+}
+
+/* Triangles first.. of kind 0: their vertex colour drawn unlit, as it is. */
+inline void make_flat(TestModel &m, size_t first = 0)
+{
+    for (size_t i = first; i < m.triangles.size(); i++)
+        m.triangles[i].kind = 0;
+}
+
 /* A decoded texture whose pixels the test owns. */
 struct TestTexture {
     std::vector<uint8_t> pixels, alpha;
@@ -180,39 +193,55 @@ inline std::string rgba_text(const uint8_t *p)
     return b;
 }
 
-/* A test suite with one hidden window: the depth convention and the GL
- * version are the process's (the registrations of the binary set
- * KIVO_CLASSIC_DEPTH and MESA_GL_VERSION_OVERRIDE). */
-class RenderWindow : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite()
+/* The one hidden window of the process, opened by the first suite that
+ * draws and closed when the whole run ends: the renderer keeps its GL
+ * objects for the life of the context, as the program does. The depth
+ * convention and the GL version are the process's (the registrations of
+ * the binary set KIVO_CLASSIC_DEPTH and MESA_GL_VERSION_OVERRIDE). */
+class RenderWindowEnvironment : public ::testing::Environment {
+  public:
+    static bool open()
     {
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        fixture_set_env("KIVO_CAPTURE_SIZE", "320x240");
-        VideoConfig config = {};
-        config.width = TEST_WIDTH;
-        config.height = TEST_HEIGHT;
-        window_open = video_init(&config) == 0;
-        /* single-sample scenes: edges as ImageMagick draws them */
-        video_set_antialiasing(1, 2);
+        static bool tried = false;
+        if (!tried) {
+            tried = true;
+            fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+            fixture_set_env("KIVO_CAPTURE_SIZE", "320x240");
+            VideoConfig config = {};
+            config.width = TEST_WIDTH;
+            config.height = TEST_HEIGHT;
+            opened = video_init(&config) == 0;
+        }
+        return opened;
     }
-    static void TearDownTestSuite()
+    void TearDown() override
     {
-        if (window_open)
+        if (opened)
             video_shutdown();
-        window_open = false;
+        opened = false;
         fixture_set_env("KIVO_CAPTURE_SIZE", nullptr);
         fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
     }
+    static bool opened;
+};
+
+inline bool RenderWindowEnvironment::opened = false;
+inline ::testing::Environment *const render_window_environment =
+    ::testing::AddGlobalTestEnvironment(new RenderWindowEnvironment);
+
+class RenderWindow : public ::testing::Test {
+  protected:
     void SetUp() override
     {
-        if (!window_open)
+        if (!RenderWindowEnvironment::open())
             GTEST_SKIP() << "no GL context (run under xvfb-run)";
+        /* single-sample scenes: edges as ImageMagick draws them */
+        video_set_antialiasing(1, 2);
         ASSERT_TRUE(render_init_main_program());
         while (gl.kivo_glGetError() != GL_NO_ERROR) {
         }
     }
-    /* One scene on a background colour: the 3D pass over the whole screen
+/* One scene on a background colour: the 3D pass over the whole screen
      * around `draw`, read back after the scene's end. */
     Capture frame(const uint8_t background[3], const std::function<void()> &draw, bool pass = true)
     {
@@ -237,10 +266,7 @@ class RenderWindow : public ::testing::Test {
         video_end_frame();
         return c;
     }
-    static bool window_open;
 };
-
-inline bool RenderWindow::window_open = false;
 
 /* The name a picture of this case is kept under in the working folder. */
 inline std::string test_picture_name(const std::string &what)
@@ -291,10 +317,16 @@ inline Capture im_expected(FixtureTempDir &dir, const uint8_t background[3],
     snprintf(size, sizeof size, "%dx%d", TEST_WIDTH, TEST_HEIGHT);
     std::string canvas = std::string("-size ") + size + " ";
     std::string command = "convert " + canvas + fixture_shell_word("xc:" + im_colour(background));
-    for (const auto &s : shapes)
-        command += " \\( " + canvas + fixture_shell_word("xc:" + s.first) + " \\) \\( " + canvas +
-                   "xc:black -fill white -draw " + fixture_shell_word(s.second) +
-                   " -threshold 50% \\) -composite";
+    for (const auto &s : shapes) {
+        /* a rectangle whose edges lie between pixels needs no mask */
+        if (s.second.rfind("rectangle", 0) == 0)
+            command += " +antialias -fill " + fixture_shell_word(s.first) + " -draw " +
+                       fixture_shell_word("polygon" + s.second.substr(9)) + " -antialias";
+        else
+            command += " \\( " + canvas + fixture_shell_word("xc:" + s.first) + " \\) \\( " + canvas +
+                       "xc:black -fill white -draw " + fixture_shell_word(s.second) +
+                       " -threshold 50% \\) -composite";
+    }
     command += " -alpha off -depth 8 " + fixture_shell_word("PNG24:" + fixture_host_path(path)) + " 2>&1";
     if (fixture_run(command) != 0)
         return c;
@@ -303,6 +335,29 @@ inline Capture im_expected(FixtureTempDir &dir, const uint8_t background[3],
         c.rgba.assign(p, p + (size_t)c.w * c.h * 4);
         free(p);
     }
+    return c;
+}
+
+/* An axis-aligned rectangle whose edges lie between pixels (drawn without
+ * a mask). */
+inline std::pair<std::string, std::string> im_rect(float x0, float y0, float x1, float y1, const uint8_t rgb[3])
+{
+    return {im_colour(rgb), "rectangle" + im_polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}).substr(7)};
+}
+
+/* The bound single-sample framebuffer's pixels, alpha included, top row
+ * first. */
+inline Capture read_target()
+{
+    Capture c;
+    c.w = TEST_WIDTH;
+    c.h = TEST_HEIGHT;
+    std::vector<uint8_t> rows((size_t)c.w * c.h * 4);
+    gl.kivo_glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.kivo_glReadPixels(0, 0, c.w, c.h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    c.rgba.resize(rows.size());
+    for (int y = 0; y < c.h; y++)
+        memcpy(&c.rgba[(size_t)y * c.w * 4], &rows[(size_t)(c.h - 1 - y) * c.w * 4], (size_t)c.w * 4);
     return c;
 }
 
