@@ -364,13 +364,27 @@ inline Capture read_target()
 /* Compares the colour channels within `tolerance`; at most 0.2 % of the
  * pixels (edges) may differ by more. On failure the capture, the
  * expectation and ImageMagick's difference picture are kept. */
-inline void expect_picture(const Capture &got, const Capture &want, int tolerance, const std::string &what)
+/* Pixels inside `ignore` (x0, y0, x1, y1 of the -1..1 picture: bands a
+ * blur softens) are not compared. */
+struct IgnoreRect {
+    float x0, y0, x1, y1;
+};
+
+inline void expect_picture(const Capture &got, const Capture &want, int tolerance, const std::string &what,
+                           const std::vector<IgnoreRect> &ignore = {})
 {
     SCOPED_TRACE(what);
     ASSERT_EQ(got.w, want.w);
     ASSERT_EQ(got.h, want.h);
     size_t beyond = 0, first = (size_t)-1;
-    for (size_t i = 0; i < (size_t)got.w * got.h; i++)
+    for (size_t i = 0; i < (size_t)got.w * got.h; i++) {
+        float x = ((float)(i % got.w) + 0.5f) / (float)got.w * 2.0f - 1.0f;
+        float y = 1.0f - ((float)(i / got.w) + 0.5f) / (float)got.h * 2.0f;
+        bool skip = false;
+        for (const IgnoreRect &r : ignore)
+            skip = skip || (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1);
+        if (skip)
+            continue;
         for (int c = 0; c < 3; c++)
             if (abs(got.rgba[i * 4 + c] - want.rgba[i * 4 + c]) > tolerance) {
                 if (first == (size_t)-1)
@@ -378,6 +392,7 @@ inline void expect_picture(const Capture &got, const Capture &want, int toleranc
                 beyond++;
                 break;
             }
+    }
     size_t allowed = (size_t)got.w * got.h / 500;
     EXPECT_LE(beyond, allowed) << "first at " << first % got.w << "," << first / got.w << ": got "
                                << (first != (size_t)-1 ? rgb_text(&got.rgba[first * 4]) : "") << " want "
