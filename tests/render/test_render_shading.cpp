@@ -1,8 +1,10 @@
 /*
  * The main program's console colours on a real context: the vertex-colour
- * mode with its untextured factor, the console's three fixed lights, and
- * per-vertex fog, each against the value the formulas give, drawn as
- * ImageMagick outlines.
+ * mode with its untextured factor, the console's three fixed lights, a
+ * face normal standing in for a missing vertex normal, and per-vertex
+ * fog, each against the value the formulas give, drawn as ImageMagick
+ * outlines; then mirrored drawing (below the floor, with the winding
+ * turned) and the default depth range.
  */
 #include "tests/render/render_test_support.h"
 
@@ -25,7 +27,7 @@ std::pair<std::string, std::string> square_shape(float half, const uint8_t rgb[3
 
 } // namespace
 
-TEST_F(PicturesShading, ConsoleColoursLightsAndFog)
+TEST_F(PicturesShading, ColoursLightsFogMirrorsAndDepthRange)
 {
     FixtureTempDir dir;
     /* (0.5, 0.25, 1.0) x 2 x 128/255, each channel at most 1 */
@@ -90,5 +92,89 @@ TEST_F(PicturesShading, ConsoleColoursLightsAndFog)
         expect_picture(got, im_expected(dir, kBackground, {square_shape(0.3f, white)}), 0, "no fog");
         render_free_model(gpu);
         render_free_model(clear);
+    }
+    /* a vertex normal of zero length: the face normal (second corner minus
+     * first) x (third minus first), here away from the camera, lit by the
+     * first light alone: 0.57735 */
+    {
+        TestModel m;
+        const float a[3] = {-1.2f, -1.2f, 2.0f}, b[3] = {1.2f, -1.2f, 2.0f}, c[3] = {0.0f, 1.2f, 2.0f};
+        AssetTriangle &t = m.triangle(a, b, c);
+        for (AssetVertex &v : t.v) {
+            memset(v.normal, 0, sizeof v.normal);
+            memset(v.color1, 0, sizeof v.color1);
+            memset(v.color2, 0, sizeof v.color2);
+        }
+        GpuModel *gpu = m.upload();
+        ASSERT_NE(gpu, nullptr);
+        ModelDraw d = test_camera();
+        Capture got = frame(kBackground, [&] { render_draw_model(gpu, &d); });
+        const uint8_t grey[3] = {147, 147, 147};
+        expect_picture(got,
+                       im_expected(dir, kBackground,
+                                   {{im_colour(grey), im_polygon({{-0.6f, -0.6f}, {0.6f, -0.6f}, {0.0f, 0.6f}})}}),
+                       0, "face normal");
+        render_free_model(gpu);
+    }
+    /* mirrored in y = 0: a square above the floor shows below it with the
+     * same faces kept (the winding turns with the picture), turned again by
+     * flip_winding it is culled; one below the floor is dropped */
+    {
+        TestModel above, below;
+        const float rgb[3] = {1, 1, 1};
+        above.rectangle(-1.0f, 0.5f, 1.0f, 1.5f, 5.0f, rgb);
+        below.rectangle(-1.0f, -1.5f, 1.0f, -0.5f, 5.0f, rgb);
+        for (TestModel *m : {&above, &below}) {
+            make_flat(*m);
+            for (AssetTriangle &t : m->triangles)
+                t.state[RENDER_STATE_CULL] = 1;
+        }
+        GpuModel *up = above.upload(), *down = below.upload();
+        ASSERT_NE(up, nullptr);
+        ASSERT_NE(down, nullptr);
+        const uint8_t white[3] = {255, 255, 255};
+        const struct {
+            const char *what;
+            GpuModel *model;
+            int mirror, flip;
+            float y0, y1; /* the square shown, or none when equal */
+        } rows[] = {{"above", up, 0, 0, 0.1f, 0.3f},
+                    {"mirrored", up, 1, 0, -0.3f, -0.1f},
+                    {"mirrored and flipped", up, 1, 1, 0, 0},
+                    {"below the floor", down, 1, 0, 0, 0}};
+        for (const auto &r : rows) {
+            ModelDraw d = test_camera();
+            d.mirror = r.mirror;
+            d.flip_winding = r.flip;
+            Capture got = frame(kBackground, [&] { render_draw_model(r.model, &d); });
+            std::vector<std::pair<std::string, std::string>> shapes;
+            if (r.y0 != r.y1)
+                shapes.push_back(im_rect(-0.2f, r.y0, 0.2f, r.y1, white));
+            expect_picture(got, im_expected(dir, kBackground, shapes), 0, r.what);
+        }
+        render_free_model(up);
+        render_free_model(down);
+    }
+    /* near 0 and far 0 mean 0.2 and 20000; a far below the near too; a far
+     * of 12000 clips a square at 15000 */
+    {
+        TestModel m;
+        const float rgb[3] = {1, 1, 1};
+        screen_square(m, 0.25f, 15000.0f, rgb);
+        make_flat(m);
+        GpuModel *gpu = m.upload();
+        ASSERT_NE(gpu, nullptr);
+        const struct {
+            float near, far;
+            bool shown;
+        } rows[] = {{0, 0, true}, {10, 5, true}, {10, 12000, false}};
+        for (const auto &r : rows) {
+            ModelDraw d = test_camera();
+            d.near = r.near;
+            d.far = r.far;
+            Capture got = frame(kBackground, [&] { render_draw_model(gpu, &d); });
+            EXPECT_EQ(rgb_text(got.at_ndc(0, 0)), r.shown ? "255,255,255" : "10,20,30") << r.near << " " << r.far;
+        }
+        render_free_model(gpu);
     }
 }
