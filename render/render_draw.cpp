@@ -285,6 +285,70 @@ static void prepare_spin(DrawState *s)
     }
 }
 
+/* ---- per-batch uniforms ----
+ *
+ * The per-batch uniforms keep the value last given to the program; while
+ * the pass caches state a value that is already there is not set again,
+ * which spares the driver a constant upload before the draw. Only the
+ * model draw sets these uniforms of the main program. */
+
+enum { UNIFORM_COUNT = sizeof(RenderMainUniforms) / sizeof(GLint) };
+
+static float uniform_values[UNIFORM_COUNT][4];
+static uint8_t uniform_known[UNIFORM_COUNT];
+
+static int uniform_unchanged(const GLint *field, const float *v, int n)
+{
+    size_t k = (size_t)(field - (const GLint *)&render_main.u);
+    if (render_pass.state_caching && uniform_known[k] && memcmp(uniform_values[k], v, (size_t)n * sizeof(float)) == 0)
+        return 1;
+    memcpy(uniform_values[k], v, (size_t)n * sizeof(float));
+    uniform_known[k] = 1;
+    return 0;
+}
+
+static void uniform_1i(const GLint *field, GLint a)
+{
+    const float v[1] = {(float)a};
+    if (!uniform_unchanged(field, v, 1))
+        gl.glUniform1i(*field, a);
+}
+
+static void uniform_2i(const GLint *field, GLint a, GLint b)
+{
+    const float v[2] = {(float)a, (float)b};
+    if (!uniform_unchanged(field, v, 2))
+        gl.glUniform2i(*field, a, b);
+}
+
+static void uniform_4i(const GLint *field, GLint a, GLint b, GLint c, GLint d)
+{
+    const float v[4] = {(float)a, (float)b, (float)c, (float)d};
+    if (!uniform_unchanged(field, v, 4))
+        gl.glUniform4i(*field, a, b, c, d);
+}
+
+static void uniform_1f(const GLint *field, float a)
+{
+    const float v[1] = {a};
+    if (!uniform_unchanged(field, v, 1))
+        gl.glUniform1f(*field, a);
+}
+
+static void uniform_2f(const GLint *field, float a, float b)
+{
+    const float v[2] = {a, b};
+    if (!uniform_unchanged(field, v, 2))
+        gl.glUniform2f(*field, a, b);
+}
+
+static void uniform_3f(const GLint *field, float a, float b, float c)
+{
+    const float v[3] = {a, b, c};
+    if (!uniform_unchanged(field, v, 3))
+        gl.glUniform3f(*field, a, b, c);
+}
+
 /* ---- per-batch state ---- */
 
 static int same_state(const GpuBatch *a, const GpuBatch *b)
@@ -299,18 +363,17 @@ static void set_batch_uniforms(const DrawState *s, const GpuBatch *b)
 {
     const RenderMainUniforms *u = &render_main.u;
     const ModelDraw *d = s->d;
-    gl.glUniform1i(u->u_lamp_lens, b->lamp_lens != 0 || b->lamp_variant == 2);
+    uniform_1i(&u->u_lamp_lens, b->lamp_lens != 0 || b->lamp_variant == 2);
     if (b->fog_word & 0xFF) {
         float scale = d->unlit ? (d->color_scale > 0.0f ? d->color_scale : 1.0f) : 1.0f;
-        gl.glUniform3f(u->u_fogcol, (float)((b->fog_word >> 8) & 0xFF) / 255.0f * scale,
-                       (float)((b->fog_word >> 16) & 0xFF) / 255.0f * scale,
-                       (float)((b->fog_word >> 24) & 0xFF) / 255.0f * scale);
+        uniform_3f(&u->u_fogcol, (float)((b->fog_word >> 8) & 0xFF) / 255.0f * scale,
+                   (float)((b->fog_word >> 16) & 0xFF) / 255.0f * scale, (float)((b->fog_word >> 24) & 0xFF) / 255.0f * scale);
     } else {
-        gl.glUniform3fv(u->u_fogcol, 1, d->fog_color);
+        uniform_3f(&u->u_fogcol, d->fog_color[0], d->fog_color[1], d->fog_color[2]);
     }
-    gl.glUniform1i(u->u_flat, b->flat || d->shadow || d->unlit);
-    gl.glUniform1i(u->u_specular_only, b->specular_only && !d->shadow);
-    gl.glUniform1i(u->u_reflect, (GLint)b->reflective);
+    uniform_1i(&u->u_flat, b->flat || d->shadow || d->unlit);
+    uniform_1i(&u->u_specular_only, b->specular_only && !d->shadow);
+    uniform_1i(&u->u_reflect, (GLint)b->reflective);
 }
 
 /* The texture record a batch draws with, NULL for none. */
@@ -351,13 +414,13 @@ static void bind_batch_texture(DrawState *s, GpuTexture *t)
     s->texture_bound = 1;
     s->bound_record = t;
     s->bound_name = name;
-    gl.glUniform1i(u->u_has_tex, t != NULL);
+    uniform_1i(&u->u_has_tex, t != NULL);
     gl.kivo_glBindTexture(GL_TEXTURE_2D, name);
     if (!t)
         return;
     int hardware = t->wrap_s < 2 && t->wrap_t < 2;
     int filtering = render_settings.texture_filtering;
-    gl.glUniform1i(u->u_filtering, hardware ? filtering : 0);
+    uniform_1i(&u->u_filtering, hardware ? filtering : 0);
     if (hardware && filtering != t->filter_applied) {
         static const float levels[5] = {0.0f, 1.0f, 4.0f, 8.0f, 16.0f};
         float wanted = filtering == 0 ? t->default_anisotropy : levels[filtering];
@@ -366,17 +429,17 @@ static void bind_batch_texture(DrawState *s, GpuTexture *t)
         t->filter_applied = filtering;
     }
     uint32_t k = t->scale;
-    gl.glUniform2f(u->u_texsize, (float)(k * (uint32_t)t->tex_width), (float)(k * (uint32_t)t->tex_height));
-    gl.glUniform2i(u->u_size, (GLint)(k * (uint32_t)t->width), (GLint)(k * (uint32_t)t->height));
-    gl.glUniform2i(u->u_wrap, t->wrap_s, t->wrap_t);
-    gl.glUniform4i(u->u_region, (GLint)(k * t->region[0]), (GLint)(k * (t->region[1] + 1) - 1),
-                   (GLint)(k * t->region[2]), (GLint)(k * (t->region[3] + 1) - 1));
-    gl.glUniform1i(u->u_cc, t->color_component);
-    gl.glUniform1i(u->u_tfx, t->function);
-    gl.glUniform1i(u->u_native, (GLint)t->native_alpha);
-    gl.glUniform1i(u->u_nearest, t->nearest && !render_settings.texture_smoothing ? (GLint)k : 0);
-    gl.glUniform1i(u->u_mip_count, t->mip_count);
-    gl.glUniform1i(u->u_minify, t->minify);
+    uniform_2f(&u->u_texsize, (float)(k * (uint32_t)t->tex_width), (float)(k * (uint32_t)t->tex_height));
+    uniform_2i(&u->u_size, (GLint)(k * (uint32_t)t->width), (GLint)(k * (uint32_t)t->height));
+    uniform_2i(&u->u_wrap, t->wrap_s, t->wrap_t);
+    uniform_4i(&u->u_region, (GLint)(k * t->region[0]), (GLint)(k * (t->region[1] + 1) - 1),
+               (GLint)(k * t->region[2]), (GLint)(k * (t->region[3] + 1) - 1));
+    uniform_1i(&u->u_cc, t->color_component);
+    uniform_1i(&u->u_tfx, t->function);
+    uniform_1i(&u->u_native, (GLint)t->native_alpha);
+    uniform_1i(&u->u_nearest, t->nearest && !render_settings.texture_smoothing ? (GLint)k : 0);
+    uniform_1i(&u->u_mip_count, t->mip_count);
+    uniform_1i(&u->u_minify, t->minify);
 }
 
 static void set_cull_and_tests(const GpuBatch *b)
@@ -389,11 +452,11 @@ static void set_cull_and_tests(const GpuBatch *b)
     } else {
         gl.kivo_glDisable(GL_CULL_FACE);
     }
-    gl.glUniform1i(u->u_atest, b->state[RENDER_STATE_ALPHA_TEST] != 0);
-    gl.glUniform1i(u->u_afunc, b->state[RENDER_STATE_ALPHA_FUNC] & 7);
-    gl.glUniform1f(u->u_aref, (float)b->state[RENDER_STATE_ALPHA_REF]);
-    gl.glUniform1i(u->u_date, b->state[RENDER_STATE_DATE] != 0);
-    gl.glUniform1i(u->u_date_bit, b->state[RENDER_STATE_DATE_BIT] != 0);
+    uniform_1i(&u->u_atest, b->state[RENDER_STATE_ALPHA_TEST] != 0);
+    uniform_1i(&u->u_afunc, b->state[RENDER_STATE_ALPHA_FUNC] & 7);
+    uniform_1f(&u->u_aref, (float)b->state[RENDER_STATE_ALPHA_REF]);
+    uniform_1i(&u->u_date, b->state[RENDER_STATE_DATE] != 0);
+    uniform_1i(&u->u_date_bit, b->state[RENDER_STATE_DATE_BIT] != 0);
 }
 
 /* The target's pixels under the batch copied into the destination-alpha
@@ -439,7 +502,7 @@ static void draw_failing_fragments(const GpuBatch *b, int32_t count)
     const uint8_t *st = b->state;
     int fail = st[RENDER_STATE_ALPHA_FAIL];
     int depth_write = st[RENDER_STATE_DEPTH_WRITE] != 0;
-    gl.glUniform1i(render_main.u.u_pass, 2);
+    uniform_1i(&render_main.u.u_pass, 2);
     if (fail == 2 && depth_write) {
         render_apply_depth_test(st, 1);
         gl.kivo_glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -521,10 +584,10 @@ static void draw_range(DrawState *s, int32_t lo, int32_t hi)
             continue;
         if (set) {
             render_apply_blend_state(b);
-            gl.glUniform1i(render_main.u.u_pass, 1);
+            uniform_1i(&render_main.u.u_pass, 1);
             render_apply_depth_test(b->state, b->state[RENDER_STATE_DEPTH_WRITE]);
             set_colour_mask(b);
-            gl.glUniform1f(render_main.u.u_fade, d->pass_mode == 2 && b->blend ? d->fade : 1.0f);
+            uniform_1f(&render_main.u.u_fade, d->pass_mode == 2 && b->blend ? d->fade : 1.0f);
         }
         s->previous = b;
         if (d->pass_mode == 1) {
