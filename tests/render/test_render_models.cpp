@@ -399,3 +399,34 @@ TEST_F(RenderModels, LightCountsAndTheirReport)
     EXPECT_NE(err.find("render: lights max=3 avg=3.00 draws=60\n"), std::string::npos) << err;
     render_free_model(g);
 }
+
+/* A model written by a writer of its own (tests/render/mdls_writer.py,
+ * from the format's tables) decodes, uploads and draws its texture. */
+TEST_F(RenderModels, ModelFromAnOutsideWriter)
+{
+    const char *source = getenv("KIVO_TEST_SOURCE_DIR");
+    if (!source || !fixture_have_tool("python3"))
+        GTEST_SKIP() << "python3 or the source folder is missing";
+    FixtureTempDir dir;
+    std::string path = dir.file("square.mdl");
+    ASSERT_EQ(fixture_run("python3 " + fixture_shell_word(std::string(source) + "/tests/render/mdls_writer.py") + " " +
+                          fixture_shell_word(fixture_host_path(path))),
+              0);
+    std::vector<uint8_t> bytes = fixture_read_file(path);
+    AssetModel *decoded = asset_load_model(bytes.data(), bytes.size(), 0, 0);
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(decoded->triangle_count, 2);
+    ASSERT_EQ(decoded->texture_count, 1);
+    GpuModel *gpu = render_upload_model(decoded);
+    asset_free_model(decoded);
+    ASSERT_NE(gpu, nullptr);
+    ModelDraw d = test_camera();
+    Capture got = frame(kBlack, [&] { render_draw_model(gpu, &d); });
+    const uint8_t red[3] = {255, 0, 0}, green[3] = {0, 255, 0}, blue[3] = {0, 0, 255}, white[3] = {255, 255, 255};
+    expect_picture(got,
+                   im_expected(dir, kBlack,
+                               {im_rect(-0.5f, 0, 0, 0.5f, red), im_rect(0, 0, 0.5f, 0.5f, green),
+                                im_rect(-0.5f, -0.5f, 0, 0, blue), im_rect(0, -0.5f, 0.5f, 0, white)}),
+                   0, "outside writer");
+    render_free_model(gpu);
+}
