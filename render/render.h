@@ -23,6 +23,11 @@
 
 #include "disc/asset/disc_asset.h"
 
+/* The Windows headers define "near" and "far" away (16-bit pointer
+ * qualifiers of old); the draw record keeps its planes' names. */
+#undef near
+#undef far
+
 /* ------------------------------------------------------------------ */
 /* GPU models                                                          */
 /* ------------------------------------------------------------------ */

@@ -20,7 +20,7 @@
 /* The untextured colour factor of the vertex-colour mode: 128/255. */
 #define UNTEXTURED_UNLIT 0.50196081f
 
-typedef struct DrawState {
+typedef struct ModelDrawState {
     GpuModel *model;
     const ModelDraw *d;
     float planes[6][4];
@@ -36,7 +36,7 @@ typedef struct DrawState {
     int framebuffers_read;
     GLint read_framebuffer, draw_framebuffer;
     GpuTexture substitute;
-} DrawState;
+} ModelDrawState;
 
 static float dot3(const float a[3], const float b[3])
 {
@@ -55,7 +55,7 @@ static void batch_box(const ModelDraw *d, const GpuBatch *b, int skinned, float 
     memcpy(hi, b->box_max, 3 * sizeof(float));
 }
 
-static int batch_in_frustum(const DrawState *s, const GpuBatch *b)
+static int batch_in_frustum(const ModelDrawState *s, const GpuBatch *b)
 {
     float lo[3], hi[3];
     batch_box(s->d, b, s->skinned, lo, hi);
@@ -153,7 +153,7 @@ static void bind_unit(GLenum unit, GLuint texture)
     gl.kivo_glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-static void set_draw_uniforms(const DrawState *s, const SceneLights *lights)
+static void set_draw_uniforms(const ModelDrawState *s, const SceneLights *lights)
 {
     const RenderMainUniforms *u = &render_main.u;
     const ModelDraw *d = s->d;
@@ -255,7 +255,7 @@ static void set_draw_uniforms(const DrawState *s, const SceneLights *lights)
 
 /* ---- rotational blur ---- */
 
-static void prepare_spin(DrawState *s)
+static void prepare_spin(ModelDrawState *s)
 {
     const ModelDraw *d = s->d;
     GpuModel *m = s->model;
@@ -359,7 +359,7 @@ static int same_state(const GpuBatch *a, const GpuBatch *b)
            a->fog_word == b->fog_word;
 }
 
-static void set_batch_uniforms(const DrawState *s, const GpuBatch *b)
+static void set_batch_uniforms(const ModelDrawState *s, const GpuBatch *b)
 {
     const RenderMainUniforms *u = &render_main.u;
     const ModelDraw *d = s->d;
@@ -377,7 +377,7 @@ static void set_batch_uniforms(const DrawState *s, const GpuBatch *b)
 }
 
 /* The texture record a batch draws with, NULL for none. */
-static GpuTexture *batch_texture(DrawState *s, const GpuBatch *b)
+static GpuTexture *batch_texture(ModelDrawState *s, const GpuBatch *b)
 {
     GpuModel *m = s->model;
     const ModelDraw *d = s->d;
@@ -402,7 +402,7 @@ static GpuTexture *batch_texture(DrawState *s, const GpuBatch *b)
     return t;
 }
 
-static void bind_batch_texture(DrawState *s, GpuTexture *t)
+static void bind_batch_texture(ModelDrawState *s, GpuTexture *t)
 {
     const RenderMainUniforms *u = &render_main.u;
     GLuint name = t ? t->name : 0;
@@ -461,7 +461,7 @@ static void set_cull_and_tests(const GpuBatch *b)
 
 /* The target's pixels under the batch copied into the destination-alpha
  * texture, through a resolve when the target is multisampled. */
-static void copy_destination_alpha(DrawState *s, const GpuBatch *b)
+static void copy_destination_alpha(ModelDrawState *s, const GpuBatch *b)
 {
     RenderPass *p = &render_pass;
     if (!s->framebuffers_read || !p->state_caching) {
@@ -516,7 +516,7 @@ static void draw_failing_fragments(const GpuBatch *b, int32_t count)
 }
 
 /* Whether batch i may be drawn, counting what culling did. */
-static int batch_visible(DrawState *s, int32_t i)
+static int batch_visible(ModelDrawState *s, int32_t i)
 {
     if (s->tree) {
         if (s->model->tree.visible[i])
@@ -533,7 +533,7 @@ static int batch_visible(DrawState *s, int32_t i)
     return 0;
 }
 
-static int absorbable(DrawState *s, int32_t i)
+static int absorbable(ModelDrawState *s, int32_t i)
 {
     if (s->tree)
         return s->model->tree.visible[i] != 0;
@@ -543,7 +543,7 @@ static int absorbable(DrawState *s, int32_t i)
     return batch_in_frustum(s, &s->model->batches[i]);
 }
 
-static void draw_range(DrawState *s, int32_t lo, int32_t hi)
+static void draw_range(ModelDrawState *s, int32_t lo, int32_t hi)
 {
     GpuModel *m = s->model;
     const ModelDraw *d = s->d;
@@ -617,7 +617,7 @@ void render_draw_model_ex(GpuModel *model, const ModelDraw *draw, const SceneLig
 {
     if (!model || !draw || !render_main.program)
         return;
-    DrawState s;
+    ModelDrawState s;
     memset(&s, 0, sizeof s);
     s.model = model;
     s.d = draw;

@@ -10,6 +10,11 @@
 
 #include "platform/video.h"
 
+/* The video header brings the Windows headers with their "near" and "far"
+ * along. */
+#undef near
+#undef far
+
 /* ---- the main program ---- */
 
 #define RENDER_MAIN_UNIFORMS(X)                                                                               \
