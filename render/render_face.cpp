@@ -57,10 +57,7 @@ static int begin_face(int size)
         face.size = size;
     }
     render_save_target(&face.save);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, face.fbo);
-    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, face.colour, 0);
-    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, face.depth);
-    if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (!render_bind_target(face.fbo, face.colour, face.depth)) {
         render_restore_target(&face.save);
         return 0;
     }

@@ -49,10 +49,7 @@ int render_begin_layer(int copy_scene)
         layer.width = v[2];
         layer.height = v[3];
     }
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
-    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.colour, 0);
-    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, layer.depth);
-    if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (!render_bind_target(layer.fbo, layer.colour, layer.depth)) {
         render_restore_target(&layer.save);
         return 0;
     }

@@ -137,6 +137,9 @@ void render_grow_date_texture(int width, int height);
 void render_size_texture(GLuint *texture, int width, int height, GLint filter);
 /* A depth renderbuffer for the depth convention in force. */
 void render_size_depth(GLuint *renderbuffer, int width, int height);
+/* Binds a framebuffer with a colour texture and a depth renderbuffer;
+ * 1 when it is complete. */
+int render_bind_target(GLuint framebuffer, GLuint colour, GLuint depth);
 /* The depth clear of the convention in force. */
 void render_clear_depth_value(void);
 /* Saves and restores the bound draw and read framebuffers, the viewport

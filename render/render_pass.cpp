@@ -46,6 +46,14 @@ void render_size_depth(GLuint *renderbuffer, int width, int height)
                              width, height);
 }
 
+int render_bind_target(GLuint framebuffer, GLuint colour, GLuint depth)
+{
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    return gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 void render_save_target(RenderTargetSave *save)
 {
     gl.kivo_glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &save->framebuffer);

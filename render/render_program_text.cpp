@@ -11,7 +11,87 @@
  */
 #include "render/render_local.h"
 
-const char render_main_vertex_text[] = R"(#version 330 core
+/* What both stages light with: the console's three fixed lights, the
+ * scene lights (with the console's vertex-light clamp and its cheap
+ * powers e^4, e^8, e^16), and the sphere map of reflective batches. The
+ * viewer direction is the stage's own: distant for vertices, the ray for
+ * pixels. */
+#define RENDER_LIGHTING_GLSL                                                                                    \
+    "uniform vec3 u_r, u_u, u_f;\n"                                                                             \
+    "uniform int u_specular_only, u_nlights;\n"                                                                \
+    "uniform vec3 u_ldir[4], u_lamb[4], u_ldif[4], u_lspe[4];\n"                                               \
+    "uniform float u_lspec_scale, u_lvertex;\n"                                                                 \
+    "const vec3 console_dir[3] = vec3[3](vec3(0.57735, 0.57735, 0.57735), vec3(0.0, 0.9759, -0.2182),\n"        \
+    "                                    vec3(-1.0, 0.0, 0.0));\n"                                             \
+    "const float console_diffuse[3] = float[3](1.0, 60.0 / 255.0, 216.0 / 255.0);\n"                           \
+    "const float console_specular[3] = float[3](239.0 / 255.0, 108.0 / 255.0, 198.0 / 255.0);\n"               \
+    "void console_lighting(vec3 n, vec3 view, float shine, bool no_spec, vec3 amb, vec3 dif, vec3 spe,\n"       \
+    "                      out vec3 light, out vec3 spec)\n"                                                   \
+    "{\n"                                                                                                       \
+    "    float diffuse_sum = 0.0, specular_sum = 0.0;\n"                                                        \
+    "    for (int i = 0; i < 3; i++) {\n"                                                                       \
+    "        float d = dot(n, console_dir[i]);\n"                                                              \
+    "        diffuse_sum += console_diffuse[i] * max(0.0, d);\n"                                              \
+    "        vec3 h = console_dir[i] + view;\n"                                                                \
+    "        float hl = length(h);\n"                                                                          \
+    "        if (d > 0.0 && hl > 1e-6 && !no_spec)\n"                                                          \
+    "            specular_sum += console_specular[i] * pow(max(0.0, dot(n, h / hl)), shine);\n"                \
+    "    }\n"                                                                                                   \
+    "    light = amb * (50.0 / 255.0) + dif * diffuse_sum;\n"                                                  \
+    "    spec = spe * specular_sum * 0.18;\n"                                                                  \
+    "}\n"                                                                                                       \
+    "void scene_lighting(vec3 n, vec3 view, float shine, bool no_spec, vec3 amb, vec3 dif, vec3 spe,\n"         \
+    "                    out vec3 light, out vec3 spec)\n"                                                     \
+    "{\n"                                                                                                       \
+    "    vec3 ambient_sum = vec3(0.0), diffuse_light = vec3(0.0), specular_light = vec3(0.0);\n"               \
+    "    for (int i = 0; i < 4; i++) {\n"                                                                       \
+    "        if (i >= u_nlights)\n"                                                                            \
+    "            break;\n"                                                                                     \
+    "        ambient_sum += u_lamb[i];\n"                                                                      \
+    "        vec3 ld = u_ldir[i];\n"                                                                            \
+    "        if (length(ld) < 1e-6)\n"                                                                         \
+    "            continue;\n"                                                                                  \
+    "        float d = max(0.0, dot(n, ld));\n"                                                                \
+    "        vec3 h = ld + view;\n"                                                                            \
+    "        float hl = length(h);\n"                                                                          \
+    "        float s = 0.0;\n"                                                                                 \
+    "        if (d > 0.0 && hl > 1e-6 && !no_spec) {\n"                                                        \
+    "            float e = max(0.0, dot(n, h / hl));\n"                                                        \
+    "            if (u_lvertex > 0.0) {\n"                                                                     \
+    "                s = e * e;\n"                                                                             \
+    "                s *= s;\n"                                                                                \
+    "                if (shine >= 6.0)\n"                                                                      \
+    "                    s *= s;\n"                                                                            \
+    "                if (shine >= 12.0)\n"                                                                     \
+    "                    s *= s;\n"                                                                            \
+    "            } else {\n"                                                                                   \
+    "                s = pow(e, shine);\n"                                                                     \
+    "            }\n"                                                                                          \
+    "        }\n"                                                                                              \
+    "        diffuse_light += u_ldif[i] * d;\n"                                                                \
+    "        specular_light += u_lspe[i] * s;\n"                                                               \
+    "    }\n"                                                                                                   \
+    "    if (u_lvertex > 0.0) {\n"                                                                             \
+    "        vec3 sum = spe * specular_light;\n"                                                               \
+    "        if (u_specular_only == 0)\n"                                                                      \
+    "            sum += amb * ambient_sum + dif * diffuse_light;\n"                                           \
+    "        light = clamp(sum, 0.0, u_lvertex);\n"                                                            \
+    "        spec = vec3(0.0);\n"                                                                              \
+    "    } else {\n"                                                                                           \
+    "        light = amb * ambient_sum + dif * diffuse_light;\n"                                              \
+    "        spec = spe * specular_light * u_lspec_scale;\n"                                                  \
+    "    }\n"                                                                                                   \
+    "}\n"                                                                                                       \
+    "vec2 sphere_map(vec3 n, vec3 i)\n"                                                                        \
+    "{\n"                                                                                                       \
+    "    vec3 nn = vec3(dot(n, u_r), dot(n, u_u), -dot(n, u_f));\n"                                           \
+    "    vec3 r = i - 2.0 * dot(i, nn) * nn;\n"                                                               \
+    "    r.z += 1.0;\n"                                                                                        \
+    "    float m = 2.0 * length(r);\n"                                                                         \
+    "    return m > 1e-8 ? vec2(0.5 + r.x / m, 0.5 - r.y / m) : vec2(0.5);\n"                                  \
+    "}\n"
+
+const char render_main_vertex_text[] = "#version 330 core\n" RENDER_LIGHTING_GLSL R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -27,11 +107,9 @@ layout(location = 11) in vec2 a_morph_uv;
 layout(location = 12) in vec4 a_morph_rgba;
 
 uniform mat3 u_rot;
-uniform vec3 u_pos, u_cam, u_r, u_u, u_f;
+uniform vec3 u_pos, u_cam;
 uniform vec2 u_focal, u_jitter, u_clip;
-uniform int u_mode, u_flat, u_reflect, u_specular_only, u_mirror, u_nlights;
-uniform vec3 u_ldir[4], u_lamb[4], u_ldif[4], u_lspe[4];
-uniform float u_lspec_scale, u_lvertex;
+uniform int u_mode, u_flat, u_reflect, u_mirror;
 uniform float u_shadow_alpha;
 uniform vec3 u_shadow_rgb;
 uniform float u_cscale;
@@ -52,24 +130,10 @@ noperspective out float v_fog;
 out vec3 v_normal, v_ray, v_world, v_diffuse, v_ambient, v_specular;
 out float v_shine;
 
-/* The console's three fixed lights. */
-const vec3 console_dir[3] = vec3[3](vec3(0.57735, 0.57735, 0.57735), vec3(0.0, 0.9759, -0.2182), vec3(-1.0, 0.0, 0.0));
-const float console_diffuse[3] = float[3](1.0, 60.0 / 255.0, 216.0 / 255.0);
-const float console_specular[3] = float[3](239.0 / 255.0, 108.0 / 255.0, 198.0 / 255.0);
-
 vec3 safe_normalize(vec3 v)
 {
     float l = length(v);
     return l > 0.0 ? v / l : vec3(0.0);
-}
-
-vec2 sphere_map(vec3 n, vec3 i)
-{
-    vec3 nn = vec3(dot(n, u_r), dot(n, u_u), -dot(n, u_f));
-    vec3 r = i - 2.0 * dot(i, nn) * nn;
-    r.z += 1.0;
-    float m = 2.0 * length(r);
-    return m > 1e-8 ? vec2(0.5 + r.x / m, 0.5 - r.y / m) : vec2(0.5);
 }
 
 void main()
@@ -133,62 +197,15 @@ void main()
 
     vec3 n = safe_normalize(wn);
     vec3 v = -u_f;
-    float diffuse_sum = 0.0, specular_sum = 0.0;
-    for (int i = 0; i < 3; i++) {
-        float d = dot(n, console_dir[i]);
-        diffuse_sum += console_diffuse[i] * max(0.0, d);
-        vec3 h = console_dir[i] + v;
-        float hl = length(h);
-        if (d > 0.0 && hl > 1e-6)
-            specular_sum += console_specular[i] * pow(max(0.0, dot(n, h / hl)), shine);
-    }
+    vec3 light, spec;
+    console_lighting(n, v, shine, false, a_amb, a_rgb, a_spec, light, spec);
     v_envuv = sphere_map(n, normalize(vec3(x, y, -max(z, 1e-6))));
-    vec3 light = a_amb * (50.0 / 255.0) + a_rgb * diffuse_sum;
-    vec3 spec = a_spec * specular_sum * 0.18;
     if (u_reflect == 1 || u_flat == 1) {
         light = a_rgb;
         spec = vec3(0.0);
     }
-    if (u_nlights > 0 && u_flat == 0 && u_reflect == 0) {
-        vec3 ambient_sum = vec3(0.0), diffuse_light = vec3(0.0), specular_light = vec3(0.0);
-        for (int i = 0; i < 4; i++) {
-            if (i >= u_nlights)
-                break;
-            ambient_sum += u_lamb[i];
-            vec3 ld = u_ldir[i];
-            if (length(ld) < 1e-6)
-                continue;
-            float d = max(0.0, dot(n, ld));
-            vec3 h = ld + v;
-            float hl = length(h);
-            float s = 0.0;
-            if (d > 0.0 && hl > 1e-6) {
-                float e = max(0.0, dot(n, h / hl));
-                if (u_lvertex > 0.0) {
-                    s = e * e;
-                    s *= s;
-                    if (shine >= 6.0)
-                        s *= s;
-                    if (shine >= 12.0)
-                        s *= s;
-                } else {
-                    s = pow(e, shine);
-                }
-            }
-            diffuse_light += u_ldif[i] * d;
-            specular_light += u_lspe[i] * s;
-        }
-        if (u_lvertex > 0.0) {
-            vec3 sum = a_spec * specular_light;
-            if (u_specular_only == 0)
-                sum += a_amb * ambient_sum + a_rgb * diffuse_light;
-            light = clamp(sum, 0.0, u_lvertex);
-            spec = vec3(0.0);
-        } else {
-            light = a_amb * ambient_sum + a_rgb * diffuse_light;
-            spec = a_spec * specular_light * u_lspec_scale;
-        }
-    }
+    if (u_nlights > 0 && u_flat == 0 && u_reflect == 0)
+        scene_lighting(n, v, shine, false, a_amb, a_rgb, a_spec, light, spec);
     if (u_specular_only == 1 && u_lvertex <= 0.0) {
         light = spec;
         spec = vec3(0.0);
@@ -202,11 +219,9 @@ void main()
 }
 )";
 
-const char render_main_fragment_text[] = R"(#version 330 core
-uniform vec3 u_cam, u_r, u_u, u_f;
-uniform int u_mode, u_flat, u_reflect, u_specular_only, u_mirror, u_nlights;
-uniform vec3 u_ldir[4], u_lamb[4], u_ldif[4], u_lspe[4];
-uniform float u_lspec_scale, u_lvertex;
+const char render_main_fragment_text[] = "#version 330 core\n" RENDER_LIGHTING_GLSL R"(
+uniform vec3 u_cam;
+uniform int u_mode, u_flat, u_reflect, u_mirror;
 uniform int u_local_lights;
 uniform float u_untex;
 uniform vec2 u_envk;
@@ -250,10 +265,6 @@ noperspective in float v_fog;
 in vec3 v_normal, v_ray, v_world, v_diffuse, v_ambient, v_specular;
 in float v_shine;
 out vec4 frag;
-
-const vec3 console_dir[3] = vec3[3](vec3(0.57735, 0.57735, 0.57735), vec3(0.0, 0.9759, -0.2182), vec3(-1.0, 0.0, 0.0));
-const float console_diffuse[3] = float[3](1.0, 60.0 / 255.0, 216.0 / 255.0);
-const float console_specular[3] = float[3](239.0 / 255.0, 108.0 / 255.0, 198.0 / 255.0);
 
 /* One coordinate through the console's wrap mode; n is the size. */
 int wrap_texel(int a, int n, int mode, int lo, int hi)
@@ -339,15 +350,6 @@ bool alpha_passes(float c)
     return false;
 }
 
-vec2 sphere_map(vec3 n, vec3 i)
-{
-    vec3 nn = vec3(dot(n, u_r), dot(n, u_u), -dot(n, u_f));
-    vec3 r = i - 2.0 * dot(i, nn) * nn;
-    r.z += 1.0;
-    float m = 2.0 * length(r);
-    return m > 1e-8 ? vec2(0.5 + r.x / m, 0.5 - r.y / m) : vec2(0.5);
-}
-
 vec3 environment_at(vec2 uv)
 {
     if (u_envsize.x <= 0 || u_envsize.y <= 0)
@@ -384,54 +386,11 @@ void pixel_lighting(inout vec3 light, inout vec3 spec, inout vec2 envuv)
     }
     if (u_flat == 1)
         return;
-    if (u_nlights > 0) {
-        float shine = v_shine;
-        if (u_lvertex > 0.0)
-            shine = v_shine < 6.0 ? 4.0 : (v_shine < 12.0 ? 8.0 : 16.0);
-        vec3 ambient_sum = vec3(0.0), diffuse_light = vec3(0.0), specular_light = vec3(0.0);
-        for (int i = 0; i < 4; i++) {
-            if (i >= u_nlights)
-                break;
-            ambient_sum += u_lamb[i];
-            vec3 ld = u_ldir[i];
-            if (length(ld) < 1e-6)
-                continue;
-            float d = max(0.0, dot(n, ld));
-            vec3 h = ld - ray;
-            float hl = length(h);
-            float s = d > 0.0 && hl > 1e-6 ? pow(max(0.0, dot(n, h / hl)), shine) : 0.0;
-            if (u_measure_no_spec == 1)
-                s = 0.0;
-            diffuse_light += u_ldif[i] * d;
-            specular_light += u_lspe[i] * s;
-        }
-        if (u_lvertex > 0.0) {
-            vec3 sum = v_specular * specular_light;
-            if (u_specular_only == 0)
-                sum += v_ambient * ambient_sum + v_diffuse * diffuse_light;
-            light = clamp(sum, 0.0, u_lvertex);
-            spec = vec3(0.0);
-        } else {
-            light = v_ambient * ambient_sum + v_diffuse * diffuse_light;
-            spec = v_specular * specular_light * u_lspec_scale;
-            if (u_specular_only == 1) {
-                light = spec;
-                spec = vec3(0.0);
-            }
-        }
-        return;
-    }
-    float diffuse_sum = 0.0, specular_sum = 0.0;
-    for (int i = 0; i < 3; i++) {
-        float d = dot(n, console_dir[i]);
-        diffuse_sum += console_diffuse[i] * max(0.0, d);
-        vec3 h = console_dir[i] - ray;
-        float hl = length(h);
-        if (d > 0.0 && hl > 1e-6 && u_measure_no_spec == 0)
-            specular_sum += console_specular[i] * pow(max(0.0, dot(n, h / hl)), v_shine);
-    }
-    light = v_ambient * (50.0 / 255.0) + v_diffuse * diffuse_sum;
-    spec = v_specular * specular_sum * 0.18;
+    bool no_spec = u_measure_no_spec == 1;
+    if (u_nlights > 0)
+        scene_lighting(n, -ray, v_shine, no_spec, v_ambient, v_diffuse, v_specular, light, spec);
+    else
+        console_lighting(n, -ray, v_shine, no_spec, v_ambient, v_diffuse, v_specular, light, spec);
     if (u_specular_only == 1 && u_lvertex <= 0.0) {
         light = spec;
         spec = vec3(0.0);

@@ -22,6 +22,14 @@ class RenderModels : public RenderWindow {
         }
         return m;
     }
+    /* The statistics of one pass with a developer switch set. */
+    PassStats draw_stats_with(const char *variable, GpuModel *gpu, const ModelDraw &d)
+    {
+        fixture_set_env(variable, "1");
+        PassStats s = draw_stats(gpu, d);
+        fixture_set_env(variable, nullptr);
+        return s;
+    }
     PassStats draw_stats(GpuModel *gpu, const ModelDraw &d)
     {
         PassStats s = {};
@@ -57,14 +65,10 @@ TEST_F(RenderModels, IdenticalTrianglesMergeIntoOneDraw)
     EXPECT_EQ(s.draw_calls, 1u);
     EXPECT_EQ(s.batches_merged, 1u);
     EXPECT_EQ(s.triangles, 129u);
-    fixture_set_env("KIVO_RENDER_NO_BATCH", "1");
-    s = draw_stats(gpu, d);
-    fixture_set_env("KIVO_RENDER_NO_BATCH", nullptr);
+    s = draw_stats_with("KIVO_RENDER_NO_BATCH", gpu, d);
     EXPECT_EQ(s.draw_calls, 2u) << "the switch is read again by the next pass";
     EXPECT_EQ(s.states_skipped, 1u) << "the second batch repeats the first's state";
-    fixture_set_env("KIVO_RENDER_REFERENCE", "1");
-    s = draw_stats(gpu, d);
-    fixture_set_env("KIVO_RENDER_REFERENCE", nullptr);
+    s = draw_stats_with("KIVO_RENDER_REFERENCE", gpu, d);
     EXPECT_EQ(s.draw_calls, 2u);
     EXPECT_EQ(s.states_skipped, 0u);
     EXPECT_EQ(s.textures_skipped, 0u);
@@ -92,9 +96,7 @@ TEST_F(RenderModels, TreeFromSixtyFourBatchesAndGroupLists)
     EXPECT_EQ(s.draw_calls, 6u);
     EXPECT_EQ(s.batches_culled, 58u);
     EXPECT_GT(s.visibility_tests, 0u);
-    fixture_set_env("KIVO_DISABLE_CULL", "1");
-    s = draw_stats(b, d);
-    fixture_set_env("KIVO_DISABLE_CULL", nullptr);
+    s = draw_stats_with("KIVO_DISABLE_CULL", b, d);
     EXPECT_EQ(s.draw_calls, 64u);
     EXPECT_EQ(s.batches_culled, 0u);
     render_free_model(a);

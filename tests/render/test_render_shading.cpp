@@ -10,9 +10,34 @@
 
 namespace {
 
-class PicturesShading : public RenderWindow {};
-
 const uint8_t kBackground[3] = {10, 20, 30};
+
+class PicturesShading : public RenderWindow {
+  protected:
+    /* A white triangle of the given vertex normals, without ambient or
+     * specular colour, lit by the console's lights: grey all over. */
+    void lit_triangle(FixtureTempDir &dir, const float normal[3], uint8_t grey, const char *what)
+    {
+        TestModel m;
+        const float a[3] = {-1.2f, -1.2f, 2.0f}, b[3] = {1.2f, -1.2f, 2.0f}, c[3] = {0.0f, 1.2f, 2.0f};
+        AssetTriangle &t = m.triangle(a, b, c);
+        for (AssetVertex &v : t.v) {
+            memcpy(v.normal, normal, sizeof v.normal);
+            memset(v.color1, 0, sizeof v.color1);
+            memset(v.color2, 0, sizeof v.color2);
+        }
+        GpuModel *gpu = m.upload();
+        ASSERT_NE(gpu, nullptr);
+        ModelDraw d = test_camera();
+        Capture got = frame(kBackground, [&] { render_draw_model(gpu, &d); });
+        const uint8_t colour[3] = {grey, grey, grey};
+        expect_picture(got,
+                       im_expected(dir, kBackground,
+                                   {{im_colour(colour), im_polygon({{-0.6f, -0.6f}, {0.6f, -0.6f}, {0.0f, 0.6f}})}}),
+                       0, what);
+        render_free_model(gpu);
+    }
+};
 
 /* An axis-aligned square of the -1..1 picture drawn at depth z. */
 size_t screen_square(TestModel &m, float half, float z, const float rgb[3] = nullptr)
@@ -47,26 +72,8 @@ TEST_F(PicturesShading, ColoursLightsFogMirrorsAndDepthRange)
     }
     /* white, normal up, no ambient or specular colour: the first light's
      * 0.57735 plus 0.9759 of the second at 60/255 */
-    {
-        TestModel m;
-        const float a[3] = {-1.2f, -1.2f, 2.0f}, b[3] = {1.2f, -1.2f, 2.0f}, c[3] = {0.0f, 1.2f, 2.0f};
-        AssetTriangle &t = m.triangle(a, b, c);
-        for (AssetVertex &v : t.v) {
-            v.normal[0] = 0, v.normal[1] = 1, v.normal[2] = 0;
-            memset(v.color1, 0, sizeof v.color1);
-            memset(v.color2, 0, sizeof v.color2);
-        }
-        GpuModel *gpu = m.upload();
-        ASSERT_NE(gpu, nullptr);
-        ModelDraw d = test_camera();
-        Capture got = frame(kBackground, [&] { render_draw_model(gpu, &d); });
-        const uint8_t grey[3] = {206, 206, 206};
-        expect_picture(got,
-                       im_expected(dir, kBackground,
-                                   {{im_colour(grey), im_polygon({{-0.6f, -0.6f}, {0.6f, -0.6f}, {0.0f, 0.6f}})}}),
-                       0, "lit");
-        render_free_model(gpu);
-    }
+    const float up[3] = {0, 1, 0}, none[3] = {0, 0, 0};
+    lit_triangle(dir, up, 206, "lit");
     /* fog from depth 100 to a floor of 0: a white surface at 200 keeps
      * 127/255 of its colour over black fog */
     {
@@ -96,26 +103,7 @@ TEST_F(PicturesShading, ColoursLightsFogMirrorsAndDepthRange)
     /* a vertex normal of zero length: the face normal (second corner minus
      * first) x (third minus first), here away from the camera, lit by the
      * first light alone: 0.57735 */
-    {
-        TestModel m;
-        const float a[3] = {-1.2f, -1.2f, 2.0f}, b[3] = {1.2f, -1.2f, 2.0f}, c[3] = {0.0f, 1.2f, 2.0f};
-        AssetTriangle &t = m.triangle(a, b, c);
-        for (AssetVertex &v : t.v) {
-            memset(v.normal, 0, sizeof v.normal);
-            memset(v.color1, 0, sizeof v.color1);
-            memset(v.color2, 0, sizeof v.color2);
-        }
-        GpuModel *gpu = m.upload();
-        ASSERT_NE(gpu, nullptr);
-        ModelDraw d = test_camera();
-        Capture got = frame(kBackground, [&] { render_draw_model(gpu, &d); });
-        const uint8_t grey[3] = {147, 147, 147};
-        expect_picture(got,
-                       im_expected(dir, kBackground,
-                                   {{im_colour(grey), im_polygon({{-0.6f, -0.6f}, {0.6f, -0.6f}, {0.0f, 0.6f}})}}),
-                       0, "face normal");
-        render_free_model(gpu);
-    }
+    lit_triangle(dir, none, 147, "face normal");
     /* mirrored in y = 0: a square above the floor shows below it with the
      * same faces kept (the winding turns with the picture), turned again by
      * flip_winding it is culled; one below the floor is dropped */
