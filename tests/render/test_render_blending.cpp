@@ -11,7 +11,24 @@
 
 namespace {
 
-class PicturesBlending : public RenderWindow {};
+class PicturesBlending : public RenderWindow {
+  protected:
+    /* The model's triangles drawn in their own colours over the background;
+     * the scene target, alpha included, into *target. */
+    Capture draw_flat(TestModel &m, const uint8_t background[3], Capture *target)
+    {
+        make_flat(m);
+        GpuModel *gpu = m.upload();
+        EXPECT_NE(gpu, nullptr);
+        ModelDraw draw = test_camera();
+        Capture got = frame(background, [&] {
+            render_draw_model(gpu, &draw);
+            *target = read_target();
+        });
+        render_free_model(gpu);
+        return got;
+    }
+};
 
 /* Cell k of an n x n grid over the picture: its square, a margin left. */
 void cell(int k, int n, float *x0, float *y0, float *x1, float *y1)
@@ -141,15 +158,8 @@ TEST_F(PicturesBlending, AlphaTestsAndFailModes)
                     shapes.push_back(im_rect(c[0], c[1], c[2], c[3], white_byte));
                 alpha_cells.push_back({k, passes[f][r]});
             }
-        make_flat(m);
-        GpuModel *gpu = m.upload();
-        ASSERT_NE(gpu, nullptr);
-        ModelDraw draw = test_camera();
         Capture target;
-        Capture got = frame(kBackground, [&] {
-            render_draw_model(gpu, &draw);
-            target = read_target();
-        });
+        Capture got = draw_flat(m, kBackground, &target);
         expect_picture(got, im_expected(dir, kBackground, shapes), 0, "alpha functions");
         /* the passing fragments alone wrote their alpha (0.25) */
         for (const auto &cell_pass : alpha_cells) {
@@ -158,7 +168,6 @@ TEST_F(PicturesBlending, AlphaTestsAndFailModes)
             const uint8_t *p = target.at_ndc((c[0] + c[2]) * 0.5f, (c[1] + c[3]) * 0.5f);
             EXPECT_EQ((int)p[3], cell_pass.second ? 64 : 255) << "cell " << cell_pass.first;
         }
-        render_free_model(gpu);
     }
 
     /* every fragment fails ("never"): mode 0 keeps nothing, 1 colour and
@@ -188,15 +197,8 @@ TEST_F(PicturesBlending, AlphaTestsAndFailModes)
         }
         if (far_after)
             screen_rect(m, -1, -1, 1, 1, 6.0f, far_colour);
-        make_flat(m);
-        GpuModel *gpu = m.upload();
-        ASSERT_NE(gpu, nullptr);
-        ModelDraw draw = test_camera();
         Capture target;
-        Capture got = frame(kBackground, [&] {
-            render_draw_model(gpu, &draw);
-            target = read_target();
-        });
+        Capture got = draw_flat(m, kBackground, &target);
         expect_picture(got, im_expected(dir, kBackground, shapes), 0, far_after ? "fail modes, far after" : "fail modes");
         if (!far_after)
             for (int mode = 0; mode < 4; mode++) {
@@ -205,7 +207,6 @@ TEST_F(PicturesBlending, AlphaTestsAndFailModes)
                 EXPECT_EQ((int)target.at_ndc((c[0] + c[2]) * 0.5f, (c[1] + c[3]) * 0.5f)[3], mode == 1 ? 64 : 255)
                     << "mode " << mode;
             }
-        render_free_model(gpu);
     }
 }
 
