@@ -354,6 +354,49 @@ TEST_F(RenderModels, FacesWarmUpAndTheStateLeftBehind)
     });
     render_free_model(g);
 
+    /* the soft blob: one blended batch of two triangles, its alpha 128 (the
+     * console's full alpha) at the centre and 0 in the corners */
+    GpuModel *glow = render_make_glow_quad();
+    ASSERT_NE(glow, nullptr);
+    ASSERT_EQ(glow->batch_count, 1);
+    EXPECT_EQ(glow->vertex_count, 6);
+    EXPECT_EQ(glow->batches[0].blend, 1);
+    EXPECT_EQ(glow->batches[0].state[RENDER_STATE_BLEND], 0x44);
+    EXPECT_EQ(glow->batches[0].state[RENDER_STATE_DEPTH_FUNC], 2);
+    ASSERT_EQ(glow->texture_count, 1);
+    EXPECT_EQ(glow->textures[0].color_component, 1);
+    EXPECT_EQ(glow->textures[0].native_alpha, 1u);
+    std::vector<uint8_t> blob(64 * 64 * 4);
+    gl.kivo_glBindTexture(GL_TEXTURE_2D, glow->textures[0].name);
+    gl.kivo_glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.kivo_glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, blob.data());
+    EXPECT_EQ((int)blob[(32 * 64 + 32) * 4 + 3], 128);
+    EXPECT_EQ((int)blob[3], 0);
+    render_free_model(glow);
+
+    /* a planar shadow and the sheen end their passes the same way */
+    TestModel caster;
+    caster.rectangle(-1, -1, 1, 1, 4);
+    GpuModel *c = caster.upload();
+    ASSERT_NE(c, nullptr);
+    frame(kBlack, [&] {
+        PlanarShadow *slot = nullptr;
+        const float plane[4] = {0, 0, 1, -8}, along[3] = {0, 0, 1}, identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        ASSERT_EQ(render_begin_planar_shadow(&slot, &d, plane, along), 1);
+        render_draw_planar_shadow_model(slot, c, identity);
+        render_end_planar_shadow(slot, 0.5f, nullptr);
+        expect_2d_state("a planar shadow");
+        render_free_planar_shadow(slot);
+        render_begin_3d(0, 0, 640, 480, nullptr);
+        ASSERT_EQ(render_begin_sheen(64), 1);
+        render_draw_model(c, &d);
+        const float tint[3] = {1, 1, 1};
+        render_finish_sheen(tint, 2, 0);
+        render_end_3d();
+        expect_2d_state("the sheen");
+    });
+    render_free_model(c);
+
     /* the warm-up once, then at once */
     frame(kBlack, [&] {
         EXPECT_EQ(render_warm_up(), 1);
