@@ -299,8 +299,10 @@ inline std::string im_colour(const uint8_t rgb[3])
 inline std::string im_polygon(const std::vector<std::pair<float, float>> &points)
 {
     std::string s = "polygon";
-    for (const auto &p : points)
-        s += " " + im_point(p.first, p.second);
+    for (const auto &p : points) {
+        s += ' ';
+        s += im_point(p.first, p.second);
+    }
     return s;
 }
 
