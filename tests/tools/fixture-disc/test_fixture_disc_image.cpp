@@ -326,7 +326,9 @@ TEST_F(FixtureDiscProjects, BothProjectsLoadWithoutAMessage)
 
     int32_t not_drawn = -1;
     std::vector<uint8_t> frame = draw(boot, 0, not_drawn);
-    EXPECT_EQ(not_drawn, 0);
+    /* all but the ModelFace, whose model the menu host's hooks load and
+     * the renderer draws (the program's run shows it) */
+    EXPECT_EQ(not_drawn, 1);
     ASSERT_EQ(frame.size(), 640u * 480 * 4);
     /* the picture's amber frame at its top left corner (192, 88), the
      * page's own colour beside it */

@@ -1,0 +1,28 @@
+/*
+ * render_testing.h: the renderer's internals as its tests and benchmarks
+ * see them (the main program and its locations, the pass state, the
+ * settings, every shader source). Nothing else includes this.
+ */
+#ifndef KIVO_RENDER_RENDER_TESTING_H
+#define KIVO_RENDER_RENDER_TESTING_H
+
+#include "render/render_local.h"
+
+typedef struct RenderShaderSource {
+    const char *name;
+    const char *text;
+    int fragment; /* 0 vertex stage, 1 fragment stage */
+} RenderShaderSource;
+
+static const RenderShaderSource render_shader_sources[] = {
+    {"main.vert", render_main_vertex_text, 0},         {"main.frag", render_main_fragment_text, 1},
+    {"fullscreen.vert", render_fullscreen_vertex_text, 0}, {"copy.frag", render_copy_fragment_text, 1},
+    {"sheen.frag", render_sheen_fragment_text, 1},     {"quad.vert", render_quad_vertex_text, 0},
+    {"quad.frag", render_quad_fragment_text, 1},       {"spin.vert", render_spin_vertex_text, 0},
+    {"spin.frag", render_spin_fragment_text, 1},       {"mask.vert", render_mask_vertex_text, 0},
+    {"black.frag", render_black_fragment_text, 1},     {"blur.frag", render_blur_fragment_text, 1},
+    {"compose.frag", render_compose_fragment_text, 1}, {"cast.vert", render_cast_vertex_text, 0},
+    {"wide_blur.frag", render_wide_blur_fragment_text, 1},
+};
+
+#endif
