@@ -8,6 +8,7 @@
 #include "sim/ai/collide/collide.h"
 #include "sim/ai/collide/collide_layout.h"
 #include "fuzz/fuzz_guest_image.h"
+#include "fuzz/fuzz_options.h"
 #include "sim/ai/course/course.h"
 #include "tools/fixture/fixture_rnw4.h"
 
@@ -43,6 +44,12 @@ struct Input {
 };
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz_use_plain_schedule(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
