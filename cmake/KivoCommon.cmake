@@ -34,6 +34,14 @@ set(KIVO_SIM_FLAGS -fno-fast-math -Werror=double-promotion)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
   list(APPEND KIVO_SIM_FLAGS -msse2 -mfpmath=sse)
 endif()
+# Fuzzing: every float operation of the lifted code is the console float
+# unit's arithmetic, inlined, a dozen compares each; traced for the
+# fuzzer's comparison hints they cost the sim targets two thirds of their
+# time and hint at nothing (exponent and mantissa tests). Edge coverage
+# stays.
+if(KIVO_FUZZ)
+  list(APPEND KIVO_SIM_FLAGS -fno-sanitize-coverage=trace-cmp)
+endif()
 function(kivo_sim_flags target)
   kivo_round_toward_zero(${target})
   target_compile_options(${target} PRIVATE ${KIVO_SIM_FLAGS})

@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -52,7 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (app_env_money(value, &money) && money < 0)
         __builtin_trap();
 
-    setenv("KIVO_UI_HD", value, 1);
+    /* setenv would keep every value it was given, one per input. The
+     * environment points at this buffer instead: each value is written
+     * into it, and it grows only for a longer input than any before (the
+     * environment is pointed at the new one before the old one goes). */
+    static std::vector<char> variable;
+    std::string entry = "KIVO_UI_HD=" + text;
+    if (entry.size() + 1 > variable.size()) {
+        std::vector<char> grown(entry.c_str(), entry.c_str() + entry.size() + 1);
+        putenv(grown.data());
+        variable.swap(grown);
+    } else {
+        memcpy(variable.data(), entry.c_str(), entry.size() + 1);
+    }
     char folder[4200];
     app_choose_ui_hd_folder(folder, sizeof folder);
     int expected = text != "0" && text.size() < sizeof folder;

@@ -1,9 +1,11 @@
 /* fuzz_game_package.cpp: player packages from hostile bytes, imported
- * into a scratch save folder of this process. Whatever the package, no
- * unpack folder stays behind and nothing appears beside the save folder;
- * the folder is emptied again after every input. */
+ * into a scratch save folder of this process (in memory where the host
+ * has that). Whatever the package, no unpack folder stays behind and
+ * nothing appears beside the save folder; the folder is emptied again
+ * after every input. */
 #include "game/package/package.h"
 #include "fuzz_temp_file.h"
+#include "fuzz_temp_folder.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -26,18 +28,13 @@ static std::string g_root;
 
 static void fuzz_package_setup(void)
 {
-    const char *folder = getenv("TMPDIR");
-    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/fuzz_game_package_XXXXXX";
-    if (!mkdtemp(&pattern[0]))
+    g_root = fuzz_temp_folder("fuzz_game_package");
+    if (g_root.empty())
         abort();
-    g_root = pattern;
+    g_root.pop_back(); /* the trailing '/' */
     GameRaceHooks hooks{};
     hooks.replay_check_name = replay_rule;
     game_set_race_hooks(&hooks);
-    atexit([] {
-        std::error_code ec;
-        fs::remove_all(g_root, ec);
-    });
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -7,6 +7,8 @@
  * go to the page, whose widgets cover the kinds with methods of their
  * own, so that what the script did to the tree meets the focus search,
  * the pointer and the value widgets. */
+#include "fuzz/fuzz_options.h"
+#include "fuzz/fuzz_temp_file.h"
 #include "menu/menu.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_menu.h"
@@ -20,12 +22,11 @@
 
 /* the reader takes volumes of at least this size */
 static const size_t kVolumeSize = 1 << 20;
-static FixtureTempDir *g_dir;
 static std::string g_layout;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    g_dir = new FixtureTempDir();
+    fuzz_use_plain_schedule(argc, argv);
     const char *body =
         "navigate_wraparound digit {1} children [14] {"
         " ScaleBar { name string {\"Scale\"} geometry rectangle {0 0 100 20} }"
@@ -113,8 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     volume.add_path("/projects/fuzz/fuzz.mproject", std::vector<uint8_t>(g_layout.begin(), g_layout.end()), false);
     volume.add_path("/projects/fuzz/fuzz.adc", std::vector<uint8_t>(data, data + size), false);
     std::vector<uint8_t> image = volume.build();
-    image.resize(kVolumeSize);
-    std::string path = g_dir->write("VX8.VOL", image);
+    /* an in-memory file, padded with zeros by its size alone */
+    std::string path = fuzz_temp_file("fuzz_menu_script", image.data(), image.size());
+    if (image.size() < kVolumeSize && ftruncate(fuzz_temp_fd, (off_t)kVolumeSize) != 0)
+        return 0;
     DiscVolume *disc = disc_open_volume(path.c_str(), nullptr);
     if (!disc)
         return 0;

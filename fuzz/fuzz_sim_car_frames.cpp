@@ -13,12 +13,55 @@
  * 3 the game's rule bytes at 0x620000), a 16-bit offset (modulo the
  * record's size) and the byte to store. The car is placed and built by
  * the set-up road before the patches; the rule and layout bytes are in
- * place before it is built. */
+ * place before it is built.
+ *
+ * One harness per build is set up once; each input starts from its image
+ * again (fuzz_guest_image.h). */
 #include <stddef.h>
 #include <stdint.h>
 
+#include "fuzz/fuzz_guest_image.h"
+#include "fuzz/fuzz_options.h"
 #include "sim/car/car.h"
 #include "tools/fixture/fixture_car_harness.h"
+
+namespace {
+
+struct Build {
+    CarHarness *harness;
+    FuzzGuestImage image;
+    GuestRuntime runtime;
+};
+
+/* The harness of a build as it was set up. */
+CarHarness &fresh_harness(bool native_float)
+{
+    static Build builds[2];
+    Build &b = builds[native_float];
+    if (!b.harness) {
+        b.harness = new CarHarness(1, native_float);
+        b.image = fuzz_guest_image_create(b.harness->world.image.data());
+        std::vector<uint8_t>().swap(b.harness->world.image);
+        guest_runtime()->base = b.image.base;
+        b.runtime = *guest_runtime();
+    }
+    fuzz_guest_image_reset(&b.image);
+    *guest_runtime() = b.runtime;
+    CarHarness &h = *b.harness;
+    h.ground = 0.0f;
+    h.contact_flags = 0;
+    h.controls.assign(1, CarHarnessControls{});
+    h.setup_built.assign(1, false);
+    return h;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz_use_plain_schedule(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -27,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const uint8_t control = data[head - 5];
     const uint8_t *pedals = data + head - 4;
-    CarHarness h(1, (control & 1) != 0);
+    CarHarness &h = fresh_harness((control & 1) != 0);
     guest_copy_in(GUEST_RULE_BLOCK, data, GUEST_RULE_BLOCK_SIZE);
     guest_copy_in(GUEST_WHEEL_LAYOUTS, data + GUEST_RULE_BLOCK_SIZE, GUEST_WHEEL_LAYOUT_SIZE);
     h.surface = uint8_t((control >> 4) & 3);

@@ -3,9 +3,12 @@
  * (NaN and exponent-255 patterns included), shapes, masses and inertias
  * down to zero, car counts from -128 to 127, wall points with any links
  * and flags, a triangle whose wall list claims 255 entries, and gadget
- * kinds and instances as the input gives them. Nothing may fault or hang. */
+ * kinds and instances as the input gives them. Nothing may fault or hang.
+ * Each input starts from an empty guest image (fuzz_guest_image.h). */
 #include "sim/ai/collide/collide.h"
 #include "sim/ai/collide/collide_layout.h"
+#include "fuzz/fuzz_guest_image.h"
+#include "fuzz/fuzz_options.h"
 #include "sim/ai/course/course.h"
 #include "tools/fixture/fixture_rnw4.h"
 
@@ -42,11 +45,17 @@ struct Input {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz_use_plain_schedule(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static uint8_t *image = (uint8_t *)calloc(GUEST_IMAGE_SIZE, 1);
-    memset(image + kRace, 0, 0x140000);
-    guest_runtime()->base = image;
+    static FuzzGuestImage image = fuzz_guest_image_create(nullptr);
+    fuzz_guest_image_reset(&image);
+    guest_runtime()->base = image.base;
     Input in{data, size};
 
     /* the course: flat ground and the input's wall points */
@@ -66,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<uint8_t> block = fixture_rnw4(r);
     if (block.size() > 0x100000)
         return 0;
-    memset(image + kCourse, 0, 0x200);
     guest_copy_in(kSurface, block.data(), block.size());
     sim_course_on_load(kSurface);
     guest_set(kCourseData, COURSE_DATA_SURFACE, kSurface);

@@ -11,9 +11,11 @@
  * its driver object's slots 32, 40 and 48 (24 bytes) and the object's
  * words +456 and +460, 576 bytes of its control block (+1348 on), 944
  * bytes of its wheels (+356 on), 240 bytes of its computer driver (+20
- * on), and its spec's first 620 and last 200 bytes. */
+ * on), and its spec's first 620 and last 200 bytes. Each input starts
+ * from an empty guest image (fuzz_guest_image.h). */
 #include "sim/ai/driver/control_layout.h"
 #include "sim/ai/driver/driver_control.h"
+#include "fuzz/fuzz_guest_image.h"
 #include "sim/core/guest_runtime.h"
 
 #include <cfenv>
@@ -80,13 +82,13 @@ static void run(int nf)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static uint8_t *image = (uint8_t *)calloc(GUEST_IMAGE_SIZE, 1);
+    static FuzzGuestImage image = fuzz_guest_image_create(nullptr);
     if (size > (1u << 16))
         return 0;
-    memset(image, 0, GUEST_IMAGE_SIZE);
+    fuzz_guest_image_reset(&image);
     GuestRuntime *rt = guest_runtime();
     *rt = GuestRuntime{};
-    rt->base = image;
+    rt->base = image.base;
     rt->work_area = GUEST_RACE_WORK_AREA;
     rt->unlifted_call = unlifted;
     Reader in{data, size};

@@ -4,7 +4,9 @@
  * the camera sweep and line preparation in both builds.
  *
  * Input: a little-endian word giving the surface block's length, the
- * surface block, the line block (the rest). */
+ * surface block, the line block (the rest). Each input starts from an
+ * empty guest image (fuzz_guest_image.h). */
+#include "fuzz/fuzz_guest_image.h"
 #include "sim/ai/course/course.h"
 #include "sim/core/guest_runtime.h"
 
@@ -35,7 +37,7 @@ static void query_around(uint32_t surface, float x, float y, float z)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static uint8_t *image = (uint8_t *)calloc(GUEST_IMAGE_SIZE, 1);
+    static FuzzGuestImage image = fuzz_guest_image_create(nullptr);
     if (size < 4 || size > (1u << 20))
         return 0;
     uint32_t surface_size;
@@ -52,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
 
     GuestRuntime *rt = guest_runtime();
-    rt->base = image;
-    memset(image + kCourse, 0, 256);
-    memset(image + kHolder, 0, 64);
+    fuzz_guest_image_reset(&image);
+    rt->base = image.base;
     guest_copy_in(kSurface, data, surface_size);
     sim_course_on_load(kSurface);
     sim_course_on_load(kSurface);

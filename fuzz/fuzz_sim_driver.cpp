@@ -11,9 +11,12 @@
  * mode, class, no-part byte, pit flags, event kind, two padding bytes, x,
  * v as floats), the course length as a float, then the line data: per
  * line kind 0 ... 7 a presence byte, and the rest as the lines' bytes,
- * each line at its own 16 KiB window (count word first, 64-byte points). */
+ * each line at its own 16 KiB window (count word first, 64-byte points).
+ * Each input starts from an empty guest image (fuzz_guest_image.h). */
 #include "sim/ai/driver/driver.h"
 #include "sim/ai/driver/driver_layout.h"
+#include "fuzz/fuzz_guest_image.h"
+#include "fuzz/fuzz_options.h"
 #include "sim/core/guest_runtime.h"
 
 #include <cfenv>
@@ -113,14 +116,20 @@ static void run(int nf)
     }
 }
 
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz_use_plain_schedule(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static uint8_t *image = (uint8_t *)calloc(GUEST_IMAGE_SIZE, 1);
+    static FuzzGuestImage image = fuzz_guest_image_create(nullptr);
     if (size > (1u << 18))
         return 0;
-    memset(image, 0, GUEST_IMAGE_SIZE);
+    fuzz_guest_image_reset(&image);
     GuestRuntime *rt = guest_runtime();
-    rt->base = image;
+    rt->base = image.base;
     Reader in{data, size};
     uint8_t buf[256];
     in.take(buf, 256);

@@ -6,12 +6,22 @@
  * bits: 0 the race, 1 the context, 2 ... 7 the entry of car 0 ... 5; bit 7
  * set: applied after the race start, else before it), a little-endian
  * 16-bit offset (taken modulo the record's size), a length byte and that
- * many bytes (cut at the record's end). */
+ * many bytes (cut at the record's end).
+ *
+ * The oval and its cars are set up once; each input starts from that
+ * image again (fuzz_guest_image.h). The race start prepares every line
+ * point with a handful of ground queries in the console's float
+ * arithmetic, which is most of an input's time: the oval's surface gets a
+ * k-d tree of a few levels, as a game course has (in one leaf each query
+ * would test every road section), and its two racing lines a point every
+ * 40 m instead of every 10 m. */
 #include <cfenv>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
+#include "fuzz/fuzz_guest_image.h"
+#include "fuzz/fuzz_options.h"
 #include "tests/sim/core/manager/race_test.h"
 
 namespace {
@@ -40,6 +50,12 @@ void apply(const GuestWorld &w, const Patch &p)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz_use_plain_schedule(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
@@ -58,21 +74,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const int saved = std::fegetround();
     std::fesetround(FE_TOWARDZERO);
-    {
-        OvalCars race;
-        const GuestWorld &w = race.world;
-        for (int k = 0; k < count; k++)
-            if (!(patches[k].target & 0x80))
-                apply(w, patches[k]);
-        race.start(nf);
-        for (int k = 0; k < count; k++)
-            if (patches[k].target & 0x80)
-                apply(w, patches[k]);
-        for (int s = 0; s < steps; s++)
-            (nf ? sim_race_step_nf : sim_race_step)(w.race, 0, GUEST_RACE_STACK);
-        sim_race_order_cars(w.context);
-        (nf ? sim_race_rate_field_nf : sim_race_rate_field)(w.context, 0, race.db.ops());
+    /* the set-up every input starts from, made once */
+    static OvalCars *race;
+    static FuzzGuestImage image;
+    static GuestRuntime runtime;
+    if (!race) {
+        race = new OvalCars();
+        SimTestOval oval = sim_test_write_oval();
+        oval.surface.depth = 6;
+        oval.file = fixture_course({}, {}, oval.surface);
+        for (int kind : {3, 6}) {
+            std::vector<FixtureLinePoint> &points = oval.lines.lines[kind].points, every;
+            for (size_t i = 0; i < points.size(); i += 4)
+                every.push_back(points[i]);
+            points = every;
+        }
+        oval.line_block = fixture_adln(oval.lines);
+        guest_fill(GUEST_WORLD_COURSE_FILE, 0, GUEST_WORLD_COURSE_END - GUEST_WORLD_COURSE_FILE);
+        race->world.load_course(oval.file, oval.line_block);
+        image = fuzz_guest_image_create(race->world.image.data());
+        std::vector<uint8_t>().swap(race->world.image);
+        guest_runtime()->base = image.base;
+        runtime = *guest_runtime();
     }
+    fuzz_guest_image_reset(&image);
+    *guest_runtime() = runtime;
+    GuestWorld &w = race->world;
+    w.unlifted_calls.clear();
+    w.lap_events.clear();
+    w.rumble_cars.clear();
+    w.effect_posts.clear();
+
+    for (int k = 0; k < count; k++)
+        if (!(patches[k].target & 0x80))
+            apply(w, patches[k]);
+    race->start(nf);
+    for (int k = 0; k < count; k++)
+        if (patches[k].target & 0x80)
+            apply(w, patches[k]);
+    for (int s = 0; s < steps; s++)
+        (nf ? sim_race_step_nf : sim_race_step)(w.race, 0, GUEST_RACE_STACK);
+    sim_race_order_cars(w.context);
+    (nf ? sim_race_rate_field_nf : sim_race_rate_field)(w.context, 0, race->db.ops());
     std::fesetround(saved);
     return 0;
 }

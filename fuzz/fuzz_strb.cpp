@@ -69,21 +69,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     current = player;
     if (player) {
         strb_enable_side_keys(player, 1);
-        /* Few operations per input: a looping movie spends the whole
-         * instruction budget in each one. */
+        /* Few operations per input, and none more once a run has ended at
+         * the instruction budget: a looping movie spends the whole budget
+         * in every operation, and a second time teaches nothing. */
         static const int keys[] = {40, 39, 13};
-        for (int i = 0; i < 3; i++) {
+        for (int i = 0; i < 3 && !player->budget_reported; i++) {
             strb_advance(player, 1.0 / 30.0 + 1e-6);
             strb_draw(player);
             strb_key(player, keys[i]);
             strb_pointer(player, 10.0f * (float)i, 8.0f * (float)i, i & 1);
         }
-        strb_set_text_fitted(player, "a", "text");
-        strb_set_visible(player, "a.b", 0);
-        strb_goto_and_stop(player, NULL, 3);
-        strb_restart(player);
-        strb_advance(player, 0.5);
-        strb_draw_faded(player, 0.5f);
+        if (!player->budget_reported) {
+            strb_set_text_fitted(player, "a", "text");
+            strb_set_visible(player, "a.b", 0);
+            strb_goto_and_stop(player, NULL, 3);
+            strb_restart(player);
+            strb_advance(player, 0.5);
+            strb_draw_faded(player, 0.5f);
+        }
         strb_close(player);
     }
     strb_set_video(NULL);

@@ -2,7 +2,10 @@
  * fuzz_temp_folder.h: for readers of files that come in pairs or are
  * written back beside themselves: one temporary folder per fuzzer process,
  * removed with everything in it when the process exits. (A crash leaves
- * it, next to the crash input the fuzzer writes anyway.)
+ * it, next to the crash input the fuzzer writes anyway.) It lies in
+ * memory (/dev/shm) where the host has that: the writers under test flush
+ * every file to the disk, which on a disk costs more than the rest of an
+ * input.
  */
 #ifndef KIVO_FUZZ_TEMP_FOLDER_H
 #define KIVO_FUZZ_TEMP_FOLDER_H
@@ -28,7 +31,7 @@ static void fuzz_folder_remove(void)
 static std::string fuzz_temp_folder(const char *tag)
 {
     if (fuzz_folder.empty()) {
-        const char *base = getenv("TMPDIR");
+        const char *base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + tag + "_XXXXXX";
         if (mkdtemp(&pattern[0])) {
             fuzz_folder = pattern + "/";

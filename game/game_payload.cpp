@@ -99,7 +99,7 @@ static inline uint8_t *save_emit_item(uint8_t *p, uint8_t *end, const SaveValue 
 {
     if (v->kind > SAVE_DOUBLE)
         return save_emit(p, end, v, depth, full);
-    if (end - p < 9) {
+    if (end - p < kSaveScalarSize[v->kind]) {
         *full = 1;
         return nullptr;
     }

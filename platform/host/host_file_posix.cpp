@@ -5,15 +5,18 @@
  * takes UTF-8 bytes directly. A write goes to a temporary sibling that is
  * flushed to the disk, renamed over the target and made durable with a
  * flush of the folder, so a crash leaves the old file or the new one,
- * never a mixture.
+ * never a mixture. What a write that died left of its temporary sibling
+ * goes at the next write of the same file.
  */
 #include "platform/host/host_local.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -118,19 +121,23 @@ static int plat_write_all(int fd, const uint8_t *data, uint64_t length)
     return 1;
 }
 
+/* The folder holding `path`, as a new string; null without memory. */
+static char *plat_parent_folder(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    if (!slash)
+        return strdup(".");
+    if (slash == path)
+        return strdup("/");
+    return strndup(path, size_t(slash - path));
+}
+
 /* Flushes the folder holding `path` so that a rename in it survives a
  * crash. Some file systems cannot flush a folder; the rename has happened
  * by then, so that is no failure of the write. */
 static void plat_sync_parent(const char *path)
 {
-    const char *slash = strrchr(path, '/');
-    char *folder;
-    if (!slash)
-        folder = strdup(".");
-    else if (slash == path)
-        folder = strdup("/");
-    else
-        folder = strndup(path, size_t(slash - path));
+    char *folder = plat_parent_folder(path);
     if (!folder)
         return;
     int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -139,6 +146,48 @@ static void plat_sync_parent(const char *path)
         return;
     fsync(fd);
     close(fd);
+}
+
+/* A writer holds a lock on its temporary file from just after making it
+ * until the rename, so a file of the temporary pattern that can be locked
+ * was left by a write that died (a crash, a kill, a full disk). Process
+ * ids do not tell: in a container's process namespace the next run gets
+ * the same one. */
+static void plat_remove_stale_temps(const char *path)
+{
+    char *folder = plat_parent_folder(path);
+    DIR *dir = folder ? opendir(folder) : nullptr;
+    free(folder);
+    if (!dir)
+        return;
+    const char *slash = strrchr(path, '/');
+    const char *name = slash ? slash + 1 : path;
+    unsigned long long pid;
+    while (struct dirent *entry = readdir(dir)) {
+        if (!plat_temp_sibling_pid(entry->d_name, name, &pid))
+            continue;
+        int fd = openat(dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+/* Takes the writer's lock on the temporary file just made at `temp`. 0
+ * when a cleaner of stale files took it first and removes the name (the
+ * caller tries the next name). Where the file system has no locks the
+ * write goes on without, and its leftovers stay. */
+static int plat_hold_temp(int fd, const char *temp)
+{
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK;
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && lstat(temp, &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
 }
 
 int plat_write_file(const char *path, const void *data, uint64_t length)
@@ -154,26 +203,32 @@ int plat_write_file(const char *path, const void *data, uint64_t length)
         errno = ENOMEM;
         return 0;
     }
+    plat_remove_stale_temps(path);
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
         snprintf(temp, temp_size, "%s.tmp-%ld-%u", path, long(getpid()), counter++);
         fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
+        if (fd >= 0 && !plat_hold_temp(fd, temp)) {
+            close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0) {
         free(temp);
         return 0;
     }
+    /* the lock is held until the rename: the file is closed after it */
     int ok = plat_write_all(fd, (const uint8_t *)data, length);
     ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
     ok = ok && rename(temp, path) == 0;
     int reason = errno;
     if (ok)
         plat_sync_parent(path);
     else
         unlink(temp);
+    close(fd);
     free(temp);
     errno = reason;
     return ok;

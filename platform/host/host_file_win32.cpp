@@ -5,7 +5,8 @@
  * functions; the narrow ones would go through the ANSI code page and
  * could not name most of the user's files. A write goes to a temporary
  * sibling that is flushed to the disk and then moved over the target in
- * one step.
+ * one step. What a write that died left of its temporary sibling goes at
+ * the next write of the same file.
  */
 #include "platform/host/host_win32.h"
 
@@ -181,6 +182,68 @@ static int plat_write_reason(DWORD error, const wchar_t *target)
     }
 }
 
+/* Writes of this process that have begun and not ended. */
+static std::atomic<int> plat_writes_running{0};
+
+/* 1 unless the process is known to have ended; a process that cannot be
+ * asked counts as running. */
+static int plat_process_running(DWORD id)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process)
+        return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    int running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
+/* Removes the temporary siblings that writes of `target` left when their
+ * process died mid-write: regular files of that name pattern only. A
+ * writer keeps its file open without sharing until it closes it for the
+ * move, and between the two only its process could tell, so files of
+ * running processes stay, and this process's own only while no other
+ * write of it runs. Windows gives a finished process's id out again
+ * soon, so the next run may well have the id of the one that died. */
+static void plat_remove_stale_temps(const wchar_t *target)
+{
+    size_t length = wcslen(target), cut = length;
+    while (cut > 0 && target[cut - 1] != L'\\' && target[cut - 1] != L'/' && target[cut - 1] != L':')
+        cut--;
+    char name[1024], found[1024];
+    if (plat_utf16_to_utf8((const uint16_t *)target + cut, name, sizeof name) < 0)
+        return;
+    static const wchar_t pattern_tail[] = L".tmp-*";
+    wchar_t *pattern = (wchar_t *)malloc((length + 7) * sizeof(wchar_t));
+    wchar_t *stale = (wchar_t *)malloc((cut + MAX_PATH + 1) * sizeof(wchar_t));
+    if (!pattern || !stale) {
+        free(pattern);
+        free(stale);
+        return;
+    }
+    memcpy(pattern, target, length * sizeof(wchar_t));
+    memcpy(pattern + length, pattern_tail, sizeof pattern_tail);
+    memcpy(stale, target, cut * sizeof(wchar_t));
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(pattern, &entry);
+    const DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+    unsigned long long id;
+    for (int more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &entry)) {
+        if ((entry.dwFileAttributes & skipped) ||
+            plat_utf16_to_utf8((const uint16_t *)entry.cFileName, found, sizeof found) < 0 ||
+            !plat_temp_sibling_pid(found, name, &id) || id > 0xFFFFFFFFull)
+            continue;
+        if (DWORD(id) == GetCurrentProcessId() ? plat_writes_running.load() > 1 : plat_process_running(DWORD(id)))
+            continue;
+        wcscpy(stale + cut, entry.cFileName);
+        DeleteFileW(stale);
+    }
+    if (find != INVALID_HANDLE_VALUE)
+        FindClose(find);
+    free(pattern);
+    free(stale);
+}
+
 int plat_write_file(const char *path, const void *data, uint64_t length)
 {
     if (!data && length > 0) {
@@ -193,6 +256,8 @@ int plat_write_file(const char *path, const void *data, uint64_t length)
         return 0;
     }
     static std::atomic<unsigned> counter{0};
+    plat_writes_running++;
+    plat_remove_stale_temps(target);
     wchar_t *temp = nullptr;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; attempt++) {
@@ -218,6 +283,7 @@ int plat_write_file(const char *path, const void *data, uint64_t length)
             DeleteFileW(temp);
     }
     int reason = ok ? 0 : plat_write_reason(error, target);
+    plat_writes_running--;
     free(temp);
     free(target);
     if (!ok)

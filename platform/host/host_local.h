@@ -41,6 +41,11 @@ int plat_path_ok(const char *path);
  * fit. */
 int plat_path_join(char *out, size_t size, const char *folder, const char *name, int trailing_separator);
 
+/* A write of a file named `target_name` goes through a sibling named
+ * "<target_name>.tmp-<process id>-<counter>". 1 when `name` is exactly
+ * such a name, with the process id in *out_pid. */
+int plat_temp_sibling_pid(const char *name, const char *target_name, unsigned long long *out_pid);
+
 /* --- back-end primitives (host_file_<os>.cpp, host_dir_<os>.cpp) --- */
 
 /* The native folder separator, and the line end of a text-mode write. */

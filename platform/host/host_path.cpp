@@ -170,3 +170,33 @@ int plat_path_join(char *out, size_t size, const char *folder, const char *name,
     *p = 0;
     return 1;
 }
+
+/* Digits from `p`, at most `max` of them and at least one, as a number;
+ * the end of the run, or null. */
+static const char *plat_take_number(const char *p, int max, unsigned long long *out)
+{
+    unsigned long long value = 0;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9' && digits < max) {
+        value = value * 10 + unsigned(*p - '0');
+        p++;
+        digits++;
+    }
+    if (digits == 0 || (*p >= '0' && *p <= '9'))
+        return nullptr;
+    *out = value;
+    return p;
+}
+
+int plat_temp_sibling_pid(const char *name, const char *target_name, unsigned long long *out_pid)
+{
+    size_t length = strlen(target_name);
+    if (length == 0 || strncmp(name, target_name, length) != 0 || strncmp(name + length, ".tmp-", 5) != 0)
+        return 0;
+    unsigned long long pid = 0, counter = 0;
+    const char *p = plat_take_number(name + length + 5, 19, &pid);
+    if (!p || *p != '-' || !(p = plat_take_number(p + 1, 10, &counter)) || *p != 0 || counter > 0xFFFFFFFFu)
+        return 0;
+    *out_pid = pid;
+    return 1;
+}

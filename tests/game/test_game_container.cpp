@@ -274,5 +274,9 @@ TEST(SaveContainer, KilledWriterLeavesAReadableSlot)
         const std::vector<uint8_t> &next = round & 1 ? a : b;
         ASSERT_EQ(save_write_container(path.c_str(), next.data(), next.size()), 1) << "round " << round;
         EXPECT_EQ(read_container(path).payload, next);
+        /* and that write took away what the killed one left */
+        for (const auto &entry : fs::directory_iterator(fs::u8path(dir.path())))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+                << "round " << round << ": " << entry.path().filename().string();
     }
 }

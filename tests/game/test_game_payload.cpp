@@ -180,3 +180,39 @@ TEST(SavePayload, PayloadsOverFourMebibytesAreRefused)
     ASSERT_LE(fits.size(), (size_t)SAVE_PAYLOAD_MAX);
     EXPECT_EQ(round_trip(fits), fits);
 }
+
+TEST(SavePayload, LargeTreesEndingInAnyScalarSerializeAgainAndAgain)
+{
+    /* strings of 1,000 bytes up to about `bytes`, then one scalar */
+    auto tree = [](size_t bytes, const std::vector<uint8_t> &last) {
+        uint32_t strings = (uint32_t)(bytes / 1005);
+        std::vector<uint8_t> b = {8};
+        append_u32(b, strings + 1);
+        for (uint32_t i = 0; i < strings; i++) {
+            b.push_back(7);
+            append_u32(b, 1000);
+            b.resize(b.size() + 1000, (uint8_t)('a' + i % 26));
+        }
+        b.insert(b.end(), last.begin(), last.end());
+        return payload(b);
+    };
+    const std::vector<uint8_t> kScalars[] = {
+        {0}, {1}, {2}, {3, 0x78, 0x56, 0x34, 0x12}, {4, 1, 2, 3, 4, 5, 6, 7, 8}, {5, 0, 0, 0x80, 0x3F},
+        {6, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F},
+    };
+    for (const std::vector<uint8_t> &last : kScalars) {
+        /* a small tree first makes the writer's first buffer as small as
+         * it gets, so each large tree outgrows it */
+        EXPECT_EQ(round_trip(kRacer), kRacer);
+        for (size_t bytes : {(size_t)70 * 1000, (size_t)3 * 1000 * 1000}) {
+            std::vector<uint8_t> big = tree(bytes, last);
+            EXPECT_EQ(round_trip(big), big) << "tag " << (int)last[0] << ", " << big.size() << " bytes";
+        }
+    }
+    /* after a large tree: the same again, and one that outgrows it */
+    std::vector<uint8_t> career = tree(3 * 1000 * 1000, kScalars[3]);
+    EXPECT_EQ(round_trip(career), career);
+    EXPECT_EQ(round_trip(career), career);
+    std::vector<uint8_t> larger = tree(3750 * 1000, kScalars[3]);
+    EXPECT_EQ(round_trip(larger), larger);
+}

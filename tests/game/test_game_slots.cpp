@@ -1,7 +1,14 @@
 /* Profile slots: the files of a new profile, repair from the ".bak",
  * newer files, player names, renames, imports of profile files, the busy
- * state around callbacks, summaries and the active slot. */
+ * state around callbacks, summaries and the active slot, large careers and
+ * what killed saves leave behind. */
 #include "game_save_env.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -437,4 +444,67 @@ TEST_F(SaveFolderTest, CareersReloadWithTheirCarsAndBlobs)
         ASSERT_EQ(game_read_full_car(m.vm, adhoc_as_object(&b, ADHOC_KIND_OBJECT), &y), 1);
         EXPECT_EQ(memcmp(&x, &y, sizeof x), 0);
     }
+}
+
+TEST_F(SaveFolderTest, LargeCareersEndingInAnIntSaveTwiceAndReadBackEqual)
+{
+    ASSERT_EQ(save_new_profile(3, "Racer", nullptr, nullptr), 1);
+    GameMachine career;
+    career.set_str(career.game, "username", "Racer");
+    std::vector<AdhocValue> notes;
+    for (int i = 0; i < 3000; i++)
+        notes.push_back(career.str(std::string(1000, (char)('a' + i % 26))));
+    career.set_obj(career.game, "notes", career.array(notes));
+    std::vector<uint8_t> first;
+    for (int money : {25000, 26000}) {
+        career.set_int(career.game, "money", money);
+        ASSERT_EQ(save_pull_game_from_vm(career.vm, career.game, SAVE_PULL_REPLACE), 1);
+        /* the write comes first: each tree outgrows the last payload's buffer */
+        ASSERT_EQ(save_write_now(), 1) << save_status_text();
+        EXPECT_STREQ(save_status_text(), "");
+        std::vector<uint8_t> expected = serialized(save_game_tree());
+        ASSERT_GT(expected.size(), 3000000u);
+        EXPECT_EQ(slot_payload(3), expected);
+        if (!first.empty()) {
+            EXPECT_EQ(file("profile_3.ovx8.bak"), first);
+        }
+        first = file("profile_3.ovx8");
+    }
+    SlotView view(3);
+    ASSERT_TRUE(view.ok);
+    EXPECT_EQ(view.m.get_int(view.m.game, "money"), 26000);
+    EXPECT_EQ(adhoc_array_length(view.m.get_array(view.m.game, "notes")), 3000);
+}
+
+TEST_F(SaveFolderTest, StaleTemporaryFilesOfASlotDoNotStopItsSaves)
+{
+    ASSERT_EQ(save_new_profile(4, "Racer", nullptr, nullptr), 1);
+    /* what 150 saves killed midway leave, under this process's id as a
+     * process namespace or Windows would give it again */
+#ifdef _WIN32
+    std::string id = std::to_string(GetCurrentProcessId());
+#else
+    std::string id = std::to_string(getpid());
+#endif
+    std::vector<std::string> stale;
+    for (int n = 0; n < 150; n++) {
+        stale.push_back("profile_4.ovx8.tmp-" + id + "-" + std::to_string(n));
+        stale.push_back("profile_4.ovx8.bak.tmp-" + id + "-" + std::to_string(n));
+    }
+    for (const std::string &name : stale)
+        put(name, std::vector<uint8_t>(4096, 0xA5));
+    put("profile_4.ovx8.tmp-notes.txt", bytes_of("kept"));
+    GameMachine career;
+    career.set_str(career.game, "username", "Racer");
+    for (int money : {25000, 26000}) {
+        career.set_int(career.game, "money", money);
+        ASSERT_EQ(save_pull_game_from_vm(career.vm, career.game, SAVE_PULL_REPLACE), 1);
+        ASSERT_EQ(save_write_now(), 1) << save_status_text();
+    }
+    for (const std::string &name : stale)
+        EXPECT_FALSE(exists(path(name))) << name;
+    EXPECT_TRUE(exists(path("profile_4.ovx8.tmp-notes.txt")));
+    SlotView view(4);
+    ASSERT_TRUE(view.ok);
+    EXPECT_EQ(view.m.get_int(view.m.game, "money"), 26000);
 }

@@ -35,8 +35,9 @@
 #define STRB_MAX_CLIPS 1024
 #define STRB_MAX_SLOTS (1 << 18)
 #define STRB_MAX_ARRAYS 4096
-/* Fill records, paths and trapezoids one draw may visit; a hostile movie
- * whose tables overlap into huge shapes stops drawing there. */
+/* Fill records, paths, segments, trapezoids and gradient cells (by their
+ * stops) one draw may visit; a hostile movie whose tables overlap into
+ * huge shapes stops drawing there. */
 #define STRB_DRAW_BUDGET (1u << 20)
 
 typedef struct StrbVariable {

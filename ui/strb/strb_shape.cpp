@@ -260,6 +260,8 @@ void strb_draw_strokes(StrbPlayer *player, const StrbTransform *t, uint64_t reco
         if (style >= line_styles || count > MAX_STROKE_SEGMENTS ||
             !strb_list_ok(player, segments, count, STRB_SEGMENT_ROW))
             continue;
+        if (!strb_draw_charge(player, count))
+            return;
         uint64_t row = strb_table_row(player, STRB_H_LINE_STYLES, style, STRB_LINE_STYLE_ROW);
         float w = strb_read_f32(player, row);
         uint8_t raw[4], color[4];
@@ -326,6 +328,18 @@ void strb_gradient_color(const StrbPlayer *player, const StrbTransform *t, uint3
     strb_apply_color(t, color, out);
 }
 
+/* What one area of gradient cells costs the draw budget: every cell's
+ * corners walk the gradient's stops. */
+static uint32_t gradient_area_cost(const StrbPlayer *player, uint32_t gradient)
+{
+    uint64_t row = strb_table_row(player, STRB_H_GRADIENTS, gradient, STRB_GRADIENT_ROW);
+    uint64_t stops = strb_read_u32(player, row);
+    uint32_t count = strb_read_u32(player, row + 4);
+    if (!strb_list_ok(player, stops, count, 8))
+        count = 0;
+    return GRADIENT_CELLS * GRADIENT_CELLS * (1u + count);
+}
+
 static void gradient_area(StrbPlayer *player, const StrbTransform *t, uint32_t gradient, uint64_t matrix, float x0,
                           float y0, float x1, float y1)
 {
@@ -361,11 +375,14 @@ static void draw_gradient_fill(StrbPlayer *player, const StrbTransform *t, uint6
     if (tess && tess->success && tess->count == 0)
         return;
     uint64_t matrix = strb_table_row(player, STRB_H_MATRICES, matrix_index, STRB_MATRIX_ROW);
+    uint64_t cost = gradient_area_cost(player, gradient);
     if (!tess || !tess->success) {
-        gradient_area(player, t, gradient, matrix, box[0], box[1], box[2], box[3]);
+        if (strb_draw_charge(player, (uint32_t)cost))
+            gradient_area(player, t, gradient, matrix, box[0], box[1], box[2], box[3]);
         return;
     }
-    if (!strb_draw_charge(player, tess->count * 64u))
+    cost *= tess->count;
+    if (cost > STRB_DRAW_BUDGET || !strb_draw_charge(player, (uint32_t)cost))
         return;
     for (uint32_t i = 0; i < tess->count; i++) {
         const StrbTrapezoid *z = &tess->trapezoids[i];
@@ -378,12 +395,12 @@ static void draw_gradient_fill(StrbPlayer *player, const StrbTransform *t, uint6
 
 /* Fill box of a record: the end points of path 0's segments, or the
  * shape's bounds for long paths; 0 when no fill is drawn. */
-static int fill_box(const StrbPlayer *player, uint64_t shape, uint64_t record, float box[4])
+static int fill_box(StrbPlayer *player, uint64_t shape, uint64_t record, float box[4])
 {
     uint64_t path = strb_read_u32(player, record + 4);
     uint64_t segments = strb_read_u32(player, path + 12);
     uint32_t count = strb_read_u32(player, path + 16);
-    if (count == 0)
+    if (count == 0 || !strb_draw_charge(player, count < BOX_SEGMENTS ? count : 1))
         return 0;
     if (count >= BOX_SEGMENTS) {
         for (int i = 0; i < 4; i++)

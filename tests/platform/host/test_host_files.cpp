@@ -22,6 +22,7 @@
 #endif
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -216,6 +217,70 @@ TEST(HostFile, SameFileWhateverThePath)
     ASSERT_EQ(link(one.c_str(), linked.c_str()), 0);
     EXPECT_TRUE(plat_same_file(one.c_str(), linked.c_str()));
 #endif
+}
+
+static unsigned long own_process_id()
+{
+#ifdef _WIN32
+    return (unsigned long)GetCurrentProcessId();
+#else
+    return (unsigned long)getpid();
+#endif
+}
+
+/* Writes that died leave temporary siblings; where process ids come again
+ * (a container's process namespace, Windows) they would take every name
+ * the next write tries. They go, and nothing else of the folder does. */
+TEST(HostFile, WritesRemoveStaleTemporarySiblingsAndNothingElse)
+{
+    FixtureTempDir dir;
+    std::string path = dir.write("options.ini", std::string("old"));
+    std::string own = "options.ini.tmp-" + std::to_string(own_process_id()) + "-";
+    std::vector<std::string> stale;
+    for (int n = 0; n < 150; n++)
+        stale.push_back(own + std::to_string(n));
+    stale.push_back("options.ini.tmp-4000001-7"); /* no such process */
+    for (const std::string &name : stale)
+        dir.write(name, std::string(1000, 'x'));
+    const char *const kept[] = {"options.ini.tmp-1-2.bak", "options.ini.tmp-x-1", "options.ini.tmp-12-",
+                                "options.ini.tmp--1",      "options.ini.tmp-1-2-3", "other.ini.tmp-1-2",
+                                "options.ini.bak.tmp-1-2", "xoptions.ini.tmp-1-2", "options.ini.tmp-1-99999999999"};
+    for (const char *name : kept)
+        dir.write(name, std::string("not ours"));
+    fs::create_directories(fs::u8path(dir.file("options.ini.tmp-3-3")));
+    /* a write in progress keeps its file */
+    std::string running = dir.write(own + "9999", std::string("being written"));
+#ifdef _WIN32
+    HANDLE held = CreateFileW(fs::u8path(running).wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
+    int held = open(running.c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    dir.write("outside.txt", std::string("outside"));
+    ASSERT_EQ(symlink(dir.file("outside.txt").c_str(), dir.file("options.ini.tmp-4-4").c_str()), 0);
+#endif
+
+    ASSERT_TRUE(plat_write_file(path.c_str(), "new", 3));
+    EXPECT_EQ(fixture_read_file(path), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    for (const std::string &name : stale)
+        EXPECT_FALSE(fs::exists(fs::u8path(dir.file(name)))) << name;
+    for (const char *name : kept)
+        EXPECT_EQ(fixture_read_file(dir.file(name)), (std::vector<uint8_t>{'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}))
+            << name;
+    EXPECT_TRUE(fs::is_directory(fs::u8path(dir.file("options.ini.tmp-3-3"))));
+    EXPECT_TRUE(fs::exists(fs::u8path(running)));
+#ifdef _WIN32
+    CloseHandle(held);
+#else
+    close(held);
+    EXPECT_TRUE(fs::is_symlink(fs::u8path(dir.file("options.ini.tmp-4-4"))));
+    EXPECT_EQ(fixture_read_file(dir.file("outside.txt")).size(), 7u);
+#endif
+    /* once its writer is gone, the next write takes it too */
+    ASSERT_TRUE(plat_write_file(path.c_str(), "newer", 5));
+    EXPECT_FALSE(fs::exists(fs::u8path(running)));
 }
 
 TEST(HostFile, RemoveAndCopy)

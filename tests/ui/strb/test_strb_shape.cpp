@@ -237,6 +237,39 @@ TEST(StrbShape, GradientFillsPaintEightByEightCells)
     EXPECT_EQ(first.colors[0][3], 255);
 }
 
+/* The draw budget pays for what a draw visits: every stroke segment, and
+ * for a gradient every cell by the gradient's stops, so that a hostile
+ * movie cannot buy a long draw with few records. */
+TEST(StrbShape, StrokeSegmentsAndGradientCellsComeOutOfTheDrawBudget)
+{
+    std::vector<std::pair<float, float>> zigzag;
+    for (int i = 0; i <= 200; i++)
+        zigzag.push_back({(float)i, (float)(i & 1)});
+    StrbFixture stroked = shape_movie({{0xFFFF, {polygon(zigzag, 0)}}});
+    stroked.line_styles.push_back(StrbFixtureLineStyle{});
+
+    StrbFixture gradient = shape_movie({{0, {polygon({{0, 0}, {16, 0}, {16, 8}, {0, 8}})}}});
+    StrbFixtureFillStyle g;
+    g.kind = 1;
+    gradient.fill_styles.push_back(g);
+    StrbFixtureGradient stops;
+    for (int i = 0; i < 5; i++)
+        stops.stops.push_back({0.25f * (float)i, {{0, 0, 0, 128}}});
+    gradient.gradients.push_back(stops);
+    gradient.matrices.push_back(identity_matrix());
+
+    const struct {
+        const char *what;
+        const StrbFixture *movie;
+        uint32_t at_least;
+    } kCases[] = {{"200 stroke segments", &stroked, 200}, {"64 cells of 5 stops", &gradient, 64 * 6}};
+    for (const auto &c : kCases) {
+        Drawn d(*c.movie);
+        ASSERT_NE(d.player, nullptr) << c.what;
+        EXPECT_GE(STRB_DRAW_BUDGET - d.player->draw_budget, c.at_least) << c.what;
+    }
+}
+
 TEST(StrbShape, BitmapFillsNeedATextureAndAMatrix)
 {
     for (uint16_t matrix : {0, 1}) {
