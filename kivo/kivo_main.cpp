@@ -10,6 +10,7 @@
 #include "menu/menu.h"
 #include "platform/app/app.h"
 #include "sim/core/manager/race_manager.h"
+#include "vulkan/vulkan_backend.h"
 
 /* SDL's entry gives main the arguments as UTF-8 on every host. */
 #include <SDL2/SDL_main.h>
@@ -22,5 +23,6 @@ int main(int argc, char *argv[])
     menu_register_app_hooks();
     sim_race_install_hooks();
     frontend_register_hooks();
+    vulkan_register_hooks();
     return app_main(argc, argv);
 }
