@@ -14,3 +14,10 @@ struct KeepVulkanLoaded {
     }
 } keep_vulkan_loaded;
 } // namespace
+
+/* SDL's session-bus connection keeps a buffer that D-Bus frees only at
+ * process exit. */
+extern "C" const char *__lsan_default_suppressions(void)
+{
+    return "leak:libdbus-1.so\n";
+}
