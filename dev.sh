@@ -23,7 +23,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nasm dpkg-dev python3
-  xvfb xauth libgl1-mesa-dri mesa-vulkan-drivers
+  xvfb xauth libgl1-mesa-dri mesa-vulkan-drivers vulkan-validationlayers vulkan-tools
   imagemagick ffmpeg xorriso sox zip unzip libtomcrypt-dev lua5.4 xdotool
   fonts-dejavu-core
 )

@@ -51,16 +51,23 @@ void Renderer::CreateFrameResources()
     }
 }
 
+/* What the current slot's frame may have used: destroyed (images let go)
+ * once the slot's fence has been waited. */
+void Renderer::DestroyRetired()
+{
+    for (VkFramebuffer f : current.retired_framebuffers)
+        vkDestroyFramebuffer(device, f, nullptr);
+    current.retired_framebuffers.clear();
+    current.retired_images.clear();
+    for (GpuBuffer &b : current.retired_buffers)
+        DestroyBuffer(b);
+    current.retired_buffers.clear();
+}
+
 void Renderer::DestroyFrameResources()
 {
     FrameSlot &s = current;
-    for (VkFramebuffer f : s.retired_framebuffers)
-        vkDestroyFramebuffer(device, f, nullptr);
-    s.retired_framebuffers.clear();
-    s.retired_images.clear();
-    for (GpuBuffer &b : s.retired_buffers)
-        DestroyBuffer(b);
-    s.retired_buffers.clear();
+    DestroyRetired();
     s.descriptor_sets.clear();
     DestroyBuffer(s.staging);
     vkDestroyQueryPool(device, s.timestamp_pool, nullptr);
@@ -172,13 +179,7 @@ void Renderer::RetireFrame()
     current.timestamps_written = false;
     CheckVk(vkResetFences(device, 1, &current.fence), "vkResetFences");
     CheckVk(vkResetCommandPool(device, current.command_pool, 0), "vkResetCommandPool");
-    for (VkFramebuffer f : current.retired_framebuffers)
-        vkDestroyFramebuffer(device, f, nullptr);
-    current.retired_framebuffers.clear();
-    current.retired_images.clear();
-    for (GpuBuffer &b : current.retired_buffers)
-        DestroyBuffer(b);
-    current.retired_buffers.clear();
+    DestroyRetired();
     CheckVk(vkResetDescriptorPool(device, current.descriptor_pool, 0), "vkResetDescriptorPool");
     cursor = FrameCursor{};
     current.descriptor_sets.clear();

@@ -327,6 +327,7 @@ class Renderer {
     void Drain();
     void CreateFrameResources();
     void DestroyFrameResources();
+    void DestroyRetired();
     bool EnsureSwapchain();
     bool RecreateSurface();
     void Present();

@@ -224,10 +224,7 @@ void Renderer::DestroyDevice()
         for (auto &f : framebuffer_cache)
             vkDestroyFramebuffer(device, f.second, nullptr);
         framebuffer_cache.clear();
-        current.retired_images.clear();
-        for (GpuBuffer &b : current.retired_buffers)
-            DestroyBuffer(b);
-        current.retired_buffers.clear();
+        DestroyRetired();
         for (auto &b : device_buffers)
             DestroyBuffer(b.second);
         device_buffers.clear();

@@ -154,22 +154,23 @@ template <typename T, typename Query>
 static bool surface_list(Renderer &r, std::vector<T> &out, Query query, const char *count_label,
                          const char *list_label)
 {
-    uint32_t count = 0;
-    VkResult result = query(&count, (T *)nullptr);
-    if (result == VK_ERROR_SURFACE_LOST_KHR) {
+    auto lost = [&](VkResult result) {
+        if (result != VK_ERROR_SURFACE_LOST_KHR)
+            return false;
         r.surface_lost = true;
         r.RecreateSurface();
+        return true;
+    };
+    uint32_t count = 0;
+    VkResult result = query(&count, (T *)nullptr);
+    if (lost(result))
         return false;
-    }
     CheckVk(result, count_label);
     out.resize(count);
     if (count) {
         result = query(&count, out.data());
-        if (result == VK_ERROR_SURFACE_LOST_KHR) {
-            r.surface_lost = true;
-            r.RecreateSurface();
+        if (lost(result))
             return false;
-        }
         if (result != VK_INCOMPLETE)
             CheckVk(result, list_label);
     }

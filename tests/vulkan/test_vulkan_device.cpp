@@ -426,3 +426,26 @@ TEST_F(VulkanDevice, CommandFailureReport)
     EXPECT_EQ(SDL_HasEvent(SDL_QUIT), SDL_TRUE) << "the program is asked to quit";
     SDL_FlushEvent(SDL_QUIT);
 }
+
+TEST_F(VulkanDevice, CommandCountsEverySixtyRetirements)
+{
+    fixture_set_env("KIVO_VK_COUNTS", "1");
+    VULKAN_OPEN_OR_SKIP(16, 16);
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 70; frame++)
+        present_halves(r, red, blue);
+    std::string err = testing::internal::GetCapturedStderr();
+    std::vector<std::string> counts;
+    for (const std::string &l : lines(err))
+        if (l.rfind("vk calls: ", 0) == 0)
+            counts.push_back(l);
+    ASSERT_EQ(counts.size(), 1u) << err;
+    EXPECT_TRUE(std::regex_match(counts[0],
+                                 std::regex("vk calls: bindPipeline=0 bindDescriptors=0 bindVertices=0 setViewport=0 "
+                                            "setScissor=0 pushConstants=0 draw=0 barrier=0 pipelineBarrier=[1-9][0-9]* "
+                                            "batches=0 cpu_draw=0\\.000ms")))
+        << counts[0];
+    VulkanStats s;
+    EXPECT_LT(vulkan_get_stats(&s)->count_pipeline_barrier, 70u * 4) << "reset by the line";
+    EXPECT_GT(s.barriers, s.count_pipeline_barrier) << "the other counters are never reset";
+}
