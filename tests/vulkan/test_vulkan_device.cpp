@@ -449,3 +449,25 @@ TEST_F(VulkanDevice, CommandCountsEverySixtyRetirements)
     EXPECT_LT(vulkan_get_stats(&s)->count_pipeline_barrier, 70u * 4) << "reset by the line";
     EXPECT_GT(s.barriers, s.count_pipeline_barrier) << "the other counters are never reset";
 }
+
+/* A surface marked lost is made again before the next swapchain. */
+TEST_F(VulkanDevice, LostSurfaceIsRecreated)
+{
+    VULKAN_OPEN_OR_SKIP(40, 30);
+    present_halves(r, red, blue);
+    r->surface_lost = true;
+    VulkanStats before, after;
+    vulkan_get_stats(&before);
+    testing::internal::CaptureStderr();
+    present_halves(r, red, blue);
+    std::string err = testing::internal::GetCapturedStderr();
+    std::vector<std::string> l = lines(err);
+    ASSERT_EQ(l.size(), 3u) << err;
+    EXPECT_EQ(l[0], "vulkan: surface lost, recreated (w=40 h=30)");
+    EXPECT_EQ(l[1], "render: swapchain present mode=FIFO vsync=1");
+    EXPECT_FALSE(r->surface_lost);
+    EXPECT_NE(r->surface, VK_NULL_HANDLE);
+    vulkan_get_stats(&after);
+    EXPECT_EQ(after.two_slot_presents - before.two_slot_presents, 1u) << "the frame is shown";
+    EXPECT_GE(after.device_waits - before.device_waits, 2u) << "the surface and the swapchain wait for the device";
+}
