@@ -133,3 +133,13 @@ function(kivo_sim_library name)
   kivo_library(${name} ${ARGN})
   kivo_sim_flags(${name})
 endfunction()
+
+# kivo_vulkan_driver_env(TARGET): the Vulkan counterpart of
+# kivo_gl_driver_env (tests/vulkan/vulkan_driver_env.cpp): the loader and
+# lavapipe stay loaded, so that leak reports of their start-up name them.
+function(kivo_vulkan_driver_env target)
+  if(WIN32)
+    return()
+  endif()
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/vulkan/vulkan_driver_env.cpp)
+endfunction()

@@ -14,6 +14,7 @@
 #include "platform/host/host.h"
 #include "render/render.h"
 #include "sim/core/manager/race_manager.h"
+#include "vulkan/vulkan_backend.h"
 
 int main(int argc, char *argv[])
 {
@@ -27,5 +28,6 @@ int main(int argc, char *argv[])
     models_register_hooks();
     audio_register_hooks();
     frontend_register_hooks();
+    vulkan_register_hooks();
     return app_main(argc, argv);
 }

@@ -185,6 +185,9 @@ typedef struct VideoVulkanHooks {
     /* the capability probe: -1 unless the command line is exactly
      * "--vulkan-check", else its exit code */
     int (*check_run)(void *user, int argc, char **argv);
+    /* 1 with the device name in `text` when a Vulkan device could be
+     * opened, else 0 with the reason */
+    int (*check_quiet)(void *user, char *text, size_t size);
     void (*flush)(void *user);                 /* submits the recorded work */
     uint64_t (*pipeline_count)(void *user);    /* pipelines the back end holds */
     uint64_t (*gpu_time_ns)(void *user);       /* GPU time of the work so far */
@@ -197,6 +200,8 @@ void video_set_vulkan_hooks(const VideoVulkanHooks *hooks);
  * probe fails (1) when the command line asks for it, nothing is active and
  * the counts are 0. */
 int video_vulkan_check_run(int argc, char **argv);
+/* Without the back end: 0 and "no Vulkan device". */
+int video_vulkan_check_quiet(char *text, size_t size);
 int video_vulkan_active(void);
 void video_vulkan_flush(void);
 uint64_t video_vulkan_pipeline_count(void);

@@ -4,6 +4,7 @@
  * view drawn, identity screen grades). */
 #include "platform/platform_local.h"
 
+#include <stdio.h>
 #include <string.h>
 
 static VideoVulkanHooks vulkan_hooks;
@@ -115,6 +116,15 @@ int video_vulkan_check_run(int argc, char **argv)
     if (vulkan_hooks.check_run)
         return vulkan_hooks.check_run(vulkan_hooks.user, argc, argv);
     return argc == 2 && argv[1] && strcmp(argv[1], "--vulkan-check") == 0 ? 1 : -1;
+}
+
+int video_vulkan_check_quiet(char *text, size_t size)
+{
+    if (vulkan_hooks.check_quiet)
+        return vulkan_hooks.check_quiet(vulkan_hooks.user, text, size);
+    if (text && size)
+        snprintf(text, size, "%s", "no Vulkan device");
+    return 0;
 }
 
 int video_vulkan_active(void)

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -269,9 +270,32 @@ TEST_F(Program, HostileInput)
 
 TEST_F(Program, VulkanProbe)
 {
+#ifndef _WIN32
+    /* lavapipe stays mapped to the end too */
+    env["LD_PRELOAD"] += " libvulkan_lvp.so";
+#endif
     Result probe = run({"--vulkan-check"});
-    EXPECT_EQ(probe.code, 1) << "no Vulkan back end in this build";
     EXPECT_FALSE(any_line(probe.err, "launcher:")) << "nothing else starts";
+    std::vector<std::string> own;
+    for (const std::string &l : probe.err)
+        if (!is_start_line(l))
+            own.push_back(l);
+    ASSERT_EQ(own.size(), 1u) << testing::PrintToString(probe.err);
+#ifdef _WIN32
+    if (probe.code != 0)
+        GTEST_SKIP() << "no Vulkan device was found in the program's process: " << own[0];
+#endif
+    EXPECT_EQ(probe.code, 0) << own[0];
+    EXPECT_TRUE(std::regex_match(own[0], std::regex("Kivo Engine Vulkan: .+; transfer/readback passed"))) << own[0];
+
+    env["VK_ICD_FILENAMES"] = "/nonexistent";
+    Result none = run({"--vulkan-check"});
+    env.erase("VK_ICD_FILENAMES");
+#ifndef _WIN32
+    EXPECT_EQ(none.code, 1);
+    EXPECT_TRUE(any_line(none.err, "vkCreateInstance (Vulkan result -9)")) << testing::PrintToString(none.err);
+#endif
+
     Result ordinary = run({"--vulkan-check", "x"});
     EXPECT_EQ(ordinary.code, 1);
     EXPECT_TRUE(any_line(ordinary.err, "cannot open the game volume")) << "with another argument it is the image";

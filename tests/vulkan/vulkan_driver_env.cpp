@@ -1,0 +1,23 @@
+/* The Vulkan loader, lavapipe and the validation layer stay loaded for
+ * the whole test run: the loader unloads a driver with its instance, and
+ * what the driver keeps for the process (LLVM's tables) would then be
+ * reported as leaked from an unknown module instead of staying reachable. */
+#include <dlfcn.h>
+
+namespace {
+struct KeepVulkanLoaded {
+    KeepVulkanLoaded()
+    {
+        const char *modules[] = {"libvulkan.so.1", "libvulkan_lvp.so", "libVkLayer_khronos_validation.so"};
+        for (const char *m : modules)
+            dlopen(m, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+    }
+} keep_vulkan_loaded;
+} // namespace
+
+/* SDL's session-bus connection keeps a buffer that D-Bus frees only at
+ * process exit. */
+extern "C" const char *__lsan_default_suppressions(void)
+{
+    return "leak:libdbus-1.so\n";
+}
