@@ -5,6 +5,7 @@
  * handled here (quit, Alt+Enter, focus loss, resizes, audio devices).
  */
 #include "platform/platform_local.h"
+#include "platform/platform_testing.h"
 
 #include <string.h>
 
@@ -21,6 +22,21 @@ static int trigger_state[2];
 int input_quit_requested(void)
 {
     return quit_requested;
+}
+
+void platform_reset_for_tests(void)
+{
+    input_reset_events();
+}
+
+void input_reset_events(void)
+{
+    quit_requested = 0;
+    mouse_capture_wish = 0;
+    key_latch = 0;
+    axis_owner = -1;
+    stick_state[0] = stick_state[1] = 0;
+    trigger_state[0] = trigger_state[1] = 0;
 }
 
 static void apply_mouse_capture(void)

@@ -171,5 +171,8 @@ void audio_mix_block(int16_t *out, int frames, const int16_t *ring, int ring_fra
 SDL_JoystickID input_slot0_controller_instance(void);
 /* 1 when the instance belongs to an Xbox 360 / One type controller. */
 int input_controller_is_xbox(SDL_JoystickID instance);
+/* Forgets the quit request, the mouse capture wish and the key and stick
+ * edges, as a fresh process has them. */
+void input_reset_events(void);
 
 #endif
