@@ -5,7 +5,6 @@
  * handled here (quit, Alt+Enter, focus loss, resizes, audio devices).
  */
 #include "platform/platform_local.h"
-#include "platform/platform_testing.h"
 
 #include <string.h>
 
@@ -22,11 +21,6 @@ static int trigger_state[2];
 int input_quit_requested(void)
 {
     return quit_requested;
-}
-
-void platform_reset_for_tests(void)
-{
-    input_reset_events();
 }
 
 void input_reset_events(void)

@@ -69,6 +69,15 @@ void video_frame_release(void);
 /* Edge filter, HDR post, speed post, upscaler and scene target deleted. */
 void video_scene_release(void);
 
+/* --- settings that outlive the window, put back as at start-up (for the
+ * layer's reset for tests) --- */
+/* The virtual screen, its mapping, band, clip and filter. */
+void video_reset_screen(void);
+/* Anti-aliasing, render and scene scale, and the post chain's inputs. */
+void video_reset_scene_settings(void);
+/* Frame limit, menu pacing and the finish after each frame. */
+void video_reset_frame_settings(void);
+
 /* --- virtual screen (one set for the program) --- */
 typedef struct VideoScreen {
     float vw, vh;
