@@ -9,7 +9,8 @@
 #                   native under AddressSanitizer/UBSan (GL tests on Mesa
 #                   llvmpipe under Xvfb), the Windows build under wine (its
 #                   third-party libraries built once by tools/windeps and
-#                   cached), and the fuzz targets for a short while
+#                   cached), and the fuzz targets for a short while,
+#                   several at once; the run ends with each phase's seconds
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -184,7 +185,7 @@ case "${1:-}" in
     run_native_tests
     phase "Windows libraries"
     wait_windeps
-    phase_end " waited (built or found in $(cat build/windeps.seconds) s alongside the native phases)"
+    phase_end " waited (ready after $(cat build/windeps.seconds) s, beside the native phases)"
     phase "Windows build"
     build_windows
     phase "tests under wine"
