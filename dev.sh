@@ -11,7 +11,8 @@
 #                   native under AddressSanitizer/UBSan (GL tests on Mesa
 #                   llvmpipe under Xvfb), the Windows build under wine (its
 #                   third-party libraries built once by tools/windeps and
-#                   cached), and the fuzz targets for a short while
+#                   cached), and the fuzz targets for a short while,
+#                   several at once; the run ends with each phase's seconds
 set -euo pipefail
 # the caller's folder: the paths given to "run" are read from there
 CALLER=$PWD
@@ -21,7 +22,13 @@ JOBS=${KIVO_JOBS:-$(nproc)}
 
 # What a failing stage is called in the closing "dev: ... failed" line.
 STAGE=""
-trap 'status=$?; if [ "$status" -ne 0 ] && [ -n "$STAGE" ]; then echo "dev: $STAGE failed" >&2; fi' EXIT
+PRINT_PHASES=
+on_exit() {
+  local status=$?
+  [ -z "$PRINT_PHASES" ] || print_phases "$status"
+  if [ "$status" -ne 0 ] && [ -n "$STAGE" ]; then echo "dev: $STAGE failed" >&2; fi
+}
+trap on_exit EXIT
 
 # What building and running kivo needs (the test disc is made with
 # xorriso from DejaVu Sans), and what only the tests need besides.
@@ -60,8 +67,11 @@ build() { # dir, cmake args...; BUILD_TARGETS (when set) names what to build
   cmake --build "$dir" -j "$JOBS" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
 }
 
-run_native_tests() {
+build_native() {
   build build/asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON
+}
+
+run_native_tests() {
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
@@ -108,7 +118,13 @@ only_checker_faults() { # build dir: 0 when every failed case passed and failed 
 # tests build and run.
 start_windeps() {
   mkdir -p build
-  KIVO_WINDEPS_JOBS=${KIVO_WINDEPS_JOBS:-$JOBS} tools/windeps/windeps.sh >build/windeps.prefix 2>build/windeps.log &
+  rm -f build/windeps.seconds
+  (
+    start=$SECONDS status=0
+    KIVO_WINDEPS_JOBS=${KIVO_WINDEPS_JOBS:-$JOBS} tools/windeps/windeps.sh >build/windeps.prefix 2>build/windeps.log || status=$?
+    echo $((SECONDS - start)) >build/windeps.seconds
+    exit "$status"
+  ) &
   WINDEPS_PID=$!
 }
 
@@ -121,8 +137,7 @@ wait_windeps() {
   export KIVO_WINDEPS_PREFIX
 }
 
-run_windows_tests() {
-  wait_windeps
+build_windows() {
   # What an earlier configure found in another prefix is stale.
   local cache=build/win64/CMakeCache.txt
   if [ -f "$cache" ] && [ "$(sed -n 's/^KIVO_WINDEPS_PREFIX:[A-Z]*=//p' "$cache")" != "$KIVO_WINDEPS_PREFIX" ]; then
@@ -130,26 +145,43 @@ run_windows_tests() {
   fi
   build build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
     -DKIVO_WINDEPS_PREFIX="$KIVO_WINDEPS_PREFIX" -DKIVO_BENCH=ON
+}
+
+run_windows_tests() {
   xvfb-run -a -s "-screen 0 1280x1024x24" tools/windeps/wine-ctest.sh build/win64 -j "$JOBS"
 }
 
-run_fuzzers() {
+build_fuzzers() {
   # native: the menu host's targets need the drawing toolkit
   build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DKIVO_FUZZ=ON -DKIVO_TESTS=OFF
-  local seconds=${KIVO_FUZZ_SECONDS:-20}
-  for fuzzer in build/fuzz/fuzz/fuzz_*; do
-    [ -x "$fuzzer" ] || continue
-    local name corpus
-    name=$(basename "$fuzzer")
-    corpus=build/fuzz/corpus/$name
-    mkdir -p "$corpus"
-    [ -d "fuzz/seeds/$name" ] && cp -n fuzz/seeds/"$name"/* "$corpus"/ 2>/dev/null || true
-    echo "dev: fuzzing $name for ${seconds}s"
-    "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-      -artifact_prefix="build/fuzz/$name-" "$corpus" >"build/fuzz/$name.log" 2>&1 \
-      || { tail -50 "build/fuzz/$name.log"; echo "dev: $name found a fault"; return 1; }
-  done
+}
+
+run_fuzzers() {
+  KIVO_JOBS=$JOBS tools/check/fuzzers.sh build/fuzz fuzz/seeds
+}
+
+# Each phase's seconds, printed when the run ends (also when it fails), so
+# that every log shows where the time goes.
+PHASE=
+PHASE_START=0
+PHASE_LINES=()
+phase() { # name of the phase that starts now
+  phase_end ""
+  PHASE=$1
+  STAGE=$1
+  PHASE_START=$SECONDS
+}
+phase_end() { # note for the phase that ends
+  [ -n "$PHASE" ] || return 0
+  PHASE_LINES+=("$(printf '%-18s %5d s%s' "$PHASE" $((SECONDS - PHASE_START)) "$1")")
+  PHASE=
+}
+print_phases() { # exit status of the run
+  local status=$1 line
+  if [ "$status" -ne 0 ]; then phase_end " (failed)"; fi
+  PHASE_LINES+=("$(printf '%-18s %5d s' total "$SECONDS")")
+  for line in "${PHASE_LINES[@]}"; do echo "dev: $line"; done
 }
 
 case "${1:-}" in
@@ -166,18 +198,28 @@ case "${1:-}" in
     exec "$ROOT/build/release/kivo/kivo" "$@"
     ;;
   test)
-    STAGE="installing the packages"
+    PRINT_PHASES=1
+    phase install
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    STAGE="the layer check"
-    tools/check/layers.sh
-    STAGE="the Windows libraries"
     start_windeps
-    STAGE="the native build or tests"
+    phase "layer check"
+    tools/check/layers.sh
+    phase "native build"
+    build_native
+    phase "native tests"
     run_native_tests
-    STAGE="the Windows build or tests"
+    phase "Windows libraries"
+    wait_windeps
+    phase_end " waited (ready after $(cat build/windeps.seconds) s, beside the native phases)"
+    phase "Windows build"
+    build_windows
+    phase "tests under wine"
     run_windows_tests
-    STAGE="the fuzz build or fuzzing"
+    phase "fuzz build"
+    build_fuzzers
+    phase fuzzing
     run_fuzzers
+    phase_end ""
     STAGE=""
     echo "dev: all tests passed"
     ;;

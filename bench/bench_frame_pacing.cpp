@@ -89,6 +89,6 @@ int main(int argc, char **argv)
            "p99 %.3f ms; p99 excess %.3f ms (goal <= 1 ms)\n",
            pacing_p50 / 1e6, pacing_p99 / 1e6, wake_p50 / 1e6, wake_p99 / 1e6, (pacing_p99 - wake_p99) / 1e6);
     benchmark::Shutdown();
-    video_shutdown();
+    bench_close_video();
     return 0;
 }

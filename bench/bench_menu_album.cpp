@@ -83,8 +83,7 @@ struct AlbumBench {
         disc_close_volume(disc);
         menu_set_game_hooks(nullptr);
         menu_forget_photo_playlist();
-        video_shutdown();
-        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
+        bench_close_video();
     }
 };
 

@@ -147,6 +147,6 @@ int main(int argc, char **argv)
                g_paired_seconds[0] / g_paired_seconds[1]);
     menu_close(g_host);
     disc_close_volume(volume);
-    video_shutdown();
+    bench_close_video();
     return rc;
 }

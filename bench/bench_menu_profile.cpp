@@ -6,16 +6,17 @@
  * goal is at most one frame (16.7 ms) more than the plain write.
  */
 #include "bench/bench_ratio.h"
+#include "bench/bench_video.h"
 #include "game/game.h"
 #include "game/profile/profile.h"
 #include "menu/menu_testing.h"
 #include "platform/host/host.h"
-#include "platform/video.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_menu.h"
 #include "tools/fixture/fixture_volume.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,8 @@ struct ProfileBench {
 
     ProfileBench()
     {
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        VideoConfig config = {};
-        config.width = 640;
-        config.height = 480;
-        video_init(&config);
+        if (!bench_open_video(640, 480, nullptr))
+            exit(1);
         video_set_virtual_screen(640, 480);
         profile_register_menu_hooks();
         save_open_folder(dir.file("saves").c_str());
@@ -59,8 +57,7 @@ struct ProfileBench {
         disc_close_volume(disc);
         menu_set_game_hooks(nullptr);
         save_reset();
-        video_shutdown();
-        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
+        bench_close_video();
     }
 };
 

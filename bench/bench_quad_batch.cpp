@@ -286,6 +286,6 @@ int main(int argc, char **argv)
         bench_child_wait();
     video_free_texture(our_textures[0]);
     video_free_texture(our_textures[1]);
-    video_shutdown();
+    bench_close_video();
     return 0;
 }

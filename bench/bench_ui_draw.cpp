@@ -168,6 +168,6 @@ int main(int argc, char **argv)
            (double)g_heap.all_bytes / n, (double)g_heap.faults / n, (double)g_heap.thread_faults / n);
     ui_destroy_project(g_project);
     disc_close_volume(g_volume);
-    video_shutdown();
+    bench_close_video();
     return rc;
 }

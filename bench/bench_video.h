@@ -1,6 +1,6 @@
 /*
  * bench_video.h: the hidden window and GL context the drawing benchmarks
- * draw in.
+ * draw in, opened and closed the same way by each.
  */
 #ifndef KIVO_BENCH_VIDEO_H
 #define KIVO_BENCH_VIDEO_H
@@ -26,6 +26,14 @@ static inline int bench_open_video(int width, int height, const char *capture_si
         return 0;
     }
     return 1;
+}
+
+/* Closes what bench_open_video opened and drops the settings it made. */
+static inline void bench_close_video(void)
+{
+    video_shutdown();
+    fixture_set_env("KIVO_CAPTURE_SIZE", nullptr);
+    fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
 }
 
 #endif

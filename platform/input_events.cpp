@@ -23,6 +23,16 @@ int input_quit_requested(void)
     return quit_requested;
 }
 
+void input_reset_events(void)
+{
+    quit_requested = 0;
+    mouse_capture_wish = 0;
+    key_latch = 0;
+    axis_owner = -1;
+    stick_state[0] = stick_state[1] = 0;
+    trigger_state[0] = trigger_state[1] = 0;
+}
+
 static void apply_mouse_capture(void)
 {
     SDL_Window *window = video_get_window();

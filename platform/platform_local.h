@@ -69,6 +69,15 @@ void video_frame_release(void);
 /* Edge filter, HDR post, speed post, upscaler and scene target deleted. */
 void video_scene_release(void);
 
+/* --- settings that outlive the window, put back as at start-up (for the
+ * layer's reset for tests) --- */
+/* The virtual screen, its mapping, band, clip and filter. */
+void video_reset_screen(void);
+/* Anti-aliasing, render and scene scale, and the post chain's inputs. */
+void video_reset_scene_settings(void);
+/* Frame limit, menu pacing and the finish after each frame. */
+void video_reset_frame_settings(void);
+
 /* --- virtual screen (one set for the program) --- */
 typedef struct VideoScreen {
     float vw, vh;
@@ -171,5 +180,8 @@ void audio_mix_block(int16_t *out, int frames, const int16_t *ring, int ring_fra
 SDL_JoystickID input_slot0_controller_instance(void);
 /* 1 when the instance belongs to an Xbox 360 / One type controller. */
 int input_controller_is_xbox(SDL_JoystickID instance);
+/* Forgets the quit request, the mouse capture wish and the key and stick
+ * edges, as a fresh process has them. */
+void input_reset_events(void);
 
 #endif

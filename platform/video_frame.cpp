@@ -169,6 +169,15 @@ void video_set_frame_limit(int low_latency, int fps)
     vk_flush_set_low_latency(low_latency);
 }
 
+void video_reset_frame_settings(void)
+{
+    frame_limit = 0;
+    menu_pacing = 0;
+    gpu_finish = 0;
+    gpu_finish_total_ns = 0;
+    restart_schedule();
+}
+
 void video_set_menu_pacing(int flag)
 {
     flag = flag != 0;

@@ -9,8 +9,14 @@
 #include <math.h>
 #include <string.h>
 
-VideoScreen video_screen = {640.0f, 480.0f, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1.0f, 0, 0.0f,
-                            1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 640.0f, 640, 480};
+static constexpr VideoScreen screen_at_start = {640.0f, 480.0f, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1.0f, 0,
+                                                0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 640.0f, 640, 480};
+VideoScreen video_screen = screen_at_start;
+
+void video_reset_screen(void)
+{
+    video_screen = screen_at_start;
+}
 
 static const char *const ui_vertex_text = R"(#version 330 core
 layout(location = 0) in vec2 in_pos;

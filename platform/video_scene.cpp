@@ -20,6 +20,15 @@ static int scene_open, out_w, out_h, scene_upscaling;
 static GLuint post_vao;
 static uint64_t scenes_ended;
 
+void video_reset_scene_settings(void)
+{
+    aa_mode = 0;
+    scale_index = 2;
+    scene_scale = 100;
+    cached_max_renderbuffer = -1;
+    video_post = VideoPostInputs{};
+}
+
 static const float upscale_divisors[5] = {1.0f, 1.3f, 1.5f, 1.7f, 2.0f};
 static const float render_scales[3] = {0.5f, 0.75f, 1.0f};
 

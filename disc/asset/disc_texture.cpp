@@ -14,9 +14,9 @@
  * add and a mask. That texel-at-a-time code is the reference; where the
  * processor allows, disc_texture_blocks.cpp moves whole blocks instead.
  *
- * Each thread keeps its emulated memory between decodes and zeroes again
- * only the pages the last decode wrote, which leaves it all zero at the
- * start of every decode as before.
+ * Emulated memories are kept between decodes in a small pool; each is
+ * zeroed again only on the pages its last decode wrote, which leaves it
+ * all zero at the start of every decode as before.
  */
 #include "disc/asset/disc_asset.h"
 #include "disc/asset/disc_texture_local.h"
@@ -24,6 +24,8 @@
 
 #include <stdlib.h>
 #include <string.h>
+
+#include <mutex>
 
 #define TEX1_HEADER_SIZE 48u
 #define TEX1_TEXTURE_RECORD_SIZE 40u
@@ -494,12 +496,15 @@ typedef struct TexScratch {
     uint8_t dirty[TEX_DIRTY_UNITS]; /* 1: written since last zeroed */
 } TexScratch;
 
-/* Freed when its thread ends. */
-struct TexScratchHolder {
-    TexScratch scratch = {};
-    ~TexScratchHolder() { free(scratch.memory); }
-};
-static thread_local TexScratchHolder tex_scratch;
+/* Memories no decode holds. They belong to no thread, so nothing is
+ * freed as a thread ends: in the Windows build a thread-exit destructor
+ * can run after the thread's emulated thread-local storage was freed,
+ * and the fault kills the process. A memory given back to a full pool is
+ * freed; those in the pool stay for the process. */
+#define TEX_SCRATCH_KEPT 4
+static std::mutex tex_pool_lock;
+static TexScratch *tex_pool[TEX_SCRATCH_KEPT];
+static int tex_pool_count;
 
 /* Marks the pages a 32-bit image overwrites completely before anything
  * is read: those of its whole 64 x 32 rectangles, when its base block is
@@ -516,17 +521,27 @@ static void tex_mark_overwritten(uint8_t covered[TEX_DIRTY_UNITS], const TexImag
             covered[((rec->block + (px + rec->bw * py) * 32) >> 5) % TEX_DIRTY_UNITS] = 1;
 }
 
-/* This thread's memory, zero wherever the decode may read before writing;
- * NULL when it cannot be had. Pages in `covered` keep their dirty mark, so
- * that they are zeroed next time if this decode stops before writing
- * them. */
+/* A memory of its own for one decode, zero wherever the decode may read
+ * before writing; NULL when it cannot be had. Pages in `covered` keep
+ * their dirty mark, so that they are zeroed next time if this decode
+ * stops before writing them. */
 static TexScratch *tex_scratch_take(const uint8_t covered[TEX_DIRTY_UNITS])
 {
-    TexScratch *s = &tex_scratch.scratch;
-    if (!s->memory) {
-        s->memory = (uint8_t *)calloc(1, ASSET_GS_MEMORY_SIZE);
-        memset(s->dirty, 0, sizeof s->dirty);
-        return s->memory ? s : NULL;
+    TexScratch *s = NULL;
+    {
+        std::lock_guard<std::mutex> hold(tex_pool_lock);
+        if (tex_pool_count > 0)
+            s = tex_pool[--tex_pool_count];
+    }
+    if (!s) {
+        s = (TexScratch *)calloc(1, sizeof *s);
+        if (s)
+            s->memory = (uint8_t *)calloc(1, ASSET_GS_MEMORY_SIZE);
+        if (s && !s->memory) {
+            free(s);
+            s = NULL;
+        }
+        return s;
     }
     for (uint32_t u = 0; u < TEX_DIRTY_UNITS; u++) {
         if (s->dirty[u] && !covered[u]) {
@@ -535,6 +550,21 @@ static TexScratch *tex_scratch_take(const uint8_t covered[TEX_DIRTY_UNITS])
         }
     }
     return s;
+}
+
+static void tex_scratch_give_back(TexScratch *s)
+{
+    if (!s)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(tex_pool_lock);
+        if (tex_pool_count < TEX_SCRATCH_KEPT) {
+            tex_pool[tex_pool_count++] = s;
+            return;
+        }
+    }
+    free(s->memory);
+    free(s);
 }
 
 /* Marks the pages an image may have written: every page of its layout it
@@ -614,6 +644,7 @@ int asset_decode_tex1(const uint8_t *bytes, uint64_t size, AssetTexture **out)
                          plat_read_u64le(r + 24), plat_read_u64le(r + 32)};
         ok = tex_decode_one(bytes, size, image_table, image_count, memory, &rec, &textures[i]);
     }
+    tex_scratch_give_back(scratch);
     if (!ok) {
         asset_free_textures(textures, (int)texture_count);
         return -1;

@@ -8,6 +8,7 @@
 #define KIVO_TESTS_MENU_TEST_SUPPORT_H
 
 #include "menu/menu_testing.h"
+#include "platform/platform_testing.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_menu.h"
 
@@ -28,7 +29,11 @@ class MenuTest : public ::testing::Test {
 
     static MenuTest *current;
 
-    void SetUp() override { current = this; }
+    void SetUp() override
+    {
+        platform_reset_for_tests();
+        current = this;
+    }
     void TearDown() override
     {
         menu_close(host);

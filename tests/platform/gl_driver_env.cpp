@@ -3,9 +3,12 @@
  * (and are suppressed) instead of pointing into unloaded code. That
  * includes the GL dispatch libraries and the GLX vendor module, which SDL
  * opens for each window and closes with it: what the drivers keep through
- * their tables must stay reachable. The EGL libraries are not held: held
- * from the start, they make LeakSanitizer's own tracer crash at exit in
- * some drawing tests.
+ * their tables must stay reachable. So is the EGL vendor module, which
+ * comes and goes with the EGL dispatch library when something probes for
+ * EGL: the table its start-up allocates was reported as a leak "from
+ * <unknown module>" once the module was gone. The EGL dispatch library
+ * itself is not held: held from the start, it makes LeakSanitizer's own
+ * tracer crash at exit in some drawing tests.
  * The software driver's file (KIVO_GL_DRIVER_FILE) is found by the build. */
 #include <dlfcn.h>
 
@@ -15,7 +18,7 @@ struct KeepDriversLoaded {
     {
         const char *modules[] = {"libGL.so.1",         "libGLX.so.0",
                                  "libGLdispatch.so.0", "libGLX_mesa.so.0", "libgallium_dri.so", "swrast_dri.so",
-                                 "libdbus-1.so.3",     KIVO_GL_DRIVER_FILE};
+                                 "libdbus-1.so.3",     "libEGL_mesa.so.0", KIVO_GL_DRIVER_FILE};
         for (const char *m : modules)
             dlopen(m, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
     }

@@ -65,6 +65,7 @@ namespace {
 
 class CaptureTest : public ::testing::Test {
   protected:
+    void SetUp() override { platform_reset_for_tests(); }
     void start(int width, int height)
     {
         fixture_set_env("KIVO_WINDOW_HIDDEN", "1");

@@ -1,6 +1,7 @@
 /* Input translation: SDL events to InputEvent records, and pads built
  * from SDL virtual joysticks (a controller and a wheel). */
 #include "platform/platform.h"
+#include "platform/platform_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ class InputTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        platform_reset_for_tests();
         SDL_SetMainReady();
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER), 0);
     }

@@ -51,6 +51,7 @@ namespace {
 
 class SceneTest : public ::testing::Test {
   protected:
+    void SetUp() override { platform_reset_for_tests(); }
     void start(const char *size)
     {
         fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
@@ -199,4 +200,52 @@ TEST_F(SceneTest, UpscalerAndPostPassesKeepFlatPictures)
     video_end_scene();
     video_end_frame();
     video_set_hdr(0, 0);
+}
+
+/* A case that leaves settings and latches behind, then the reset that the
+ * fixtures run first: the next window draws as in a fresh process. */
+TEST_F(SceneTest, ResetForTestsPutsTheSettingsAndLatchesBack)
+{
+    start("1920x1080");
+    GLint max_samples = 0;
+    gl.kivo_glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+    const char *fresh = max_samples >= 4 ? "scene: 1920x1080 -> 1920x1080, MSAA 4x, native\n"
+                                         : "scene: 1920x1080 -> 1920x1080, MSAA 1x, native\n";
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    InputEvent e;
+    while (input_poll_event(&e)) {
+    }
+    EXPECT_EQ(input_quit_requested(), 1);
+    testing::internal::CaptureStderr();
+    video_set_frame_limit(0, 30);
+    testing::internal::GetCapturedStderr();
+    video_set_antialiasing(3, 2);
+    video_set_scene_scale(50);
+    video_set_ui_filter(2, 0.5f);
+    video_set_ui_stretch(0);
+    const float warm[3] = {1.0f, 0.5f, 0.25f};
+    video_set_sun(0.5f, 0.5f, 2.0f, warm);
+    video_set_speed_post(1, 40, 1);
+    video_shutdown();
+    started = false;
+
+    platform_reset_for_tests();
+    EXPECT_EQ(input_quit_requested(), 0);
+    EXPECT_EQ(video_screen.vw, 640.0f);
+    EXPECT_EQ(video_screen.vh, 480.0f);
+    EXPECT_EQ(video_screen.stretch, 1);
+    EXPECT_EQ(video_screen.widescreen, 0);
+    EXPECT_EQ(video_screen.filter_mode, 0);
+    EXPECT_EQ(video_screen.text_sharpness, 0.0f);
+    EXPECT_EQ(video_post.sun_intensity, 0.0f);
+    EXPECT_EQ(video_post.speed_blur, 0);
+    EXPECT_EQ(video_post.vignette, 0);
+    start("1920x1080");
+    const uint8_t grey[4] = {100, 150, 200, 255};
+    std::string err;
+    EXPECT_EQ(scene(grey, &err), fresh);
+    EXPECT_NE(err.find("render: pacing rate=0 reason=limit"), std::string::npos) << err;
+    video_end_frame();
 }

@@ -70,6 +70,7 @@ int contexts_in_process;
 
 class VideoTest : public ::testing::Test {
   protected:
+    void SetUp() override { platform_reset_for_tests(); }
     void start(const char *capture_size = "1920x1080")
     {
         fixture_set_env("KIVO_WINDOW_HIDDEN", "1");

@@ -4,13 +4,16 @@
 
 #include <stdlib.h>
 
+#include "platform/platform_testing.h"
 #include "platform/video.h"
 #include "tools/fixture/fixture.h"
 
-/* A hidden 640 x 480 window whose frames are captured at that size;
- * video_init's result. */
+/* A hidden 640 x 480 window whose frames are captured at that size, on
+ * the platform layer's settings as a fresh process has them; video_init's
+ * result. */
 inline int ui_test_window_open(void)
 {
+    platform_reset_for_tests();
     fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
     fixture_set_env("KIVO_CAPTURE_SIZE", "640x480");
     VideoConfig config = {};

@@ -27,6 +27,13 @@ mkdir -p "$WINEPREFIX"
 "$WINESERVER" -p
 trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
 "${norandom[@]}" "$WINE" wineboot --init >/dev/null 2>&1
+# A case that faults ends at once with the fault's code as its status.
+# wine's own debugger, which it starts for an unhandled fault, would hold
+# the case on its crash dialog until the time-out, and without the dialog
+# it ends the process with status 0, as if the case had passed. A
+# debugger that cannot start leaves wine's "Unhandled page fault" line.
+"${norandom[@]}" "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+  /v Debugger /d no-debugger /f >/dev/null
 # A case that waits on a window nobody answers (a message box, a file
 # dialog) fails after ten minutes instead of holding the run.
 status=0
