@@ -180,6 +180,18 @@ inline constexpr GuestField<int32_t> LINE_POINT_COUNT{0};
 #define LINE_OLD_POINTS_AT 4u
 #define LINE_OLD_POINT_SIZE 40u
 
+/* The points of a line that a walk may visit: its count, or 0 for a count
+ * below 1 and for one whose points do not end inside the guest image. A
+ * lying count would otherwise walk over the image end, every read taking
+ * the wrapping path, or round and round the image; a course the loader
+ * checked keeps every line inside its block. */
+static inline int32_t course_line_walk_points(uint32_t line, uint32_t points_at, uint32_t stride)
+{
+    int32_t n = guest_get(line, LINE_POINT_COUNT);
+    uint64_t end = (uint64_t)(line & GUEST_ADDRESS_MASK) + points_at + (uint64_t)(uint32_t)n * stride;
+    return n >= 1 && end <= GUEST_IMAGE_SIZE ? n : 0;
+}
+
 /* GuestLinePoint. The older form's 40-byte points end before +40. */
 inline constexpr GuestField<uint8_t> POINT_TURN{0};          /* 0 straight, 1 or 2 an arc */
 inline constexpr GuestField<int8_t> POINT_BYTE_1{1};
