@@ -36,58 +36,8 @@
 
 #include <stdint.h>
 
-#include <type_traits>
-
 #include "sim/core/guest_layout.h"
 #include "sim/core/guest_runtime.h"
-
-template <typename T> struct GuestField {
-    uint32_t offset;
-};
-template <typename T> struct GuestArray {
-    uint32_t offset;
-    uint32_t count;
-    constexpr uint32_t end() const { return offset + count * (uint32_t)sizeof(T); }
-};
-
-template <typename T> static inline T guest_get(uint32_t record, GuestField<T> f)
-{
-    T v;
-    guest_load(&v, record + f.offset, sizeof(T));
-    return v;
-}
-template <typename T> static inline void guest_set(uint32_t record, GuestField<T> f, std::type_identity_t<T> v)
-{
-    guest_store(record + f.offset, &v, sizeof(T));
-}
-template <typename T> static inline uint32_t guest_at(uint32_t record, GuestArray<T> a, uint32_t i)
-{
-    return record + a.offset + i * (uint32_t)sizeof(T);
-}
-template <typename T> static inline T guest_get(uint32_t record, GuestArray<T> a, uint32_t i)
-{
-    T v;
-    guest_load(&v, guest_at(record, a, i), sizeof(T));
-    return v;
-}
-template <typename T>
-static inline void guest_set(uint32_t record, GuestArray<T> a, uint32_t i, std::type_identity_t<T> v)
-{
-    guest_store(guest_at(record, a, i), &v, sizeof(T));
-}
-
-/* A field of a record embedded at `base` inside another. */
-template <typename T> constexpr GuestField<T> guest_inner(uint32_t base, GuestField<T> f) { return {base + f.offset}; }
-template <typename T> constexpr GuestArray<T> guest_inner(uint32_t base, GuestArray<T> a)
-{
-    return {base + a.offset, a.count};
-}
-
-/* The game's 12-byte table record with its two arrays laid out behind it
- * in the owning record: the header's pointers name them. */
-inline constexpr GuestField<int16_t> TABLE_COUNT{0};
-inline constexpr GuestField<uint32_t> TABLE_KEYS{4};
-inline constexpr GuestField<uint32_t> TABLE_VALUES{8};
 
 /* Record sizes (the race core's too) */
 #define GUEST_TYRE_SIZE 492u

@@ -15,6 +15,8 @@
 
 #include <stdint.h>
 
+#include "sim/core/guest_field.h"
+
 /* Record sizes */
 #define GUEST_RACE_SIZE 65860u
 #define GUEST_CAR_SIZE 4256u
@@ -183,10 +185,13 @@ static inline uint32_t guest_car_contact(uint32_t car, int w) { return car + GUE
 #define RACE_EVENTS_PENDING_IDS 28
 #define RACE_EVENT_SIZE 8u
 
-/* The game's 12-byte table record */
-#define GUEST_TABLE_COUNT 0u               /* i16 */
-#define GUEST_TABLE_KEYS 4u                /* u32: count ascending f32 keys */
-#define GUEST_TABLE_VALUES 8u              /* u32: count f32 values */
+/* The game's 12-byte table record: its count, two zero bytes and the
+ * addresses of its arrays, which usually lie behind it in the owning
+ * record. */
+inline constexpr GuestField<int16_t> TABLE_COUNT{0};
+inline constexpr GuestField<uint16_t> TABLE_ZERO{2};
+inline constexpr GuestField<uint32_t> TABLE_KEYS{4};   /* count ascending f32 keys */
+inline constexpr GuestField<uint32_t> TABLE_VALUES{8}; /* count f32 values */
 
 /* ------------------------------------------------------------------ */
 /* Fixed addresses of the game image                                   */
