@@ -35,9 +35,9 @@ struct Pack {
             uint32_t car = world.car(i), spec = guest_car_spec(car);
             guest_set(spec, SPEC_FRONT_EXTENT, 2.2f);
             guest_set(spec, SPEC_REAR_EXTENT, 2.0f);
-            guest_set(spec, SPEC_WIDTH, 1.8f);
+            guest_set(spec, SPEC_BODY_WIDTH, 1.8f);
             guest_set(spec, SPEC_MASS, 1200.0f);
-            guest_set(spec, SPEC_YAW_INERTIA, 150.0f);
+            guest_set(spec, SPEC_PITCH_INERTIA, 150.0f);
             guest_set(car, CAR_STEP, 1.0f / 60.0f);
             guest_set(car, CAR_CONTROL_KIND, (uint8_t)1);
         }

@@ -98,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         guest_set(car, CAR_CONTROL_KIND, (uint8_t)(in.byte() & 1));
         guest_set(spec, SPEC_FRONT_EXTENT, in.number());
         guest_set(spec, SPEC_REAR_EXTENT, in.number());
-        guest_set(spec, SPEC_WIDTH, in.number());
+        guest_set(spec, SPEC_BODY_WIDTH, in.number());
         guest_set(spec, SPEC_MASS, in.number());
-        guest_set(spec, SPEC_YAW_INERTIA, in.number());
-        guest_set(spec, SPEC_VEHICLE_KIND, in.byte());
+        guest_set(spec, SPEC_PITCH_INERTIA, in.number());
+        guest_set(spec, SPEC_CATEGORY, in.byte());
     }
 
     /* the gadgets: one kind from the input, up to four instances */

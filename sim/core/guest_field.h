@@ -62,4 +62,13 @@ template <typename T> constexpr GuestArray<T> guest_inner(uint32_t base, GuestAr
     return {base + a.offset, a.count};
 }
 
+/* The game's 12-byte table record, which the records of every library
+ * embed: its count, two zero bytes and the addresses of its arrays, which
+ * usually lie behind it in the owning record. */
+#define GUEST_TABLE_SIZE 12u
+inline constexpr GuestField<int16_t> TABLE_COUNT{0};
+inline constexpr GuestField<uint16_t> TABLE_ZERO{2};
+inline constexpr GuestField<uint32_t> TABLE_KEYS{4};   /* count ascending f32 keys */
+inline constexpr GuestField<uint32_t> TABLE_VALUES{8}; /* count f32 values */
+
 #endif

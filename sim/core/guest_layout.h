@@ -15,12 +15,12 @@
 
 #include <stdint.h>
 
+#include "sim/core/guest_car_spec_layout.h"
 #include "sim/core/guest_field.h"
 
 /* Record sizes */
 #define GUEST_RACE_SIZE 65860u
 #define GUEST_CAR_SIZE 4256u
-#define GUEST_CAR_SPEC_SIZE 4352u
 #define GUEST_CAR_ENTRY_SIZE 13792u
 #define GUEST_WHEEL_SIZE 236u
 #define GUEST_WHEEL_CONTACT_SIZE 52u
@@ -32,7 +32,6 @@
 #define RACE_EVENT_LIST_SIZE 2088u
 #define DRIVER_CONTROLS_SIZE 32u
 #define DRIVER_MAILBOX_SIZE 32u
-#define GUEST_TABLE_SIZE 12u
 #define GUEST_WHEEL_LAYOUT_SIZE 84u
 
 #define GUEST_RACE_CARS_MAX 6
@@ -167,12 +166,6 @@ static inline uint32_t guest_car_contact(uint32_t car, int w) { return car + GUE
 #define GUEST_WHEEL_WEAR_INTENSITY 176u    /* u8 */
 #define GUEST_WHEEL_CONDITION_INDICATOR 177u /* u8, 193 = below the range */
 
-/* GuestCarSpec */
-#define GUEST_SPEC_LAYOUT_ROW 48u          /* u8: row of the wheel-layout table */
-#define GUEST_SPEC_CATEGORY 50u            /* u8: vehicle category */
-#define GUEST_SPEC_RATING 4064u            /* f32 */
-
-#define GUEST_CATEGORY_NO_TYRE_CONDITION 4u /* vehicle category whose tyres neither wear nor heat */
 #define GUEST_CONDITION_BELOW_RANGE 193u
 
 /* ------------------------------------------------------------------ */
@@ -184,14 +177,6 @@ static inline uint32_t guest_car_contact(uint32_t car, int w) { return car + GUE
 #define RACE_EVENTS_MAX 256
 #define RACE_EVENTS_PENDING_IDS 28
 #define RACE_EVENT_SIZE 8u
-
-/* The game's 12-byte table record: its count, two zero bytes and the
- * addresses of its arrays, which usually lie behind it in the owning
- * record. */
-inline constexpr GuestField<int16_t> TABLE_COUNT{0};
-inline constexpr GuestField<uint16_t> TABLE_ZERO{2};
-inline constexpr GuestField<uint32_t> TABLE_KEYS{4};   /* count ascending f32 keys */
-inline constexpr GuestField<uint32_t> TABLE_VALUES{8}; /* count f32 values */
 
 /* ------------------------------------------------------------------ */
 /* Fixed addresses of the game image                                   */

@@ -131,10 +131,6 @@ static inline uint32_t collide_edge(uint32_t contact, int k) { return contact + 
 /* ================================================================== */
 /* Fields of other records                                              */
 
-inline constexpr GuestField<float> SPEC_WIDTH{8};
-inline constexpr GuestField<uint8_t> SPEC_VEHICLE_KIND{50};  /* 1: has a reaction state */
-inline constexpr GuestField<float> SPEC_YAW_INERTIA{276};
-
 inline constexpr GuestField<uint8_t> CAR_OUT_OF_PLAY{1349};  /* nonzero: no car-to-car contact, no gadgets */
 inline constexpr GuestField<float> CAR_STEER_SHOWN{1376};    /* steering display value, -0.6667 ... 0.6667 */
 inline constexpr GuestField<uint32_t> CAR_SURFACE_WORD{1452}; /* triangle/leaf word of the ground query */

@@ -12,7 +12,7 @@
 
 void collide_set_reaction(uint32_t car, int state, int hold)
 {
-    if (guest_get(guest_car_spec(car), SPEC_VEHICLE_KIND) != 1 || guest_get(car, CAR_REACTION_COUNTDOWN) > 0 ||
+    if (guest_get(guest_car_spec(car), SPEC_CATEGORY) != SPEC_CATEGORY_REACTION || guest_get(car, CAR_REACTION_COUNTDOWN) > 0 ||
         guest_get(car, CAR_REACTION_HOLD) == REACTION_HOLD_LOCKED)
         return;
     int old = guest_get(car, CAR_REACTION_HISTORY) & 15;

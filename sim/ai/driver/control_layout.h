@@ -98,18 +98,6 @@ static inline uint32_t ctl_contact(uint32_t car, int w) { return car + GUEST_WHE
 inline constexpr GuestField<float> DRIVER_THROTTLE_VELOCITY{20};
 inline constexpr GuestField<uint8_t> DRIVER_GRID_PHASE{63};  /* 1 rising, 0 falling */
 
-/* GuestCarSpec */
-inline constexpr GuestField<uint16_t> SPEC_REV_BAND{512};
-inline constexpr GuestField<float> SPEC_LEVER_ARM{16};
-inline constexpr GuestField<float> SPEC_TORQUE_WEIGHT{796};
-inline constexpr GuestField<float> SPEC_FORCE_NORMALISER{4160};
-inline constexpr GuestField<uint8_t> SPEC_VARIANT{4307};     /* the analogue-device variant */
-#define SPEC_KIND_NO_REVERSE 4   /* vehicle kind (+50): never reverses; drive cut at clutch state 3 */
-#define SPEC_KIND_SMOOTHED 6     /* vehicle kind whose steer angle is smoothed */
-#define SPEC_LOCK_PADS 0          /* steering-lock tables at +88, +148, +208 */
-#define SPEC_LOCK_WHEELS 1
-#define SPEC_LOCK_SECOND 2
-
 /* GuestRace */
 #define RACE_SIGNALS 63736u        /* two bytes per port, then two unused */
 #define RACE_ANSWERS 63760u        /* four bytes per port */

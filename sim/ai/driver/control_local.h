@@ -55,7 +55,7 @@ static inline uint32_t control_device_index(int device, uint32_t spec)
 {
     if (device != CTL_DEVICE_SECOND_WHEEL)
         return 0;
-    return guest_get(spec, SPEC_VARIANT) ? 2u : 1u;
+    return guest_get(spec, SPEC_TYRE_CLASS) ? 2u : 1u;
 }
 
 static inline float control_clampf(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }

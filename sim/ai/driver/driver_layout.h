@@ -86,10 +86,6 @@ inline constexpr GuestField<uint8_t> CAR_HALF_FRONT_SHARE{1734}; /* cleared at r
  * from +428. */
 #define CAR_WHEEL_WEIGHT_AT 436u
 #define CAR_WHEEL_WEIGHT_STRIDE 236u
-/* GuestCarSpec */
-inline constexpr GuestField<float> SPEC_FIRST_GRIP{1048};       /* tyre slot 0 on surface 0 */
-/* GuestCarSpec: the class is car_layout.h's SPEC_DRIVE_CLASS, the level
- * figure SPEC_RATING, the size SPEC_FRONT_EXTENT ... SPEC_BODY_HEIGHT. */
 
 /* GuestRace */
 #define RACE_PAIR_SHARES 52244u   /* 6 x 6 float: share of car i from car j */

@@ -40,10 +40,8 @@ inline constexpr uint32_t RACE_WHEEL_MOTION_FIELDS[] = {0, 32, 40, 44, 152};
 #define RACE_WORK_RATIOS 1536u
 #define RACE_WORK_SLOT_CELL 1664u
 #define RACE_WORK_START_CELLS 1680u
-/* Driver parameters from the spec: (A + B) / weight, and the ground-effect
- * share of the aero force / weight */
-#define RACE_SPEC_GRIP_A 4204u
-#define RACE_SPEC_GRIP_B 4208u
+/* Driver parameters from the spec: the lift factors' sum / weight, and the
+ * ground-effect share of the aero force / weight */
 #define RACE_PARAMS_GRIP 112u
 #define RACE_PARAMS_EXTRA_GRIP 116u
 #define RACE_GROUND_EFFECT_SHARE 0x3F4CCCCCu /* 0.79999995 */

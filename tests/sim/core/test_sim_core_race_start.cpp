@@ -63,7 +63,7 @@ TEST(RaceStart, WheelConditionFromTheRaceRules)
             guest_write_u32(r + GUEST_RACE_WEAR_START_LOSS, c.wear_loss);
             guest_write_u32(r + GUEST_RACE_TEMP_START, c.temp);
             guest_write_u32(r + GUEST_RACE_TEMP_START_LOSS, c.temp_loss);
-            guest_write_u8(world.spec(1) + GUEST_SPEC_CATEGORY, c.category);
+            guest_set(world.spec(1), SPEC_CATEGORY, c.category);
             for (int w = 0; w < 4; w++) /* worn-out wheels before the reset */
                 for (uint32_t at = 80; at < 180; at++)
                     guest_write_u8(guest_car_wheel(car, w) + at, 0x41);

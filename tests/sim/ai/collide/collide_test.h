@@ -114,9 +114,9 @@ struct CollideWorld {
         uint32_t spec = guest_car_spec(car(i));
         guest_set(spec, SPEC_FRONT_EXTENT, s.front);
         guest_set(spec, SPEC_REAR_EXTENT, s.rear);
-        guest_set(spec, SPEC_WIDTH, s.width);
+        guest_set(spec, SPEC_BODY_WIDTH, s.width);
         guest_set(spec, SPEC_MASS, s.mass);
-        guest_set(spec, SPEC_YAW_INERTIA, s.inertia);
+        guest_set(spec, SPEC_PITCH_INERTIA, s.inertia);
     }
     /* Pose and motion in the collision plane. */
     void place(int i, float x, float y, float heading, float vx = 0, float vy = 0, float rate = 0, float z = 0)

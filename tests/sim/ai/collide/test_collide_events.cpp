@@ -31,7 +31,7 @@ Reaction reaction_of(uint32_t car)
 /* A car with a reaction state: vehicle kind 1, state 2 a while ago. */
 void ready(uint32_t car)
 {
-    guest_set(guest_car_spec(car), SPEC_VEHICLE_KIND, (uint8_t)1);
+    guest_set(guest_car_spec(car), SPEC_CATEGORY, (uint8_t)1);
     guest_set(car, CAR_REACTION_HISTORY, (uint8_t)0x12);
     guest_set(car, CAR_REACTION, (uint8_t)2);
     guest_set(car, CAR_REACTION_HOLD, (uint8_t)0);
@@ -99,7 +99,7 @@ TEST(CollideEvents, ReactionStateIsKeptWhileCountingDownLockedOrAbsent)
             ready(car);
             guest_set(car, CAR_REACTION_COUNTDOWN, c.countdown);
             guest_set(car, CAR_REACTION_HOLD, c.hold);
-            guest_set(guest_car_spec(car), SPEC_VEHICLE_KIND, c.kind);
+            guest_set(guest_car_spec(car), SPEC_CATEGORY, c.kind);
             size_t posts = messages.posts.size();
             b.post_event(car, COLLIDE_EVENT_WALL, 2, 40000.0f);
             Reaction r = reaction_of(car);

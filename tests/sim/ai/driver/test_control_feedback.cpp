@@ -21,7 +21,7 @@ struct FeedbackWorld : ControlWorld {
         car = this->ControlWorld::car(0);
         spec = world.spec(0);
         vib = world.race + GUEST_RACE_VIBRATION;
-        guest_set(spec, SPEC_FORCE_NORMALISER, 1000.0f);
+        guest_set(spec, SPEC_SPRUNG_AXLE_WEIGHT, 0, 1000.0f);
         /* set 0: identity curves, gain M = 2, mode 1 (clamp by M) */
         guest_write_u8(CTL_DEVICE_SETTINGS + 0, 100);
         guest_write_u8(CTL_DEVICE_SETTINGS + 23, 1);

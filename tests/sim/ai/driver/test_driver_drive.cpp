@@ -101,7 +101,7 @@ struct CornerWorld : DriverWorld {
         guest_set(guest_spec_tyre(spec, 3), TYRE_BASE_GRIP, 0.9f);
         guest_write_f32(guest_spec_tyre(spec, 3) + TYRE_SURFACE_GRIP.offset + 4 * 5, 1.0f);
         guest_set(spec, SPEC_TOP_SPEED, kTop);
-        guest_set(spec, SPEC_FIRST_GRIP, 2.0f);
+        guest_set(guest_spec_tyre(spec, 0), TYRE_SURFACE_GRIP, 0, 2.0f);
         guest_set(car0, CAR_HALF_FRONT_SHARE, c.half_share);
         guest_write_u8(world.race + RACE_WEIGH_FRONT.offset, c.weigh);
 

@@ -190,7 +190,7 @@ TEST(DriverUpdate, SteeringLead)
             uint32_t k = c.device == 6 ? (c.variant ? 2 : 1) : 0;
             guest_write_u8(CTL_DEVICE_SETTINGS + 32 * k + 14, c.order);
             guest_write_u8(CTL_DEVICE_SETTINGS + 32 * k + 15, c.lead);
-            guest_set(spec, SPEC_VARIANT, c.variant);
+            guest_set(spec, SPEC_TYRE_CLASS, c.variant);
             ControlWorld::set_slot(9, SLOT_LEAD, 0x600656);
             ControlWorld::set_slot(9, SLOT_SMOOTHING, 0x600792);
             w.on_call[0x600656] = [&c](const ControlWorld::Call &) { return c.lead_answer; };

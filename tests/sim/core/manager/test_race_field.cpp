@@ -17,7 +17,7 @@ namespace {
 void set_ratings(const GuestWorld &w, const std::vector<float> &ratings)
 {
     for (size_t j = 0; j < ratings.size(); j++)
-        guest_write_f32(w.race + GUEST_RACE_SPECS + GUEST_CAR_SPEC_SIZE * (uint32_t)j + GUEST_SPEC_RATING, ratings[j]);
+        guest_set(w.race + GUEST_RACE_SPECS + GUEST_CAR_SPEC_SIZE * (uint32_t)j, SPEC_RATING, ratings[j]);
 }
 
 } // namespace
