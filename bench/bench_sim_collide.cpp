@@ -46,7 +46,7 @@ struct Pack {
         for (int i = 0; i < 6; i++) {
             uint32_t car = world.car(i);
             float at[3] = {guest_get(car, CAR_POSITION, 0), 0.0f, -guest_get(car, CAR_POSITION, 1)};
-            guest_set(car, CAR_SURFACE_WORD, sim_course_surface_below(world.course, at));
+            guest_set(car, CAR_GROUND_WORD, sim_course_surface_below(world.course, at));
         }
         sim_collide_init(world.race);
         contacts.resize(GUEST_CONTACT_SIZE * 6);
@@ -64,7 +64,7 @@ struct Pack {
             guest_set(car, CAR_VELOCITY, 0, (i % 3 == 1) ? 0.0f : (i % 3 == 0 ? -3.0f : 3.0f));
             guest_set(car, CAR_VELOCITY, 1, 40.0f - 6.0f * (float)(i / 3) + (float)i);
             guest_set(car, CAR_HEADING, 0.02f * (float)(i - 3));
-            guest_set(car, CAR_HEADING_RATE, 0.1f);
+            guest_set(car, CAR_YAW_RATE, 0.1f);
         }
     }
     void reset()

@@ -116,7 +116,7 @@ struct Race {
         guest_set(spec, SPEC_STATIC_CAMBER_GRIP, 0, 1.0f);
         guest_set(spec, SPEC_BRAKE_MASS_RATIO, 0.01f);
         for (uint32_t k = 0; k < 4; k++)
-            guest_write_f32(car + CAR_WHEEL_WEIGHT_AT + CAR_WHEEL_WEIGHT_STRIDE * k, 0.5f);
+            guest_set(guest_car_wheel(car, (int)k), WHEEL_CONDITION, 0.5f);
         for (uint32_t k = 0; k < 6; k++)
             guest_write_f32(p + PARAMS_GRIP_FACTORS + 4 * k, 1.0f);
         guest_set(p, PARAMS_BRAKING_BASE, 1.0f);

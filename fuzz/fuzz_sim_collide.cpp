@@ -91,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             guest_set(car, CAR_VELOCITY, a, in.number());
         }
         guest_set(car, CAR_HEADING, in.number());
-        guest_set(car, CAR_HEADING_RATE, in.number());
+        guest_set(car, CAR_YAW_RATE, in.number());
         guest_set(car, CAR_STEP, 1.0f / 60.0f);
-        guest_set(car, CAR_SURFACE_WORD, in.word());
-        guest_set(car, CAR_OUT_OF_PLAY, in.byte());
+        guest_set(car, CAR_GROUND_WORD, in.word());
+        guest_set(car, CAR_TAKES_NO_PART, in.byte());
         guest_set(car, CAR_CONTROL_KIND, (uint8_t)(in.byte() & 1));
         guest_set(spec, SPEC_FRONT_EXTENT, in.number());
         guest_set(spec, SPEC_REAR_EXTENT, in.number());

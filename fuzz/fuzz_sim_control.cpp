@@ -112,12 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         in.into(spec, 620);
         in.into(spec + GUEST_CAR_SPEC_SIZE - 200, 200);
         guest_write_u32(object + VTABLE_DRIVER, table);
-        guest_write_u32(car + GUEST_CAR_CONTEXT, kContext);
-        guest_write_u32(car + GUEST_CAR_RACE, kRace);
-        guest_write_u32(car + GUEST_CAR_DRIVER, object);
-        guest_write_u32(car + GUEST_CAR_SPEC, spec);
+        guest_set(car, CAR_CONTEXT, kContext);
+        guest_set(car, CAR_RACE, kRace);
+        guest_set(car, CAR_DRIVER_OBJECT, object);
+        guest_set(car, CAR_SPEC, spec);
         guest_write_u32(car + GUEST_CAR_SELF, car);
-        guest_write_u8(car + GUEST_CAR_PORT, (uint8_t)i);
+        guest_set(car, CAR_SLOT, (uint8_t)i);
     }
     SimHooks saved = *sim_hooks();
     sim_set_hooks(nullptr);

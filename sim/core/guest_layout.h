@@ -15,15 +15,13 @@
 
 #include <stdint.h>
 
+#include "sim/core/guest_car_layout.h"
 #include "sim/core/guest_car_spec_layout.h"
 #include "sim/core/guest_field.h"
 
 /* Record sizes */
 #define GUEST_RACE_SIZE 65860u
-#define GUEST_CAR_SIZE 4256u
 #define GUEST_CAR_ENTRY_SIZE 13792u
-#define GUEST_WHEEL_SIZE 236u
-#define GUEST_WHEEL_CONTACT_SIZE 52u
 #define GUEST_CAR_SETUP_SIZE 376u
 #define GUEST_ENGINE_CONDITION_SIZE 32u
 #define GUEST_DRIVER_PARAMS_SIZE 212u
@@ -35,7 +33,6 @@
 #define GUEST_WHEEL_LAYOUT_SIZE 84u
 
 #define GUEST_RACE_CARS_MAX 6
-#define GUEST_CAR_WHEELS_MAX 4
 
 /* ------------------------------------------------------------------ */
 /* GuestRace                                                            */
@@ -120,53 +117,11 @@ static inline uint32_t guest_race_driver_params(uint32_t race, int port) { retur
 #define GUEST_ENTRY_FOLLOW_INDEX 13380u    /* grid slot */
 #define GUEST_ENTRY_ENGINE_CONDITION 13416u /* 32 bytes, all zero = none */
 
-/* ------------------------------------------------------------------ */
-/* GuestCar: the race core's fields                                     */
-
-#define GUEST_CAR_CONTEXT 0u
-#define GUEST_CAR_RACE 4u
-#define GUEST_CAR_COURSE 8u
-#define GUEST_CAR_DRIVER 12u
-#define GUEST_CAR_SPEC 16u
+/* The computer driver's links at the end of its record in the car (the
+ * driver record is laid out in sim/car/car_driver_layout.h) */
 #define GUEST_CAR_LINK_RACE 248u
 #define GUEST_CAR_SELF 252u
 #define GUEST_CAR_LINK_LINES 256u
-#define GUEST_CAR_POSITION 260u            /* f32 x 3 */
-#define GUEST_CAR_WHEELS 356u              /* GuestWheel i at + GUEST_WHEEL_SIZE * i */
-#define GUEST_CAR_PORT 1348u               /* u8 */
-#define GUEST_CAR_NO_PART 1349u            /* u8: nonzero takes no part */
-#define GUEST_CAR_TIME_FACTOR 1352u        /* f32 */
-#define GUEST_CAR_STEP 1356u               /* f32 s */
-#define GUEST_CAR_INV_STEP 1360u           /* f32 */
-#define GUEST_CAR_CONTROL_KIND 1386u       /* u8 */
-#define GUEST_CAR_AI_MODE 1387u            /* u8 */
-#define GUEST_CAR_DISTANCE 1448u           /* f32 m */
-#define GUEST_CAR_LAPS 1456u               /* i16: laps begun */
-#define GUEST_CAR_PLACE 1459u              /* u8, 1 = leader */
-#define GUEST_CAR_FINISHED 1462u           /* u8 */
-#define GUEST_CAR_PIT_FRAMES 1470u         /* i16 */
-#define GUEST_CAR_HELD 1472u               /* u8 */
-#define GUEST_CAR_TIMING_BASE 1816u        /* u32 ms */
-#define GUEST_CAR_BEST_LAP 1820u           /* u32 ms, 0 = none */
-#define GUEST_CAR_COURSE_SPEED 1876u       /* f32 m/s */
-#define GUEST_CAR_CONTACTS 1976u           /* GuestWheelContact i at + GUEST_WHEEL_CONTACT_SIZE * i */
-#define GUEST_CAR_PREV_DISTANCE 2460u      /* f32 */
-#define GUEST_CAR_DISTANCE_HINT 2464u      /* u32 */
-#define GUEST_CAR_LINE_DEBT 2468u          /* i32 */
-#define GUEST_CAR_FINISH_LATCH 2472u       /* u8 */
-
-static inline uint32_t guest_car_wheel(uint32_t car, int w) { return car + GUEST_CAR_WHEELS + GUEST_WHEEL_SIZE * (uint32_t)w; }
-static inline uint32_t guest_car_contact(uint32_t car, int w) { return car + GUEST_CAR_CONTACTS + GUEST_WHEEL_CONTACT_SIZE * (uint32_t)w; }
-
-/* GuestWheel: the tyre-condition fields the race core resets */
-#define GUEST_WHEEL_CONDITION 80u          /* f32: tyre-condition grip factor */
-#define GUEST_WHEEL_BRAKE_HEAT 164u        /* f32 */
-#define GUEST_WHEEL_TYRE_TEMP 168u         /* f32 */
-#define GUEST_WHEEL_TYRE_WEAR 172u         /* f32 */
-#define GUEST_WHEEL_WEAR_INTENSITY 176u    /* u8 */
-#define GUEST_WHEEL_CONDITION_INDICATOR 177u /* u8, 193 = below the range */
-
-#define GUEST_CONDITION_BELOW_RANGE 193u
 
 /* ------------------------------------------------------------------ */
 /* RaceEventList                                                        */

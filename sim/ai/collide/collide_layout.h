@@ -131,24 +131,9 @@ static inline uint32_t collide_edge(uint32_t contact, int k) { return contact + 
 /* ================================================================== */
 /* Fields of other records                                              */
 
-inline constexpr GuestField<uint8_t> CAR_OUT_OF_PLAY{1349};  /* nonzero: no car-to-car contact, no gadgets */
-inline constexpr GuestField<float> CAR_STEER_SHOWN{1376};    /* steering display value, -0.6667 ... 0.6667 */
-inline constexpr GuestField<uint32_t> CAR_SURFACE_WORD{1452}; /* triangle/leaf word of the ground query */
-inline constexpr GuestField<float> CAR_HEADING_RATE{1664};
-inline constexpr GuestField<float> CAR_SOUND_HIT{1804};      /* strongest hit kept for the sound, 0 ... 1 */
-inline constexpr GuestField<uint8_t> CAR_SOUND_HIT_KIND{1808};
-inline constexpr GuestField<uint8_t> CAR_SOUND_HIT_PART{1809};
-inline constexpr GuestField<float> CAR_HIT_STRENGTH{1812};
-inline constexpr GuestField<uint8_t> CAR_REACTION_HISTORY{1929}; /* low nibble now, high nibble before */
-inline constexpr GuestField<uint8_t> CAR_REACTION_HOLD{1930};    /* 255 locks the state */
-inline constexpr GuestField<int8_t> CAR_REACTION_COUNTDOWN{1931};
-inline constexpr GuestField<uint8_t> CAR_REACTION{1934};
-
 /* The computer driver's record lies inside its car, from GuestCar +20
  * (its fields are the driver library's, sim/ai/driver/driver_layout.h);
  * the collision reads its current line kind. */
-#define CAR_AI_DRIVER_AT 20u
-static inline uint32_t guest_car_ai_driver(uint32_t car) { return car + CAR_AI_DRIVER_AT; }
 inline constexpr GuestField<uint8_t> DRIVER_LINE_KIND{28};   /* 4, the pit lane: no car-to-car contact */
 #define DRIVER_LINE_KIND_APART 4
 

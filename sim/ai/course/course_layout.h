@@ -10,7 +10,6 @@
  *                       vertices, triangles, k-d tree leaves and split
  *                       bytes, road sections, wall points, pit positions
  *                       and layout variants;
- *   GuestWheelContact   the course's fields of a car's wheel contact;
  *   GuestLineHolder     the race's driving-line holder (HOLDER_);
  *   GuestLineBlock      the course's driving lines, in the ADLN form
  *                       (ADLN_) or the older untagged form (OLDLINES_),
@@ -138,16 +137,6 @@ inline constexpr GuestField<uint32_t> VARIANT_WORD_16{16};
 inline constexpr GuestField<uint32_t> VARIANT_LIST{20};
 inline constexpr GuestField<uint32_t> VARIANT_GRID{24};
 inline constexpr GuestField<uint32_t> VARIANT_GADGETS{28};
-
-/* ================================================================== */
-/* GuestWheelContact: the course query's fields (the probe point and    */
-/* the rest are the car simulation's names)                            */
-
-inline constexpr GuestField<uint16_t> CONTACT_TRIANGLE{12};
-inline constexpr GuestField<int16_t> CONTACT_LEAF{14};
-inline constexpr GuestField<float> CONTACT_SHADE_A = CONTACT_VALUE_20;
-inline constexpr GuestField<float> CONTACT_SHADE_B = CONTACT_VALUE_24;
-inline constexpr GuestField<float> CONTACT_PLANE_D{40};
 
 /* ================================================================== */
 /* Driving lines                                                        */

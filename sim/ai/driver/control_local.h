@@ -65,7 +65,7 @@ static inline void control_set_wheel_brakes(uint32_t car, float b)
 {
     int n = guest_layout_wheel_count(guest_car_layout(car));
     for (int w = 0; w < n; w++)
-        guest_set(ctl_wheel(car, w), CAR_W_BRAKE, b);
+        guest_set(guest_car_wheel(car, w), WHEEL_BRAKE_INPUT, b);
 }
 
 #endif

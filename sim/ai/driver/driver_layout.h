@@ -77,15 +77,6 @@ inline constexpr GuestField<uint32_t> DRIVER_HOLDER{236};
 inline constexpr GuestField<float> CAR_PACE{204};
 inline constexpr GuestField<float> CAR_BRAKING{208};
 inline constexpr GuestField<float> CAR_TRAFFIC{212};
-inline constexpr GuestField<uint8_t> CAR_TAKES_NO_PART{1349};
-inline constexpr GuestField<uint8_t> CAR_RACE_FLAGS{1461};      /* 0x10: in its pit box */
-inline constexpr GuestField<uint8_t> CAR_FIRST_EVENT{1462};     /* 0 until the first mode event */
-#define CAR_FLAG_PIT_BOX 0x10u
-inline constexpr GuestField<uint8_t> CAR_HALF_FRONT_SHARE{1734}; /* cleared at race start */
-/* The per-wheel weight of the grip sum: float +8 of a 236-byte record
- * from +428. */
-#define CAR_WHEEL_WEIGHT_AT 436u
-#define CAR_WHEEL_WEIGHT_STRIDE 236u
 
 /* GuestRace */
 #define RACE_PAIR_SHARES 52244u   /* 6 x 6 float: share of car i from car j */
@@ -136,16 +127,6 @@ inline constexpr GuestField<float> PARAMS_CLASS_FACTOR{108};
 #define NEIGHBOUR_BEHIND_POSITIVE 6
 #define NEIGHBOUR_BEHIND 7
 
-/* GuestCar (its axes are car_layout.h's CAR_BODY_AXIS_0 and _1) */
-inline constexpr GuestField<float> CAR_COURSE_SPEED{1876};     /* course distance per second */
-inline constexpr GuestArray<float> CAR_TARGET_POINT{1824, 2};  /* where the driver update probes the ground */
-inline constexpr GuestField<float> CAR_STEER_RATE{1416};
-/* Per wheel at + 236 w: the steer angle and the tyre slot */
-#define CAR_WHEEL_STEER_AT 404u
-#define CAR_WHEEL_SLOT_AT 493u
-
-/* The high half of GuestCar +1384: control kind | AI mode << 8. */
-#define DRIVER_VUVID_IN_CONTROL 1u /* control kind 1, AI mode 0 */
 #define DRIVER_CONTROL_REFUSED 4   /* control kind that keeps its line */
 
 /* The speed-offset byte of a point the segment tracking skips. */

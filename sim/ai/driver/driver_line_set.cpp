@@ -27,7 +27,7 @@ int sim_ai_line_has_points(uint32_t holder, int32_t kind)
 int32_t sim_engine_rev_limit(uint32_t car)
 {
     uint32_t rpm = guest_get(guest_car_spec(car), SPEC_REV_LIMIT);
-    if ((guest_get(car, CAR_AID_TABLE_KEY) >> 16) == DRIVER_VUVID_IN_CONTROL)
+    if (guest_car_vuvid_in_control(car))
         return (int32_t)((guest_get(car, CAR_REV_SCALE) * rpm) >> 7);
     return (int32_t)rpm;
 }

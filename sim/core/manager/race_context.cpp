@@ -83,9 +83,9 @@ void sim_race_order_cars(uint32_t context)
     /* ranked by place, equal places by index: a stable insertion sort */
     int32_t order[GUEST_RACE_CARS_MAX];
     for (int32_t i = 0; i < n; i++) {
-        uint8_t place = guest_read_u8(guest_race_car(race, i) + GUEST_CAR_PLACE);
+        uint8_t place = guest_get(guest_race_car(race, i), CAR_PLACE);
         int32_t j = i;
-        while (j > 0 && guest_read_u8(guest_race_car(race, order[j - 1]) + GUEST_CAR_PLACE) > place) {
+        while (j > 0 && guest_get(guest_race_car(race, order[j - 1]), CAR_PLACE) > place) {
             order[j] = order[j - 1];
             j--;
         }

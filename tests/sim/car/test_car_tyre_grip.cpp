@@ -190,9 +190,9 @@ TEST(CarTyreGrip, TemperatureFactorsAndBoth)
 
         /* held by the car's flag, or nothing on: untouched, 0 */
         guest_set(wheel, WHEEL_CONDITION, 0.33f);
-        guest_set(car, CAR_FLAGS, 0x10);
+        guest_set(car, CAR_RACE_FLAGS, 0x10);
         EXPECT_EQ(b.condition(car, world.race + 4), 0);
-        guest_set(car, CAR_FLAGS, 0);
+        guest_set(car, CAR_RACE_FLAGS, 0);
         race_curves(world, 0, 0);
         EXPECT_EQ(b.condition(car, world.race + 4), 0);
         EXPECT_EQ(guest_get(wheel, WHEEL_CONDITION), 0.33f);

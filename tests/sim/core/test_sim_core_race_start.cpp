@@ -70,14 +70,14 @@ TEST(RaceStart, WheelConditionFromTheRaceRules)
             builds[nf](car, 3);
             uint32_t w = guest_car_wheel(car, 3);
             SCOPED_TRACE(std::string(c.name) + (nf ? " (native-float)" : " (exact)"));
-            EXPECT_EQ(guest_read_u32(w + GUEST_WHEEL_CONDITION), nf ? c.condition_nf : c.condition);
-            EXPECT_EQ(guest_read_u32(w + GUEST_WHEEL_TYRE_WEAR), c.tyre_wear);
-            EXPECT_EQ(guest_read_u32(w + GUEST_WHEEL_TYRE_TEMP), c.tyre_temp);
-            EXPECT_EQ(guest_read_u8(w + GUEST_WHEEL_CONDITION_INDICATOR), c.indicator);
-            EXPECT_EQ(guest_read_u8(w + GUEST_WHEEL_WEAR_INTENSITY), 0);
-            EXPECT_EQ(guest_read_u32(w + GUEST_WHEEL_BRAKE_HEAT), 0u);
+            EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(w, WHEEL_CONDITION)), nf ? c.condition_nf : c.condition);
+            EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(w, WHEEL_TYRE_WEAR)), c.tyre_wear);
+            EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(w, WHEEL_TYRE_TEMP)), c.tyre_temp);
+            EXPECT_EQ(guest_get(w, WHEEL_CONDITION_INDICATOR), c.indicator);
+            EXPECT_EQ(guest_get(w, WHEEL_WEAR_INTENSITY), 0);
+            EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(w, WHEEL_BRAKE_HEAT)), 0u);
             EXPECT_EQ(guest_read_u8(w + 178), 0x41) << "fields around are left alone";
-            EXPECT_EQ(guest_read_u32(guest_car_wheel(car, 2) + GUEST_WHEEL_CONDITION), 0x41414141u)
+            EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(guest_car_wheel(car, 2), WHEEL_CONDITION)), 0x41414141u)
                 << "only the named wheel";
         }
     }

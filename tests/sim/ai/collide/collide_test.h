@@ -100,7 +100,7 @@ struct CollideWorld {
         world.load_course(fixture_course({}, {}, course.done(wall_margin)));
         for (int i = 0; i < cars; i++) {
             set_shape(i, shape);
-            guest_set(car(i), CAR_SURFACE_WORD, 0xFFFFFFFFu);
+            guest_set(car(i), CAR_GROUND_WORD, 0xFFFFFFFFu);
             guest_set(car(i), CAR_STEP, 1.0f / 60.0f);
             guest_set(car(i), CAR_CONTROL_KIND, (uint8_t)1);
         }
@@ -128,7 +128,7 @@ struct CollideWorld {
         guest_set(car(i), CAR_VELOCITY, 1, vy);
         guest_set(car(i), CAR_VELOCITY, 2, 0.0f);
         guest_set(car(i), CAR_HEADING, heading);
-        guest_set(car(i), CAR_HEADING_RATE, rate);
+        guest_set(car(i), CAR_YAW_RATE, rate);
     }
     float x(int i) const { return guest_get(car(i), CAR_POSITION, 0); }
     float y(int i) const { return guest_get(car(i), CAR_POSITION, 1); }

@@ -85,7 +85,7 @@ TEST(CollideHostile, FramesOverBrokenMotionShapesAndWallsStayInsideTheRace)
             guest_set(guest_get(w.world.surface, SURFACE_TRIANGLES), TRIANGLE_WALLS, 0xFF000000u);
             for (int i = 0; i < 6; i++) {
                 w.place(i, (float)i, 0.0f, float_of(p), float_of(p), 30.0f, float_of(p));
-                guest_set(w.car(i), CAR_SURFACE_WORD, i & 1 ? 0u : 0xFFFFFFFFu);
+                guest_set(w.car(i), CAR_GROUND_WORD, i & 1 ? 0u : 0xFFFFFFFFu);
                 guest_set(w.car(i), CAR_CONTROL_KIND, (uint8_t)0);
             }
             std::vector<uint8_t> before(256), after(256);

@@ -92,7 +92,7 @@ TEST(ControlFeedback, HumanForceAndItsBytes)
             SCOPED_TRACE(c.what);
             guest_set(w.car, CAR_VELOCITY, 0, c.moving ? 20.0f : 0.1f);
             for (int wheel = 0; wheel < 4; wheel++)
-                guest_set(ctl_wheel(w.car, wheel), CAR_W_ALIGNING, c.aligning / 2);
+                guest_set(guest_car_wheel(w.car, wheel), WHEEL_LATERAL_FORCE, c.aligning / 2);
             guest_set(w.car, CAR_STEER_INPUT, c.steer);
             guest_set(w.car, CAR_FEEDBACK_FADE, c.fade);
             b.update_force_feedback(w.car);
@@ -133,7 +133,7 @@ TEST(ControlFeedback, SwitchesLevelsAndDamping)
         guest_set(w.car, CAR_STEER_PATH, (uint8_t)3);
         w.moving();
         for (int wheel = 0; wheel < 2; wheel++)
-            guest_set(ctl_wheel(w.car, wheel), CAR_W_ALIGNING, 400.0f);
+            guest_set(guest_car_wheel(w.car, wheel), WHEEL_LATERAL_FORCE, 400.0f);
 
         int16_t level = 0, damping = 0;
         w.on_call[FN_SWITCHES] = [&](const ControlWorld::Call &c) {

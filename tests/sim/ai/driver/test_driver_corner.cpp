@@ -33,7 +33,7 @@ struct FactorWorld : DriverWorld {
         uint32_t c = car(0), d = driver(0), spec = world.spec(0), p = params(0);
         four_wheel_layout();
         for (uint32_t w = 0; w < 4; w++)
-            guest_write_f32(c + CAR_WHEEL_WEIGHT_AT + CAR_WHEEL_WEIGHT_STRIDE * w, w < 2 ? 0.5f : 7.0f);
+            guest_set(guest_car_wheel(c, (int)w), WHEEL_CONDITION, w < 2 ? 0.5f : 7.0f);
         uint32_t tyre = guest_spec_tyre(spec, 0);
         guest_write_f32(tyre + TYRE_SURFACE_GRIP.offset, 1.0f);
         world.put_table(tyre + TYRE_LOAD_TABLE, {0.0f, 1e6f}, {1.0f, 1.0f});

@@ -87,7 +87,7 @@ struct CornerWorld : DriverWorld {
         guest_write_u8(layout + LAYOUT_AXLE_FIRST.offset + 1, 2);
         for (uint32_t w = 0; w < 4; w++) {
             guest_write_u8(layout + LAYOUT_WHEEL_AXLE.offset + w, w < 2 ? 0 : 1);
-            guest_write_f32(car0 + CAR_WHEEL_WEIGHT_AT + CAR_WHEEL_WEIGHT_STRIDE * w, 0.25f);
+            guest_set(guest_car_wheel(car0, (int)w), WHEEL_CONDITION, 0.25f);
         }
         guest_write_u8(layout + LAYOUT_AXLE_WHEELS.offset + 0, 2);
         guest_write_u8(layout + LAYOUT_AXLE_WHEELS.offset + 1, 2);

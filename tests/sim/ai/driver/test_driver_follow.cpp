@@ -346,7 +346,7 @@ TEST(DriverFollow, RateController)
             guest_set(w.params(0), PARAMS_STEER_RATE, limit);
             w.speed(10.0f);
             for (uint32_t wheel : {0u, 1u})
-                guest_write_f32(car + CAR_WHEEL_STEER_AT + CAR_WHEEL_WEIGHT_STRIDE * wheel, 0.1f);
+                guest_set(guest_car_wheel(car, (int)wheel), WHEEL_GROUND_HEADING, 0.1f);
             b.follow(d);
             float rate = std::min(0.1f * (1.0f / 60.0f), limit);
             EXPECT_EQ(guest_get(d, DRIVER_LAST_STEER_ERROR), 0.1f);

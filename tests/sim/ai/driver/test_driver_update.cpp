@@ -407,7 +407,7 @@ TEST(DriverUpdate, ControllerMethodIs)
     /* a driver object with its table at 0, and none at all */
     guest_write_u32(object + VTABLE_DRIVER, 0);
     EXPECT_EQ(sim_race_controller_method_is(car, 48, GUEST_FN_PLAYER_SLOT_48), 0);
-    guest_write_u32(car + GUEST_CAR_DRIVER, 0);
+    guest_set(car, CAR_DRIVER_OBJECT, 0);
     EXPECT_EQ(sim_race_controller_method_is(car, 40, 0), 1);
 }
 

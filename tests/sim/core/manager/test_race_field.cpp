@@ -63,7 +63,7 @@ TEST(RaceField, CarsOrderedByPlace)
     GuestWorld w(4);
     const uint8_t places[4] = {3, 1, 2, 1};
     for (int i = 0; i < 4; i++)
-        guest_write_u8(w.car(i) + GUEST_CAR_PLACE, places[i]);
+        guest_set(w.car(i), CAR_PLACE, places[i]);
     sim_race_order_cars(w.context);
     const uint32_t expect[4] = {1, 3, 2, 0};
     for (int k = 0; k < 4; k++)
