@@ -94,8 +94,8 @@ struct Race {
     {
         uint32_t car = w.car(i), d = w.driver(i), spec = w.world.spec(i), p = w.params(i);
         guest_set(car, CAR_SLOT, (uint8_t)i);
-        guest_set(car, CAR_LINK_RACE, w.world.race);
-        guest_set(car, CAR_LINK_SELF, car);
+        guest_set(guest_car_ai_driver(car), DRIVER_RACE, w.world.race);
+        guest_set(guest_car_ai_driver(car), DRIVER_CAR, car);
         guest_set(car, CAR_CONTROL_KIND, (uint8_t)2);
         guest_set(car, CAR_STEP, 1.0f / 60.0f);
         guest_set(car, CAR_INV_STEP, 60.0f);

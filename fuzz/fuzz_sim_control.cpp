@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         guest_set(car, CAR_RACE, kRace);
         guest_set(car, CAR_DRIVER_OBJECT, object);
         guest_set(car, CAR_SPEC, spec);
-        guest_write_u32(car + GUEST_CAR_SELF, car);
+        guest_set(guest_car_ai_driver(car), DRIVER_CAR, car);
         guest_set(car, CAR_SLOT, (uint8_t)i);
     }
     SimHooks saved = *sim_hooks();

@@ -87,13 +87,6 @@ static inline uint32_t guest_car_layout(uint32_t car) { return guest_spec_layout
 /* The per-wheel loop bound of a car (at most 4). */
 static inline int sim_car_wheel_count(uint32_t car) { return guest_layout_wheel_count(guest_car_layout(car)); }
 
-/* The computer driver's record's fields the car code reads */
-inline constexpr GuestField<uint8_t> CAR_YAW_SCALE_FLAG{85};
-inline constexpr GuestField<uint8_t> CAR_AID_TABLE_INDEX{129};
-inline constexpr GuestField<uint8_t> CAR_REV_SCALE{131};
-inline constexpr GuestField<uint32_t> CAR_LINK_RACE{248};
-inline constexpr GuestField<uint32_t> CAR_LINK_SELF{252};
-
 /* ================================================================== */
 /* EngineConditionRecord (32 bytes; the car's copy at car +1756)        */
 

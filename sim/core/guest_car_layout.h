@@ -6,7 +6,7 @@
  * times the car, the car simulation keeps its body, engine and wheels,
  * the drivers and controls write its inputs, the collision its hits.
  * Embedded records:
- *   the computer driver's GuestDriver at +20 (sim/car/car_driver_layout.h);
+ *   the computer driver's GuestDriver at +20 (guest_driver_layout.h);
  *   four GuestWheel records at +356 and four GuestWheelContact records at
  *   +1976 (guest_car_wheel_layout.h);
  *   the engine-condition record at +1756 (sim/car/car_layout.h).
@@ -19,11 +19,11 @@
 #include <stdint.h>
 
 #include "sim/core/guest_car_wheel_layout.h"
+#include "sim/core/guest_driver_layout.h"
 #include "sim/core/guest_field.h"
 
 #define GUEST_CAR_SIZE 4256u
 #define GUEST_CAR_WHEELS_MAX 4
-#define GUEST_DRIVER_SIZE 240u
 
 /* ------------------------------------------------------------------ */
 /* Links, set at race start                                             */
@@ -35,8 +35,8 @@ inline constexpr GuestField<uint32_t> CAR_COURSE{8};            /* GuestCourse; 
 inline constexpr GuestField<uint32_t> CAR_DRIVER_OBJECT{12};    /* the entry's driver object */
 inline constexpr GuestField<uint32_t> CAR_SPEC{16};
 /* +20 ... +259: the computer driver's GuestDriver record
- * (sim/car/car_driver_layout.h); its last three words are the car's links
- * to its race, itself and the race's line holder */
+ * (guest_driver_layout.h); its last three words are the car's links to
+ * its race, itself and the race's line holder */
 inline constexpr uint32_t CAR_AI_DRIVER_AT = 20;
 
 /* ------------------------------------------------------------------ */

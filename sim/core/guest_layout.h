@@ -117,11 +117,6 @@ static inline uint32_t guest_race_driver_params(uint32_t race, int port) { retur
 #define GUEST_ENTRY_FOLLOW_INDEX 13380u    /* grid slot */
 #define GUEST_ENTRY_ENGINE_CONDITION 13416u /* 32 bytes, all zero = none */
 
-/* The computer driver's links at the end of its record in the car (the
- * driver record is laid out in sim/car/car_driver_layout.h) */
-#define GUEST_CAR_LINK_RACE 248u
-#define GUEST_CAR_SELF 252u
-#define GUEST_CAR_LINK_LINES 256u
 
 /* ------------------------------------------------------------------ */
 /* RaceEventList                                                        */

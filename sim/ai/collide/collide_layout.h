@@ -131,11 +131,6 @@ static inline uint32_t collide_edge(uint32_t contact, int k) { return contact + 
 /* ================================================================== */
 /* Fields of other records                                              */
 
-/* The computer driver's record lies inside its car, from GuestCar +20
- * (its fields are the driver library's, sim/ai/driver/driver_layout.h);
- * the collision reads its current line kind. */
-inline constexpr GuestField<uint8_t> DRIVER_LINE_KIND{28};   /* 4, the pit lane: no car-to-car contact */
-#define DRIVER_LINE_KIND_APART 4
 
 /* The car's motion record (race +51896 + 48 i) takes the collision kick. */
 inline constexpr GuestArray<float> MOTION_KICK{28, 2};

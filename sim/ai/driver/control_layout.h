@@ -42,14 +42,6 @@ inline constexpr GuestField<uint8_t> CTL_SIGNAL_VALUE{21};
 #define CTL_MAILBOX_SIGNAL 20u        /* two bytes */
 #define CTL_FULL 4096                 /* full scale of an analogue value */
 
-/* GuestCar: the pace signal's words in the driver record */
-inline constexpr GuestField<uint8_t> CAR_PACE_LEVEL{129};
-inline constexpr GuestField<uint32_t> CAR_PACE_BRAKING{132}; /* the pace tables' words, stored as they are */
-inline constexpr GuestField<uint32_t> CAR_PACE_CORNERING{136};
-
-/* GuestDriver (car +20) fields of the mode driving */
-inline constexpr GuestField<float> DRIVER_THROTTLE_VELOCITY{20};
-inline constexpr GuestField<uint8_t> DRIVER_GRID_PHASE{63};  /* 1 rising, 0 falling */
 
 /* GuestRace */
 #define RACE_SIGNALS 63736u        /* two bytes per port, then two unused */

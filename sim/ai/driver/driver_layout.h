@@ -1,6 +1,7 @@
 /*
- * driver_layout.h: the computer driver's record (GuestDriver, at GuestCar
- * +20) and the game data the drivers read in place.
+ * driver_layout.h: the game data the computer drivers read in place, and
+ * the race's fields only they use. Their own record, GuestDriver inside
+ * the car's race entry, is sim/core/guest_driver_layout.h.
  */
 #ifndef KIVO_SIM_AI_DRIVER_LAYOUT_H
 #define KIVO_SIM_AI_DRIVER_LAYOUT_H
@@ -9,74 +10,6 @@
 
 #include "sim/ai/collide/collide_layout.h"
 #include "sim/car/car_layout.h"
-
-/* The computer driver's record lies inside its car (guest_car_ai_driver,
- * with its current line kind DRIVER_LINE_KIND, in the collision layout);
- * its +228, +232 and +236 are the car's links to the race, itself and
- * the line holder. */
-
-/* GuestDriver: the rate controller's memories of the last frame */
-inline constexpr GuestField<float> DRIVER_LAST_STEER_ERROR{0};
-inline constexpr GuestField<float> DRIVER_LAST_YAW_ERROR{4};
-inline constexpr GuestField<float> DRIVER_LAST_TRACK_ANGLE{8};  /* line against velocity */
-inline constexpr GuestField<float> DRIVER_LAST_LINE_ERROR{12};  /* sideways, clamped */
-inline constexpr GuestField<float> DRIVER_LAST_HEADING_ANGLE{16}; /* line against heading */
-/* GuestDriver */
-inline constexpr GuestField<int16_t> DRIVER_HOLD_FRAMES{24};    /* no line change while above 0 */
-inline constexpr GuestField<uint8_t> DRIVER_START_KIND{26};     /* 0 standing, else rolling */
-inline constexpr GuestField<uint8_t> DRIVER_MANOEUVRE{27};      /* 0 forward, 1 reversing out, 2 turning */
-inline constexpr GuestField<uint8_t> DRIVER_SEGMENT{29};        /* the point the driver heads for */
-inline constexpr GuestField<uint8_t> DRIVER_CLASS{30};          /* turn byte behind the car; 3 and 4 braking */
-inline constexpr GuestField<uint8_t> DRIVER_NEXT_CLASS{31};     /* turn byte ahead */
-inline constexpr GuestField<uint8_t> DRIVER_SPEED_LIMITED{32};  /* a fixed line speed or the pit limit applies */
-inline constexpr GuestField<uint8_t> DRIVER_PREVIOUS_KIND{33};
-inline constexpr GuestField<uint16_t> DRIVER_SPEED_MODE_FRAMES{34}; /* at most 6000 */  /* the line being blended out */
-inline constexpr GuestField<float> DRIVER_TARGET_SPEED{36};     /* m/s */
-inline constexpr GuestField<float> DRIVER_NEXT_TARGET_SPEED{40};
-inline constexpr GuestField<float> DRIVER_BLEND{44};            /* 1: all previous line */
-inline constexpr GuestField<float> DRIVER_STEER{48};            /* the outputs, rebuilt every frame */
-inline constexpr GuestField<float> DRIVER_THROTTLE{52};
-inline constexpr GuestField<float> DRIVER_BRAKE{56};
-inline constexpr GuestField<int16_t> DRIVER_GEAR_HOLD{60};      /* 12 on partial throttle */
-inline constexpr GuestField<uint8_t> DRIVER_GEAR_REQUEST{62};   /* 1 reverse */
-inline constexpr GuestField<uint8_t> DRIVER_GEAR_LIMIT{64};     /* for the next segment */
-inline constexpr GuestField<uint8_t> DRIVER_BRAKING_SEGMENT{65};
-#define DRIVER_NO_GEAR_LIMIT 255
-inline constexpr GuestField<uint8_t> DRIVER_BRAKING_STATE{67};  /* 0 free, 1 2 braking, 3 4 5 sliding */
-inline constexpr GuestField<uint8_t> DRIVER_MODE_TIMER{82};     /* frames */
-inline constexpr GuestField<float> DRIVER_URGE{68};             /* closing urge 0 ... 1 of this frame */
-#define DRIVER_NEIGHBOUR_FLAGS 72u                                /* eight int8, see below */
-inline constexpr GuestField<int8_t> DRIVER_FOLLOWED{81};        /* port closed on within 5 m, -1 none */
-inline constexpr GuestField<uint8_t> DRIVER_NEAREST_AHEAD{83};  /* port, 255 none */
-inline constexpr GuestField<float> DRIVER_LATERAL_OFFSET{84};   /* from the line, m; cleared by an immediate line switch */
-inline constexpr GuestField<float> DRIVER_ROOM_NEGATIVE{88};    /* to the nearest car alongside */
-inline constexpr GuestField<float> DRIVER_ROOM_POSITIVE{92};
-inline constexpr GuestField<float> DRIVER_GAP_AHEAD{96};
-inline constexpr GuestField<float> DRIVER_CLOSING_SPEED{100};
-inline constexpr GuestField<uint16_t> DRIVER_RANDOM{104};       /* 15-bit value */
-inline constexpr GuestField<uint8_t> DRIVER_CHAIN{106};
-inline constexpr GuestField<uint8_t> DRIVER_MANOEUVRE_HOLD{107}; /* frames before the next change */         /* cars in the follow chain ahead */
-inline constexpr GuestField<uint8_t> DRIVER_OVERTAKE_ORDER{110}; /* the player's order to the assisting driver */
-inline constexpr GuestField<float> DRIVER_VUVID_BRAKING{112};   /* the assisting driver's braking level */
-inline constexpr GuestField<float> DRIVER_VUVID_PACE{116};      /* the assisting driver's pace level */
-#define DRIVER_SKILL_BLOCK 120u                                  /* the car's DriverSkillBlock */
-inline constexpr GuestField<float> DRIVER_PACE{184};            /* scales every corner speed */
-inline constexpr GuestField<float> DRIVER_BRAKING{188};         /* scales the braking capability */
-inline constexpr GuestField<float> DRIVER_TRAFFIC{192};         /* scales the slow-down in traffic */
-inline constexpr GuestField<uint32_t> DRIVER_RACE{228};
-inline constexpr GuestField<uint32_t> DRIVER_CAR{232};
-inline constexpr GuestField<uint32_t> DRIVER_HOLDER{236};
-
-/* GuestCar: the driver's experience (DriverSkillBlock) and its factors */
-#define CAR_SKILL_BLOCK 140u               /* 64 bytes: A, B, C, D, eight uint16 each */
-#define SKILL_BLOCK_SIZE 64u
-#define SKILL_A 0u
-#define SKILL_B 16u
-#define SKILL_C 32u
-#define SKILL_D 48u
-inline constexpr GuestField<float> CAR_PACE{204};
-inline constexpr GuestField<float> CAR_BRAKING{208};
-inline constexpr GuestField<float> CAR_TRAFFIC{212};
 
 /* GuestRace */
 #define RACE_PAIR_SHARES 52244u   /* 6 x 6 float: share of car i from car j */
@@ -89,7 +22,6 @@ inline constexpr GuestField<uint8_t> RACE_SKILL_SWITCH{52199};
 inline constexpr GuestField<uint8_t> RACE_KEEPS_SPECIAL_LINE{52193}; /* also: no line changes */
 #define RACE_SPEED_LIMITS 63578u            /* km/h, + 1 for control kind 2; 0 or above 80 none */
 #define RACE_START_VALUES 63608u            /* int16 s per port */
-#define DRIVER_MODE_TIMER_START 120
 #define RACE_CLASS_PARAM_PERCENT 63524u    /* uint8 per class */
 #define RACE_CLASS_BRAKING_PERCENT 63528u
 #define RACE_CLASS_PACE_PERCENT 63532u
@@ -117,15 +49,6 @@ inline constexpr GuestField<float> PARAMS_EXTRA_GRIP{116};
 #define PARAMS_GRIP_FACTORS 168u                                  /* float per tyre slot */
 inline constexpr GuestField<float> PARAMS_CLASS_FACTOR{108};
 
-/* The neighbour flags (0, 1, 2) at driver +72 + n */
-#define NEIGHBOUR_AHEAD 0
-#define NEIGHBOUR_AHEAD_NEGATIVE 1
-#define NEIGHBOUR_AHEAD_POSITIVE 2
-#define NEIGHBOUR_ALONGSIDE_NEGATIVE 3
-#define NEIGHBOUR_ALONGSIDE_POSITIVE 4
-#define NEIGHBOUR_BEHIND_NEGATIVE 5
-#define NEIGHBOUR_BEHIND_POSITIVE 6
-#define NEIGHBOUR_BEHIND 7
 
 #define DRIVER_CONTROL_REFUSED 4   /* control kind that keeps its line */
 

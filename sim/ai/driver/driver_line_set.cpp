@@ -28,7 +28,7 @@ int32_t sim_engine_rev_limit(uint32_t car)
 {
     uint32_t rpm = guest_get(guest_car_spec(car), SPEC_REV_LIMIT);
     if (guest_car_vuvid_in_control(car))
-        return (int32_t)((guest_get(car, CAR_REV_SCALE) * rpm) >> 7);
+        return (int32_t)((guest_get(guest_car_ai_driver(car), DRIVER_REV_SCALE) * rpm) >> 7);
     return (int32_t)rpm;
 }
 

@@ -36,7 +36,7 @@ int sim_ai_request_race_signal(uint32_t race, int32_t port, int32_t type, int32_
     case SIGNAL_PACE:
         if (value > PACE_LEVEL_MAX)
             return -1;
-        return value == guest_get(car, CAR_PACE_LEVEL) ? 0 : pm_queue(race, p, type, value);
+        return value == guest_get(guest_car_ai_driver(car), DRIVER_PACE_LEVEL) ? 0 : pm_queue(race, p, type, value);
     case SIGNAL_OVERTAKE:
         return pm_message_48(race) ? -1 : pm_queue(race, p, type, value);
     case SIGNAL_PIT:
@@ -46,7 +46,7 @@ int sim_ai_request_race_signal(uint32_t race, int32_t port, int32_t type, int32_
             return 0;
         return pm_queue(race, p, type, value);
     case SIGNAL_ASK_PACE:
-        return guest_get(car, CAR_PACE_LEVEL);
+        return guest_get(guest_car_ai_driver(car), DRIVER_PACE_LEVEL);
     case SIGNAL_ASK_OVERTAKE:
         return guest_get(guest_car_ai_driver(car), DRIVER_OVERTAKE_ORDER);
     case SIGNAL_ASK_PIT:

@@ -325,7 +325,7 @@ TEST(CarDriverAids, YawMeasures)
             guest_set(t.wheel(0), WHEEL_SLIP_ANGLE, c.front_slip);
             guest_set(t.wheel(2), WHEEL_SLIP_ANGLE, c.rear_slip);
             guest_set(t.wheel(3), WHEEL_SLIP_ANGLE, c.rear_slip * 0.5f);
-            guest_set(t.car, CAR_YAW_SCALE_FLAG, c.scale_flag);
+            guest_set(guest_car_ai_driver(t.car), DRIVER_BRAKING_SEGMENT, c.scale_flag);
             guest_write_u8(0x620E0D, c.oversteer_scale);
             guest_write_f32(0x6202A8, 2.0f);
             guest_write_u8(0x620DB5, 5);

@@ -31,7 +31,7 @@ TEST(GuestWorldFixture, LinksTheRaceRecords)
             uint32_t c = guest_read_u32(e + GUEST_ENTRY_CAR);
             EXPECT_EQ(c, r + GUEST_RACE_CARS + GUEST_CAR_SIZE * uint32_t(i));
             EXPECT_EQ(guest_get(c, CAR_SPEC), r + GUEST_RACE_SPECS + GUEST_CAR_SPEC_SIZE * uint32_t(i));
-            EXPECT_EQ(guest_read_u32(c + GUEST_CAR_SELF), c);
+            EXPECT_EQ(guest_get(guest_car_ai_driver(c), DRIVER_CAR), c);
             EXPECT_EQ(guest_get(c, CAR_SLOT), i);
             EXPECT_EQ(guest_get(c, CAR_DRIVER_OBJECT), guest_read_u32(e + GUEST_ENTRY_DRIVER));
             e = guest_read_u32(e + GUEST_ENTRY_NEXT);

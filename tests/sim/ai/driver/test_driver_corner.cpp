@@ -42,8 +42,8 @@ struct FactorWorld : DriverWorld {
         guest_set(spec, SPEC_TYRE_WIDTH, 0, 0.2f);
         guest_set(spec, SPEC_STATIC_CAMBER_GRIP, 0, 1.0f);
         guest_set(spec, SPEC_BRAKE_MASS_RATIO, 0.01f);
-        guest_set(c, CAR_LINK_RACE, world.race);
-        guest_set(c, CAR_LINK_SELF, c);
+        guest_set(guest_car_ai_driver(c), DRIVER_RACE, world.race);
+        guest_set(guest_car_ai_driver(c), DRIVER_CAR, c);
         for (uint32_t k = 0; k < 6; k++)
             guest_write_f32(p + PARAMS_GRIP_FACTORS + 4 * k, 1.0f);
         guest_set(p, PARAMS_BRAKING_BASE, 1.0f);
@@ -272,7 +272,7 @@ TEST(DriverCorner, ExperienceBins)
                     for (auto [k, n] : c.bins)
                         if (cat == c.category && k == bin)
                             want = n;
-                    EXPECT_EQ(guest_read_u16(car + CAR_SKILL_BLOCK + 16 * cat + 2 * bin), want) << cat << " " << bin;
+                    EXPECT_EQ(guest_read_u16(guest_car_ai_driver(car) + DRIVER_SKILL_BLOCK + 16 * cat + 2 * bin), want) << cat << " " << bin;
                 }
         }
     /* A NaN speed: the console's unit reads it as a huge number, the host's
@@ -283,7 +283,7 @@ TEST(DriverCorner, ExperienceBins)
         b.record(w.car(0), 1, std::nanf(""));
         int sum = 0;
         for (uint32_t i = 0; i < 24; i++)
-            sum += guest_read_u16(w.car(0) + CAR_SKILL_BLOCK + 2 * i);
+            sum += guest_read_u16(guest_car_ai_driver(w.car(0)) + DRIVER_SKILL_BLOCK + 2 * i);
         EXPECT_LE(sum, 64) << b.name;
     }
 }
@@ -326,12 +326,12 @@ TEST(DriverCorner, ExperienceLevelCounters)
                 guest_write_u8(w.driver(0) + DRIVER_NEIGHBOUR_FLAGS + NEIGHBOUR_BEHIND, 1);
             sim_ai_set_hooks(c.refused ? &hooks : nullptr);
             /* A counter near the cap saturates. */
-            guest_write_u16(car + CAR_SKILL_BLOCK + SKILL_D + 2 * c.k, 65000);
+            guest_write_u16(guest_car_ai_driver(car) + DRIVER_SKILL_BLOCK + SKILL_D + 2 * c.k, 65000);
             b.record(car, 0, 30.0f);
             sim_ai_set_hooks(nullptr);
             for (int k = 0; k < 4; k++) {
-                EXPECT_EQ(guest_read_u16(car + CAR_SKILL_BLOCK + SKILL_D + 2 * k), k == c.k ? 65535 : 0) << k;
-                EXPECT_EQ(guest_read_u16(car + CAR_SKILL_BLOCK + SKILL_D + 8 + 2 * k), k == c.k && c.company ? 2730 : 0)
+                EXPECT_EQ(guest_read_u16(guest_car_ai_driver(car) + DRIVER_SKILL_BLOCK + SKILL_D + 2 * k), k == c.k ? 65535 : 0) << k;
+                EXPECT_EQ(guest_read_u16(guest_car_ai_driver(car) + DRIVER_SKILL_BLOCK + SKILL_D + 8 + 2 * k), k == c.k && c.company ? 2730 : 0)
                     << k;
             }
         }

@@ -16,7 +16,7 @@ TEST(DriverSignals, RequestRaceSignal)
     ControlWorld w(2);
     MessageRecorder m;
     uint32_t race = w.world.race, car = w.car(1);
-    guest_set(car, CAR_PACE_LEVEL, (uint8_t)2);
+    guest_set(guest_car_ai_driver(car), DRIVER_PACE_LEVEL, (uint8_t)2);
     guest_write_u8(race + RACE_PIT_ALLOWED, 1);
     struct Case {
         const char *what;
@@ -91,13 +91,13 @@ TEST(DriverSignals, ApplyRaceSignal)
         }
         /* pace: the tables into +136, +132; +131 only with +1488 positive */
         b.apply_race_signal(car, 4, 3);
-        EXPECT_EQ(guest_get(car, CAR_PACE_LEVEL), 3);
-        EXPECT_EQ(guest_get(car, CAR_PACE_CORNERING), 0x3F800003u);
-        EXPECT_EQ(guest_get(car, CAR_PACE_BRAKING), 0x40000003u);
-        EXPECT_EQ(guest_get(car, CAR_REV_SCALE), 0);
+        EXPECT_EQ(guest_get(guest_car_ai_driver(car), DRIVER_PACE_LEVEL), 3);
+        EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(guest_car_ai_driver(car), DRIVER_PACE_CORNER_SCALE)), 0x3F800003u);
+        EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(guest_car_ai_driver(car), DRIVER_PACE_BRAKING_SCALE)), 0x40000003u);
+        EXPECT_EQ(guest_get(guest_car_ai_driver(car), DRIVER_REV_SCALE), 0);
         guest_set(car, CAR_TANK_CAPACITY, 1.0f);
         b.apply_race_signal(car, 4, 1);
-        EXPECT_EQ(guest_get(car, CAR_REV_SCALE), 101);
+        EXPECT_EQ(guest_get(guest_car_ai_driver(car), DRIVER_REV_SCALE), 101);
 
         /* pit request before the first lap: no effect */
         b.apply_race_signal(car, 6, 1);

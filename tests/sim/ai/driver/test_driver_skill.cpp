@@ -104,11 +104,11 @@ TEST(DriverSkill, FactorsFromTheBlock)
             set_lines(0, 100, 0, 100, 0, 100);
             guest_set(guest_car_spec(car), SPEC_RATING, c.figure);
             guest_set(w.world.race, RACE_SKILL_SWITCH, (uint8_t)(c.skill_switch ? 1 : 0));
-            c.block.write(car + CAR_SKILL_BLOCK);
+            c.block.write(guest_car_ai_driver(car) + DRIVER_SKILL_BLOCK);
             b.compute_skill_factors(car);
-            EXPECT_NEAR(guest_get(car, CAR_PACE), c.pace, 1e-6);
-            EXPECT_NEAR(guest_get(car, CAR_BRAKING), c.braking, 1e-6);
-            EXPECT_NEAR(guest_get(car, CAR_TRAFFIC), c.traffic, 1e-6);
+            EXPECT_NEAR(guest_get(guest_car_ai_driver(car), DRIVER_PACE), c.pace, 1e-6);
+            EXPECT_NEAR(guest_get(guest_car_ai_driver(car), DRIVER_BRAKING), c.braking, 1e-6);
+            EXPECT_NEAR(guest_get(guest_car_ai_driver(car), DRIVER_TRAFFIC), c.traffic, 1e-6);
         }
     /* the all-0xFF block with other lines */
     for (const DriverBuild &b : kDriverBuilds) {
@@ -116,17 +116,17 @@ TEST(DriverSkill, FactorsFromTheBlock)
         guest_write_u8(GUEST_SKILL_ENABLED, 1);
         set_weights(1);
         set_lines(90, -30, 120, 5, 60, 0);
-        ff.write(w.car(0) + CAR_SKILL_BLOCK);
+        ff.write(guest_car_ai_driver(w.car(0)) + DRIVER_SKILL_BLOCK);
         guest_set(w.world.race, RACE_SKILL_SWITCH, (uint8_t)1);
         b.compute_skill_factors(w.car(0));
-        EXPECT_NEAR(guest_get(w.car(0), CAR_PACE), 0.60, 1e-6) << b.name;
-        EXPECT_NEAR(guest_get(w.car(0), CAR_BRAKING), 1.25, 1e-6) << b.name;
-        EXPECT_NEAR(guest_get(w.car(0), CAR_TRAFFIC), 0.60, 1e-6) << b.name;
+        EXPECT_NEAR(guest_get(guest_car_ai_driver(w.car(0)), DRIVER_PACE), 0.60, 1e-6) << b.name;
+        EXPECT_NEAR(guest_get(guest_car_ai_driver(w.car(0)), DRIVER_BRAKING), 1.25, 1e-6) << b.name;
+        EXPECT_NEAR(guest_get(guest_car_ai_driver(w.car(0)), DRIVER_TRAFFIC), 0.60, 1e-6) << b.name;
         /* switched off: the factors stay */
         guest_write_u8(GUEST_SKILL_ENABLED, 0);
-        guest_set(w.car(0), CAR_PACE, 1.0f);
+        guest_set(guest_car_ai_driver(w.car(0)), DRIVER_PACE, 1.0f);
         b.compute_skill_factors(w.car(0));
-        EXPECT_EQ(guest_get(w.car(0), CAR_PACE), 1.0f) << b.name;
+        EXPECT_EQ(guest_get(guest_car_ai_driver(w.car(0)), DRIVER_PACE), 1.0f) << b.name;
         /* a NaN level figure: no trap, factors from the saturated level */
         guest_write_u8(GUEST_SKILL_ENABLED, 1);
         for (uint32_t nan : {0x7FC00000u, 0xFFC00000u}) {
@@ -159,7 +159,7 @@ TEST(DriverSkill, ApplyToThePlayersCars)
             for (int i = 0; i < 6; i++) {
                 guest_set(w.car(i), CAR_CONTROL_KIND, (uint8_t)(i == 2 ? 2 : i & 1));
                 guest_set(w.car(i), CAR_TAKES_NO_PART, (uint8_t)(i == 3));
-                guest_set(w.car(i), CAR_PACE, 1.0f);
+                guest_set(guest_car_ai_driver(w.car(i)), DRIVER_PACE, 1.0f);
             }
             /* what lies behind the sixth car must stay (zeros would read as
              * a human car taking part) */
@@ -169,10 +169,10 @@ TEST(DriverSkill, ApplyToThePlayersCars)
             b.apply_driver_skill(w.world.race);
             int applied = 0;
             for (int i = 0; i < 6; i++)
-                if (guest_get(w.car(i), CAR_PACE) != 1.0f) {
+                if (guest_get(guest_car_ai_driver(w.car(i)), DRIVER_PACE) != 1.0f) {
                     applied++;
-                    EXPECT_EQ(guest_read_u16(w.car(i) + CAR_SKILL_BLOCK + 62), 0xFFFF);
-                    EXPECT_NEAR(guest_get(w.car(i), CAR_PACE), 1.2, 1e-6);
+                    EXPECT_EQ(guest_read_u16(guest_car_ai_driver(w.car(i)) + DRIVER_SKILL_BLOCK + 62), 0xFFFF);
+                    EXPECT_NEAR(guest_get(guest_car_ai_driver(w.car(i)), DRIVER_PACE), 1.2, 1e-6);
                 }
             EXPECT_EQ(applied, c.applied);
             for (uint32_t o = 0; o < 4256; o += 4)

@@ -136,5 +136,5 @@ TEST(RaceStart, Refusals)
     }
     GuestWorld w(1);
     EXPECT_EQ(sim_car_init(w.car(0), w.spec(0), w.race, 0, w.entry(0), nullptr, GUEST_RACE_WORK_AREA), 0);
-    EXPECT_EQ(guest_read_u32(w.car(0) + GUEST_CAR_SELF), w.car(0)); /* untouched */
+    EXPECT_EQ(guest_get(guest_car_ai_driver(w.car(0)), DRIVER_CAR), w.car(0)); /* untouched */
 }

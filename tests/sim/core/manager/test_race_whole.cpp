@@ -227,9 +227,9 @@ struct Ghost {
         guest_copy_in(c1, head, sizeof(head));
         guest_write_u8(c1 + 1348, slot);
         guest_write_u8(c1 + 1349, cls);
-        guest_write_u32(c1 + GUEST_CAR_SELF, c1);
-        guest_write_u32(c1 + GUEST_CAR_LINK_LINES, race + GUEST_RACE_LINE_HOLDER);
-        guest_write_u32(c1 + GUEST_CAR_LINK_RACE, race);
+        guest_set(guest_car_ai_driver(c1), DRIVER_CAR, c1);
+        guest_set(guest_car_ai_driver(c1), DRIVER_HOLDER, race + GUEST_RACE_LINE_HOLDER);
+        guest_set(guest_car_ai_driver(c1), DRIVER_RACE, race);
         guest_write_u32(c1 + 1792, 0);
         guest_write_u32(c1 + 1796, 0);
         const uint32_t follower = race + GUEST_RACE_VIEW_FOLLOWERS + 48u * slot;
