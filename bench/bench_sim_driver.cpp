@@ -118,19 +118,19 @@ struct Race {
         for (uint32_t k = 0; k < 4; k++)
             guest_set(guest_car_wheel(car, (int)k), WHEEL_CONDITION, 0.5f);
         for (uint32_t k = 0; k < 6; k++)
-            guest_write_f32(p + PARAMS_GRIP_FACTORS + 4 * k, 1.0f);
-        guest_set(p, PARAMS_BRAKING_BASE, 1.0f);
-        guest_set(p, PARAMS_PACE_BASE, 1.0f);
-        guest_set(p, PARAMS_FRONT_SHARE, 0.5f);
-        guest_set(p, PARAMS_AERO_GRIP, 0.001f);
-        guest_set(p, PARAMS_EXTRA_GRIP, 0.1f);
-        guest_set(p, PARAMS_CLASS_FACTOR, 1.0f);
-        guest_set(p, PARAMS_MULTIPLIER, 1.0f);
-        guest_set(p, PARAMS_STEER_RATE, 3.0f);
-        guest_set(p, PARAMS_LOOK_SHORT, 10.0f);
-        guest_set(p, PARAMS_LOOK_LONG, 30.0f);
-        guest_set(p, PARAMS_LOOK_SPEED, 1.0f / 40.0f);
-        guest_set(p, PARAMS_PIT_SPEED, 16.0f);
+            guest_set(p, DRIVER_PARAMS_GRIP_FACTOR, k, 1.0f);
+        guest_set(p, DRIVER_PARAMS_BRAKING_BASE, 1.0f);
+        guest_set(p, DRIVER_PARAMS_PACE_BASE, 1.0f);
+        guest_set(p, DRIVER_PARAMS_FRONT_SHARE, 0.5f);
+        guest_set(p, DRIVER_PARAMS_AERO_GRIP, 0.001f);
+        guest_set(p, DRIVER_PARAMS_EXTRA_GRIP, 0.1f);
+        guest_set(p, DRIVER_PARAMS_CLASS_FACTOR, 1.0f);
+        guest_set(p, DRIVER_PARAMS_MULTIPLIER, 1.0f);
+        guest_set(p, DRIVER_PARAMS_STEER_RATE, 3.0f);
+        guest_set(p, DRIVER_PARAMS_LOOK_SHORT, 10.0f);
+        guest_set(p, DRIVER_PARAMS_LOOK_LONG, 30.0f);
+        guest_set(p, DRIVER_PARAMS_LOOK_SPEED, 1.0f / 40.0f);
+        guest_set(p, DRIVER_PARAMS_PIT_SPEED, 16.0f);
 
         float along = 100.0f - 12.0f * (float)(i / 2), x = 0, v = 0, h = 0;
         sim_ai_sample_line(w.holder, 6, 0, &x, &v, &h, along);

@@ -137,9 +137,5 @@ inline constexpr GuestField<uint8_t> REGULATION_POWER_CAP{3};   /* units of 10 P
 inline constexpr GuestArray<uint8_t> REGULATION_FRONT_GRIP{4, 4}; /* percent by drive class, control kind 2 */
 inline constexpr GuestArray<uint8_t> REGULATION_REAR_GRIP{8, 4};
 
-/* A computer driver's object: aid settings at +36, grip factor per tyre
- * kind at +168 + 4 k */
-inline constexpr uint32_t DRIVER_AIDS_AT = 36;
-inline constexpr GuestArray<float> DRIVER_GRIP_FACTOR{168, 6};
 
 #endif

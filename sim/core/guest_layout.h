@@ -17,6 +17,7 @@
 
 #include "sim/core/guest_car_layout.h"
 #include "sim/core/guest_car_spec_layout.h"
+#include "sim/core/guest_driver_params_layout.h"
 #include "sim/core/guest_field.h"
 
 /* Record sizes */
@@ -24,7 +25,6 @@
 #define GUEST_CAR_ENTRY_SIZE 13792u
 #define GUEST_CAR_SETUP_SIZE 376u
 #define GUEST_ENGINE_CONDITION_SIZE 32u
-#define GUEST_DRIVER_PARAMS_SIZE 212u
 #define GUEST_VIBRATION_SIZE 16u
 #define GUEST_VIEW_FOLLOWER_SIZE 48u
 #define RACE_EVENT_LIST_SIZE 2088u

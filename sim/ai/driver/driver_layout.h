@@ -26,28 +26,6 @@ inline constexpr GuestField<uint8_t> RACE_KEEPS_SPECIAL_LINE{52193}; /* also: no
 #define RACE_CLASS_BRAKING_PERCENT 63528u
 #define RACE_CLASS_PACE_PERCENT 63532u
 
-/* GuestDriverParams (race +65572 + 4 port: its address) */
-inline constexpr GuestField<float> PARAMS_BRAKING_BASE{0};      /* braking capability */
-inline constexpr GuestField<float> PARAMS_THROTTLE_CUT{16};     /* per unit of grip excess */
-inline constexpr GuestField<float> PARAMS_BRAKE_GAIN{20};
-inline constexpr GuestField<float> PARAMS_LOOK_SPEED{24};       /* 1 / the speed of full look-ahead */
-inline constexpr GuestField<float> PARAMS_LOOK_SHORT{28};       /* m */
-inline constexpr GuestField<float> PARAMS_LOOK_LONG{32};
-inline constexpr GuestField<float> PARAMS_SPEED_BONUS{92};      /* after a while in speed modes 1 and 2 */
-inline constexpr GuestField<float> PARAMS_PIT_SPEED{100};       /* m/s */
-inline constexpr GuestField<int32_t> PARAMS_BONUS_FRAMES{104};
-inline constexpr GuestField<int32_t> PARAMS_CORNER_BONUS_ON{120};
-inline constexpr GuestField<float> PARAMS_CORNER_BONUS_ANGLE{124};
-inline constexpr GuestField<float> PARAMS_CORNER_BONUS{128};
-inline constexpr GuestField<float> PARAMS_PACE_BASE{4};         /* corner speed per unit of pace */
-inline constexpr GuestField<float> PARAMS_SPEED_OFFSET{8};      /* m/s */
-inline constexpr GuestField<float> PARAMS_MULTIPLIER{12};        /* also the yaw-rate gain */
-inline constexpr GuestField<float> PARAMS_FRONT_SHARE{88};      /* of the grip, 0 ... 1 */
-inline constexpr GuestField<float> PARAMS_STEER_RATE{96};       /* radians per second */
-inline constexpr GuestField<float> PARAMS_AERO_GRIP{112};
-inline constexpr GuestField<float> PARAMS_EXTRA_GRIP{116};
-#define PARAMS_GRIP_FACTORS 168u                                  /* float per tyre slot */
-inline constexpr GuestField<float> PARAMS_CLASS_FACTOR{108};
 
 
 #define DRIVER_CONTROL_REFUSED 4   /* control kind that keeps its line */

@@ -34,8 +34,6 @@ int32_t race_car_count(uint32_t race);
 #define RACE_WORK_START_CELLS 1680u
 /* Driver parameters from the spec: the lift factors' sum / weight, and the
  * ground-effect share of the aero force / weight */
-#define RACE_PARAMS_GRIP 112u
-#define RACE_PARAMS_EXTRA_GRIP 116u
 #define RACE_GROUND_EFFECT_SHARE 0x3F4CCCCCu /* 0.79999995 */
 
 #endif

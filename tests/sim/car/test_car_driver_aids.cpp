@@ -256,7 +256,7 @@ TEST(CarDriverAids, ChoosesTheAidSettings)
             guest_set(t.car, CAR_PIT_COUNTDOWN, c.pit);
             guest_set(t.car, CAR_HANDBRAKE, c.handbrake);
             guest_set(t.car, CAR_FORWARD_SPEED, 0.0f);
-            const uint32_t own = guest_spec_aids(t.spec), driver = t.driver + DRIVER_AIDS_AT;
+            const uint32_t own = guest_spec_aids(t.spec), driver = guest_driver_params_aids(t.driver);
             const float threshold[2] = {-0.5f, -0.25f};
             const uint32_t sets[2] = {own, driver};
             for (int k = 0; k < 2; ++k) {

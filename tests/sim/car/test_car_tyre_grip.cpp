@@ -268,8 +268,8 @@ TEST(CarTyreGrip, GripCapacity)
         guest_set(car, CAR_CONTROL_KIND, 2);
         uint32_t driver = world.driver(0);
         guest_set(world.race, RACE_DRIVER_OBJECT, 0, driver);
-        guest_set(driver, DRIVER_GRIP_FACTOR, 0, 1.5f);
-        guest_set(driver, DRIVER_GRIP_FACTOR, 3, 9.0f);
+        guest_set(driver, DRIVER_PARAMS_GRIP_FACTOR, 0, 1.5f);
+        guest_set(driver, DRIVER_PARAMS_GRIP_FACTOR, 3, 9.0f);
         b.update(car);
         EXPECT_NEAR(guest_get(guest_car_wheel(car, 3), WHEEL_GRIP), rear * 1.5, 2e-2);
         EXPECT_EQ(sim_ai_grip_factor(car, 2), 1.5f);

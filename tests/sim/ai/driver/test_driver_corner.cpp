@@ -45,11 +45,11 @@ struct FactorWorld : DriverWorld {
         guest_set(guest_car_ai_driver(c), DRIVER_RACE, world.race);
         guest_set(guest_car_ai_driver(c), DRIVER_CAR, c);
         for (uint32_t k = 0; k < 6; k++)
-            guest_write_f32(p + PARAMS_GRIP_FACTORS + 4 * k, 1.0f);
-        guest_set(p, PARAMS_BRAKING_BASE, 1.0f);
-        guest_set(p, PARAMS_AERO_GRIP, kAero);
-        guest_set(p, PARAMS_EXTRA_GRIP, kExtra);
-        guest_set(p, PARAMS_CLASS_FACTOR, 1.0f);
+            guest_set(p, DRIVER_PARAMS_GRIP_FACTOR, k, 1.0f);
+        guest_set(p, DRIVER_PARAMS_BRAKING_BASE, 1.0f);
+        guest_set(p, DRIVER_PARAMS_AERO_GRIP, kAero);
+        guest_set(p, DRIVER_PARAMS_EXTRA_GRIP, kExtra);
+        guest_set(p, DRIVER_PARAMS_CLASS_FACTOR, 1.0f);
         guest_set(c, CAR_CONTROL_KIND, (uint8_t)2);
         guest_set(c, CAR_FORWARD_SPEED, kSpeed);
         guest_set(c, CAR_DISTANCE, 100.0f);
@@ -130,7 +130,7 @@ TEST(DriverCorner, BrakingPoint)
             FactorWorld w;
             uint32_t d = w.driver(0);
             w.place(c.distance);
-            guest_set(w.params(0), PARAMS_BRAKING_BASE, c.k);
+            guest_set(w.params(0), DRIVER_PARAMS_BRAKING_BASE, c.k);
             guest_set(w.point(6, 1), POINT_BYTE_1, c.byte1);
             guest_set(w.point(6, 1), POINT_CREST, c.crest);
             guest_set(w.point(6, 1), POINT_PITCH, c.pitch);
@@ -167,7 +167,7 @@ TEST(DriverCorner, FactorShortcuts)
         };
         EXPECT_EQ(run([](FactorWorld &w) {
                       guest_set(w.driver(0), DRIVER_LINE_KIND, (uint8_t)4);
-                      guest_set(w.params(0), PARAMS_CLASS_FACTOR, 0.5f);
+                      guest_set(w.params(0), DRIVER_PARAMS_CLASS_FACTOR, 0.5f);
                   }),
                   std::make_pair(1.0f, 0))
             << "the pit lane";
@@ -188,7 +188,7 @@ TEST(DriverCorner, FactorShortcuts)
         auto weighted = [](float drive) {
             return [drive](FactorWorld &w) {
                 guest_set(w.driver(0), DRIVER_NEXT_CLASS, (uint8_t)0);
-                guest_set(w.params(0), PARAMS_CLASS_FACTOR, 0.5f);
+                guest_set(w.params(0), DRIVER_PARAMS_CLASS_FACTOR, 0.5f);
                 guest_set(w.car(0), CAR_FULL_TORQUE, drive);
                 guest_set(w.car(0), CAR_FRICTION_TORQUE, -100.0f);
             };

@@ -45,12 +45,12 @@ struct FollowWorld : DriverWorld {
         guest_set(c, CAR_INV_STEP, 60.0f);
         guest_set(c, CAR_HEADING, -kHalfPi);
         guest_set(c, CAR_CONTROL_KIND, (uint8_t)2);
-        guest_set(p, PARAMS_LOOK_SHORT, 10.0f);
-        guest_set(p, PARAMS_LOOK_LONG, 30.0f);
-        guest_set(p, PARAMS_LOOK_SPEED, 1.0f / 40.0f);
-        guest_set(p, PARAMS_CLASS_FACTOR, 1.0f);
-        guest_set(p, PARAMS_STEER_RATE, 3.0f);
-        guest_set(p, PARAMS_MULTIPLIER, 1.0f);
+        guest_set(p, DRIVER_PARAMS_LOOK_SHORT, 10.0f);
+        guest_set(p, DRIVER_PARAMS_LOOK_LONG, 30.0f);
+        guest_set(p, DRIVER_PARAMS_LOOK_SPEED, 1.0f / 40.0f);
+        guest_set(p, DRIVER_PARAMS_CLASS_FACTOR, 1.0f);
+        guest_set(p, DRIVER_PARAMS_STEER_RATE, 3.0f);
+        guest_set(p, DRIVER_PARAMS_MULTIPLIER, 1.0f);
         guest_set(d, DRIVER_LINE_KIND, (uint8_t)6);
         guest_set(d, DRIVER_START_KIND, (uint8_t)1);
         guest_set(d, DRIVER_FOLLOWED, (int8_t)-1);
@@ -343,7 +343,7 @@ TEST(DriverFollow, RateController)
             uint32_t d = w.driver(0), car = w.car(0);
             guest_write_u8(GUEST_AI_SETTINGS + SETTINGS_STEER_LEVEL, 2);
             guest_write_f32(GUEST_AI_SETTINGS + SETTINGS_RATE_GAINS, 1.0f);
-            guest_set(w.params(0), PARAMS_STEER_RATE, limit);
+            guest_set(w.params(0), DRIVER_PARAMS_STEER_RATE, limit);
             w.speed(10.0f);
             for (uint32_t wheel : {0u, 1u})
                 guest_set(guest_car_wheel(car, (int)wheel), WHEEL_GROUND_HEADING, 0.1f);

@@ -200,17 +200,17 @@ TEST(DriverSkill, ClassTuningAndPortSpread)
                 guest_set(w.car(port), CAR_CONTROL_KIND, (uint8_t)2);
                 guest_set(d, DRIVER_PACE, 1.0f);
                 guest_set(d, DRIVER_BRAKING, 1.0f);
-                guest_set(p, PARAMS_MULTIPLIER, 2.0f);
-                guest_set(p, PARAMS_SPEED_OFFSET, 1.0f);
+                guest_set(p, DRIVER_PARAMS_MULTIPLIER, 2.0f);
+                guest_set(p, DRIVER_PARAMS_SPEED_OFFSET, 1.0f);
                 b.apply_class_tuning(d, 1);
-                EXPECT_NEAR(guest_get(p, PARAMS_MULTIPLIER), 2.0 * kMultiplier[port], 1e-6);
-                EXPECT_NEAR(guest_get(p, PARAMS_CLASS_FACTOR), 0.90, 1e-6);
+                EXPECT_NEAR(guest_get(p, DRIVER_PARAMS_MULTIPLIER), 2.0 * kMultiplier[port], 1e-6);
+                EXPECT_NEAR(guest_get(p, DRIVER_PARAMS_CLASS_FACTOR), 0.90, 1e-6);
                 int brake = spread_off ? 100 : 100 - 7 * (port % 3);
                 int pace = 50 - (!spread_off && (port & 1) ? 4 : 0);
                 int s = spread_off ? 0 : kSpeed[port];
                 EXPECT_NEAR(guest_get(d, DRIVER_BRAKING), brake / 100.0, 1e-6);
                 EXPECT_NEAR(guest_get(d, DRIVER_PACE), pace / 100.0, 1e-6);
-                EXPECT_NEAR(guest_get(p, PARAMS_SPEED_OFFSET), 1.0 + s / 3.6, 1e-5);
+                EXPECT_NEAR(guest_get(p, DRIVER_PARAMS_SPEED_OFFSET), 1.0 + s / 3.6, 1e-5);
                 /* again: the factors are scaled again */
                 b.apply_class_tuning(d, 1);
                 EXPECT_NEAR(guest_get(d, DRIVER_PACE), pace * pace / 10000.0, 1e-6);
@@ -224,11 +224,11 @@ TEST(DriverSkill, ClassTuningAndPortSpread)
         uint32_t d = w.driver(1), p = w.params(1);
         guest_set(w.car(1), CAR_CONTROL_KIND, (uint8_t)0);
         guest_set(d, DRIVER_PACE, 1.0f);
-        guest_set(p, PARAMS_MULTIPLIER, 2.0f);
-        guest_set(p, PARAMS_CLASS_FACTOR, 7.0f);
+        guest_set(p, DRIVER_PARAMS_MULTIPLIER, 2.0f);
+        guest_set(p, DRIVER_PARAMS_CLASS_FACTOR, 7.0f);
         b.apply_class_tuning(d, 0);
-        EXPECT_EQ(guest_get(p, PARAMS_MULTIPLIER), 2.0f) << b.name;
-        EXPECT_EQ(guest_get(p, PARAMS_CLASS_FACTOR), 7.0f) << b.name;
+        EXPECT_EQ(guest_get(p, DRIVER_PARAMS_MULTIPLIER), 2.0f) << b.name;
+        EXPECT_EQ(guest_get(p, DRIVER_PARAMS_CLASS_FACTOR), 7.0f) << b.name;
         EXPECT_EQ(guest_get(d, DRIVER_PACE), 1.0f) << b.name;
     }
 }

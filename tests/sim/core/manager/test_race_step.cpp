@@ -99,7 +99,7 @@ TEST(RaceStep, ComputerDriversSteer)
         auto step = nf ? sim_race_step_nf : sim_race_step;
         for (int i = 0; i < 6; i++) {
             uint32_t params = guest_read_u32(w.race + GUEST_RACE_DRIVER_PARAMS_ADDR + 4u * (uint32_t)i);
-            EXPECT_FLOAT_EQ(guest_get(params, PARAMS_STEER_RATE), 170.0f * 0.017453290f) << i;
+            EXPECT_FLOAT_EQ(guest_get(params, DRIVER_PARAMS_STEER_RATE), 170.0f * 0.017453290f) << i;
         }
         bool steered[6] = {};
         for (int s = 1; s <= 900; s++) {
