@@ -85,7 +85,7 @@ struct Race {
         guest_write_f32(GUEST_AI_SETTINGS + SETTINGS_OFFSET_RATE, 1.0f);
         guest_write_f32(GUEST_AI_SETTINGS + SETTINGS_SLIDE_LOW, 2.0f);
         guest_write_f32(GUEST_AI_SETTINGS + SETTINGS_SLIDE_HIGH, 4.0f);
-        guest_write_u32(w.world.race + GUEST_RACE_TIME_COUNTER, 90000);
+        guest_set(w.world.race, RACE_TIME_COUNTER, 90000);
         for (int i = 0; i < 6; i++)
             place(i);
     }

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         uint32_t triangle = guest_get(kSurface, SURFACE_TRIANGLES);
         guest_set(triangle, TRIANGLE_WALLS, 0xFF000000u | (in.byte() & 7u));
     }
-    guest_write_u32(kRace + GUEST_RACE_COURSE, kCourse);
+    guest_set(kRace, RACE_COURSE, kCourse);
 
     /* the cars */
     int32_t count = (int8_t)in.byte();

@@ -93,12 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     in.into(CTL_SET_PEDAL_OFFSET, CTL_DEVICE_SETTINGS + 3 * CTL_DEVICE_SETTINGS_SIZE - CTL_SET_PEDAL_OFFSET);
     in.into(GUEST_WHEEL_LAYOUTS, 84);
     in.into(CTL_TYRE_CLASSES, 16);
-    in.into(kRace + GUEST_RACE_KIND, 2);
-    in.into(kRace + GUEST_RACE_MAILBOXES, 48);
+    in.into(kRace + RACE_KIND.offset, 2);
+    in.into(kRace + RACE_SIGNALS_AT, 48);
     in.take(&answer, 4);
-    guest_write_i32(kRace + GUEST_RACE_CAR_COUNT, kCars);
-    guest_write_u32(kRace + GUEST_RACE_CONTEXT, kContext);
-    guest_write_u32(kContext + CONTEXT_PLAYER, kPlayer);
+    guest_set(kRace, RACE_CAR_COUNT, kCars);
+    guest_set(kRace, RACE_CONTEXT, kContext);
+    guest_write_u32(kContext + GUEST_CONTEXT_MODE_OBJECT, kPlayer);
     guest_write_u32(kPlayer + VTABLE_PLAYER, kTables + 0x800u);
     for (int i = 0; i < kCars; i++) {
         uint32_t car = guest_race_car(kRace, i), spec = kSpecs + GUEST_CAR_SPEC_SIZE * (uint32_t)i;

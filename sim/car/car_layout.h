@@ -10,9 +10,10 @@
  *   EnginePeakFigures   the 256-byte peak-figure record (PEAK_);
  *   the 24-byte ratio work area of the spec build (RATIO_WORK_);
  *   the regulation block (REGULATION_).
- * The car's race entry, its spec and the race are the race core's
- * records (sim/core/guest_layout.h gathers them); the parameter block and
- * the setup slot are car_params_layout.h's.
+ * The car's race entry, its spec, the driver records and the race are
+ * the race core's (sim/core/guest_layout.h gathers them); the car's
+ * parameter block (GuestCarParams) and the setup slot are
+ * car_params_layout.h's.
  */
 #ifndef KIVO_SIM_CAR_LAYOUT_H
 #define KIVO_SIM_CAR_LAYOUT_H
@@ -113,29 +114,9 @@ inline constexpr GuestArray<float> PEAK_TORQUE_AT{160, 24};
 static_assert(PEAK_RPM.end() == PEAK_POWER_AT.offset && PEAK_TORQUE_AT.end() == GUEST_PEAK_FIGURES_SIZE,
               "the peak-figure record");
 
-/* ================================================================== */
-/* The race's fields the car code reads                                 */
-
-/* tyre condition: wear curve (points W0 < 0, W1, W2, W3 with their
- * losses) and temperature curve (T0 < 0, T1, T2 with theirs) */
-inline constexpr GuestArray<float> RACE_WEAR_CURVE{4, 8};       /* W0, L0, W1, L1, W2, L2, W3, L3 */
-inline constexpr GuestArray<float> RACE_TEMP_CURVE{84, 6};      /* T0, L0, T1, L1, T2, L2 */
-inline constexpr GuestField<uint8_t> RACE_WEAR_STAGE{108};
-inline constexpr GuestField<uint8_t> RACE_TEMP_STAGE{109};
-inline constexpr GuestField<uint8_t> RACE_KIND{52189};
-inline constexpr uint32_t RACE_REGULATION_AT = 63512;
-inline constexpr GuestField<int32_t> RACE_CAR_COUNT{63648};
-inline constexpr GuestArray<uint32_t> RACE_DRIVER_OBJECT{65572, 6};
-
-static_assert(RACE_WEAR_CURVE.offset == GUEST_RACE_WEAR_START && RACE_TEMP_CURVE.offset == GUEST_RACE_TEMP_START &&
-                  RACE_WEAR_STAGE.offset == GUEST_RACE_WEAR_STAGE && RACE_KIND.offset == GUEST_RACE_KIND &&
-                  RACE_REGULATION_AT == GUEST_RACE_REGULATION && RACE_CAR_COUNT.offset == GUEST_RACE_CAR_COUNT,
-              "the race core's view of the race");
-
 /* Regulation block (the race's at +63512; car information's at 0x6203C8) */
 inline constexpr GuestField<uint8_t> REGULATION_POWER_CAP{3};   /* units of 10 PS, 0 = none */
 inline constexpr GuestArray<uint8_t> REGULATION_FRONT_GRIP{4, 4}; /* percent by drive class, control kind 2 */
 inline constexpr GuestArray<uint8_t> REGULATION_REAR_GRIP{8, 4};
-
 
 #endif

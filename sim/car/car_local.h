@@ -194,7 +194,7 @@ static inline int32_t sim_car_level_byte(float v)
  * of the race), its data (+4), the collision record (+220), length (+20). */
 static inline float sim_car_course_length(uint32_t race)
 {
-    uint32_t course = guest_read_u32(race + GUEST_RACE_COURSE);
+    uint32_t course = guest_get(race, RACE_COURSE);
     uint32_t surface = guest_read_u32(guest_read_u32(course + 4) + 220);
     return guest_read_f32(surface + 20);
 }

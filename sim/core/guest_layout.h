@@ -18,80 +18,31 @@
 #include "sim/core/guest_car_layout.h"
 #include "sim/core/guest_car_spec_layout.h"
 #include "sim/core/guest_driver_params_layout.h"
+#include "sim/core/guest_race_layout.h"
 #include "sim/core/guest_field.h"
 
 /* Record sizes */
-#define GUEST_RACE_SIZE 65860u
 #define GUEST_CAR_ENTRY_SIZE 13792u
 #define GUEST_CAR_SETUP_SIZE 376u
 #define GUEST_ENGINE_CONDITION_SIZE 32u
-#define GUEST_VIBRATION_SIZE 16u
-#define GUEST_VIEW_FOLLOWER_SIZE 48u
 #define RACE_EVENT_LIST_SIZE 2088u
 #define DRIVER_CONTROLS_SIZE 32u
 #define DRIVER_MAILBOX_SIZE 32u
 #define GUEST_WHEEL_LAYOUT_SIZE 84u
 
-#define GUEST_RACE_CARS_MAX 6
-
-/* ------------------------------------------------------------------ */
-/* GuestRace                                                            */
-
-#define GUEST_RACE_CONTEXT 0u            /* u32: GuestRaceContext */
-#define GUEST_RACE_WEAR_START 4u         /* f32: tyre wear of the wear curve's first point */
-#define GUEST_RACE_WEAR_START_LOSS 8u    /* f32: grip loss at that point */
-#define GUEST_RACE_TEMP_START 84u        /* f32: starting tyre temperature */
-#define GUEST_RACE_TEMP_START_LOSS 88u   /* f32: grip loss at that temperature */
-#define GUEST_RACE_WEAR_STAGE 108u       /* u8: tyre wear simulated */
-#define GUEST_RACE_TEMP_STAGE 109u       /* u8: tyre temperature simulated */
-#define GUEST_RACE_SPECS 152u            /* GuestCarSpec i at + GUEST_CAR_SPEC_SIZE * i */
-#define GUEST_RACE_CARS 26264u           /* GuestCar i at + GUEST_CAR_SIZE * i */
-#define GUEST_RACE_VIBRATION 51800u      /* 16-byte vibration record per port */
-#define GUEST_RACE_VIEW_FOLLOWERS 51896u /* 48-byte view follower per car */
-#define GUEST_RACE_VIEW_FOLLOWERS_END 52184u
-#define GUEST_RACE_COURSE 52184u         /* u32: GuestCourse */
-#define GUEST_RACE_START_MODE 52188u     /* u8 */
-#define GUEST_RACE_KIND 52189u           /* u8: 255 reads as 0; 2 and 3 dirt and snow */
-#define GUEST_RACE_TYPE 52190u           /* u8 */
-#define GUEST_RACE_ROLLING_START 52196u  /* u8 */
-#define GUEST_RACE_START_OFFSETS 52220u  /* i32 per port */
-#define GUEST_RACE_PAIRS 52244u          /* pair matrices and CarPairBlock, to GUEST_RACE_PAIRS_END */
-#define GUEST_RACE_PAIR_LAP_DIFF 52424u  /* i8 at + 6m + k */
-#define GUEST_RACE_PAIR_DIST_DIFF 52460u /* f32 at + 24m + 4k */
-#define GUEST_RACE_CAR_PAIR_BLOCK 52604u /* its +0 holds the race itself */
-#define GUEST_RACE_PAIRS_END 52716u
-#define GUEST_RACE_LINE_HOLDER 55888u    /* GuestLineHolder */
-#define GUEST_RACE_REGULATION 63512u     /* regulation block */
-#define GUEST_RACE_LICENCE_LIMIT 63580u  /* u8: licence time limit, s */
-#define GUEST_RACE_CLOCK 63640u          /* u32, 1/3000 s, 50 per racing step */
-#define GUEST_RACE_TIME_COUNTER 63644u   /* u32, 1/3000 s, 50 per step */
-#define GUEST_RACE_CAR_COUNT 63648u      /* i32 */
-#define GUEST_RACE_CAR_ORDER 63652u      /* u32 x 6 */
-#define GUEST_RACE_MAILBOXES 63736u      /* signal and pit-answer mailboxes, to GUEST_RACE_MAILBOXES_END */
-#define GUEST_RACE_MAILBOXES_END 63784u
-#define GUEST_RACE_DRIVER_PARAMS 64300u  /* GuestDriverParams per port */
-#define GUEST_RACE_DRIVER_PARAMS_ADDR 65572u /* u32 per port: address of the above */
-#define GUEST_RACE_LICENCE_FRAMES 65598u /* i16 */
-#define GUEST_RACE_MODE_CLASS 65856u     /* u32: race-mode class word */
-
-static inline uint32_t guest_race_spec(uint32_t race, int i) { return race + GUEST_RACE_SPECS + GUEST_CAR_SPEC_SIZE * (uint32_t)i; }
-static inline uint32_t guest_race_car(uint32_t race, int i) { return race + GUEST_RACE_CARS + GUEST_CAR_SIZE * (uint32_t)i; }
-static inline uint32_t guest_race_vibration(uint32_t race, int port) { return race + GUEST_RACE_VIBRATION + GUEST_VIBRATION_SIZE * (uint32_t)port; }
-static inline uint32_t guest_race_view_follower(uint32_t race, int i) { return race + GUEST_RACE_VIEW_FOLLOWERS + GUEST_VIEW_FOLLOWER_SIZE * (uint32_t)i; }
-static inline uint32_t guest_race_driver_params(uint32_t race, int port) { return race + GUEST_RACE_DRIVER_PARAMS + GUEST_DRIVER_PARAMS_SIZE * (uint32_t)port; }
-
 /* ------------------------------------------------------------------ */
 /* GuestRaceContext                                                     */
 
 #define GUEST_CONTEXT_LAPS 0x0u            /* i32: laps to run, 0 = no limit */
+#define GUEST_CONTEXT_SKILL_BLOCK 0x20u    /* the DriverSkillBlock the race session hands in */
 #define GUEST_CONTEXT_CAR_LIST 0x60u       /* u32: car-list holder */
 #define GUEST_CONTEXT_COURSE 0x80u         /* u32: GuestCourse */
-#define GUEST_CONTEXT_MODE_OBJECT 0x84u    /* u32: race-mode object */
+#define GUEST_CONTEXT_MODE_OBJECT 0x84u    /* u32: race-mode object, the player object of the controls */
 #define GUEST_CONTEXT_BEST_LAP 0x8Cu       /* u32 ms */
 #define GUEST_CONTEXT_COUNTDOWN 0xB8u      /* u32: 1 while the start timer runs */
-#define GUEST_CONTEXT_START_TIMER 0xBCu    /* u32 frames */
+#define GUEST_CONTEXT_START_TIMER 0xBCu    /* u32 frames; the drivers read it as an i32 */
 #define GUEST_CONTEXT_MUSIC_FADE 0xD4u     /* f32 x 2 */
-#define GUEST_CONTEXT_GHOST_OFF 0xE0u      /* i32 */
+#define GUEST_CONTEXT_GHOST_OFF 0xE0u      /* i32: nonzero, no ghost; the car sound's control class reads it */
 #define GUEST_CONTEXT_EVENTS 0xF4u         /* RaceEventList */
 
 /* Car-list holder */
@@ -104,6 +55,7 @@ static inline uint32_t guest_race_driver_params(uint32_t race, int port) { retur
 #define GUEST_MODE_RACE 0x70u
 #define GUEST_MODE_SPECTATOR 0xCC0u
 #define GUEST_MODE_ORDINARY_RACE 0xE408u
+#define GUEST_MODE_WORD_F050 0xF050u       /* i32 the car sound's control class reads */
 
 /* ------------------------------------------------------------------ */
 /* GuestCarEntry                                                        */

@@ -19,7 +19,6 @@
 /* ================================================================== */
 /* GuestCollisionManager and GuestContact                              */
 
-#define RACE_COLLISION_MANAGER 55916u
 #define GUEST_CONTACT_SIZE 1264u
 #define COLLIDE_CARS_MAX 6
 #define COLLIDE_VERTICES 8
@@ -93,7 +92,7 @@ inline constexpr GuestField<float> CT_HELD{1252};
 static_assert(CT_HELD.offset + 4 <= GUEST_CONTACT_SIZE, "inside a contact");
 static_assert(CT_VERTICES_AT + COLLIDE_VERTICES * CT_VERTEX_SIZE == CT_EDGES_AT, "vertices, then edges");
 static_assert(CT_EDGES_AT + COLLIDE_VERTICES * CT_EDGE_SIZE == CT_RADIUS.offset, "edges, then the radius");
-static_assert(RACE_COLLISION_MANAGER + MANAGER_CONTACTS_AT + COLLIDE_CARS_MAX * GUEST_CONTACT_SIZE == 63512u,
+static_assert(RACE_COLLISION_AT + MANAGER_CONTACTS_AT + COLLIDE_CARS_MAX * GUEST_CONTACT_SIZE == 63512u,
               "six contacts end where the regulation block begins");
 
 /* ContactVertex */
@@ -123,20 +122,10 @@ inline constexpr GuestField<uint32_t> EG_WALL{40};
 
 static inline uint32_t collide_contact(uint32_t race, int i)
 {
-    return race + RACE_COLLISION_MANAGER + MANAGER_CONTACTS_AT + GUEST_CONTACT_SIZE * (uint32_t)i;
+    return race + RACE_COLLISION_AT + MANAGER_CONTACTS_AT + GUEST_CONTACT_SIZE * (uint32_t)i;
 }
 static inline uint32_t collide_vertex(uint32_t contact, int k) { return contact + CT_VERTICES_AT + CT_VERTEX_SIZE * (uint32_t)k; }
 static inline uint32_t collide_edge(uint32_t contact, int k) { return contact + CT_EDGES_AT + CT_EDGE_SIZE * (uint32_t)k; }
-
-/* ================================================================== */
-/* Fields of other records                                              */
-
-
-/* The car's motion record (race +51896 + 48 i) takes the collision kick. */
-inline constexpr GuestArray<float> MOTION_KICK{28, 2};
-inline constexpr GuestField<int32_t> MOTION_KICK_FLAG{36};
-
-inline constexpr GuestField<uint8_t> RACE_GADGET_SOUND{63582}; /* nonzero: gadget hits reach the sound */
 
 /* ================================================================== */
 /* The game image's values                                              */

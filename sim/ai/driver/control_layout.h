@@ -43,13 +43,6 @@ inline constexpr GuestField<uint8_t> CTL_SIGNAL_VALUE{21};
 #define CTL_FULL 4096                 /* full scale of an analogue value */
 
 
-/* GuestRace */
-#define RACE_SIGNALS 63736u        /* two bytes per port, then two unused */
-#define RACE_ANSWERS 63760u        /* four bytes per port */
-#define RACE_MAILBOX_PORTS 6       /* the six mailboxes of each kind */
-#define RACE_PIT_ALLOWED 52192u
-#define CONTEXT_START_COUNT 188u   /* int32 frames */
-#define CONTEXT_PLAYER 132u        /* the player object */
 
 /* Pit flags (GuestCar +1468) */
 #define PIT_MENU_WANTED 0x01u
@@ -218,10 +211,6 @@ inline constexpr GuestField<uint8_t> FB_OUTPUT_MODE{124};
 #define FB_DAMPING_KEYS 152u
 #define FB_DAMPING_TABLE 164u
 
-/* VibrationRecord (16 bytes at race +51800 + 16 port) */
-#define VIB_FORCE 2u
-#define VIB_WORD_8 8u
-#define VIB_DEVICE_BYTES 13u
 
 /* Pace tables per level */
 #define GUEST_PACE_CORNERING 0x6220C8u

@@ -33,13 +33,13 @@ int32_t control_ask_player(uint32_t car, uint32_t slot, uint32_t a0, uint32_t a2
 
 static inline uint32_t control_player(uint32_t car)
 {
-    return guest_read_u32(guest_get(car, CAR_CONTEXT) + CONTEXT_PLAYER);
+    return guest_read_u32(guest_get(car, CAR_CONTEXT) + GUEST_CONTEXT_MODE_OBJECT);
 }
 
 /* The race kinds 2 and 3 (255 reads as 0) take the second sets. */
 static inline int control_rough_race(uint32_t race)
 {
-    uint8_t k = guest_read_u8(race + GUEST_RACE_KIND);
+    uint8_t k = guest_get(race, RACE_KIND);
     return k == 2 || k == 3;
 }
 

@@ -11,20 +11,6 @@
 #include "sim/ai/collide/collide_layout.h"
 #include "sim/car/car_layout.h"
 
-/* GuestRace */
-#define RACE_PAIR_SHARES 52244u   /* 6 x 6 float: share of car i from car j */
-#define RACE_PAIR_CODES 52388u    /* 6 x 6 byte: sector code of car i about car j */
-inline constexpr GuestField<uint8_t> RACE_LINK_MODE{63514}; /* 6: no car-ahead links */
-inline constexpr GuestField<uint8_t> RACE_WEIGH_FRONT{108};     /* both 0: grips add, else by wheel */
-inline constexpr GuestField<uint8_t> RACE_WEIGH_REAR{109};
-#define RACE_SKILL_CONTEXT_BLOCK 32u       /* in the race context */
-inline constexpr GuestField<uint8_t> RACE_SKILL_SWITCH{52199};
-inline constexpr GuestField<uint8_t> RACE_KEEPS_SPECIAL_LINE{52193}; /* also: no line changes */
-#define RACE_SPEED_LIMITS 63578u            /* km/h, + 1 for control kind 2; 0 or above 80 none */
-#define RACE_START_VALUES 63608u            /* int16 s per port */
-#define RACE_CLASS_PARAM_PERCENT 63524u    /* uint8 per class */
-#define RACE_CLASS_BRAKING_PERCENT 63528u
-#define RACE_CLASS_PACE_PERCENT 63532u
 
 
 

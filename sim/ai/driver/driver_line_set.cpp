@@ -39,6 +39,6 @@ int sim_ai_vuvid_in_control(uint32_t car)
 
 int sim_ai_race_surface_class(uint32_t race)
 {
-    uint8_t kind = guest_read_u8(race + GUEST_RACE_KIND);
+    uint8_t kind = guest_get(race, RACE_KIND);
     return kind == 2 ? 1 : kind == 3 ? 2 : 0;
 }

@@ -108,7 +108,7 @@ static inline int SIM_FN(driver_sample)(const DriverSampler &s, int32_t hint, fl
 /* The driver's parameter record: race +65572 + 4 port holds its address. */
 static inline uint32_t driver_params(uint32_t car)
 {
-    return guest_read_u32(guest_get(car, CAR_RACE) + GUEST_RACE_DRIVER_PARAMS_ADDR + 4u * guest_get(car, CAR_SLOT));
+    return guest_get(guest_get(car, CAR_RACE), RACE_DRIVER_PARAMS_ADDR, guest_get(car, CAR_SLOT));
 }
 
 #if defined(SIM_NF)

@@ -31,7 +31,7 @@ struct AidCar : FrameCar {
     AidCar()
     {
         race = guest_car_race(car);
-        guest_set(race, RACE_DRIVER_OBJECT, 0, driver);
+        guest_set(race, RACE_DRIVER_PARAMS_ADDR, 0, driver);
         guest_set(car, CAR_GEAR, uint8_t(1));
         guest_write_f32(spec + SPEC_GEARBOX_AT + GEARBOX_RATIO_PER_RADIUS.offset + 4u, 1.0f);
         guest_set(car, CAR_FULL_TORQUE, 100.0f);
@@ -144,12 +144,12 @@ TEST(CarDriverAids, StartLimit)
             guest_set(t.car, CAR_LAPS, c.laps);
             guest_set(t.car, CAR_DISTANCE, c.distance);
             guest_set(t.car, CAR_SLOT, uint8_t(2));
-            guest_set(t.race, RACE_DRIVER_OBJECT, 2, t.driver);
+            guest_set(t.race, RACE_DRIVER_PARAMS_ADDR, 2, t.driver);
             t.limit_byte(63622, c.set_by_race);
             t.limit_byte(63590, c.shared);
             t.limit_byte(63592, c.own);
             const uint32_t course = 0x1D00000u, data = 0x1D00100u, surface = 0x1D00400u;
-            guest_write_u32(t.race + GUEST_RACE_COURSE, course);
+            guest_set(t.race, RACE_COURSE, course);
             guest_write_u32(course + 4, data);
             guest_write_u32(data + 220, surface);
             guest_write_f32(surface + 20, 1000.0f);

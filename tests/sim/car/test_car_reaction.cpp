@@ -125,10 +125,10 @@ TEST(CarStandstill, CountsToThirtyFourAndBack)
 struct PairRace {
     GuestWorld world;
     uint32_t race, block;
-    explicit PairRace(int n) : world(n), race(world.race), block(world.race + GUEST_RACE_CAR_PAIR_BLOCK)
+    explicit PairRace(int n) : world(n), race(world.race), block(world.race + RACE_CAR_PAIR_BLOCK_AT)
     {
         const uint32_t course = 0x1D00000u;
-        guest_write_u32(race + GUEST_RACE_COURSE, course);
+        guest_set(race, RACE_COURSE, course);
         guest_write_u32(course + 4, course + 0x100);
         guest_write_u32(course + 0x100 + 220, course + 0x200);
         guest_write_f32(course + 0x200 + 20, 1000.0f);
@@ -208,7 +208,7 @@ TEST(CarPairs, CarCountsBeyondSixStayInsideTheBlock)
             r.slipstream(i, k, 1.0f);
             r.zone(i, k, 4);
         }
-    guest_write_i32(r.race + GUEST_RACE_CAR_COUNT, 9);
+    guest_set(r.race, RACE_CAR_COUNT, 9);
     std::vector<uint8_t> before = r.world.image;
     sim_race_update_pair_timers(r.block);
     const uint32_t lo = r.block + 4, hi = r.block + 76 + 36;
@@ -222,7 +222,7 @@ TEST(CarPairs, CarCountsBeyondSixStayInsideTheBlock)
     EXPECT_GT(changed_inside, 0u);
     EXPECT_EQ(r.state(0, 1), 3);
     EXPECT_EQ(r.timer(5, 4), 1);
-    guest_write_i32(r.race + GUEST_RACE_CAR_COUNT, -3);
+    guest_set(r.race, RACE_CAR_COUNT, -3);
     before = r.world.image;
     sim_race_update_pair_timers(r.block);
     EXPECT_EQ(before, r.world.image) << "a negative count is no cars";

@@ -267,7 +267,7 @@ TEST(CarTyreGrip, GripCapacity)
          * every axle */
         guest_set(car, CAR_CONTROL_KIND, 2);
         uint32_t driver = world.driver(0);
-        guest_set(world.race, RACE_DRIVER_OBJECT, 0, driver);
+        guest_set(world.race, RACE_DRIVER_PARAMS_ADDR, 0, driver);
         guest_set(driver, DRIVER_PARAMS_GRIP_FACTOR, 0, 1.5f);
         guest_set(driver, DRIVER_PARAMS_GRIP_FACTOR, 3, 9.0f);
         b.update(car);

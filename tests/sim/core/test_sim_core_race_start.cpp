@@ -57,12 +57,12 @@ TEST(RaceStart, WheelConditionFromTheRaceRules)
         for (int nf = 0; nf < 2; nf++) {
             GuestWorld world(2);
             uint32_t car = world.car(1), r = world.race;
-            guest_write_u8(r + GUEST_RACE_WEAR_STAGE, c.wear_stage);
-            guest_write_u8(r + GUEST_RACE_TEMP_STAGE, c.temp_stage);
-            guest_write_u32(r + GUEST_RACE_WEAR_START, c.wear);
-            guest_write_u32(r + GUEST_RACE_WEAR_START_LOSS, c.wear_loss);
-            guest_write_u32(r + GUEST_RACE_TEMP_START, c.temp);
-            guest_write_u32(r + GUEST_RACE_TEMP_START_LOSS, c.temp_loss);
+            guest_set(r, RACE_WEAR_STAGE, c.wear_stage);
+            guest_set(r, RACE_TEMP_STAGE, c.temp_stage);
+            guest_set(r, RACE_WEAR_CURVE, 0, f(c.wear));
+            guest_set(r, RACE_WEAR_CURVE, 1, f(c.wear_loss));
+            guest_set(r, RACE_TEMP_CURVE, 0, f(c.temp));
+            guest_set(r, RACE_TEMP_CURVE, 1, f(c.temp_loss));
             guest_set(world.spec(1), SPEC_CATEGORY, c.category);
             for (int w = 0; w < 4; w++) /* worn-out wheels before the reset */
                 for (uint32_t at = 80; at < 180; at++)

@@ -89,13 +89,13 @@ TEST(CollideHostile, FramesOverBrokenMotionShapesAndWallsStayInsideTheRace)
                 guest_set(w.car(i), CAR_CONTROL_KIND, (uint8_t)0);
             }
             std::vector<uint8_t> before(256), after(256);
-            guest_load(before.data(), w.race() + GUEST_RACE_REGULATION, before.size());
+            guest_load(before.data(), w.race() + RACE_REGULATION_AT, before.size());
             b.init(w.race());
             for (int frame = 0; frame < 3; frame++) {
                 b.resolve(w.race());
                 b.step(w.race(), frame & 1);
             }
-            guest_load(after.data(), w.race() + GUEST_RACE_REGULATION, after.size());
+            guest_load(after.data(), w.race() + RACE_REGULATION_AT, after.size());
             EXPECT_EQ(before, after);
         }
     }

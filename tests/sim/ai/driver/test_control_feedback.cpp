@@ -20,7 +20,7 @@ struct FeedbackWorld : ControlWorld {
     {
         car = this->ControlWorld::car(0);
         spec = world.spec(0);
-        vib = world.race + GUEST_RACE_VIBRATION;
+        vib = world.race + RACE_VIBRATION_AT;
         guest_set(spec, SPEC_SPRUNG_AXLE_WEIGHT, 0, 1000.0f);
         /* set 0: identity curves, gain M = 2, mode 1 (clamp by M) */
         guest_write_u8(CTL_DEVICE_SETTINGS + 0, 100);
@@ -189,7 +189,7 @@ TEST(ControlFeedback, SwitchesLevelsAndDamping)
         b.update_force_feedback(w.car);
         EXPECT_EQ(guest_read_u8(w.vib + 13), 0x11);
         EXPECT_EQ(guest_read_u8(w.vib + 15), 0x33);
-        guest_write_u8(w.world.race + GUEST_RACE_KIND, 3);
+        guest_set(w.world.race, RACE_KIND, 3);
         b.update_force_feedback(w.car);
         EXPECT_EQ(guest_read_u8(w.vib + 13), 0);
     }

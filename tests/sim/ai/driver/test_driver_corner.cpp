@@ -321,7 +321,7 @@ TEST(DriverCorner, ExperienceLevelCounters)
             FactorWorld w;
             uint32_t car = w.car(0);
             guest_set(w.world.spec(0), SPEC_RATING, c.level);
-            guest_write_i32(w.world.race + GUEST_RACE_CAR_COUNT, c.cars);
+            guest_set(w.world.race, RACE_CAR_COUNT, c.cars);
             if (c.neighbour)
                 guest_write_u8(w.driver(0) + DRIVER_NEIGHBOUR_FLAGS + NEIGHBOUR_BEHIND, 1);
             sim_ai_set_hooks(c.refused ? &hooks : nullptr);

@@ -103,7 +103,7 @@ struct CornerWorld : DriverWorld {
         guest_set(spec, SPEC_TOP_SPEED, kTop);
         guest_set(guest_spec_tyre(spec, 0), TYRE_SURFACE_GRIP, 0, 2.0f);
         guest_set(car0, CAR_HALF_FRONT_SHARE, c.half_share);
-        guest_write_u8(world.race + RACE_WEIGH_FRONT.offset, c.weigh);
+        guest_write_u8(world.race + RACE_WEAR_STAGE.offset, c.weigh);
 
         guest_set(p, DRIVER_PARAMS_FRONT_SHARE, c.front_share);
         guest_set(p, DRIVER_PARAMS_EXTRA_GRIP, c.extra);

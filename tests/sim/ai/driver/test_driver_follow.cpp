@@ -57,7 +57,7 @@ struct FollowWorld : DriverWorld {
         guest_set(d, DRIVER_ROOM_NEGATIVE, 1000.0f);
         guest_set(d, DRIVER_ROOM_POSITIVE, 1000.0f);
         guest_set(d, DRIVER_TARGET_SPEED, 50.0f);
-        guest_write_u32(world.race + GUEST_RACE_TIME_COUNTER, 60000);
+        guest_set(world.race, RACE_TIME_COUNTER, 60000);
         guest_fill(GUEST_AI_SETTINGS, 0, 356);
     }
     /* Forward speed, with the velocity along the heading. */
@@ -166,8 +166,8 @@ TEST(DriverFollow, LookAhead)
             guest_set(d, DRIVER_MANOEUVRE, c.manoeuvre);
             guest_set(d, DRIVER_MANOEUVRE_HOLD, (uint8_t)100);
             guest_set(d, DRIVER_MODE_TIMER, c.timer);
-            guest_write_i16(w.world.race + RACE_START_VALUES, c.start_value);
-            guest_write_u32(w.world.race + GUEST_RACE_TIME_COUNTER, c.counter);
+            guest_set(w.world.race, RACE_START_VALUES, 0, c.start_value);
+            guest_set(w.world.race, RACE_TIME_COUNTER, c.counter);
             /* a metre behind the line's start, so even 5 m lies beyond the
              * search's 5 m */
             guest_set(w.car(0), CAR_POSITION, 0, -1.0f);
@@ -375,7 +375,7 @@ TEST(DriverFollow, LineChangesWaitForTheStart)
             FollowWorld w;
             uint32_t d = w.driver(0);
             guest_set(w.car(0), CAR_PLACE, (uint8_t)3);
-            guest_write_u32(w.world.race + GUEST_RACE_TIME_COUNTER, c.counter);
+            guest_set(w.world.race, RACE_TIME_COUNTER, c.counter);
             guest_set(w.world.race, RACE_KEEPS_SPECIAL_LINE, c.barred);
             guest_set(d, DRIVER_HOLD_FRAMES, (int16_t)5);
             b.follow(d);
@@ -399,8 +399,8 @@ TEST(DriverFollow, ModeFiveSpeedCap)
             guest_set(car, CAR_RESISTANCE, 50.0f);
             guest_set(spec, SPEC_RATIO_PER_RADIUS, 3, 10.0f);
             /* control kind 2 reads the second limit; the first is others' */
-            guest_write_u8(w.world.race + RACE_SPEED_LIMITS, 40);
-            guest_write_u8(w.world.race + RACE_SPEED_LIMITS + 1, limit);
+            guest_set(w.world.race, RACE_SPEED_LIMITS, 0, 40);
+            guest_set(w.world.race, RACE_SPEED_LIMITS, 1, limit);
             b.follow(w.driver(0));
             return std::make_pair(guest_get(w.driver(0), DRIVER_THROTTLE),
                                   b.throttle_for_speed(car, limit == 0 || limit > 80 ? 22.222219f : limit * 0.27777776f));

@@ -155,7 +155,7 @@ TEST(DriverSkill, ApplyToThePlayersCars)
             ff.b.fill(0xFFFF);
             ff.c.fill(0xFFFF);
             ff.d.fill(0xFFFF);
-            ff.write(guest_read_u32(w.world.race + GUEST_RACE_CONTEXT) + RACE_SKILL_CONTEXT_BLOCK);
+            ff.write(guest_get(w.world.race, RACE_CONTEXT) + GUEST_CONTEXT_SKILL_BLOCK);
             for (int i = 0; i < 6; i++) {
                 guest_set(w.car(i), CAR_CONTROL_KIND, (uint8_t)(i == 2 ? 2 : i & 1));
                 guest_set(w.car(i), CAR_TAKES_NO_PART, (uint8_t)(i == 3));
@@ -165,7 +165,7 @@ TEST(DriverSkill, ApplyToThePlayersCars)
              * a human car taking part) */
             uint32_t beyond = guest_race_car(w.world.race, 6);
             guest_fill(beyond, 0, 4256);
-            guest_write_i32(w.world.race + GUEST_RACE_CAR_COUNT, c.count);
+            guest_set(w.world.race, RACE_CAR_COUNT, c.count);
             b.apply_driver_skill(w.world.race);
             int applied = 0;
             for (int i = 0; i < 6; i++)
@@ -193,9 +193,9 @@ TEST(DriverSkill, ClassTuningAndPortSpread)
                 guest_write_u8(GUEST_OPPONENT_SPREAD, 1);
                 guest_write_u8(GUEST_NO_PACE_SPREAD, spread_off);
                 guest_write_u8(GUEST_NO_BRAKING_SPREAD, spread_off);
-                guest_write_u8(w.world.race + RACE_CLASS_PARAM_PERCENT + 1, 90);
-                guest_write_u8(w.world.race + RACE_CLASS_BRAKING_PERCENT + 1, 0); /* 0 counts as 100 */
-                guest_write_u8(w.world.race + RACE_CLASS_PACE_PERCENT + 1, 50);
+                guest_set(w.world.race, RACE_CLASS_PARAM_PERCENT, 1, 90);
+                guest_set(w.world.race, RACE_CLASS_BRAKING_PERCENT, 1, 0); /* 0 counts as 100 */
+                guest_set(w.world.race, RACE_CLASS_PACE_PERCENT, 1, 50);
                 uint32_t d = w.driver(port), p = w.params(port);
                 guest_set(w.car(port), CAR_CONTROL_KIND, (uint8_t)2);
                 guest_set(d, DRIVER_PACE, 1.0f);
@@ -220,7 +220,7 @@ TEST(DriverSkill, ClassTuningAndPortSpread)
     for (const DriverBuild &b : kDriverBuilds) {
         DriverWorld w(100.0f, 2);
         guest_write_u8(GUEST_OPPONENT_SPREAD, 1);
-        guest_write_u8(w.world.race + RACE_CLASS_PARAM_PERCENT + 0, 150);
+        guest_set(w.world.race, RACE_CLASS_PARAM_PERCENT, 0, 150);
         uint32_t d = w.driver(1), p = w.params(1);
         guest_set(w.car(1), CAR_CONTROL_KIND, (uint8_t)0);
         guest_set(d, DRIVER_PACE, 1.0f);

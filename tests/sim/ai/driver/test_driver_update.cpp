@@ -55,14 +55,14 @@ TEST(DriverUpdate, MailboxesAndWhereTheControlsComeFrom)
             ControlWorld::set_slot(0, SLOT_CONTROLS, c.fn, 8);
             guest_write_u32(object + DRIVER_OBJECT_ON, c.on);
             guest_fill(kControls, 0xAB, 64);
-            guest_write_u32(race + RACE_ANSWERS, 0x04030201u);
-            guest_write_u32(race + RACE_SIGNALS, 0x0000017Fu);
+            guest_write_u32(race + RACE_ANSWERS_AT, 0x04030201u);
+            guest_write_u32(race + RACE_SIGNALS_AT, 0x0000017Fu);
             b.update_driver(car, kControls);
-            EXPECT_EQ(guest_read_u32(race + RACE_ANSWERS), 0u);
+            EXPECT_EQ(guest_read_u32(race + RACE_ANSWERS_AT), 0u);
             EXPECT_EQ(guest_read_u8(kMailbox + 3), c.message_bytes);
             EXPECT_EQ(guest_read_u32(kMailbox + 16), 0x04030201u);
             EXPECT_EQ(guest_read_u16(kMailbox + 20), c.control_kind < 2 ? 0x017Fu : 0u);
-            EXPECT_EQ(guest_read_u16(race + RACE_SIGNALS), c.control_kind < 2 ? 0u : 0x017Fu);
+            EXPECT_EQ(guest_read_u16(race + RACE_SIGNALS_AT), c.control_kind < 2 ? 0u : 0x017Fu);
             EXPECT_EQ(guest_read_u32(kMailbox) & 0x00FFFFFFu, 0u);
             auto calls = w.calls_of(c.fn);
             ASSERT_EQ(calls.size(), c.called ? 1u : 0u);
@@ -74,7 +74,7 @@ TEST(DriverUpdate, MailboxesAndWhereTheControlsComeFrom)
             /* what nobody filled is zero: no steering, no pedals */
             EXPECT_EQ(guest_read_u64(kControls + 8), 0u);
         }
-        guest_write_u32(race + RACE_SIGNALS, 0x0000017Fu);
+        guest_write_u32(race + RACE_SIGNALS_AT, 0x0000017Fu);
     }
 }
 
@@ -90,7 +90,7 @@ TEST(DriverUpdate, TheNativeInputHookComesFirst)
         ControlWorld w;
         uint32_t car = w.car(0);
         ControlWorld::set_slot(0, SLOT_CONTROLS, FN_CONTROLS);
-        guest_write_u32(w.world.race + RACE_ANSWERS, 0x00FF0201u);
+        guest_write_u32(w.world.race + RACE_ANSWERS_AT, 0x00FF0201u);
         SimHooks h = {};
         h.user = &seen;
         h.driver_input = [](void *u, uint32_t c, uint8_t *controls, const uint8_t *mailbox) {

@@ -33,7 +33,7 @@ struct LapWorld {
     {
         guest_set(world.car(i), CAR_PREV_DISTANCE, d0);
         guest_set(world.car(i), CAR_DISTANCE, d1);
-        guest_write_u32(world.race + GUEST_RACE_CLOCK, clock);
+        guest_set(world.race, RACE_CLOCK, clock);
         (nf ? sim_race_update_progress_nf : sim_race_update_progress)(world.race, world.cars);
     }
     int16_t laps(int i) const { return guest_get(world.car(i), CAR_LAPS); }
@@ -59,7 +59,7 @@ TEST(RaceLaps, CrossingsTimeTheLap)
         EXPECT_EQ(w.world.lap_events[0].lap_ms, 0u);
         EXPECT_EQ(w.world.lap_events[0].tick_offset, 19);
         EXPECT_EQ(std::bit_cast<float>(w.world.lap_events[0].fraction_bits), 0.375f);
-        EXPECT_EQ(guest_read_u32(w.world.race + GUEST_RACE_CLOCK), 3050u);
+        EXPECT_EQ(guest_get(w.world.race, RACE_CLOCK), 3050u);
 
         w.step(0, 990.0f, 10.0f, 183000, nf); /* f = 0.5, t = 25, ms 61008 */
         EXPECT_EQ(w.laps(0), 2);
@@ -93,7 +93,7 @@ TEST(RaceLaps, NotALap)
     guest_write_u32(w.world.context + GUEST_CONTEXT_START_TIMER, 5);
     w.step(0, 996.0f, 2.0f, 6000);
     EXPECT_EQ(w.laps(0), 1);
-    EXPECT_EQ(guest_read_u32(w.world.race + GUEST_RACE_CLOCK), 6000u); /* stopped */
+    EXPECT_EQ(guest_get(w.world.race, RACE_CLOCK), 6000u); /* stopped */
     guest_write_u32(w.world.context + GUEST_CONTEXT_START_TIMER, 0);
 
     w.step(0, 10.0f, 12.0f, 9000);
@@ -190,10 +190,10 @@ TEST(RaceLaps, Places)
         for (size_t i = 0; i < c.cars.size(); i++)
             EXPECT_EQ(guest_get(w.world.car((int)i), CAR_PLACE), c.places[i]) << i;
         /* the pair inputs: laps and distance differences */
-        EXPECT_EQ(guest_read_i8(w.world.race + GUEST_RACE_PAIR_LAP_DIFF + 1), c.cars[0].laps - c.cars[1].laps);
-        EXPECT_EQ(guest_read_f32(w.world.race + GUEST_RACE_PAIR_DIST_DIFF + 24 + 8),
+        EXPECT_EQ(guest_get(w.world.race, RACE_PAIR_LAP_DIFF, 1), c.cars[0].laps - c.cars[1].laps);
+        EXPECT_EQ(guest_get(w.world.race, RACE_PAIR_DIST_DIFF, 6 + 2),
                   c.cars[1].distance - c.cars[2].distance);
-        EXPECT_EQ(guest_read_u32(w.world.race + GUEST_RACE_TIME_COUNTER), 50u);
+        EXPECT_EQ(guest_get(w.world.race, RACE_TIME_COUNTER), 50u);
     }
 }
 
@@ -201,14 +201,14 @@ TEST(RaceLaps, LicenceTimeLeft)
 {
     GuestWorld w(1);
     EXPECT_EQ(sim_licence_time_left(w.race, 1), -1.0f); /* no limit */
-    guest_write_u8(w.race + GUEST_RACE_LICENCE_LIMIT, 2);
+    guest_set(w.race, RACE_LICENCE_LIMIT, 2);
     EXPECT_EQ(sim_licence_time_left(w.race, 0), -1.0f); /* no frame yet */
     for (int i = 0; i < 30; i++)
         sim_licence_time_left(w.race, 1);
     EXPECT_EQ(sim_licence_time_left_nf(w.race, 0), 1.5f);
     for (int i = 0; i < 200; i++)
         sim_licence_time_left(w.race, 1);
-    EXPECT_EQ(guest_read_i16(w.race + GUEST_RACE_LICENCE_FRAMES), 120);
+    EXPECT_EQ(guest_get(w.race, RACE_LICENCE_FRAMES), 120);
     EXPECT_EQ(sim_licence_time_left(w.race, 0), 0.0f);
 }
 

@@ -82,7 +82,7 @@ TEST(RaceMessages, GridSlotFromTheEntryAndTheLayout)
 TEST(RaceMessages, GridSlotWithoutACourseIsTheOrigin)
 {
     GuestWorld w(1);
-    guest_write_u32(w.race + GUEST_RACE_COURSE, 0);
+    guest_set(w.race, RACE_COURSE, 0);
     guest_write_i32(w.entry(0) + GUEST_ENTRY_FOLLOW_INDEX, 3);
     guest_fill(kCell, 0xEE, 16);
     testing::internal::CaptureStderr();
@@ -131,7 +131,7 @@ TEST(RaceMessages, TableAnswers)
          * corner on the lines the entry is the search's start */
         const std::pair<uint8_t, int32_t> kinds[] = {{0, -405}, {1, -405}, {2, -305}, {3, -305}};
         for (auto [kind, entry] : kinds) {
-            guest_write_u8(w.race + GUEST_RACE_KIND, kind);
+            guest_set(w.race, RACE_KIND, kind);
             guest_write_i32(kCell, -9);
             guest_write_i32(kCell + 4, -9);
             EXPECT_EQ(message(w.race, SIM_MSG_CORNER_ENTRY, 0, (int32_t)kCell, (int32_t)kCell + 4, 0, 0, 0, nullptr),

@@ -28,7 +28,7 @@ TEST(RaceStep, CountDownHoldsTheCars)
         }
         for (int s = 1; s <= 300; s++) {
             step(w.race, 0, GUEST_RACE_STACK);
-            uint32_t clock = guest_read_u32(w.race + GUEST_RACE_CLOCK);
+            uint32_t clock = guest_get(w.race, RACE_CLOCK);
             if (s < 300) {
                 ASSERT_EQ(clock, 0u) << s;
                 for (int i = 0; i < 6; i++) {
@@ -98,7 +98,7 @@ TEST(RaceStep, ComputerDriversSteer)
         GuestWorld &w = r.world;
         auto step = nf ? sim_race_step_nf : sim_race_step;
         for (int i = 0; i < 6; i++) {
-            uint32_t params = guest_read_u32(w.race + GUEST_RACE_DRIVER_PARAMS_ADDR + 4u * (uint32_t)i);
+            uint32_t params = guest_get(w.race, RACE_DRIVER_PARAMS_ADDR, (uint32_t)i);
             EXPECT_FLOAT_EQ(guest_get(params, DRIVER_PARAMS_STEER_RATE), 170.0f * 0.017453290f) << i;
         }
         bool steered[6] = {};
@@ -141,18 +141,18 @@ TEST(RaceStep, GuardsAndCarCounts)
         StepRace r(false);
         GuestWorld &w = r.world;
         float x0 = guest_get(w.car(0), CAR_POSITION, 0);
-        guest_write_i32(w.race + GUEST_RACE_CAR_COUNT, c.count);
+        guest_set(w.race, RACE_CAR_COUNT, c.count);
         testing::internal::CaptureStderr();
         for (int s = 0; s < steps; s++)
             sim_race_step(w.race, c.first, GUEST_RACE_STACK);
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.find("above 6", said.find("above 6") + 1), std::string::npos) << said;
-        guest_write_i32(w.race + GUEST_RACE_CAR_COUNT, 6);
+        guest_set(w.race, RACE_CAR_COUNT, 6);
         if (c.same) {
             EXPECT_EQ(guest_image_hash(), plain);
         } else {
             EXPECT_EQ(guest_get(w.car(0), CAR_POSITION, 0), x0);
-            EXPECT_EQ(guest_read_u32(w.race + GUEST_RACE_CLOCK), 0u);
+            EXPECT_EQ(guest_get(w.race, RACE_CLOCK), 0u);
         }
     }
     StepRace r(false);

@@ -228,15 +228,15 @@ struct Ghost {
         guest_write_u8(c1 + 1348, slot);
         guest_write_u8(c1 + 1349, cls);
         guest_set(guest_car_ai_driver(c1), DRIVER_CAR, c1);
-        guest_set(guest_car_ai_driver(c1), DRIVER_HOLDER, race + GUEST_RACE_LINE_HOLDER);
+        guest_set(guest_car_ai_driver(c1), DRIVER_HOLDER, guest_race_line_holder(race));
         guest_set(guest_car_ai_driver(c1), DRIVER_RACE, race);
         guest_write_u32(c1 + 1792, 0);
         guest_write_u32(c1 + 1796, 0);
-        const uint32_t follower = race + GUEST_RACE_VIEW_FOLLOWERS + 48u * slot;
+        const uint32_t follower = race + RACE_FOLLOWERS_AT + 48u * slot;
         guest_fill(follower, 0, 48);
         guest_write_u32(follower, guest_read_u32(c1 + 1652));
         guest_write_u32(follower + 12, guest_read_u32(c1 + 1644));
-        guest_set(c1, CAR_TIMING_BASE, (guest_read_u32(race + GUEST_RACE_CLOCK) - (uint32_t)start_tick + 50u) / 3u);
+        guest_set(c1, CAR_TIMING_BASE, (guest_get(race, RACE_CLOCK) - (uint32_t)start_tick + 50u) / 3u);
         written = (int16_t)(lap + 1);
         guest_set(c1, CAR_LAPS, written);
         float m = std::bit_cast<float>((uint32_t)guest_fsub(std::bit_cast<uint32_t>(fraction), std::bit_cast<uint32_t>(start_fraction)));
@@ -276,7 +276,7 @@ TEST(RaceWhole, TimeTrialGhostResetsKeepTheirLapCount)
     HostRoundToZero rz;
     StepRace r(false, 0, 2);
     GuestWorld &w = r.world;
-    guest_write_u32(w.race + GUEST_RACE_MODE_CLASS, SIM_CLASS_TIME_TRIAL);
+    guest_set(w.race, RACE_MODE_CLASS, SIM_CLASS_TIME_TRIAL);
     Ghost ghost;
     ghost.race = w.race;
     SimHooks hooks = *sim_hooks();
