@@ -121,8 +121,17 @@ inline constexpr GuestField<uint8_t> CAR_RACE_FLAGS{1461};
 inline constexpr GuestField<uint8_t> CAR_FINISHED{1462};
 inline constexpr GuestField<uint8_t> CAR_BOTTOMED{1465};
 inline constexpr GuestField<int8_t> CAR_PIT_BOX_POINT{1467};
-inline constexpr GuestField<uint16_t> CAR_PIT_FLAGS{1468};
+inline constexpr GuestField<uint16_t> CAR_PIT_FLAGS{1468};     /* PIT_* */
+#define PIT_MENU_WANTED 0x01u
+#define PIT_TYRES_OFFERED 0x04u
+#define PIT_FUEL_OFFERED 0x08u
+#define PIT_MENU_OPEN 0x10u   /* the pit work waits for the choice */
+#define PIT_FRONT_TYRES 0x40u
+#define PIT_REAR_TYRES 0x80u
+#define PIT_REFUEL 0x100u     /* the pit work holds the car at PIT_REFUEL_FRAMES */
+#define PIT_SERVICED 0x200u
 inline constexpr GuestField<int16_t> CAR_PIT_COUNTDOWN{1470};   /* pit work frames left, 0 none */
+#define PIT_REFUEL_FRAMES 90  /* the countdown of refuelling alone */
 inline constexpr GuestField<uint8_t> CAR_DRIVE_CUT{1472};       /* nonzero: no drive torque; 1 while the car is
                                                                  * held at the start */
 inline constexpr GuestField<int8_t> CAR_ECONOMY_COUNTER{1473};
@@ -250,7 +259,9 @@ inline constexpr GuestField<float> CAR_YAW_ACCEL_FOLLOWER_RATE{1860};
 inline constexpr GuestField<float> CAR_TRACTION_THROTTLE{1864};
 inline constexpr GuestField<float> CAR_TRACTION_RATE{1868};
 inline constexpr GuestField<int16_t> CAR_PIT_CHOICE_TIMER{1872};
-inline constexpr GuestArray<uint8_t> CAR_PIT_TYRE_CHOICE{1874, 2}; /* 255 none, 254 keep */
+inline constexpr GuestArray<uint8_t> CAR_PIT_TYRE_CHOICE{1874, 2}; /* front, rear: a tyre kind or PIT_CHOICE_* */
+#define PIT_CHOICE_KEEP 254   /* keep the tyres; also the answer of a menu that timed out */
+#define PIT_CHOICE_NONE 255
 inline constexpr GuestField<float> CAR_COURSE_SPEED{1876};      /* course distance per second, m/s */
 inline constexpr GuestField<float> CAR_STEERING_WHEEL{1896};
 inline constexpr GuestField<float> CAR_STEERING_WHEEL_RATE{1900};

@@ -44,17 +44,6 @@ inline constexpr GuestField<uint8_t> CTL_SIGNAL_VALUE{21};
 
 
 
-/* Pit flags (GuestCar +1468) */
-#define PIT_MENU_WANTED 0x01u
-#define PIT_TYRES_OFFERED 0x04u
-#define PIT_FUEL_OFFERED 0x08u
-#define PIT_MENU_OPEN 0x10u
-#define PIT_FRONT_TYRES 0x40u
-#define PIT_REAR_TYRES 0x80u
-#define PIT_REFUEL 0x100u
-#define PIT_WORK_FRAMES 90
-#define PIT_NO_ANSWER 254          /* the menu timed out */
-#define PIT_NO_CHANGE 255
 
 /* Race signals */
 #define SIGNAL_PACE 4

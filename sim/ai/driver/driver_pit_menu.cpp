@@ -77,7 +77,7 @@ void sim_ai_post_pit_answer(uint32_t car, int32_t value1, int32_t value2, int32_
 {
     guest_set(car, CAR_PIT_CHOICE_TIMER, (int16_t)0);
     uint32_t box = pm_answer_box(car);
-    if (guest_read_u8(box) == 1 && (uint8_t)value1 == PIT_NO_ANSWER)
+    if (guest_read_u8(box) == 1 && (uint8_t)value1 == PIT_CHOICE_KEEP)
         return;
     guest_write_u8(box + 3, (uint8_t)value3);
     guest_write_u8(box + 1, (uint8_t)value1);
