@@ -14,9 +14,10 @@
  *   rear kinds 3 ... 5);
  *   the driver-aid settings at +4248 (AID_, 52 bytes), a record a computer
  *   driver's parameters hold too.
- * A field of an embedded record is also named as a spec field where the
- * code reads it from the spec (SPEC_TOP_ENGINE_RPM is ENGINE_TOP_RPM at
- * +308): guest_inner keeps the two one definition.
+ * The engine's and the gearbox's fields have spec views of the same name
+ * for the code that holds the spec rather than the embedded record
+ * (SPEC_TOP_RPM is ENGINE_TOP_RPM seen from the spec, made by
+ * guest_inner): one definition each.
  */
 #ifndef KIVO_SIM_GUEST_CAR_SPEC_LAYOUT_H
 #define KIVO_SIM_GUEST_CAR_SPEC_LAYOUT_H
@@ -43,7 +44,7 @@ inline constexpr GuestField<uint32_t> ENGINE_TORQUE_VALUES_ADDR{8};
 inline constexpr GuestArray<float> ENGINE_TORQUE_KEYS{12, 24};   /* engine speed, rad/s */
 inline constexpr GuestArray<float> ENGINE_TORQUE_VALUES{108, 24}; /* full-throttle torque, N m */
 inline constexpr GuestField<uint16_t> ENGINE_TOP_RPM{204};      /* rev limiter; the figure scans stop here */
-inline constexpr GuestField<int16_t> ENGINE_IDLE_RPM{206};
+inline constexpr GuestField<int16_t> ENGINE_IDLE_RPM{206};      /* the drive and the controls read it unsigned */
 inline constexpr GuestField<float> ENGINE_DRAG{208};            /* drag coefficient */
 inline constexpr GuestArray<int16_t> ENGINE_BOOST_RPM{212, 2};  /* stage reference rpm, 0 = no stage */
 inline constexpr GuestArray<uint8_t> ENGINE_BOOST_SHAPE{216, 2}; /* 0, 1, 2 */
@@ -51,7 +52,7 @@ inline constexpr GuestField<uint8_t> ENGINE_POWER_CAP_ON{219};
 inline constexpr GuestField<float> ENGINE_POWER_CAP{220};       /* torque x rad/s */
 inline constexpr GuestField<float> ENGINE_POWER_CAP_KNEE{224};  /* fraction of the cap */
 inline constexpr GuestArray<float> ENGINE_BOOST_PEAK{228, 2};   /* 0 = stage absent */
-inline constexpr GuestArray<float> ENGINE_BOOST_SECOND{236, 2}; /* spool rate */
+inline constexpr GuestArray<float> ENGINE_SPOOL_RATE{236, 2};
 inline constexpr GuestArray<float> ENGINE_BOOST_CURVE{244, 2};  /* peak / (rpm x rpm) */
 inline constexpr GuestField<float> ENGINE_BOOST_MAX{252};       /* 0 = naturally aspirated */
 
@@ -63,20 +64,20 @@ inline constexpr GuestField<uint8_t> GEARBOX_DRIVE_KIND{0};      /* drive layout
 inline constexpr GuestField<uint8_t> GEARBOX_SEPARATE_GEARING{1};
 inline constexpr GuestField<uint8_t> GEARBOX_GEAR_COUNT{2};      /* at most 9 */
 inline constexpr GuestField<uint8_t> GEARBOX_DRIVEN_AXLE{3};     /* main drive slot: 0 front, 1 rear */
-inline constexpr GuestField<float> GEARBOX_DRIVE_A{4};           /* coupling coefficient */
-inline constexpr GuestField<float> GEARBOX_DRIVE_B{8};           /* maximum coupling torque */
+inline constexpr GuestField<float> GEARBOX_COUPLING{4};            /* coupling coefficient */
+inline constexpr GuestField<float> GEARBOX_COUPLING_TORQUE{8};     /* maximum coupling torque */
 inline constexpr GuestField<float> GEARBOX_ENGINE_INERTIA{12};
-inline constexpr GuestArray<uint8_t> GEARBOX_LSD_KIND{16, 2};    /* 0: the axle has no drive shaft of its own */
+inline constexpr GuestArray<uint8_t> GEARBOX_DIFF_KIND{16, 2};    /* 0: the axle has no drive shaft of its own */
 inline constexpr GuestField<uint8_t> GEARBOX_TRANSMISSION{18};   /* 0 manual, 1 and 2 couplings, 3 hybrid, 4 no idle */
 inline constexpr GuestField<uint8_t> GEARBOX_ENGINE_BAND{19};    /* 1 ... 4 */
-inline constexpr GuestArray<float> GEARBOX_LSD_A{20, 2};
-inline constexpr GuestArray<float> GEARBOX_LSD_B{28, 2};
-inline constexpr GuestArray<float> GEARBOX_LSD_C{36, 2};
+inline constexpr GuestArray<float> GEARBOX_DIFF_A{20, 2};
+inline constexpr GuestArray<float> GEARBOX_DIFF_B{28, 2};
+inline constexpr GuestArray<float> GEARBOX_DIFF_C{36, 2};
 inline constexpr GuestField<uint16_t> GEARBOX_BASE_SHIFT_RPM{44};
 inline constexpr GuestField<uint16_t> GEARBOX_REV_LIMIT{46};
 /* shift rpm of gear k at +46 + 2k (k = 1 ... count - 1), so gear g's
- * downshift rpm at +44 + 2g; +48 is also the coupling stall speed of
- * transmission kind 1 */
+ * downshift rpm at +44 + 2g; shift rpm 1 is also the coupling stall speed
+ * of transmission kind 1, read unsigned */
 inline constexpr GuestArray<int16_t> GEARBOX_SHIFT_RPM{46, 9};
 inline constexpr GuestArray<float> GEARBOX_RATIO{64, 10};        /* 0 reverse (negative), 1 ... count */
 inline constexpr GuestArray<float> GEARBOX_RATIO_PER_RADIUS{104, 10};
@@ -215,9 +216,8 @@ inline constexpr GuestArray<float> SPEC_PITCH_GAIN{284, 2};
 inline constexpr GuestArray<float> SPEC_ROLL_GAIN{292, 2};
 inline constexpr GuestArray<float> SPEC_DRIVE_PITCH_GAIN{300, 2};
 inline constexpr uint32_t SPEC_TORQUE_TABLE = SPEC_ENGINE_AT;   /* the engine record starts with its table */
-inline constexpr GuestField<uint16_t> SPEC_TOP_ENGINE_RPM = guest_inner(SPEC_ENGINE_AT, ENGINE_TOP_RPM);
+inline constexpr GuestField<uint16_t> SPEC_TOP_RPM = guest_inner(SPEC_ENGINE_AT, ENGINE_TOP_RPM);
 inline constexpr GuestField<int16_t> SPEC_IDLE_RPM = guest_inner(SPEC_ENGINE_AT, ENGINE_IDLE_RPM);
-inline constexpr GuestField<uint16_t> SPEC_IDLE_SPEED_RPM{514};  /* the same idle rpm as the hybrid drive reads it */
 inline constexpr GuestField<float> SPEC_ENGINE_DRAG = guest_inner(SPEC_ENGINE_AT, ENGINE_DRAG);
 inline constexpr GuestArray<int16_t> SPEC_BOOST_RPM = guest_inner(SPEC_ENGINE_AT, ENGINE_BOOST_RPM);
 inline constexpr GuestArray<uint8_t> SPEC_BOOST_SHAPE = guest_inner(SPEC_ENGINE_AT, ENGINE_BOOST_SHAPE);
@@ -225,26 +225,25 @@ inline constexpr GuestField<uint8_t> SPEC_POWER_CAP_ON = guest_inner(SPEC_ENGINE
 inline constexpr GuestField<float> SPEC_POWER_CAP = guest_inner(SPEC_ENGINE_AT, ENGINE_POWER_CAP);
 inline constexpr GuestField<float> SPEC_POWER_CAP_KNEE = guest_inner(SPEC_ENGINE_AT, ENGINE_POWER_CAP_KNEE);
 inline constexpr GuestArray<float> SPEC_BOOST_PEAK = guest_inner(SPEC_ENGINE_AT, ENGINE_BOOST_PEAK);
-inline constexpr GuestArray<float> SPEC_SPOOL_RATE = guest_inner(SPEC_ENGINE_AT, ENGINE_BOOST_SECOND);
+inline constexpr GuestArray<float> SPEC_SPOOL_RATE = guest_inner(SPEC_ENGINE_AT, ENGINE_SPOOL_RATE);
 inline constexpr GuestArray<float> SPEC_BOOST_CURVE = guest_inner(SPEC_ENGINE_AT, ENGINE_BOOST_CURVE);
 inline constexpr GuestField<float> SPEC_BOOST_MAX = guest_inner(SPEC_ENGINE_AT, ENGINE_BOOST_MAX);
 inline constexpr GuestField<uint8_t> SPEC_DRIVE_KIND = guest_inner(SPEC_GEARBOX_AT, GEARBOX_DRIVE_KIND);
 inline constexpr GuestField<uint8_t> SPEC_SEPARATE_GEARING = guest_inner(SPEC_GEARBOX_AT, GEARBOX_SEPARATE_GEARING);
 inline constexpr GuestField<uint8_t> SPEC_GEAR_COUNT = guest_inner(SPEC_GEARBOX_AT, GEARBOX_GEAR_COUNT);
 inline constexpr GuestField<uint8_t> SPEC_DRIVEN_AXLE = guest_inner(SPEC_GEARBOX_AT, GEARBOX_DRIVEN_AXLE);
-inline constexpr GuestField<float> SPEC_COUPLING = guest_inner(SPEC_GEARBOX_AT, GEARBOX_DRIVE_A);
-inline constexpr GuestField<float> SPEC_COUPLING_TORQUE = guest_inner(SPEC_GEARBOX_AT, GEARBOX_DRIVE_B);
+inline constexpr GuestField<float> SPEC_COUPLING = guest_inner(SPEC_GEARBOX_AT, GEARBOX_COUPLING);
+inline constexpr GuestField<float> SPEC_COUPLING_TORQUE = guest_inner(SPEC_GEARBOX_AT, GEARBOX_COUPLING_TORQUE);
 inline constexpr GuestField<float> SPEC_ENGINE_INERTIA = guest_inner(SPEC_GEARBOX_AT, GEARBOX_ENGINE_INERTIA);
-inline constexpr GuestArray<uint8_t> SPEC_DIFF_KIND = guest_inner(SPEC_GEARBOX_AT, GEARBOX_LSD_KIND);
+inline constexpr GuestArray<uint8_t> SPEC_DIFF_KIND = guest_inner(SPEC_GEARBOX_AT, GEARBOX_DIFF_KIND);
 inline constexpr GuestField<uint8_t> SPEC_TRANSMISSION = guest_inner(SPEC_GEARBOX_AT, GEARBOX_TRANSMISSION);
 inline constexpr GuestField<uint8_t> SPEC_ENGINE_BAND = guest_inner(SPEC_GEARBOX_AT, GEARBOX_ENGINE_BAND);
-inline constexpr GuestArray<float> SPEC_DIFF_A = guest_inner(SPEC_GEARBOX_AT, GEARBOX_LSD_A);
-inline constexpr GuestArray<float> SPEC_DIFF_B = guest_inner(SPEC_GEARBOX_AT, GEARBOX_LSD_B);
-inline constexpr GuestArray<float> SPEC_DIFF_C = guest_inner(SPEC_GEARBOX_AT, GEARBOX_LSD_C);
+inline constexpr GuestArray<float> SPEC_DIFF_A = guest_inner(SPEC_GEARBOX_AT, GEARBOX_DIFF_A);
+inline constexpr GuestArray<float> SPEC_DIFF_B = guest_inner(SPEC_GEARBOX_AT, GEARBOX_DIFF_B);
+inline constexpr GuestArray<float> SPEC_DIFF_C = guest_inner(SPEC_GEARBOX_AT, GEARBOX_DIFF_C);
 inline constexpr GuestField<uint16_t> SPEC_BASE_SHIFT_RPM = guest_inner(SPEC_GEARBOX_AT, GEARBOX_BASE_SHIFT_RPM);
 inline constexpr GuestField<uint16_t> SPEC_REV_LIMIT = guest_inner(SPEC_GEARBOX_AT, GEARBOX_REV_LIMIT);
 inline constexpr GuestArray<int16_t> SPEC_SHIFT_RPM = guest_inner(SPEC_GEARBOX_AT, GEARBOX_SHIFT_RPM);
-inline constexpr GuestField<uint16_t> SPEC_COUPLING_STALL_RPM{612}; /* transmission kind 1: shift rpm 1 read as its stall speed */
 inline constexpr GuestArray<float> SPEC_RATIO = guest_inner(SPEC_GEARBOX_AT, GEARBOX_RATIO);
 inline constexpr GuestArray<float> SPEC_RATIO_PER_RADIUS = guest_inner(SPEC_GEARBOX_AT, GEARBOX_RATIO_PER_RADIUS);
 inline constexpr GuestArray<float> SPEC_TYRE_RADIUS = guest_inner(SPEC_GEARBOX_AT, GEARBOX_TYRE_RADIUS);
@@ -312,7 +311,7 @@ inline constexpr GuestField<float> SPEC_POWER_BOOST{4308};
 inline constexpr GuestField<float> SPEC_POWER_BOOST_STORE{4312};
 inline constexpr GuestField<float> SPEC_POWER_BAND{4316};
 
-static_assert(SPEC_TOP_ENGINE_RPM.offset == 512 && SPEC_BOOST_MAX.offset == 560 && SPEC_ENGINE_AT + GUEST_ENGINE_RECORD_SIZE == SPEC_GEARBOX_AT,
+static_assert(SPEC_TOP_RPM.offset == 512 && SPEC_BOOST_MAX.offset == 560 && SPEC_ENGINE_AT + GUEST_ENGINE_RECORD_SIZE == SPEC_GEARBOX_AT,
               "the engine record fills +308 ... +563");
 static_assert(SPEC_REV_LIMIT.offset == 610 && SPEC_RATIO.offset == 628 && SPEC_RATIO_PER_RADIUS.offset == 668 &&
                   SPEC_TYRE_RADIUS.offset == 708 && SPEC_WHEEL_MASS.end() == SPEC_AXLES,

@@ -1,14 +1,20 @@
 /*
- * guest_layout.h: the game's race records in guest memory, by byte offset,
- * as far as the race core reads or writes them.
+ * guest_layout.h: the game's race records in guest memory, by byte offset.
  *
- * The records are the game's own: a race work area (GuestRace) holding six
- * car specs and six cars, the race context it points to (GuestRaceContext)
- * with the car list, the race-mode object and the event queue, and one car
- * entry (GuestCarEntry) per official car. Offsets are decimal where the
- * game's layout is usually read in decimal and hex where it is hex-shaped.
- * Fields the car simulation and the AI own are laid out by them; the few
- * of theirs that the race core touches are named here too.
+ * The records are the game's own. It gathers the maps every library of
+ * the lifted race reads, one header a record:
+ *   GuestRace           the race work area (guest_race_layout.h);
+ *   GuestCar            a car's race entry (guest_car_layout.h), with its
+ *                       wheels and contacts (guest_car_wheel_layout.h) and
+ *                       the computer driver's record (guest_driver_layout.h);
+ *   GuestCarSpec        a car's runtime spec (guest_car_spec_layout.h);
+ *   GuestDriverParams   a port's driver parameters
+ *                       (guest_driver_params_layout.h);
+ * and lays out here the race core's own: the race context the race points
+ * to (GuestRaceContext) with the car list, the race-mode object and the
+ * event queue, and one car entry (GuestCarEntry) per official car. Their
+ * offsets are decimal where the game's layout is usually read in decimal
+ * and hex where it is hex-shaped.
  */
 #ifndef KIVO_SIM_GUEST_LAYOUT_H
 #define KIVO_SIM_GUEST_LAYOUT_H
@@ -68,7 +74,6 @@
 #define GUEST_ENTRY_DRIVER 13372u          /* u32: driver object */
 #define GUEST_ENTRY_FOLLOW_INDEX 13380u    /* grid slot */
 #define GUEST_ENTRY_ENGINE_CONDITION 13416u /* 32 bytes, all zero = none */
-
 
 /* ------------------------------------------------------------------ */
 /* RaceEventList                                                        */

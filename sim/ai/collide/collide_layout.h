@@ -5,9 +5,9 @@
  *   GuestContact           one per car, 1264 bytes, behind the manager
  *                          (CT_), with eight 68-byte outline vertices
  *                          (VX_) and eight 44-byte outline edges (EG_);
- *   the fields of the car, its spec, its driver and the race that the
- *   collision system and the course gadgets read or write;
  *   the game image's constants and tables used in place.
+ * The car's, its spec's, its driver's and the race's fields it reads or
+ * writes are those records' own (sim/core/guest_layout.h).
  */
 #ifndef KIVO_SIM_AI_COLLIDE_LAYOUT_H
 #define KIVO_SIM_AI_COLLIDE_LAYOUT_H

@@ -15,9 +15,11 @@
  *                       (ADLN_) or the older untagged form (OLDLINES_),
  *                       with their lines (LINE_) and points (POINT_).
  *
- * Fields are GuestField / GuestArray values of the car simulation's
- * layout header, read with guest_get and written with guest_set. Address
- * words hold guest addresses once the block is relocated; 0 is "absent".
+ * Fields are GuestField / GuestArray values (sim/core/guest_field.h),
+ * read with guest_get and written with guest_set. Address words hold
+ * guest addresses once the block is relocated; 0 is "absent". A car's
+ * wheel contacts, which the ground queries fill, are the car record's
+ * (sim/core/guest_car_wheel_layout.h).
  */
 #ifndef KIVO_SIM_AI_COURSE_LAYOUT_H
 #define KIVO_SIM_AI_COURSE_LAYOUT_H

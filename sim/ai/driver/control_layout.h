@@ -42,9 +42,6 @@ inline constexpr GuestField<uint8_t> CTL_SIGNAL_VALUE{21};
 #define CTL_MAILBOX_SIGNAL 20u        /* two bytes */
 #define CTL_FULL 4096                 /* full scale of an analogue value */
 
-
-
-
 /* Race signals */
 #define SIGNAL_PACE 4
 #define SIGNAL_OVERTAKE 5
@@ -199,7 +196,6 @@ inline constexpr GuestField<uint8_t> FB_OUTPUT_MODE{124};
 #define FB_DAMPING_VALUES 140u
 #define FB_DAMPING_KEYS 152u
 #define FB_DAMPING_TABLE 164u
-
 
 /* Pace tables per level */
 #define GUEST_PACE_CORNERING 0x6220C8u

@@ -1,7 +1,8 @@
 /*
- * driver_layout.h: the game data the computer drivers read in place, and
- * the race's fields only they use. Their own record, GuestDriver inside
- * the car's race entry, is sim/core/guest_driver_layout.h.
+ * driver_layout.h: the constants and the game data the computer drivers
+ * read in place. Their own record, GuestDriver inside the car's race
+ * entry, and the race's fields they use are the race core's records
+ * (sim/core/guest_layout.h).
  */
 #ifndef KIVO_SIM_AI_DRIVER_LAYOUT_H
 #define KIVO_SIM_AI_DRIVER_LAYOUT_H
@@ -10,9 +11,6 @@
 
 #include "sim/ai/collide/collide_layout.h"
 #include "sim/car/car_layout.h"
-
-
-
 
 #define DRIVER_CONTROL_REFUSED 4   /* control kind that keeps its line */
 

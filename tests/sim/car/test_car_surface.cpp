@@ -236,7 +236,7 @@ struct SoundCar : FrameCar {
         guest_set(car, CAR_FRICTION_TORQUE, 0.0f);
         guest_set(car, CAR_FULL_TORQUE, 300.0f);
         guest_set(car, CAR_ENGINE_SPEED, 300.0f);
-        guest_set(spec, SPEC_IDLE_SPEED_RPM, 800);
+        guest_set(spec, SPEC_IDLE_RPM, 800);
     }
 };
 

@@ -181,7 +181,7 @@ TEST(ControlPedals, ClutchRules)
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
-            guest_set(spec, SPEC_IDLE_SPEED_RPM, (uint16_t)800);
+            guest_set(spec, SPEC_IDLE_RPM, 800);
             guest_set(spec, SPEC_TRANSMISSION, c.trans);
             guest_set(car, CAR_CLUTCH_STATE, c.clutch_state);
             guest_set(car, CAR_DRIVE_CUT, c.held);

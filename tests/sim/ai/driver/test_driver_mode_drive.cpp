@@ -20,8 +20,8 @@ struct ModeWorld : ControlWorld {
         driver = this->ControlWorld::driver(0);
         spec = world.spec(0);
         guest_set(spec, SPEC_REV_LIMIT, (uint16_t)8000);
-        guest_set(spec, SPEC_TOP_ENGINE_RPM, (uint16_t)1000);
-        guest_set(spec, SPEC_IDLE_SPEED_RPM, (uint16_t)900);
+        guest_set(spec, SPEC_TOP_RPM, (uint16_t)1000);
+        guest_set(spec, SPEC_IDLE_RPM, 900);
         guest_set(car, CAR_CONTROL_KIND, (uint8_t)2);
         guest_set(car, CAR_AI_MODE, (uint8_t)1);
     }
