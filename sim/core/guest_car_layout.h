@@ -61,7 +61,8 @@ inline constexpr GuestArray<float> CAR_INCLINATION_THRUST{1332, 4};
 inline constexpr GuestField<uint8_t> CAR_SLOT{1348};            /* the car's index: its pad port, controller slot
                                                                  * and the index of its mailboxes and records */
 inline constexpr GuestField<uint8_t> CAR_TAKES_NO_PART{1349};   /* nonzero: ranked last; no skill, pair awareness,
-                                                                 * contacts or gadgets; the sound's control class 3 */
+                                                                 * contacts or gadgets; 0 is the sound's control
+                                                                 * class 3 */
 inline constexpr GuestField<uint8_t> CAR_TRANSMISSION_MODE{1350}; /* the player's choice, 0 automatic; the human
                                                                    * pedals' mode */
 inline constexpr GuestField<uint8_t> CAR_STEER_LIMIT_MODE{1351}; /* a human driver's steering-limit mode */
