@@ -35,9 +35,9 @@ struct Pack {
             uint32_t car = world.car(i), spec = guest_car_spec(car);
             guest_set(spec, SPEC_FRONT_EXTENT, 2.2f);
             guest_set(spec, SPEC_REAR_EXTENT, 2.0f);
-            guest_set(spec, SPEC_WIDTH, 1.8f);
+            guest_set(spec, SPEC_BODY_WIDTH, 1.8f);
             guest_set(spec, SPEC_MASS, 1200.0f);
-            guest_set(spec, SPEC_YAW_INERTIA, 150.0f);
+            guest_set(spec, SPEC_PITCH_INERTIA, 150.0f);
             guest_set(car, CAR_STEP, 1.0f / 60.0f);
             guest_set(car, CAR_CONTROL_KIND, (uint8_t)1);
         }
@@ -46,7 +46,7 @@ struct Pack {
         for (int i = 0; i < 6; i++) {
             uint32_t car = world.car(i);
             float at[3] = {guest_get(car, CAR_POSITION, 0), 0.0f, -guest_get(car, CAR_POSITION, 1)};
-            guest_set(car, CAR_SURFACE_WORD, sim_course_surface_below(world.course, at));
+            guest_set(car, CAR_GROUND_WORD, sim_course_surface_below(world.course, at));
         }
         sim_collide_init(world.race);
         contacts.resize(GUEST_CONTACT_SIZE * 6);
@@ -64,7 +64,7 @@ struct Pack {
             guest_set(car, CAR_VELOCITY, 0, (i % 3 == 1) ? 0.0f : (i % 3 == 0 ? -3.0f : 3.0f));
             guest_set(car, CAR_VELOCITY, 1, 40.0f - 6.0f * (float)(i / 3) + (float)i);
             guest_set(car, CAR_HEADING, 0.02f * (float)(i - 3));
-            guest_set(car, CAR_HEADING_RATE, 0.1f);
+            guest_set(car, CAR_YAW_RATE, 0.1f);
         }
     }
     void reset()

@@ -85,7 +85,7 @@ struct Race {
         guest_write_f32(GUEST_AI_SETTINGS + SETTINGS_OFFSET_RATE, 1.0f);
         guest_write_f32(GUEST_AI_SETTINGS + SETTINGS_SLIDE_LOW, 2.0f);
         guest_write_f32(GUEST_AI_SETTINGS + SETTINGS_SLIDE_HIGH, 4.0f);
-        guest_write_u32(w.world.race + GUEST_RACE_TIME_COUNTER, 90000);
+        guest_set(w.world.race, RACE_TIME_COUNTER, 90000);
         for (int i = 0; i < 6; i++)
             place(i);
     }
@@ -94,8 +94,8 @@ struct Race {
     {
         uint32_t car = w.car(i), d = w.driver(i), spec = w.world.spec(i), p = w.params(i);
         guest_set(car, CAR_SLOT, (uint8_t)i);
-        guest_set(car, CAR_LINK_RACE, w.world.race);
-        guest_set(car, CAR_LINK_SELF, car);
+        guest_set(guest_car_ai_driver(car), DRIVER_RACE, w.world.race);
+        guest_set(guest_car_ai_driver(car), DRIVER_CAR, car);
         guest_set(car, CAR_CONTROL_KIND, (uint8_t)2);
         guest_set(car, CAR_STEP, 1.0f / 60.0f);
         guest_set(car, CAR_INV_STEP, 60.0f);
@@ -116,21 +116,21 @@ struct Race {
         guest_set(spec, SPEC_STATIC_CAMBER_GRIP, 0, 1.0f);
         guest_set(spec, SPEC_BRAKE_MASS_RATIO, 0.01f);
         for (uint32_t k = 0; k < 4; k++)
-            guest_write_f32(car + CAR_WHEEL_WEIGHT_AT + CAR_WHEEL_WEIGHT_STRIDE * k, 0.5f);
+            guest_set(guest_car_wheel(car, (int)k), WHEEL_CONDITION, 0.5f);
         for (uint32_t k = 0; k < 6; k++)
-            guest_write_f32(p + PARAMS_GRIP_FACTORS + 4 * k, 1.0f);
-        guest_set(p, PARAMS_BRAKING_BASE, 1.0f);
-        guest_set(p, PARAMS_PACE_BASE, 1.0f);
-        guest_set(p, PARAMS_FRONT_SHARE, 0.5f);
-        guest_set(p, PARAMS_AERO_GRIP, 0.001f);
-        guest_set(p, PARAMS_EXTRA_GRIP, 0.1f);
-        guest_set(p, PARAMS_CLASS_FACTOR, 1.0f);
-        guest_set(p, PARAMS_MULTIPLIER, 1.0f);
-        guest_set(p, PARAMS_STEER_RATE, 3.0f);
-        guest_set(p, PARAMS_LOOK_SHORT, 10.0f);
-        guest_set(p, PARAMS_LOOK_LONG, 30.0f);
-        guest_set(p, PARAMS_LOOK_SPEED, 1.0f / 40.0f);
-        guest_set(p, PARAMS_PIT_SPEED, 16.0f);
+            guest_set(p, DRIVER_PARAMS_GRIP_FACTOR, k, 1.0f);
+        guest_set(p, DRIVER_PARAMS_BRAKING_BASE, 1.0f);
+        guest_set(p, DRIVER_PARAMS_PACE_BASE, 1.0f);
+        guest_set(p, DRIVER_PARAMS_FRONT_SHARE, 0.5f);
+        guest_set(p, DRIVER_PARAMS_AERO_GRIP, 0.001f);
+        guest_set(p, DRIVER_PARAMS_EXTRA_GRIP, 0.1f);
+        guest_set(p, DRIVER_PARAMS_CLASS_FACTOR, 1.0f);
+        guest_set(p, DRIVER_PARAMS_MULTIPLIER, 1.0f);
+        guest_set(p, DRIVER_PARAMS_STEER_RATE, 3.0f);
+        guest_set(p, DRIVER_PARAMS_LOOK_SHORT, 10.0f);
+        guest_set(p, DRIVER_PARAMS_LOOK_LONG, 30.0f);
+        guest_set(p, DRIVER_PARAMS_LOOK_SPEED, 1.0f / 40.0f);
+        guest_set(p, DRIVER_PARAMS_PIT_SPEED, 16.0f);
 
         float along = 100.0f - 12.0f * (float)(i / 2), x = 0, v = 0, h = 0;
         sim_ai_sample_line(w.holder, 6, 0, &x, &v, &h, along);

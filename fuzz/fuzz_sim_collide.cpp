@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         uint32_t triangle = guest_get(kSurface, SURFACE_TRIANGLES);
         guest_set(triangle, TRIANGLE_WALLS, 0xFF000000u | (in.byte() & 7u));
     }
-    guest_write_u32(kRace + GUEST_RACE_COURSE, kCourse);
+    guest_set(kRace, RACE_COURSE, kCourse);
 
     /* the cars */
     int32_t count = (int8_t)in.byte();
@@ -99,17 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             guest_set(car, CAR_VELOCITY, a, in.number());
         }
         guest_set(car, CAR_HEADING, in.number());
-        guest_set(car, CAR_HEADING_RATE, in.number());
+        guest_set(car, CAR_YAW_RATE, in.number());
         guest_set(car, CAR_STEP, 1.0f / 60.0f);
-        guest_set(car, CAR_SURFACE_WORD, in.word());
-        guest_set(car, CAR_OUT_OF_PLAY, in.byte());
+        guest_set(car, CAR_GROUND_WORD, in.word());
+        guest_set(car, CAR_TAKES_NO_PART, in.byte());
         guest_set(car, CAR_CONTROL_KIND, (uint8_t)(in.byte() & 1));
         guest_set(spec, SPEC_FRONT_EXTENT, in.number());
         guest_set(spec, SPEC_REAR_EXTENT, in.number());
-        guest_set(spec, SPEC_WIDTH, in.number());
+        guest_set(spec, SPEC_BODY_WIDTH, in.number());
         guest_set(spec, SPEC_MASS, in.number());
-        guest_set(spec, SPEC_YAW_INERTIA, in.number());
-        guest_set(spec, SPEC_VEHICLE_KIND, in.byte());
+        guest_set(spec, SPEC_PITCH_INERTIA, in.number());
+        guest_set(spec, SPEC_CATEGORY, in.byte());
     }
 
     /* the gadgets: one kind from the input, up to four instances */

@@ -95,12 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     in.into(CTL_SET_PEDAL_OFFSET, CTL_DEVICE_SETTINGS + 3 * CTL_DEVICE_SETTINGS_SIZE - CTL_SET_PEDAL_OFFSET);
     in.into(GUEST_WHEEL_LAYOUTS, 84);
     in.into(CTL_TYRE_CLASSES, 16);
-    in.into(kRace + GUEST_RACE_KIND, 2);
-    in.into(kRace + GUEST_RACE_MAILBOXES, 48);
+    in.into(kRace + RACE_KIND.offset, 2);
+    in.into(kRace + RACE_SIGNALS_AT, 48);
     in.take(&answer, 4);
-    guest_write_i32(kRace + GUEST_RACE_CAR_COUNT, kCars);
-    guest_write_u32(kRace + GUEST_RACE_CONTEXT, kContext);
-    guest_write_u32(kContext + CONTEXT_PLAYER, kPlayer);
+    guest_set(kRace, RACE_CAR_COUNT, kCars);
+    guest_set(kRace, RACE_CONTEXT, kContext);
+    guest_write_u32(kContext + GUEST_CONTEXT_MODE_OBJECT, kPlayer);
     guest_write_u32(kPlayer + VTABLE_PLAYER, kTables + 0x800u);
     for (int i = 0; i < kCars; i++) {
         uint32_t car = guest_race_car(kRace, i), spec = kSpecs + GUEST_CAR_SPEC_SIZE * (uint32_t)i;
@@ -114,12 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         in.into(spec, 620);
         in.into(spec + GUEST_CAR_SPEC_SIZE - 200, 200);
         guest_write_u32(object + VTABLE_DRIVER, table);
-        guest_write_u32(car + GUEST_CAR_CONTEXT, kContext);
-        guest_write_u32(car + GUEST_CAR_RACE, kRace);
-        guest_write_u32(car + GUEST_CAR_DRIVER, object);
-        guest_write_u32(car + GUEST_CAR_SPEC, spec);
-        guest_write_u32(car + GUEST_CAR_SELF, car);
-        guest_write_u8(car + GUEST_CAR_PORT, (uint8_t)i);
+        guest_set(car, CAR_CONTEXT, kContext);
+        guest_set(car, CAR_RACE, kRace);
+        guest_set(car, CAR_DRIVER_OBJECT, object);
+        guest_set(car, CAR_SPEC, spec);
+        guest_set(guest_car_ai_driver(car), DRIVER_CAR, car);
+        guest_set(car, CAR_SLOT, (uint8_t)i);
     }
     SimHooks saved = *sim_hooks();
     sim_set_hooks(nullptr);

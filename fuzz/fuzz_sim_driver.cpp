@@ -56,7 +56,7 @@ static void run(int nf)
     for (int i = 0; i < cars; i++) {
         uint32_t car = guest_race_car(kRace, i), driver = guest_car_ai_driver(car);
         init_settings(GUEST_AI_SETTINGS, GUEST_AI_TUNING);
-        init_params(driver, guest_get(guest_car_spec(car), SPEC_DRIVE_CLASS), guest_read_u8(kRace + GUEST_RACE_KIND));
+        init_params(driver, guest_get(guest_car_spec(car), SPEC_DRIVE_CLASS), guest_get(kRace, RACE_KIND));
         if (guest_get(car, CAR_CONTROL_KIND) == 2)
             init_tuning(driver, guest_get(guest_car_spec(car), SPEC_DRIVE_CLASS));
         init_driver(driver, i & 1 ? -1 : (int32_t)guest_get(car, CAR_AI_MODE));
@@ -64,15 +64,15 @@ static void run(int nf)
     apply_skill(kRace);
     LineSample samples[64];
     int32_t used;
-    (nf ? sim_course_sample_line_nf : sim_course_sample_line)(kRace + GUEST_RACE_LINE_HOLDER, -1, samples, 64, &used);
+    (nf ? sim_course_sample_line_nf : sim_course_sample_line)(guest_race_line_holder(kRace), -1, samples, 64, &used);
     for (int i = 0; i < cars; i++) {
         uint32_t car = guest_race_car(kRace, i), driver = guest_car_ai_driver(car);
         (nf ? sim_ai_start_position_on_line_nf : sim_ai_start_position_on_line)(
-            kRace + GUEST_RACE_LINE_HOLDER, guest_get(driver, DRIVER_LINE_KIND), kOut, kOut + 4, kOut + 8, kOut + 12,
+            guest_race_line_holder(kRace), guest_get(driver, DRIVER_LINE_KIND), kOut, kOut + 4, kOut + 8, kOut + 12,
             kOut + 16, i & 1, guest_get(car, CAR_POSITION, 0));
-        (nf ? sim_ai_last_corner_entry_nf : sim_ai_last_corner_entry)(kRace + GUEST_RACE_LINE_HOLDER, -400.0f, 350.0f);
+        (nf ? sim_ai_last_corner_entry_nf : sim_ai_last_corner_entry)(guest_race_line_holder(kRace), -400.0f, 350.0f);
         float x, v, h;
-        (nf ? sim_ai_line_heading_at_nf : sim_ai_line_heading_at)(kRace + GUEST_RACE_LINE_HOLDER,
+        (nf ? sim_ai_line_heading_at_nf : sim_ai_line_heading_at)(guest_race_line_holder(kRace),
                                                                     guest_get(driver, DRIVER_LINE_KIND),
                                                                     guest_get(driver, DRIVER_SEGMENT), &x, &v, &h,
                                                                     guest_get(car, CAR_DISTANCE));
@@ -144,18 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     guest_copy_in(GUEST_START_LINE_KINDS, buf, 12);
     int32_t count;
     in.take(&count, 4);
-    guest_write_i32(kRace + GUEST_RACE_CAR_COUNT, count);
+    guest_set(kRace, RACE_CAR_COUNT, count);
     /* the race, its course and line holder, and the six cars linked as the
      * race start links them */
-    guest_write_u32(kRace + GUEST_RACE_CONTEXT, kContext);
-    guest_write_u32(kRace + GUEST_RACE_COURSE, kCourse);
+    guest_set(kRace, RACE_CONTEXT, kContext);
+    guest_set(kRace, RACE_COURSE, kCourse);
     guest_write_u32(kCourse + 4, kCourseData);
     guest_write_u32(kCourse + 156, kBlock);
     guest_write_u32(kCourseData + 220, kSurface);
     for (uint32_t c = 0; c < 4; c++)
         guest_write_u32(kCourse + 160 + 4 * c, c & 1 ? kRecord : 0);
     guest_write_u8(GUEST_SKILL_ENABLED, 1);
-    uint32_t holder = kRace + GUEST_RACE_LINE_HOLDER;
+    uint32_t holder = guest_race_line_holder(kRace);
     guest_write_u32(holder, kCourse);
     guest_write_u32(holder + 8, kSet);
     guest_write_u32(kBlock, 0x4E4C4441u);
@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         guest_set(car, CAR_STEP, 1.0f / 60.0f);
         guest_set(car, CAR_INV_STEP, 60.0f);
         guest_set(car, CAR_HEADING, xv[0]);
-        guest_write_u32(kRace + GUEST_RACE_DRIVER_PARAMS_ADDR + 4u * (uint32_t)i, kRace + GUEST_RACE_DRIVER_PARAMS + 212u * (uint32_t)i);
+        guest_set(kRace, RACE_DRIVER_PARAMS_ADDR, (uint32_t)i, kRace + RACE_DRIVER_PARAMS_AT + 212u * (uint32_t)i);
     }
     float length;
     in.take(&length, 4);

@@ -94,6 +94,23 @@ enum ModelCommand {
     MODEL_CMD_TEXTURE_KIND_LONG = 81
 };
 
+/* Switch variables the car-file pass acts on (command 6 in a car file);
+ * any other variable is an ordinary switch. */
+enum ModelCarVariable {
+    MODEL_VAR_TWO_CASE = 0, /* with two or more cases: case 0, then case 1 over the same stretch */
+    MODEL_VAR_WHEEL = 7,    /* case W, the wheel selector */
+    MODEL_VAR_PART = 8,     /* captures the current matrix as a movable part */
+    MODEL_VAR_LEVEL_1 = 11, /* 11 to 14: the level byte becomes the variable - MODEL_VAR_LEVEL_BASE */
+    MODEL_VAR_LEVEL_2 = 12,
+    MODEL_VAR_LEVEL_3 = 13,
+    MODEL_VAR_LEVEL_4 = 14,
+    MODEL_VAR_PAINT = 47 /* case Y, the paint selector */
+};
+#define MODEL_VAR_LEVEL_BASE 10
+/* Captured part k gets level byte k + 5, above the four levels the
+ * variables 11 to 14 set. */
+#define MODEL_PART_LEVEL_BASE 5
+
 /* Operand bytes after each code. Switches, skipped blocks and lists carry
  * their own lengths; codes the table does not list are unknown. The codes
  * given by number have no effect here and are only stepped over. */
@@ -471,7 +488,7 @@ static int capture_part(AssetWalker *w, Run *r)
         index = m->part_count++;
         memcpy(m->parts[index], top->m, sizeof top->m);
     }
-    top->level = (uint8_t)(index + 5);
+    top->level = (uint8_t)(index + MODEL_PART_LEVEL_BASE);
     return 1;
 }
 
@@ -502,21 +519,21 @@ static int do_switch(AssetWalker *w, Run *r, int code, uint64_t *next)
         r->last_var = (int)var;
     if (w->car && code == MODEL_CMD_SWITCH) {
         switch (var) {
-        case 8:
+        case MODEL_VAR_PART:
             if (!capture_part(w, r))
                 return 0;
             return first_case(w, &s, next);
-        case 47:
+        case MODEL_VAR_PAINT:
             if (w->y >= 0 && (uint32_t)w->y < s.n)
                 return case_target(w, &s, (uint32_t)w->y, ASSET_ERR_PAINT_CASE, next);
             break;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-            r->stack[r->depth].level = (uint8_t)(var - 10);
+        case MODEL_VAR_LEVEL_1:
+        case MODEL_VAR_LEVEL_2:
+        case MODEL_VAR_LEVEL_3:
+        case MODEL_VAR_LEVEL_4:
+            r->stack[r->depth].level = (uint8_t)(var - MODEL_VAR_LEVEL_BASE);
             return first_case(w, &s, next);
-        case 0:
+        case MODEL_VAR_TWO_CASE:
             if (s.n >= 2 && r->pass == 0) {
                 uint64_t t0, t1;
                 if (!case_target(w, &s, 0, ASSET_ERR_TWO_CASE, &t0) || !case_target(w, &s, 1, ASSET_ERR_TWO_CASE, &t1))
@@ -528,7 +545,7 @@ static int do_switch(AssetWalker *w, Run *r, int code, uint64_t *next)
                 return 1;
             }
             return first_case(w, &s, next);
-        case 7:
+        case MODEL_VAR_WHEEL:
             if (w->w >= 1) {
                 if ((uint32_t)w->w < s.n)
                     return case_target(w, &s, (uint32_t)w->w, ASSET_ERR_WHEEL_CASE, next);

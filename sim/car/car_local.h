@@ -76,14 +76,14 @@ static inline float sim_car_float(int32_t v) { return std::bit_cast<float>(guest
 /* Row 0 ... 2 of the special-chassis table; other numbers use row 0. */
 static inline uint32_t sim_car_special_row(uint32_t row) { return SIM_CAR_SPECIAL_ROWS + 120u * (row < 3 ? row : 0); }
 
-/* The game's 12-byte table record: count, two zero bytes, the addresses
- * of its keys and values. */
+/* Writes a table record (count, two zero bytes, the addresses of its
+ * keys and values). */
 static inline void sim_car_write_table(uint32_t header, int32_t count, uint32_t keys, uint32_t values)
 {
-    guest_write_i16(header, (int16_t)count);
-    guest_write_u16(header + 2, 0);
-    guest_write_u32(header + 4, keys);
-    guest_write_u32(header + 8, values);
+    guest_set(header, TABLE_COUNT, (int16_t)count);
+    guest_set(header, TABLE_ZERO, 0);
+    guest_set(header, TABLE_KEYS, keys);
+    guest_set(header, TABLE_VALUES, values);
 }
 
 /* ------------------------------------------------------------------ */
@@ -194,7 +194,7 @@ static inline int32_t sim_car_level_byte(float v)
  * of the race), its data (+4), the collision record (+220), length (+20). */
 static inline float sim_car_course_length(uint32_t race)
 {
-    uint32_t course = guest_read_u32(race + GUEST_RACE_COURSE);
+    uint32_t course = guest_get(race, RACE_COURSE);
     uint32_t surface = guest_read_u32(guest_read_u32(course + 4) + 220);
     return guest_read_f32(surface + 20);
 }

@@ -19,10 +19,10 @@ float sim_ai_grip_factor(uint32_t car, uint8_t surface)
     uint8_t kind = guest_get(car, CAR_CONTROL_KIND);
     if (kind != 1 && kind != 2 && guest_get(car, CAR_AI_MODE) == 0)
         return 1.0f;
-    uint32_t self = guest_get(car, CAR_LINK_SELF);
+    uint32_t self = guest_get(guest_car_ai_driver(car), DRIVER_CAR);
     uint32_t slot = guest_get(self, CAR_SLOT);
-    uint32_t driver = guest_get(guest_get(car, CAR_LINK_RACE), RACE_DRIVER_OBJECT, slot);
+    uint32_t driver = guest_get(guest_get(guest_car_ai_driver(car), DRIVER_RACE), RACE_DRIVER_PARAMS_ADDR, slot);
     /* the front-row tyre kind of the surface, whatever the wheel's axle */
     uint8_t k = guest_get(guest_car_spec(car), SPEC_TYRE_MAP, surface);
-    return guest_get(driver, DRIVER_GRIP_FACTOR, k);
+    return guest_get(driver, DRIVER_PARAMS_GRIP_FACTOR, k);
 }

@@ -1,99 +1,54 @@
 /*
- * guest_layout.h: the game's race records in guest memory, by byte offset,
- * as far as the race core reads or writes them.
+ * guest_layout.h: the game's race records in guest memory, by byte offset.
  *
- * The records are the game's own: a race work area (GuestRace) holding six
- * car specs and six cars, the race context it points to (GuestRaceContext)
- * with the car list, the race-mode object and the event queue, and one car
- * entry (GuestCarEntry) per official car. Offsets are decimal where the
- * game's layout is usually read in decimal and hex where it is hex-shaped.
- * Fields the car simulation and the AI own are laid out by them; the few
- * of theirs that the race core touches are named here too.
+ * The records are the game's own. It gathers the maps every library of
+ * the lifted race reads, one header a record:
+ *   GuestRace           the race work area (guest_race_layout.h);
+ *   GuestCar            a car's race entry (guest_car_layout.h), with its
+ *                       wheels and contacts (guest_car_wheel_layout.h) and
+ *                       the computer driver's record (guest_driver_layout.h);
+ *   GuestCarSpec        a car's runtime spec (guest_car_spec_layout.h);
+ *   GuestDriverParams   a port's driver parameters
+ *                       (guest_driver_params_layout.h);
+ * and lays out here the race core's own: the race context the race points
+ * to (GuestRaceContext) with the car list, the race-mode object and the
+ * event queue, and one car entry (GuestCarEntry) per official car. Their
+ * offsets are decimal where the game's layout is usually read in decimal
+ * and hex where it is hex-shaped.
  */
 #ifndef KIVO_SIM_GUEST_LAYOUT_H
 #define KIVO_SIM_GUEST_LAYOUT_H
 
 #include <stdint.h>
 
+#include "sim/core/guest_car_layout.h"
+#include "sim/core/guest_car_spec_layout.h"
+#include "sim/core/guest_driver_params_layout.h"
+#include "sim/core/guest_race_layout.h"
+#include "sim/core/guest_field.h"
+
 /* Record sizes */
-#define GUEST_RACE_SIZE 65860u
-#define GUEST_CAR_SIZE 4256u
-#define GUEST_CAR_SPEC_SIZE 4352u
 #define GUEST_CAR_ENTRY_SIZE 13792u
-#define GUEST_WHEEL_SIZE 236u
-#define GUEST_WHEEL_CONTACT_SIZE 52u
 #define GUEST_CAR_SETUP_SIZE 376u
 #define GUEST_ENGINE_CONDITION_SIZE 32u
-#define GUEST_DRIVER_PARAMS_SIZE 212u
-#define GUEST_VIBRATION_SIZE 16u
-#define GUEST_VIEW_FOLLOWER_SIZE 48u
 #define RACE_EVENT_LIST_SIZE 2088u
 #define DRIVER_CONTROLS_SIZE 32u
 #define DRIVER_MAILBOX_SIZE 32u
-#define GUEST_TABLE_SIZE 12u
 #define GUEST_WHEEL_LAYOUT_SIZE 84u
-
-#define GUEST_RACE_CARS_MAX 6
-#define GUEST_CAR_WHEELS_MAX 4
-
-/* ------------------------------------------------------------------ */
-/* GuestRace                                                            */
-
-#define GUEST_RACE_CONTEXT 0u            /* u32: GuestRaceContext */
-#define GUEST_RACE_WEAR_START 4u         /* f32: tyre wear of the wear curve's first point */
-#define GUEST_RACE_WEAR_START_LOSS 8u    /* f32: grip loss at that point */
-#define GUEST_RACE_TEMP_START 84u        /* f32: starting tyre temperature */
-#define GUEST_RACE_TEMP_START_LOSS 88u   /* f32: grip loss at that temperature */
-#define GUEST_RACE_WEAR_STAGE 108u       /* u8: tyre wear simulated */
-#define GUEST_RACE_TEMP_STAGE 109u       /* u8: tyre temperature simulated */
-#define GUEST_RACE_SPECS 152u            /* GuestCarSpec i at + GUEST_CAR_SPEC_SIZE * i */
-#define GUEST_RACE_CARS 26264u           /* GuestCar i at + GUEST_CAR_SIZE * i */
-#define GUEST_RACE_VIBRATION 51800u      /* 16-byte vibration record per port */
-#define GUEST_RACE_VIEW_FOLLOWERS 51896u /* 48-byte view follower per car */
-#define GUEST_RACE_VIEW_FOLLOWERS_END 52184u
-#define GUEST_RACE_COURSE 52184u         /* u32: GuestCourse */
-#define GUEST_RACE_START_MODE 52188u     /* u8 */
-#define GUEST_RACE_KIND 52189u           /* u8: 255 reads as 0; 2 and 3 dirt and snow */
-#define GUEST_RACE_TYPE 52190u           /* u8 */
-#define GUEST_RACE_ROLLING_START 52196u  /* u8 */
-#define GUEST_RACE_START_OFFSETS 52220u  /* i32 per port */
-#define GUEST_RACE_PAIRS 52244u          /* pair matrices and CarPairBlock, to GUEST_RACE_PAIRS_END */
-#define GUEST_RACE_PAIR_LAP_DIFF 52424u  /* i8 at + 6m + k */
-#define GUEST_RACE_PAIR_DIST_DIFF 52460u /* f32 at + 24m + 4k */
-#define GUEST_RACE_CAR_PAIR_BLOCK 52604u /* its +0 holds the race itself */
-#define GUEST_RACE_PAIRS_END 52716u
-#define GUEST_RACE_LINE_HOLDER 55888u    /* GuestLineHolder */
-#define GUEST_RACE_REGULATION 63512u     /* regulation block */
-#define GUEST_RACE_LICENCE_LIMIT 63580u  /* u8: licence time limit, s */
-#define GUEST_RACE_CLOCK 63640u          /* u32, 1/3000 s, 50 per racing step */
-#define GUEST_RACE_TIME_COUNTER 63644u   /* u32, 1/3000 s, 50 per step */
-#define GUEST_RACE_CAR_COUNT 63648u      /* i32 */
-#define GUEST_RACE_CAR_ORDER 63652u      /* u32 x 6 */
-#define GUEST_RACE_MAILBOXES 63736u      /* signal and pit-answer mailboxes, to GUEST_RACE_MAILBOXES_END */
-#define GUEST_RACE_MAILBOXES_END 63784u
-#define GUEST_RACE_DRIVER_PARAMS 64300u  /* GuestDriverParams per port */
-#define GUEST_RACE_DRIVER_PARAMS_ADDR 65572u /* u32 per port: address of the above */
-#define GUEST_RACE_LICENCE_FRAMES 65598u /* i16 */
-#define GUEST_RACE_MODE_CLASS 65856u     /* u32: race-mode class word */
-
-static inline uint32_t guest_race_spec(uint32_t race, int i) { return race + GUEST_RACE_SPECS + GUEST_CAR_SPEC_SIZE * (uint32_t)i; }
-static inline uint32_t guest_race_car(uint32_t race, int i) { return race + GUEST_RACE_CARS + GUEST_CAR_SIZE * (uint32_t)i; }
-static inline uint32_t guest_race_vibration(uint32_t race, int port) { return race + GUEST_RACE_VIBRATION + GUEST_VIBRATION_SIZE * (uint32_t)port; }
-static inline uint32_t guest_race_view_follower(uint32_t race, int i) { return race + GUEST_RACE_VIEW_FOLLOWERS + GUEST_VIEW_FOLLOWER_SIZE * (uint32_t)i; }
-static inline uint32_t guest_race_driver_params(uint32_t race, int port) { return race + GUEST_RACE_DRIVER_PARAMS + GUEST_DRIVER_PARAMS_SIZE * (uint32_t)port; }
 
 /* ------------------------------------------------------------------ */
 /* GuestRaceContext                                                     */
 
 #define GUEST_CONTEXT_LAPS 0x0u            /* i32: laps to run, 0 = no limit */
+#define GUEST_CONTEXT_SKILL_BLOCK 0x20u    /* the DriverSkillBlock the race session hands in */
 #define GUEST_CONTEXT_CAR_LIST 0x60u       /* u32: car-list holder */
 #define GUEST_CONTEXT_COURSE 0x80u         /* u32: GuestCourse */
-#define GUEST_CONTEXT_MODE_OBJECT 0x84u    /* u32: race-mode object */
+#define GUEST_CONTEXT_MODE_OBJECT 0x84u    /* u32: race-mode object, the player object of the controls */
 #define GUEST_CONTEXT_BEST_LAP 0x8Cu       /* u32 ms */
 #define GUEST_CONTEXT_COUNTDOWN 0xB8u      /* u32: 1 while the start timer runs */
-#define GUEST_CONTEXT_START_TIMER 0xBCu    /* u32 frames */
+#define GUEST_CONTEXT_START_TIMER 0xBCu    /* u32 frames; the drivers read it as an i32 */
 #define GUEST_CONTEXT_MUSIC_FADE 0xD4u     /* f32 x 2 */
-#define GUEST_CONTEXT_GHOST_OFF 0xE0u      /* i32 */
+#define GUEST_CONTEXT_GHOST_OFF 0xE0u      /* i32: nonzero, no ghost; the car sound's control class reads it */
 #define GUEST_CONTEXT_EVENTS 0xF4u         /* RaceEventList */
 
 /* Car-list holder */
@@ -106,6 +61,7 @@ static inline uint32_t guest_race_driver_params(uint32_t race, int port) { retur
 #define GUEST_MODE_RACE 0x70u
 #define GUEST_MODE_SPECTATOR 0xCC0u
 #define GUEST_MODE_ORDINARY_RACE 0xE408u
+#define GUEST_MODE_WORD_F050 0xF050u       /* i32 the car sound's control class reads */
 
 /* ------------------------------------------------------------------ */
 /* GuestCarEntry                                                        */
@@ -120,60 +76,6 @@ static inline uint32_t guest_race_driver_params(uint32_t race, int port) { retur
 #define GUEST_ENTRY_ENGINE_CONDITION 13416u /* 32 bytes, all zero = none */
 
 /* ------------------------------------------------------------------ */
-/* GuestCar: the race core's fields                                     */
-
-#define GUEST_CAR_CONTEXT 0u
-#define GUEST_CAR_RACE 4u
-#define GUEST_CAR_COURSE 8u
-#define GUEST_CAR_DRIVER 12u
-#define GUEST_CAR_SPEC 16u
-#define GUEST_CAR_LINK_RACE 248u
-#define GUEST_CAR_SELF 252u
-#define GUEST_CAR_LINK_LINES 256u
-#define GUEST_CAR_POSITION 260u            /* f32 x 3 */
-#define GUEST_CAR_WHEELS 356u              /* GuestWheel i at + GUEST_WHEEL_SIZE * i */
-#define GUEST_CAR_PORT 1348u               /* u8 */
-#define GUEST_CAR_NO_PART 1349u            /* u8: nonzero takes no part */
-#define GUEST_CAR_TIME_FACTOR 1352u        /* f32 */
-#define GUEST_CAR_STEP 1356u               /* f32 s */
-#define GUEST_CAR_INV_STEP 1360u           /* f32 */
-#define GUEST_CAR_CONTROL_KIND 1386u       /* u8 */
-#define GUEST_CAR_AI_MODE 1387u            /* u8 */
-#define GUEST_CAR_DISTANCE 1448u           /* f32 m */
-#define GUEST_CAR_LAPS 1456u               /* i16: laps begun */
-#define GUEST_CAR_PLACE 1459u              /* u8, 1 = leader */
-#define GUEST_CAR_FINISHED 1462u           /* u8 */
-#define GUEST_CAR_PIT_FRAMES 1470u         /* i16 */
-#define GUEST_CAR_HELD 1472u               /* u8 */
-#define GUEST_CAR_TIMING_BASE 1816u        /* u32 ms */
-#define GUEST_CAR_BEST_LAP 1820u           /* u32 ms, 0 = none */
-#define GUEST_CAR_COURSE_SPEED 1876u       /* f32 m/s */
-#define GUEST_CAR_CONTACTS 1976u           /* GuestWheelContact i at + GUEST_WHEEL_CONTACT_SIZE * i */
-#define GUEST_CAR_PREV_DISTANCE 2460u      /* f32 */
-#define GUEST_CAR_DISTANCE_HINT 2464u      /* u32 */
-#define GUEST_CAR_LINE_DEBT 2468u          /* i32 */
-#define GUEST_CAR_FINISH_LATCH 2472u       /* u8 */
-
-static inline uint32_t guest_car_wheel(uint32_t car, int w) { return car + GUEST_CAR_WHEELS + GUEST_WHEEL_SIZE * (uint32_t)w; }
-static inline uint32_t guest_car_contact(uint32_t car, int w) { return car + GUEST_CAR_CONTACTS + GUEST_WHEEL_CONTACT_SIZE * (uint32_t)w; }
-
-/* GuestWheel: the tyre-condition fields the race core resets */
-#define GUEST_WHEEL_CONDITION 80u          /* f32: tyre-condition grip factor */
-#define GUEST_WHEEL_BRAKE_HEAT 164u        /* f32 */
-#define GUEST_WHEEL_TYRE_TEMP 168u         /* f32 */
-#define GUEST_WHEEL_TYRE_WEAR 172u         /* f32 */
-#define GUEST_WHEEL_WEAR_INTENSITY 176u    /* u8 */
-#define GUEST_WHEEL_CONDITION_INDICATOR 177u /* u8, 193 = below the range */
-
-/* GuestCarSpec */
-#define GUEST_SPEC_LAYOUT_ROW 48u          /* u8: row of the wheel-layout table */
-#define GUEST_SPEC_CATEGORY 50u            /* u8: vehicle category */
-#define GUEST_SPEC_RATING 4064u            /* f32 */
-
-#define GUEST_CATEGORY_NO_TYRE_CONDITION 4u /* vehicle category whose tyres neither wear nor heat */
-#define GUEST_CONDITION_BELOW_RANGE 193u
-
-/* ------------------------------------------------------------------ */
 /* RaceEventList                                                        */
 
 #define RACE_EVENTS_ENTRIES 8u             /* {i16 id, i16 frames left, i32 value} x 256 */
@@ -182,11 +84,6 @@ static inline uint32_t guest_car_contact(uint32_t car, int w) { return car + GUE
 #define RACE_EVENTS_MAX 256
 #define RACE_EVENTS_PENDING_IDS 28
 #define RACE_EVENT_SIZE 8u
-
-/* The game's 12-byte table record */
-#define GUEST_TABLE_COUNT 0u               /* i16 */
-#define GUEST_TABLE_KEYS 4u                /* u32: count ascending f32 keys */
-#define GUEST_TABLE_VALUES 8u              /* u32: count f32 values */
 
 /* ------------------------------------------------------------------ */
 /* Fixed addresses of the game image                                   */

@@ -56,7 +56,10 @@
 #define STRB_KIND_BUTTON 6u
 #define STRB_KIND_ELEMENT 7u
 
-/* Fill style kinds. */
+/* Fill style kinds; other kinds draw nothing. */
+#define STRB_FILL_SOLID 0u
+#define STRB_FILL_GRADIENT 1u
+#define STRB_FILL_GRADIENT_2 2u /* drawn as STRB_FILL_GRADIENT */
 #define STRB_FILL_BITMAP 4u
 
 /* Action codes of the movie's action records: the byte-coded stack

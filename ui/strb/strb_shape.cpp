@@ -496,14 +496,14 @@ void strb_draw_shape(StrbPlayer *player, const StrbTransform *t, uint32_t shape_
                 continue;
             uint64_t style = strb_table_row(player, STRB_H_FILL_STYLES, style_index, STRB_FILL_STYLE_ROW);
             switch (strb_read_u16(player, style)) {
-            case 0:
+            case STRB_FILL_SOLID:
                 draw_solid_fill(player, t, record, style, box);
                 break;
-            case 1:
-            case 2:
+            case STRB_FILL_GRADIENT:
+            case STRB_FILL_GRADIENT_2:
                 draw_gradient_fill(player, t, record, style, box);
                 break;
-            case 4:
+            case STRB_FILL_BITMAP:
                 draw_bitmap_fill(player, t, style, box);
                 break;
             default:

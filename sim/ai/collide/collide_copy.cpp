@@ -27,8 +27,8 @@ void sim_collide_read_cars(uint32_t race)
             guest_set(k, CT_COPY_VEL, a, guest_get(car, CAR_VELOCITY, a));
         }
         guest_set(k, CT_COPY_HEADING, guest_get(car, CAR_HEADING));
-        guest_set(k, CT_COPY_RATE, guest_get(car, CAR_HEADING_RATE));
-        guest_set(k, CT_COPY_WORD, guest_get(car, CAR_SURFACE_WORD));
+        guest_set(k, CT_COPY_RATE, guest_get(car, CAR_YAW_RATE));
+        guest_set(k, CT_COPY_WORD, guest_get(car, CAR_GROUND_WORD));
     }
 }
 

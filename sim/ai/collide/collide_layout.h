@@ -5,9 +5,9 @@
  *   GuestContact           one per car, 1264 bytes, behind the manager
  *                          (CT_), with eight 68-byte outline vertices
  *                          (VX_) and eight 44-byte outline edges (EG_);
- *   the fields of the car, its spec, its driver and the race that the
- *   collision system and the course gadgets read or write;
  *   the game image's constants and tables used in place.
+ * The car's, its spec's, its driver's and the race's fields it reads or
+ * writes are those records' own (sim/core/guest_layout.h).
  */
 #ifndef KIVO_SIM_AI_COLLIDE_LAYOUT_H
 #define KIVO_SIM_AI_COLLIDE_LAYOUT_H
@@ -19,7 +19,6 @@
 /* ================================================================== */
 /* GuestCollisionManager and GuestContact                              */
 
-#define RACE_COLLISION_MANAGER 55916u
 #define GUEST_CONTACT_SIZE 1264u
 #define COLLIDE_CARS_MAX 6
 #define COLLIDE_VERTICES 8
@@ -93,7 +92,7 @@ inline constexpr GuestField<float> CT_HELD{1252};
 static_assert(CT_HELD.offset + 4 <= GUEST_CONTACT_SIZE, "inside a contact");
 static_assert(CT_VERTICES_AT + COLLIDE_VERTICES * CT_VERTEX_SIZE == CT_EDGES_AT, "vertices, then edges");
 static_assert(CT_EDGES_AT + COLLIDE_VERTICES * CT_EDGE_SIZE == CT_RADIUS.offset, "edges, then the radius");
-static_assert(RACE_COLLISION_MANAGER + MANAGER_CONTACTS_AT + COLLIDE_CARS_MAX * GUEST_CONTACT_SIZE == 63512u,
+static_assert(RACE_COLLISION_AT + MANAGER_CONTACTS_AT + COLLIDE_CARS_MAX * GUEST_CONTACT_SIZE == 63512u,
               "six contacts end where the regulation block begins");
 
 /* ContactVertex */
@@ -123,44 +122,10 @@ inline constexpr GuestField<uint32_t> EG_WALL{40};
 
 static inline uint32_t collide_contact(uint32_t race, int i)
 {
-    return race + RACE_COLLISION_MANAGER + MANAGER_CONTACTS_AT + GUEST_CONTACT_SIZE * (uint32_t)i;
+    return race + RACE_COLLISION_AT + MANAGER_CONTACTS_AT + GUEST_CONTACT_SIZE * (uint32_t)i;
 }
 static inline uint32_t collide_vertex(uint32_t contact, int k) { return contact + CT_VERTICES_AT + CT_VERTEX_SIZE * (uint32_t)k; }
 static inline uint32_t collide_edge(uint32_t contact, int k) { return contact + CT_EDGES_AT + CT_EDGE_SIZE * (uint32_t)k; }
-
-/* ================================================================== */
-/* Fields of other records                                              */
-
-inline constexpr GuestField<float> SPEC_WIDTH{8};
-inline constexpr GuestField<uint8_t> SPEC_VEHICLE_KIND{50};  /* 1: has a reaction state */
-inline constexpr GuestField<float> SPEC_YAW_INERTIA{276};
-
-inline constexpr GuestField<uint8_t> CAR_OUT_OF_PLAY{1349};  /* nonzero: no car-to-car contact, no gadgets */
-inline constexpr GuestField<float> CAR_STEER_SHOWN{1376};    /* steering display value, -0.6667 ... 0.6667 */
-inline constexpr GuestField<uint32_t> CAR_SURFACE_WORD{1452}; /* triangle/leaf word of the ground query */
-inline constexpr GuestField<float> CAR_HEADING_RATE{1664};
-inline constexpr GuestField<float> CAR_SOUND_HIT{1804};      /* strongest hit kept for the sound, 0 ... 1 */
-inline constexpr GuestField<uint8_t> CAR_SOUND_HIT_KIND{1808};
-inline constexpr GuestField<uint8_t> CAR_SOUND_HIT_PART{1809};
-inline constexpr GuestField<float> CAR_HIT_STRENGTH{1812};
-inline constexpr GuestField<uint8_t> CAR_REACTION_HISTORY{1929}; /* low nibble now, high nibble before */
-inline constexpr GuestField<uint8_t> CAR_REACTION_HOLD{1930};    /* 255 locks the state */
-inline constexpr GuestField<int8_t> CAR_REACTION_COUNTDOWN{1931};
-inline constexpr GuestField<uint8_t> CAR_REACTION{1934};
-
-/* The computer driver's record lies inside its car, from GuestCar +20
- * (its fields are the driver library's, sim/ai/driver/driver_layout.h);
- * the collision reads its current line kind. */
-#define CAR_AI_DRIVER_AT 20u
-static inline uint32_t guest_car_ai_driver(uint32_t car) { return car + CAR_AI_DRIVER_AT; }
-inline constexpr GuestField<uint8_t> DRIVER_LINE_KIND{28};   /* 4, the pit lane: no car-to-car contact */
-#define DRIVER_LINE_KIND_APART 4
-
-/* The car's motion record (race +51896 + 48 i) takes the collision kick. */
-inline constexpr GuestArray<float> MOTION_KICK{28, 2};
-inline constexpr GuestField<int32_t> MOTION_KICK_FLAG{36};
-
-inline constexpr GuestField<uint8_t> RACE_GADGET_SOUND{63582}; /* nonzero: gadget hits reach the sound */
 
 /* ================================================================== */
 /* The game image's values                                              */

@@ -12,18 +12,18 @@
 
 void collide_set_reaction(uint32_t car, int state, int hold)
 {
-    if (guest_get(guest_car_spec(car), SPEC_VEHICLE_KIND) != 1 || guest_get(car, CAR_REACTION_COUNTDOWN) > 0 ||
-        guest_get(car, CAR_REACTION_HOLD) == REACTION_HOLD_LOCKED)
+    if (guest_get(guest_car_spec(car), SPEC_CATEGORY) != SPEC_CATEGORY_REACTION || guest_get(car, CAR_REACTION_BLEND) > 0 ||
+        guest_get(car, CAR_REACTION_TIMER) == REACTION_HOLD_LOCKED)
         return;
-    int old = guest_get(car, CAR_REACTION_HISTORY) & 15;
+    int old = guest_get(car, CAR_REACTION_STATE) & 15;
     if (old != state) {
-        guest_set(car, CAR_REACTION, (uint8_t)state);
-        guest_set(car, CAR_REACTION_HISTORY, (uint8_t)((old << 4) | state));
+        guest_set(car, CAR_REACTION_ENTERED, (uint8_t)state);
+        guest_set(car, CAR_REACTION_STATE, (uint8_t)((old << 4) | state));
     }
-    guest_set(car, CAR_REACTION_HOLD, (uint8_t)hold);
+    guest_set(car, CAR_REACTION_TIMER, (uint8_t)hold);
     uint8_t was = guest_read_u8(GUEST_REACTION_FLAG_TABLE + (uint32_t)old);
     if (was != guest_read_u8(GUEST_REACTION_FLAG_TABLE + (uint32_t)state))
-        guest_set(car, CAR_REACTION_COUNTDOWN, (int8_t)(was ? 36 : 24));
+        guest_set(car, CAR_REACTION_BLEND, (int8_t)(was ? 36 : 24));
 }
 
 int collide_reaction_hold(int state) { return guest_read_u8(GUEST_REACTION_HOLD_TABLE + (uint32_t)state); }

@@ -10,15 +10,16 @@
  *                       vertices, triangles, k-d tree leaves and split
  *                       bytes, road sections, wall points, pit positions
  *                       and layout variants;
- *   GuestWheelContact   the course's fields of a car's wheel contact;
  *   GuestLineHolder     the race's driving-line holder (HOLDER_);
  *   GuestLineBlock      the course's driving lines, in the ADLN form
  *                       (ADLN_) or the older untagged form (OLDLINES_),
  *                       with their lines (LINE_) and points (POINT_).
  *
- * Fields are GuestField / GuestArray values of the car simulation's
- * layout header, read with guest_get and written with guest_set. Address
- * words hold guest addresses once the block is relocated; 0 is "absent".
+ * Fields are GuestField / GuestArray values (sim/core/guest_field.h),
+ * read with guest_get and written with guest_set. Address words hold
+ * guest addresses once the block is relocated; 0 is "absent". A car's
+ * wheel contacts, which the ground queries fill, are the car record's
+ * (sim/core/guest_car_wheel_layout.h).
  */
 #ifndef KIVO_SIM_AI_COURSE_LAYOUT_H
 #define KIVO_SIM_AI_COURSE_LAYOUT_H
@@ -140,16 +141,6 @@ inline constexpr GuestField<uint32_t> VARIANT_GRID{24};
 inline constexpr GuestField<uint32_t> VARIANT_GADGETS{28};
 
 /* ================================================================== */
-/* GuestWheelContact: the course query's fields (the probe point and    */
-/* the rest are the car simulation's names)                            */
-
-inline constexpr GuestField<uint16_t> CONTACT_TRIANGLE{12};
-inline constexpr GuestField<int16_t> CONTACT_LEAF{14};
-inline constexpr GuestField<float> CONTACT_SHADE_A = CONTACT_VALUE_20;
-inline constexpr GuestField<float> CONTACT_SHADE_B = CONTACT_VALUE_24;
-inline constexpr GuestField<float> CONTACT_PLANE_D{40};
-
-/* ================================================================== */
 /* Driving lines                                                        */
 
 /* GuestLineHolder (GuestRace +55888) */
@@ -179,6 +170,18 @@ inline constexpr GuestField<int32_t> LINE_POINT_COUNT{0};
 #define LINE_ADLN_POINT_SIZE 64u
 #define LINE_OLD_POINTS_AT 4u
 #define LINE_OLD_POINT_SIZE 40u
+
+/* The points of a line that a walk may visit: its count, or 0 for a count
+ * below 1 and for one whose points do not end inside the guest image. A
+ * lying count would otherwise walk over the image end, every read taking
+ * the wrapping path, or round and round the image; a course the loader
+ * checked keeps every line inside its block. */
+static inline int32_t course_line_walk_points(uint32_t line, uint32_t points_at, uint32_t stride)
+{
+    int32_t n = guest_get(line, LINE_POINT_COUNT);
+    uint64_t end = (uint64_t)(line & GUEST_ADDRESS_MASK) + points_at + (uint64_t)(uint32_t)n * stride;
+    return n >= 1 && end <= GUEST_IMAGE_SIZE ? n : 0;
+}
 
 /* GuestLinePoint. The older form's 40-byte points end before +40. */
 inline constexpr GuestField<uint8_t> POINT_TURN{0};          /* 0 straight, 1 or 2 an arc */

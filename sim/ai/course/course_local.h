@@ -162,15 +162,10 @@ static inline uint32_t course_point_at(CourseLineForm form, uint32_t line, int32
     return line + form.points_at + form.stride * (uint32_t)index;
 }
 
-/* The points of a line to walk: its count, or 0 for a count below 1 or
- * one whose points could not fit in guest memory at all (a lying count
- * would otherwise walk the image round and round). */
+/* The points of a line to walk (course_line_walk_points). */
 static inline int32_t course_line_points(CourseLineForm form, uint32_t line)
 {
-    int32_t n = guest_get(line, LINE_POINT_COUNT);
-    if (n < 1 || (uint64_t)n * form.stride > GUEST_IMAGE_SIZE)
-        return 0;
-    return n;
+    return course_line_walk_points(line, form.points_at, form.stride);
 }
 
 /* The course's surface block and driving-line block: the copies the race

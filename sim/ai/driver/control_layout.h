@@ -1,13 +1,9 @@
 /*
- * control_layout.h: the car's control block (GuestCar +1348 ... +1916),
- * the per-frame DriverControls and DriverMailbox records, and the game
- * data the per-car driver update, the human pedals and steering and the
- * steering force feedback read in place.
- *
- * Car fields that sim/car already names keep their names there
- * (car_layout.h); these are the ones only the driver update uses. Wheel
- * fields are given as car offsets of wheel 0, 236 bytes apart, the way
- * the game's code addresses them.
+ * control_layout.h: the per-frame DriverControls and DriverMailbox
+ * records, and the game data the per-car driver update, the human pedals
+ * and steering and the steering force feedback read in place. The car's
+ * control block (GuestCar +1348 ... +1916) is the car record's
+ * (sim/core/guest_car_layout.h).
  */
 #ifndef KIVO_SIM_AI_CONTROL_LAYOUT_H
 #define KIVO_SIM_AI_CONTROL_LAYOUT_H
@@ -45,90 +41,6 @@ inline constexpr GuestField<uint8_t> CTL_SIGNAL_VALUE{21};
 #define CTL_MAILBOX_ANSWER 16u        /* four bytes, as at the race's pit-answer mailbox */
 #define CTL_MAILBOX_SIGNAL 20u        /* two bytes */
 #define CTL_FULL 4096                 /* full scale of an analogue value */
-
-/* GuestCar: the control block */
-inline constexpr GuestField<uint8_t> CAR_PACE_LEVEL{129};
-inline constexpr GuestField<uint32_t> CAR_PACE_BRAKING{132}; /* the pace tables' words, stored as they are */
-inline constexpr GuestField<uint32_t> CAR_PACE_CORNERING{136};
-inline constexpr GuestField<uint8_t> CAR_PEDAL_MODE{1350};
-inline constexpr GuestField<uint8_t> CAR_STEER_LIMIT_MODE{1351};
-inline constexpr GuestField<int16_t> CAR_STEER_NOW{1368};
-inline constexpr GuestField<int16_t> CAR_STEER_BEFORE{1370};
-inline constexpr GuestField<int16_t> CAR_STEER_NOW_COPY{1372};
-inline constexpr GuestField<int16_t> CAR_STEER_BEFORE_COPY{1374};
-inline constexpr GuestField<float> CAR_WHEEL_DISPLAY{1376};
-inline constexpr GuestField<int8_t> CAR_STEER_PERCENT{1380};
-inline constexpr GuestField<uint8_t> CAR_FULL_THROTTLE{1381};
-inline constexpr GuestField<uint8_t> CAR_DIGITAL_THROTTLE{1384}; /* 0 released, 1 throttle, 2 reverse held */
-inline constexpr GuestField<uint8_t> CAR_STEER_PATH{1385};       /* 0 wheel, 1 keys, 2 pad, 3 second wheel kind */
-inline constexpr GuestField<float> CAR_LIMIT_NEGATIVE{1436};
-inline constexpr GuestField<float> CAR_LIMIT_POSITIVE{1440};
-inline constexpr GuestField<float> CAR_ASSIST_ERROR{1444};
-inline constexpr GuestField<uint8_t> CAR_PIT_WITHDRAWN{1733};
-inline constexpr GuestField<float> CAR_TARGET_HEIGHT{1832};
-inline constexpr GuestField<uint32_t> CAR_TARGET_GROUND{1836};
-inline constexpr GuestField<uint8_t> CAR_NO_LINE_ASSIST{1840};
-inline constexpr GuestField<uint8_t> CAR_FEEDBACK_FADE{1847};
-inline constexpr GuestField<float> CAR_SMOOTHED_STEER{1916};
-#define CAR_PATH_SECOND_WHEEL 3
-#define CAR_STEER_ASSIST_WHEELS 0x08u /* counter-steer on wheel devices */
-#define CAR_STEER_ASSIST_PADS 0x10u   /* counter-steer on pads and keys */
-#define CAR_FLAG_NO_ASSIST 0x01u      /* race flags: no line assist */
-#define CAR_FLAG_PIT_WITHDRAW 0x04u
-#define CAR_FLAG_PIT_REQUEST 0x08u
-
-/* GuestCar per wheel w, at + 236 w */
-#define CTL_WHEEL_STRIDE 236u
-inline constexpr GuestField<float> CAR_W_AXIS_ANGLE{356};  /* angle of the wheel's lateral axis */
-inline constexpr GuestField<float> CAR_W_RATE_TERM{380};
-inline constexpr GuestField<float> CAR_W_ANGLE_TERM{384};
-inline constexpr GuestField<float> CAR_W_STEER{404};
-inline constexpr GuestField<float> CAR_W_SLIP{408};
-inline constexpr GuestField<float> CAR_W_LEVER{428};
-inline constexpr GuestField<float> CAR_W_BRAKE{456};
-inline constexpr GuestField<float> CAR_W_ALIGNING{460};
-inline constexpr GuestField<float> CAR_W_FORCE_A{468};
-inline constexpr GuestField<float> CAR_W_FORCE_B{472};
-inline constexpr GuestField<uint8_t> CAR_W_TYRE_KIND{493};
-inline constexpr GuestArray<float> CAR_W_CONTACT_FORCE{1976 + 28, 3}; /* of the wheel's contact record, 52 apart */
-static inline uint32_t ctl_wheel(uint32_t car, int w) { return car + CTL_WHEEL_STRIDE * (uint32_t)w; }
-static inline uint32_t ctl_contact(uint32_t car, int w) { return car + GUEST_WHEEL_CONTACT_SIZE * (uint32_t)w; }
-
-/* GuestDriver (car +20) fields of the mode driving */
-inline constexpr GuestField<float> DRIVER_THROTTLE_VELOCITY{20};
-inline constexpr GuestField<uint8_t> DRIVER_GRID_PHASE{63};  /* 1 rising, 0 falling */
-
-/* GuestCarSpec */
-inline constexpr GuestField<uint16_t> SPEC_REV_BAND{512};
-inline constexpr GuestField<float> SPEC_LEVER_ARM{16};
-inline constexpr GuestField<float> SPEC_TORQUE_WEIGHT{796};
-inline constexpr GuestField<float> SPEC_FORCE_NORMALISER{4160};
-inline constexpr GuestField<uint8_t> SPEC_VARIANT{4307};     /* the analogue-device variant */
-#define SPEC_KIND_NO_REVERSE 4   /* vehicle kind (+50): never reverses; drive cut at clutch state 3 */
-#define SPEC_KIND_SMOOTHED 6     /* vehicle kind whose steer angle is smoothed */
-#define SPEC_LOCK_PADS 0          /* steering-lock tables at +88, +148, +208 */
-#define SPEC_LOCK_WHEELS 1
-#define SPEC_LOCK_SECOND 2
-
-/* GuestRace */
-#define RACE_SIGNALS 63736u        /* two bytes per port, then two unused */
-#define RACE_ANSWERS 63760u        /* four bytes per port */
-#define RACE_MAILBOX_PORTS 6       /* the six mailboxes of each kind */
-#define RACE_PIT_ALLOWED 52192u
-#define CONTEXT_START_COUNT 188u   /* int32 frames */
-#define CONTEXT_PLAYER 132u        /* the player object */
-
-/* Pit flags (GuestCar +1468) */
-#define PIT_MENU_WANTED 0x01u
-#define PIT_TYRES_OFFERED 0x04u
-#define PIT_FUEL_OFFERED 0x08u
-#define PIT_MENU_OPEN 0x10u
-#define PIT_FRONT_TYRES 0x40u
-#define PIT_REAR_TYRES 0x80u
-#define PIT_REFUEL 0x100u
-#define PIT_WORK_FRAMES 90
-#define PIT_NO_ANSWER 254          /* the menu timed out */
-#define PIT_NO_CHANGE 255
 
 /* Race signals */
 #define SIGNAL_PACE 4
@@ -284,11 +196,6 @@ inline constexpr GuestField<uint8_t> FB_OUTPUT_MODE{124};
 #define FB_DAMPING_VALUES 140u
 #define FB_DAMPING_KEYS 152u
 #define FB_DAMPING_TABLE 164u
-
-/* VibrationRecord (16 bytes at race +51800 + 16 port) */
-#define VIB_FORCE 2u
-#define VIB_WORD_8 8u
-#define VIB_DEVICE_BYTES 13u
 
 /* Pace tables per level */
 #define GUEST_PACE_CORNERING 0x6220C8u

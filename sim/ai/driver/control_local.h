@@ -33,13 +33,13 @@ int32_t control_ask_player(uint32_t car, uint32_t slot, uint32_t a0, uint32_t a2
 
 static inline uint32_t control_player(uint32_t car)
 {
-    return guest_read_u32(guest_get(car, CAR_CONTEXT) + CONTEXT_PLAYER);
+    return guest_read_u32(guest_get(car, CAR_CONTEXT) + GUEST_CONTEXT_MODE_OBJECT);
 }
 
 /* The race kinds 2 and 3 (255 reads as 0) take the second sets. */
 static inline int control_rough_race(uint32_t race)
 {
-    uint8_t k = guest_read_u8(race + GUEST_RACE_KIND);
+    uint8_t k = guest_get(race, RACE_KIND);
     return k == 2 || k == 3;
 }
 
@@ -55,7 +55,7 @@ static inline uint32_t control_device_index(int device, uint32_t spec)
 {
     if (device != CTL_DEVICE_SECOND_WHEEL)
         return 0;
-    return guest_get(spec, SPEC_VARIANT) ? 2u : 1u;
+    return guest_get(spec, SPEC_TYRE_CLASS) ? 2u : 1u;
 }
 
 static inline float control_clampf(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
@@ -65,7 +65,7 @@ static inline void control_set_wheel_brakes(uint32_t car, float b)
 {
     int n = guest_layout_wheel_count(guest_car_layout(car));
     for (int w = 0; w < n; w++)
-        guest_set(ctl_wheel(car, w), CAR_W_BRAKE, b);
+        guest_set(guest_car_wheel(car, w), WHEEL_BRAKE_INPUT, b);
 }
 
 #endif

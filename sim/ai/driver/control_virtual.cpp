@@ -35,7 +35,7 @@ int32_t control_ask_player(uint32_t car, uint32_t slot, uint32_t a0, uint32_t a2
 
 int sim_race_controller_method_is(uint32_t car, uint32_t slot, uint32_t function)
 {
-    uint32_t object = guest_read_u32(car + GUEST_CAR_DRIVER);
+    uint32_t object = guest_get(car, CAR_DRIVER_OBJECT);
     if (control_slot(object, VTABLE_DRIVER, slot).fn != function)
         return 0;
     if (slot == SLOT_CONTROLS)

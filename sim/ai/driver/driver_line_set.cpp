@@ -27,8 +27,8 @@ int sim_ai_line_has_points(uint32_t holder, int32_t kind)
 int32_t sim_engine_rev_limit(uint32_t car)
 {
     uint32_t rpm = guest_get(guest_car_spec(car), SPEC_REV_LIMIT);
-    if ((guest_get(car, CAR_AID_TABLE_KEY) >> 16) == DRIVER_VUVID_IN_CONTROL)
-        return (int32_t)((guest_get(car, CAR_REV_SCALE) * rpm) >> 7);
+    if (guest_car_vuvid_in_control(car))
+        return (int32_t)((guest_get(guest_car_ai_driver(car), DRIVER_REV_SCALE) * rpm) >> 7);
     return (int32_t)rpm;
 }
 
@@ -39,6 +39,6 @@ int sim_ai_vuvid_in_control(uint32_t car)
 
 int sim_ai_race_surface_class(uint32_t race)
 {
-    uint8_t kind = guest_read_u8(race + GUEST_RACE_KIND);
+    uint8_t kind = guest_get(race, RACE_KIND);
     return kind == 2 ? 1 : kind == 3 ? 2 : 0;
 }

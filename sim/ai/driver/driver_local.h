@@ -21,9 +21,8 @@
 #define DRIVER_HEADING_TRIES 10
 
 /* A line of the holder's course, as the drivers walk it: its address, its
- * point layout and its point count (0 for none, for a count below 1, and
- * for one whose points could not fit in guest memory, so a lying count
- * neither walks nor loops the image round and round). */
+ * point layout and its point count (0 for none, and for a count that
+ * course_line_walk_points refuses). */
 typedef struct DriverLine {
     uint32_t line;
     uint32_t points_at;
@@ -51,9 +50,7 @@ static inline DriverLine driver_line(uint32_t holder, int32_t kind)
         l.points_at = LINE_ADLN_POINTS_AT;
         l.stride = LINE_ADLN_POINT_SIZE;
     }
-    int32_t n = guest_get(l.line, LINE_POINT_COUNT);
-    if (n >= 1 && (uint64_t)n * l.stride <= GUEST_IMAGE_SIZE)
-        l.n = n;
+    l.n = course_line_walk_points(l.line, l.points_at, l.stride);
     return l;
 }
 
@@ -111,7 +108,7 @@ static inline int SIM_FN(driver_sample)(const DriverSampler &s, int32_t hint, fl
 /* The driver's parameter record: race +65572 + 4 port holds its address. */
 static inline uint32_t driver_params(uint32_t car)
 {
-    return guest_read_u32(guest_get(car, CAR_RACE) + GUEST_RACE_DRIVER_PARAMS_ADDR + 4u * guest_get(car, CAR_SLOT));
+    return guest_get(guest_get(car, CAR_RACE), RACE_DRIVER_PARAMS_ADDR, guest_get(car, CAR_SLOT));
 }
 
 #if defined(SIM_NF)

@@ -10,7 +10,7 @@
 
 int32_t race_car_count(uint32_t race)
 {
-    int32_t n = guest_read_i32(race + GUEST_RACE_CAR_COUNT);
+    int32_t n = guest_get(race, RACE_CAR_COUNT);
     return n < 0 ? 0 : n > GUEST_RACE_CARS_MAX ? GUEST_RACE_CARS_MAX : n;
 }
 
@@ -83,16 +83,16 @@ void sim_race_order_cars(uint32_t context)
     /* ranked by place, equal places by index: a stable insertion sort */
     int32_t order[GUEST_RACE_CARS_MAX];
     for (int32_t i = 0; i < n; i++) {
-        uint8_t place = guest_read_u8(guest_race_car(race, i) + GUEST_CAR_PLACE);
+        uint8_t place = guest_get(guest_race_car(race, i), CAR_PLACE);
         int32_t j = i;
-        while (j > 0 && guest_read_u8(guest_race_car(race, order[j - 1]) + GUEST_CAR_PLACE) > place) {
+        while (j > 0 && guest_get(guest_race_car(race, order[j - 1]), CAR_PLACE) > place) {
             order[j] = order[j - 1];
             j--;
         }
         order[j] = i;
     }
     for (int32_t k = 0; k < n; k++)
-        guest_write_u32(race + GUEST_RACE_CAR_ORDER + 4u * (uint32_t)k, (uint32_t)order[k]);
+        guest_set(race, RACE_CAR_ORDER, (uint32_t)k, (uint32_t)order[k]);
 
     uint32_t entries[GUEST_RACE_CARS_MAX];
     int m = race_entries(context, entries, GUEST_RACE_CARS_MAX);

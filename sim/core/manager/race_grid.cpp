@@ -30,9 +30,9 @@ uint32_t race_grid_table(uint32_t course)
 
 uint32_t race_car_entry(uint32_t car)
 {
-    uint32_t context = guest_read_u32(car + GUEST_CAR_CONTEXT);
+    uint32_t context = guest_get(car, CAR_CONTEXT);
     uint32_t list = guest_read_u32(context + GUEST_CONTEXT_CAR_LIST);
-    uint32_t port = guest_read_u8(car + GUEST_CAR_PORT);
+    uint32_t port = guest_get(car, CAR_SLOT);
     if (list == 0 || (int32_t)port >= guest_read_i32(list + GUEST_CAR_LIST_COUNT))
         return 0;
     uint32_t entries = guest_read_u32(list + GUEST_CAR_LIST_ENTRIES);
@@ -43,10 +43,10 @@ int32_t race_message_grid_slot(uint32_t race, uint32_t car, uint32_t cell)
 {
     uint32_t entry = car ? race_car_entry(car) : 0;
     int32_t slot = entry ? guest_read_i32(entry + GUEST_ENTRY_FOLLOW_INDEX) : 0;
-    uint32_t grid = race_grid_table(guest_read_u32(race + GUEST_RACE_COURSE));
+    uint32_t grid = race_grid_table(guest_get(race, RACE_COURSE));
     if (grid == 0) {
         fprintf(stderr, "sim: no grid table; car %d placed at the course origin\n",
-                car ? (int)guest_read_u8(car + GUEST_CAR_PORT) : 0);
+                car ? (int)guest_get(car, CAR_SLOT) : 0);
         guest_fill(cell, 0, 16);
     } else {
         for (uint32_t k = 0; k < 16; k += 4)
@@ -57,7 +57,7 @@ int32_t race_message_grid_slot(uint32_t race, uint32_t car, uint32_t cell)
 
 float race_course_length(uint32_t race)
 {
-    uint32_t course = guest_read_u32(race + GUEST_RACE_COURSE);
+    uint32_t course = guest_get(race, RACE_COURSE);
     uint32_t data = course ? guest_get(course, COURSE_DATA) : 0;
     uint32_t surface = data ? guest_get(data, COURSE_DATA_SURFACE) : 0;
     return surface ? guest_get(surface, SURFACE_LENGTH) : 0.0f;

@@ -23,14 +23,6 @@ int32_t race_message_grid_slot(uint32_t race, uint32_t car, uint32_t cell);
 /* The race's car count, read as 0 ... 6. */
 int32_t race_car_count(uint32_t race);
 
-/* Car start: the motion cleared when a car is placed (two runs of the
- * car, five words of each wheel) */
-#define RACE_CAR_MOTION_A 1600u
-#define RACE_CAR_MOTION_A_SIZE 44u
-#define RACE_CAR_MOTION_B 1664u
-#define RACE_CAR_MOTION_B_SIZE 20u
-inline constexpr uint32_t RACE_WHEEL_MOTION_FIELDS[] = {0, 32, 40, 44, 152};
-#define RACE_CAR_AI_DRIVER 20u          /* the car's computer-driver block */
 #define RACE_KG_TO_N 0x411CCCCCu        /* 9.799999 */
 #define RACE_FRAME_STEP 0x3C888888u     /* 0.0166666657 */
 #define RACE_PI 0x40490FDBu             /* added to a grid slot's heading */
@@ -40,12 +32,8 @@ inline constexpr uint32_t RACE_WHEEL_MOTION_FIELDS[] = {0, 32, 40, 44, 152};
 #define RACE_WORK_RATIOS 1536u
 #define RACE_WORK_SLOT_CELL 1664u
 #define RACE_WORK_START_CELLS 1680u
-/* Driver parameters from the spec: (A + B) / weight, and the ground-effect
- * share of the aero force / weight */
-#define RACE_SPEC_GRIP_A 4204u
-#define RACE_SPEC_GRIP_B 4208u
-#define RACE_PARAMS_GRIP 112u
-#define RACE_PARAMS_EXTRA_GRIP 116u
+/* Driver parameters from the spec: the lift factors' sum / weight, and the
+ * ground-effect share of the aero force / weight */
 #define RACE_GROUND_EFFECT_SHARE 0x3F4CCCCCu /* 0.79999995 */
 
 #endif

@@ -7,10 +7,10 @@
 
 int32_t sim_race_car_finished(uint32_t car)
 {
-    if (car == 0 || guest_read_u8(car + GUEST_CAR_FINISHED) == 0)
+    if (car == 0 || guest_get(car, CAR_FINISHED) == 0)
         return 0;
-    int32_t laps = guest_read_i32(guest_read_u32(car + GUEST_CAR_CONTEXT) + GUEST_CONTEXT_LAPS);
-    if (guest_read_i16(car + GUEST_CAR_LAPS) - 1 == laps && guest_read_u8(car + GUEST_CAR_FINISH_LATCH) == 1)
+    int32_t laps = guest_read_i32(guest_get(car, CAR_CONTEXT) + GUEST_CONTEXT_LAPS);
+    if (guest_get(car, CAR_LAPS) - 1 == laps && guest_get(car, CAR_FINISH_LATCH) == 1)
         return 2;
     return 1;
 }

@@ -98,7 +98,8 @@ TEST(CarContacts, CopiesBumpsAndWheelsInTheAir)
             guest_set(t.contact(i), CONTACT_POINT, 2, 2.0f);
             guest_set(t.wheel(i), WHEEL_HUB_FRACTION, 0.5f);
         }
-        guest_set(t.contact(0), CONTACT_VALUE_12, 7.5f);
+        guest_set(t.contact(0), CONTACT_TRIANGLE, 0x1234);
+        guest_set(t.contact(0), CONTACT_LEAF, -2);
         /* wheel 3 in the air keeps its height, kind and bytes */
         guest_set(t.contact(3), CONTACT_NONE, 1);
         guest_set(t.wheel(3), WHEEL_CONTACT_HEIGHT, -4.0f);
@@ -116,7 +117,7 @@ TEST(CarContacts, CopiesBumpsAndWheelsInTheAir)
         EXPECT_EQ(guest_get(t.wheel(3), WHEEL_CONTACT_HEIGHT), -4.0f) << b.name;
         EXPECT_EQ(guest_get(t.wheel(3), WHEEL_SURFACE), 9) << b.name;
         EXPECT_EQ(guest_get(t.wheel(3), WHEEL_BUMP), 0.0f) << b.name;
-        EXPECT_EQ(guest_get(t.car, CAR_CONTACT_0_VALUE), 7.5f) << b.name;
+        EXPECT_EQ(guest_get(t.car, CAR_GROUND_WORD), 0xFFFE1234u) << b.name;
     }
 }
 
@@ -184,7 +185,7 @@ TEST(CarContacts, MessagesGoThroughTheCarHooks)
         touch(t, 2, 5, 0x00);
         touch(t, 3, 0, 0x01);
         guest_set(t.contact(3), CONTACT_NONE, 1); /* not counted */
-        guest_set(t.car, CAR_FLAGS, 0x13);
+        guest_set(t.car, CAR_RACE_FLAGS, 0x13);
         hooks.answer = 1;
         EXPECT_EQ(b.fn(t.car), 392) << b.name;
         ASSERT_EQ(hooks.sent.size(), 2u) << b.name;
@@ -204,13 +205,13 @@ TEST(CarContacts, MessagesGoThroughTheCarHooks)
         EXPECT_EQ(m392.i[2] | m392.i[3] | m392.i[4], 0);
         EXPECT_FALSE(m392.out);
         EXPECT_EQ(m392.nf, nf);
-        EXPECT_EQ(guest_get(t.car, CAR_FLAGS), 0x13);
+        EXPECT_EQ(guest_get(t.car, CAR_RACE_FLAGS), 0x13);
         EXPECT_EQ(guest_get(t.car, CAR_MARKED_CONTACTS), 2);
 
         /* a zero answer clears the flag; no marked contact sends no 384 */
         hooks.answer = 0;
         b.fn(t.car);
-        EXPECT_EQ(guest_get(t.car, CAR_FLAGS), 0x03);
+        EXPECT_EQ(guest_get(t.car, CAR_RACE_FLAGS), 0x03);
         hooks.sent.clear();
         hooks.answer = 1;
         for (int i = 0; i < 4; i++)
@@ -218,6 +219,6 @@ TEST(CarContacts, MessagesGoThroughTheCarHooks)
         b.fn(t.car);
         ASSERT_EQ(hooks.sent.size(), 1u);
         EXPECT_EQ(hooks.sent[0].id, 392);
-        EXPECT_EQ(guest_get(t.car, CAR_FLAGS), 0x03);
+        EXPECT_EQ(guest_get(t.car, CAR_RACE_FLAGS), 0x03);
     }
 }

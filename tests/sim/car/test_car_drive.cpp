@@ -28,7 +28,7 @@ void engine(const FrameCar &t, int16_t rpm)
 {
     guest_set(t.car, CAR_STEP, float_of(0x3C888888));
     guest_set(t.car, CAR_INV_STEP, 60.0f);
-    guest_set(t.spec, SPEC_TOP_ENGINE_RPM, uint16_t(7000));
+    guest_set(t.spec, SPEC_TOP_RPM, uint16_t(7000));
     guest_set(t.car, CAR_ENGINE_RPM, rpm);
     guest_set(t.car, CAR_ENGINE_SPEED, float(rpm) * 2.0f * float(kPi) / 60.0f);
     guest_set(t.car, CAR_FULL_TORQUE, 300.0f);
@@ -335,7 +335,7 @@ TEST(CarHybridDrive, StatesOfTheDrive)
             engine(t, 0);
             guest_set(t.spec, SPEC_TRANSMISSION, uint8_t(3));
             guest_set(t.spec, SPEC_ENGINE_BAND, uint8_t(3));
-            guest_set(t.spec, SPEC_IDLE_SPEED_RPM, uint16_t(800));
+            guest_set(t.spec, SPEC_IDLE_RPM, 800);
             guest_set(t.spec, SPEC_RATIO, k.gear, 3.0f);
             guest_set(t.car, CAR_GEAR, k.gear);
             guest_set(t.car, CAR_FORWARD_SPEED, k.speed);

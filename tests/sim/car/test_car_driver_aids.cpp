@@ -31,7 +31,7 @@ struct AidCar : FrameCar {
     AidCar()
     {
         race = guest_car_race(car);
-        guest_set(race, RACE_DRIVER_OBJECT, 0, driver);
+        guest_set(race, RACE_DRIVER_PARAMS_ADDR, 0, driver);
         guest_set(car, CAR_GEAR, uint8_t(1));
         guest_write_f32(spec + SPEC_GEARBOX_AT + GEARBOX_RATIO_PER_RADIUS.offset + 4u, 1.0f);
         guest_set(car, CAR_FULL_TORQUE, 100.0f);
@@ -144,12 +144,12 @@ TEST(CarDriverAids, StartLimit)
             guest_set(t.car, CAR_LAPS, c.laps);
             guest_set(t.car, CAR_DISTANCE, c.distance);
             guest_set(t.car, CAR_SLOT, uint8_t(2));
-            guest_set(t.race, RACE_DRIVER_OBJECT, 2, t.driver);
+            guest_set(t.race, RACE_DRIVER_PARAMS_ADDR, 2, t.driver);
             t.limit_byte(63622, c.set_by_race);
             t.limit_byte(63590, c.shared);
             t.limit_byte(63592, c.own);
             const uint32_t course = 0x1D00000u, data = 0x1D00100u, surface = 0x1D00400u;
-            guest_write_u32(t.race + GUEST_RACE_COURSE, course);
+            guest_set(t.race, RACE_COURSE, course);
             guest_write_u32(course + 4, data);
             guest_write_u32(data + 220, surface);
             guest_write_f32(surface + 20, 1000.0f);
@@ -256,7 +256,7 @@ TEST(CarDriverAids, ChoosesTheAidSettings)
             guest_set(t.car, CAR_PIT_COUNTDOWN, c.pit);
             guest_set(t.car, CAR_HANDBRAKE, c.handbrake);
             guest_set(t.car, CAR_FORWARD_SPEED, 0.0f);
-            const uint32_t own = guest_spec_aids(t.spec), driver = t.driver + DRIVER_AIDS_AT;
+            const uint32_t own = guest_spec_aids(t.spec), driver = guest_driver_params_aids(t.driver);
             const float threshold[2] = {-0.5f, -0.25f};
             const uint32_t sets[2] = {own, driver};
             for (int k = 0; k < 2; ++k) {
@@ -325,7 +325,7 @@ TEST(CarDriverAids, YawMeasures)
             guest_set(t.wheel(0), WHEEL_SLIP_ANGLE, c.front_slip);
             guest_set(t.wheel(2), WHEEL_SLIP_ANGLE, c.rear_slip);
             guest_set(t.wheel(3), WHEEL_SLIP_ANGLE, c.rear_slip * 0.5f);
-            guest_set(t.car, CAR_YAW_SCALE_FLAG, c.scale_flag);
+            guest_set(guest_car_ai_driver(t.car), DRIVER_BRAKING_SEGMENT, c.scale_flag);
             guest_write_u8(0x620E0D, c.oversteer_scale);
             guest_write_f32(0x6202A8, 2.0f);
             guest_write_u8(0x620DB5, 5);

@@ -283,7 +283,7 @@ TEST(CarEngine, BoostFromTheParameterBlock)
         EXPECT_NEAR(guest_get(kEngine, ENGINE_BOOST_MAX), 0.8, 1e-6);
         EXPECT_EQ(guest_get(kEngine, ENGINE_BOOST_RPM, 0), 3000);
         EXPECT_NEAR(guest_get(kEngine, ENGINE_BOOST_PEAK, 0), 1.0, 1e-6);
-        EXPECT_NEAR(guest_get(kEngine, ENGINE_BOOST_SECOND, 0), 0.5, 1e-6);
+        EXPECT_NEAR(guest_get(kEngine, ENGINE_SPOOL_RATE, 0), 0.5, 1e-6);
         EXPECT_NEAR(guest_get(kEngine, ENGINE_BOOST_CURVE, 0), 1.0 / 9e6, 1e-12);
         EXPECT_EQ(guest_get(kEngine, ENGINE_BOOST_RPM, 1), 0); /* stage 2 needs all three bytes */
         /* the torque carries the boost, capped at 1 + maximum */

@@ -145,7 +145,7 @@ struct EffectCar : FrameCar {
     {
         world.record_hooks();
         guest_set(car, CAR_SLOT, 3);
-        guest_set(car, CAR_EFFECT_WORD, 0xABCD0123u);
+        guest_set(car, CAR_COURSE, 0xABCD0123u);
         guest_set(car, CAR_POSITION, 0, 100.0f);
         guest_set(car, CAR_POSITION, 1, 200.0f);
         guest_set(car, CAR_HEADING, 0.5f);
@@ -162,7 +162,7 @@ struct EffectCar : FrameCar {
             guest_set(w, WHEEL_SLIP_RATIO, 0.25f);
             guest_set(w, WHEEL_HUB_X, 7.0f);
             guest_set(w, WHEEL_RIM_SPEED, 8.0f);
-            guest_set(c, CONTACT_VALUE_20, float(i));
+            guest_set(c, CONTACT_SHADE_A, float(i));
             guest_set(c, CONTACT_NORMAL, 1, 1.0f);
             guest_write_f32(c + 40, 3.0f);
             guest_set(c, CONTACT_FLAGS, i == 2 ? 0x21 : 0x01);
@@ -260,7 +260,7 @@ TEST(CarEffects, CategorySixPostsOneRecordPerAxle)
     for (const auto &b : effect_builds) {
         EffectCar f;
         guest_set(f.spec, SPEC_CATEGORY, 6);
-        guest_set(f.contact(2), CONTACT_VALUE_20, 3.0f); /* a tie with wheel 3: the axle's first wheel */
+        guest_set(f.contact(2), CONTACT_SHADE_A, 3.0f); /* a tie with wheel 3: the axle's first wheel */
         b.fn(f.car);
         std::vector<const GuestWorld::EffectPost *> wheel_posts;
         for (const auto &p : f.world.effect_posts)

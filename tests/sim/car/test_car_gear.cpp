@@ -51,8 +51,8 @@ struct GearCar : FrameCar {
         hooks.engine_gear_for_speed_nf = gear_for_speed_rule;
         sim_car_set_hooks(&hooks);
         guest_set(car, CAR_STEP, float_of(0x3C888888));
-        guest_set(spec, SPEC_TOP_ENGINE_RPM, uint16_t(7000));
-        guest_set(spec, SPEC_IDLE_SPEED_RPM, uint16_t(800));
+        guest_set(spec, SPEC_TOP_RPM, uint16_t(7000));
+        guest_set(spec, SPEC_IDLE_RPM, 800);
         guest_set(spec, SPEC_REV_LIMIT, uint16_t(6500));
         guest_set(spec, SPEC_GEAR_COUNT, uint8_t(5));
         const float ratios[6] = {-12.0f, 12.0f, 8.0f, 6.0f, 5.0f, 4.0f};

@@ -125,10 +125,10 @@ TEST(CarStandstill, CountsToThirtyFourAndBack)
 struct PairRace {
     GuestWorld world;
     uint32_t race, block;
-    explicit PairRace(int n) : world(n), race(world.race), block(world.race + GUEST_RACE_CAR_PAIR_BLOCK)
+    explicit PairRace(int n) : world(n), race(world.race), block(world.race + RACE_CAR_PAIR_BLOCK_AT)
     {
         const uint32_t course = 0x1D00000u;
-        guest_write_u32(race + GUEST_RACE_COURSE, course);
+        guest_set(race, RACE_COURSE, course);
         guest_write_u32(course + 4, course + 0x100);
         guest_write_u32(course + 0x100 + 220, course + 0x200);
         guest_write_f32(course + 0x200 + 20, 1000.0f);
@@ -208,7 +208,7 @@ TEST(CarPairs, CarCountsBeyondSixStayInsideTheBlock)
             r.slipstream(i, k, 1.0f);
             r.zone(i, k, 4);
         }
-    guest_write_i32(r.race + GUEST_RACE_CAR_COUNT, 9);
+    guest_set(r.race, RACE_CAR_COUNT, 9);
     std::vector<uint8_t> before = r.world.image;
     sim_race_update_pair_timers(r.block);
     const uint32_t lo = r.block + 4, hi = r.block + 76 + 36;
@@ -222,7 +222,7 @@ TEST(CarPairs, CarCountsBeyondSixStayInsideTheBlock)
     EXPECT_GT(changed_inside, 0u);
     EXPECT_EQ(r.state(0, 1), 3);
     EXPECT_EQ(r.timer(5, 4), 1);
-    guest_write_i32(r.race + GUEST_RACE_CAR_COUNT, -3);
+    guest_set(r.race, RACE_CAR_COUNT, -3);
     before = r.world.image;
     sim_race_update_pair_timers(r.block);
     EXPECT_EQ(before, r.world.image) << "a negative count is no cars";
@@ -269,8 +269,8 @@ struct ReactionCar : PairRace {
     {
         fixture_car_game_tables();
         guest_set(world.spec(0), SPEC_CATEGORY, 1);
-        guest_write_u32(car + GUEST_CAR_SPEC, world.spec(0));
-        guest_write_u32(car + GUEST_CAR_RACE, race);
+        guest_set(car, CAR_SPEC, world.spec(0));
+        guest_set(car, CAR_RACE, race);
         guest_write_u8(0x620880, 0); /* state 0's default timer: none */
         guest_write_u8(0x6208A0 + 2, 1); /* states 2 and 7 blend apart from the others */
         guest_write_u8(0x6208A0 + 7, 1);
@@ -299,7 +299,7 @@ TEST(CarReaction, SituationsChooseTheState)
         {"finished first: 2", [](ReactionCar &r) { guest_set(r.car, CAR_FINISHED, 1); guest_set(r.car, CAR_PLACE, 1); }, 2, 0},
         {"finished otherwise: 7", [](ReactionCar &r) { guest_set(r.car, CAR_FINISHED, 1); guest_set(r.car, CAR_PLACE, 3); }, 7, 0},
         {"race flag 1790: 6", [](ReactionCar &r) { guest_set(r.car, CAR_RACE_FLAGS_1790, 1); }, 6, 0},
-        {"car flag 0x10: 3", [](ReactionCar &r) { guest_set(r.car, CAR_FLAGS, 0x10); }, 3, 0},
+        {"car flag 0x10: 3", [](ReactionCar &r) { guest_set(r.car, CAR_RACE_FLAGS, 0x10); }, 3, 0},
         {"a rival alongside: 1 for 120 frames", [](ReactionCar &r) { r.set_state(0, 1, 3); }, 1, 119},
         {"all wheels on flagged ground: 10", [](ReactionCar &r) { r.flag_surfaces(true); }, 10, 0},
         {"full slipstream: 2 for 120 frames", [](ReactionCar &r) { guest_set(r.car, CAR_SLIPSTREAM, 1.0f); }, 2, 119},
@@ -326,7 +326,7 @@ TEST(CarReaction, EntryRuleBlendAndTimers)
         EXPECT_EQ(guest_get(r.car, CAR_REACTION_STATE), 0x02) << b.name << ": previous in the high nibble";
         EXPECT_EQ(guest_get(r.car, CAR_REACTION_BLEND), 23) << b.name << ": started at 24, run once";
         guest_set(r.car, CAR_SLIPSTREAM, 0.0f);
-        guest_set(r.car, CAR_FLAGS, 0x10);
+        guest_set(r.car, CAR_RACE_FLAGS, 0x10);
         for (int k = 0; k < 23; k++) {
             b.fn(r.car);
             EXPECT_EQ(r.state(), 2) << b.name << ": the blend countdown keeps new states out";
@@ -366,7 +366,7 @@ TEST(CarReaction, LeanAndLookPhase)
         r.set_state(0, 1, 3); /* state 1, lean rule 1 */
         for (int k = 0; k < 40; k++)
             b.fn(r.car);
-        EXPECT_EQ(guest_get(r.car, CAR_REACTION_LEAN), 30) << b.name << ": leans one a frame up to 30";
+        EXPECT_EQ(guest_get(r.car, CAR_CHARGE_FLOW), 30) << b.name << ": leans one a frame up to 30";
         EXPECT_EQ(guest_get(r.car, CAR_LOOK_PHASE), 0) << b.name << ": no look while leaning";
         r.set_state(0, 1, 0);
         r.flag_surfaces(true); /* state 10: rule 2 */
@@ -374,14 +374,14 @@ TEST(CarReaction, LeanAndLookPhase)
         for (int k = 0; k < 30; k++)
             b.fn(r.car);
         EXPECT_EQ(r.state(), 10) << b.name;
-        EXPECT_EQ(guest_get(r.car, CAR_REACTION_LEAN), 0) << b.name;
+        EXPECT_EQ(guest_get(r.car, CAR_CHARGE_FLOW), 0) << b.name;
         EXPECT_EQ(guest_get(r.car, CAR_LOOK_PHASE), 1) << b.name << ": the phase runs once the lean is back at 0";
         for (int k = 0; k < 50; k++)
             b.fn(r.car);
         EXPECT_EQ(guest_get(r.car, CAR_LOOK_PHASE), 3) << b.name << ": through 24 and from 47 to 0";
         ReactionCar other;
         guest_set(other.world.spec(0), SPEC_CATEGORY, 2);
-        guest_set(other.car, CAR_FLAGS, 0x10);
+        guest_set(other.car, CAR_RACE_FLAGS, 0x10);
         auto before = other.world.image;
         b.fn(other.car);
         EXPECT_EQ(before, other.world.image) << b.name << ": category 1 only";

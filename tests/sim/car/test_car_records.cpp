@@ -21,7 +21,7 @@ TEST(CarRecords, TypedFieldsReadTheirOwnWidthAndSign)
     guest_write_u16(spec + 514, 0xFFFF);
     guest_write_u16(spec + 512, 0xFFFF);
     EXPECT_EQ(guest_get(spec, SPEC_IDLE_RPM), -1);
-    EXPECT_EQ(guest_get(spec, SPEC_TOP_ENGINE_RPM), 0xFFFF);
+    EXPECT_EQ(guest_get(spec, SPEC_TOP_RPM), 0xFFFF);
     guest_set(spec, SPEC_HALF_TRACK, 1, 0.75f);
     EXPECT_EQ(guest_read_f32(spec + 44), 0.75f);
     EXPECT_EQ(guest_read_u32(spec + 40), 0u);

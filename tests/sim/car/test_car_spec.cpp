@@ -104,7 +104,7 @@ TEST(CarSpec, APlausibleCarThroughTheWholeRoad)
         EXPECT_NEAR(spec_f(SPEC_RATIO, 6), 0.8 * 4.1, 1e-5);
         /* the engine: 31.5 kgf m at 5000 rpm, the rev limit 7000 */
         EXPECT_EQ(guest_get(kSpec, SPEC_REV_LIMIT), 7000);
-        EXPECT_EQ(guest_get(kSpec, SPEC_TOP_ENGINE_RPM), 7500);
+        EXPECT_EQ(guest_get(kSpec, SPEC_TOP_RPM), 7500);
         double peak = b.name[0] == 'e' ? sim_engine_peak_power(kSpec, 0) : sim_engine_peak_power_nf(kSpec, 0);
         EXPECT_GT(peak, 31.5 * 5000 / 716.2);
         EXPECT_LT(peak, 29.0 * 7500 / 716.2);

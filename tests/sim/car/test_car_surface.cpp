@@ -230,13 +230,13 @@ struct SoundCar : FrameCar {
         guest_write_f32(0x843698, 1.0f);
         guest_write_f32(0x84369C, 0.5f);
         guest_write_f32(0x8436A0, 0.9f);
-        guest_set(car, CAR_CLASS_BYTE, 0);
+        guest_set(car, CAR_TAKES_NO_PART, 0);
         guest_set(car, CAR_CLUTCH_STATE, 1);
         guest_set(car, CAR_BOOSTED_THROTTLE, 1.0f);
         guest_set(car, CAR_FRICTION_TORQUE, 0.0f);
         guest_set(car, CAR_FULL_TORQUE, 300.0f);
         guest_set(car, CAR_ENGINE_SPEED, 300.0f);
-        guest_set(spec, SPEC_IDLE_SPEED_RPM, 800);
+        guest_set(spec, SPEC_IDLE_RPM, 800);
     }
 };
 
@@ -321,7 +321,7 @@ TEST(CarSound, ControlClassAndTheResetOfOtherClasses)
         guest_write_i32(context + 224, c.players);
         guest_write_u32(context + 132, session);
         guest_write_i32(session + 61520, c.session_players);
-        guest_set(f.car, CAR_CLASS_BYTE, c.class_byte);
+        guest_set(f.car, CAR_TAKES_NO_PART, c.class_byte);
         guest_set(f.car, CAR_CONTROL_KIND, c.kind);
         guest_set(f.car, CAR_FINISHED, c.hold);
         guest_set(f.car, CAR_AI_MODE, c.ai);
@@ -376,9 +376,9 @@ TEST(CarVibration, StrengthFromForcesDampersRoughGroundAndInput)
         int strength;
     } cases[] = {
         {"idle on tarmac", [](VibrationCar &) {}, 0},
-        {"input 0.5: floor 4.25", [](VibrationCar &v) { guest_set(v.car, CAR_VIBRATION_INPUT, 0.5f); }, 127},
+        {"input 0.5: floor 4.25", [](VibrationCar &v) { guest_set(v.car, CAR_HIT_STRENGTH, 0.5f); }, 127},
         {"input at the threshold: no floor",
-         [](VibrationCar &v) { guest_set(v.car, CAR_VIBRATION_INPUT, float_of(0x3C23D70A)); }, 0},
+         [](VibrationCar &v) { guest_set(v.car, CAR_HIT_STRENGTH, float_of(0x3C23D70A)); }, 0},
         {"front drive forces",
          [](VibrationCar &v) {
              guest_set(v.wheel(0), WHEEL_DRIVE_FORCE, 1000.0f);
@@ -422,7 +422,7 @@ TEST(CarVibration, StrengthFromForcesDampersRoughGroundAndInput)
         }
         for (int silent = 0; silent < 3; silent++) {
             VibrationCar v;
-            guest_set(v.car, CAR_VIBRATION_INPUT, 0.5f);
+            guest_set(v.car, CAR_HIT_STRENGTH, 0.5f);
             if (silent == 0)
                 guest_set(v.car, CAR_AI_MODE, 3);
             else

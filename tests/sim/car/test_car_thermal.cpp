@@ -166,7 +166,7 @@ TEST(CarTyreHeatWear, WearByLoadSurfaceAndSlip)
     for (const auto &b : wear_builds) {
         TyreCar f;
         f.switches(true, true);
-        guest_set(f.car, CAR_FLAGS, 0x10);
+        guest_set(f.car, CAR_RACE_FLAGS, 0x10);
         b.fn(f.car);
         for (int i = 0; i < 4; i++) {
             EXPECT_EQ(guest_get(f.wheel(i), WHEEL_WEAR_INTENSITY), 0) << b.name << ": held tyres";

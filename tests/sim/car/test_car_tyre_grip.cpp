@@ -190,9 +190,9 @@ TEST(CarTyreGrip, TemperatureFactorsAndBoth)
 
         /* held by the car's flag, or nothing on: untouched, 0 */
         guest_set(wheel, WHEEL_CONDITION, 0.33f);
-        guest_set(car, CAR_FLAGS, 0x10);
+        guest_set(car, CAR_RACE_FLAGS, 0x10);
         EXPECT_EQ(b.condition(car, world.race + 4), 0);
-        guest_set(car, CAR_FLAGS, 0);
+        guest_set(car, CAR_RACE_FLAGS, 0);
         race_curves(world, 0, 0);
         EXPECT_EQ(b.condition(car, world.race + 4), 0);
         EXPECT_EQ(guest_get(wheel, WHEEL_CONDITION), 0.33f);
@@ -267,9 +267,9 @@ TEST(CarTyreGrip, GripCapacity)
          * every axle */
         guest_set(car, CAR_CONTROL_KIND, 2);
         uint32_t driver = world.driver(0);
-        guest_set(world.race, RACE_DRIVER_OBJECT, 0, driver);
-        guest_set(driver, DRIVER_GRIP_FACTOR, 0, 1.5f);
-        guest_set(driver, DRIVER_GRIP_FACTOR, 3, 9.0f);
+        guest_set(world.race, RACE_DRIVER_PARAMS_ADDR, 0, driver);
+        guest_set(driver, DRIVER_PARAMS_GRIP_FACTOR, 0, 1.5f);
+        guest_set(driver, DRIVER_PARAMS_GRIP_FACTOR, 3, 9.0f);
         b.update(car);
         EXPECT_NEAR(guest_get(guest_car_wheel(car, 3), WHEEL_GRIP), rear * 1.5, 2e-2);
         EXPECT_EQ(sim_ai_grip_factor(car, 2), 1.5f);

@@ -57,27 +57,27 @@ TEST(RaceStart, WheelConditionFromTheRaceRules)
         for (int nf = 0; nf < 2; nf++) {
             GuestWorld world(2);
             uint32_t car = world.car(1), r = world.race;
-            guest_write_u8(r + GUEST_RACE_WEAR_STAGE, c.wear_stage);
-            guest_write_u8(r + GUEST_RACE_TEMP_STAGE, c.temp_stage);
-            guest_write_u32(r + GUEST_RACE_WEAR_START, c.wear);
-            guest_write_u32(r + GUEST_RACE_WEAR_START_LOSS, c.wear_loss);
-            guest_write_u32(r + GUEST_RACE_TEMP_START, c.temp);
-            guest_write_u32(r + GUEST_RACE_TEMP_START_LOSS, c.temp_loss);
-            guest_write_u8(world.spec(1) + GUEST_SPEC_CATEGORY, c.category);
+            guest_set(r, RACE_WEAR_STAGE, c.wear_stage);
+            guest_set(r, RACE_TEMP_STAGE, c.temp_stage);
+            guest_set(r, RACE_WEAR_CURVE, 0, f(c.wear));
+            guest_set(r, RACE_WEAR_CURVE, 1, f(c.wear_loss));
+            guest_set(r, RACE_TEMP_CURVE, 0, f(c.temp));
+            guest_set(r, RACE_TEMP_CURVE, 1, f(c.temp_loss));
+            guest_set(world.spec(1), SPEC_CATEGORY, c.category);
             for (int w = 0; w < 4; w++) /* worn-out wheels before the reset */
                 for (uint32_t at = 80; at < 180; at++)
                     guest_write_u8(guest_car_wheel(car, w) + at, 0x41);
             builds[nf](car, 3);
             uint32_t w = guest_car_wheel(car, 3);
             SCOPED_TRACE(std::string(c.name) + (nf ? " (native-float)" : " (exact)"));
-            EXPECT_EQ(guest_read_u32(w + GUEST_WHEEL_CONDITION), nf ? c.condition_nf : c.condition);
-            EXPECT_EQ(guest_read_u32(w + GUEST_WHEEL_TYRE_WEAR), c.tyre_wear);
-            EXPECT_EQ(guest_read_u32(w + GUEST_WHEEL_TYRE_TEMP), c.tyre_temp);
-            EXPECT_EQ(guest_read_u8(w + GUEST_WHEEL_CONDITION_INDICATOR), c.indicator);
-            EXPECT_EQ(guest_read_u8(w + GUEST_WHEEL_WEAR_INTENSITY), 0);
-            EXPECT_EQ(guest_read_u32(w + GUEST_WHEEL_BRAKE_HEAT), 0u);
+            EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(w, WHEEL_CONDITION)), nf ? c.condition_nf : c.condition);
+            EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(w, WHEEL_TYRE_WEAR)), c.tyre_wear);
+            EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(w, WHEEL_TYRE_TEMP)), c.tyre_temp);
+            EXPECT_EQ(guest_get(w, WHEEL_CONDITION_INDICATOR), c.indicator);
+            EXPECT_EQ(guest_get(w, WHEEL_WEAR_INTENSITY), 0);
+            EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(w, WHEEL_BRAKE_HEAT)), 0u);
             EXPECT_EQ(guest_read_u8(w + 178), 0x41) << "fields around are left alone";
-            EXPECT_EQ(guest_read_u32(guest_car_wheel(car, 2) + GUEST_WHEEL_CONDITION), 0x41414141u)
+            EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(guest_car_wheel(car, 2), WHEEL_CONDITION)), 0x41414141u)
                 << "only the named wheel";
         }
     }

@@ -18,9 +18,9 @@ TEST(GuestWorldFixture, LinksTheRaceRecords)
     {
         GuestWorld world(3);
         world.set_computer_driver(2);
-        uint32_t r = world.race, x = guest_read_u32(r + GUEST_RACE_CONTEXT);
+        uint32_t r = world.race, x = guest_get(r, RACE_CONTEXT);
         EXPECT_EQ(x, world.context);
-        EXPECT_EQ(guest_read_i32(r + GUEST_RACE_CAR_COUNT), 3);
+        EXPECT_EQ(guest_get(r, RACE_CAR_COUNT), 3);
         uint32_t holder = guest_read_u32(x + GUEST_CONTEXT_CAR_LIST);
         uint32_t mode = guest_read_u32(x + GUEST_CONTEXT_MODE_OBJECT);
         EXPECT_EQ(guest_read_u32(mode + GUEST_MODE_RACE), r);
@@ -29,11 +29,11 @@ TEST(GuestWorldFixture, LinksTheRaceRecords)
             uint32_t from_array = guest_read_u32(guest_read_u32(holder + GUEST_CAR_LIST_ENTRIES) + 4u * uint32_t(i));
             EXPECT_EQ(e, from_array);
             uint32_t c = guest_read_u32(e + GUEST_ENTRY_CAR);
-            EXPECT_EQ(c, r + GUEST_RACE_CARS + GUEST_CAR_SIZE * uint32_t(i));
-            EXPECT_EQ(guest_read_u32(c + GUEST_CAR_SPEC), r + GUEST_RACE_SPECS + GUEST_CAR_SPEC_SIZE * uint32_t(i));
-            EXPECT_EQ(guest_read_u32(c + GUEST_CAR_SELF), c);
-            EXPECT_EQ(guest_read_u8(c + GUEST_CAR_PORT), i);
-            EXPECT_EQ(guest_read_u32(c + GUEST_CAR_DRIVER), guest_read_u32(e + GUEST_ENTRY_DRIVER));
+            EXPECT_EQ(c, r + RACE_CARS_AT + GUEST_CAR_SIZE * uint32_t(i));
+            EXPECT_EQ(guest_get(c, CAR_SPEC), r + RACE_SPECS_AT + GUEST_CAR_SPEC_SIZE * uint32_t(i));
+            EXPECT_EQ(guest_get(guest_car_ai_driver(c), DRIVER_CAR), c);
+            EXPECT_EQ(guest_get(c, CAR_SLOT), i);
+            EXPECT_EQ(guest_get(c, CAR_DRIVER_OBJECT), guest_read_u32(e + GUEST_ENTRY_DRIVER));
             e = guest_read_u32(e + GUEST_ENTRY_NEXT);
         }
         EXPECT_EQ(e, 0u);

@@ -100,7 +100,7 @@ struct CollideWorld {
         world.load_course(fixture_course({}, {}, course.done(wall_margin)));
         for (int i = 0; i < cars; i++) {
             set_shape(i, shape);
-            guest_set(car(i), CAR_SURFACE_WORD, 0xFFFFFFFFu);
+            guest_set(car(i), CAR_GROUND_WORD, 0xFFFFFFFFu);
             guest_set(car(i), CAR_STEP, 1.0f / 60.0f);
             guest_set(car(i), CAR_CONTROL_KIND, (uint8_t)1);
         }
@@ -114,9 +114,9 @@ struct CollideWorld {
         uint32_t spec = guest_car_spec(car(i));
         guest_set(spec, SPEC_FRONT_EXTENT, s.front);
         guest_set(spec, SPEC_REAR_EXTENT, s.rear);
-        guest_set(spec, SPEC_WIDTH, s.width);
+        guest_set(spec, SPEC_BODY_WIDTH, s.width);
         guest_set(spec, SPEC_MASS, s.mass);
-        guest_set(spec, SPEC_YAW_INERTIA, s.inertia);
+        guest_set(spec, SPEC_PITCH_INERTIA, s.inertia);
     }
     /* Pose and motion in the collision plane. */
     void place(int i, float x, float y, float heading, float vx = 0, float vy = 0, float rate = 0, float z = 0)
@@ -128,7 +128,7 @@ struct CollideWorld {
         guest_set(car(i), CAR_VELOCITY, 1, vy);
         guest_set(car(i), CAR_VELOCITY, 2, 0.0f);
         guest_set(car(i), CAR_HEADING, heading);
-        guest_set(car(i), CAR_HEADING_RATE, rate);
+        guest_set(car(i), CAR_YAW_RATE, rate);
     }
     float x(int i) const { return guest_get(car(i), CAR_POSITION, 0); }
     float y(int i) const { return guest_get(car(i), CAR_POSITION, 1); }

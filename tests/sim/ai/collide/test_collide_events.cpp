@@ -24,18 +24,18 @@ struct Reaction {
 
 Reaction reaction_of(uint32_t car)
 {
-    return {guest_get(car, CAR_REACTION), guest_get(car, CAR_REACTION_HISTORY), guest_get(car, CAR_REACTION_HOLD),
-            guest_get(car, CAR_REACTION_COUNTDOWN)};
+    return {guest_get(car, CAR_REACTION_ENTERED), guest_get(car, CAR_REACTION_STATE), guest_get(car, CAR_REACTION_TIMER),
+            guest_get(car, CAR_REACTION_BLEND)};
 }
 
 /* A car with a reaction state: vehicle kind 1, state 2 a while ago. */
 void ready(uint32_t car)
 {
-    guest_set(guest_car_spec(car), SPEC_VEHICLE_KIND, (uint8_t)1);
-    guest_set(car, CAR_REACTION_HISTORY, (uint8_t)0x12);
-    guest_set(car, CAR_REACTION, (uint8_t)2);
-    guest_set(car, CAR_REACTION_HOLD, (uint8_t)0);
-    guest_set(car, CAR_REACTION_COUNTDOWN, (int8_t)0);
+    guest_set(guest_car_spec(car), SPEC_CATEGORY, (uint8_t)1);
+    guest_set(car, CAR_REACTION_STATE, (uint8_t)0x12);
+    guest_set(car, CAR_REACTION_ENTERED, (uint8_t)2);
+    guest_set(car, CAR_REACTION_TIMER, (uint8_t)0);
+    guest_set(car, CAR_REACTION_BLEND, (int8_t)0);
     guest_set(car, CAR_SOUND_HIT, 0.0f);
     guest_set(car, CAR_SOUND_HIT_KIND, (uint8_t)99);
     guest_set(car, CAR_SOUND_HIT_PART, (uint8_t)99);
@@ -97,9 +97,9 @@ TEST(CollideEvents, ReactionStateIsKeptWhileCountingDownLockedOrAbsent)
         for (const auto &c : cases) {
             SCOPED_TRACE(c.what);
             ready(car);
-            guest_set(car, CAR_REACTION_COUNTDOWN, c.countdown);
-            guest_set(car, CAR_REACTION_HOLD, c.hold);
-            guest_set(guest_car_spec(car), SPEC_VEHICLE_KIND, c.kind);
+            guest_set(car, CAR_REACTION_BLEND, c.countdown);
+            guest_set(car, CAR_REACTION_TIMER, c.hold);
+            guest_set(guest_car_spec(car), SPEC_CATEGORY, c.kind);
             size_t posts = messages.posts.size();
             b.post_event(car, COLLIDE_EVENT_WALL, 2, 40000.0f);
             Reaction r = reaction_of(car);
@@ -112,13 +112,13 @@ TEST(CollideEvents, ReactionStateIsKeptWhileCountingDownLockedOrAbsent)
         }
         /* leaving a flagged state for an unflagged one counts 36 */
         ready(car);
-        guest_set(car, CAR_REACTION_HISTORY, (uint8_t)0x08);
+        guest_set(car, CAR_REACTION_STATE, (uint8_t)0x08);
         b.post_event(car, COLLIDE_EVENT_GADGET, 9, 1.0f);
         EXPECT_EQ(reaction_of(car).history, 0x85);
         EXPECT_EQ(reaction_of(car).countdown, 36);
         /* the same state again: only the hold time is renewed */
-        guest_set(car, CAR_REACTION_COUNTDOWN, (int8_t)0);
-        guest_set(car, CAR_REACTION, (uint8_t)77);
+        guest_set(car, CAR_REACTION_BLEND, (int8_t)0);
+        guest_set(car, CAR_REACTION_ENTERED, (uint8_t)77);
         b.post_event(car, COLLIDE_EVENT_GADGET, 9, 1.0f);
         EXPECT_EQ(reaction_of(car).state, 77);
         EXPECT_EQ(reaction_of(car).history, 0x85);

@@ -85,17 +85,17 @@ TEST(CollideHostile, FramesOverBrokenMotionShapesAndWallsStayInsideTheRace)
             guest_set(guest_get(w.world.surface, SURFACE_TRIANGLES), TRIANGLE_WALLS, 0xFF000000u);
             for (int i = 0; i < 6; i++) {
                 w.place(i, (float)i, 0.0f, float_of(p), float_of(p), 30.0f, float_of(p));
-                guest_set(w.car(i), CAR_SURFACE_WORD, i & 1 ? 0u : 0xFFFFFFFFu);
+                guest_set(w.car(i), CAR_GROUND_WORD, i & 1 ? 0u : 0xFFFFFFFFu);
                 guest_set(w.car(i), CAR_CONTROL_KIND, (uint8_t)0);
             }
             std::vector<uint8_t> before(256), after(256);
-            guest_load(before.data(), w.race() + GUEST_RACE_REGULATION, before.size());
+            guest_load(before.data(), w.race() + RACE_REGULATION_AT, before.size());
             b.init(w.race());
             for (int frame = 0; frame < 3; frame++) {
                 b.resolve(w.race());
                 b.step(w.race(), frame & 1);
             }
-            guest_load(after.data(), w.race() + GUEST_RACE_REGULATION, after.size());
+            guest_load(after.data(), w.race() + RACE_REGULATION_AT, after.size());
             EXPECT_EQ(before, after);
         }
     }

@@ -162,26 +162,26 @@ TEST(CollideManager, KickIsTheVelocityChangeInBodyAxesOnceInTwoFrames)
             b.write_back(w.race());
         };
         guest_write_u8(GUEST_KICK_ON, 0);
-        guest_set(motion, MOTION_KICK_FLAG, 1);
+        guest_set(motion, FOLLOWER_KICK_FLAG, 1);
         frame(6.0f, 8.0f);
-        EXPECT_EQ(guest_get(motion, MOTION_KICK_FLAG), 0) << "switched off: cleared";
+        EXPECT_EQ(guest_get(motion, FOLLOWER_KICK_FLAG), 0) << "switched off: cleared";
         frame(6.0f, 8.0f);
-        EXPECT_EQ(guest_get(motion, MOTION_KICK_FLAG), 0);
+        EXPECT_EQ(guest_get(motion, FOLLOWER_KICK_FLAG), 0);
 
         guest_write_u8(GUEST_KICK_ON, 1);
         frame(6.0f, 8.0f); /* |change| 10: at the cap */
-        ASSERT_EQ(guest_get(motion, MOTION_KICK_FLAG), 1);
+        ASSERT_EQ(guest_get(motion, FOLLOWER_KICK_FLAG), 1);
         double length = 0.5 + 0.25 * (10.0 - 2.0);
-        EXPECT_NEAR(guest_get(motion, MOTION_KICK, 0), 0.6 * length, 1e-5);
-        EXPECT_NEAR(guest_get(motion, MOTION_KICK, 1), 0.8 * length, 1e-5);
+        EXPECT_NEAR(guest_get(motion, FOLLOWER_KICK, 0), 0.6 * length, 1e-5);
+        EXPECT_NEAR(guest_get(motion, FOLLOWER_KICK, 1), 0.8 * length, 1e-5);
         frame(6.0f, 8.0f);
-        EXPECT_EQ(guest_get(motion, MOTION_KICK_FLAG), 0) << "a kick lasts one frame";
+        EXPECT_EQ(guest_get(motion, FOLLOWER_KICK_FLAG), 0) << "a kick lasts one frame";
         frame(30.0f, 40.0f); /* |change| 50, over the cap */
-        ASSERT_EQ(guest_get(motion, MOTION_KICK_FLAG), 1);
-        EXPECT_NEAR(guest_get(motion, MOTION_KICK, 0), 0.6 * length, 1e-5);
+        ASSERT_EQ(guest_get(motion, FOLLOWER_KICK_FLAG), 1);
+        EXPECT_NEAR(guest_get(motion, FOLLOWER_KICK, 0), 0.6 * length, 1e-5);
         frame(0.0f, 0.0f);
         frame(1.0f, 1.0f); /* below the threshold */
-        EXPECT_EQ(guest_get(motion, MOTION_KICK_FLAG), 0);
+        EXPECT_EQ(guest_get(motion, FOLLOWER_KICK_FLAG), 0);
         EXPECT_EQ(guest_get(car, CAR_VELOCITY, 0), 11.0f) << "the copy is written back";
     }
 }
@@ -222,13 +222,13 @@ TEST(CollideManager, CarCountsOutsideOneToSixStayInsideTheSixContacts)
                 w.place(i, 10.0f * (float)i, 0, 0, 20.0f);
             guest_set(w.race(), RACE_CAR_COUNT, count);
             std::vector<uint8_t> before(200), after(200);
-            guest_load(before.data(), w.race() + GUEST_RACE_REGULATION, before.size());
+            guest_load(before.data(), w.race() + RACE_REGULATION_AT, before.size());
             b.init(w.race());
             b.resolve(w.race());
             b.step(w.race(), 0);
-            guest_load(after.data(), w.race() + GUEST_RACE_REGULATION, after.size());
+            guest_load(after.data(), w.race() + RACE_REGULATION_AT, after.size());
             EXPECT_EQ(before, after) << "the race's block behind the six contacts";
-            int32_t managed = guest_get(w.race() + RACE_COLLISION_MANAGER, MANAGER_COUNT);
+            int32_t managed = guest_get(w.race() + RACE_COLLISION_AT, MANAGER_COUNT);
             EXPECT_EQ(managed, count > 6 ? 6 : count < 0 ? 0 : count);
             if (count == 7) {
                 EXPECT_GT(w.x(5), 50.0f) << "the six cars still move";

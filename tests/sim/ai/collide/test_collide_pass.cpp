@@ -104,7 +104,7 @@ TEST(CollidePass, OverlappingCarsAreSeparatedUnlessKeptApart)
             CollideWorld w(2);
             w.place(0, 0.0f, 0.0f, 0.0f);
             w.place(1, 1.6f, 0.0f, 0.0f, 0, 0, 0, c.z1);
-            guest_set(w.car(1), CAR_OUT_OF_PLAY, c.out_of_play);
+            guest_set(w.car(1), CAR_TAKES_NO_PART, c.out_of_play);
             guest_set(guest_car_ai_driver(w.car(1)), DRIVER_LINE_KIND, c.line_kind);
             b.init(w.race());
             b.resolve(w.race());
@@ -181,10 +181,10 @@ TEST(CollidePass, StoppedHumanCarOnAWallTurnsOnTheSpot)
             CollideWorld w(1, course);
             w.place(0, 0.0f, 10.0f - 2.2f - 0.0005f, 0.0f, 0.0f, 0.5f);
             guest_set(w.car(0), CAR_CONTROL_KIND, control);
-            guest_set(w.car(0), CAR_STEER_SHOWN, 0.5f);
+            guest_set(w.car(0), CAR_WHEEL_DISPLAY, 0.5f);
             b.init(w.race());
             b.step(w.race(), 0);
-            rates[control] = guest_get(w.car(0), CAR_HEADING_RATE);
+            rates[control] = guest_get(w.car(0), CAR_YAW_RATE);
         }
         EXPECT_NEAR(rates[0] - rates[1], (0.5 * 20.0) / 60.0, 1e-5);
     }

@@ -225,7 +225,7 @@ TEST(CollideWalls, WallsComeFromTheGroundUnderTheBoxWithoutAWord)
             course.wall({{350, 10}, {150, 10}});
             CollideWorld w(1, course, CarShape(), 100.0f);
             w.place(0, 250.0f, 7.65f, 0.0f, 0.0f, 15.0f);
-            guest_set(w.car(0), CAR_SURFACE_WORD, word);
+            guest_set(w.car(0), CAR_GROUND_WORD, word);
             b.init(w.race());
             sim_collide_read_cars(w.race());
             uint32_t k = w.contact(0);

@@ -321,7 +321,7 @@ TEST(Gadgets, ACarPushesAGadgetAndHearsOfIt)
         /* an out-of-play car does not touch it */
         CourseGadget again = placed(&def, 0, 0.5f, -2.5f);
         set.gadgets[0] = again;
-        guest_set(gw.w.car(0), CAR_OUT_OF_PLAY, (uint8_t)1);
+        guest_set(gw.w.car(0), CAR_TAKES_NO_PART, (uint8_t)1);
         b.update_gadgets(&set.list, gw.w.race(), 1.0f / 60.0f);
         EXPECT_EQ(set.gadgets[0].vel[2], 0.0f);
     }

@@ -91,7 +91,7 @@ struct ControlWorld : DriverWorld {
         const int8_t ends[4] = {1, 1, -1, -1};
         for (uint32_t w = 0; w < 4; w++)
             guest_set(layout, LAYOUT_WHEEL_END, w, ends[w]);
-        guest_write_u32(world.context + CONTEXT_PLAYER, CONTROL_PLAYER);
+        guest_write_u32(world.context + GUEST_CONTEXT_MODE_OBJECT, CONTROL_PLAYER);
         guest_write_u32(CONTROL_PLAYER + VTABLE_PLAYER, table(9));
         for (int i = 0; i < cars; i++)
             guest_write_u32(world.driver(i) + VTABLE_DRIVER, table(i));

@@ -120,14 +120,14 @@ struct DriverWorld {
             guest_set(d, DRIVER_RACE, world.race);
             guest_set(d, DRIVER_CAR, world.car(i));
             guest_set(d, DRIVER_HOLDER, holder);
-            guest_write_u32(world.race + GUEST_RACE_DRIVER_PARAMS_ADDR + 4u * (uint32_t)i, params(i));
+            guest_set(world.race, RACE_DRIVER_PARAMS_ADDR, (uint32_t)i, params(i));
         }
-        guest_write_i32(world.race + GUEST_RACE_CAR_COUNT, cars);
+        guest_set(world.race, RACE_CAR_COUNT, cars);
     }
 
     uint32_t driver(int i) const { return guest_car_ai_driver(world.car(i)); }
     uint32_t car(int i) const { return world.car(i); }
-    uint32_t params(int i) const { return world.race + GUEST_RACE_DRIVER_PARAMS + 212u * (uint32_t)i; }
+    uint32_t params(int i) const { return world.race + RACE_DRIVER_PARAMS_AT + 212u * (uint32_t)i; }
     static uint32_t line_at(int kind) { return DRIVER_WORLD_LINE_AT + 0x8000u * (uint32_t)kind; }
     uint32_t point(int kind, int i) const { return line_at(kind) + points_at + stride * (uint32_t)i; }
 

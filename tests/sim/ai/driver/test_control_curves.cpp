@@ -142,7 +142,7 @@ TEST(ControlCurves, LoadControlConstants)
                   CTL_FEEDBACK_SETS + CTL_FEEDBACK_SET_SIZE + FB_DAMPING_KEYS);
 
         guest_write_u8(CTL_SET_MEAN_GAIN_ON, 1);
-        guest_write_u8(w.world.race + GUEST_RACE_TYPE, 2);
+        guest_set(w.world.race, RACE_TYPE, 2);
         b.load_control_constants(w.world.race);
         EXPECT_EQ(guest_read_i32(CTL_LINE_ASSIST), 0); /* off in race type 2 */
         EXPECT_EQ(guest_read_f32(CTL_MEAN_GAIN), 7.0f);

@@ -20,8 +20,8 @@ struct FeedbackWorld : ControlWorld {
     {
         car = this->ControlWorld::car(0);
         spec = world.spec(0);
-        vib = world.race + GUEST_RACE_VIBRATION;
-        guest_set(spec, SPEC_FORCE_NORMALISER, 1000.0f);
+        vib = world.race + RACE_VIBRATION_AT;
+        guest_set(spec, SPEC_SPRUNG_AXLE_WEIGHT, 0, 1000.0f);
         /* set 0: identity curves, gain M = 2, mode 1 (clamp by M) */
         guest_write_u8(CTL_DEVICE_SETTINGS + 0, 100);
         guest_write_u8(CTL_DEVICE_SETTINGS + 23, 1);
@@ -92,7 +92,7 @@ TEST(ControlFeedback, HumanForceAndItsBytes)
             SCOPED_TRACE(c.what);
             guest_set(w.car, CAR_VELOCITY, 0, c.moving ? 20.0f : 0.1f);
             for (int wheel = 0; wheel < 4; wheel++)
-                guest_set(ctl_wheel(w.car, wheel), CAR_W_ALIGNING, c.aligning / 2);
+                guest_set(guest_car_wheel(w.car, wheel), WHEEL_LATERAL_FORCE, c.aligning / 2);
             guest_set(w.car, CAR_STEER_INPUT, c.steer);
             guest_set(w.car, CAR_FEEDBACK_FADE, c.fade);
             b.update_force_feedback(w.car);
@@ -133,7 +133,7 @@ TEST(ControlFeedback, SwitchesLevelsAndDamping)
         guest_set(w.car, CAR_STEER_PATH, (uint8_t)3);
         w.moving();
         for (int wheel = 0; wheel < 2; wheel++)
-            guest_set(ctl_wheel(w.car, wheel), CAR_W_ALIGNING, 400.0f);
+            guest_set(guest_car_wheel(w.car, wheel), WHEEL_LATERAL_FORCE, 400.0f);
 
         int16_t level = 0, damping = 0;
         w.on_call[FN_SWITCHES] = [&](const ControlWorld::Call &c) {
@@ -189,7 +189,7 @@ TEST(ControlFeedback, SwitchesLevelsAndDamping)
         b.update_force_feedback(w.car);
         EXPECT_EQ(guest_read_u8(w.vib + 13), 0x11);
         EXPECT_EQ(guest_read_u8(w.vib + 15), 0x33);
-        guest_write_u8(w.world.race + GUEST_RACE_KIND, 3);
+        guest_set(w.world.race, RACE_KIND, 3);
         b.update_force_feedback(w.car);
         EXPECT_EQ(guest_read_u8(w.vib + 13), 0);
     }

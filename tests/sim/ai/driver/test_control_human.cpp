@@ -148,7 +148,7 @@ TEST(ControlPedals, ClutchRules)
         /* pedal mode 3: the brake works the clutch */
         guest_set(spec, SPEC_TRANSMISSION, (uint8_t)0);
         guest_set(car, CAR_FORWARD_SPEED, 0.0f);
-        guest_set(car, CAR_PEDAL_MODE, (uint8_t)3);
+        guest_set(car, CAR_TRANSMISSION_MODE, (uint8_t)3);
         for (int16_t brake : {1, 0}) {
             guest_set(car, CAR_BRAKE_PEDAL, 0.0f);
             set_controls(0, 1, 0, 0, brake, 0);
@@ -158,7 +158,7 @@ TEST(ControlPedals, ClutchRules)
             EXPECT_EQ(guest_get(car, CAR_CLUTCH_REQUEST), brake ? 0.0f : 1.0f);
             EXPECT_EQ(guest_get(car, CAR_SHIFT_REQUEST), brake ? -1 : 0);
         }
-        guest_set(car, CAR_PEDAL_MODE, (uint8_t)0);
+        guest_set(car, CAR_TRANSMISSION_MODE, (uint8_t)0);
 
         /* the rest of the automatic clutch */
         struct Case {
@@ -181,7 +181,7 @@ TEST(ControlPedals, ClutchRules)
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
-            guest_set(spec, SPEC_IDLE_SPEED_RPM, (uint16_t)800);
+            guest_set(spec, SPEC_IDLE_RPM, 800);
             guest_set(spec, SPEC_TRANSMISSION, c.trans);
             guest_set(car, CAR_CLUTCH_STATE, c.clutch_state);
             guest_set(car, CAR_DRIVE_CUT, c.held);

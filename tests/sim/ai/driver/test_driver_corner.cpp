@@ -33,7 +33,7 @@ struct FactorWorld : DriverWorld {
         uint32_t c = car(0), d = driver(0), spec = world.spec(0), p = params(0);
         four_wheel_layout();
         for (uint32_t w = 0; w < 4; w++)
-            guest_write_f32(c + CAR_WHEEL_WEIGHT_AT + CAR_WHEEL_WEIGHT_STRIDE * w, w < 2 ? 0.5f : 7.0f);
+            guest_set(guest_car_wheel(c, (int)w), WHEEL_CONDITION, w < 2 ? 0.5f : 7.0f);
         uint32_t tyre = guest_spec_tyre(spec, 0);
         guest_write_f32(tyre + TYRE_SURFACE_GRIP.offset, 1.0f);
         world.put_table(tyre + TYRE_LOAD_TABLE, {0.0f, 1e6f}, {1.0f, 1.0f});
@@ -42,14 +42,14 @@ struct FactorWorld : DriverWorld {
         guest_set(spec, SPEC_TYRE_WIDTH, 0, 0.2f);
         guest_set(spec, SPEC_STATIC_CAMBER_GRIP, 0, 1.0f);
         guest_set(spec, SPEC_BRAKE_MASS_RATIO, 0.01f);
-        guest_set(c, CAR_LINK_RACE, world.race);
-        guest_set(c, CAR_LINK_SELF, c);
+        guest_set(guest_car_ai_driver(c), DRIVER_RACE, world.race);
+        guest_set(guest_car_ai_driver(c), DRIVER_CAR, c);
         for (uint32_t k = 0; k < 6; k++)
-            guest_write_f32(p + PARAMS_GRIP_FACTORS + 4 * k, 1.0f);
-        guest_set(p, PARAMS_BRAKING_BASE, 1.0f);
-        guest_set(p, PARAMS_AERO_GRIP, kAero);
-        guest_set(p, PARAMS_EXTRA_GRIP, kExtra);
-        guest_set(p, PARAMS_CLASS_FACTOR, 1.0f);
+            guest_set(p, DRIVER_PARAMS_GRIP_FACTOR, k, 1.0f);
+        guest_set(p, DRIVER_PARAMS_BRAKING_BASE, 1.0f);
+        guest_set(p, DRIVER_PARAMS_AERO_GRIP, kAero);
+        guest_set(p, DRIVER_PARAMS_EXTRA_GRIP, kExtra);
+        guest_set(p, DRIVER_PARAMS_CLASS_FACTOR, 1.0f);
         guest_set(c, CAR_CONTROL_KIND, (uint8_t)2);
         guest_set(c, CAR_FORWARD_SPEED, kSpeed);
         guest_set(c, CAR_DISTANCE, 100.0f);
@@ -130,7 +130,7 @@ TEST(DriverCorner, BrakingPoint)
             FactorWorld w;
             uint32_t d = w.driver(0);
             w.place(c.distance);
-            guest_set(w.params(0), PARAMS_BRAKING_BASE, c.k);
+            guest_set(w.params(0), DRIVER_PARAMS_BRAKING_BASE, c.k);
             guest_set(w.point(6, 1), POINT_BYTE_1, c.byte1);
             guest_set(w.point(6, 1), POINT_CREST, c.crest);
             guest_set(w.point(6, 1), POINT_PITCH, c.pitch);
@@ -167,7 +167,7 @@ TEST(DriverCorner, FactorShortcuts)
         };
         EXPECT_EQ(run([](FactorWorld &w) {
                       guest_set(w.driver(0), DRIVER_LINE_KIND, (uint8_t)4);
-                      guest_set(w.params(0), PARAMS_CLASS_FACTOR, 0.5f);
+                      guest_set(w.params(0), DRIVER_PARAMS_CLASS_FACTOR, 0.5f);
                   }),
                   std::make_pair(1.0f, 0))
             << "the pit lane";
@@ -188,7 +188,7 @@ TEST(DriverCorner, FactorShortcuts)
         auto weighted = [](float drive) {
             return [drive](FactorWorld &w) {
                 guest_set(w.driver(0), DRIVER_NEXT_CLASS, (uint8_t)0);
-                guest_set(w.params(0), PARAMS_CLASS_FACTOR, 0.5f);
+                guest_set(w.params(0), DRIVER_PARAMS_CLASS_FACTOR, 0.5f);
                 guest_set(w.car(0), CAR_FULL_TORQUE, drive);
                 guest_set(w.car(0), CAR_FRICTION_TORQUE, -100.0f);
             };
@@ -272,7 +272,7 @@ TEST(DriverCorner, ExperienceBins)
                     for (auto [k, n] : c.bins)
                         if (cat == c.category && k == bin)
                             want = n;
-                    EXPECT_EQ(guest_read_u16(car + CAR_SKILL_BLOCK + 16 * cat + 2 * bin), want) << cat << " " << bin;
+                    EXPECT_EQ(guest_read_u16(guest_car_ai_driver(car) + DRIVER_SKILL_BLOCK + 16 * cat + 2 * bin), want) << cat << " " << bin;
                 }
         }
     /* A NaN speed: the console's unit reads it as a huge number, the host's
@@ -283,7 +283,7 @@ TEST(DriverCorner, ExperienceBins)
         b.record(w.car(0), 1, std::nanf(""));
         int sum = 0;
         for (uint32_t i = 0; i < 24; i++)
-            sum += guest_read_u16(w.car(0) + CAR_SKILL_BLOCK + 2 * i);
+            sum += guest_read_u16(guest_car_ai_driver(w.car(0)) + DRIVER_SKILL_BLOCK + 2 * i);
         EXPECT_LE(sum, 64) << b.name;
     }
 }
@@ -321,17 +321,17 @@ TEST(DriverCorner, ExperienceLevelCounters)
             FactorWorld w;
             uint32_t car = w.car(0);
             guest_set(w.world.spec(0), SPEC_RATING, c.level);
-            guest_write_i32(w.world.race + GUEST_RACE_CAR_COUNT, c.cars);
+            guest_set(w.world.race, RACE_CAR_COUNT, c.cars);
             if (c.neighbour)
                 guest_write_u8(w.driver(0) + DRIVER_NEIGHBOUR_FLAGS + NEIGHBOUR_BEHIND, 1);
             sim_ai_set_hooks(c.refused ? &hooks : nullptr);
             /* A counter near the cap saturates. */
-            guest_write_u16(car + CAR_SKILL_BLOCK + SKILL_D + 2 * c.k, 65000);
+            guest_write_u16(guest_car_ai_driver(car) + DRIVER_SKILL_BLOCK + SKILL_D + 2 * c.k, 65000);
             b.record(car, 0, 30.0f);
             sim_ai_set_hooks(nullptr);
             for (int k = 0; k < 4; k++) {
-                EXPECT_EQ(guest_read_u16(car + CAR_SKILL_BLOCK + SKILL_D + 2 * k), k == c.k ? 65535 : 0) << k;
-                EXPECT_EQ(guest_read_u16(car + CAR_SKILL_BLOCK + SKILL_D + 8 + 2 * k), k == c.k && c.company ? 2730 : 0)
+                EXPECT_EQ(guest_read_u16(guest_car_ai_driver(car) + DRIVER_SKILL_BLOCK + SKILL_D + 2 * k), k == c.k ? 65535 : 0) << k;
+                EXPECT_EQ(guest_read_u16(guest_car_ai_driver(car) + DRIVER_SKILL_BLOCK + SKILL_D + 8 + 2 * k), k == c.k && c.company ? 2730 : 0)
                     << k;
             }
         }

@@ -87,7 +87,7 @@ struct CornerWorld : DriverWorld {
         guest_write_u8(layout + LAYOUT_AXLE_FIRST.offset + 1, 2);
         for (uint32_t w = 0; w < 4; w++) {
             guest_write_u8(layout + LAYOUT_WHEEL_AXLE.offset + w, w < 2 ? 0 : 1);
-            guest_write_f32(car0 + CAR_WHEEL_WEIGHT_AT + CAR_WHEEL_WEIGHT_STRIDE * w, 0.25f);
+            guest_set(guest_car_wheel(car0, (int)w), WHEEL_CONDITION, 0.25f);
         }
         guest_write_u8(layout + LAYOUT_AXLE_WHEELS.offset + 0, 2);
         guest_write_u8(layout + LAYOUT_AXLE_WHEELS.offset + 1, 2);
@@ -101,17 +101,17 @@ struct CornerWorld : DriverWorld {
         guest_set(guest_spec_tyre(spec, 3), TYRE_BASE_GRIP, 0.9f);
         guest_write_f32(guest_spec_tyre(spec, 3) + TYRE_SURFACE_GRIP.offset + 4 * 5, 1.0f);
         guest_set(spec, SPEC_TOP_SPEED, kTop);
-        guest_set(spec, SPEC_FIRST_GRIP, 2.0f);
+        guest_set(guest_spec_tyre(spec, 0), TYRE_SURFACE_GRIP, 0, 2.0f);
         guest_set(car0, CAR_HALF_FRONT_SHARE, c.half_share);
-        guest_write_u8(world.race + RACE_WEIGH_FRONT.offset, c.weigh);
+        guest_write_u8(world.race + RACE_WEAR_STAGE.offset, c.weigh);
 
-        guest_set(p, PARAMS_FRONT_SHARE, c.front_share);
-        guest_set(p, PARAMS_EXTRA_GRIP, c.extra);
-        guest_set(p, PARAMS_AERO_GRIP, c.aero);
-        guest_set(p, PARAMS_PACE_BASE, c.base);
-        guest_set(p, PARAMS_SPEED_OFFSET, c.speed_offset);
-        guest_write_f32(p + PARAMS_GRIP_FACTORS + 0, 0.7f);
-        guest_write_f32(p + PARAMS_GRIP_FACTORS + 4, 0.6f);
+        guest_set(p, DRIVER_PARAMS_FRONT_SHARE, c.front_share);
+        guest_set(p, DRIVER_PARAMS_EXTRA_GRIP, c.extra);
+        guest_set(p, DRIVER_PARAMS_AERO_GRIP, c.aero);
+        guest_set(p, DRIVER_PARAMS_PACE_BASE, c.base);
+        guest_set(p, DRIVER_PARAMS_SPEED_OFFSET, c.speed_offset);
+        guest_set(p, DRIVER_PARAMS_GRIP_FACTOR, 0, 0.7f);
+        guest_set(p, DRIVER_PARAMS_GRIP_FACTOR, 1, 0.6f);
 
         guest_set(car0, CAR_CONTROL_KIND, c.control);
         guest_set(car0, CAR_AI_MODE, c.mode);
@@ -215,7 +215,7 @@ struct DriveWorld : DriverWorld {
             add_line(k, straight_line({0, 100, 200, 300}));
         guest_set(car(0), CAR_DISTANCE, 150.0f);
         guest_set(driver(0), DRIVER_LINE_KIND, (uint8_t)6);
-        guest_set(params(0), PARAMS_STEER_RATE, 2.0f);
+        guest_set(params(0), DRIVER_PARAMS_STEER_RATE, 2.0f);
         guest_set(car(0), CAR_STEP, 0.25f);
     }
     uint32_t d() const { return driver(0); }

@@ -45,19 +45,19 @@ struct FollowWorld : DriverWorld {
         guest_set(c, CAR_INV_STEP, 60.0f);
         guest_set(c, CAR_HEADING, -kHalfPi);
         guest_set(c, CAR_CONTROL_KIND, (uint8_t)2);
-        guest_set(p, PARAMS_LOOK_SHORT, 10.0f);
-        guest_set(p, PARAMS_LOOK_LONG, 30.0f);
-        guest_set(p, PARAMS_LOOK_SPEED, 1.0f / 40.0f);
-        guest_set(p, PARAMS_CLASS_FACTOR, 1.0f);
-        guest_set(p, PARAMS_STEER_RATE, 3.0f);
-        guest_set(p, PARAMS_MULTIPLIER, 1.0f);
+        guest_set(p, DRIVER_PARAMS_LOOK_SHORT, 10.0f);
+        guest_set(p, DRIVER_PARAMS_LOOK_LONG, 30.0f);
+        guest_set(p, DRIVER_PARAMS_LOOK_SPEED, 1.0f / 40.0f);
+        guest_set(p, DRIVER_PARAMS_CLASS_FACTOR, 1.0f);
+        guest_set(p, DRIVER_PARAMS_STEER_RATE, 3.0f);
+        guest_set(p, DRIVER_PARAMS_MULTIPLIER, 1.0f);
         guest_set(d, DRIVER_LINE_KIND, (uint8_t)6);
         guest_set(d, DRIVER_START_KIND, (uint8_t)1);
         guest_set(d, DRIVER_FOLLOWED, (int8_t)-1);
         guest_set(d, DRIVER_ROOM_NEGATIVE, 1000.0f);
         guest_set(d, DRIVER_ROOM_POSITIVE, 1000.0f);
         guest_set(d, DRIVER_TARGET_SPEED, 50.0f);
-        guest_write_u32(world.race + GUEST_RACE_TIME_COUNTER, 60000);
+        guest_set(world.race, RACE_TIME_COUNTER, 60000);
         guest_fill(GUEST_AI_SETTINGS, 0, 356);
     }
     /* Forward speed, with the velocity along the heading. */
@@ -166,8 +166,8 @@ TEST(DriverFollow, LookAhead)
             guest_set(d, DRIVER_MANOEUVRE, c.manoeuvre);
             guest_set(d, DRIVER_MANOEUVRE_HOLD, (uint8_t)100);
             guest_set(d, DRIVER_MODE_TIMER, c.timer);
-            guest_write_i16(w.world.race + RACE_START_VALUES, c.start_value);
-            guest_write_u32(w.world.race + GUEST_RACE_TIME_COUNTER, c.counter);
+            guest_set(w.world.race, RACE_START_VALUES, 0, c.start_value);
+            guest_set(w.world.race, RACE_TIME_COUNTER, c.counter);
             /* a metre behind the line's start, so even 5 m lies beyond the
              * search's 5 m */
             guest_set(w.car(0), CAR_POSITION, 0, -1.0f);
@@ -343,10 +343,10 @@ TEST(DriverFollow, RateController)
             uint32_t d = w.driver(0), car = w.car(0);
             guest_write_u8(GUEST_AI_SETTINGS + SETTINGS_STEER_LEVEL, 2);
             guest_write_f32(GUEST_AI_SETTINGS + SETTINGS_RATE_GAINS, 1.0f);
-            guest_set(w.params(0), PARAMS_STEER_RATE, limit);
+            guest_set(w.params(0), DRIVER_PARAMS_STEER_RATE, limit);
             w.speed(10.0f);
             for (uint32_t wheel : {0u, 1u})
-                guest_write_f32(car + CAR_WHEEL_STEER_AT + CAR_WHEEL_WEIGHT_STRIDE * wheel, 0.1f);
+                guest_set(guest_car_wheel(car, (int)wheel), WHEEL_GROUND_HEADING, 0.1f);
             b.follow(d);
             float rate = std::min(0.1f * (1.0f / 60.0f), limit);
             EXPECT_EQ(guest_get(d, DRIVER_LAST_STEER_ERROR), 0.1f);
@@ -375,7 +375,7 @@ TEST(DriverFollow, LineChangesWaitForTheStart)
             FollowWorld w;
             uint32_t d = w.driver(0);
             guest_set(w.car(0), CAR_PLACE, (uint8_t)3);
-            guest_write_u32(w.world.race + GUEST_RACE_TIME_COUNTER, c.counter);
+            guest_set(w.world.race, RACE_TIME_COUNTER, c.counter);
             guest_set(w.world.race, RACE_KEEPS_SPECIAL_LINE, c.barred);
             guest_set(d, DRIVER_HOLD_FRAMES, (int16_t)5);
             b.follow(d);
@@ -399,8 +399,8 @@ TEST(DriverFollow, ModeFiveSpeedCap)
             guest_set(car, CAR_RESISTANCE, 50.0f);
             guest_set(spec, SPEC_RATIO_PER_RADIUS, 3, 10.0f);
             /* control kind 2 reads the second limit; the first is others' */
-            guest_write_u8(w.world.race + RACE_SPEED_LIMITS, 40);
-            guest_write_u8(w.world.race + RACE_SPEED_LIMITS + 1, limit);
+            guest_set(w.world.race, RACE_SPEED_LIMITS, 0, 40);
+            guest_set(w.world.race, RACE_SPEED_LIMITS, 1, limit);
             b.follow(w.driver(0));
             return std::make_pair(guest_get(w.driver(0), DRIVER_THROTTLE),
                                   b.throttle_for_speed(car, limit == 0 || limit > 80 ? 22.222219f : limit * 0.27777776f));

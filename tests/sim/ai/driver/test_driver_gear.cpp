@@ -84,7 +84,7 @@ TEST(DriverGear, GearForSpeed)
             guest_set(spec, SPEC_GEAR_COUNT, c.count);
             guest_set(car, CAR_CONTROL_KIND, c.control);
             guest_set(car, CAR_AI_MODE, c.mode);
-            guest_set(car, CAR_REV_SCALE, c.scale);
+            guest_set(guest_car_ai_driver(car), DRIVER_REV_SCALE, c.scale);
             EXPECT_EQ(b.gear_for_speed(car, c.speed), c.gear);
         }
     }
@@ -137,7 +137,7 @@ TEST(DriverGear, ThroughTheCarHooks)
     hooks.engine_gear_for_speed_nf = [](void *, uint32_t c, float v) { return sim_engine_gear_for_speed_nf(c, v); };
     sim_car_set_hooks(&hooks);
     guest_set(car, CAR_CONTROL_KIND, (uint8_t)1);
-    guest_set(car, CAR_REV_SCALE, (uint8_t)64);
+    guest_set(guest_car_ai_driver(car), DRIVER_REV_SCALE, (uint8_t)64);
     EXPECT_EQ(sim_car_hook_engine_rev_limit(car), 3500);
     EXPECT_EQ(sim_car_hook_engine_gear_for_speed(car, 60.0f), 4);
     EXPECT_EQ(sim_car_hook_engine_gear_for_speed_nf(car, -1.0f), 0);

@@ -108,8 +108,8 @@ struct ParamsWorld : DriverWorld {
         record(at, bytes);
         guest_write_u32(world.course + 160 + 4 * c, at);
     }
-    float p(int port, uint32_t at) { return guest_read_f32(world.race + GUEST_RACE_DRIVER_PARAMS + 212 * port + at); }
-    uint8_t pb(int port, uint32_t at) { return guest_read_u8(world.race + GUEST_RACE_DRIVER_PARAMS + 212 * port + at); }
+    float p(int port, uint32_t at) { return guest_read_f32(world.race + RACE_DRIVER_PARAMS_AT + 212 * port + at); }
+    uint8_t pb(int port, uint32_t at) { return guest_read_u8(world.race + RACE_DRIVER_PARAMS_AT + 212 * port + at); }
 };
 
 TEST(DriverInit, CarParamsFromTheCoursesRecord)
@@ -130,7 +130,7 @@ TEST(DriverInit, CarParamsFromTheCoursesRecord)
         EXPECT_EQ(w.p(3, 24), 1.0f / (100.0f * 0.27777776f));
         EXPECT_FLOAT_EQ(w.p(3, 96), 1.5707961f); /* 90 degrees a second */
         EXPECT_EQ(w.p(3, 100), 22.222219f);        /* R[18] 0: 80 km/h */
-        EXPECT_EQ(guest_read_i32(w.world.race + GUEST_RACE_DRIVER_PARAMS + 212 * 3 + 104), 300);
+        EXPECT_EQ(guest_read_i32(w.world.race + RACE_DRIVER_PARAMS_AT + 212 * 3 + 104), 300);
         EXPECT_EQ(w.p(3, 108), 1.0f);
         EXPECT_EQ(w.p(3, 80), 1.0f); /* R[24] 100 */
         /* R[19] = 0x93: bits 0, 1, 4, 7 */

@@ -160,6 +160,45 @@ TEST(DriverLines, MissingShortAndLongLines)
     }
 }
 
+/* A line is walked only when its points end inside the image: a lying
+ * count that runs them over the image end would take every read round
+ * the wrapping path, and every segment search along the whole count. */
+TEST(DriverLines, LinesWhosePointsRunOverTheImageEndAreRefused)
+{
+    HostRoundToZero rz;
+    const uint32_t fit = (GUEST_IMAGE_SIZE - DriverWorld::line_at(7) - LINE_ADLN_POINTS_AT) / LINE_ADLN_POINT_SIZE;
+    struct Case {
+        const char *what;
+        int32_t count;
+        int walked;
+    } cases[] = {
+        {"the last point ends at the image end", (int32_t)fit, 1},
+        {"one point over the end", (int32_t)fit + 1, 0},
+        {"a fuzzed course's count", 458752, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DriverWorld w(100.0f);
+        w.add_line(7, straight_line({0, 10}), c.count);
+        /* the marked line, ending where line 7 does: the work words of its
+         * first point and of the first point over the image end */
+        const int32_t ahead = (int32_t)((DriverWorld::line_at(7) - DriverWorld::line_at(LINE_KIND_MARKED)) /
+                                        LINE_ADLN_POINT_SIZE);
+        w.add_line(LINE_KIND_MARKED, straight_line({0, 10}), c.count + ahead);
+        uint32_t first = w.point(LINE_KIND_MARKED, 0) + POINT_WORK.offset;
+        uint32_t wrapped = (w.point(LINE_KIND_MARKED, (int)fit + ahead) + POINT_WORK.offset) & GUEST_ADDRESS_MASK;
+        guest_write_u32(first, 0xA5A5A5A5u);
+        guest_write_u32(wrapped, 0x5A5A5A5Au);
+        for (const DriverBuild &b : kDriverBuilds) {
+            float x, v, h;
+            EXPECT_EQ(b.sample_line(w.holder, 7, 0, &x, &v, &h, 5.0f), c.walked) << b.name;
+        }
+        EXPECT_EQ(sim_course_reset_line_marks(w.holder), 1);
+        EXPECT_EQ(guest_read_u32(first), c.walked ? 0u : 0xA5A5A5A5u);
+        EXPECT_EQ(guest_read_u32(wrapped), 0x5A5A5A5Au) << "nothing written past the image end";
+    }
+}
+
 TEST(DriverLines, PitLaneRunsOnPastTheFinishLine)
 {
     HostRoundToZero rz;

@@ -20,8 +20,8 @@ struct ModeWorld : ControlWorld {
         driver = this->ControlWorld::driver(0);
         spec = world.spec(0);
         guest_set(spec, SPEC_REV_LIMIT, (uint16_t)8000);
-        guest_set(spec, SPEC_REV_BAND, (uint16_t)1000);
-        guest_set(spec, SPEC_IDLE_SPEED_RPM, (uint16_t)900);
+        guest_set(spec, SPEC_TOP_RPM, (uint16_t)1000);
+        guest_set(spec, SPEC_IDLE_RPM, 900);
         guest_set(car, CAR_CONTROL_KIND, (uint8_t)2);
         guest_set(car, CAR_AI_MODE, (uint8_t)1);
     }
@@ -218,11 +218,11 @@ TEST(DriverModeDrive, DriveModeByTransmissionAndState)
         guest_set(w.car, CAR_AI_MODE, (uint8_t)1);
         guest_set(w.car, CAR_ENGINE_RPM, (int16_t)8000);
         guest_set(w.car, CAR_PLACE, (uint8_t)3);
-        guest_write_i32(w.world.context + CONTEXT_START_COUNT, 20);
-        guest_write_i32(w.world.race + GUEST_RACE_START_OFFSETS, -10);
+        guest_write_i32(w.world.context + GUEST_CONTEXT_START_TIMER, 20);
+        guest_set(w.world.race, RACE_START_OFFSETS, 0, -10);
         b.drive_mode(w.car, kControls);
         EXPECT_NEAR(guest_get(w.driver, DRIVER_THROTTLE), 0.625 - 0.006, 1e-6);
-        guest_write_i32(w.world.race + GUEST_RACE_START_OFFSETS, -5);
+        guest_set(w.world.race, RACE_START_OFFSETS, 0, -5);
         guest_set(w.driver, DRIVER_THROTTLE, 0.5f);
         guest_set(w.driver, DRIVER_GRID_PHASE, (uint8_t)0);
         b.drive_mode(w.car, kControls);

@@ -131,21 +131,21 @@ TEST(DriverModes, ModeForEvent)
             w.on_line(1, 1, 0);
             guest_set(w.car(0), CAR_CONTROL_KIND, c.control);
             guest_set(w.car(0), CAR_AI_MODE, c.mode_before);
-            guest_set(w.car(0), CAR_FIRST_EVENT, c.first_event);
+            guest_set(w.car(0), CAR_FINISHED, c.first_event);
             guest_set(w.car(0), CAR_RACE_FLAGS, c.flags);
-            guest_write_u8(w.world.race + GUEST_RACE_TYPE, c.race_type);
+            guest_set(w.world.race, RACE_TYPE, c.race_type);
             b.set_mode_for_event(w.car(0), c.kind);
             EXPECT_EQ(guest_get(w.car(0), CAR_AI_MODE), c.mode_after);
             EXPECT_EQ(guest_get(w.d(), DRIVER_MODE_TIMER), c.timer);
-            EXPECT_EQ(guest_get(w.car(0), CAR_FIRST_EVENT), 1);
+            EXPECT_EQ(guest_get(w.car(0), CAR_FINISHED), 1);
         }
     /* a human car gets the class tuning of its class on every applied event */
     for (const DriverBuild &b : kDriverBuilds) {
         ModeWorld w;
         guest_set(guest_car_spec(w.car(0)), SPEC_DRIVE_CLASS, (uint8_t)2);
-        guest_write_u8(w.world.race + RACE_CLASS_PACE_PERCENT + 2, 50);
+        guest_set(w.world.race, RACE_CLASS_PACE_PERCENT, 2, 50);
         guest_set(w.d(), DRIVER_PACE, 1.0f);
-        guest_set(w.car(0), CAR_FIRST_EVENT, (uint8_t)1);
+        guest_set(w.car(0), CAR_FINISHED, (uint8_t)1);
         b.set_mode_for_event(w.car(0), 2);
         b.set_mode_for_event(w.car(0), 2);
         EXPECT_NEAR(guest_get(w.d(), DRIVER_PACE), 0.25, 1e-6) << b.name;

@@ -272,10 +272,10 @@ TEST(DriverPairs, PairPass)
 {
     HostRoundToZero rz;
     auto share = [](const DriverWorld &w, int i, int j) {
-        return guest_read_f32(w.world.race + RACE_PAIR_SHARES + 24u * (uint32_t)i + 4u * (uint32_t)j);
+        return guest_get(w.world.race, RACE_PAIR_SHARES, 6u * (uint32_t)i + (uint32_t)j);
     };
     auto code = [](const DriverWorld &w, int i, int j) {
-        return guest_read_u8(w.world.race + RACE_PAIR_CODES + 6u * (uint32_t)i + (uint32_t)j);
+        return guest_get(w.world.race, RACE_PAIR_CODES, 6u * (uint32_t)i + (uint32_t)j);
     };
     for (int nf = 0; nf < 2; nf++) {
         auto update_pairs = nf ? sim_ai_update_pairs_nf : sim_ai_update_pairs;
@@ -345,8 +345,8 @@ TEST(DriverPairs, PairPass)
             DriverWorld w(1000.0f, 2);
             place(w, 0, 0, 0, 0, 0);
             place(w, 1, 0, c.apart, 0, 0);
-            guest_write_f32(w.world.race + RACE_PAIR_SHARES + 4, 0.5f);
-            guest_write_u8(w.world.race + RACE_PAIR_CODES + 1, 0x33);
+            guest_set(w.world.race, RACE_PAIR_SHARES, 1, 0.5f);
+            guest_set(w.world.race, RACE_PAIR_CODES, 1, 0x33);
             guest_set(w.driver(0), DRIVER_FOLLOWED, (int8_t)1);
             guest_set(w.driver(1), DRIVER_FOLLOWED, (int8_t)0);
             guest_write_u8(w.world.race + RACE_LINK_MODE.offset, c.link_mode);
@@ -367,7 +367,7 @@ TEST(DriverPairs, PairPass)
             uint32_t seventh = guest_car_ai_driver(guest_race_car(w.world.race, 6));
             guest_set(seventh, DRIVER_CHAIN, (uint8_t)77);
             guest_set(w.driver(0), DRIVER_GAP_AHEAD, 5.0f);
-            guest_write_i32(w.world.race + GUEST_RACE_CAR_COUNT, count);
+            guest_set(w.world.race, RACE_CAR_COUNT, count);
             update_pairs(w.world.race);
             EXPECT_EQ(guest_get(seventh, DRIVER_CHAIN), 77);
             EXPECT_EQ(guest_get(w.driver(0), DRIVER_GAP_AHEAD), count < 0 ? 5.0f : 1000.0f);

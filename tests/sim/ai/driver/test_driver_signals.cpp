@@ -8,16 +8,16 @@
 
 namespace {
 
-uint32_t signal_box(uint32_t race, int port) { return race + RACE_SIGNALS + 4u * (uint32_t)port; }
-uint32_t answer_box(uint32_t race, int port) { return race + RACE_ANSWERS + 4u * (uint32_t)port; }
+uint32_t signal_box(uint32_t race, int port) { return race + RACE_SIGNALS_AT + 4u * (uint32_t)port; }
+uint32_t answer_box(uint32_t race, int port) { return race + RACE_ANSWERS_AT + 4u * (uint32_t)port; }
 
 TEST(DriverSignals, RequestRaceSignal)
 {
     ControlWorld w(2);
     MessageRecorder m;
     uint32_t race = w.world.race, car = w.car(1);
-    guest_set(car, CAR_PACE_LEVEL, (uint8_t)2);
-    guest_write_u8(race + RACE_PIT_ALLOWED, 1);
+    guest_set(guest_car_ai_driver(car), DRIVER_PACE_LEVEL, (uint8_t)2);
+    guest_set(race, RACE_PIT_ALLOWED, 1);
     struct Case {
         const char *what;
         int32_t port, type, value;
@@ -46,7 +46,7 @@ TEST(DriverSignals, RequestRaceSignal)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        guest_fill(race + RACE_SIGNALS, 0, 48);
+        guest_fill(race + RACE_SIGNALS_AT, 0, 48);
         guest_set(car, CAR_RACE_FLAGS, c.pit_flag);
         m.answer = c.answer48;
         EXPECT_EQ(sim_ai_request_race_signal(race, c.port, c.type, c.value), c.expect);
@@ -55,7 +55,7 @@ TEST(DriverSignals, RequestRaceSignal)
             EXPECT_EQ(guest_read_u8(signal_box(race, 1) + 1), c.value);
         }
     }
-    guest_write_u8(race + RACE_PIT_ALLOWED, 0);
+    guest_set(race, RACE_PIT_ALLOWED, 0);
     m.answer = 0;
     EXPECT_EQ(sim_ai_request_race_signal(race, 1, 6, 1), -1); /* pit requests not allowed in this race */
 }
@@ -66,14 +66,14 @@ TEST(DriverSignals, PortsBeyondTheMailboxesAreRefused)
     uint32_t race = w.world.race;
     /* a lying car count: port 6's signal would be written over port 0's
      * pit answer, port 11's beyond both mailboxes */
-    guest_write_i32(race + GUEST_RACE_CAR_COUNT, 40);
+    guest_set(race, RACE_CAR_COUNT, 40);
     for (int port : {6, 7, 11, 39}) {
         SCOPED_TRACE(port);
         EXPECT_EQ(sim_ai_request_race_signal(race, port, 10, 1), -1);
         EXPECT_EQ(sim_ai_request_race_signal(race, port, 7, 0), -1);
     }
-    for (uint32_t i = 0; i < GUEST_RACE_MAILBOXES_END - GUEST_RACE_MAILBOXES + 8; i++)
-        EXPECT_EQ(guest_read_u8(race + GUEST_RACE_MAILBOXES + i), 0) << i;
+    for (uint32_t i = 0; i < RACE_MAILBOXES_END - RACE_SIGNALS_AT + 8; i++)
+        EXPECT_EQ(guest_read_u8(race + RACE_SIGNALS_AT + i), 0) << i;
     EXPECT_EQ(sim_ai_request_race_signal(race, 5, 10, 1), 1);
 }
 
@@ -91,13 +91,13 @@ TEST(DriverSignals, ApplyRaceSignal)
         }
         /* pace: the tables into +136, +132; +131 only with +1488 positive */
         b.apply_race_signal(car, 4, 3);
-        EXPECT_EQ(guest_get(car, CAR_PACE_LEVEL), 3);
-        EXPECT_EQ(guest_get(car, CAR_PACE_CORNERING), 0x3F800003u);
-        EXPECT_EQ(guest_get(car, CAR_PACE_BRAKING), 0x40000003u);
-        EXPECT_EQ(guest_get(car, CAR_REV_SCALE), 0);
+        EXPECT_EQ(guest_get(guest_car_ai_driver(car), DRIVER_PACE_LEVEL), 3);
+        EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(guest_car_ai_driver(car), DRIVER_PACE_CORNER_SCALE)), 0x3F800003u);
+        EXPECT_EQ(std::bit_cast<uint32_t>(guest_get(guest_car_ai_driver(car), DRIVER_PACE_BRAKING_SCALE)), 0x40000003u);
+        EXPECT_EQ(guest_get(guest_car_ai_driver(car), DRIVER_REV_SCALE), 0);
         guest_set(car, CAR_TANK_CAPACITY, 1.0f);
         b.apply_race_signal(car, 4, 1);
-        EXPECT_EQ(guest_get(car, CAR_REV_SCALE), 101);
+        EXPECT_EQ(guest_get(guest_car_ai_driver(car), DRIVER_REV_SCALE), 101);
 
         /* pit request before the first lap: no effect */
         b.apply_race_signal(car, 6, 1);

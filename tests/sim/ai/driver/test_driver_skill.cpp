@@ -104,11 +104,11 @@ TEST(DriverSkill, FactorsFromTheBlock)
             set_lines(0, 100, 0, 100, 0, 100);
             guest_set(guest_car_spec(car), SPEC_RATING, c.figure);
             guest_set(w.world.race, RACE_SKILL_SWITCH, (uint8_t)(c.skill_switch ? 1 : 0));
-            c.block.write(car + CAR_SKILL_BLOCK);
+            c.block.write(guest_car_ai_driver(car) + DRIVER_SKILL_BLOCK);
             b.compute_skill_factors(car);
-            EXPECT_NEAR(guest_get(car, CAR_PACE), c.pace, 1e-6);
-            EXPECT_NEAR(guest_get(car, CAR_BRAKING), c.braking, 1e-6);
-            EXPECT_NEAR(guest_get(car, CAR_TRAFFIC), c.traffic, 1e-6);
+            EXPECT_NEAR(guest_get(guest_car_ai_driver(car), DRIVER_PACE), c.pace, 1e-6);
+            EXPECT_NEAR(guest_get(guest_car_ai_driver(car), DRIVER_BRAKING), c.braking, 1e-6);
+            EXPECT_NEAR(guest_get(guest_car_ai_driver(car), DRIVER_TRAFFIC), c.traffic, 1e-6);
         }
     /* the all-0xFF block with other lines */
     for (const DriverBuild &b : kDriverBuilds) {
@@ -116,17 +116,17 @@ TEST(DriverSkill, FactorsFromTheBlock)
         guest_write_u8(GUEST_SKILL_ENABLED, 1);
         set_weights(1);
         set_lines(90, -30, 120, 5, 60, 0);
-        ff.write(w.car(0) + CAR_SKILL_BLOCK);
+        ff.write(guest_car_ai_driver(w.car(0)) + DRIVER_SKILL_BLOCK);
         guest_set(w.world.race, RACE_SKILL_SWITCH, (uint8_t)1);
         b.compute_skill_factors(w.car(0));
-        EXPECT_NEAR(guest_get(w.car(0), CAR_PACE), 0.60, 1e-6) << b.name;
-        EXPECT_NEAR(guest_get(w.car(0), CAR_BRAKING), 1.25, 1e-6) << b.name;
-        EXPECT_NEAR(guest_get(w.car(0), CAR_TRAFFIC), 0.60, 1e-6) << b.name;
+        EXPECT_NEAR(guest_get(guest_car_ai_driver(w.car(0)), DRIVER_PACE), 0.60, 1e-6) << b.name;
+        EXPECT_NEAR(guest_get(guest_car_ai_driver(w.car(0)), DRIVER_BRAKING), 1.25, 1e-6) << b.name;
+        EXPECT_NEAR(guest_get(guest_car_ai_driver(w.car(0)), DRIVER_TRAFFIC), 0.60, 1e-6) << b.name;
         /* switched off: the factors stay */
         guest_write_u8(GUEST_SKILL_ENABLED, 0);
-        guest_set(w.car(0), CAR_PACE, 1.0f);
+        guest_set(guest_car_ai_driver(w.car(0)), DRIVER_PACE, 1.0f);
         b.compute_skill_factors(w.car(0));
-        EXPECT_EQ(guest_get(w.car(0), CAR_PACE), 1.0f) << b.name;
+        EXPECT_EQ(guest_get(guest_car_ai_driver(w.car(0)), DRIVER_PACE), 1.0f) << b.name;
         /* a NaN level figure: no trap, factors from the saturated level */
         guest_write_u8(GUEST_SKILL_ENABLED, 1);
         for (uint32_t nan : {0x7FC00000u, 0xFFC00000u}) {
@@ -155,24 +155,24 @@ TEST(DriverSkill, ApplyToThePlayersCars)
             ff.b.fill(0xFFFF);
             ff.c.fill(0xFFFF);
             ff.d.fill(0xFFFF);
-            ff.write(guest_read_u32(w.world.race + GUEST_RACE_CONTEXT) + RACE_SKILL_CONTEXT_BLOCK);
+            ff.write(guest_get(w.world.race, RACE_CONTEXT) + GUEST_CONTEXT_SKILL_BLOCK);
             for (int i = 0; i < 6; i++) {
                 guest_set(w.car(i), CAR_CONTROL_KIND, (uint8_t)(i == 2 ? 2 : i & 1));
                 guest_set(w.car(i), CAR_TAKES_NO_PART, (uint8_t)(i == 3));
-                guest_set(w.car(i), CAR_PACE, 1.0f);
+                guest_set(guest_car_ai_driver(w.car(i)), DRIVER_PACE, 1.0f);
             }
             /* what lies behind the sixth car must stay (zeros would read as
              * a human car taking part) */
             uint32_t beyond = guest_race_car(w.world.race, 6);
             guest_fill(beyond, 0, 4256);
-            guest_write_i32(w.world.race + GUEST_RACE_CAR_COUNT, c.count);
+            guest_set(w.world.race, RACE_CAR_COUNT, c.count);
             b.apply_driver_skill(w.world.race);
             int applied = 0;
             for (int i = 0; i < 6; i++)
-                if (guest_get(w.car(i), CAR_PACE) != 1.0f) {
+                if (guest_get(guest_car_ai_driver(w.car(i)), DRIVER_PACE) != 1.0f) {
                     applied++;
-                    EXPECT_EQ(guest_read_u16(w.car(i) + CAR_SKILL_BLOCK + 62), 0xFFFF);
-                    EXPECT_NEAR(guest_get(w.car(i), CAR_PACE), 1.2, 1e-6);
+                    EXPECT_EQ(guest_read_u16(guest_car_ai_driver(w.car(i)) + DRIVER_SKILL_BLOCK + 62), 0xFFFF);
+                    EXPECT_NEAR(guest_get(guest_car_ai_driver(w.car(i)), DRIVER_PACE), 1.2, 1e-6);
                 }
             EXPECT_EQ(applied, c.applied);
             for (uint32_t o = 0; o < 4256; o += 4)
@@ -193,24 +193,24 @@ TEST(DriverSkill, ClassTuningAndPortSpread)
                 guest_write_u8(GUEST_OPPONENT_SPREAD, 1);
                 guest_write_u8(GUEST_NO_PACE_SPREAD, spread_off);
                 guest_write_u8(GUEST_NO_BRAKING_SPREAD, spread_off);
-                guest_write_u8(w.world.race + RACE_CLASS_PARAM_PERCENT + 1, 90);
-                guest_write_u8(w.world.race + RACE_CLASS_BRAKING_PERCENT + 1, 0); /* 0 counts as 100 */
-                guest_write_u8(w.world.race + RACE_CLASS_PACE_PERCENT + 1, 50);
+                guest_set(w.world.race, RACE_CLASS_PARAM_PERCENT, 1, 90);
+                guest_set(w.world.race, RACE_CLASS_BRAKING_PERCENT, 1, 0); /* 0 counts as 100 */
+                guest_set(w.world.race, RACE_CLASS_PACE_PERCENT, 1, 50);
                 uint32_t d = w.driver(port), p = w.params(port);
                 guest_set(w.car(port), CAR_CONTROL_KIND, (uint8_t)2);
                 guest_set(d, DRIVER_PACE, 1.0f);
                 guest_set(d, DRIVER_BRAKING, 1.0f);
-                guest_set(p, PARAMS_MULTIPLIER, 2.0f);
-                guest_set(p, PARAMS_SPEED_OFFSET, 1.0f);
+                guest_set(p, DRIVER_PARAMS_MULTIPLIER, 2.0f);
+                guest_set(p, DRIVER_PARAMS_SPEED_OFFSET, 1.0f);
                 b.apply_class_tuning(d, 1);
-                EXPECT_NEAR(guest_get(p, PARAMS_MULTIPLIER), 2.0 * kMultiplier[port], 1e-6);
-                EXPECT_NEAR(guest_get(p, PARAMS_CLASS_FACTOR), 0.90, 1e-6);
+                EXPECT_NEAR(guest_get(p, DRIVER_PARAMS_MULTIPLIER), 2.0 * kMultiplier[port], 1e-6);
+                EXPECT_NEAR(guest_get(p, DRIVER_PARAMS_CLASS_FACTOR), 0.90, 1e-6);
                 int brake = spread_off ? 100 : 100 - 7 * (port % 3);
                 int pace = 50 - (!spread_off && (port & 1) ? 4 : 0);
                 int s = spread_off ? 0 : kSpeed[port];
                 EXPECT_NEAR(guest_get(d, DRIVER_BRAKING), brake / 100.0, 1e-6);
                 EXPECT_NEAR(guest_get(d, DRIVER_PACE), pace / 100.0, 1e-6);
-                EXPECT_NEAR(guest_get(p, PARAMS_SPEED_OFFSET), 1.0 + s / 3.6, 1e-5);
+                EXPECT_NEAR(guest_get(p, DRIVER_PARAMS_SPEED_OFFSET), 1.0 + s / 3.6, 1e-5);
                 /* again: the factors are scaled again */
                 b.apply_class_tuning(d, 1);
                 EXPECT_NEAR(guest_get(d, DRIVER_PACE), pace * pace / 10000.0, 1e-6);
@@ -220,15 +220,15 @@ TEST(DriverSkill, ClassTuningAndPortSpread)
     for (const DriverBuild &b : kDriverBuilds) {
         DriverWorld w(100.0f, 2);
         guest_write_u8(GUEST_OPPONENT_SPREAD, 1);
-        guest_write_u8(w.world.race + RACE_CLASS_PARAM_PERCENT + 0, 150);
+        guest_set(w.world.race, RACE_CLASS_PARAM_PERCENT, 0, 150);
         uint32_t d = w.driver(1), p = w.params(1);
         guest_set(w.car(1), CAR_CONTROL_KIND, (uint8_t)0);
         guest_set(d, DRIVER_PACE, 1.0f);
-        guest_set(p, PARAMS_MULTIPLIER, 2.0f);
-        guest_set(p, PARAMS_CLASS_FACTOR, 7.0f);
+        guest_set(p, DRIVER_PARAMS_MULTIPLIER, 2.0f);
+        guest_set(p, DRIVER_PARAMS_CLASS_FACTOR, 7.0f);
         b.apply_class_tuning(d, 0);
-        EXPECT_EQ(guest_get(p, PARAMS_MULTIPLIER), 2.0f) << b.name;
-        EXPECT_EQ(guest_get(p, PARAMS_CLASS_FACTOR), 7.0f) << b.name;
+        EXPECT_EQ(guest_get(p, DRIVER_PARAMS_MULTIPLIER), 2.0f) << b.name;
+        EXPECT_EQ(guest_get(p, DRIVER_PARAMS_CLASS_FACTOR), 7.0f) << b.name;
         EXPECT_EQ(guest_get(d, DRIVER_PACE), 1.0f) << b.name;
     }
 }

@@ -197,7 +197,7 @@ TEST(DriverStart, RevLimit)
     for (const Case &c : cases) {
         guest_set(w.car(0), CAR_CONTROL_KIND, c.control);
         guest_set(w.car(0), CAR_AI_MODE, c.mode);
-        guest_set(w.car(0), CAR_REV_SCALE, c.scale);
+        guest_set(guest_car_ai_driver(w.car(0)), DRIVER_REV_SCALE, c.scale);
         EXPECT_EQ(sim_engine_rev_limit(w.car(0)), c.expect)
             << "control " << +c.control << " mode " << +c.mode << " scale " << +c.scale;
     }

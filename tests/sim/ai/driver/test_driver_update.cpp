@@ -55,14 +55,14 @@ TEST(DriverUpdate, MailboxesAndWhereTheControlsComeFrom)
             ControlWorld::set_slot(0, SLOT_CONTROLS, c.fn, 8);
             guest_write_u32(object + DRIVER_OBJECT_ON, c.on);
             guest_fill(kControls, 0xAB, 64);
-            guest_write_u32(race + RACE_ANSWERS, 0x04030201u);
-            guest_write_u32(race + RACE_SIGNALS, 0x0000017Fu);
+            guest_write_u32(race + RACE_ANSWERS_AT, 0x04030201u);
+            guest_write_u32(race + RACE_SIGNALS_AT, 0x0000017Fu);
             b.update_driver(car, kControls);
-            EXPECT_EQ(guest_read_u32(race + RACE_ANSWERS), 0u);
+            EXPECT_EQ(guest_read_u32(race + RACE_ANSWERS_AT), 0u);
             EXPECT_EQ(guest_read_u8(kMailbox + 3), c.message_bytes);
             EXPECT_EQ(guest_read_u32(kMailbox + 16), 0x04030201u);
             EXPECT_EQ(guest_read_u16(kMailbox + 20), c.control_kind < 2 ? 0x017Fu : 0u);
-            EXPECT_EQ(guest_read_u16(race + RACE_SIGNALS), c.control_kind < 2 ? 0u : 0x017Fu);
+            EXPECT_EQ(guest_read_u16(race + RACE_SIGNALS_AT), c.control_kind < 2 ? 0u : 0x017Fu);
             EXPECT_EQ(guest_read_u32(kMailbox) & 0x00FFFFFFu, 0u);
             auto calls = w.calls_of(c.fn);
             ASSERT_EQ(calls.size(), c.called ? 1u : 0u);
@@ -74,7 +74,7 @@ TEST(DriverUpdate, MailboxesAndWhereTheControlsComeFrom)
             /* what nobody filled is zero: no steering, no pedals */
             EXPECT_EQ(guest_read_u64(kControls + 8), 0u);
         }
-        guest_write_u32(race + RACE_SIGNALS, 0x0000017Fu);
+        guest_write_u32(race + RACE_SIGNALS_AT, 0x0000017Fu);
     }
 }
 
@@ -90,7 +90,7 @@ TEST(DriverUpdate, TheNativeInputHookComesFirst)
         ControlWorld w;
         uint32_t car = w.car(0);
         ControlWorld::set_slot(0, SLOT_CONTROLS, FN_CONTROLS);
-        guest_write_u32(w.world.race + RACE_ANSWERS, 0x00FF0201u);
+        guest_write_u32(w.world.race + RACE_ANSWERS_AT, 0x00FF0201u);
         SimHooks h = {};
         h.user = &seen;
         h.driver_input = [](void *u, uint32_t c, uint8_t *controls, const uint8_t *mailbox) {
@@ -190,7 +190,7 @@ TEST(DriverUpdate, SteeringLead)
             uint32_t k = c.device == 6 ? (c.variant ? 2 : 1) : 0;
             guest_write_u8(CTL_DEVICE_SETTINGS + 32 * k + 14, c.order);
             guest_write_u8(CTL_DEVICE_SETTINGS + 32 * k + 15, c.lead);
-            guest_set(spec, SPEC_VARIANT, c.variant);
+            guest_set(spec, SPEC_TYRE_CLASS, c.variant);
             ControlWorld::set_slot(9, SLOT_LEAD, 0x600656);
             ControlWorld::set_slot(9, SLOT_SMOOTHING, 0x600792);
             w.on_call[0x600656] = [&c](const ControlWorld::Call &) { return c.lead_answer; };
@@ -407,7 +407,7 @@ TEST(DriverUpdate, ControllerMethodIs)
     /* a driver object with its table at 0, and none at all */
     guest_write_u32(object + VTABLE_DRIVER, 0);
     EXPECT_EQ(sim_race_controller_method_is(car, 48, GUEST_FN_PLAYER_SLOT_48), 0);
-    guest_write_u32(car + GUEST_CAR_DRIVER, 0);
+    guest_set(car, CAR_DRIVER_OBJECT, 0);
     EXPECT_EQ(sim_race_controller_method_is(car, 40, 0), 1);
 }
 

@@ -17,7 +17,7 @@ namespace {
 void set_ratings(const GuestWorld &w, const std::vector<float> &ratings)
 {
     for (size_t j = 0; j < ratings.size(); j++)
-        guest_write_f32(w.race + GUEST_RACE_SPECS + GUEST_CAR_SPEC_SIZE * (uint32_t)j + GUEST_SPEC_RATING, ratings[j]);
+        guest_set(w.race + RACE_SPECS_AT + GUEST_CAR_SPEC_SIZE * (uint32_t)j, SPEC_RATING, ratings[j]);
 }
 
 } // namespace
@@ -63,11 +63,11 @@ TEST(RaceField, CarsOrderedByPlace)
     GuestWorld w(4);
     const uint8_t places[4] = {3, 1, 2, 1};
     for (int i = 0; i < 4; i++)
-        guest_write_u8(w.car(i) + GUEST_CAR_PLACE, places[i]);
+        guest_set(w.car(i), CAR_PLACE, places[i]);
     sim_race_order_cars(w.context);
     const uint32_t expect[4] = {1, 3, 2, 0};
     for (int k = 0; k < 4; k++)
-        EXPECT_EQ(guest_read_u32(w.race + GUEST_RACE_CAR_ORDER + 4u * (uint32_t)k), expect[k]) << k;
+        EXPECT_EQ(guest_get(w.race, RACE_CAR_ORDER, (uint32_t)k), expect[k]) << k;
     uint32_t list = guest_read_u32(w.context + GUEST_CONTEXT_CAR_LIST);
     uint32_t e = guest_read_u32(list + GUEST_CAR_LIST_HEAD);
     for (int k = 0; k < 4; k++) {

@@ -31,13 +31,13 @@ struct LapWorld {
     /* One step of car i from d0 to d1 at the clock. */
     void step(int i, float d0, float d1, uint32_t clock, bool nf = false)
     {
-        guest_write_f32(world.car(i) + GUEST_CAR_PREV_DISTANCE, d0);
-        guest_write_f32(world.car(i) + GUEST_CAR_DISTANCE, d1);
-        guest_write_u32(world.race + GUEST_RACE_CLOCK, clock);
+        guest_set(world.car(i), CAR_PREV_DISTANCE, d0);
+        guest_set(world.car(i), CAR_DISTANCE, d1);
+        guest_set(world.race, RACE_CLOCK, clock);
         (nf ? sim_race_update_progress_nf : sim_race_update_progress)(world.race, world.cars);
     }
-    int16_t laps(int i) const { return guest_read_i16(world.car(i) + GUEST_CAR_LAPS); }
-    uint32_t base(int i) const { return guest_read_u32(world.car(i) + GUEST_CAR_TIMING_BASE); }
+    int16_t laps(int i) const { return guest_get(world.car(i), CAR_LAPS); }
+    uint32_t base(int i) const { return guest_get(world.car(i), CAR_TIMING_BASE); }
 };
 
 } // namespace
@@ -59,7 +59,7 @@ TEST(RaceLaps, CrossingsTimeTheLap)
         EXPECT_EQ(w.world.lap_events[0].lap_ms, 0u);
         EXPECT_EQ(w.world.lap_events[0].tick_offset, 19);
         EXPECT_EQ(std::bit_cast<float>(w.world.lap_events[0].fraction_bits), 0.375f);
-        EXPECT_EQ(guest_read_u32(w.world.race + GUEST_RACE_CLOCK), 3050u);
+        EXPECT_EQ(guest_get(w.world.race, RACE_CLOCK), 3050u);
 
         w.step(0, 990.0f, 10.0f, 183000, nf); /* f = 0.5, t = 25, ms 61008 */
         EXPECT_EQ(w.laps(0), 2);
@@ -68,7 +68,7 @@ TEST(RaceLaps, CrossingsTimeTheLap)
         EXPECT_EQ(w.world.lap_events[1].lap, 1);
         EXPECT_EQ(w.world.lap_events[1].lap_ms, 59998u);
         EXPECT_EQ(w.world.lap_events[1].tick_offset, 25);
-        EXPECT_EQ(guest_read_u32(w.world.car(0) + GUEST_CAR_BEST_LAP), 59998u);
+        EXPECT_EQ(guest_get(w.world.car(0), CAR_BEST_LAP), 59998u);
         EXPECT_EQ(guest_read_u32(w.world.entry(0) + GUEST_ENTRY_LAP_RECORD), 59998u);
         EXPECT_EQ(guest_read_u32(w.world.context + GUEST_CONTEXT_BEST_LAP), 59998u);
         int32_t value = 0;
@@ -93,24 +93,24 @@ TEST(RaceLaps, NotALap)
     guest_write_u32(w.world.context + GUEST_CONTEXT_START_TIMER, 5);
     w.step(0, 996.0f, 2.0f, 6000);
     EXPECT_EQ(w.laps(0), 1);
-    EXPECT_EQ(guest_read_u32(w.world.race + GUEST_RACE_CLOCK), 6000u); /* stopped */
+    EXPECT_EQ(guest_get(w.world.race, RACE_CLOCK), 6000u); /* stopped */
     guest_write_u32(w.world.context + GUEST_CONTEXT_START_TIMER, 0);
 
     w.step(0, 10.0f, 12.0f, 9000);
     w.step(0, 2.0f, 998.0f, 9000); /* backward over the line */
-    EXPECT_EQ(guest_read_i32(w.world.car(0) + GUEST_CAR_LINE_DEBT), 1);
+    EXPECT_EQ(guest_get(w.world.car(0), CAR_LINE_DEBT), 1);
     w.step(0, 998.0f, 2.0f, 9000); /* and forward again: pays the debt */
-    EXPECT_EQ(guest_read_i32(w.world.car(0) + GUEST_CAR_LINE_DEBT), 0);
+    EXPECT_EQ(guest_get(w.world.car(0), CAR_LINE_DEBT), 0);
     EXPECT_EQ(w.laps(0), 1);
     w.step(0, 100.0f, 700.0f, 9000);
-    EXPECT_EQ(guest_read_i32(w.world.car(0) + GUEST_CAR_LINE_DEBT), 1);
+    EXPECT_EQ(guest_get(w.world.car(0), CAR_LINE_DEBT), 1);
     w.step(0, 700.0f, 100.0f, 9000); /* and the same jump forward pays it */
-    EXPECT_EQ(guest_read_i32(w.world.car(0) + GUEST_CAR_LINE_DEBT), 0);
+    EXPECT_EQ(guest_get(w.world.car(0), CAR_LINE_DEBT), 0);
     EXPECT_EQ(w.laps(0), 1);
     w.step(0, 999.0f, NAN, 9000);
     w.step(0, NAN, 1.0f, 9000);
     EXPECT_EQ(w.laps(0), 1);
-    EXPECT_EQ(guest_read_u8(w.world.car(0) + GUEST_CAR_PLACE), 1);
+    EXPECT_EQ(guest_get(w.world.car(0), CAR_PLACE), 1);
     EXPECT_EQ(w.world.lap_events.size(), 1u);
 }
 
@@ -139,12 +139,12 @@ TEST(RaceLaps, Finish)
         testing::internal::GetCapturedStderr();
         if (laps == 0) {
             EXPECT_EQ(w.laps(0), 4);
-            EXPECT_EQ(guest_read_u8(car + GUEST_CAR_FINISHED), 0);
+            EXPECT_EQ(guest_get(car, CAR_FINISHED), 0);
             continue;
         }
         EXPECT_EQ(sim_race_take_event(w.world.events(), 16, nullptr, 0), !c.full);
         EXPECT_EQ(w.laps(0), 4);
-        EXPECT_EQ(guest_read_u8(car + GUEST_CAR_FINISHED), 1);
+        EXPECT_EQ(guest_get(car, CAR_FINISHED), 1);
         EXPECT_EQ(sim_race_car_finished(car), 2);
         w.step(0, 995.0f, 3.0f, clock); /* no more laps once finished */
         EXPECT_EQ(w.laps(0), 4);
@@ -179,21 +179,21 @@ TEST(RaceLaps, Places)
         guest_write_u32(w.world.context + GUEST_CONTEXT_START_TIMER, 1); /* no laps counted */
         for (size_t i = 0; i < c.cars.size(); i++) {
             uint32_t car = w.world.car((int)i);
-            guest_write_u8(car + GUEST_CAR_NO_PART, c.cars[i].no_part);
-            guest_write_u8(car + GUEST_CAR_FINISHED, c.cars[i].finished);
-            guest_write_u32(car + GUEST_CAR_TIMING_BASE, c.cars[i].time);
-            guest_write_i16(car + GUEST_CAR_LAPS, c.cars[i].laps);
-            guest_write_f32(car + GUEST_CAR_DISTANCE, c.cars[i].distance);
-            guest_write_f32(car + GUEST_CAR_PREV_DISTANCE, c.cars[i].distance);
+            guest_set(car, CAR_TAKES_NO_PART, c.cars[i].no_part);
+            guest_set(car, CAR_FINISHED, c.cars[i].finished);
+            guest_set(car, CAR_TIMING_BASE, c.cars[i].time);
+            guest_set(car, CAR_LAPS, c.cars[i].laps);
+            guest_set(car, CAR_DISTANCE, c.cars[i].distance);
+            guest_set(car, CAR_PREV_DISTANCE, c.cars[i].distance);
         }
         sim_race_update_progress(w.world.race, w.world.cars);
         for (size_t i = 0; i < c.cars.size(); i++)
-            EXPECT_EQ(guest_read_u8(w.world.car((int)i) + GUEST_CAR_PLACE), c.places[i]) << i;
+            EXPECT_EQ(guest_get(w.world.car((int)i), CAR_PLACE), c.places[i]) << i;
         /* the pair inputs: laps and distance differences */
-        EXPECT_EQ(guest_read_i8(w.world.race + GUEST_RACE_PAIR_LAP_DIFF + 1), c.cars[0].laps - c.cars[1].laps);
-        EXPECT_EQ(guest_read_f32(w.world.race + GUEST_RACE_PAIR_DIST_DIFF + 24 + 8),
+        EXPECT_EQ(guest_get(w.world.race, RACE_PAIR_LAP_DIFF, 1), c.cars[0].laps - c.cars[1].laps);
+        EXPECT_EQ(guest_get(w.world.race, RACE_PAIR_DIST_DIFF, 6 + 2),
                   c.cars[1].distance - c.cars[2].distance);
-        EXPECT_EQ(guest_read_u32(w.world.race + GUEST_RACE_TIME_COUNTER), 50u);
+        EXPECT_EQ(guest_get(w.world.race, RACE_TIME_COUNTER), 50u);
     }
 }
 
@@ -201,14 +201,14 @@ TEST(RaceLaps, LicenceTimeLeft)
 {
     GuestWorld w(1);
     EXPECT_EQ(sim_licence_time_left(w.race, 1), -1.0f); /* no limit */
-    guest_write_u8(w.race + GUEST_RACE_LICENCE_LIMIT, 2);
+    guest_set(w.race, RACE_LICENCE_LIMIT, 2);
     EXPECT_EQ(sim_licence_time_left(w.race, 0), -1.0f); /* no frame yet */
     for (int i = 0; i < 30; i++)
         sim_licence_time_left(w.race, 1);
     EXPECT_EQ(sim_licence_time_left_nf(w.race, 0), 1.5f);
     for (int i = 0; i < 200; i++)
         sim_licence_time_left(w.race, 1);
-    EXPECT_EQ(guest_read_i16(w.race + GUEST_RACE_LICENCE_FRAMES), 120);
+    EXPECT_EQ(guest_get(w.race, RACE_LICENCE_FRAMES), 120);
     EXPECT_EQ(sim_licence_time_left(w.race, 0), 0.0f);
 }
 
@@ -237,15 +237,15 @@ TEST(RaceLaps, ACarTheLapHookMovedKeepsItsLapCount)
             if (!r.move)
                 return;
             uint32_t c1 = guest_race_car(race, 1);
-            guest_write_f32(c1 + GUEST_CAR_DISTANCE, 0.5f);
-            guest_write_i16(c1 + GUEST_CAR_LAPS, 5);
+            guest_set(c1, CAR_DISTANCE, 0.5f);
+            guest_set(c1, CAR_LAPS, 5);
         };
         sim_set_hooks(&hooks);
-        guest_write_i16(w.world.car(0) + GUEST_CAR_LAPS, 1);
-        guest_write_i16(w.world.car(1) + GUEST_CAR_LAPS, 1);
+        guest_set(w.world.car(0), CAR_LAPS, 1);
+        guest_set(w.world.car(1), CAR_LAPS, 1);
         for (int i = 0; i < 2; i++) {
-            guest_write_f32(w.world.car(i) + GUEST_CAR_PREV_DISTANCE, 998.0f);
-            guest_write_f32(w.world.car(i) + GUEST_CAR_DISTANCE, 2.0f);
+            guest_set(w.world.car(i), CAR_PREV_DISTANCE, 998.0f);
+            guest_set(w.world.car(i), CAR_DISTANCE, 2.0f);
         }
         sim_race_update_progress(w.world.race, 2);
         EXPECT_EQ(w.laps(0), 2);

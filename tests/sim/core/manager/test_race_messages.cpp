@@ -82,7 +82,7 @@ TEST(RaceMessages, GridSlotFromTheEntryAndTheLayout)
 TEST(RaceMessages, GridSlotWithoutACourseIsTheOrigin)
 {
     GuestWorld w(1);
-    guest_write_u32(w.race + GUEST_RACE_COURSE, 0);
+    guest_set(w.race, RACE_COURSE, 0);
     guest_write_i32(w.entry(0) + GUEST_ENTRY_FOLLOW_INDEX, 3);
     guest_fill(kCell, 0xEE, 16);
     testing::internal::CaptureStderr();
@@ -131,7 +131,7 @@ TEST(RaceMessages, TableAnswers)
          * corner on the lines the entry is the search's start */
         const std::pair<uint8_t, int32_t> kinds[] = {{0, -405}, {1, -405}, {2, -305}, {3, -305}};
         for (auto [kind, entry] : kinds) {
-            guest_write_u8(w.race + GUEST_RACE_KIND, kind);
+            guest_set(w.race, RACE_KIND, kind);
             guest_write_i32(kCell, -9);
             guest_write_i32(kCell + 4, -9);
             EXPECT_EQ(message(w.race, SIM_MSG_CORNER_ENTRY, 0, (int32_t)kCell, (int32_t)kCell + 4, 0, 0, 0, nullptr),
@@ -160,13 +160,13 @@ TEST(RaceMessages, CourseDistanceOfTheCar)
     }
     w.load_course(fixture_course({}, {}, r));
     uint32_t car = w.car(0);
-    guest_write_f32(car + GUEST_CAR_POSITION, 24.0f);     /* x */
-    guest_write_f32(car + GUEST_CAR_POSITION + 4, -8.0f); /* v: course z 8 */
-    guest_write_f32(car + GUEST_CAR_POSITION + 8, 1.0f);  /* height */
-    guest_write_u32(car + GUEST_CAR_DISTANCE_HINT, 0xFFFFFFFFu);
+    guest_set(car, CAR_POSITION, 0, 24.0f);     /* x */
+    guest_set(car, CAR_POSITION, 1, -8.0f); /* v: course z 8 */
+    guest_set(car, CAR_POSITION, 2, 1.0f);  /* height */
+    guest_set(car, CAR_DISTANCE_HINT, 0xFFFFFFFFu);
     float exact = -1.0f, native = -1.0f;
     EXPECT_EQ(sim_race_message(w.race, SIM_MSG_COURSE_DISTANCE, car, 0, 0, 0, 0, 0, &exact), 1);
-    EXPECT_NE(guest_read_u32(car + GUEST_CAR_DISTANCE_HINT), 0xFFFFFFFFu);
+    EXPECT_NE(guest_get(car, CAR_DISTANCE_HINT), 0xFFFFFFFFu);
     EXPECT_EQ(sim_race_message_nf(w.race, SIM_MSG_COURSE_DISTANCE, car, 0, 0, 0, 0, 0, &native), 1);
     EXPECT_NEAR(exact, 15.0f, 1e-4f);
     EXPECT_NEAR(native, 15.0f, 1e-4f);
@@ -190,9 +190,9 @@ TEST(RaceManagerHooks, CarAndAiCallsReachTheManager)
         EXPECT_EQ(guest_read_u32(kCell), 0u);
         EXPECT_EQ(sim_ai_hook_dispatch_message_nf(w.race, SIM_MSG_LAPS, 0, 0, 0, 0, 0, 0, 0, 0, nullptr), 5);
         uint32_t car = w.car(0);
-        guest_write_u8(car + GUEST_CAR_FINISHED, 1);
-        guest_write_i16(car + GUEST_CAR_LAPS, 6);
-        guest_write_u8(car + GUEST_CAR_FINISH_LATCH, 1);
+        guest_set(car, CAR_FINISHED, 1);
+        guest_set(car, CAR_LAPS, 6);
+        guest_set(car, CAR_FINISH_LATCH, 1);
         EXPECT_EQ(sim_ai_hook_car_finished(car), 2);
         /* no pit-lane line: the field's answer is 0.0, where the null hook
          * would give the same; the rev limit is the driver library's */
@@ -219,9 +219,9 @@ TEST(RaceProgress, CarFinished)
     GuestWorld w(1);
     uint32_t car = w.car(0);
     for (const Case &c : cases) {
-        guest_write_u8(car + GUEST_CAR_FINISHED, c.finished);
-        guest_write_i16(car + GUEST_CAR_LAPS, c.laps_begun);
-        guest_write_u8(car + GUEST_CAR_FINISH_LATCH, c.latch);
+        guest_set(car, CAR_FINISHED, c.finished);
+        guest_set(car, CAR_LAPS, c.laps_begun);
+        guest_set(car, CAR_FINISH_LATCH, c.latch);
         guest_write_i32(w.context + GUEST_CONTEXT_LAPS, c.laps);
         EXPECT_EQ(sim_race_car_finished(car), c.answer) << (int)c.finished << " " << c.laps_begun;
     }

@@ -28,26 +28,26 @@ TEST(RaceStart, CarsOnTheirGridSlots)
         GuestWorld &w = r.world;
         sim_race_reset_lap_records(w.context);
         ASSERT_EQ(b.init(w.race, 0, r.db.ops(), GUEST_RACE_STACK), 1);
-        EXPECT_EQ(guest_read_u32(w.race + GUEST_RACE_COURSE), w.course);
-        EXPECT_EQ(guest_read_u32(w.race + GUEST_RACE_CAR_PAIR_BLOCK), w.race);
+        EXPECT_EQ(guest_get(w.race, RACE_COURSE), w.course);
+        EXPECT_EQ(guest_read_u32(w.race + RACE_CAR_PAIR_BLOCK_AT), w.race);
         for (int i = 0; i < 6; i++) {
             SCOPED_TRACE(i);
             uint32_t c = w.car(i);
-            float x = guest_read_f32(c + GUEST_CAR_POSITION), v = guest_read_f32(c + GUEST_CAR_POSITION + 4);
-            float y = guest_read_f32(c + GUEST_CAR_POSITION + 8);
+            float x = guest_get(c, CAR_POSITION, 0), v = guest_get(c, CAR_POSITION, 1);
+            float y = guest_get(c, CAR_POSITION, 2);
             EXPECT_NEAR(x, -8.0f * (float)(i + 1), 1e-3f);
             EXPECT_NEAR(-v, -(float)SIM_TEST_OVAL_RADIUS + (i % 2 == 0 ? 2.5f : -2.5f), 1e-3f);
             EXPECT_GT(y, 0.0f); /* resting on its wheels above the flat ground */
             EXPECT_LT(y, 1.0f);
             /* facing the travel along +x, the line heading -pi/2 */
             EXPECT_NEAR(guest_read_f32(c + CAR_HEADING.offset), -1.5707963f, 1e-5f);
-            EXPECT_NEAR(guest_read_f32(c + GUEST_CAR_DISTANCE), 1000.0f - 8.0f * (float)(i + 1), 0.3f);
-            EXPECT_NE(guest_read_u32(c + GUEST_CAR_DISTANCE_HINT), 0xFFFFFFFFu);
-            EXPECT_EQ(guest_read_u8(c + GUEST_CAR_CONTROL_KIND), 2);
-            EXPECT_EQ(guest_read_u8(c + GUEST_CAR_PORT), i);
-            EXPECT_EQ(guest_read_u32(c + GUEST_CAR_COURSE), w.course);
-            EXPECT_EQ(guest_read_u32(w.race + GUEST_RACE_DRIVER_PARAMS_ADDR + 4u * (uint32_t)i),
-                      w.race + GUEST_RACE_DRIVER_PARAMS + GUEST_DRIVER_PARAMS_SIZE * (uint32_t)i);
+            EXPECT_NEAR(guest_get(c, CAR_DISTANCE), 1000.0f - 8.0f * (float)(i + 1), 0.3f);
+            EXPECT_NE(guest_get(c, CAR_DISTANCE_HINT), 0xFFFFFFFFu);
+            EXPECT_EQ(guest_get(c, CAR_CONTROL_KIND), 2);
+            EXPECT_EQ(guest_get(c, CAR_SLOT), i);
+            EXPECT_EQ(guest_get(c, CAR_COURSE), w.course);
+            EXPECT_EQ(guest_get(w.race, RACE_DRIVER_PARAMS_ADDR, (uint32_t)i),
+                      w.race + RACE_DRIVER_PARAMS_AT + GUEST_DRIVER_PARAMS_SIZE * (uint32_t)i);
             EXPECT_EQ(guest_read_f32(guest_race_view_follower(w.race, i)), guest_read_f32(c + CAR_HEADING.offset));
             EXPECT_EQ(guest_read_u32(w.entry(i) + GUEST_ENTRY_LAP_RECORD), SIM_RACE_NO_LAP);
             EXPECT_GT(guest_read_f32(guest_car_wheel(c, 0) + WHEEL_LOAD.offset), 0.0f);
@@ -96,13 +96,13 @@ TEST(RaceStart, CarCounts)
         HostRoundToZero rz;
         OvalCars r;
         GuestWorld &w = r.world;
-        guest_write_i32(w.race + GUEST_RACE_CAR_COUNT, c.count);
+        guest_set(w.race, RACE_CAR_COUNT, c.count);
         guest_write_i32(w.car_list + GUEST_CAR_LIST_COUNT, c.listed);
         for (int i = 0; i < 6; i++)
-            guest_write_u32(w.car(i) + GUEST_CAR_PORT, 0xEE);
+            guest_write_u32(w.car(i) + CAR_SLOT.offset, 0xEE); /* the port and the three bytes behind it */
         ASSERT_EQ(sim_race_init(w.race, 0, r.db.ops(), GUEST_RACE_STACK), 1);
         for (int i = 0; i < 6; i++)
-            EXPECT_EQ(guest_read_u8(w.car(i) + GUEST_CAR_PORT), i < c.started ? i : 0xEE) << i;
+            EXPECT_EQ(guest_get(w.car(i), CAR_SLOT), i < c.started ? i : 0xEE) << i;
     }
 }
 
@@ -124,7 +124,7 @@ TEST(RaceStart, Refusals)
         const SpecDbOps *ops = r.db.ops();
         uint32_t race = w.race;
         uint8_t *base = guest_runtime()->base;
-        guest_write_u32(w.race + GUEST_RACE_COURSE, 0x1234);
+        guest_set(w.race, RACE_COURSE, 0x1234);
         c.spoil(w, &ops, &race);
         testing::internal::CaptureStderr();
         EXPECT_EQ(sim_race_init(race, 0, ops, GUEST_RACE_STACK), 0);
@@ -132,9 +132,9 @@ TEST(RaceStart, Refusals)
                   std::string::npos);
         guest_runtime()->base = base;
         guest_runtime()->work_area = GUEST_RACE_WORK_AREA;
-        EXPECT_EQ(guest_read_u32(w.race + GUEST_RACE_COURSE), 0x1234u);
+        EXPECT_EQ(guest_get(w.race, RACE_COURSE), 0x1234u);
     }
     GuestWorld w(1);
     EXPECT_EQ(sim_car_init(w.car(0), w.spec(0), w.race, 0, w.entry(0), nullptr, GUEST_RACE_WORK_AREA), 0);
-    EXPECT_EQ(guest_read_u32(w.car(0) + GUEST_CAR_SELF), w.car(0)); /* untouched */
+    EXPECT_EQ(guest_get(guest_car_ai_driver(w.car(0)), DRIVER_CAR), w.car(0)); /* untouched */
 }

@@ -23,17 +23,17 @@ TEST(RaceStep, CountDownHoldsTheCars)
         auto step = nf ? sim_race_step_nf : sim_race_step;
         float start[6][2];
         for (int i = 0; i < 6; i++) {
-            start[i][0] = guest_read_f32(w.car(i) + GUEST_CAR_POSITION);
-            start[i][1] = guest_read_f32(w.car(i) + GUEST_CAR_POSITION + 4);
+            start[i][0] = guest_get(w.car(i), CAR_POSITION, 0);
+            start[i][1] = guest_get(w.car(i), CAR_POSITION, 1);
         }
         for (int s = 1; s <= 300; s++) {
             step(w.race, 0, GUEST_RACE_STACK);
-            uint32_t clock = guest_read_u32(w.race + GUEST_RACE_CLOCK);
+            uint32_t clock = guest_get(w.race, RACE_CLOCK);
             if (s < 300) {
                 ASSERT_EQ(clock, 0u) << s;
                 for (int i = 0; i < 6; i++) {
-                    float dx = guest_read_f32(w.car(i) + GUEST_CAR_POSITION) - start[i][0];
-                    float dv = guest_read_f32(w.car(i) + GUEST_CAR_POSITION + 4) - start[i][1];
+                    float dx = guest_get(w.car(i), CAR_POSITION, 0) - start[i][0];
+                    float dv = guest_get(w.car(i), CAR_POSITION, 1) - start[i][1];
                     ASSERT_LT(std::sqrt(dx * dx + dv * dv), 0.5f) << "car " << i << " step " << s;
                 }
             } else {
@@ -46,7 +46,7 @@ TEST(RaceStep, CountDownHoldsTheCars)
         EXPECT_EQ(beeps, 3);
         EXPECT_TRUE(w.unlifted_calls.empty()); /* the test image answers every call the step makes */
         for (int i = 0; i < 6; i++) /* on the grid behind the line, lap 1 not begun yet */
-            EXPECT_EQ(guest_read_i16(w.car(i) + GUEST_CAR_LAPS), 0) << i;
+            EXPECT_EQ(guest_get(w.car(i), CAR_LAPS), 0) << i;
         /* the computer cars keep their surface factors (control class 3):
          * the image's curve sets give the neutral A = 0, B = 1, C = 0 */
         for (int i = 0; i < 6; i++) {
@@ -98,8 +98,8 @@ TEST(RaceStep, ComputerDriversSteer)
         GuestWorld &w = r.world;
         auto step = nf ? sim_race_step_nf : sim_race_step;
         for (int i = 0; i < 6; i++) {
-            uint32_t params = guest_read_u32(w.race + GUEST_RACE_DRIVER_PARAMS_ADDR + 4u * (uint32_t)i);
-            EXPECT_FLOAT_EQ(guest_get(params, PARAMS_STEER_RATE), 170.0f * 0.017453290f) << i;
+            uint32_t params = guest_get(w.race, RACE_DRIVER_PARAMS_ADDR, (uint32_t)i);
+            EXPECT_FLOAT_EQ(guest_get(params, DRIVER_PARAMS_STEER_RATE), 170.0f * 0.017453290f) << i;
         }
         bool steered[6] = {};
         for (int s = 1; s <= 900; s++) {
@@ -109,7 +109,7 @@ TEST(RaceStep, ComputerDriversSteer)
         }
         for (int i = 0; i < 6; i++) {
             EXPECT_TRUE(steered[i]) << "car " << i;
-            EXPECT_EQ(guest_read_i16(w.car(i) + GUEST_CAR_LAPS), 1) << i;
+            EXPECT_EQ(guest_get(w.car(i), CAR_LAPS), 1) << i;
         }
     }
 }
@@ -140,19 +140,19 @@ TEST(RaceStep, GuardsAndCarCounts)
         SCOPED_TRACE(c.what);
         StepRace r(false);
         GuestWorld &w = r.world;
-        float x0 = guest_read_f32(w.car(0) + GUEST_CAR_POSITION);
-        guest_write_i32(w.race + GUEST_RACE_CAR_COUNT, c.count);
+        float x0 = guest_get(w.car(0), CAR_POSITION, 0);
+        guest_set(w.race, RACE_CAR_COUNT, c.count);
         testing::internal::CaptureStderr();
         for (int s = 0; s < steps; s++)
             sim_race_step(w.race, c.first, GUEST_RACE_STACK);
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.find("above 6", said.find("above 6") + 1), std::string::npos) << said;
-        guest_write_i32(w.race + GUEST_RACE_CAR_COUNT, 6);
+        guest_set(w.race, RACE_CAR_COUNT, 6);
         if (c.same) {
             EXPECT_EQ(guest_image_hash(), plain);
         } else {
-            EXPECT_EQ(guest_read_f32(w.car(0) + GUEST_CAR_POSITION), x0);
-            EXPECT_EQ(guest_read_u32(w.race + GUEST_RACE_CLOCK), 0u);
+            EXPECT_EQ(guest_get(w.car(0), CAR_POSITION, 0), x0);
+            EXPECT_EQ(guest_get(w.race, RACE_CLOCK), 0u);
         }
     }
     StepRace r(false);

@@ -44,21 +44,21 @@ RaceRun run_race(StepRace &r, bool nf)
         size_t events = w.lap_events.size();
         step(w.race, 0, GUEST_RACE_STACK);
         if (w.lap_events.size() != events)
-            run.timing.push_back(guest_read_u32(w.car(0) + GUEST_CAR_TIMING_BASE));
+            run.timing.push_back(guest_get(w.car(0), CAR_TIMING_BASE));
         int finished = 0;
         std::vector<int> places;
         for (int i = 0; i < 6; i++) {
             uint32_t car = w.car(i);
-            places.push_back(guest_read_u8(car + GUEST_CAR_PLACE));
-            finished += guest_read_u8(car + GUEST_CAR_FINISHED) == 1;
-            int16_t now = guest_read_i16(car + GUEST_CAR_LAPS);
+            places.push_back(guest_get(car, CAR_PLACE));
+            finished += guest_get(car, CAR_FINISHED) == 1;
+            int16_t now = guest_get(car, CAR_LAPS);
             EXPECT_TRUE(now == laps[i] || now == laps[i] + 1) << "car " << i << " step " << s;
             laps[i] = now;
             for (uint32_t at : kCheckedFloats)
                 EXPECT_NE((guest_read_u32(car + at) >> 23) & 0xFFu, 0xFFu) << "car " << i << " +" << at << " step " << s;
             if (s > 300 && s <= 360) {
-                run.early[i][0].push_back(guest_read_f32(car + GUEST_CAR_POSITION));
-                run.early[i][1].push_back(guest_read_f32(car + GUEST_CAR_POSITION + 8));
+                run.early[i][0].push_back(guest_get(car, CAR_POSITION, 0));
+                run.early[i][1].push_back(guest_get(car, CAR_POSITION, 2));
             }
         }
         std::sort(places.begin(), places.end());
@@ -107,7 +107,7 @@ TEST(RaceWhole, ExactRaceRunsToTheFinish)
     RaceRun run = run_race(r, false);
     ASSERT_GT(run.end, 0) << "not every car finished within " << kMostSteps << " steps";
     for (int i = 0; i < 6; i++)
-        EXPECT_EQ(guest_read_i16(r.world.car(i) + GUEST_CAR_LAPS) - 1, 3) << "car " << i;
+        EXPECT_EQ(guest_get(r.world.car(i), CAR_LAPS) - 1, 3) << "car " << i;
     expect_lap_hook(r.world, run);
     printf("race: exact finish at step %d, hashes %016llx %016llx %016llx\n", run.end, (unsigned long long)run.hash_1,
            (unsigned long long)run.hash_600, (unsigned long long)run.hash_end);
@@ -128,8 +128,8 @@ TEST(RaceWhole, NativeFloatRaceFollowsTheExactBuild)
         for (int s = 1; s <= 360; s++) {
             sim_race_step(r.world.race, 0, GUEST_RACE_STACK);
             for (int i = 0; s > 300 && i < 6; i++) {
-                exact.early[i][0].push_back(guest_read_f32(r.world.car(i) + GUEST_CAR_POSITION));
-                exact.early[i][1].push_back(guest_read_f32(r.world.car(i) + GUEST_CAR_POSITION + 8));
+                exact.early[i][0].push_back(guest_get(r.world.car(i), CAR_POSITION, 0));
+                exact.early[i][1].push_back(guest_get(r.world.car(i), CAR_POSITION, 2));
             }
         }
     }
@@ -137,7 +137,7 @@ TEST(RaceWhole, NativeFloatRaceFollowsTheExactBuild)
     RaceRun run = run_race(r, true);
     ASSERT_GT(run.end, 0) << "not every car finished within " << kMostSteps << " steps";
     for (int i = 0; i < 6; i++) {
-        EXPECT_EQ(guest_read_i16(r.world.car(i) + GUEST_CAR_LAPS) - 1, 3) << "car " << i;
+        EXPECT_EQ(guest_get(r.world.car(i), CAR_LAPS) - 1, 3) << "car " << i;
         for (size_t k = 0; k < 60; k++) {
             float dx = run.early[i][0][k] - exact.early[i][0][k], dz = run.early[i][1][k] - exact.early[i][1][k];
             ASSERT_LT(std::sqrt(dx * dx + dz * dz), 0.01f) << "car " << i << " step " << 301 + k;
@@ -181,7 +181,7 @@ TEST(RaceWhole, CarsHoldTheFirstCurve)
             continue;
         for (int i = 0; i < 6; i++) {
             uint32_t car = w.car(i);
-            float d = guest_read_f32(car + GUEST_CAR_DISTANCE);
+            float d = guest_get(car, CAR_DISTANCE);
             if (d > 160.0f && d < 340.0f) { /* the first curve */
                 EXPECT_GT(guest_get(guest_car_ai_driver(car), DRIVER_TARGET_SPEED), 10.0f) << "car " << i << " step " << s;
             }
@@ -199,7 +199,7 @@ TEST(RaceWhole, CarsHoldTheFirstCurve)
     }
     EXPECT_GT(free_rolling, 0);
     for (int i = 0; i < 6; i++)
-        EXPECT_GT(guest_read_f32(w.car(i) + GUEST_CAR_DISTANCE), 200.0f) << "car " << i;
+        EXPECT_GT(guest_get(w.car(i), CAR_DISTANCE), 200.0f) << "car " << i;
 }
 
 namespace {
@@ -227,18 +227,18 @@ struct Ghost {
         guest_copy_in(c1, head, sizeof(head));
         guest_write_u8(c1 + 1348, slot);
         guest_write_u8(c1 + 1349, cls);
-        guest_write_u32(c1 + GUEST_CAR_SELF, c1);
-        guest_write_u32(c1 + GUEST_CAR_LINK_LINES, race + GUEST_RACE_LINE_HOLDER);
-        guest_write_u32(c1 + GUEST_CAR_LINK_RACE, race);
+        guest_set(guest_car_ai_driver(c1), DRIVER_CAR, c1);
+        guest_set(guest_car_ai_driver(c1), DRIVER_HOLDER, guest_race_line_holder(race));
+        guest_set(guest_car_ai_driver(c1), DRIVER_RACE, race);
         guest_write_u32(c1 + 1792, 0);
         guest_write_u32(c1 + 1796, 0);
-        const uint32_t follower = race + GUEST_RACE_VIEW_FOLLOWERS + 48u * slot;
+        const uint32_t follower = race + RACE_FOLLOWERS_AT + 48u * slot;
         guest_fill(follower, 0, 48);
         guest_write_u32(follower, guest_read_u32(c1 + 1652));
         guest_write_u32(follower + 12, guest_read_u32(c1 + 1644));
-        guest_write_u32(c1 + GUEST_CAR_TIMING_BASE, (guest_read_u32(race + GUEST_RACE_CLOCK) - (uint32_t)start_tick + 50u) / 3u);
+        guest_set(c1, CAR_TIMING_BASE, (guest_get(race, RACE_CLOCK) - (uint32_t)start_tick + 50u) / 3u);
         written = (int16_t)(lap + 1);
-        guest_write_i16(c1 + GUEST_CAR_LAPS, written);
+        guest_set(c1, CAR_LAPS, written);
         float m = std::bit_cast<float>((uint32_t)guest_fsub(std::bit_cast<uint32_t>(fraction), std::bit_cast<uint32_t>(start_fraction)));
         if (m < 0.0f) {
             if (slot == 1) {
@@ -276,7 +276,7 @@ TEST(RaceWhole, TimeTrialGhostResetsKeepTheirLapCount)
     HostRoundToZero rz;
     StepRace r(false, 0, 2);
     GuestWorld &w = r.world;
-    guest_write_u32(w.race + GUEST_RACE_MODE_CLASS, SIM_CLASS_TIME_TRIAL);
+    guest_set(w.race, RACE_MODE_CLASS, SIM_CLASS_TIME_TRIAL);
     Ghost ghost;
     ghost.race = w.race;
     SimHooks hooks = *sim_hooks();
@@ -285,19 +285,19 @@ TEST(RaceWhole, TimeTrialGhostResetsKeepTheirLapCount)
     sim_set_hooks(&hooks);
     int16_t laps[2] = {};
     int s = 1;
-    for (; s <= kMostSteps && guest_read_u8(w.car(0) + GUEST_CAR_FINISHED) == 0; s++) {
+    for (; s <= kMostSteps && guest_get(w.car(0), CAR_FINISHED) == 0; s++) {
         ghost.written = -1;
         sim_race_step(w.race, 0, GUEST_RACE_STACK);
         if (ghost.written >= 0) {
-            ASSERT_EQ(guest_read_i16(w.car(1) + GUEST_CAR_LAPS), ghost.written) << "step " << s;
+            ASSERT_EQ(guest_get(w.car(1), CAR_LAPS), ghost.written) << "step " << s;
         }
         for (int i = 0; i < 2; i++) {
-            int16_t now = guest_read_i16(w.car(i) + GUEST_CAR_LAPS);
+            int16_t now = guest_get(w.car(i), CAR_LAPS);
             ASSERT_TRUE(now == laps[i] || now == laps[i] + 1) << "car " << i << " step " << s << ": " << laps[i] << " to " << now;
             laps[i] = now;
         }
     }
-    ASSERT_EQ(guest_read_u8(w.car(0) + GUEST_CAR_FINISHED), 1) << "car 0 did not finish within " << kMostSteps;
+    ASSERT_EQ(guest_get(w.car(0), CAR_FINISHED), 1) << "car 0 did not finish within " << kMostSteps;
     EXPECT_EQ(ghost.resets, 3); /* at the ends of laps 1, 2 and 3 */
     printf("race: time trial to step %d, %d ghost resets, %d extra steps\n", s, ghost.resets, ghost.extra_steps);
 }
