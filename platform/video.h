@@ -188,6 +188,9 @@ typedef struct VideoVulkanHooks {
     void (*flush)(void *user);                 /* submits the recorded work */
     uint64_t (*pipeline_count)(void *user);    /* pipelines the back end holds */
     uint64_t (*gpu_time_ns)(void *user);       /* GPU time of the work so far */
+    /* the capability probe without a window or a line printed: 1 with the
+     * graphics card's name in `text`, 0 with the reason there is no Vulkan */
+    int (*check_quiet)(void *user, char *text, size_t size);
 } VideoVulkanHooks;
 
 /* Copies the table; null restores the defaults (never active). */
@@ -203,6 +206,9 @@ uint64_t video_vulkan_pipeline_count(void);
 uint64_t video_vulkan_gpu_time_ns(void);
 /* The back end's statistics since it started (zero when inactive). */
 void video_vulkan_counters(VideoVulkanCounters *out);
+/* The quiet capability probe; without the back end 0 and "no Vulkan
+ * device". */
+int video_vulkan_check_quiet(char *text, size_t size);
 
 /* ------------------------------------------------------------------ */
 /* Services of the 3D renderer and of the race session                 */
@@ -234,6 +240,8 @@ typedef struct VideoRendererHooks {
     void (*set_modern_lighting)(void *user, int value);
     /* hour 0..23, -1 for the course's own time */
     void (*set_daylight)(void *user, int on, int hour, int cycle);
+    /* the performance overlay, when it is switched on */
+    void (*draw_overlay)(void *user);
 } VideoRendererHooks;
 /* Copies the table; null restores the defaults. */
 void video_set_renderer_hooks(const VideoRendererHooks *hooks);
@@ -254,6 +262,7 @@ void video_render_set_shadow_maps(int value);
 void video_render_set_shadow_filter(int value);
 void video_render_set_modern_lighting(int value);
 void video_render_set_daylight(int on, int hour, int cycle);
+void video_render_draw_overlay(void);
 
 /* The race session decodes a 16-byte grade key into a 256-entry RGB tone
  * table and three colour-matrix rows (128 = 1.0). Without it a grade is
