@@ -302,14 +302,40 @@ static void frontdoor_png_collect(void *context, void *data, int size)
     png->length += (size_t)size;
 }
 
-/* The frame just drawn (not yet presented) as a PNG file. */
-static void frontdoor_write_shot(FrontdoorState *s, const char *path)
+/* The pixels of one frame: drawn into a picture of the renderer's own
+ * (a window's pixels that another window covers cannot be read back),
+ * then shown in the window. Null when that fails. */
+static uint8_t *frontdoor_read_frame(FrontdoorState *s, int *w, int *h)
+{
+    SDL_GetRendererOutputSize(s->renderer, w, h);
+    SDL_Texture *target = *w > 0 && *h > 0 ? SDL_CreateTexture(s->renderer, SDL_PIXELFORMAT_ABGR8888,
+                                                               SDL_TEXTUREACCESS_TARGET, *w, *h)
+                                           : nullptr;
+    uint8_t *pixels = target ? (uint8_t *)malloc((size_t)*w * (size_t)*h * 4) : nullptr;
+    if (pixels && SDL_SetRenderTarget(s->renderer, target) == 0) {
+        frontdoor_draw(s);
+        if (SDL_RenderReadPixels(s->renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels, *w * 4) != 0) {
+            free(pixels);
+            pixels = nullptr;
+        }
+        SDL_SetRenderTarget(s->renderer, nullptr);
+        SDL_RenderCopy(s->renderer, target, nullptr, nullptr);
+    } else {
+        free(pixels);
+        pixels = nullptr;
+        frontdoor_draw(s);
+    }
+    if (target)
+        SDL_DestroyTexture(target);
+    return pixels;
+}
+
+/* This frame drawn, and written as a PNG file. */
+static void frontdoor_shot_frame(FrontdoorState *s, const char *path)
 {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(s->renderer, &w, &h);
-    uint8_t *pixels = w > 0 && h > 0 ? (uint8_t *)malloc((size_t)w * (size_t)h * 4) : nullptr;
-    if (!pixels || SDL_RenderReadPixels(s->renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels, w * 4) != 0) {
-        free(pixels);
+    uint8_t *pixels = frontdoor_read_frame(s, &w, &h);
+    if (!pixels) {
         fprintf(stderr, "launcher: could not read the frame back\n");
         return;
     }
@@ -424,10 +450,11 @@ int frontdoor_run(LauncherConfig *config)
         SDL_Event e;
         while (SDL_PollEvent(&e))
             frontdoor_handle_event(s, &e);
-        frontdoor_draw(s);
         if (shot && frame == 3) {
-            frontdoor_write_shot(s, shot);
+            frontdoor_shot_frame(s, shot);
             s->quit = 1;
+        } else {
+            frontdoor_draw(s);
         }
         SDL_RenderPresent(s->renderer);
         SDL_Delay(16);
