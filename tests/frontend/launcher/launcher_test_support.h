@@ -4,6 +4,7 @@
 #ifndef KIVO_TESTS_LAUNCHER_SUPPORT_H
 #define KIVO_TESTS_LAUNCHER_SUPPORT_H
 
+#include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_iso.h"
 
@@ -29,9 +30,11 @@ class LauncherRoot : public ::testing::Test {
         if (old)
             old_value = old;
         fixture_set_env(launcher_base_variable, dir.file("data").c_str());
-        root = dir.file("data/KivoEngine/KivoEngine/");
-        mods = root + "mods";
         dir.write("data/KivoEngine/KivoEngine/mods/.keep", std::string());
+        /* the root as the program forms it (with the host's separators) */
+        char formed[1024];
+        root = plat_user_root_env(formed, sizeof formed) ? formed : "";
+        mods = root + "mods";
     }
     void TearDown() override { fixture_set_env(launcher_base_variable, had_old ? old_value.c_str() : nullptr); }
     std::string text(const std::string &path)

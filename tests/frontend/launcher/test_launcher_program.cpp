@@ -64,6 +64,11 @@ class LauncherProgram : public ::testing::Test {
         root = fixture_program_user_root(run_root);
         mods = root + "mods";
         std::filesystem::create_directories(std::filesystem::u8path(mods));
+#ifdef _WIN32
+        said_mods = run_root + "data\\KivoEngine\\KivoEngine\\mods";
+#else
+        said_mods = mods;
+#endif
     }
     /* One run; `step` is called while it runs with what it printed so far. */
     FixtureProgramRun run(const std::vector<std::string> &args,
@@ -96,6 +101,7 @@ class LauncherProgram : public ::testing::Test {
     }
     FixtureTempDir dir;
     std::string run_root, root, mods;
+    std::string said_mods; /* the mods folder as the program forms and prints it */
 };
 
 /* Sends its keys once the line shows, then clicks once the next one does. */
@@ -147,7 +153,7 @@ TEST_F(LauncherProgram, FrontDoorInstallsAndEscTwiceEnds)
                            }});
     FixtureProgramRun r = run({"--launcher-v2", "--launcher-install", "--launcher-page", "mods"}, {}, std::ref(steps));
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.out, "launcher: installed pack.zip -> " + mods + "/pack (1 file(s))")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "launcher: installed pack.zip -> " + said_mods + "/pack (1 file(s))")) << r.out;
     EXPECT_EQ(text(mods + "/pack/ok/a"), "a");
     std::vector<std::string> made;
     for (auto &e : std::filesystem::recursive_directory_iterator(std::filesystem::u8path(root)))
@@ -156,7 +162,7 @@ TEST_F(LauncherProgram, FrontDoorInstallsAndEscTwiceEnds)
     std::sort(made.begin(), made.end());
     for (const std::string &m : made)
         EXPECT_TRUE(m == "mods/pack.zip" || m == "mods/pack/ok/a" || m.find(".log") != std::string::npos) << m;
-    EXPECT_TRUE(has_line(r.out, "launcher:   [ ] pack  [" + mods + "/pack]")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "launcher:   [ ] pack  [" + said_mods + "/pack]")) << r.out;
 }
 
 TEST_F(LauncherProgram, FrontDoorStartsTheGameWithTheModsThatAreOn)
@@ -180,7 +186,7 @@ TEST_F(LauncherProgram, FrontDoorStartsTheGameWithTheModsThatAreOn)
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(text(root + "mods.ini"),
               "# KIVO ENGINE - the mods that are on. Written by the manager, read by the engine.\nAlpha\nzeta\n");
-    EXPECT_TRUE(has_line(r.err, "launcher: overlay " + mods + "/Alpha;" + mods + "/zeta")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "launcher: overlay " + said_mods + "/Alpha;" + said_mods + "/zeta")) << r.err;
     EXPECT_TRUE(has_line(r.err, std::string("launcher: disc ") + KIVO_FIXTURE_DISC_IMAGE)) << r.err;
 }
 

@@ -85,8 +85,9 @@ TEST_F(Discs, SkippedFoldersDepthAndLinks)
 #endif
     char out[LAUNCHER_PATH_BYTES] = "unchanged";
     ASSERT_TRUE(launcher_resolve_disc_path(dir.file("t").c_str(), out, sizeof out));
-    EXPECT_EQ(found(), std::vector<std::string>{native(dir.file("t/1/2/3/shallow.iso"))});
-    EXPECT_EQ(std::string(out), native(dir.file("t/1/2/3/shallow.iso")));
+    std::string shallow = dir.file("t") + native("/1/2/3/shallow.iso");
+    EXPECT_EQ(found(), std::vector<std::string>{shallow});
+    EXPECT_EQ(std::string(out), shallow);
 
     dir.write("empty/readme.txt", std::string("r"));
     snprintf(out, sizeof out, "unchanged");
@@ -278,3 +279,31 @@ TEST(LauncherFolders, TheOpenerGetsThePathAlone)
     EXPECT_FALSE(launcher_open_folder(""));
 }
 #endif
+
+/* The front door opens the program's window for its 2D renderer; when the
+ * game then wants the Vulkan back end the video layer makes the window
+ * again with Vulkan's flags, since SDL cannot change them in place. */
+TEST(FrontdoorWindow, TheGameGetsAWindowWithItsBackEndsFlags)
+{
+    fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+    VideoConfig config = {};
+    config.width = 1280;
+    config.height = 800;
+    SDL_Window *front = video_open_window(&config);
+    if (!front) {
+        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
+        GTEST_SKIP() << "no display: " << SDL_GetError();
+    }
+    EXPECT_NE(SDL_GetWindowFlags(front) & SDL_WINDOW_OPENGL, 0u);
+    EXPECT_EQ(video_open_window(&config), front) << "the same back end keeps the window";
+    config.graphics_api = 1;
+    SDL_Window *game = video_open_window(&config);
+    if (game) {
+        EXPECT_NE(SDL_GetWindowFlags(game) & SDL_WINDOW_VULKAN, 0u);
+        EXPECT_EQ(video_get_window(), game);
+    } else {
+        EXPECT_EQ(video_get_window(), front) << "no Vulkan loader here: the old window stays";
+    }
+    video_shutdown();
+    fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
+}
