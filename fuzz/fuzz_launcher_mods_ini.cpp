@@ -3,7 +3,7 @@
  * mod list. Only listed names are switched on, and only by a line that
  * is exactly the name: a name that appears nowhere in the text stays off.
  */
-#include "frontend/launcher/launcher_local.h"
+#include "frontend/launcher/launcher_testing.h"
 
 #include <stdio.h>
 #include <string.h>

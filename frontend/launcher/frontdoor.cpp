@@ -8,13 +8,13 @@
 #include "frontend/launcher/launcher_local.h"
 
 #include "disc/fs/disc_fs.h"
+#include "platform/app/app.h"
 
 #include <SDL2/SDL.h>
 
 #include <stdlib.h>
 #include <string.h>
 
-#include <stb/stb_image_write.h>
 
 static const char *const frontdoor_page_names[4] = {"DISC", "MODS", "OPTIONS", "START"};
 static const char *const frontdoor_dock_names[FRONTDOOR_DOCK_ITEMS] = {"DISC", "MODS", "OPTIONS", "START", "EXIT"};
@@ -283,25 +283,6 @@ static void frontdoor_handle_event(FrontdoorState *s, const SDL_Event *e)
     }
 }
 
-typedef struct FrontdoorPng {
-    uint8_t *bytes;
-    size_t length;
-    int failed;
-} FrontdoorPng;
-
-static void frontdoor_png_collect(void *context, void *data, int size)
-{
-    FrontdoorPng *png = (FrontdoorPng *)context;
-    uint8_t *grown = png->failed || size <= 0 ? nullptr : (uint8_t *)realloc(png->bytes, png->length + (size_t)size);
-    if (!grown) {
-        png->failed = 1;
-        return;
-    }
-    memcpy(grown + png->length, data, (size_t)size);
-    png->bytes = grown;
-    png->length += (size_t)size;
-}
-
 /* The pixels of one frame: drawn into a picture of the renderer's own
  * (a window's pixels that another window covers cannot be read back),
  * then shown in the window. Null when that fails. */
@@ -339,11 +320,8 @@ static void frontdoor_shot_frame(FrontdoorState *s, const char *path)
         fprintf(stderr, "launcher: could not read the frame back\n");
         return;
     }
-    FrontdoorPng png = {};
-    int ok = stbi_write_png_to_func(frontdoor_png_collect, &png, w, h, 4, pixels, w * 4) && !png.failed &&
-             plat_write_file(path, png.bytes, png.length);
+    int ok = app_write_png(path, pixels, w, h);
     free(pixels);
-    free(png.bytes);
     if (ok)
         fprintf(stderr, "launcher: wrote %s (%dx%d)\n", path, w, h);
     else

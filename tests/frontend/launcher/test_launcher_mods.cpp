@@ -2,7 +2,7 @@
  * folders, mods.ini's reading rules, what starting the game hands on,
  * installing an archive, and deleting a mod without ever following a
  * link. */
-#include "frontend/launcher/launcher_local.h"
+#include "frontend/launcher/launcher_testing.h"
 
 #include "disc/fs/disc_fs.h"
 #include "tests/frontend/launcher/launcher_test_support.h"

@@ -251,8 +251,9 @@ TEST_F(LauncherProgram, WizardShowsWhichCheckADamagedDiscFailsAndExitsOnAClick)
         int x = (int)(480 - 120 * o + 3 * o), y = (int)((172 + 18 * i) * o + y0 - 8 * o + 3 * o);
         green += p.is(x, y, 40, 170, 80);
         red += p.is(x, y, 205, 50, 45);
-        if (i == 3)
+        if (i == 3) {
             EXPECT_TRUE(p.is(x, y, 205, 50, 45)) << "Game files readable fails";
+        }
     }
     EXPECT_EQ(green, 3);
     EXPECT_EQ(red, 1);

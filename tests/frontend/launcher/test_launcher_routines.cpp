@@ -2,13 +2,17 @@
  * test's own, the launcher font's bake and text widths, the button row's
  * places, the front door's text, the logos, wizard.log, the restart and
  * the folder opener. */
-#include "frontend/launcher/launcher_local.h"
+#include "frontend/launcher/launcher_testing.h"
 
 #include "tests/frontend/launcher/launcher_test_support.h"
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -82,6 +86,14 @@ TEST_F(Discs, SkippedFoldersDepthAndLinks)
     dir.write("t/fake.iso", std::string(4096, 'f'));
 #ifndef _WIN32
     std::filesystem::create_directory_symlink(dir.file("t/1/2/3"), std::filesystem::u8path(dir.file("t/link")));
+    /* a folder that cannot be read (root reads any), and one whose name
+     * is not UTF-8 */
+    if (geteuid() != 0) {
+        good_disc("t/locked/l.iso");
+        std::filesystem::permissions(dir.file("t/locked"), std::filesystem::perms::none);
+    }
+    std::filesystem::create_directories(dir.file("t/\xff\xfe"));
+    std::filesystem::copy_file(dir.file("t/1/2/3/shallow.iso"), dir.file("t/\xff\xfe/odd.iso"));
 #endif
     char out[LAUNCHER_PATH_BYTES] = "unchanged";
     ASSERT_TRUE(launcher_resolve_disc_path(dir.file("t").c_str(), out, sizeof out));
@@ -89,6 +101,10 @@ TEST_F(Discs, SkippedFoldersDepthAndLinks)
     EXPECT_EQ(found(), std::vector<std::string>{shallow});
     EXPECT_EQ(std::string(out), shallow);
 
+#ifndef _WIN32
+    if (geteuid() != 0)
+        std::filesystem::permissions(dir.file("t/locked"), std::filesystem::perms::owner_all);
+#endif
     dir.write("empty/readme.txt", std::string("r"));
     snprintf(out, sizeof out, "unchanged");
     EXPECT_FALSE(launcher_resolve_disc_path(dir.file("empty").c_str(), out, sizeof out));
