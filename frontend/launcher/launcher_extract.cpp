@@ -85,6 +85,8 @@ typedef struct ExtractRun {
     char *message;
     size_t size;
     uint8_t *chunk;
+    char checked[EXTRACT_PATH_BYTES]; /* the folders last made sure of */
+    size_t checked_length;
 } ExtractRun;
 
 static int extract_fail(ExtractRun *run, const char *format, const char *what)
@@ -110,38 +112,56 @@ static int extract_entry_is_link(zip_t *zip, zip_uint64_t index)
 /* Each folder of `relative` below the mod folder (all of it with
  * `whole`, else all but its last name) made, refusing any that is a link
  * or a file; then the last name is checked the same way (a file or
- * nothing). 1 when the path can be written. */
-static int extract_prepare_path(const char *folder, const char *relative, int whole, char *path, size_t size)
+ * nothing). 1 when the path can be written. The folders of the entry
+ * before are known to be fine (`checked`, that many bytes of `path`), so
+ * an archive whose entries come folder by folder looks at each folder
+ * once. */
+static int extract_prepare_path(const char *folder, const char *relative, int whole, char *path, size_t size,
+                                 char *checked, size_t *checked_length)
 {
-    int n = snprintf(path, size, "%s", folder);
+    int n = snprintf(path, size, "%s/%s", folder, relative);
     if (n < 0 || (size_t)n >= size)
         return 0;
-    size_t used = (size_t)n;
-    const char *p = relative;
-    while (*p) {
-        size_t length = strcspn(p, "/\\");
-        int last = p[length] == 0 || p[length + 1] == 0;
-        if (length == 0)
-            break;
-        if (used + 1 + length >= size)
-            return 0;
-        path[used++] = '/';
-        memcpy(path + used, p, length);
-        used += length;
-        path[used] = 0;
+    for (char *c = path; *c; c++)
+        if (*c == '\\')
+            *c = '/';
+    size_t used = strlen(folder), end = (size_t)n;
+    while (end > used && path[end - 1] == '/')
+        path[--end] = 0;
+    char *last_slash = strrchr(path + used, '/');
+    size_t parent = whole ? end : (size_t)(last_slash - path);
+    if (*checked_length > 0 && *checked_length <= parent && memcmp(path, checked, *checked_length) == 0 &&
+        (path[*checked_length] == '/' || *checked_length == parent))
+        used = *checked_length;
+    if (used < parent)
+        *checked_length = 0;
+    while (used < end) {
+        size_t next = used + 1;
+        while (next < end && path[next] != '/')
+            next++;
+        char keep = path[next];
+        path[next] = 0;
         HostDirInfo info;
         int there = plat_path_info(path, 0, &info);
-        if (there < 0)
+        int is_last = next == end;
+        int ok = there >= 0;
+        if (ok && is_last && !whole) {
+            ok = there == 0 || info.kind == PLAT_ENTRY_FILE;
+            path[next] = keep;
+            return ok;
+        }
+        if (ok && there == 1 && info.kind != PLAT_ENTRY_FOLDER)
+            ok = 0;
+        if (ok && there == 0)
+            ok = plat_make_folder(path);
+        path[next] = keep;
+        if (!ok)
             return 0;
-        if (last && !whole)
-            return there == 0 || info.kind == PLAT_ENTRY_FILE;
-        if (there == 1 && info.kind != PLAT_ENTRY_FOLDER)
-            return 0;
-        if (there == 0 && !plat_make_folder(path))
-            return 0;
-        p += length;
-        if (*p)
-            p++;
+        used = next;
+        if (used == parent) {
+            memcpy(checked, path, parent);
+            *checked_length = parent;
+        }
     }
     return 1;
 }
@@ -151,6 +171,10 @@ static int extract_file(ExtractRun *run, zip_uint64_t index, const char *path, u
     zip_file_t *entry = zip_fopen_index(run->zip, index, 0);
     if (!entry)
         return 0;
+    /* A file already there is replaced, never written into: a second
+     * (hard) link to it elsewhere keeps its bytes, and the file system
+     * does not flush a truncated file on close. */
+    plat_remove_file(path);
     FILE *out = plat_fopen(path, "wb");
     int ok = out != nullptr;
     uint64_t written = 0;
@@ -213,7 +237,7 @@ static int extract_entry(ExtractRun *run, zip_uint64_t index)
         e->skipped++;
         return 1;
     }
-    if (!extract_prepare_path(run->folder, name, is_folder, path, sizeof path)) {
+    if (!extract_prepare_path(run->folder, name, is_folder, path, sizeof path, run->checked, &run->checked_length)) {
         if (e->strict)
             return extract_fail(run, "\"%.200s\" would be written through a link or over a folder", name);
         e->skipped++;
@@ -237,7 +261,7 @@ int launcher_extract_zip(const char *archive, const char *folder, LauncherExtrac
         return 0;
     extract->files = extract->skipped = 0;
     extract->bytes = 0;
-    ExtractRun run = {nullptr, folder, extract, message, size, nullptr};
+    ExtractRun run = {nullptr, folder, extract, message, size, nullptr, {0}, 0};
     if (!archive || !folder || !folder[0])
         return extract_fail(&run, "%s: no archive", "the archive");
     int error = 0;

@@ -111,6 +111,12 @@ TEST_F(Extract, LinksAreNeverMadeNorWrittenThrough)
     EXPECT_EQ(e.skipped, 2);
     EXPECT_EQ(text(outside), "untouched");
     EXPECT_FALSE(extract(through, true, &e, &why));
+    /* a second name of a file outside keeps that file's bytes */
+    std::string hard = dir.write("outside/hard.txt", std::string("untouched"));
+    std::filesystem::create_hard_link(std::filesystem::u8path(hard), std::filesystem::u8path(folder + "/hard"));
+    ASSERT_TRUE(extract({{"hard", bytes("replaced")}}, true, &e, &why)) << why;
+    EXPECT_EQ(text(folder + "/hard"), "replaced");
+    EXPECT_EQ(text(hard), "untouched");
     /* the mod folder itself a link */
     std::filesystem::create_directory_symlink(dir.file("outside"), std::filesystem::u8path(dir.file("out/linked")));
     EXPECT_FALSE(extract(through, false, &e, &why, dir.file("out/linked")));
