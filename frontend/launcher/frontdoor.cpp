@@ -400,6 +400,7 @@ int frontdoor_run(LauncherConfig *config)
         return -1;
     }
     frontdoor_prepare(s, config);
+    SDL_SetMainReady();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return frontdoor_fail(s, "launcher: SDL_Init failed: %s\n");
     if (!frontdoor_open_window(s))
