@@ -405,7 +405,8 @@ void frontdoor_load_background(FrontdoorState *s)
     HostDir *dir = !s->background && s->program_folder[0] ? plat_dir_open(folder, nullptr) : nullptr;
     const char *name;
     while (dir && !s->background && plat_dir_next(dir, &name) == 1)
-        if (launcher_ends_with_nocase(name, ".png") && snprintf(path, sizeof path, "%s/%s", folder, name) < (int)sizeof path)
+        if (launcher_ends_with_nocase(name, ".png") &&
+            snprintf(path, sizeof path, "%s/%s", folder, name) < (int)sizeof path)
             s->background = frontdoor_picture_texture(s, path, &w, &h);
     plat_dir_close(dir);
     if (!s->background)
@@ -468,8 +469,8 @@ void frontdoor_draw(FrontdoorState *s)
         frontdoor_clipped_rgb(s, 32, s->height - 40, s->message, 0, s->width - 380, orange);
     } else {
         const uint8_t help[3] = {204, 208, 214};
-        frontdoor_clipped_rgb(s, 32, s->height - 40, "Arrows pick - Enter opens - Esc closes or quits - F11 fullscreen", 0,
-                              s->width - 380, help);
+        frontdoor_clipped_rgb(s, 32, s->height - 40, "Arrows pick - Enter opens - Esc closes or quits - F11 fullscreen",
+                              0, s->width - 380, help);
     }
     frontdoor_draw_dock(s);
 }

@@ -25,7 +25,8 @@ enum {
     MODS_DELETE_PATH_BYTES = 1600
 };
 
-static const char mods_ini_comment[] = "# KIVO ENGINE - the mods that are on. Written by the manager, read by the engine.\n";
+static const char mods_ini_comment[] =
+    "# KIVO ENGINE - the mods that are on. Written by the manager, read by the engine.\n";
 
 int launcher_compare_nocase(const char *a, const char *b)
 {
@@ -54,7 +55,8 @@ void frontdoor_list_folder_mods(FrontdoorState *s, const char *folder)
         HostDirInfo info;
         /* a mod folder may be a link to one elsewhere; only the listing
          * looks through it */
-        if (!plat_dir_info(dir, 1, &info) || (info.kind != PLAT_ENTRY_FOLDER && !(archive && info.kind == PLAT_ENTRY_FILE)))
+        if (!plat_dir_info(dir, 1, &info) ||
+            (info.kind != PLAT_ENTRY_FOLDER && !(archive && info.kind == PLAT_ENTRY_FILE)))
             continue;
         int listed = 0;
         for (int i = 0; i < s->mod_count && !listed; i++)

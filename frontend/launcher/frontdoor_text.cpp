@@ -58,7 +58,8 @@ static void frontdoor_fill_atlas(FrontdoorSize *size, unsigned char **bitmaps, i
         g->y = (i / ATLAS_COLUMNS) * cell_h + 1;
         for (int row = 0; bitmaps[i] && row < g->height; row++)
             for (int col = 0; col < g->width; col++) {
-                uint8_t *px = size->atlas + 4 * ((size_t)(g->y + row) * (size_t)size->atlas_width + (size_t)(g->x + col));
+                size_t at = (size_t)(g->y + row) * (size_t)size->atlas_width + (size_t)(g->x + col);
+                uint8_t *px = size->atlas + 4 * at;
                 px[0] = px[1] = px[2] = 255;
                 px[3] = bitmaps[i][row * g->width + col];
             }

@@ -145,10 +145,10 @@ static void wizard_move_focus(Wizard *w, int step)
 static void wizard_toggle_fullscreen(void)
 {
     SDL_Window *window = video_get_window();
-    if (window)
-        SDL_SetWindowFullscreen(window, (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP
-                                            ? 0
-                                            : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!window)
+        return;
+    Uint32 desktop = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, (SDL_GetWindowFlags(window) & desktop) == desktop ? 0 : desktop);
 }
 
 static void wizard_pointer(Wizard *w, int wx, int wy, int press)

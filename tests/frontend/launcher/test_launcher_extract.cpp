@@ -41,7 +41,8 @@ class Extract : public LauncherRoot {
         std::vector<std::string> found;
         for (auto &p : std::filesystem::recursive_directory_iterator(std::filesystem::u8path(dir.path())))
             if (!p.is_directory()) {
-                std::string rel = std::filesystem::relative(p.path(), std::filesystem::u8path(dir.path())).generic_string();
+                std::filesystem::path base = std::filesystem::u8path(dir.path());
+                std::string rel = std::filesystem::relative(p.path(), base).generic_string();
                 if (rel.rfind("in/", 0) != 0 && rel.rfind("data/", 0) != 0)
                     found.push_back(rel);
             }

@@ -200,7 +200,8 @@ TEST_F(LauncherProgram, WizardWalksBothPages)
     EXPECT_TRUE(has_line(r.out, "saved " + prefix + "-2.png")) << r.out;
     EXPECT_TRUE(has_line(r.err, "launcher: studio front-end (arguments 6)")) << r.err;
     EXPECT_TRUE(fixture_lines_in_order(fixture_text_lines(r.err),
-                                       {"launcher: touch-mouse synthesis on", "wizard: disc step -> " + prefix + "-1.png",
+                                       {"launcher: touch-mouse synthesis on",
+                                        "wizard: disc step -> " + prefix + "-1.png",
                                         "wizard: api step -> " + prefix + "-2.png",
                                         "launcher: touch-mouse synthesis off"}))
         << r.err;

@@ -167,7 +167,8 @@ TEST(FrontdoorText, QuestionMarksSizesAndClipping)
     EXPECT_EQ(frontdoor_font_size(face, 5), nullptr);
     EXPECT_EQ(frontdoor_font_size(face, 21), s21);
     EXPECT_EQ(frontdoor_text_width(s21, "a\xc8" "b", 0), frontdoor_text_width(s21, "a?b", 0));
-    EXPECT_EQ(frontdoor_text_width(s21, "ab", 2), frontdoor_text_width(s21, "a", 0) + frontdoor_text_width(s21, "b", 0) + 4);
+    int a = frontdoor_text_width(s21, "a", 0), b = frontdoor_text_width(s21, "b", 0);
+    EXPECT_EQ(frontdoor_text_width(s21, "ab", 2), a + b + 4);
     EXPECT_EQ(frontdoor_text_width(nullptr, "ab", 0), 0);
     for (int h = 30; h < 37; h++)
         frontdoor_font_size(face, h);
@@ -274,8 +275,8 @@ TEST(LauncherFolders, TheOpenerGetsThePathAlone)
 {
     FixtureTempDir dir;
     std::string log = dir.file("args.txt");
-    std::string opener = dir.write("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" + log +
-                                                       "'\n");
+    std::string opener =
+        dir.write("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" + log + "'\n");
     std::filesystem::permissions(std::filesystem::u8path(opener), std::filesystem::perms::owner_all);
     const char *old_path = getenv("PATH");
     std::string saved = old_path ? old_path : "";
