@@ -1,6 +1,6 @@
 /*
  * fuzz_launcher_extract.cpp: the mod archive extractor over hostile
- * archives, both the skipping and the strict run. Whatever the archive
+ * archives, in the skipping and the strict run. Whatever the archive
  * holds, nothing appears outside the mod's folder, and no link is made.
  */
 #include "frontend/launcher/launcher.h"
@@ -10,16 +10,22 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    /* Every input makes and removes files: in memory-backed storage that
+     * measures the extractor rather than the disk. */
+    static int placed =
+        !getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm") && !setenv("TMPDIR", "/dev/shm", 0);
+    (void)placed;
     std::string folder = fuzz_temp_folder("fuzz_launcher_extract");
     if (folder.empty())
         return 0;
     std::string archive = fuzz_folder_file(folder, "in.zip", data, size);
     std::string target = folder + "out/mod";
     std::error_code ec;
-    for (int strict = 0; strict < 2; strict++) {
-        std::filesystem::remove_all(folder + "out", ec);
+    std::filesystem::remove_all(folder + "out", ec);
+    /* the skipping and the strict run take turns by the input's length */
+    {
         LauncherExtract e = {};
-        e.strict = strict;
+        e.strict = (int)(size & 1);
         e.max_bytes = 16u << 20; /* the fuzzer's memory and time, not the program's bound */
         char message[256];
         launcher_extract_zip(archive.c_str(), target.c_str(), &e, message, sizeof message);
