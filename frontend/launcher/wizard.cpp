@@ -218,7 +218,7 @@ static void wizard_pad(Wizard *w)
         now[5] = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
     }
     /* a button held while the wizard opens does not act at once */
-    if (w->frames_total >= 3) {
+    if (w->frames_total >= 2) {
         if (now[0] && !w->pad_before[0])
             wizard_move_focus(w, -1);
         if (now[1] && !w->pad_before[1])

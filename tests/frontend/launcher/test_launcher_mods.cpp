@@ -8,6 +8,8 @@
 #include "tests/frontend/launcher/launcher_test_support.h"
 #include "tools/fixture/fixture_zip.h"
 
+#include <string.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -162,4 +164,43 @@ TEST_F(Mods, DeletingNeverFollowsALink)
     EXPECT_EQ(text(keep), "kept") << "the links went, their target stayed";
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(mods + "/linked"))));
 #endif
+}
+
+TEST_F(Mods, DiscPageListsFoldersAndImagesAndClimbsToTheRoot)
+{
+    dir.write("browse/a.ISO", std::string("not a disc"));
+    dir.write("browse/b.txt", std::string("t"));
+    dir.write("browse/x.iso.txt", std::string("t"));
+    dir.write("browse/sub/.keep", std::string());
+    FrontdoorState *s = state.get();
+    snprintf(disc, sizeof disc, "%s", dir.file("browse/a.ISO").c_str());
+    frontdoor_folder_of(disc, s->browser, sizeof s->browser);
+    frontdoor_list_folder(s);
+    std::vector<std::string> names;
+    for (int i = 0; i < s->entry_count; i++)
+        names.push_back(std::string(s->entries[i].name) + (s->entries[i].folder ? "/" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"../", "sub/", "a.ISO"}));
+
+    s->page = s->dock = FRONTDOOR_DISC;
+    s->cursor[FRONTDOOR_DISC] = 2;
+    frontdoor_activate(s);
+    EXPECT_STREQ(s->message, "Not a Korvane 7 disc: This file is not a KZ7 disc image, or it could not be read.");
+    EXPECT_EQ(std::string(disc), dir.file("browse") + "/a.ISO");
+    s->cursor[FRONTDOOR_DISC] = 1;
+    frontdoor_activate(s);
+    EXPECT_EQ(std::string(s->browser), dir.file("browse") + "/sub");
+    EXPECT_EQ(s->cursor[FRONTDOOR_DISC], 0);
+    for (int i = 0; i < 64 && s->entry_count > 0 && strcmp(s->entries[0].name, "..") == 0; i++)
+        frontdoor_activate(s); /* ".." is first while there is one */
+#ifdef _WIN32
+    EXPECT_EQ(std::string(s->browser).substr(1), ":/") << s->browser;
+#else
+    EXPECT_STREQ(s->browser, "/");
+#endif
+    char out[64];
+    for (const auto &c : std::vector<std::pair<std::string, std::string>>{
+             {"C:\\Games\\vx8.iso", "C:\\Games"}, {"C:\\vx8.iso", "C:\\"}, {"/vx8.iso", "/"}, {"vx8.iso", "vx8.iso"}}) {
+        frontdoor_folder_of(c.first.c_str(), out, sizeof out);
+        EXPECT_EQ(std::string(out), c.second) << c.first;
+    }
 }
