@@ -37,7 +37,7 @@ RUN_PACKAGES=(
   zlib1g-dev libzip-dev libstb-dev libsdl2-dev
   libavformat-dev libavcodec-dev libavfilter-dev libswresample-dev libavutil-dev libswscale-dev
   glslang-dev glslang-tools libvulkan-volk-dev libvulkan-dev
-  libgl1-mesa-dri xorriso fonts-dejavu-core
+  libgl1-mesa-dri xorriso fonts-dejavu-core fonts-dejavu-extra
 )
 TEST_PACKAGES=(
   git libgtest-dev googletest libbenchmark-dev

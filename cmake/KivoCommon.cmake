@@ -50,6 +50,7 @@ endfunction()
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/KivoThirdParty.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/KivoEmbed.cmake)
 
 # stb is header-only and lives in /usr/include/stb. A cross build must not
 # put /usr/include on its search path, so it sees the stb folder through a

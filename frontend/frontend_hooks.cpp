@@ -7,6 +7,7 @@
  */
 #include "frontend/frontend.h"
 
+#include "frontend/launcher/launcher.h"
 #include "frontend/options/screen/options_screen.h"
 #include "menu/menu.h"
 
@@ -82,6 +83,15 @@ void frontend_fill_app_hooks(AppFrontendHooks *h)
     h->options_speed_road_roar = [](void *) { return options_speed_road_roar(); };
     h->options_update_speed_level = [](void *, float kmh, float seconds) { options_update_speed_level(kmh, seconds); };
     h->options_speed_level = [](void *) { return options_speed_level(); };
+    /* the launcher: launch mode, setup wizard and its font */
+    h->launcher_prepare = [](void *, int *argc, char ***argv, LauncherConfig *config) {
+        return launcher_prepare(argc, argv, config);
+    };
+    h->wizard_run = [](void *, LauncherConfig *config) { return wizard_run(config); };
+    h->font_text_width = [](void *, const char *text, float scale) { return launcher_text_width(text, scale); };
+    h->font_draw_text = [](void *, const char *text, float x, float y, float scale, const uint8_t colour[4]) {
+        launcher_draw_text(text, x, y, scale, colour);
+    };
 }
 
 void frontend_register_hooks(void)

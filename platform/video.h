@@ -239,6 +239,8 @@ typedef struct VideoRendererHooks {
     void (*set_modern_lighting)(void *user, int value);
     /* hour 0..23, -1 for the course's own time */
     void (*set_daylight)(void *user, int on, int hour, int cycle);
+    /* the performance overlay, when it is switched on */
+    void (*draw_overlay)(void *user);
 } VideoRendererHooks;
 /* Copies the table; null restores the defaults. */
 void video_set_renderer_hooks(const VideoRendererHooks *hooks);
@@ -259,6 +261,7 @@ void video_render_set_shadow_maps(int value);
 void video_render_set_shadow_filter(int value);
 void video_render_set_modern_lighting(int value);
 void video_render_set_daylight(int on, int hour, int cycle);
+void video_render_draw_overlay(void);
 
 /* The race session decodes a 16-byte grade key into a 256-entry RGB tone
  * table and three colour-matrix rows (128 = 1.0). Without it a grade is

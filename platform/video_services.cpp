@@ -120,11 +120,12 @@ int video_vulkan_check_run(int argc, char **argv)
 
 int video_vulkan_check_quiet(char *text, size_t size)
 {
-    if (vulkan_hooks.check_quiet)
-        return vulkan_hooks.check_quiet(vulkan_hooks.user, text, size);
-    if (text && size)
+    if (text && size > 0)
+        text[0] = 0;
+    int available = vulkan_hooks.check_quiet && vulkan_hooks.check_quiet(vulkan_hooks.user, text, size);
+    if (!available && text && size > 0 && !text[0])
         snprintf(text, size, "%s", "no Vulkan device");
-    return 0;
+    return available;
 }
 
 int video_vulkan_active(void)
@@ -218,4 +219,10 @@ void grade_hook_decode(const uint8_t key[16], uint8_t tone[256 * 3], uint8_t mat
         tone[i * 3] = tone[i * 3 + 1] = tone[i * 3 + 2] = (uint8_t)i;
     memset(matrix, 0, 9);
     matrix[0] = matrix[4] = matrix[8] = 128;
+}
+
+void video_render_draw_overlay(void)
+{
+    if (renderer_hooks.draw_overlay)
+        renderer_hooks.draw_overlay(renderer_hooks.user);
 }

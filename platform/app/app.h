@@ -74,5 +74,8 @@ void app_track_window_geometry(int force);
  * there), then "saved <path>" on standard output. 0, and nothing
  * printed, when reading back, encoding or writing fails. */
 int app_save_screenshot(const char *path);
+/* RGBA8 pixels (rows top-down) as a PNG file at `path`, replaced in one
+ * step; 0 when encoding or writing fails. */
+int app_write_png(const char *path, const uint8_t *rgba, int width, int height);
 
 #endif

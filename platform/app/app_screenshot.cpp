@@ -33,6 +33,17 @@ static void screenshot_collect(void *context, void *data, int size)
     out->length += (size_t)size;
 }
 
+int app_write_png(const char *path, const uint8_t *rgba, int width, int height)
+{
+    if (!path || !path[0] || !rgba || width <= 0 || height <= 0)
+        return 0;
+    ScreenshotBytes png = {};
+    int encoded = stbi_write_png_to_func(screenshot_collect, &png, width, height, 4, rgba, width * 4);
+    int ok = encoded && !png.failed && png.length > 0 && plat_write_file(path, png.bytes, png.length);
+    free(png.bytes);
+    return ok;
+}
+
 int app_save_screenshot(const char *path)
 {
     if (!path || !path[0])
@@ -41,11 +52,8 @@ int app_save_screenshot(const char *path)
     uint8_t *pixels = video_read_frame(&width, &height);
     if (!pixels)
         return 0;
-    ScreenshotBytes png = {};
-    int encoded = stbi_write_png_to_func(screenshot_collect, &png, width, height, 4, pixels, width * 4);
+    int ok = app_write_png(path, pixels, width, height);
     free(pixels);
-    int ok = encoded && !png.failed && png.length > 0 && plat_write_file(path, png.bytes, png.length);
-    free(png.bytes);
     if (ok) {
         printf("saved %s\n", path);
         fflush(stdout);

@@ -196,7 +196,13 @@ TEST_F(Program, UserRootLine)
 {
     std::string tail = " | studio-rig.txt=" + root + "studio-rig.txt | mods.ini=" + root + "mods.ini | mods=" + root +
                        "mods | log=- | mirror=-";
+    /* no arguments: the studio front-end, whose setup wizard here drops
+     * a folder without a disc and ends */
+    env["KIVOSTUDIO_SETUP_SHOT"] = dir.file("setup");
+    env["KIVOSTUDIO_SETUP_DROP"] = dir.file("one");
     Result loaded = run({});
+    env.clear();
+    EXPECT_EQ(loaded.code, 0);
     EXPECT_TRUE(any_line(loaded.err, "options.ini=" + root + "options.ini | saves=" + root + "saves" + tail))
         << testing::PrintToString(loaded.err);
     Result none = run({"--no-config"});
@@ -234,10 +240,11 @@ TEST_F(Program, EarlierSavesAdoptedOnceNeverOverSaves)
 TEST_F(Program, NoHomeFolder)
 {
     unset = {"HOME", data_variable};
-    Result usage = run({});
-    EXPECT_EQ(usage.code, 2);
-    EXPECT_TRUE(fixture_lines_in_order(usage.err, {"player data: no user folder location (APPDATA/HOME unset?)"}));
-    EXPECT_FALSE(any_line(usage.err, "kivoengine: user root="));
+    Result launcher = run({});
+    EXPECT_EQ(launcher.code, 1) << "the launcher needs the user folder for launcher.ini";
+    EXPECT_TRUE(
+        fixture_lines_in_order(launcher.err, {"player data: no user folder location (APPDATA/HOME unset?)"}));
+    EXPECT_FALSE(any_line(launcher.err, "kivoengine: user root="));
     Result missing = run({"missing.iso"});
     EXPECT_EQ(missing.code, 1) << "start-up goes on without a user folder";
     EXPECT_TRUE(any_line(missing.err, "cannot open the game volume: missing.iso: No such file or directory"));

@@ -105,8 +105,10 @@ TEST_F(ProgramTestDisc, SaveGamesAndBackWithAVisibleFocus)
     FixtureProgramRun a =
         run({"--config-file", settings, "--input", "accept", "--shot-delay", "1", "--shot", first});
     ASSERT_EQ(a.exit_code, 0) << a.err;
-    FixtureProgramRun b = run(
-        {"--config-file", settings, "--input", "accept,back,accept,down", "--shot-delay", "1", "--shot", second});
+    /* a page entered by a route takes frames to gain its focus, which a
+     * loaded machine may not give between two inputs without a pause */
+    FixtureProgramRun b = run({"--config-file", settings, "--input", "accept,back,accept,down", "--input-interval",
+                               "0.25", "--shot-delay", "1", "--shot", second});
     ASSERT_EQ(b.exit_code, 0) << b.err;
     std::vector<std::string> out = fixture_text_lines(b.out);
     EXPECT_TRUE(fixture_lines_in_order(out, {"input accept -> save/LoadRoot focus=Slot1",
