@@ -2,11 +2,13 @@
  * frontend_hooks.cpp: the front end registered with the layers below it:
  * one function fills every member of the platform's table that the front
  * end serves (the options store and settings, the pushes, the menus'
- * input, the settings parity, the save summary and what the race reads),
+ * input, the settings parity, the save summary, what the race reads, chat
+ * presence and the self-update),
  * another the menu host's.
  */
 #include "frontend/frontend.h"
 
+#include "frontend/integrations/integrations.h"
 #include "frontend/options/screen/options_screen.h"
 #include "menu/menu.h"
 
@@ -82,6 +84,16 @@ void frontend_fill_app_hooks(AppFrontendHooks *h)
     h->options_speed_road_roar = [](void *) { return options_speed_road_roar(); };
     h->options_update_speed_level = [](void *, float kmh, float seconds) { options_update_speed_level(kmh, seconds); };
     h->options_speed_level = [](void *) { return options_speed_level(); };
+    /* chat presence and the self-update */
+    h->presence_set_log_hook = [](void *) { presence_set_log_hook(presence_log_write); };
+    h->presence_configure = [](void *, int enabled, const char *app_id) { presence_configure(enabled, app_id); };
+    h->presence_update = [](void *, const char *mode, const char *course, MenuHost *host, const char *car,
+                            int32_t driving, int32_t project) {
+        presence_update(mode, course, host, car, driving, project);
+    };
+    h->presence_shutdown = [](void *) { presence_shutdown(); };
+    h->update_start = [](void *, int auto_check) { update_start(auto_check); };
+    h->update_install_at_exit = [](void *) { update_install_at_exit(); };
 }
 
 void frontend_register_hooks(void)
