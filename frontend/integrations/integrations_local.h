@@ -62,6 +62,13 @@ uint64_t presence_system_ms(void);
  * test's clock. */
 extern uint64_t (*presence_clock_ms)(void);
 
+/* The name part of the client's pipes: "discord-ipc-" and the number. */
+extern const char *presence_pipe_prefix;
+
+/* The car's name in the spec tables of a disc image (loaded on first use
+ * and kept for the run); null when they do not name it. */
+const char *presence_disc_car_name(const char *image, const char *code);
+
 /* --- texts (presence_activity.cpp) --- */
 
 /* JSON string contents of `text` into `out` (with its NUL); the length,

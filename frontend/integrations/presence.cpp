@@ -14,6 +14,7 @@
 #include <time.h>
 
 uint64_t (*presence_clock_ms)(void) = presence_system_ms;
+const char *presence_pipe_prefix = "discord-ipc-";
 
 /* Cleared by every configure. */
 typedef struct PresenceState {

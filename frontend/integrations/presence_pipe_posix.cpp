@@ -72,7 +72,8 @@ PresencePipe *presence_pipe_open(char *name, size_t size)
         struct sockaddr_un address;
         memset(&address, 0, sizeof address);
         address.sun_family = AF_UNIX;
-        int n = snprintf(address.sun_path, sizeof address.sun_path, "%.*s/discord-ipc-%d", (int)folder_length, folder, i);
+        int n = snprintf(address.sun_path, sizeof address.sun_path, "%.*s/%s%d", (int)folder_length, folder,
+                         presence_pipe_prefix, i);
         if (n <= 0 || (size_t)n >= sizeof address.sun_path)
             return nullptr;
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -30,8 +30,8 @@ uint32_t presence_process_id(void)
 PresencePipe *presence_pipe_open(char *name, size_t size)
 {
     for (int i = 0; i < PRESENCE_PIPES; i++) {
-        char path[64];
-        snprintf(path, sizeof path, "\\\\?\\pipe\\discord-ipc-%d", i);
+        char path[128];
+        snprintf(path, sizeof path, "\\\\?\\pipe\\%.64s%d", presence_pipe_prefix, i);
         HANDLE handle =
             CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
         if (handle == INVALID_HANDLE_VALUE)

@@ -62,9 +62,8 @@ static int presence_kept_differs(const char *kept, size_t size, const char *text
     return strlen(text) >= size ? strncmp(kept, text, size - 1) != 0 : strcmp(kept, text) != 0;
 }
 
-static void presence_load_car_tables(PresenceShown *s)
+static void presence_load_car_tables(PresenceShown *s, const char *image)
 {
-    const char *image = app_image_path();
     if (s->tables_tried || !image || !image[0])
         return;
     s->tables_tried = 1;
@@ -77,10 +76,10 @@ static void presence_load_car_tables(PresenceShown *s)
     disc_close_volume(volume);
 }
 
-/* The car's name from the disc's tables, null when they do not know it. */
-static const char *presence_disc_car_name(PresenceShown *s, const char *code)
+const char *presence_disc_car_name(const char *image, const char *code)
 {
-    presence_load_car_tables(s);
+    PresenceShown *s = &presence_shown;
+    presence_load_car_tables(s, image);
     uint32_t id = 0;
     if (!s->index || !s->names || !s->strings || !db_label_to_id(s->index, s->index_size, code, &id))
         return nullptr;
@@ -119,7 +118,7 @@ void presence_update(const char *mode, const char *course, MenuHost *host, const
 
     const char *car_name = nullptr;
     if (car && car[0]) {
-        car_name = host ? menu_get_car_name(host, car) : presence_disc_car_name(s, car);
+        car_name = host ? menu_get_car_name(host, car) : presence_disc_car_name(app_image_path(), car);
         if (!car_name || !car_name[0])
             car_name = car;
     }

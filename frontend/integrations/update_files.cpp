@@ -9,8 +9,8 @@
  * that can be undone as a whole: first every replaced file is kept as
  * ".kivo-old", then every ".kivo-new" is moved in. A failure puts every
  * file back as it was, and the clean-up at the next start finishes the
- * undoing of an install that was cut off (a ".kivo-old" beside its
- * ".kivo-new", or with its file missing) before it deletes anything.
+ * undoing of an install that was cut off (".kivo-old" files beside staged
+ * ones, or one whose file is missing) before it deletes anything.
  */
 #include "frontend/integrations/integrations_testing.h"
 
@@ -286,20 +286,28 @@ static void update_install(const UpdateList *list)
 /* ------------------------------------------------------------------ */
 /* Clean-up and discarding                                              */
 
-/* An install that was cut off leaves a ".kivo-old" beside its staged
- * file, or in place of its missing file: every kept file goes back, so
- * that the program is the old one whole rather than a mix. 0 when one
- * could not be put back; nothing is deleted then. */
+/* An install that was cut off leaves ".kivo-old" files beside staged
+ * files that never moved in, or in place of a missing file (a finished
+ * install leaves no staged file, a staging that was never installed no
+ * ".kivo-old"): every kept file goes back, so that the program is the
+ * old one whole rather than a mix. 0 when one could not be put back;
+ * nothing is deleted then. */
 static int update_finish_cut_off(const UpdateList *list)
 {
-    int cut_off = 0;
-    for (int i = 0; i < list->count && !cut_off; i++) {
+    int kept = 0, staged = 0, missing = 0;
+    for (int i = 0; i < list->count; i++) {
         UpdatePaths p;
-        if (update_paths(list->lines[i], &p) && update_exists(p.old))
-            cut_off = update_exists(p.staged) || !update_exists(p.target);
+        if (!update_paths(list->lines[i], &p))
+            continue;
+        int old = update_exists(p.old);
+        kept |= old;
+        staged |= update_exists(p.staged);
+        missing |= old && !update_exists(p.target);
     }
+    if (!kept || !(staged || missing))
+        return 1;
     int ok = 1;
-    for (int i = 0; cut_off && i < list->count; i++) {
+    for (int i = 0; i < list->count; i++) {
         UpdatePaths p;
         if (update_paths(list->lines[i], &p) && update_exists(p.old) && !plat_rename_file(p.old, p.target))
             ok = 0;
