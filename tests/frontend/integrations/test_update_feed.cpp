@@ -28,13 +28,21 @@ std::string url_for(const std::string &version, const std::string &name)
     return "https://example.test/KivoEngine/KivoEngine/releases/download/v" + version + "/" + name;
 }
 
+std::string quoted(const std::string &text)
+{
+    std::string out = "\"";
+    out += text;
+    out += '"';
+    return out;
+}
+
 /* A release document with one archive asset, its parts replaceable. */
 struct Doc {
     std::string tag = "\"v0.4.1\"";
     std::string draft = "false", prerelease = "false";
     std::string name = "\"KivoEngine-0.4.1-win64.zip\"";
-    std::string url = "\"" + url_for("0.4.1", "KivoEngine-0.4.1-win64.zip") + "\"";
-    std::string digest = "\"sha256:" + digest_hex + "\"";
+    std::string url = quoted(url_for("0.4.1", "KivoEngine-0.4.1-win64.zip"));
+    std::string digest = quoted("sha256:" + digest_hex);
     std::string size = "1234";
     std::string before_assets; /* assets listed before the archive */
     std::string extra;         /* more top-level members */
