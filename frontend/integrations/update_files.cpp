@@ -8,9 +8,9 @@
  * Installing replaces the program's own files, so it runs in two passes
  * that can be undone as a whole: first every replaced file is kept as
  * ".kivo-old", then every ".kivo-new" is moved in. A failure puts every
- * file back as it was, and the clean-up at the next start finishes the
- * undoing of an install that was cut off (".kivo-old" files beside staged
- * ones, or one whose file is missing) before it deletes anything.
+ * file back as it was. An install that was cut off (the program killed,
+ * the power gone) is finished by the clean-up at the next start from its
+ * staged files, before that deletes anything.
  */
 #include "frontend/integrations/integrations_testing.h"
 
@@ -242,15 +242,21 @@ static void update_install(const UpdateList *list)
     uint8_t *flags = (uint8_t *)calloc((size_t)list->count + 1, 1);
     if (!flags)
         return;
-    int program = update_program_line(list);
+    /* every staged file durable before the first move, so that an install
+     * cut off even by a power failure can be finished from them */
     int ok = 1;
+    for (int i = 0; ok && i < list->count; i++) {
+        UpdatePaths p;
+        if (update_paths(list->lines[i], &p) && update_exists(p.staged)) {
+            flags[i] = ENTRY_STAGED;
+            ok = update_sync_file(p.staged);
+        }
+    }
+    int program = update_program_line(list);
     for (int step = 0; ok && step < list->count; step++) {
         int i = update_keep_order(step, list->count, program);
         UpdatePaths p;
-        if (!update_paths(list->lines[i], &p) || !update_exists(p.staged))
-            continue;
-        flags[i] = ENTRY_STAGED;
-        if (!update_exists(p.target))
+        if (!(flags[i] & ENTRY_STAGED) || !update_paths(list->lines[i], &p) || !update_exists(p.target))
             continue;
         int kept = update_keep_old(p.target, p.old);
         if (!kept) {
@@ -268,7 +274,7 @@ static void update_install(const UpdateList *list)
         UpdatePaths p;
         if (!(flags[i] & ENTRY_STAGED) || !update_paths(list->lines[i], &p))
             continue;
-        if (!update_sync_file(p.staged) || !update_move_in(p.staged, p.target, p.old)) {
+        if (!update_move_in(p.staged, p.target, p.old)) {
             ok = 0;
             break;
         }
@@ -287,11 +293,14 @@ static void update_install(const UpdateList *list)
 /* Clean-up and discarding                                              */
 
 /* An install that was cut off leaves ".kivo-old" files beside staged
- * files that never moved in, or in place of a missing file (a finished
- * install leaves no staged file, a staging that was never installed no
- * ".kivo-old"): every kept file goes back, so that the program is the
- * old one whole rather than a mix. 0 when one could not be put back;
- * nothing is deleted then. */
+ * files that never moved in, or in place of a file that is missing (a
+ * finished install leaves no staged file, a staging that was never
+ * installed no ".kivo-old"). The staged files were complete and durable
+ * before the first move, so the install is finished from them: the
+ * program becomes the new one whole rather than a mix, and a running
+ * program's own file, which Windows will not let anyone replace, is only
+ * ever moved aside. Where that fails, a kept file whose file is missing
+ * goes back. 0 when one is still missing; nothing is deleted then. */
 static int update_finish_cut_off(const UpdateList *list)
 {
     int kept = 0, staged = 0, missing = 0;
@@ -306,10 +315,20 @@ static int update_finish_cut_off(const UpdateList *list)
     }
     if (!kept || !(staged || missing))
         return 1;
+    int forward = 1;
+    for (int i = 0; forward && i < list->count; i++) {
+        UpdatePaths p;
+        if (!update_paths(list->lines[i], &p) || !update_exists(p.staged))
+            continue;
+        if (update_exists(p.target) && !update_exists(p.old))
+            forward = update_keep_old(p.target, p.old) != 0;
+        forward = forward && update_move_in(p.staged, p.target, p.old);
+    }
     int ok = 1;
     for (int i = 0; i < list->count; i++) {
         UpdatePaths p;
-        if (update_paths(list->lines[i], &p) && update_exists(p.old) && !plat_rename_file(p.old, p.target))
+        if (update_paths(list->lines[i], &p) && update_exists(p.old) && !update_exists(p.target) &&
+            !plat_rename_file(p.old, p.target))
             ok = 0;
     }
     return ok;

@@ -292,7 +292,7 @@ TEST_F(UpdateFiles, AFailedInstallPutsEveryFileBack)
     EXPECT_EQ(files_below(outside.path()), untouched());
 }
 
-TEST_F(UpdateFiles, AnInstallCutOffAtAnyMoveLeavesTheOldProgramOrTheNewOne)
+TEST_F(UpdateFiles, AnInstallCutOffAtAnyMoveIsFinishedAtTheNextStart)
 {
     /* two files kept, three moved in: five moves */
     for (int cut = 1; cut <= 5; cut++) {
@@ -310,13 +310,10 @@ TEST_F(UpdateFiles, AnInstallCutOffAtAnyMoveLeavesTheOldProgramOrTheNewOne)
 #endif
         /* the next start */
         update_apply(UPDATE_CLEAN_UP);
-        if (cut < 5)
-            expect_old();
-        else
-            expect_new();
-        std::vector<std::string> left = files_below(outside.path());
-        left.erase(std::remove(left.begin(), left.end(), "program/data/new.txt"), left.end());
-        EXPECT_EQ(left, untouched());
+        expect_new();
+        EXPECT_EQ(files_below(outside.path()), (std::vector<std::string>{"neighbour.txt", "program/data/a.pak",
+                                                                          "program/data/new.txt",
+                                                                          "program/" + std::string(program)}));
         /* back to the installed program for the next round */
         outside.write("program/" + std::string(program), std::string("old program"));
         outside.write("program/data/a.pak", std::string("old a"));
