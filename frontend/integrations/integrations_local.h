@@ -178,9 +178,9 @@ extern const char update_separator;
 
 /* --- the host (update_system_posix.cpp, update_system_win32.cpp) --- */
 
-/* The running program's folder (with its trailing separator) and file
- * name; 0 when they cannot be had. */
-int update_find_program(char *folder, size_t folder_size, char *name, size_t name_size);
+/* The running program's own file (UTF-8, the host's separators); 0 when
+ * it cannot be had. */
+int update_program_path(char *path, size_t size);
 /* Starts `fn` on a thread nobody waits for; 0 when it cannot start. */
 int update_start_thread(void (*fn)(void));
 int update_sha256(const uint8_t *bytes, size_t length, uint8_t out[32]);

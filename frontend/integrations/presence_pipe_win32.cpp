@@ -51,38 +51,34 @@ PresencePipe *presence_pipe_open(char *name, size_t size)
     return nullptr;
 }
 
-/* The end of an operation that did not complete at once, after waiting
- * `wait_ms`: its byte count, or -1 with the error when it failed or had
- * to be cancelled. The buffer is not touched again once this returns. */
-static long presence_finish(PresencePipe *pipe, OVERLAPPED *overlapped, DWORD wait_ms, DWORD *error)
+/* One overlapped read or write, waited for at most `wait_ms`: its byte
+ * count, or -1 with the error when it failed or had to be cancelled. The
+ * buffer is not touched again once this returns. */
+static long presence_transfer(PresencePipe *pipe, int write, void *bytes, size_t length, DWORD wait_ms, DWORD *error)
 {
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = pipe->event;
+    ResetEvent(pipe->event);
     DWORD done = 0;
-    if (WaitForSingleObject(pipe->event, wait_ms) != WAIT_OBJECT_0)
-        CancelIoEx(pipe->handle, overlapped);
-    if (GetOverlappedResult(pipe->handle, overlapped, &done, TRUE))
-        return (long)done;
-    *error = GetLastError();
+    BOOL ok = write ? WriteFile(pipe->handle, bytes, (DWORD)length, &done, &overlapped)
+                    : ReadFile(pipe->handle, bytes, (DWORD)length, &done, &overlapped);
+    *error = ok ? 0 : GetLastError();
+    if (*error == ERROR_IO_PENDING) {
+        if (WaitForSingleObject(pipe->event, wait_ms) != WAIT_OBJECT_0)
+            CancelIoEx(pipe->handle, &overlapped);
+        ok = GetOverlappedResult(pipe->handle, &overlapped, &done, TRUE);
+        *error = ok ? 0 : GetLastError();
+    }
     /* a message pipe hands over a longer message in parts */
-    return *error == ERROR_MORE_DATA ? (long)done : -1;
+    return ok || *error == ERROR_MORE_DATA ? (long)done : -1;
 }
 
 int presence_pipe_read(PresencePipe *pipe, uint8_t *buffer, size_t capacity)
 {
     if (!pipe || capacity == 0)
         return 0;
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = pipe->event;
-    ResetEvent(pipe->event);
-    DWORD got = 0, error = 0;
-    long n;
-    if (ReadFile(pipe->handle, buffer, (DWORD)capacity, &got, &overlapped))
-        n = (long)got;
-    else if ((error = GetLastError()) == ERROR_MORE_DATA)
-        n = (long)got;
-    else if (error == ERROR_IO_PENDING)
-        n = presence_finish(pipe, &overlapped, 0, &error);
-    else
-        n = -1;
+    DWORD error = 0;
+    long n = presence_transfer(pipe, 0, buffer, capacity, 0, &error);
     if (n > 0)
         return (int)n;
     if (n == 0)
@@ -92,20 +88,8 @@ int presence_pipe_read(PresencePipe *pipe, uint8_t *buffer, size_t capacity)
 
 int presence_pipe_write(PresencePipe *pipe, const void *bytes, size_t length)
 {
-    if (!pipe)
-        return 0;
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = pipe->event;
-    ResetEvent(pipe->event);
-    DWORD done = 0, error = 0;
-    long n;
-    if (WriteFile(pipe->handle, bytes, (DWORD)length, &done, &overlapped))
-        n = (long)done;
-    else if (GetLastError() == ERROR_IO_PENDING)
-        n = presence_finish(pipe, &overlapped, PRESENCE_WRITE_MS, &error);
-    else
-        n = -1;
-    return n == (long)length;
+    DWORD error = 0;
+    return pipe && presence_transfer(pipe, 1, (void *)bytes, length, PRESENCE_WRITE_MS, &error) == (long)length;
 }
 
 void presence_pipe_close(PresencePipe *pipe)

@@ -236,10 +236,26 @@ static int update_prepare_check(void)
     return 0;
 }
 
+/* The program folder (with its trailing separator) and the program's
+ * file name, from the program's own path. */
+static int update_find_program(void)
+{
+    char path[UPDATE_FOLDER_BYTES];
+    if (!update_program_path(path, sizeof path))
+        return 0;
+    const char *cut = strrchr(path, update_separator);
+    size_t folder_length = cut ? (size_t)(cut - path) + 1 : 0;
+    if (!cut || !cut[1] || strlen(cut + 1) >= sizeof update_name)
+        return 0;
+    memcpy(update_folder, path, folder_length);
+    update_folder[folder_length] = 0;
+    snprintf(update_name, sizeof update_name, "%s", cut + 1);
+    return 1;
+}
+
 void update_start(int auto_check)
 {
-    if (update_folder[0] ||
-        !update_find_program(update_folder, sizeof update_folder, update_name, sizeof update_name))
+    if (update_folder[0] || !update_find_program())
         return;
     update_apply(UPDATE_CLEAN_UP);
     if (auto_check && update_prepare_check() && !update_start_thread(update_check))

@@ -21,22 +21,12 @@
 
 const char update_separator = '/';
 
-int update_find_program(char *folder, size_t folder_size, char *name, size_t name_size)
+int update_program_path(char *path, size_t size)
 {
-    char path[UPDATE_FOLDER_BYTES];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0 || (size_t)n >= sizeof path - 1)
+    ssize_t n = readlink("/proc/self/exe", path, size - 1);
+    if (n <= 0 || (size_t)n >= size - 1)
         return 0;
     path[n] = 0;
-    const char *slash = strrchr(path, '/');
-    if (!slash || !slash[1])
-        return 0;
-    size_t folder_length = (size_t)(slash - path) + 1;
-    if (folder_length >= folder_size || strlen(slash + 1) >= name_size)
-        return 0;
-    memcpy(folder, path, folder_length);
-    folder[folder_length] = 0;
-    snprintf(name, name_size, "%s", slash + 1);
     return 1;
 }
 

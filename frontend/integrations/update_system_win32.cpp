@@ -20,27 +20,17 @@ const char update_separator = '\\';
 
 enum { UPDATE_MODULE_UNITS = 260 };
 
-int update_find_program(char *folder, size_t folder_size, char *name, size_t name_size)
+int update_program_path(char *path, size_t size)
 {
-    wchar_t path[UPDATE_MODULE_UNITS];
-    DWORD units = GetModuleFileNameW(nullptr, path, UPDATE_MODULE_UNITS);
+    wchar_t wide[UPDATE_MODULE_UNITS];
+    DWORD units = GetModuleFileNameW(nullptr, wide, UPDATE_MODULE_UNITS);
     if (units == 0 || units >= UPDATE_MODULE_UNITS)
         return 0;
-    char utf8[UPDATE_FOLDER_BYTES];
-    int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, path, (int)units, utf8, sizeof utf8 - 1, nullptr,
-                                    nullptr);
+    int bytes =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, (int)units, path, (int)size - 1, nullptr, nullptr);
     if (bytes <= 0)
         return 0;
-    utf8[bytes] = 0;
-    const char *slash = strrchr(utf8, '\\');
-    if (!slash || !slash[1])
-        return 0;
-    size_t folder_length = (size_t)(slash - utf8) + 1;
-    if (folder_length >= folder_size || strlen(slash + 1) >= name_size)
-        return 0;
-    memcpy(folder, utf8, folder_length);
-    folder[folder_length] = 0;
-    snprintf(name, name_size, "%s", slash + 1);
+    path[bytes] = 0;
     return 1;
 }
 

@@ -5,6 +5,7 @@
  * menus to a stand-in chat client; and an install cut off between its
  * moves still leaves a program that starts and finishes the install. */
 #include "tests/frontend/integrations/chat_standin.h"
+#include "tests/frontend/integrations/integrations_support.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_https.h"
 #include "tools/fixture/fixture_program.h"
@@ -24,27 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef _WIN32
-const char *const program_name = "kivo.exe";
-const char *const suffix = "-win64.zip";
-#else
-const char *const program_name = "kivo";
-const char *const suffix = "-linux-x86_64.zip";
-#endif
+const char *const program_name = kivo_program_name;
+const char *const suffix = kivo_archive_suffix;
 
 const std::string marker = "\nKIVO-RELEASE-0.4.1\n";
-
-bool exists(const std::string &path)
-{
-    std::error_code ec;
-    return fs::exists(fs::u8path(path), ec);
-}
-
-std::string text_of(const std::string &path)
-{
-    std::vector<uint8_t> bytes = fixture_read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 bool ends_with(const std::vector<uint8_t> &bytes, const std::string &tail)
 {

@@ -133,8 +133,8 @@ TEST(PresenceTexts, EscapeSlugAndActivity)
         const char *slug;
     } slugs[] = {
         {"Tsukuba Circuit (Wet)", "tsukuba-circuit-wet"},
-        {"  --Deep Forest--  ", "deep-forest"},
-        {"Grand Valley Speedway II", "grand-valley-speedway-ii"},
+        {"  --Harbor Loop--  ", "harbor-loop"},
+        {"Ridge Pass Raceway II", "ridge-pass-raceway-ii"},
         {"caf\xc3\xa9 2", "caf-2"},
         {"!!!", ""},
     };
@@ -151,8 +151,8 @@ TEST(PresenceTexts, EscapeSlugAndActivity)
         PresenceStatus status;
         const char *body;
     } activities[] = {
-        {{"Tsukuba", "Arcade", "Ruf"},
-         "{\"details\":\"Arcade \xc2\xb7 Tsukuba\",\"state\":\"Ruf\",\"assets\":{\"large_image\":\"track-tsukuba\","
+        {{"Tsukuba", "Arcade", "Vela"},
+         "{\"details\":\"Arcade \xc2\xb7 Tsukuba\",\"state\":\"Vela\",\"assets\":{\"large_image\":\"track-tsukuba\","
          "\"large_text\":\"Tsukuba\",\"small_image\":\"kivoengine\",\"small_text\":\"Kivo Engine\"},"
          "\"timestamps\":{\"start\":1700000000},\"instance\":false}"},
         {{nullptr, "Arcade", nullptr},
@@ -296,7 +296,7 @@ TEST_F(Presence, HandshakeReadyActivityPacingPingAndShutdown)
     EXPECT_EQ(activity_of(sent[0]), first);
 
     /* a change two seconds later waits until five have passed */
-    PresenceStatus race = {"Tsukuba Circuit (Wet)", "Arcade", "Ruf CTR"};
+    PresenceStatus race = {"Tsukuba Circuit (Wet)", "Arcade", "Vela GT"};
     test_clock += 2000;
     presence_poll(&race);
     EXPECT_TRUE(client.frames().empty());
@@ -305,7 +305,7 @@ TEST_F(Presence, HandshakeReadyActivityPacingPingAndShutdown)
     sent = client.frames();
     ASSERT_EQ(sent.size(), 1u);
     std::string racing = activity_of(sent[0]);
-    EXPECT_NE(racing.find("\"details\":\"Arcade \xc2\xb7 Tsukuba Circuit (Wet)\",\"state\":\"Ruf CTR\","),
+    EXPECT_NE(racing.find("\"details\":\"Arcade \xc2\xb7 Tsukuba Circuit (Wet)\",\"state\":\"Vela GT\","),
               std::string::npos);
     EXPECT_NE(racing.find("\"large_image\":\"track-tsukuba-circuit-wet\""), std::string::npos);
 
@@ -418,12 +418,12 @@ TEST_F(Presence, NoClientAndEmptyIdAreLoggedOnce)
     presence_update("In the menus", "", nullptr, nullptr, 0, -1);
     presence_update("In the menus", "", nullptr, nullptr, 0, -1);
     test_clock += 1000;
-    presence_update("Arcade", "Tsukuba", nullptr, "vx_s15", 2, 0);
+    presence_update("Arcade", "Tsukuba", nullptr, "vx_c01", 2, 0);
     EXPECT_EQ(log_lines, (std::vector<std::string>{
                              "discord presence: driving=0 mode=Launcher course=- car=-",
                              "discord presence: unavailable, retrying in 60 s",
                              "discord presence: link not connected",
-                             "discord presence: driving=2 mode=Arcade course=Tsukuba car=vx_s15",
+                             "discord presence: driving=2 mode=Arcade course=Tsukuba car=vx_c01",
                          }));
     log_lines.clear();
     presence_allowed = []() { return 0; };
@@ -460,15 +460,15 @@ TEST_F(Presence, CarNamesFromTheDiscsSpecTables)
     FixtureVolume volume;
     std::vector<uint8_t> row(16, 0), other(8, 0);
     row[0] = 2;
-    volume.add_path("/specdb/VX8_US2560/GENERIC_CAR.idi", fixture_vxid({{"vx_s15", 7}, {"vx_nsx", 8}, {"vx_gtr", 9}}),
+    volume.add_path("/specdb/VX8_US2560/GENERIC_CAR.idi", fixture_vxid({{"vx_c01", 7}, {"vx_c02", 8}, {"vx_c03", 9}}),
                     false);
     volume.add_path("/specdb/VX8_US2560/CAR_NAME_american.dbt", fixture_vxdb(16, {{7, row}, {8, {16, 0}}}), false);
-    volume.add_path("/specdb/VX8_US2560/american_StrDB.sdb", fixture_vxst({"", "x", "Silvia spec-R"}), false);
+    volume.add_path("/specdb/VX8_US2560/american_StrDB.sdb", fixture_vxst({"", "x", "Vela Coupe RS"}), false);
     std::string image = dir.write("VX8.VOL", volume.build());
     struct Case {
         const char *code;
         const char *name; /* null: the tables do not name it */
-    } cases[] = {{"vx_s15", "Silvia spec-R"}, {"vx_nsx", nullptr}, {"vx_gtr", nullptr}, {"vx_none", nullptr}};
+    } cases[] = {{"vx_c01", "Vela Coupe RS"}, {"vx_c02", nullptr}, {"vx_c03", nullptr}, {"vx_none", nullptr}};
     for (const Case &c : cases) {
         const char *name = presence_disc_car_name(image.c_str(), c.code);
         if (c.name)

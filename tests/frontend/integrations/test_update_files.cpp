@@ -3,6 +3,7 @@
  * rollback, its clean-up at the next start and an install cut off at
  * every move, all in a program folder of the test's own. */
 #include "frontend/integrations/integrations_testing.h"
+#include "tests/frontend/integrations/integrations_support.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_zip.h"
 
@@ -22,27 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef _WIN32
-const char *const program = "kivo.exe";
-#else
-const char *const program = "kivo";
-#endif
+const char *const program = kivo_program_name;
 
 std::vector<uint8_t> bytes_of(const std::string &text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-std::string text_of(const std::string &path)
-{
-    std::vector<uint8_t> bytes = fixture_read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-bool exists(const std::string &path)
-{
-    std::error_code ec;
-    return fs::exists(fs::u8path(path), ec);
 }
 
 /* Every file below a folder, relative, '/'-separated, sorted. */
@@ -108,11 +93,19 @@ class UpdateFiles : public ::testing::Test {
         EXPECT_EQ(text_of(folder + program), "old program");
         EXPECT_EQ(text_of(folder + "data/a.pak"), "old a");
     }
+    /* the new program installed, its old copies gone */
     void expect_new() const
     {
         EXPECT_EQ(text_of(folder + program), "new program");
         EXPECT_EQ(text_of(folder + "data/a.pak"), "new a");
         EXPECT_EQ(text_of(folder + "data/new.txt"), "new file");
+    }
+    void expect_only_new() const
+    {
+        expect_new();
+        EXPECT_EQ(files_below(outside.path()), (std::vector<std::string>{"neighbour.txt", "program/data/a.pak",
+                                                                          "program/data/new.txt",
+                                                                          "program/" + std::string(program)}));
     }
 };
 
@@ -167,10 +160,7 @@ TEST_F(UpdateFiles, ReleaseIsStagedWithItsList)
     EXPECT_EQ(st.st_mode & 0777, 0750u) << "a replaced file keeps its mode";
 #endif
     update_apply(UPDATE_CLEAN_UP);
-    expect_new();
-    EXPECT_EQ(files_below(outside.path()), (std::vector<std::string>{"neighbour.txt", "program/data/a.pak",
-                                                                      "program/data/new.txt",
-                                                                      "program/" + std::string(program)}));
+    expect_only_new();
 }
 
 TEST_F(UpdateFiles, StagingIsDiscardedOrCleanedUp)
@@ -310,10 +300,7 @@ TEST_F(UpdateFiles, AnInstallCutOffAtAnyMoveIsFinishedAtTheNextStart)
 #endif
         /* the next start */
         update_apply(UPDATE_CLEAN_UP);
-        expect_new();
-        EXPECT_EQ(files_below(outside.path()), (std::vector<std::string>{"neighbour.txt", "program/data/a.pak",
-                                                                          "program/data/new.txt",
-                                                                          "program/" + std::string(program)}));
+        expect_only_new();
         /* back to the installed program for the next round */
         outside.write("program/" + std::string(program), std::string("old program"));
         outside.write("program/data/a.pak", std::string("old a"));

@@ -4,6 +4,7 @@
  * limit, and whole checks from the feed to the staged files. Nothing
  * leaves the machine. */
 #include "frontend/integrations/integrations_testing.h"
+#include "tests/frontend/integrations/integrations_support.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_https.h"
 #include "tools/fixture/fixture_zip.h"
@@ -18,19 +19,8 @@
 
 namespace {
 
-#ifdef _WIN32
-const char *const program = "kivo.exe";
-const char *const suffix = "-win64.zip";
-#else
-const char *const program = "kivo";
-const char *const suffix = "-linux-x86_64.zip";
-#endif
-
-std::string text_of(const std::string &path)
-{
-    std::vector<uint8_t> bytes = fixture_read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
+const char *const program = kivo_program_name;
+const char *const suffix = kivo_archive_suffix;
 
 /* The downloads' trust as update_start sets it: the test CA, loopback. */
 void trust(const std::string &ca_path)
