@@ -46,10 +46,14 @@ class IntegrationsProgram : public ::testing::Test {
         folder = dir.file("install/");
         program = folder + program_name;
         std::error_code ec;
-        /* a second name of the built program, where the file system allows */
+#ifndef _WIN32
+        /* a second name of the built program, where the file system allows
+         * (not on Windows: no name of a file that a running program maps may
+         * go, and other tests run the built program meanwhile) */
         fs::create_hard_link(fs::u8path(KIVO_PROGRAM), fs::u8path(program), ec);
         if (ec)
-            fs::copy_file(fs::u8path(KIVO_PROGRAM), fs::u8path(program), ec);
+#endif
+            fs::copy_file(fs::u8path(KIVO_PROGRAM), fs::u8path(program), fs::copy_options::overwrite_existing, ec);
         ASSERT_FALSE(ec) << ec.message();
         /* trailing bytes change the file but not the program */
         release = fixture_read_file(KIVO_PROGRAM);
