@@ -3,8 +3,7 @@
  * one function fills every member of the platform's table that the front
  * end serves (the options store and settings, the pushes, the menus'
  * input, the settings parity, the save summary, what the race reads, chat
- * presence and the self-update),
- * another the menu host's.
+ * presence and the self-update), another the menu host's.
  */
 #include "frontend/frontend.h"
 

@@ -68,7 +68,8 @@ int update_state(void)
     return update_state_word.load();
 }
 
-/* The state only moves forward. */
+/* Only the thread and update_start set it, each step a later state than
+ * the one before, so it only moves forward within a run. */
 static void update_set_state(int state)
 {
     update_state_word.exchange(state);

@@ -283,8 +283,10 @@ uint8_t *update_download(const char *url, uint64_t limit, uint64_t *out_length, 
     HINTERNET session = nullptr;
     HCERTSTORE extra = update_extra_store();
     int result = 0;
-    if (units <= 0 || limit == 0 || !update_crack(hop) || (update_net.extra_ca && !extra)) {
+    if (units <= 0 || limit == 0 || !update_crack(hop)) {
         snprintf(error, error_size, "%s", "not an HTTPS URL");
+    } else if (update_net.extra_ca && !extra) {
+        snprintf(error, error_size, "%s", "the extra certificate cannot be read");
     } else if ((session = update_session()) == nullptr) {
         update_error(error, error_size, "WinHttpOpen", GetLastError());
     } else if ((bytes = (uint8_t *)malloc((size_t)limit + 1)) != nullptr) {
