@@ -31,10 +31,12 @@ on_exit() {
 trap on_exit EXIT
 
 # What building and running kivo needs (the test disc is made with
-# xorriso from DejaVu Sans), and what only the tests need besides.
+# xorriso from DejaVu Sans; the self-update's HTTPS and SHA-256 are libcurl
+# and OpenSSL's), and what only the tests need besides (openssl makes the
+# loopback HTTPS stand-in's certificates).
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libzip-dev libstb-dev libsdl2-dev
+  zlib1g-dev libzip-dev libstb-dev libsdl2-dev libcurl4-openssl-dev libssl-dev
   libavformat-dev libavcodec-dev libavfilter-dev libswresample-dev libavutil-dev libswscale-dev
   glslang-dev glslang-tools libvulkan-volk-dev libvulkan-dev
   libgl1-mesa-dri xorriso fonts-dejavu-core fonts-dejavu-extra
@@ -44,7 +46,7 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nasm dpkg-dev python3
   xvfb xauth mesa-vulkan-drivers vulkan-validationlayers vulkan-tools
-  imagemagick ffmpeg sox zip unzip libtomcrypt-dev lua5.4 xdotool
+  imagemagick ffmpeg sox zip unzip libtomcrypt-dev lua5.4 xdotool openssl
 )
 
 install_missing() { # package names

@@ -2,12 +2,13 @@
  * frontend_hooks.cpp: the front end registered with the layers below it:
  * one function fills every member of the platform's table that the front
  * end serves (the options store and settings, the pushes, the menus'
- * input, the settings parity, the save summary and what the race reads),
- * another the menu host's.
+ * input, the settings parity, the save summary, what the race reads, chat
+ * presence and the self-update), another the menu host's.
  */
 #include "frontend/frontend.h"
 
 #include "frontend/launcher/launcher.h"
+#include "frontend/integrations/integrations.h"
 #include "frontend/options/screen/options_screen.h"
 #include "menu/menu.h"
 
@@ -92,6 +93,17 @@ void frontend_fill_app_hooks(AppFrontendHooks *h)
     h->font_draw_text = [](void *, const char *text, float x, float y, float scale, const uint8_t colour[4]) {
         launcher_draw_text(text, x, y, scale, colour);
     };
+
+    /* chat presence and the self-update */
+    h->presence_set_log_hook = [](void *) { presence_set_log_hook(presence_log_write); };
+    h->presence_configure = [](void *, int enabled, const char *app_id) { presence_configure(enabled, app_id); };
+    h->presence_update = [](void *, const char *mode, const char *course, MenuHost *host, const char *car,
+                            int32_t driving, int32_t project) {
+        presence_update(mode, course, host, car, driving, project);
+    };
+    h->presence_shutdown = [](void *) { presence_shutdown(); };
+    h->update_start = [](void *, int auto_check) { update_start(auto_check); };
+    h->update_install_at_exit = [](void *) { update_install_at_exit(); };
 }
 
 void frontend_register_hooks(void)

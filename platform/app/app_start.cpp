@@ -186,6 +186,13 @@ static void app_decide_first_project(AppRun *run)
                     app_project_name(run->first.project), o->positional);
 }
 
+/* Runs once the process ends normally: an update staged during the run
+ * is installed then. */
+static void app_install_update(void)
+{
+    app_update_install_at_exit();
+}
+
 int app_start_options(AppRun *run)
 {
     /* Chat presence now; the update check waits until the command line
@@ -208,6 +215,9 @@ int app_start_options(AppRun *run)
     }
     const CommandLineOptions *o = &run->options;
     app_update_start(app_store_flag("updates.auto", 1));
+    static int install_registered;
+    if (!install_registered)
+        install_registered = atexit(app_install_update) == 0;
     run->image_path = run->argv[1];
     if (o->dialog_answer >= 0)
         plat_set_dialog_answer(o->dialog_answer);

@@ -45,10 +45,13 @@ bool any_line(const std::vector<std::string> &lines, const std::string &part)
     return false;
 }
 
-/* Lines every run prints before it reads the command line in full. */
+/* Lines every run prints before it reads the command line in full, and
+ * the update check's word on the closed loopback port the runner gives
+ * every run (it comes from a thread of its own, whenever it is done). */
 bool is_start_line(const std::string &line)
 {
-    return line.rfind("launcher: game", 0) == 0 || line.rfind("kivoengine: user root=", 0) == 0;
+    return line.rfind("launcher: game", 0) == 0 || line.rfind("kivoengine: user root=", 0) == 0 ||
+           line.rfind("update: release feed unreachable (", 0) == 0;
 }
 
 class Program : public ::testing::Test {

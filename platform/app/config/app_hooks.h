@@ -812,6 +812,8 @@ typedef struct AppFrontendHooks {
     void (*presence_configure)(void *user, int enabled, const char *app_id);
     void (*presence_shutdown)(void *user);
     void (*update_start)(void *user, int auto_check);
+    /* at a normal exit: the update staged this run is installed */
+    void (*update_install_at_exit)(void *user);
     int (*wizard_run)(void *user, LauncherConfig *config); /* 1 continues into the game */
     /* 1 when the save has a riding car */
     int (*studio_save_summary)(void *user, const char *saves, DiscVolume *disc, AppStudioSummary *summary);
@@ -864,6 +866,7 @@ void app_presence_set_log_hook(void);
 void app_presence_configure(int enabled, const char *app_id);
 void app_presence_shutdown(void);
 void app_update_start(int auto_check);
+void app_update_install_at_exit(void);
 int app_wizard_run(LauncherConfig *config);
 int app_studio_save_summary(const char *saves, DiscVolume *disc, AppStudioSummary *summary);
 void app_studio_set_status(const AppStudioStatus *status, const char *options_path);

@@ -91,6 +91,12 @@ void app_update_start(int auto_check)
         app_frontend.update_start(app_frontend.user, auto_check);
 }
 
+void app_update_install_at_exit(void)
+{
+    if (app_frontend.update_install_at_exit)
+        app_frontend.update_install_at_exit(app_frontend.user);
+}
+
 int app_wizard_run(LauncherConfig *config)
 {
     return app_frontend.wizard_run ? app_frontend.wizard_run(app_frontend.user, config) : 0;
