@@ -128,7 +128,11 @@ out float v_floor;
 out vec3 v_light, v_spec;
 out vec2 v_envuv, v_uv;
 out float v_alpha;
-noperspective out float v_fog;
+/* The fog factor interpolated linearly on the screen, as the console's
+ * per-vertex fog is: carried as (factor x w, w) with perspective
+ * correction, whose quotient is the screen-linear factor. (Mesa's
+ * software rasteriser loses noperspective values on triangles it clips.) */
+out vec2 v_fog;
 out vec3 v_normal, v_ray, v_world, v_diffuse, v_ambient, v_specular;
 out float v_shine;
 
@@ -179,12 +183,12 @@ void main()
     v_uv = uv;
     gl_Position = vec4(x * u_focal.x + u_jitter.x * z, y * u_focal.y + u_jitter.y * z, z * u_clip.x + u_clip.y, z);
 
-    if (u_fog.x < 0.0) {
-        v_fog = 1.0;
-    } else {
+    float fog = 1.0;
+    if (u_fog.x >= 0.0) {
         float fz = max(z, 1e-6);
-        v_fog = floor(min(255.0, u_fog.y + u_fog.x * min(fz, u_fog.z) / fz)) / 255.0;
+        fog = floor(min(255.0, u_fog.y + u_fog.x * min(fz, u_fog.z) / fz)) / 255.0;
     }
+    v_fog = vec2(fog * z, z);
     v_alpha = u_mode == 2 ? min(alpha * u_shadow_alpha, 1.0) : alpha * u_valpha;
 
     if (u_mode != 0) {
@@ -264,7 +268,7 @@ in float v_floor;
 in vec3 v_light, v_spec;
 in vec2 v_envuv, v_uv;
 in float v_alpha;
-noperspective in float v_fog;
+in vec2 v_fog;
 in vec3 v_normal, v_ray, v_world, v_diffuse, v_ambient, v_specular;
 in float v_shine;
 out vec4 frag;
@@ -891,7 +895,8 @@ void main()
     }
     if (u_car_lamp_count > 0 && u_daylight < 2 && u_mode != 2 && u_reflect == 0)
         colour = car_lamp_shade(colour, t, facing);
-    colour = mix(u_hdr == 1 ? srgb_to_linear(u_fogcol) : u_fogcol, colour, v_fog);
+    float fog = v_fog.y > 0.0 ? v_fog.x / v_fog.y : 1.0;
+    colour = mix(u_hdr == 1 ? srgb_to_linear(u_fogcol) : u_fogcol, colour, fog);
     if (u_grade.z > 0.0) {
         float l = dot(colour, vec3(0.299, 0.587, 0.114));
         vec3 graded = clamp(mix(vec3(l), colour, u_grade.x) * u_grade_rgb + u_grade.y, 0.0, 1.0);

@@ -346,6 +346,11 @@ int render_update_linear_environment(const ModelDraw *draw)
     return 1;
 }
 
+int render_sky_programs_built(void)
+{
+    return cloud.slot.program != 0 || linear_env.slot.program != 0;
+}
+
 GLuint render_linear_environment_texture(void)
 {
     return linear_env.valid ? linear_env.texture : 0;

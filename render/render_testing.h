@@ -32,6 +32,9 @@ static const RenderShaderSource render_shader_sources[] = {
 /* The overlay on or off without its variable, on a clock of the test's
  * (NULL: the real one). */
 void render_overlay_set_testing(int on, uint64_t (*clock)(void));
+/* 1 once the cloud cache's or the linear environment's program exists
+ * (the process keeps them). */
+int render_sky_programs_built(void);
 /* The lines of the panel last drawn. */
 const OverlayLine *render_overlay_lines(int *count);
 
