@@ -563,14 +563,14 @@ vec3 reference_irradiance(vec3 n)
     return sky * 0.330863143 * (0.12 + 0.88 * (0.5 + 0.5 * n.y)) + direct * max(dot(n, noon), 0.0);
 }
 
-vec3 daylight_shade(vec3 colour, vec3 n, float visibility, float contact, float cloud_sun, inout bool linear)
+vec3 daylight_shade(vec3 colour, vec3 n, float visibility, float contact, float cloud_sun, inout bool is_linear)
 {
     vec3 ray = safe_unit(v_ray);
     if (u_daylight >= 2) {
         float level = u_daylight == 3 ? 0.5 : 1.0;
         vec3 sky = scene_sky(ray);
         if (u_hdr == 1) {
-            linear = true;
+            is_linear = true;
             return sky * level;
         }
         return modern_display(sky) * level;
@@ -583,7 +583,7 @@ vec3 daylight_shade(vec3 colour, vec3 n, float visibility, float contact, float 
         vec3 light = daylight_ambient(n, contact, cloud_sun) + u_sun_color * nl * visibility * cloud_sun;
         colour = base * light / max(reference_irradiance(n), vec3(1e-6));
         if (u_hdr == 1)
-            linear = true;
+            is_linear = true;
         else
             colour = modern_display(colour);
     }
@@ -672,14 +672,14 @@ vec3 environment_ggx(vec3 n, vec3 v, float nv, float roughness)
 }
 
 /* Lit batches with scene lights, or with the sun in daylight, as
- * physically based materials; sets linear when the result is linear. */
+ * physically based materials; sets is_linear when the result is linear. */
 vec3 modern_shade(vec3 console_colour, vec3 texel, vec2 normal_change, float visibility, float contact,
-                  float cloud_sun, inout bool linear)
+                  float cloud_sun, inout bool is_linear)
 {
     float length_n = length(v_normal);
     if (length_n < 1e-6)
         return console_colour * visibility;
-    linear = u_hdr == 1;
+    is_linear = u_hdr == 1;
     vec3 n = v_normal / length_n;
     vec3 v = -safe_unit(v_ray);
     float nv = max(dot(n, v), 0.001);
@@ -692,7 +692,7 @@ vec3 modern_shade(vec3 console_colour, vec3 texel, vec2 normal_change, float vis
     float a2 = clamp(r2 * r2 + max(normal_change.x, normal_change.y), 0.0001, 1.0);
     if (u_reflect == 1) {
         if (!daylight)
-            return linear ? srgb_to_linear(console_colour) : console_colour;
+            return is_linear ? srgb_to_linear(console_colour) : console_colour;
         vec3 sum = u_measure_no_env == 1 ? vec3(0.0) : environment_ggx(n, v, nv, 0.1);
         if (!local) {
             vec3 l = u_sun_direction;
@@ -702,7 +702,7 @@ vec3 modern_shade(vec3 console_colour, vec3 texel, vec2 normal_change, float vis
                    (0.04 + 0.96 * schlick(dot(v, h))) * nl * SKY_PI * u_sun_color * visibility * cloud_sun;
         }
         vec3 c = sum * clamp(v_diffuse, 0.0, 1.0) * clamp(u_envk.x, 0.0, 1.0);
-        return linear ? c : modern_display(c);
+        return is_linear ? c : modern_display(c);
     }
     bool sun = daylight && !local;
     int count = sun ? 1 : u_nlights;
@@ -739,7 +739,7 @@ vec3 modern_shade(vec3 console_colour, vec3 texel, vec2 normal_change, float vis
                          scale;
         }
     }
-    return linear ? total : modern_display(total);
+    return is_linear ? total : modern_display(total);
 }
 
 /* ---- car lamps ---- */
@@ -872,17 +872,17 @@ void main()
     if (dot(facing, v_ray) > 0.0)
         facing = -facing;
     float cloud_sun = u_daylight > 0 ? cloud_sun_visibility(v_world) : 1.0;
-    bool linear = false;
+    bool is_linear = false;
     if (u_modern_lighting == 1 && u_mode == 0 && u_flat == 0 && u_nlights > 0)
-        colour = modern_shade(colour, t, normal_change, visibility, contact, cloud_sun, linear);
+        colour = modern_shade(colour, t, normal_change, visibility, contact, cloud_sun, is_linear);
     else if (u_daylight == 0)
         colour *= visibility;
     if (u_daylight > 0) {
         if (u_reflect == 1)
             colour *= 1.0 - contact * 0.65;
-        colour = daylight_shade(colour, facing, visibility, contact, cloud_sun, linear);
+        colour = daylight_shade(colour, facing, visibility, contact, cloud_sun, is_linear);
     }
-    if (u_hdr == 1 && !linear)
+    if (u_hdr == 1 && !is_linear)
         colour = srgb_to_linear(colour);
     if (u_daylight == 1 && u_authored_night > 0.0) {
         vec3 back = before;

@@ -76,6 +76,8 @@ TEST_F(RenderOverlay, LinesOnAClockOfTheTests)
     render_overlay_set_testing(1, fake_clock);
     fake_now = 5000000000ull;
     const uint8_t back[3] = {0, 0, 0};
+    double proc_total = -1, proc_available[2] = {-1, -1};
+    bool proc = proc_meminfo(&proc_total, &proc_available[0]);
     frame(back, [&] {
         /* two seconds at 60 frames a second */
         for (int i = 0; i < 120; i++) {
@@ -83,6 +85,7 @@ TEST_F(RenderOverlay, LinesOnAClockOfTheTests)
             render_draw_overlay();
         }
     }, false);
+    proc = proc && proc_meminfo(&proc_total, &proc_available[1]);
     std::map<std::string, std::string> lines = panel_lines();
     EXPECT_EQ(panel_labels(), (std::vector<std::string>{"FPS", "GPU", "CPU", "VRAM", "RAM", "draws", "scene", "km/h",
                                                          "assist", "ovl"}));
@@ -98,14 +101,17 @@ TEST_F(RenderOverlay, LinesOnAClockOfTheTests)
 #endif
     EXPECT_NE(lines["CPU"], "") << "a percentage or n/a";
 
-    /* the memory line: used and total in GB */
+    /* the memory line: used and total in GB, within 0.1 of what the
+     * kernel said just before and after (the line shows tenths) */
     double used = -1, total = -1;
     ASSERT_EQ(sscanf(lines["RAM"].c_str(), "%lf/%lf GB", &used, &total), 2) << lines["RAM"];
-    double proc_total, proc_available;
-    if (proc_meminfo(&proc_total, &proc_available)) {
+    if (proc) {
         EXPECT_NEAR(total, proc_total, 0.1);
 #ifndef _WIN32
-        EXPECT_NEAR(used, proc_total - proc_available, 0.1);
+        double low = proc_total - fmax(proc_available[0], proc_available[1]);
+        double high = proc_total - fmin(proc_available[0], proc_available[1]);
+        EXPECT_GE(used, low - 0.1) << "used " << used << " kernel " << low << ".." << high;
+        EXPECT_LE(used, high + 0.1) << "used " << used << " kernel " << low << ".." << high;
 #endif
     }
     EXPECT_GE(used, 0.0);
