@@ -21,48 +21,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-/* ---- a minimal program's draws: one index list per model and texture ---- */
-
-struct Material {
-    GLuint ibo = 0;
-    GLsizei count = 0;
-    int texture = -1;
-    const GpuBatch *state = nullptr; /* the first batch of the texture */
-};
-
-/* The batches of a model (with casters_only, those a shadow map draws:
- * neither the reflective layer nor blended without an alpha test) as one
- * index list per texture. */
-inline void make_material_lists(const GpuModel *g, int casters_only, std::vector<Material> *out)
-{
-    std::vector<std::vector<uint32_t>> lists((size_t)g->texture_count + 1);
-    std::vector<const GpuBatch *> states(lists.size());
-    for (int32_t i = 0; i < g->batch_count; i++) {
-        const GpuBatch *b = &g->batches[i];
-        if (casters_only && (b->reflective || (b->blend && !b->state[RENDER_STATE_ALPHA_TEST])))
-            continue;
-        size_t k = b->texture >= 0 && b->texture < g->texture_count ? (size_t)b->texture : lists.size() - 1;
-        for (int32_t v = 0; v < b->count; v++)
-            lists[k].push_back((uint32_t)(b->first + v));
-        if (!states[k])
-            states[k] = b;
-    }
-    for (size_t k = 0; k < lists.size(); k++) {
-        if (lists[k].empty())
-            continue;
-        Material m;
-        gl.glGenBuffers(1, &m.ibo);
-        gl.glBindVertexArray(g->vao);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(lists[k].size() * 4), lists[k].data(), GL_STATIC_DRAW);
-        gl.glBindVertexArray(0);
-        m.count = (GLsizei)lists[k].size();
-        m.texture = k < (size_t)g->texture_count ? (int)k : -1;
-        m.state = states[k];
-        out->push_back(m);
-    }
-}
-
 #endif
 
 enum { GRID = 100, COURSE_TEXTURES = 40, CARS = 6, CAR_BATCHES = 300, CAR_TEXTURES = 8 };
@@ -79,48 +37,6 @@ inline uint64_t thread_cpu_ns(void)
     struct timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return (uint64_t)t.tv_sec * 1000000000ull + (uint64_t)t.tv_nsec;
-/* ---- a minimal program's draws: one index list per model and texture ---- */
-
-struct Material {
-    GLuint ibo = 0;
-    GLsizei count = 0;
-    int texture = -1;
-    const GpuBatch *state = nullptr; /* the first batch of the texture */
-};
-
-/* The batches of a model (with casters_only, those a shadow map draws:
- * neither the reflective layer nor blended without an alpha test) as one
- * index list per texture. */
-inline void make_material_lists(const GpuModel *g, int casters_only, std::vector<Material> *out)
-{
-    std::vector<std::vector<uint32_t>> lists((size_t)g->texture_count + 1);
-    std::vector<const GpuBatch *> states(lists.size());
-    for (int32_t i = 0; i < g->batch_count; i++) {
-        const GpuBatch *b = &g->batches[i];
-        if (casters_only && (b->reflective || (b->blend && !b->state[RENDER_STATE_ALPHA_TEST])))
-            continue;
-        size_t k = b->texture >= 0 && b->texture < g->texture_count ? (size_t)b->texture : lists.size() - 1;
-        for (int32_t v = 0; v < b->count; v++)
-            lists[k].push_back((uint32_t)(b->first + v));
-        if (!states[k])
-            states[k] = b;
-    }
-    for (size_t k = 0; k < lists.size(); k++) {
-        if (lists[k].empty())
-            continue;
-        Material m;
-        gl.glGenBuffers(1, &m.ibo);
-        gl.glBindVertexArray(g->vao);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(lists[k].size() * 4), lists[k].data(), GL_STATIC_DRAW);
-        gl.glBindVertexArray(0);
-        m.count = (GLsizei)lists[k].size();
-        m.texture = k < (size_t)g->texture_count ? (int)k : -1;
-        m.state = states[k];
-        out->push_back(m);
-    }
-}
-
 #endif
 }
 

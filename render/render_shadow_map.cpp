@@ -285,9 +285,18 @@ static int same_alpha_test(const GpuBatch *a, const GpuBatch *b)
                    a->state[RENDER_STATE_ALPHA_REF] == b->state[RENDER_STATE_ALPHA_REF]);
 }
 
-static int joins(const GpuBatch *first, const GpuBatch *next, int32_t run_end)
+/* The caster program reads a texture only for its alpha, so batches whose
+ * textures give none draw the same with any of them bound. */
+static int texture_read(const GpuModel *m, const GpuBatch *b)
 {
-    return next->first == run_end && next->texture == first->texture && !next->reflective &&
+    return b->texture >= 0 && b->texture < m->texture_count && m->textures[b->texture].name &&
+           m->textures[b->texture].color_component == 1;
+}
+
+static int joins(const GpuModel *m, const GpuBatch *first, const GpuBatch *next, int32_t run_end)
+{
+    int same_texture = next->texture == first->texture || (!texture_read(m, first) && !texture_read(m, next));
+    return next->first == run_end && same_texture && !next->reflective &&
            !(next->blend && !next->state[RENDER_STATE_ALPHA_TEST]) && next->lamp_variant == first->lamp_variant &&
            same_alpha_test(first, next);
 }
@@ -302,9 +311,9 @@ typedef struct CasterBinding {
 
 static void bind_run(const ShadowMap *m, const GpuModel *model, const GpuBatch *b, CasterBinding *last)
 {
-    const GpuTexture *t = NULL;
-    if (b->texture >= 0 && b->texture < model->texture_count && model->textures[b->texture].name)
-        t = &model->textures[b->texture];
+    /* a texture the program does not read is bound as none: its runs then
+     * need no texture state at all */
+    const GpuTexture *t = texture_read(model, b) ? &model->textures[b->texture] : NULL;
     const uint8_t test[3] = {(uint8_t)(b->state[RENDER_STATE_ALPHA_TEST] != 0), b->state[RENDER_STATE_ALPHA_FUNC],
                              b->state[RENDER_STATE_ALPHA_REF]};
     const ShadowMapUniforms *u = &m->u;
@@ -356,7 +365,7 @@ void render_draw_shadow_casters(ShadowMap *map, const GpuModel *model, const Mod
             continue;
         int32_t count = b->count;
         if (merging)
-            while (i + 1 < model->batch_count && joins(b, &batches[i + 1], b->first + count) &&
+            while (i + 1 < model->batch_count && joins(model, b, &batches[i + 1], b->first + count) &&
                    caster_visible(&test, &batches[i + 1])) {
                 i++;
                 count += batches[i].count;

@@ -253,3 +253,47 @@ TEST_F(PicturesShadowMaps, GroundReceivesWithoutSelfShadow)
     render_free_model(ground_model);
     render_free_model(caster_model);
 }
+
+/* The square of the model writer of the tests' own (from the format's
+ * tables: -1..1 at z = 2, opaque texels) cast along +z: depth 2 / 32 + 0.5
+ * = 0.5625, 9437184 in 24 bits, bytes 144, 0, 0, over texels 240..271 of
+ * the 512 map. */
+TEST_F(PicturesShadowMaps, CasterFromTheOutsideWriter)
+{
+    const char *source = getenv("KIVO_TEST_SOURCE_DIR");
+    if (!source || !fixture_have_tool("python3"))
+        GTEST_SKIP() << "python3 or the source folder is missing";
+    FixtureTempDir dir;
+    std::string path = dir.file("square.mdl");
+    ASSERT_EQ(fixture_run("python3 " + fixture_shell_word(std::string(source) + "/tests/render/mdls_writer.py") + " " +
+                          fixture_shell_word(fixture_host_path(path))),
+              0);
+    std::vector<uint8_t> bytes = fixture_read_file(path);
+    AssetModel *decoded = asset_load_model(bytes.data(), bytes.size(), 0, 0);
+    ASSERT_NE(decoded, nullptr);
+    GpuModel *gpu = render_upload_model(decoded);
+    asset_free_model(decoded);
+    ASSERT_NE(gpu, nullptr);
+    ModelDraw d = test_camera();
+    const float origin[3] = {0, 0, 0}, along[3] = {0, 0, 1};
+    std::vector<uint8_t> texels;
+    frame(kBackground, [&] {
+        ASSERT_EQ(render_begin_sun_shadow(&map, origin, along), 1);
+        render_draw_shadow_casters(map, gpu, &d, 0.75f);
+        texels = map_texels();
+        render_end_shadow_map(map);
+    });
+    size_t wrong = 0;
+    for (int y = 0; y < kMapSize; y++)
+        for (int x = 0; x < kMapSize; x++) {
+            bool inside = x >= 240 && x < 272 && y >= 240 && y < 272;
+            const uint8_t want[4] = {(uint8_t)(inside ? 144 : 255), (uint8_t)(inside ? 0 : 255),
+                                     (uint8_t)(inside ? 0 : 255), (uint8_t)(inside ? 191 : 0)};
+            const uint8_t *got = &texels[((size_t)y * kMapSize + x) * 4];
+            /* the opacity 0.75 is stored as 191.25 rounds */
+            if ((memcmp(got, want, 3) != 0 || abs(got[3] - want[3]) > 1) && wrong++ == 0)
+                ADD_FAILURE() << "texel " << x << "," << y << ": " << rgba_text(got);
+        }
+    EXPECT_EQ(wrong, 0u);
+    render_free_model(gpu);
+}
