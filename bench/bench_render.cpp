@@ -254,13 +254,7 @@ BENCHMARK(BM_Renderer)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillise
 /* The reference's frames of the same blocks. */
 void BM_Reference(benchmark::State &state)
 {
-    if (!set_up() || reference_blocks.empty()) {
-        state.SkipWithError("runs after BM_Renderer");
-        return;
-    }
-    size_t k = 0;
-    for (auto _ : state)
-        state.SetIterationTime(reference_blocks[k++ % reference_blocks.size()] * 1e-9);
+    replay_reference_blocks(state, reference_blocks, set_up(), "runs after BM_Renderer");
 }
 BENCHMARK(BM_Reference)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,8 @@
 #include "platform/video.h"
 #include "render/render.h"
 
+#include <benchmark/benchmark.h>
+
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
@@ -252,6 +254,20 @@ inline void make_material_lists(const GpuModel *g, int casters_only, std::vector
         m.state = states[k];
         out->push_back(m);
     }
+}
+
+/* The reference's best frames of the blocks its measured side took
+ * turns with, one an iteration. */
+inline void replay_reference_blocks(benchmark::State &state, const std::vector<double> &blocks, int ready,
+                                    const char *after)
+{
+    if (!ready || blocks.empty()) {
+        state.SkipWithError(after);
+        return;
+    }
+    size_t k = 0;
+    for (auto _ : state)
+        state.SetIterationTime(blocks[k++ % blocks.size()] * 1e-9);
 }
 
 #endif

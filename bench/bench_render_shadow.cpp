@@ -292,13 +292,7 @@ BENCHMARK(BM_ShadowPass)->UseManualTime()->Iterations(6)->Unit(benchmark::kMilli
 
 void BM_ShadowReference(benchmark::State &state)
 {
-    if (!set_up() || reference_blocks.empty()) {
-        state.SkipWithError("runs after BM_ShadowPass");
-        return;
-    }
-    size_t k = 0;
-    for (auto _ : state)
-        state.SetIterationTime(reference_blocks[k++ % reference_blocks.size()] * 1e-9);
+    replay_reference_blocks(state, reference_blocks, set_up(), "runs after BM_ShadowPass");
 }
 BENCHMARK(BM_ShadowReference)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 

@@ -111,7 +111,7 @@ TEST(ProgramOverlay, PanelOverTheBootPage)
     EXPECT_EQ(err_off.find("overlay: "), std::string::npos) << err_off;
 
     /* the corner: the page without the variable */
-    double margin = 8 * kH, pad = 4 * kH, line = 9.5 * kH;
+    double margin = 8 * kH, pad = 4 * kH;
     for (int y = 0; y < 80; y += 7)
         for (int x = 0; x < 200; x += 9)
             ASSERT_EQ(memcmp(without.at(x, y), kPage, 3), 0) << x << "," << y;
@@ -128,6 +128,6 @@ TEST(ProgramOverlay, PanelOverTheBootPage)
 #ifndef _WIN32
     /* no GPU counters here: "n/a" on the second line */
     const uint8_t *na[3] = {kGlyphN, kGlyphSlash, kGlyphA};
-    expect_text(with, na, 3, margin + pad + 48 * kH, margin + pad + line, kValue, "GPU n/a");
+    expect_text(with, na, 3, margin + pad + 48 * kH, margin + pad + 9.5 * kH, kValue, "GPU n/a");
 #endif
 }

@@ -120,16 +120,13 @@ TEST_F(PicturesShadowMaps, TexelsBasisAndBegins)
     /* focus points inside one texel (1/16 unit) give the same matrix, one
      * a texel away another */
     const float within[3] = {0.02f, -0.01f, 0.03f}, next[3] = {0.07f, 0, 0};
-    frame(kBackground, [&] {
-        ASSERT_EQ(render_begin_sun_shadow(&map, within, down), 1);
-        render_end_shadow_map(map);
-    });
-    EXPECT_EQ(memcmp(first, map->projection, sizeof first), 0);
-    frame(kBackground, [&] {
-        ASSERT_EQ(render_begin_sun_shadow(&map, next, down), 1);
-        render_end_shadow_map(map);
-    });
-    EXPECT_NE(memcmp(first, map->projection, sizeof first), 0);
+    for (const float *f : {within, next}) {
+        frame(kBackground, [&] {
+            ASSERT_EQ(render_begin_sun_shadow(&map, f, down), 1);
+            render_end_shadow_map(map);
+        });
+        EXPECT_EQ(memcmp(first, map->projection, sizeof first) == 0, f == within) << f[0];
+    }
     /* covering: the middle 60 % of the map, 9.6 units each way */
     const float near_edge[3] = {9.5f, 0, 0}, beyond[3] = {9.7f, 0, 0};
     EXPECT_EQ(render_shadow_map_covers(map, origin), 1);
@@ -260,17 +257,12 @@ TEST_F(PicturesShadowMaps, GroundReceivesWithoutSelfShadow)
  * the 512 map. */
 TEST_F(PicturesShadowMaps, CasterFromTheOutsideWriter)
 {
-    const char *source = getenv("KIVO_TEST_SOURCE_DIR");
-    if (!source || !fixture_have_tool("python3"))
-        GTEST_SKIP() << "python3 or the source folder is missing";
     FixtureTempDir dir;
-    std::string path = dir.file("square.mdl");
-    ASSERT_EQ(fixture_run("python3 " + fixture_shell_word(std::string(source) + "/tests/render/mdls_writer.py") + " " +
-                          fixture_shell_word(fixture_host_path(path))),
-              0);
-    std::vector<uint8_t> bytes = fixture_read_file(path);
-    AssetModel *decoded = asset_load_model(bytes.data(), bytes.size(), 0, 0);
-    ASSERT_NE(decoded, nullptr);
+    std::string why;
+    AssetModel *decoded = outside_writer_model(dir, &why);
+    if (!decoded && why == "python3 or the source folder is missing")
+        GTEST_SKIP() << why;
+    ASSERT_NE(decoded, nullptr) << why;
     GpuModel *gpu = render_upload_model(decoded);
     asset_free_model(decoded);
     ASSERT_NE(gpu, nullptr);
