@@ -20,6 +20,7 @@
 
 #include "bench/bench_heap.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_render_scene.h"
 #include "bench/bench_video.h"
 
 #include <benchmark/benchmark.h>
@@ -37,167 +38,11 @@
 
 namespace {
 
-enum { GRID = 100, COURSE_TEXTURES = 40, CARS = 6, CAR_BATCHES = 300, CAR_TEXTURES = 8 };
 enum { BLOCK_FRAMES = 8, WARM_FRAMES = 2 };
-
-uint64_t thread_cpu_ns(void)
-{
-#ifdef _WIN32
-    FILETIME created, ended, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
-    uint64_t k = ((uint64_t)kernel.dwHighDateTime << 32) | kernel.dwLowDateTime;
-    uint64_t u = ((uint64_t)user.dwHighDateTime << 32) | user.dwLowDateTime;
-    return (k + u) * 100;
-#else
-    struct timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (uint64_t)t.tv_sec * 1000000000ull + (uint64_t)t.tv_nsec;
-#endif
-}
-
-/* ---- the scene ---- */
-
-struct Built {
-    std::vector<AssetTriangle> triangles;
-    std::vector<AssetTexture> textures;
-    std::vector<std::vector<uint8_t>> pixels;
-};
-
-void add_textures(Built &b, int count, uint32_t seed)
-{
-    for (int t = 0; t < count; t++) {
-        std::vector<uint8_t> px(64 * 64 * 4);
-        for (size_t i = 0; i < px.size(); i++)
-            px[i] = (uint8_t)((i * 37 + (size_t)t * 91 + seed) >> 2);
-        b.pixels.push_back(std::move(px));
-    }
-    for (int t = 0; t < count; t++) {
-        AssetTexture tex = {};
-        tex.used_width = tex.used_height = tex.width = tex.height = 64;
-        tex.pixels = b.pixels[(size_t)t].data();
-        tex.mag_filter = tex.min_filter = 1;
-        b.textures.push_back(tex);
-    }
-}
-
-void add_quad(Built &b, const float p[4][3], int texture, uint16_t group, uint8_t blend, uint8_t alpha_ref)
-{
-    const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const auto &tri : corners) {
-        AssetTriangle t;
-        memset(&t, 0, sizeof t);
-        for (int c = 0; c < 3; c++) {
-            AssetVertex &v = t.v[c];
-            memcpy(v.position, p[tri[c]], sizeof v.position);
-            memcpy(v.uv, uv[tri[c]], sizeof v.uv);
-            v.color[0] = v.color[1] = v.color[2] = 1.0f;
-            v.color1[0] = v.color1[1] = v.color1[2] = 1.0f;
-            v.normal[1] = 1.0f;
-            v.scalar = 16.0f;
-            v.alpha = 1.0f;
-        }
-        t.texture = texture;
-        t.kind = 1;
-        t.tag = blend;
-        t.record = group;
-        t.state[4] = 0x44;
-        t.state[5] = 128;
-        t.state[6] = 1;
-        t.state[7] = 1;
-        t.state[8] = alpha_ref != 0;
-        t.state[9] = 6;
-        t.state[10] = alpha_ref;
-        t.state[14] = 2;
-        b.triangles.push_back(t);
-    }
-}
-
-/* 100 x 100 tiles of 10 x 10 units, each of four quads, a texture per tile
- * from a hash: runs of one texture share a batch. Group = tile row. */
-GpuModel *make_course(int *batches)
-{
-    Built b;
-    add_textures(b, COURSE_TEXTURES, 3);
-    for (int z = 0; z < GRID; z++)
-        for (int x = 0; x < GRID; x++) {
-            uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)z * 19349663u;
-            int texture = (int)(h % COURSE_TEXTURES);
-            for (int q = 0; q < 4; q++) {
-                float x0 = (float)x * 10 + (float)(q & 1) * 5, z0 = (float)z * 10 + (float)(q >> 1) * 5;
-                float y = sinf((float)x * 0.3f) * 0.5f + cosf((float)z * 0.2f) * 0.5f;
-                const float p[4][3] = {{x0, y, z0}, {x0 + 5, y, z0}, {x0 + 5, y, z0 + 5}, {x0, y, z0 + 5}};
-                add_quad(b, p, texture, (uint16_t)z, 0, 0);
-            }
-        }
-    AssetModel m = {};
-    m.triangles = b.triangles.data();
-    m.triangle_count = m.triangle_capacity = (int32_t)b.triangles.size();
-    m.record_count = GRID;
-    m.textures = b.textures.data();
-    m.texture_count = (int32_t)b.textures.size();
-    GpuModel *g = render_upload_model(&m);
-    *batches = g ? g->batch_count : 0;
-    return g;
-}
-
-/* A car: 300 small panels on a 2 x 1 x 4 box, each its own batch (eight
- * textures in turn, every fifth blended, every seventh alpha-tested). */
-GpuModel *make_car(GpuModel *share, int *batches)
-{
-    Built b;
-    add_textures(b, CAR_TEXTURES, 11);
-    for (int i = 0; i < CAR_BATCHES; i++) {
-        float u = (float)(i % 20) * 0.1f - 1.0f, v = (float)(i / 20) * 0.25f;
-        const float p[4][3] = {{u, 0.2f + 0.05f * (float)(i % 3), v}, {u + 0.1f, 0.2f, v}, {u + 0.1f, 1.0f, v + 0.25f},
-                               {u, 1.0f, v + 0.25f}};
-        add_quad(b, p, i % CAR_TEXTURES, 0, (uint8_t)(i % 5 == 0), (uint8_t)(i % 7 == 0 ? 16 : 0));
-    }
-    AssetModel m = {};
-    m.triangles = b.triangles.data();
-    m.triangle_count = m.triangle_capacity = (int32_t)b.triangles.size();
-    m.record_count = 1;
-    m.textures = b.textures.data();
-    m.texture_count = (int32_t)b.textures.size();
-    GpuModel *g = render_upload_model_shared(&m, share);
-    *batches = g ? g->batch_count : 0;
-    return g;
-}
-
-ModelDraw chase_camera()
-{
-    ModelDraw d = {};
-    d.rot[0] = d.rot[4] = d.rot[8] = 1.0f;
-    d.cam[0] = 500, d.cam[1] = 6, d.cam[2] = 380;
-    /* along +z, eight degrees down */
-    float c = cosf(0.14f), s = sinf(0.14f);
-    d.right[0] = 1;
-    d.up[1] = c, d.up[2] = s;
-    d.forward[1] = -s, d.forward[2] = c;
-    d.focal_x = 240.0f;
-    d.near = 0.5f;
-    d.far = 3000.0f;
-    return d;
-}
-
-struct Scene {
-    GpuModel *course = nullptr;
-    GpuModel *cars[CARS] = {};
-    ModelDraw course_draw, car_draws[CARS];
-    SceneLights lights;
-    int course_batches = 0, car_batches = 0;
-};
 
 Scene scene;
 
 /* ---- the reference: per model and texture one index list ---- */
-
-struct Material {
-    GLuint ibo = 0;
-    GLsizei count = 0;
-    int texture = -1;
-    const GpuBatch *state = nullptr;
-};
 
 /* The reference's own program from the renderer's sources, and the
  * locations of what it sets. */
@@ -233,30 +78,7 @@ int make_reference_program(void)
 
 void make_reference(int slot, GpuModel *g)
 {
-    std::vector<std::vector<uint32_t>> lists((size_t)g->texture_count + 1);
-    std::vector<const GpuBatch *> states(lists.size());
-    for (int32_t i = 0; i < g->batch_count; i++) {
-        const GpuBatch *b = &g->batches[i];
-        size_t k = b->texture >= 0 && b->texture < g->texture_count ? (size_t)b->texture : lists.size() - 1;
-        for (int32_t v = 0; v < b->count; v++)
-            lists[k].push_back((uint32_t)(b->first + v));
-        if (!states[k])
-            states[k] = b;
-    }
-    for (size_t k = 0; k < lists.size(); k++) {
-        if (lists[k].empty())
-            continue;
-        Material m;
-        gl.glGenBuffers(1, &m.ibo);
-        gl.glBindVertexArray(g->vao);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(lists[k].size() * 4), lists[k].data(), GL_STATIC_DRAW);
-        gl.glBindVertexArray(0);
-        m.count = (GLsizei)lists[k].size();
-        m.texture = k < (size_t)g->texture_count ? (int)k : -1;
-        m.state = states[k];
-        reference.materials[slot].push_back(m);
-    }
+    make_material_lists(g, 0, &reference.materials[slot]);
 }
 
 /* What the renderer sets once per draw, set once per model here too. */
@@ -386,30 +208,8 @@ int set_up(void)
         return 0;
     /* a single-sample scene, as the program's default edge filter draws */
     video_set_antialiasing(1, 2);
-    scene.course = make_course(&scene.course_batches);
-    int batches = 0;
-    for (int c = 0; c < CARS; c++) {
-        scene.cars[c] = make_car(c ? scene.cars[0] : nullptr, &batches);
-        scene.car_batches += batches;
-    }
-    if (!scene.course)
+    if (!build_scene(&scene))
         return 0;
-    scene.course_draw = chase_camera();
-    for (int c = 0; c < CARS; c++) {
-        scene.car_draws[c] = scene.course_draw;
-        scene.car_draws[c].pos[0] = 497.0f + (float)(c % 3) * 3.0f;
-        scene.car_draws[c].pos[2] = 392.0f + (float)(c / 3) * 6.0f;
-    }
-    scene.lights.light_count = 2;
-    const float d0[3] = {0.3f, 0.9f, 0.3f}, d1[3] = {-0.5f, 0.5f, -0.7f};
-    memcpy(scene.lights.directions[0], d0, sizeof d0);
-    memcpy(scene.lights.directions[1], d1, sizeof d1);
-    for (int l = 0; l < 2; l++)
-        for (int k = 0; k < 3; k++) {
-            scene.lights.ambients[l][k] = 0.2f;
-            scene.lights.diffuses[l][k] = 0.7f;
-            scene.lights.speculars[l][k] = 0.2f;
-        }
     if (!make_reference_program())
         return 0;
     make_reference(0, scene.course);
@@ -454,13 +254,7 @@ BENCHMARK(BM_Renderer)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillise
 /* The reference's frames of the same blocks. */
 void BM_Reference(benchmark::State &state)
 {
-    if (!set_up() || reference_blocks.empty()) {
-        state.SkipWithError("runs after BM_Renderer");
-        return;
-    }
-    size_t k = 0;
-    for (auto _ : state)
-        state.SetIterationTime(reference_blocks[k++ % reference_blocks.size()] * 1e-9);
+    replay_reference_blocks(state, reference_blocks, set_up(), "runs after BM_Renderer");
 }
 BENCHMARK(BM_Reference)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
@@ -480,9 +274,7 @@ int main(int argc, char **argv)
                side.steady ? (double)side.heap.thread_faults / (double)side.steady : 0.0);
     }
     if (set_up()) {
-        for (int c = 0; c < CARS; c++)
-            render_free_model(scene.cars[c]);
-        render_free_model(scene.course);
+        free_scene(&scene);
         video_shutdown();
     }
     return result;

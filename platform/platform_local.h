@@ -53,9 +53,6 @@ typedef struct VideoState {
 } VideoState;
 extern VideoState video_state;
 
-/* Drawable size of the window in pixels (the Vulkan back end's when it is
- * active). */
-void video_drawable_size(int *width, int *height);
 
 /* --- pieces of start-up and shutdown owned by the other video files --- */
 /* The UI program, the stream buffer and the white texture. */

@@ -239,8 +239,10 @@ typedef struct VideoRendererHooks {
     void (*set_modern_lighting)(void *user, int value);
     /* hour 0..23, -1 for the course's own time */
     void (*set_daylight)(void *user, int on, int hour, int cycle);
-    /* the performance overlay, when it is switched on */
+    /* the performance overlay: drawn once per frame after the scene, with
+     * the race's speed (below 0 outside races), assist flag and speed */
     void (*draw_overlay)(void *user);
+    void (*set_overlay_race)(void *user, float speed_kmh, int assist_on, int assist_speed_centi);
 } VideoRendererHooks;
 /* Copies the table; null restores the defaults. */
 void video_set_renderer_hooks(const VideoRendererHooks *hooks);
@@ -262,6 +264,7 @@ void video_render_set_shadow_filter(int value);
 void video_render_set_modern_lighting(int value);
 void video_render_set_daylight(int on, int hour, int cycle);
 void video_render_draw_overlay(void);
+void video_render_set_overlay_race(float speed_kmh, int assist_on, int assist_speed_centi);
 
 /* The race session decodes a 16-byte grade key into a 256-entry RGB tone
  * table and three colour-matrix rows (128 = 1.0). Without it a grade is
@@ -292,6 +295,9 @@ int video_init(const VideoConfig *config); /* 0 or -1 */
 SDL_Window *video_open_window(const VideoConfig *config);
 int video_resolve_backend(const VideoConfig *config);
 SDL_Window *video_get_window(void);
+/* Drawable size of the window in pixels (the Vulkan back end's when it is
+ * active); 0 x 0 without a window. */
+void video_drawable_size(int *width, int *height);
 int video_set_vsync(int vsync);
 void video_shutdown(void);
 /* 1 while the window's GL context is 4.x (the upscaler needs it). */

@@ -201,6 +201,18 @@ void video_render_set_daylight(int on, int hour, int cycle)
         renderer_hooks.set_daylight(renderer_hooks.user, on, hour, cycle);
 }
 
+void video_render_draw_overlay(void)
+{
+    if (renderer_hooks.draw_overlay)
+        renderer_hooks.draw_overlay(renderer_hooks.user);
+}
+
+void video_render_set_overlay_race(float speed_kmh, int assist_on, int assist_speed_centi)
+{
+    if (renderer_hooks.set_overlay_race)
+        renderer_hooks.set_overlay_race(renderer_hooks.user, speed_kmh, assist_on, assist_speed_centi);
+}
+
 int render_hook_car_count(void)
 {
     return renderer_hooks.car_count ? renderer_hooks.car_count(renderer_hooks.user) : 0;
@@ -219,10 +231,4 @@ void grade_hook_decode(const uint8_t key[16], uint8_t tone[256 * 3], uint8_t mat
         tone[i * 3] = tone[i * 3 + 1] = tone[i * 3 + 2] = (uint8_t)i;
     memset(matrix, 0, 9);
     matrix[0] = matrix[4] = matrix[8] = 128;
-}
-
-void video_render_draw_overlay(void)
-{
-    if (renderer_hooks.draw_overlay)
-        renderer_hooks.draw_overlay(renderer_hooks.user);
 }

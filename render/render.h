@@ -358,6 +358,188 @@ int render_draw_ground_shadow(GpuModel *model, const ModelDraw *draw, const floa
                               float blur);
 
 /* ------------------------------------------------------------------ */
+/* Shadow maps                                                         */
+/* ------------------------------------------------------------------ */
+
+/* A depth image seen from a light, packed into an RGBA8 colour texture:
+ * depth in 24 bits over red, green and blue (clamped to 0..1, rounded),
+ * the caster's opacity in alpha; cleared to (255, 255, 255, 0), farthest
+ * and empty. */
+typedef struct ShadowMapUniforms {
+    int32_t projection, rot, pos, reverse, opacity, image, texsize, texmode, alpha_test, perspective, wrap, region,
+        size;
+} ShadowMapUniforms;
+
+typedef struct ShadowMap {
+    uint32_t program;     /* the caster program */
+    uint32_t framebuffer;
+    uint32_t texture;     /* packed depth and opacity */
+    uint32_t depth_buffer;
+    ShadowMapUniforms u;
+    int32_t width, height; /* of the allocation, 0 before the first */
+    int32_t perspective;   /* 0 orthographic sun map, 1 perspective (lamp tiles) */
+    int32_t merge_runs;    /* perspective mode: runs of batches may merge */
+    int32_t saved_framebuffer, saved_read_framebuffer;
+    int32_t saved_viewport[4];
+    int32_t draw_count; /* casters drawn since the last begin */
+    int32_t saved_scissor[4];
+    uint8_t scissor_was_on, dither_was_on;
+    float projection[16]; /* column-major; world to (u, v, depth) in 0..1 */
+} ShadowMap;
+
+/* Creates the map in *slot on first use, clears it and leaves it bound
+ * with its caster program for render_draw_shadow_casters. 0 (nothing
+ * bound) for a null slot, a size of 0, a light direction shorter than
+ * 1e-6 or not finite, a focus that is not finite, a failed program or an
+ * incomplete framebuffer. A begin that passes these checks clears the
+ * active receiver. The map is a cube of 128 world units (daylight on) or
+ * 32 around the focus, its origin moved in whole texels. */
+int render_begin_shadow_map(ShadowMap **slot, const float focus[3], const float light_dir[3], int width, int height);
+/* The same at the shadow-map size of the quality settings; 0 when shadow
+ * maps are off. */
+int render_begin_sun_shadow(ShadowMap **slot, const float focus[3], const float light_dir[3]);
+/* The model's batches that cast (neither the reflective layer nor blended
+ * without an alpha test, of the draw's lamp variant) as casters of this
+ * opacity, moved by the draw's rot and pos. */
+void render_draw_shadow_casters(ShadowMap *map, const GpuModel *model, const ModelDraw *draw, float opacity);
+/* Puts back the framebuffer, viewport, scissor and dithering of the begin
+ * and the state the 2D batch expects. */
+void render_end_shadow_map(ShadowMap *map);
+/* The map the model draw samples for the sun: only a map that drew a
+ * caster since its begin while shadow maps are on; otherwise none. */
+void render_set_shadow_receiver(ShadowMap *map);
+/* The active receiver, NULL for none. */
+const ShadowMap *render_get_shadow_receiver(void);
+/* 1 when p projects into the middle 60 % of the map on all three axes. */
+int render_shadow_map_covers(const ShadowMap *map, const float p[3]);
+int render_shadow_receiver_covers(const float p[3]);
+void render_free_shadow_map(ShadowMap *map);
+
+/* ------------------------------------------------------------------ */
+/* Car lamps and their shadow atlas                                    */
+/* ------------------------------------------------------------------ */
+
+/* A spot light of a car: light falls to 0 at the range, fades in from the
+ * cone start (a cosine, 0..1) to the beam's axis, and with a cut-off above
+ * 0 ends above that slope. */
+typedef struct CarLamp {
+    float position[3];
+    float range;
+    float direction[3];
+    float cone_start;
+    float color[3]; /* linear, may exceed 1 */
+    float cutoff;
+} CarLamp;
+
+enum { RENDER_MAX_CAR_LAMPS = 24, RENDER_LAMP_TILE = 256, RENDER_LAMP_COLUMNS = 6, RENDER_LAMP_ROWS = 4 };
+
+/* One shadow map of 6 x 4 tiles of 256 x 256: lamp i in column i mod 6,
+ * row i / 6. */
+typedef struct LampShadowAtlas {
+    ShadowMap *map;
+    int32_t ready;    /* the map is begun and bound for this pass */
+    uint32_t mask;    /* bit i: lamp i's tile was drawn */
+    uint32_t current; /* the lamp of the tile being drawn */
+    float matrices[RENDER_MAX_CAR_LAMPS][16]; /* column-major; world to the tile's cone */
+} LampShadowAtlas;
+
+/* The lamps every model draw adds while the car-lamps switch is on: the
+ * first 24 of count are copied; NULL empties the list. No atlas is active
+ * afterwards. */
+void render_set_car_lamp_list(const CarLamp *lamps, uint32_t count);
+/* Per frame: begin, then per lamp begin tile, draws, finish tile; end.
+ * Begin fails (no atlas active) for a null slot, the car-lamps switch off
+ * or an empty list, and creates the atlas in *slot on first use. */
+int render_begin_lamp_shadows(LampShadowAtlas **slot);
+/* 0 for a lamp beyond the list, a range of 0.05 or less, a cone start not
+ * strictly between 0 and 1, or a shadow map that cannot begin. */
+int render_begin_lamp_tile(LampShadowAtlas *atlas, uint32_t lamp);
+void render_draw_lamp_shadow(LampShadowAtlas *atlas, GpuModel *model, const ModelDraw *draw);
+void render_finish_lamp_tile(LampShadowAtlas *atlas);
+/* The atlas becomes the one the model draw samples when a tile was drawn. */
+void render_end_lamp_shadows(LampShadowAtlas *atlas);
+void render_free_lamp_shadows(LampShadowAtlas *atlas);
+/* The six planes (n, c: n . x + c >= 0 inside) of a perspective shadow
+ * matrix's unit box in a model's space; transform: row-major 3 x 3
+ * rotation rows, then the translation. */
+void render_shadow_box_planes(const float matrix[16], const float transform[12], float planes[6][4]);
+
+/* ------------------------------------------------------------------ */
+/* Daylight caches                                                     */
+/* ------------------------------------------------------------------ */
+
+/* The cloud volume, cloud shadow and sky textures for the draw's sun,
+ * colours, clock (in 1/15 s steps) and camera (in 2048-unit squares); 1
+ * when they are valid for it. Every GL state it changes is put back,
+ * except the textures it leaves on units 5 and 6 and unit 0 active. */
+int render_update_cloud_cache(const ModelDraw *draw);
+/* The pass's environment image decoded to linear light on unit 7 for the
+ * GGX integral; 1 when valid for the draw. Leaves the environment on unit
+ * 8 and unit 0 active, every other state as found. */
+int render_update_linear_environment(const ModelDraw *draw);
+
+/* ------------------------------------------------------------------ */
+/* Environment maps on the GPU                                         */
+/* ------------------------------------------------------------------ */
+
+typedef struct VideoTexture VideoTexture;
+
+/* An output sphere map (RGBA8, linear, clamped) made from six cube faces
+ * in a strip (atlas mode) or from four images mixed by weights (blend
+ * mode). The output comes first: render_first_member yields it. */
+typedef struct EnvTarget {
+    VideoTexture *output;
+    uint32_t output_framebuffer;
+    uint32_t sources[4]; /* blend: the four images; atlas: the face strip, then 0 */
+    uint32_t strip_framebuffer;
+    int32_t width, height;
+    int32_t face_size;
+    int32_t saved_framebuffer;
+} EnvTarget;
+
+/* Builds the fold and blend programs once; 1 when both exist. After a
+ * failed build nothing is tried again and every target creation fails. */
+int render_init_env_programs(void);
+EnvTarget *render_create_env_target(int width, int height);
+/* A map_size square target with a strip of six face_size faces (face i:
+ * +x, -x, +z, -z, +y, -y). */
+EnvTarget *render_create_env_atlas(int face_size, int map_size);
+/* images: four width x height RGBA8 pictures. */
+EnvTarget *render_create_env_blend(int width, int height, const uint8_t *images[4]);
+/* Copies the current face target (render_begin_face) into strip column
+ * face and ends the face pass. */
+void render_env_atlas_store_face(EnvTarget *t, int face);
+/* The sphere map of the strip for a camera basis. */
+void render_env_atlas_compose(EnvTarget *t, const float right[3], const float up[3], const float forward[3]);
+/* The four images times their weights (0 or less skips one), truncated to
+ * bytes. */
+void render_env_blend(EnvTarget *t, const float weights[4]);
+void render_free_env_atlas(EnvTarget *t);
+/* The first pointer field of a record (an EnvTarget's output), NULL for
+ * NULL. */
+void *render_first_member(const void *record);
+/* RGBA8, nearest filtering, the wrap state GL starts with; pixels may be
+ * NULL. 0 on failure. */
+uint32_t render_create_rgba_texture(int width, int height, const uint8_t *pixels);
+
+/* ------------------------------------------------------------------ */
+/* Performance overlay                                                 */
+/* ------------------------------------------------------------------ */
+
+/* Samples and draws the panel in the top left of the 640 x 480 virtual
+ * screen, once per frame after the scene; nothing unless the environment
+ * variable KIVO_PERF_OVERLAY (read at the first call) begins with "1". */
+void render_draw_overlay(void);
+/* The race's values on the panel; speed below 0 when there is no race. */
+void render_set_overlay_race(float speed_kmh, int assist_on, int assist_speed_centi);
+/* GPU load and video memory from the system's performance counters,
+ * where the system has them. */
+void render_sample_gpu_counters(void);
+/* Text in the panel's 5 x 7 font at (x, y) of the virtual screen, each
+ * font pixel a square of side scale. */
+void overlay_draw_text(const char *text, float x, float y, float scale, const uint8_t rgba[4]);
+
+/* ------------------------------------------------------------------ */
 /* Shared pieces and the start-up warm-up                              */
 /* ------------------------------------------------------------------ */
 
@@ -378,7 +560,8 @@ int render_warm_up(void);
 /* ------------------------------------------------------------------ */
 
 /* Registers the renderer with the layers below it: the menu host's model
- * icons and the video layer's start-up preparation and settings. */
+ * icons and the video layer's start-up preparations, settings and
+ * performance overlay. */
 void render_register_hooks(void);
 
 #endif

@@ -36,6 +36,7 @@ typedef struct ModelDrawState {
     int framebuffers_read;
     GLint read_framebuffer, draw_framebuffer;
     GpuTexture substitute;
+    int cloud_cache, linear_environment; /* the daylight caches are valid for the draw */
 } ModelDrawState;
 
 static float dot3(const float a[3], const float b[3])
@@ -153,6 +154,59 @@ static void bind_unit(GLenum unit, GLuint texture)
     gl.kivo_glBindTexture(GL_TEXTURE_2D, texture);
 }
 
+/* The sun's shadow receiver, the cloud cache, the linear environment and
+ * the car lamps with their atlas. */
+static void set_modern_uniforms(const ModelDrawState *s)
+{
+    const RenderMainUniforms *u = &render_main.u;
+    const ModelDraw *d = s->d;
+    const ShadowMap *receiver = render_get_shadow_receiver();
+    gl.glUniform1i(u->u_shadow_map, RENDER_UNIT_SHADOW);
+    if (receiver && receiver->draw_count > 0 && !d->shadow && d->pass_mode == 0) {
+        gl.glUniform1i(u->u_shadow_on, render_settings.shadow_filter + 1);
+        bind_unit(RENDER_UNIT_SHADOW, receiver->texture);
+        gl.glUniformMatrix4fv(u->u_shadow_projection, 1, GL_FALSE, receiver->projection);
+    } else {
+        gl.glUniform1i(u->u_shadow_on, 0);
+        bind_unit(RENDER_UNIT_SHADOW, 0);
+    }
+
+    gl.glUniform1i(u->u_cloud_cache, s->cloud_cache);
+    if (s->cloud_cache) {
+        RenderCloudTextures c;
+        render_cloud_textures(&c);
+        int sky = d->daylight >= 2 && d->sun_direction[1] > -0.12f;
+        bind_unit(RENDER_UNIT_CLOUD_VOLUME, sky ? c.sky : c.volume);
+        bind_unit(RENDER_UNIT_CLOUD_SHADOW, c.shadow);
+        gl.glUniform1i(u->u_cloud_volume, RENDER_UNIT_CLOUD_VOLUME);
+        gl.glUniform1i(u->u_cloud_shadow, RENDER_UNIT_CLOUD_SHADOW);
+        gl.glUniform2fv(u->u_cloud_origin, 1, c.origin);
+    }
+    gl.glUniform1i(u->u_linear_environment, s->linear_environment);
+    gl.glUniform1i(u->u_environment_linear, RENDER_UNIT_LINEAR_ENVIRONMENT);
+    if (s->linear_environment)
+        bind_unit(RENDER_UNIT_LINEAR_ENVIRONMENT, render_linear_environment_texture());
+
+    const RenderLampList *l = &render_lamps;
+    int lamps = render_switches.car_lamps && d->pass_mode == 0 && !d->shadow ? (int)l->count : 0;
+    gl.glUniform1i(u->u_car_lamp_count, lamps);
+    const LampShadowAtlas *atlas = lamps > 0 ? l->active_atlas : NULL;
+    gl.glUniform1i(u->u_lamp_shadow_map, RENDER_UNIT_LAMP_SHADOW);
+    if (atlas && atlas->map) {
+        gl.glUniform1i(u->u_lamp_shadow_mask, (GLint)atlas->mask);
+        bind_unit(RENDER_UNIT_LAMP_SHADOW, atlas->map->texture);
+        gl.glUniformMatrix4fv(u->u_lamp_shadow_projection, lamps, GL_FALSE, &atlas->matrices[0][0]);
+    } else {
+        gl.glUniform1i(u->u_lamp_shadow_mask, 0);
+        bind_unit(RENDER_UNIT_LAMP_SHADOW, 0);
+    }
+    if (lamps > 0) {
+        gl.glUniform4fv(u->u_car_lamp_position, lamps, &l->position[0][0]);
+        gl.glUniform4fv(u->u_car_lamp_direction, lamps, &l->direction[0][0]);
+        gl.glUniform4fv(u->u_car_lamp_color, lamps, &l->color[0][0]);
+    }
+}
+
 static void set_draw_uniforms(const ModelDrawState *s, const SceneLights *lights)
 {
     const RenderMainUniforms *u = &render_main.u;
@@ -193,18 +247,7 @@ static void set_draw_uniforms(const ModelDrawState *s, const SceneLights *lights
     gl.glUniform1i(u->u_material_shading, render_switches.material_shading && !d->shadow && !d->unlit);
     gl.glUniform1i(u->u_skip_material_light, render_switch_set(RENDER_SW_MEASURE_SKIP_MATERIAL_LIGHT));
 
-    /* No sun shadow receiver, cloud cache, linear environment or car lamp
-     * list exists yet: each answers "none" and its unit stays empty. */
-    gl.glUniform1i(u->u_shadow_on, 0);
-    gl.glUniform1i(u->u_shadow_map, RENDER_UNIT_SHADOW);
-    bind_unit(RENDER_UNIT_SHADOW, 0);
-    gl.glUniform1i(u->u_cloud_cache, 0);
-    gl.glUniform1i(u->u_linear_environment, 0);
-    gl.glUniform1i(u->u_environment_linear, RENDER_UNIT_LINEAR_ENVIRONMENT);
-    gl.glUniform1i(u->u_car_lamp_count, 0);
-    gl.glUniform1i(u->u_lamp_shadow_mask, 0);
-    bind_unit(RENDER_UNIT_LAMP_SHADOW, 0);
-
+    set_modern_uniforms(s);
     gl.glUniform1i(u->u_hdr, video_hdr_scene_bound());
     gl.glUniform1i(u->u_daylight, d->daylight);
     gl.glUniform1i(u->u_authored_environment, d->authored_environment);
@@ -621,6 +664,8 @@ void render_draw_model_ex(GpuModel *model, const ModelDraw *draw, const SceneLig
     memset(&s, 0, sizeof s);
     s.model = model;
     s.d = draw;
+    s.cloud_cache = render_update_cloud_cache(draw);
+    s.linear_environment = render_update_linear_environment(draw);
     s.kx = draw->focal_x / 320.0f * render_pass.aspect;
     s.ky = (draw->focal_y > 0.0f ? draw->focal_y : draw->focal_x) / 224.0f;
     s.skinned = model->skinned && draw->palette;

@@ -2,7 +2,7 @@
  * render_hooks.cpp: the renderer registered with the layers below it: the
  * menu host's ModelFace icons (upload, a lit draw in a clipped pass that
  * reflects the face's environment image) and the video layer's start-up
- * preparation and graphics settings.
+ * preparations, graphics settings and performance overlay.
  */
 #include "render/render_local.h"
 
@@ -88,6 +88,12 @@ static void video_shadow_maps(void *, int v) { render_set_shadow_maps((unsigned)
 static void video_shadow_filter(void *, int v) { render_set_shadow_filter(v); }
 static void video_modern(void *, int v) { render_set_modern_lighting(v); }
 static void video_daylight(void *, int on, int hour, int cycle) { render_set_daylight(on, hour, cycle); }
+static int video_helpers(void *) { return render_init_env_programs(); }
+static void video_overlay(void *) { render_draw_overlay(); }
+static void video_overlay_race(void *, float speed, int assist_on, int assist_speed)
+{
+    render_set_overlay_race(speed, assist_on, assist_speed);
+}
 
 void render_register_hooks(void)
 {
@@ -101,6 +107,9 @@ void render_register_hooks(void)
 
     VideoRendererHooks video = {};
     video.prepare_main = video_prepare;
+    video.prepare_helpers = video_helpers;
+    video.draw_overlay = video_overlay;
+    video.set_overlay_race = video_overlay_race;
     video.set_visibility_options = video_visibility;
     video.set_texture_smoothing = video_smoothing;
     video.set_texture_filtering = video_filtering;

@@ -56,6 +56,9 @@ extern const char render_quad_vertex_text[], render_quad_fragment_text[];
 extern const char render_spin_vertex_text[], render_spin_fragment_text[];
 extern const char render_mask_vertex_text[], render_black_fragment_text[], render_blur_fragment_text[];
 extern const char render_compose_fragment_text[], render_cast_vertex_text[], render_wide_blur_fragment_text[];
+extern const char render_caster_vertex_text[], render_caster_fragment_text[];
+extern const char render_cloud_fragment_text[], render_linear_environment_fragment_text[];
+extern const char render_env_vertex_text[], render_env_atlas_fragment_text[], render_env_blend_fragment_text[];
 
 /* Texture units of the main program. */
 enum {
@@ -66,7 +69,8 @@ enum {
     RENDER_UNIT_LAMP_SHADOW = 4,
     RENDER_UNIT_CLOUD_VOLUME = 5,
     RENDER_UNIT_CLOUD_SHADOW = 6,
-    RENDER_UNIT_LINEAR_ENVIRONMENT = 7
+    RENDER_UNIT_LINEAR_ENVIRONMENT = 7,
+    RENDER_UNIT_ENVIRONMENT_SOURCE = 8 /* what the linear environment is made from */
 };
 
 /* ---- developer switches, read at most once per 3D pass ---- */
@@ -86,6 +90,8 @@ typedef enum RenderSwitch {
     RENDER_SW_MEASURE_NO_SPEC,
     RENDER_SW_MEASURE_GGX_SAMPLES,
     RENDER_SW_REFLECTION_CPU,
+    RENDER_SW_CLOUD_REFERENCE,
+    RENDER_SW_REFLECTION_REFERENCE,
     RENDER_SW_COUNT
 } RenderSwitch;
 
@@ -93,6 +99,8 @@ typedef enum RenderSwitch {
 int render_switch_set(RenderSwitch which);
 /* Its value as an integer: 1 with *value when it holds one, else 0. */
 int render_switch_int(RenderSwitch which, int *value);
+/* 1 when its value begins with "1". */
+int render_switch_leads_one(RenderSwitch which);
 
 /* ---- pass state ---- */
 
@@ -153,6 +161,61 @@ void render_save_target(RenderTargetSave *save);
 void render_restore_target(const RenderTargetSave *save);
 /* The depth function "nearer" or "nearer or equal" of the convention. */
 GLenum render_depth_func_nearer(int or_equal);
+
+/* ---- what the model draw reads of the modern steps ---- */
+
+/* The car lamps as the main program's vec4 arrays: position and range,
+ * direction and cone start, colour and cut-off. */
+typedef struct RenderLampList {
+    uint32_t count;
+    uint32_t serial; /* changes with every new list */
+    float position[RENDER_MAX_CAR_LAMPS][4], direction[RENDER_MAX_CAR_LAMPS][4], color[RENDER_MAX_CAR_LAMPS][4];
+    const LampShadowAtlas *active_atlas;
+} RenderLampList;
+extern RenderLampList render_lamps;
+
+/* The cloud cache's textures and origin for the draw's bindings. */
+typedef struct RenderCloudTextures {
+    GLuint volume, shadow, sky;
+    float origin[2];
+} RenderCloudTextures;
+void render_cloud_textures(RenderCloudTextures *out);
+/* How often the cache drew its volume, shadow and sky textures. */
+void render_cloud_cache_counts(uint32_t out[3]);
+/* The linear environment's texture, 0 before it is first made. */
+GLuint render_linear_environment_texture(void);
+
+/* GL state a pass of its own saves and puts back: the framebuffers,
+ * viewport, program, vertex array, colour mask and the depth, blend,
+ * cull and scissor tests. */
+typedef struct RenderStateSave {
+    GLint draw_framebuffer, read_framebuffer;
+    GLint viewport[4];
+    GLint program, vertex_array;
+    GLint colour_mask[4];
+    GLboolean depth_test, blend, cull, scissor;
+} RenderStateSave;
+void render_save_state(RenderStateSave *save);
+void render_restore_state(const RenderStateSave *save);
+
+/* ---- the performance overlay's parts ---- */
+
+enum { OVERLAY_MAX_LINES = 24, OVERLAY_LABEL_BYTES = 28, OVERLAY_VALUE_BYTES = 56 };
+
+typedef struct OverlayLine {
+    char label[OVERLAY_LABEL_BYTES];
+    char value[OVERLAY_VALUE_BYTES];
+} OverlayLine;
+
+/* Appends (label, formatted value) while fewer than 24 lines exist. */
+void overlay_add_line(const char *label, const char *format, ...);
+
+/* The system's GPU readings: load in % and dedicated video memory used
+ * and its limit in GB, each -1 when not known. */
+typedef struct OverlayGpuReadings {
+    double load, used_gb, limit_gb;
+} OverlayGpuReadings;
+void render_gpu_counter_readings(OverlayGpuReadings *out);
 
 /* A full-screen triangle program from a fragment text of the shared
  * vertex stage (out vec2 uv); 0 on failure. */

@@ -31,22 +31,16 @@ uint32_t render_create_texture_rgba(int width, int height, const uint8_t *rgba, 
 {
     if (!rgba || width < 1 || height < 1)
         return 0;
+    if (!alpha)
+        return render_create_rgba_texture(width, height, rgba);
     size_t texels = (size_t)width * (size_t)height;
     uint8_t *copy = (uint8_t *)malloc(texels * 4);
     if (!copy)
         return 0;
     memcpy(copy, rgba, texels * 4);
-    if (alpha)
-        for (size_t i = 0; i < texels; i++)
-            copy[i * 4 + 3] = alpha[i];
-    GLuint name = 0;
-    gl.kivo_glGenTextures(1, &name);
-    gl.kivo_glActiveTexture(GL_TEXTURE0);
-    gl.kivo_glBindTexture(GL_TEXTURE_2D, name);
-    gl.kivo_glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.kivo_glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, copy);
-    gl.kivo_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.kivo_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    for (size_t i = 0; i < texels; i++)
+        copy[i * 4 + 3] = alpha[i];
+    uint32_t name = render_create_rgba_texture(width, height, copy);
     free(copy);
     return name;
 }

@@ -77,6 +77,8 @@ static const char *const switch_names[RENDER_SW_COUNT] = {
     "KIVO_MEASURE_NO_SPEC",
     "KIVO_MEASURE_GGX_SAMPLES",
     "KIVO_REFLECTION_CPU",
+    "KIVO_CLOUD_REFERENCE",
+    "KIVO_REFLECTION_REFERENCE",
 };
 
 typedef struct SwitchCache {
@@ -84,6 +86,7 @@ typedef struct SwitchCache {
     int set;
     int has_value;
     int value;
+    int leads_one;
 } SwitchCache;
 
 static SwitchCache switches[RENDER_SW_COUNT];
@@ -98,6 +101,7 @@ static const SwitchCache *switch_read(RenderSwitch which)
     c->serial = render_pass.serial;
     c->set = text != NULL;
     c->has_value = 0;
+    c->leads_one = text && text[0] == '1';
     if (text && *text) {
         char *end = NULL;
         long v = strtol(text, &end, 10);
@@ -112,6 +116,11 @@ static const SwitchCache *switch_read(RenderSwitch which)
 int render_switch_set(RenderSwitch which)
 {
     return switch_read(which)->set;
+}
+
+int render_switch_leads_one(RenderSwitch which)
+{
+    return switch_read(which)->leads_one;
 }
 
 int render_switch_int(RenderSwitch which, int *value)

@@ -23,6 +23,19 @@ static const RenderShaderSource render_shader_sources[] = {
     {"black.frag", render_black_fragment_text, 1},     {"blur.frag", render_blur_fragment_text, 1},
     {"compose.frag", render_compose_fragment_text, 1}, {"cast.vert", render_cast_vertex_text, 0},
     {"wide_blur.frag", render_wide_blur_fragment_text, 1},
+    {"caster.vert", render_caster_vertex_text, 0},     {"caster.frag", render_caster_fragment_text, 1},
+    {"cloud.frag", render_cloud_fragment_text, 1},     {"linear_environment.frag", render_linear_environment_fragment_text, 1},
+    {"env.vert", render_env_vertex_text, 0},           {"env_atlas.frag", render_env_atlas_fragment_text, 1},
+    {"env_blend.frag", render_env_blend_fragment_text, 1},
 };
+
+/* The overlay on or off without its variable, on a clock of the test's
+ * (NULL: the real one). */
+void render_overlay_set_testing(int on, uint64_t (*clock)(void));
+/* 1 once the cloud cache's or the linear environment's program exists
+ * (the process keeps them). */
+int render_sky_programs_built(void);
+/* The lines of the panel last drawn. */
+const OverlayLine *render_overlay_lines(int *count);
 
 #endif

@@ -378,6 +378,7 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
         app_loading_fade_draw();
     app_automation_loading_shots();
     app_automation_shot_wait(run, loop, loop->scene_drawn);
+    app_loop_performance_overlay(loop);
     app_loop_strike_overlay(loop);
     app_automation_strike_shots(loop);
     app_automation_shot_complete(run, loop);

@@ -80,6 +80,9 @@ void app_loop_music(AppRun *run, MainLoopState *loop);
 void app_loop_movies(AppRun *run, MainLoopState *loop);
 void app_loop_race_follow_up(MainLoopState *loop);     /* step 20 */
 void app_loop_strike_step(MainLoopState *loop);
+/* Step 27: the performance overlay (its race values cleared outside a
+ * race), then the strike's black-out. */
+void app_loop_performance_overlay(MainLoopState *loop);
 void app_loop_strike_overlay(MainLoopState *loop);
 void app_loop_swap_banner(MainLoopState *loop);
 

@@ -1,8 +1,9 @@
 /*
  * app_loop_overlays.cpp: what a pass draws besides the pages: the
  * showroom's car behind "CarRoot", the course preview's orbit, what
- * follows a racing frame, the black-out of an elimination strike, and
- * the banner that names the graphics a swap chose. Also the places
+ * follows a racing frame, the performance overlay, the black-out of an
+ * elimination strike, and the banner that names the graphics a swap
+ * chose. Also the places
  * automation fills in a pass.
  */
 #include "platform/app/app_loop_local.h"
@@ -105,6 +106,13 @@ static float app_strike_alpha(float seconds)
         return 1.0f;
     float t = fminf(fmaxf((seconds - app_strike_fade_s) / app_strike_fade_length_s, 0.0f), 1.0f);
     return 1.0f - t * t * (3.0f - 2.0f * t);
+}
+
+void app_loop_performance_overlay(MainLoopState *loop)
+{
+    if (loop->state != APP_LOOP_RACING)
+        video_render_set_overlay_race(-1.0f, 0, 0);
+    video_render_draw_overlay();
 }
 
 void app_loop_strike_overlay(MainLoopState *)

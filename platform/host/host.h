@@ -148,6 +148,16 @@ int plat_local_date(int64_t seconds, int32_t *year, int32_t *month, int32_t *day
  * both set to 0 when the time cannot be converted. */
 int plat_local_clock(int64_t seconds, int32_t *hour, int32_t *minute);
 
+/* --- system load --- */
+/* The processor time of the whole system since it started, summed over
+ * its processors, in one unit of the host's (100 ns on Windows, the
+ * kernel's clock ticks elsewhere): idle, kernel (idle included, as
+ * Windows counts it) and user. 0 with all three 0 when it cannot be read. */
+int plat_system_times(uint64_t *idle, uint64_t *kernel, uint64_t *user);
+/* Physical memory in bytes: installed and available to programs now. 0
+ * with both 0 when unknown. */
+int plat_memory_status(uint64_t *total, uint64_t *available);
+
 /* --- scripted confirmations --- */
 void plat_set_dialog_answer(int answer);
 int plat_dialog_answer(void);

@@ -160,6 +160,29 @@ inline ModelDraw test_camera()
     return d;
 }
 
+/* The square of the model writer of the tests' own
+ * (tests/render/mdls_writer.py, from the format's tables), decoded; NULL
+ * (with *why) when python3 or the source folder is missing. */
+inline AssetModel *outside_writer_model(FixtureTempDir &dir, std::string *why)
+{
+    const char *source = getenv("KIVO_TEST_SOURCE_DIR");
+    if (!source || !fixture_have_tool("python3")) {
+        *why = "python3 or the source folder is missing";
+        return nullptr;
+    }
+    std::string path = dir.file("square.mdl");
+    if (fixture_run("python3 " + fixture_shell_word(std::string(source) + "/tests/render/mdls_writer.py") + " " +
+                    fixture_shell_word(fixture_host_path(path))) != 0) {
+        *why = "the writer failed";
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes = fixture_read_file(path);
+    AssetModel *decoded = asset_load_model(bytes.data(), bytes.size(), 0, 0);
+    if (!decoded)
+        *why = "the written model does not decode";
+    return decoded;
+}
+
 /* ---- the window and its pictures ---- */
 
 const int TEST_WIDTH = 320, TEST_HEIGHT = 240;

@@ -449,17 +449,12 @@ TEST_F(RenderModels, LightCountsAndTheirReport)
  * from the format's tables) decodes, uploads and draws its texture. */
 TEST_F(RenderModels, ModelFromAnOutsideWriter)
 {
-    const char *source = getenv("KIVO_TEST_SOURCE_DIR");
-    if (!source || !fixture_have_tool("python3"))
-        GTEST_SKIP() << "python3 or the source folder is missing";
     FixtureTempDir dir;
-    std::string path = dir.file("square.mdl");
-    ASSERT_EQ(fixture_run("python3 " + fixture_shell_word(std::string(source) + "/tests/render/mdls_writer.py") + " " +
-                          fixture_shell_word(fixture_host_path(path))),
-              0);
-    std::vector<uint8_t> bytes = fixture_read_file(path);
-    AssetModel *decoded = asset_load_model(bytes.data(), bytes.size(), 0, 0);
-    ASSERT_NE(decoded, nullptr);
+    std::string why;
+    AssetModel *decoded = outside_writer_model(dir, &why);
+    if (!decoded && why == "python3 or the source folder is missing")
+        GTEST_SKIP() << why;
+    ASSERT_NE(decoded, nullptr) << why;
     ASSERT_EQ(decoded->triangle_count, 2);
     ASSERT_EQ(decoded->texture_count, 1);
     GpuModel *gpu = render_upload_model(decoded);

@@ -703,6 +703,30 @@ TEST_F(AppLoop, PassesWithoutAHostPresentAndEnd)
         << testing::PrintToString(out);
 }
 
+/* Step 27: the performance overlay draws every pass, its race values
+ * cleared first whenever no race runs. */
+TEST_F(AppLoop, PerformanceOverlayEveryPass)
+{
+    static std::vector<std::string> calls;
+    static World *running;
+    calls.clear();
+    running = &world;
+    VideoRendererHooks hooks = {};
+    hooks.draw_overlay = [](void *) { calls.push_back("draw " + std::to_string(running->passes)); };
+    hooks.set_overlay_race = [](void *, float speed, int on, int level) {
+        char b[64];
+        snprintf(b, sizeof b, "race %.0f %d %d in %d", speed, on, level, running->passes);
+        calls.push_back(b);
+    };
+    video_set_renderer_hooks(&hooks);
+    world.at[2] = [](World &, MainLoopState *loop) { loop->state = APP_LOOP_RACING; };
+    world.at[3] = [](World &, MainLoopState *loop) { loop->state = APP_LOOP_MENU; };
+    EXPECT_EQ(run(), 0);
+    video_set_renderer_hooks(nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"race -1 0 0 in 1", "draw 1", "draw 2", "race -1 0 0 in 3", "draw 3",
+                                              "race -1 0 0 in 4", "draw 4"}));
+}
+
 TEST_F(AppLoop, TitleLineOncePerPageAndInTheStartupLog)
 {
     world.at[2] = [](World &w, MainLoopState *loop) { w.hosts[loop->project].page = 1; };
