@@ -23,8 +23,11 @@ struct KeepVulkanLoaded {
 } // namespace
 
 /* SDL's session-bus connection keeps a buffer that D-Bus frees only at
- * process exit. */
+ * process exit. Lavapipe keeps the compiled variants of some pipelines
+ * past their destruction (seen after a pass that samples a depth image);
+ * the validation layer, on in every device case, reports any object the
+ * back end itself leaves behind. */
 extern "C" const char *__lsan_default_suppressions(void)
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\nleak:libvulkan_lvp.so\n";
 }
