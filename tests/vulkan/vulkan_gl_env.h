@@ -290,19 +290,6 @@ class VulkanVersusGl : public VulkanGl {
         clip(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
         return true;
     }
-    /* The picture `scene` leaves in the bound read framebuffer, drawn
-     * once through each table. */
-    void both(const std::function<void()> &scene, const std::function<std::vector<uint8_t>()> &read,
-              std::vector<uint8_t> *vulkan, std::vector<uint8_t> *opengl)
-    {
-        gl = vk_table;
-        scene();
-        *vulkan = read();
-        gl = reference;
-        scene();
-        *opengl = read();
-        gl = vk_table;
-    }
     SDL_Window *gl_window = nullptr;
     SDL_GLContext context = nullptr;
     GlTable reference = {};
