@@ -63,7 +63,12 @@ std::string Program::ExtractUniforms(const std::string &source)
 {
     static const std::regex declaration(R"(uniform\s+(\w+)\s+([^;]+);)");
     static const std::regex name_list(R"((\w+)\s*(?:\[\s*(\d+)\s*\])?)");
+    /* the text without the declarations, built in the same pass */
+    std::string rest;
+    auto last = source.cbegin();
     for (std::sregex_iterator d(source.begin(), source.end(), declaration), end; d != end; ++d) {
+        rest.append(last, (*d)[0].first);
+        last = (*d)[0].second;
         const std::string type = (*d)[1].str(), names = (*d)[2].str();
         for (std::sregex_iterator n(names.begin(), names.end(), name_list); n != end; ++n) {
             const std::string name = (*n)[1].str();
@@ -79,7 +84,8 @@ std::string Program::ExtractUniforms(const std::string &source)
             uniforms.push_back(u);
         }
     }
-    return std::regex_replace(source, declaration, "");
+    rest.append(last, source.cend());
+    return rest;
 }
 
 /* The Part's declaration shape, widened to a list of names (in vec3 a, b;
@@ -182,9 +188,13 @@ void Program::Translate()
 
     static const std::regex version("#version[^\\n]*\\n");
     static const std::regex vertex_id(R"(\bgl_VertexID\b)");
-    vertex_body = std::regex_replace(vertex_body, version, "");
-    fragment_body = std::regex_replace(fragment_body, version, "");
-    vertex_body = std::regex_replace(vertex_body, vertex_id, "gl_VertexIndex");
+    /* (a text without the words has nothing to replace) */
+    if (vertex_body.find("#version") != std::string::npos)
+        vertex_body = std::regex_replace(vertex_body, version, "");
+    if (fragment_body.find("#version") != std::string::npos)
+        fragment_body = std::regex_replace(fragment_body, version, "");
+    if (vertex_body.find("gl_VertexID") != std::string::npos)
+        vertex_body = std::regex_replace(vertex_body, vertex_id, "gl_VertexIndex");
 
     const std::string header = "#version 450 core\n" + block + samplers;
     translated_vertex = header + vertex_body;
