@@ -162,8 +162,6 @@ void Renderer::CopyTexSubImage(int32_t level, int32_t xoffset, int32_t yoffset, 
     ImageRef dst = BoundTexture();
     if (!src || !dst || width <= 0 || height <= 0)
         return;
-    if (level < 0 || level >= dst->levels)
-        throw std::runtime_error("Vulkan texture level out of range");
     int32_t sx0 = x, sx1 = x + width, dx0 = xoffset, dx1 = xoffset + width;
     int32_t sy0 = y, sy1 = y + height, dy0 = yoffset, dy1 = yoffset + height;
     if (!ClipBlitAxis(sx0, sx1, src->width, dx0, dx1, MipExtent(dst->width, level)) ||
@@ -175,6 +173,8 @@ void Renderer::CopyTexSubImage(int32_t level, int32_t xoffset, int32_t yoffset, 
         BlitImage(*src, *dst, sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, false, false);
         return;
     }
+    if (level < 0 || level >= dst->levels)
+        throw std::runtime_error("Vulkan texture level out of range");
     EndPassWithBarrier();
     VkImageLayout src_layout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst_layout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
     if (src->image == dst->image) {

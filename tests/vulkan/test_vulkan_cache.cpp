@@ -123,6 +123,17 @@ TEST_F(VulkanCache, RecipesOfOneRunPrepareTheNext)
     GLuint other = video_build_program(kVertex, "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(0.0); }\n");
     EXPECT_EQ(r->programs[other].pipelines.size(), 0u);
 
+    /* the set stops at 4096 records; pipelines are still made */
+    for (uint64_t k = 1; r->recipes.size() < 4096; k++) {
+        kivo::PipelineRecipe filler = {};
+        filler[0] = k;
+        r->recipes.insert(filler);
+    }
+    GLuint fourth = video_build_program(kVertex, "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(0.5); }\n");
+    draw_four_variants(fourth);
+    EXPECT_EQ(r->recipes.size(), 4096u);
+    EXPECT_EQ(r->programs[fourth].pipelines.size(), 4u);
+
     fixture_set_env("KIVO_VK_SKIP_VARIANTS", "1");
     lines = restart();
     EXPECT_EQ(lines.find("Vulkan variants:"), std::string::npos) << lines;

@@ -375,6 +375,15 @@ TEST_F(VulkanGl, StreamsConstantsAndDescriptorSets)
     EXPECT_EQ(pixel(test_read(8, 8), 8, 1, 1), "255,0,0,255");
     /* two textures of one sampling state share a sampler */
     EXPECT_EQ(r->textures[a]->sampler, r->textures[b]->sampler);
+    /* transient targets: every pass begun makes its framebuffer */
+    r->switches.transient_targets = true;
+    const uint64_t made = vulkan_get_stats(&s)->framebuffers_created;
+    for (int pass = 0; pass < 2; pass++) {
+        test_draw(p, quad, true);
+        gl.kivo_glFinish();
+    }
+    EXPECT_EQ(vulkan_get_stats(&s)->framebuffers_created, made + 2);
+    r->switches.transient_targets = false;
     gl.kivo_glDeleteTextures(1, &a);
     gl.kivo_glDeleteTextures(1, &b);
     test_program_free(p);
@@ -505,6 +514,37 @@ TEST_F(VulkanGl, TexturesRenderbuffersAndSamplers)
     EXPECT_EQ(image.use_count(), 2) << "the replaced image waits in the retired list";
     gl.kivo_glFinish();
     EXPECT_EQ(image.use_count(), 1) << "and is let go once its frame slot retired";
+
+    /* a copy into a float texture from the RGBA8 framebuffer converts,
+     * at the base level only */
+    gl.kivo_glGenTextures(1, &t);
+    gl.kivo_glBindTexture(GL_TEXTURE_2D, t);
+    gl.kivo_glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, 8, 8, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
+    TestTarget frame = test_target(8, 8, false);
+    EXPECT_EQ(failure_of([] { gl.kivo_glCopyTexSubImage2D(GL_TEXTURE_2D, 1, 0, 0, 0, 0, 4, 4); }),
+              "glCopyTexSubImage2D: Converted framebuffer copy requires base mip");
+    gl.kivo_glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, 8, 8, 0, GL_RGBA, GL_FLOAT, nullptr);
+    EXPECT_EQ(failure_of([] { gl.kivo_glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 4, 4); }), "");
+    /* pixels come back as they went in, and the blit's trace line */
+    const std::vector<uint8_t> four = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    gl.kivo_glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, four.data());
+    std::vector<uint8_t> back(16);
+    gl.kivo_glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+    EXPECT_EQ(back, four);
+    fixture_set_env("KIVO_SPEED_TRACE", "1");
+    testing::internal::CaptureStderr();
+    TestTarget other = test_target(8, 8, false);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
+    gl.glBlitFramebuffer(0, 0, 8, 8, 0, 0, 8, 8, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    std::string trace = testing::internal::GetCapturedStderr();
+    fixture_set_env("KIVO_SPEED_TRACE", nullptr);
+    EXPECT_EQ(trace.rfind("vulkan handoff: last_pass=", 0), 0u) << trace;
+    EXPECT_NE(trace.find(" read_fb=" + std::to_string(frame.fbo) + " draw_fb=" + std::to_string(other.fbo)),
+              std::string::npos)
+        << trace;
+    test_target_free(other);
+    test_target_free(frame);
+    gl.kivo_glDeleteTextures(1, &t);
 
     /* a renderbuffer's storage replaces its image */
     GLuint rb = 0;
