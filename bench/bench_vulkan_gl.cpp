@@ -405,6 +405,14 @@ int main(int argc, char **argv)
          {"BM_VulkanScene/iterations:5/manual_time", "BM_OpenGLScene/iterations:5/manual_time"},
          {"BM_VulkanFirstFrameSecondStart/iterations:3/manual_time", "BM_VulkanFirstFrameFirstStart/iterations:3/manual_time"}});
     if (ready > 0) {
+        VulkanStats stats;
+        vulkan_get_stats(&stats);
+        gl = vulkan_side.table;
+        const GLenum vulkan_error = gl.kivo_glGetError();
+        gl = opengl_side.table;
+        const GLenum opengl_error = gl.kivo_glGetError();
+        printf("draws recorded by the Vulkan back end since its last start: %llu; errors: Vulkan 0x%x, OpenGL 0x%x\n",
+               (unsigned long long)stats.draws, vulkan_error, opengl_error);
         release(vulkan_side);
         release(opengl_side);
         vulkan_shutdown();
