@@ -20,6 +20,7 @@
 
 #include "bench/bench_heap.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_thread_cpu.h"
 #include "bench/bench_video.h"
 
 #include <benchmark/benchmark.h>
@@ -27,33 +28,13 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
-#include <time.h>
 
 #include <vector>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
 enum { GRID = 100, COURSE_TEXTURES = 40, CARS = 6, CAR_BATCHES = 300, CAR_TEXTURES = 8 };
 enum { BLOCK_FRAMES = 8, WARM_FRAMES = 2 };
-
-uint64_t thread_cpu_ns(void)
-{
-#ifdef _WIN32
-    FILETIME created, ended, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
-    uint64_t k = ((uint64_t)kernel.dwHighDateTime << 32) | kernel.dwLowDateTime;
-    uint64_t u = ((uint64_t)user.dwHighDateTime << 32) | user.dwLowDateTime;
-    return (k + u) * 100;
-#else
-    struct timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (uint64_t)t.tv_sec * 1000000000ull + (uint64_t)t.tv_nsec;
-#endif
-}
 
 /* ---- the scene ---- */
 

@@ -14,40 +14,21 @@
  * Run under Xvfb.
  */
 #include "bench/bench_ratio.h"
+#include "bench/bench_thread_cpu.h"
 #include "platform/platform_testing.h"
 #include "tools/fixture/fixture.h"
 #include "vulkan/vulkan_backend.h"
 
 #include <math.h>
 #include <string.h>
-#include <time.h>
 
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
 enum { W = 1280, H = 720, QUADS = 300, PAGE_TEXTURES = 20, DRAWS = 2000, SCENE_TEXTURES = 40, PROGRAMS = 8 };
 enum { BLOCK_FRAMES = 6, WARM_FRAMES = 2 };
-
-uint64_t thread_cpu_ns(void)
-{
-#ifdef _WIN32
-    FILETIME created, ended, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
-    uint64_t k = ((uint64_t)kernel.dwHighDateTime << 32) | kernel.dwLowDateTime;
-    uint64_t u = ((uint64_t)user.dwHighDateTime << 32) | user.dwLowDateTime;
-    return (k + u) * 100;
-#else
-    struct timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (uint64_t)t.tv_sec * 1000000000ull + (uint64_t)t.tv_nsec;
-#endif
-}
 
 GlTable table_of(void *(*lookup)(const char *))
 {

@@ -206,21 +206,7 @@ void Renderer::RecordRecipe(const Program &program, VkRenderPass render_pass, ui
             break;
         }
     r[3] = mode;
-    r[4] = gl.blend;
-    r[5] = gl.depth_test;
-    r[6] = gl.cull_face;
-    r[7] = gl.depth_mask;
-    r[8] = gl.depth_func;
-    r[9] = gl.cull_mode;
-    r[10] = gl.front_face;
-    r[11] = gl.blend_src_rgb;
-    r[12] = gl.blend_dst_rgb;
-    r[13] = gl.blend_src_alpha;
-    r[14] = gl.blend_dst_alpha;
-    r[15] = gl.blend_eq_rgb;
-    r[16] = gl.blend_eq_alpha;
-    for (int c = 0; c < 4; c++)
-        r[17 + c] = gl.colour_mask[c];
+    FixedFunctionState(gl, &r[4]);
     const VertexArray &va = BoundVertexArray();
     for (int k = 0; k < (int)kVertexAttribs; k++) {
         const VertexAttrib &a = va.attribs[k];

@@ -359,13 +359,7 @@ void Renderer::RecordDraw(uint32_t mode, int32_t first, int32_t count, const Ind
             label += " p" + std::to_string(gl.program);
             WriteTimestamp(label);
         }
-        VkRenderPassBeginInfo begin = {};
-        begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-        begin.renderPass = render_pass;
-        begin.framebuffer = framebuffer;
-        begin.renderArea = {{0, 0}, {(uint32_t)colour->width, (uint32_t)colour->height}};
-        vkCmdBeginRenderPass(current.command_buffer, &begin, VK_SUBPASS_CONTENTS_INLINE);
-        stats.render_passes++;
+        BeginPass(render_pass, framebuffer, *colour);
         active_colour_view = colour->attachment_view;
         active_depth_view = depth_view;
     }
@@ -377,16 +371,8 @@ void Renderer::RecordDraw(uint32_t mode, int32_t first, int32_t count, const Ind
     /* 11. viewport (not flipped) and scissor */
     const float viewport[6] = {(float)gl.viewport[0], (float)gl.viewport[1], (float)gl.viewport[2],
                                (float)gl.viewport[3], 0.0f, 1.0f};
-    int32_t scissor[4] = {0, 0, colour->width, colour->height};
-    if (gl.scissor_test) {
-        const int64_t x0 = std::max<int64_t>(gl.scissor[0], 0), y0 = std::max<int64_t>(gl.scissor[1], 0);
-        const int64_t x1 = std::min<int64_t>((int64_t)gl.scissor[0] + gl.scissor[2], colour->width);
-        const int64_t y1 = std::min<int64_t>((int64_t)gl.scissor[1] + gl.scissor[3], colour->height);
-        scissor[0] = (int32_t)std::min<int64_t>(x0, colour->width);
-        scissor[1] = (int32_t)std::min<int64_t>(y0, colour->height);
-        scissor[2] = (int32_t)std::max<int64_t>(x1 - x0, 0);
-        scissor[3] = (int32_t)std::max<int64_t>(y1 - y0, 0);
-    }
+    const VkRect2D box = ScissorRect(*colour);
+    const int32_t scissor[4] = {box.offset.x, box.offset.y, (int32_t)box.extent.width, (int32_t)box.extent.height};
 
     /* 12. commands */
     const uint32_t dynamic_offset = (uint32_t)O;

@@ -74,8 +74,7 @@ void Renderer::RetireImage(ImageRef image)
         current.retired_images.push_back(std::move(image));
 }
 
-/* The clamped scissor box, or the whole image, as the draws take it. */
-static VkRect2D clear_rect(const GlState &gl, const Image &colour)
+VkRect2D Renderer::ScissorRect(const Image &colour) const
 {
     VkRect2D r = {{0, 0}, {(uint32_t)colour.width, (uint32_t)colour.height}};
     if (!gl.scissor_test)
@@ -86,6 +85,17 @@ static VkRect2D clear_rect(const GlState &gl, const Image &colour)
     r.offset = {(int32_t)std::min<int64_t>(x0, colour.width), (int32_t)std::min<int64_t>(y0, colour.height)};
     r.extent = {(uint32_t)std::max<int64_t>(x1 - x0, 0), (uint32_t)std::max<int64_t>(y1 - y0, 0)};
     return r;
+}
+
+void Renderer::BeginPass(VkRenderPass pass, VkFramebuffer framebuffer, const Image &colour)
+{
+    VkRenderPassBeginInfo begin = {};
+    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    begin.renderPass = pass;
+    begin.framebuffer = framebuffer;
+    begin.renderArea = {{0, 0}, {(uint32_t)colour.width, (uint32_t)colour.height}};
+    vkCmdBeginRenderPass(current.command_buffer, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    stats.render_passes++;
 }
 
 static const char *const clear_vertex_text =
@@ -105,21 +115,14 @@ void Renderer::Clear(uint32_t mask)
             aspect |= VK_IMAGE_ASPECT_DEPTH_BIT;
         if (mask & GL_STENCIL_BUFFER_BIT)
             aspect |= VK_IMAGE_ASPECT_STENCIL_BIT;
-        const VkRect2D rect = clear_rect(gl, *colour);
+        const VkRect2D rect = ScissorRect(*colour);
         /* an empty box clears nothing, and must not discard either */
         if (aspect && rect.extent.width && rect.extent.height) {
             EndPassWithBarrier();
             TransitionImage(*colour, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
             TransitionImage(*depth, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
             VkRenderPass pass = GetRenderPass((uint32_t)colour->format, (uint32_t)depth->format, discard_next_clear);
-            VkFramebuffer framebuffer = GetFramebuffer(*colour, depth.get(), pass);
-            VkRenderPassBeginInfo begin = {};
-            begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-            begin.renderPass = pass;
-            begin.framebuffer = framebuffer;
-            begin.renderArea = {{0, 0}, {(uint32_t)colour->width, (uint32_t)colour->height}};
-            vkCmdBeginRenderPass(current.command_buffer, &begin, VK_SUBPASS_CONTENTS_INLINE);
-            stats.render_passes++;
+            BeginPass(pass, GetFramebuffer(*colour, depth.get(), pass), *colour);
             discard_next_clear = false;
             VkClearAttachment attachment = {};
             attachment.aspectMask = aspect;

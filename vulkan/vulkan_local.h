@@ -327,6 +327,11 @@ std::string PipelineCacheFileName(const VkPhysicalDeviceProperties &device);
  * ones throw. */
 VkBlendFactor BlendFactorToVk(uint32_t factor);
 VkBlendOp BlendEquationToVk(uint32_t equation);
+/* The 17 values of blending, depth, culling and the colour mask that a
+ * pipeline key and a recipe both carry, in this order: blend, depth test,
+ * cull face, depth mask, depth function, cull mode, front face, the four
+ * blend factors, the two equations, the four mask flags. */
+void FixedFunctionState(const GlState &gl, uint64_t out[17]);
 /* The vertex format of a read location's record. */
 VkFormat VertexFormatOf(const VertexAttrib &attrib);
 /* Bytes between vertices: the stride, or the packed size when 0. */
@@ -482,6 +487,12 @@ class Renderer {
                   uint32_t type, const void *data);
     void TexParameter(uint32_t name, int32_t value);
     void RenderbufferStorage(uint32_t internal_format, int32_t width, int32_t height);
+    /* The GL scissor box clamped to the image, or all of it without the
+     * scissor test. */
+    VkRect2D ScissorRect(const Image &colour) const;
+    /* Begins a render pass over the whole colour image, without clear
+     * values. */
+    void BeginPass(VkRenderPass pass, VkFramebuffer framebuffer, const Image &colour);
     /* An image that recorded commands may still use, let go once its
      * frame slot is retired. */
     void RetireImage(ImageRef image);

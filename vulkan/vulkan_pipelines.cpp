@@ -10,6 +10,8 @@
 
 #include "platform/host/host.h"
 
+#include <string.h>
+
 namespace kivo {
 
 VkBlendFactor BlendFactorToVk(uint32_t factor)
@@ -84,26 +86,22 @@ int64_t EffectiveStride(const VertexAttrib &a)
     return (int64_t)a.size * (a.type == GL_FLOAT ? 4 : 1);
 }
 
+void FixedFunctionState(const GlState &gl, uint64_t out[17])
+{
+    const uint64_t values[17] = {gl.blend,         gl.depth_test,    gl.cull_face,     gl.depth_mask,
+                                 gl.depth_func,    gl.cull_mode,     gl.front_face,    gl.blend_src_rgb,
+                                 gl.blend_dst_rgb, gl.blend_src_alpha, gl.blend_dst_alpha, gl.blend_eq_rgb,
+                                 gl.blend_eq_alpha, gl.colour_mask[0], gl.colour_mask[1], gl.colour_mask[2],
+                                 gl.colour_mask[3]};
+    memcpy(out, values, sizeof values);
+}
+
 PipelineKey Renderer::BuildPipelineKey(const Program &program, VkRenderPass render_pass, uint32_t mode)
 {
     PipelineKey k = {};
     k[0] = (uint64_t)render_pass;
     k[1] = mode;
-    k[2] = gl.blend;
-    k[3] = gl.depth_test;
-    k[4] = gl.cull_face;
-    k[5] = gl.depth_mask;
-    k[6] = gl.depth_func;
-    k[7] = gl.cull_mode;
-    k[8] = gl.front_face;
-    k[9] = gl.blend_src_rgb;
-    k[10] = gl.blend_dst_rgb;
-    k[11] = gl.blend_src_alpha;
-    k[12] = gl.blend_dst_alpha;
-    k[13] = gl.blend_eq_rgb;
-    k[14] = gl.blend_eq_alpha;
-    for (int c = 0; c < 4; c++)
-        k[15 + c] = gl.colour_mask[c];
+    FixedFunctionState(gl, &k[2]);
     const VertexArray &va = BoundVertexArray();
     for (int i = 0; i < (int)kVertexAttribs; i++) {
         if (!program.used_inputs[i])

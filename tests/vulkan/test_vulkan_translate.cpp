@@ -2,7 +2,7 @@
  * uniform block layout, program keys, uniform values in the shadow, the
  * GL-to-Vulkan tables, the entry-point names, and the readers of the
  * pipeline-cache and recipe files. */
-#include "vulkan/vulkan_testing.h"
+#include "tests/vulkan/vulkan_device_env.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,6 @@ using kivo::Program;
 using kivo::Uniform;
 
 namespace {
-
-std::string error_of(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return "";
-}
 
 Program translated(const std::string &vertex, const std::string &fragment)
 {

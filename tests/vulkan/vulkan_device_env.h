@@ -14,8 +14,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+/* The text of what `f` throws, or "" when it returns. */
+static inline std::string error_of(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return "";
+}
 
 /* Switches the back end reads; each case starts with none of them. */
 static const char *const vulkan_test_switches[] = {
