@@ -129,16 +129,17 @@ void Renderer::LoadPipelineCache()
         folder = pref;
         SDL_free(pref);
     }
+    std::string path;
     if (!folder.empty()) {
         if (folder.back() != '/' && folder.back() != '\\')
             folder += '/';
         folder += "vulkan";
         if (plat_make_folders(folder.c_str()))
-            cache_path = folder + "/" + PipelineCacheFileName(properties);
+            path = folder + "/" + PipelineCacheFileName(properties);
     }
     std::vector<uint8_t> data;
-    if (!cache_path.empty())
-        data = read_whole(cache_path, 32, kMaxPipelineCacheBytes);
+    if (!path.empty())
+        data = read_whole(path, 32, kMaxPipelineCacheBytes);
     if (!PipelineCacheUsable(data.data(), data.size(), properties))
         data.clear();
     VkPipelineCacheCreateInfo info = {};
@@ -153,6 +154,9 @@ void Renderer::LoadPipelineCache()
         result = vkCreatePipelineCache(device, &info, nullptr, &pipeline_cache);
     }
     CheckVk(result, "pipeline cache");
+    /* Only now is there something to save: a start that failed before
+     * must not write its empty recipe set over the file. */
+    cache_path = path;
     LoadRecipes();
     stats.pipeline_cache_bytes = data.size();
     fprintf(stderr, "Vulkan pipeline cache: loaded %zu bytes\n", data.size());

@@ -82,6 +82,8 @@ class ProgramVulkan : public ::testing::Test {
 
 } // namespace
 
+/* Four starts of the program (two on each back end): the case takes some
+ * 20 seconds under the sanitizers. */
 TEST_F(ProgramVulkan, MenusLookAsOnOpenGLAndTheSecondStartPreparesItsPipelines)
 {
     const std::string gl_boot = dir.file("gl-boot.png"), vk_boot = dir.file("vk-boot.png");
