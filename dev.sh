@@ -45,7 +45,7 @@ TEST_PACKAGES=(
   git libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nasm dpkg-dev python3
-  xvfb xauth mesa-vulkan-drivers vulkan-validationlayers vulkan-tools
+  xvfb xauth mesa-vulkan-drivers vulkan-validationlayers vulkan-tools spirv-tools
   imagemagick ffmpeg sox zip unzip libtomcrypt-dev lua5.4 xdotool openssl
 )
 

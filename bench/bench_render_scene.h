@@ -9,6 +9,7 @@
 #ifndef KIVO_BENCH_RENDER_SCENE_H
 #define KIVO_BENCH_RENDER_SCENE_H
 
+#include "bench/bench_thread_cpu.h"
 #include "platform/video.h"
 #include "render/render.h"
 
@@ -21,26 +22,8 @@
 
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 enum { GRID = 100, COURSE_TEXTURES = 40, CARS = 6, CAR_BATCHES = 300, CAR_TEXTURES = 8 };
 
-inline uint64_t thread_cpu_ns(void)
-{
-#ifdef _WIN32
-    FILETIME created, ended, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
-    uint64_t k = ((uint64_t)kernel.dwHighDateTime << 32) | kernel.dwLowDateTime;
-    uint64_t u = ((uint64_t)user.dwHighDateTime << 32) | user.dwLowDateTime;
-    return (k + u) * 100;
-#else
-    struct timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (uint64_t)t.tv_sec * 1000000000ull + (uint64_t)t.tv_nsec;
-#endif
-}
 
 /* ---- the scene ---- */
 

@@ -191,6 +191,9 @@ typedef struct VideoVulkanHooks {
     void (*flush)(void *user);                 /* submits the recorded work */
     uint64_t (*pipeline_count)(void *user);    /* pipelines the back end holds */
     uint64_t (*gpu_time_ns)(void *user);       /* GPU time of the work so far */
+    /* device-local copies of the static vertex buffers made so far (the
+     * race view calls it once a course is installed); 1 done, 0 failed */
+    int (*prepare_geometry)(void *user);
 } VideoVulkanHooks;
 
 /* Copies the table; null restores the defaults (never active). */
@@ -206,6 +209,8 @@ int video_vulkan_active(void);
 void video_vulkan_flush(void);
 uint64_t video_vulkan_pipeline_count(void);
 uint64_t video_vulkan_gpu_time_ns(void);
+/* Without the back end, or while it is inactive: 1, nothing to prepare. */
+int video_vulkan_prepare_geometry(void);
 /* The back end's statistics since it started (zero when inactive). */
 void video_vulkan_counters(VideoVulkanCounters *out);
 

@@ -144,6 +144,11 @@ uint64_t video_vulkan_pipeline_count(void)
     return vk_active() && vulkan_hooks.pipeline_count ? vulkan_hooks.pipeline_count(vulkan_hooks.user) : 0;
 }
 
+int video_vulkan_prepare_geometry(void)
+{
+    return vk_active() && vulkan_hooks.prepare_geometry ? vulkan_hooks.prepare_geometry(vulkan_hooks.user) : 1;
+}
+
 uint64_t video_vulkan_gpu_time_ns(void)
 {
     return vk_active() && vulkan_hooks.gpu_time_ns ? vulkan_hooks.gpu_time_ns(vulkan_hooks.user) : 0;

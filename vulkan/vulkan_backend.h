@@ -97,9 +97,14 @@ void vulkan_flush_set_low_latency(int on);
 /* Device-local copies of every static vertex buffer; 1, or 0 with SDL's
  * error "Vulkan geometry preparation: %s". */
 int vulkan_prepare_geometry(void);
+/* The emulated GL entry point of that name (the renderer's GL 3.3
+ * subset), or null: for a null name, "glMemoryBarrier" and any name the
+ * back end does not emulate. */
+void *vulkan_get_gl_proc(const char *name);
 
-/* Registers the back end's members of the video layer's table (the
- * capability probe, the frame and statistics entries). */
+/* Registers the back end with the video layer: start-up, the GL entry
+ * points, the capability probe, the frame, geometry and statistics
+ * entries. */
 void vulkan_register_hooks(void);
 
 #endif

@@ -39,8 +39,9 @@ void Renderer::CreateFrameResources()
     descriptors.pPoolSizes = sizes;
     CheckVk(vkCreateDescriptorPool(device, &descriptors, nullptr, &current.descriptor_pool), "frame descriptor pool");
     current.staging = CreateBuffer(kStagingBytes,
-                                   VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT |
-                                       VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                                   VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT |
+                                       VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT |
+                                       VK_BUFFER_USAGE_TRANSFER_DST_BIT,
                                    true, false);
     if (timestamp_valid_bits != 0) {
         VkQueryPoolCreateInfo info = {};
@@ -207,8 +208,10 @@ void Renderer::Drain()
 
 ImageRef Renderer::ColorImageOf(uint32_t framebuffer)
 {
-    if (framebuffer != 0)
-        return nullptr;
+    if (framebuffer != 0) {
+        const Framebuffer &f = framebuffers[framebuffer];
+        return AttachmentImage(f.colour, f.colour_is_texture);
+    }
     int width = 0, height = 0;
     DrawableSize(&width, &height);
     if (width <= 0 || height <= 0)

@@ -1,13 +1,27 @@
 /*
- * vulkan_hooks.cpp: the back end registered with the video layer: the
- * capability probe, the frame and pass entries, and its statistics read as
- * the video layer's counters. Starting the renderer and handing out the GL
- * entry points belong to the GL emulation, which adds its members when it
- * registers.
+ * vulkan_hooks.cpp: the back end registered with the video layer: start-up
+ * and the GL entry points, the capability probe, the frame and pass
+ * entries, geometry preparation, and its statistics read as the video
+ * layer's counters.
  */
 #include "vulkan/vulkan_local.h"
 
 #include "vulkan/probe/vulkan_probe.h"
+
+static int hook_init(void *, SDL_Window *window, int vsync)
+{
+    return vulkan_init(window, vsync);
+}
+
+static void *hook_get_gl_proc(void *, const char *name)
+{
+    return vulkan_get_gl_proc(name);
+}
+
+static int hook_prepare_geometry(void *)
+{
+    return vulkan_prepare_geometry();
+}
 
 static int hook_is_active(void *)
 {
@@ -91,6 +105,8 @@ void vulkan_register_hooks(void)
 {
     VideoVulkanHooks h = {};
     h.is_active = hook_is_active;
+    h.get_gl_proc = hook_get_gl_proc;
+    h.init = hook_init;
     h.shutdown = hook_shutdown;
     h.get_drawable_size = hook_get_drawable_size;
     h.present = hook_present;
@@ -105,5 +121,6 @@ void vulkan_register_hooks(void)
     h.flush = hook_flush;
     h.pipeline_count = hook_pipeline_count;
     h.gpu_time_ns = hook_gpu_time_ns;
+    h.prepare_geometry = hook_prepare_geometry;
     video_set_vulkan_hooks(&h);
 }

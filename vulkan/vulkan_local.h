@@ -35,6 +35,19 @@
 #ifndef GL_DEPTH32F_STENCIL8
 #define GL_DEPTH32F_STENCIL8 0x8CAD
 #endif
+#ifndef GL_FLOAT_32_UNSIGNED_INT_24_8_REV
+#define GL_FLOAT_32_UNSIGNED_INT_24_8_REV 0x8DAD
+#endif
+#ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
+#define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
+#endif
+#ifndef GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
+#define GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT 0x84FF
+#endif
+
+namespace glslang {
+class TProgram;
+}
 
 namespace kivo {
 
@@ -60,7 +73,14 @@ enum : uint32_t {
     kTextureUnits = 16,
     kVertexAttribs = 16,
     kProgramStats = 64,
+    /* Recipes a run adds at most, and so a recipe file holds at most. */
+    kMaxRecipes = 4096,
 };
+/* The largest pipeline-cache file that is read or written. */
+enum : uint64_t { kMaxPipelineCacheBytes = 67108864 };
+
+/* 64-bit FNV-1a, continued from `hash`. */
+uint64_t Fnv1a(const void *data, size_t size, uint64_t hash = 14695981039346656037ull);
 
 /* Pass buckets of the draw statistics. */
 enum PassBucket { kBucketOther = 0, kBucketTrack = 1, kBucketCar = 2, kBucketShadow = 3, kBucketUi = 4 };
@@ -132,6 +152,10 @@ struct BoundState {
     VkBuffer vertex_buffers[kVertexAttribs] = {};
     VkDeviceSize vertex_offsets[kVertexAttribs] = {};
     uint32_t vertex_bindings = 0;
+    /* the index buffer of indexed draws; null until one is bound */
+    VkBuffer index_buffer = VK_NULL_HANDLE;
+    VkDeviceSize index_offset = 0;
+    VkIndexType index_type = VK_INDEX_TYPE_UINT16;
     bool valid = false;
 };
 
@@ -165,9 +189,16 @@ struct Shader {
     std::string source;
 };
 
-/* A GL buffer's bytes as the program last gave them. */
+/* A GL buffer's bytes as the program last gave them, and the largest
+ * index of the last index range an indexed draw read from it (forgotten
+ * whenever the bytes change). */
 struct Buffer {
     std::vector<uint8_t> bytes;
+    bool max_index_known = false;
+    uint64_t max_index_offset = 0;
+    int32_t max_index_count = 0;
+    uint32_t max_index_type = 0;
+    uint32_t max_index = 0;
 };
 
 struct VertexAttrib {
@@ -181,8 +212,11 @@ struct VertexAttrib {
     uint32_t buffer = 0;
 };
 
+/* The element-array binding belongs to the vertex array, as in GL; the
+ * renderer's one buffer binding serves every other target. */
 struct VertexArray {
     VertexAttrib attribs[kVertexAttribs];
+    uint32_t element_buffer = 0;
 };
 
 struct Framebuffer {
@@ -198,6 +232,7 @@ struct Uniform {
     int32_t stride = 0;
     int32_t sampler_slot = -1;
     uint32_t texture_unit = 0;
+    int32_t size = 0; /* bytes of one element in the block: a value never writes more */
 };
 
 /* Render pass, primitive, blend, depth, cull and mask state, then per
@@ -225,7 +260,28 @@ struct Program {
     bool linked = false;
     bool uses_vertex_id = false;
     bool used_inputs[kVertexAttribs] = {};
+
+    /* FNV-1a of the vertex source, its terminating zero and the fragment
+     * source. */
+    uint64_t ComputeKey() const;
+    /* The body of glLinkProgram: true when the program can draw. */
+    bool Link();
+    /* Steps of the link without glslang or a device: the uniform list
+     * and layout, the block and sampler declarations, explicit locations
+     * and the two translated sources. Throws what ends a link. */
+    void Translate();
+    /* Records the uniform declarations of `source` and returns it
+     * without them. */
+    std::string ExtractUniforms(const std::string &source);
+    /* `text` with an explicit location on every in and out declaration;
+     * `varyings` is shared by both stages of one link. */
+    std::string AssignLocations(const std::string &text, bool vertex_stage, std::map<std::string, int> &varyings);
+    void CreateModule(glslang::TProgram &linked, int stage);
 };
+
+/* One element of a uniform of `type` in the program's block: its size
+ * and alignment (std140 as the translator lays it out). */
+void UniformElementLayout(const std::string &type, int32_t *size, int32_t *alignment);
 
 struct RenderPassKey {
     uint32_t colour_format = 0;
@@ -252,6 +308,37 @@ struct FramebufferKey {
         return render_pass < o.render_pass;
     }
 };
+
+/* The recipe file: header and records, little-endian. */
+enum : size_t { kRecipeHeaderBytes = 40, kRecipeBytes = 117 * 8 };
+/* The records of a recipe-file image, or false (and nothing appended)
+ * when the image is not a complete, unchanged recipe file. */
+bool ParseRecipes(const uint8_t *data, size_t size, std::vector<PipelineRecipe> &out);
+/* A recipe file's image of `recipes`. */
+std::vector<uint8_t> SerializeRecipes(const std::set<PipelineRecipe> &recipes);
+/* True when a pipeline-cache image was written by this device and driver:
+ * 32 bytes to 64 MiB, a version-one header of at least 32 bytes within
+ * the image, the device's vendor, device and cache UUID. */
+bool PipelineCacheUsable(const uint8_t *data, size_t size, const VkPhysicalDeviceProperties &device);
+/* "pipelines-vvvvvvvv-dddddddd-rrrrrrrr.bin" of a device. */
+std::string PipelineCacheFileName(const VkPhysicalDeviceProperties &device);
+
+/* GL values of the pipeline state as Vulkan takes them; the unsupported
+ * ones throw. */
+VkBlendFactor BlendFactorToVk(uint32_t factor);
+VkBlendOp BlendEquationToVk(uint32_t equation);
+/* The 17 values of blending, depth, culling and the colour mask that a
+ * pipeline key and a recipe both carry, in this order: blend, depth test,
+ * cull face, depth mask, depth function, cull mode, front face, the four
+ * blend factors, the two equations, the four mask flags. */
+void FixedFunctionState(const GlState &gl, uint64_t out[17]);
+/* The vertex format of a read location's record. */
+VkFormat VertexFormatOf(const VertexAttrib &attrib);
+/* Bytes between vertices: the stride, or the packed size when 0. */
+int64_t EffectiveStride(const VertexAttrib &attrib);
+/* The Vulkan format of a renderbuffer's or a texture's GL format. */
+VkFormat RenderbufferFormat(uint32_t internal_format);
+VkFormat TextureFormat(uint32_t internal_format);
 
 /* A pass's summed GPU time and its draws since the last GPU profile. */
 struct PassTotal {
@@ -331,8 +418,14 @@ class Renderer {
     bool EnsureSwapchain();
     bool RecreateSurface();
     void Present();
-    /* Framebuffer 0's colour image; null while the drawable is empty. */
+    /* The colour image of a framebuffer: 0's is the default image (null
+     * while the drawable is empty); others' is their colour attachment. */
     ImageRef ColorImageOf(uint32_t framebuffer);
+    ImageRef DepthImageOf(uint32_t framebuffer);
+    /* An attachment's image from the texture or the renderbuffer map. */
+    ImageRef AttachmentImage(uint32_t name, bool is_texture);
+    /* The image of the texture bound on the active unit, or null. */
+    ImageRef BoundTexture();
     void DrawableSize(int *width, int *height) const;
 
     /* --- memory, buffers, images --- */
@@ -354,6 +447,64 @@ class Renderer {
     void RetireDeviceBuffer(uint32_t name);
     /* The number of device-local copies made. */
     size_t PrepareGeometry();
+
+    /* --- the draw path --- */
+    /* The binding glBindBuffer sets for `target`: the vertex array's
+     * element buffer, or the one binding of every other target. */
+    uint32_t &BufferBinding(uint32_t target);
+    void BufferData(uint32_t target, int64_t size, const void *data, uint32_t usage);
+    void BufferSubData(uint32_t target, int64_t offset, int64_t size, const void *data);
+    void DeleteBuffer(uint32_t name);
+    /* `integer` 1 or 0 sets the record's flag, -1 leaves it. */
+    void VertexAttribPointer(uint32_t index, int32_t size, uint32_t type, bool normalized, int integer,
+                             int32_t stride, uint64_t pointer);
+    void Draw(uint32_t mode, int32_t first, int32_t count);
+    /* glDrawRangeElements: `count` indices of `type` at byte `offset` of
+     * the bound vertex array's element buffer. */
+    void DrawIndexed(uint32_t mode, int32_t count, uint32_t type, uint64_t offset);
+    VkDescriptorSet AcquireDescriptorSet(Program &program);
+    void BindDrawState(VkPipeline pipeline, const float viewport[6], const int32_t scissor[4], uint32_t bindings,
+                       const VkBuffer buffers[kVertexAttribs], const VkDeviceSize offsets[kVertexAttribs]);
+    /* The program's uniform shadow from a glUniform call on the current
+     * program. */
+    void SetUniform(int32_t location, int32_t count, int32_t components, const void *values, bool matrix);
+    Program *CurrentProgram();
+    VertexArray &BoundVertexArray() { return vertex_arrays[gl.vertex_array]; }
+
+    /* --- pipelines, render passes, framebuffers, samplers --- */
+    PipelineKey BuildPipelineKey(const Program &program, VkRenderPass render_pass, uint32_t mode);
+    VkPipeline GetPipeline(Program &program, VkRenderPass render_pass, uint32_t mode);
+    VkRenderPass GetRenderPass(uint32_t colour_format, uint32_t depth_format, bool discard);
+    VkFramebuffer GetFramebuffer(Image &colour, Image *depth, VkRenderPass render_pass);
+    VkSampler GetSampler(Image &image);
+    void DestroyProgramObjects(Program &program);
+
+    /* --- clears, copies, textures and renderbuffers --- */
+    void Clear(uint32_t mask);
+    void CopyTexSubImage(int32_t level, int32_t xoffset, int32_t yoffset, int32_t x, int32_t y, int32_t width,
+                         int32_t height);
+    void TexImage(int32_t level, uint32_t internal_format, int32_t width, int32_t height, uint32_t format,
+                  uint32_t type, const void *data);
+    void TexParameter(uint32_t name, int32_t value);
+    void RenderbufferStorage(uint32_t internal_format, int32_t width, int32_t height);
+    /* The GL scissor box clamped to the image, or all of it without the
+     * scissor test. */
+    VkRect2D ScissorRect(const Image &colour) const;
+    /* Begins a render pass over the whole colour image, without clear
+     * values. */
+    void BeginPass(VkRenderPass pass, VkFramebuffer framebuffer, const Image &colour);
+    /* An image that recorded commands may still use, let go once its
+     * frame slot is retired. */
+    void RetireImage(ImageRef image);
+
+    /* --- pipeline cache and variant recipes --- */
+    void LoadPipelineCache();
+    void SavePipelineCache();
+    void LoadRecipes();
+    void SaveRecipes();
+    void RecordRecipe(const Program &program, VkRenderPass render_pass, uint32_t mode);
+    void PrepareVariants(Program &program);
+    void ApplyRecipe(const PipelineRecipe &recipe, VertexArray &vertex_array);
 
     /* --- statistics and pass marks --- */
     void MarkPass(const char *name);
@@ -450,6 +601,10 @@ class Renderer {
     GpuBuffer readback;
 
   private:
+    /* The one body of both draw entries; `indices` null for glDrawArrays. */
+    struct IndexRange;
+    void RecordDraw(uint32_t mode, int32_t first, int32_t count, const IndexRange *indices);
+    uint32_t MaxIndex(Buffer &buffer, uint64_t offset, int32_t count, uint32_t type);
     void ReadSwitches();
     void CreateInstance();
     void ChooseDevice();

@@ -195,6 +195,7 @@ void Renderer::Init(SDL_Window *target, int vsync_on)
     ChooseDevice();
     CreateDevice();
     CreateDescriptorSetLayout();
+    LoadPipelineCache();
     if ((switches.profile_passes || switches.gpu_profile) && timestamp_valid_bits != 0) {
         VkQueryPoolCreateInfo info = {};
         info.sType = VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO;
@@ -218,6 +219,7 @@ void Renderer::DestroyDevice()
     if (device) {
         stats.device_waits++;
         vkDeviceWaitIdle(device);
+        SavePipelineCache();
         for (VkFramebuffer f : current.retired_framebuffers)
             vkDestroyFramebuffer(device, f, nullptr);
         current.retired_framebuffers.clear();

@@ -465,8 +465,10 @@ GpuBuffer *Renderer::StaticVertexBuffer(uint32_t name)
 
     const std::vector<uint8_t> &bytes = data->second.bytes;
     const VkDeviceSize size = (bytes.size() + 3) / 4 * 4;
-    GpuBuffer copy = CreateBuffer(size, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT, false,
-                                  false);
+    /* element buffers are static buffers too */
+    GpuBuffer copy = CreateBuffer(
+        size, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+        false, false);
     try {
         for (VkDeviceSize at = 0; at < size;) {
             VkDeviceSize chunk = std::min(size - at, current.staging.size);

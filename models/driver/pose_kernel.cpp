@@ -69,7 +69,9 @@ float pose_sin(float x)
     float shifted = POSE_REDUCE_HALF_PI + x;
     int32_t k = truncate_int(POSE_INV_PI * shifted);
     int32_t b = shifted < 0.0f ? 1 : 0;
-    float r = x - (float)(k - b) * POSE_REDUCE_PI;
+    /* a huge negative argument saturates k at INT32_MIN: the step below
+     * it wraps instead of overflowing (the result is noise either way) */
+    float r = x - (float)(int32_t)((uint32_t)k - (uint32_t)b) * POSE_REDUCE_PI;
     return (int32_t)(k & 1) == b ? odd_poly(r) : odd_poly(-r);
 }
 
@@ -77,7 +79,7 @@ float pose_cos(float x)
 {
     int32_t k = truncate_int(POSE_INV_PI * x);
     int32_t b = x < 0.0f ? 1 : 0;
-    float r = x - POSE_REDUCE_HALF_PI - (float)(k - b) * POSE_REDUCE_PI;
+    float r = x - POSE_REDUCE_HALF_PI - (float)(int32_t)((uint32_t)k - (uint32_t)b) * POSE_REDUCE_PI;
     return (int32_t)((k & 1) == 0) == b ? odd_poly(r) : odd_poly(-r);
 }
 

@@ -218,6 +218,7 @@ TEST(VulkanChoices, RegisteredWithTheVideoLayer)
     video_vulkan_counters(&c);
     EXPECT_EQ(c.submits, 0u);
     EXPECT_EQ(video_vulkan_pipeline_count(), 0u);
+    EXPECT_EQ(video_vulkan_prepare_geometry(), 1) << "nothing to prepare while inactive";
     video_set_vulkan_hooks(nullptr);
     char text[64];
     EXPECT_EQ(video_vulkan_check_quiet(text, sizeof text), 0);

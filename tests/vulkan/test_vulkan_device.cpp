@@ -95,7 +95,10 @@ TEST_F(VulkanDevice, SetUpMatchesTheDriver)
         GTEST_SKIP() << "no Vulkan device was found in this process: " << why;
 #endif
     ASSERT_TRUE(opened) << why;
-    EXPECT_EQ(err, std::string("Vulkan renderer: ") + r->properties.deviceName + "\n");
+    /* the pipeline cache and its recipes load before the frame slots */
+    EXPECT_EQ(err, std::string("Vulkan variants: loaded 0 recipes\nVulkan pipeline cache: loaded 0 bytes\n"
+                               "Vulkan renderer: ") +
+                       r->properties.deviceName + "\n");
     EXPECT_EQ(vulkan_is_active(), 1);
     EXPECT_TRUE(r->white_texture);
     EXPECT_EQ(r->white_texture->layout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);

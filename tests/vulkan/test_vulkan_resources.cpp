@@ -51,16 +51,6 @@ std::vector<uint8_t> copy_level(kivo::Renderer *r, kivo::Image &image, uint32_t 
     return out;
 }
 
-std::string error_of(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return "";
-}
-
 } // namespace
 
 TEST_F(VulkanDevice, StagingArena)

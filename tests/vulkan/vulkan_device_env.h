@@ -14,14 +14,27 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+/* The text of what `f` throws, or "" when it returns. */
+static inline std::string error_of(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return "";
+}
 
 /* Switches the back end reads; each case starts with none of them. */
 static const char *const vulkan_test_switches[] = {
     "KIVO_VK_TRANSIENT_TARGETS", "KIVO_VK_SPLIT_PRESENT", "KIVO_VK_UNCACHED_DESCRIPTORS", "KIVO_VK_LOW_LATENCY",
     "KIVO_VK_REPEAT_COMMANDS",   "KIVO_VK_PROFILE_DRAWS", "KIVO_GPU_PROFILE",             "KIVO_VK_COUNTS",
     "KIVO_VK_PROFILE_PASSES",    "KIVO_VK_STREAM_GEOMETRY", "KIVO_VK_PROFILE_ORDER",      "KIVO_VK_SKIP_PREPARE",
+    "KIVO_VK_NO_PIPELINE_CACHE", "KIVO_VK_SKIP_VARIANTS",   "KIVO_DUMP_SHADERS",          "KIVO_SPEED_TRACE",
 };
 
 class VulkanDevice : public ::testing::Test {
@@ -30,6 +43,8 @@ class VulkanDevice : public ::testing::Test {
     {
         for (const char *s : vulkan_test_switches)
             fixture_set_env(s, nullptr);
+        /* the pipeline cache and recipes of a case stay in its folder */
+        fixture_set_env("KIVO_VK_CACHE_DIR", dir.file("cache").c_str());
         log_path = dir.file("validation.txt");
         std::string settings = "khronos_validation.report_flags = error,warn\n"
                                "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
@@ -47,6 +62,7 @@ class VulkanDevice : public ::testing::Test {
             fixture_set_env(s, nullptr);
         fixture_set_env("VK_INSTANCE_LAYERS", nullptr);
         fixture_set_env("VK_LAYER_SETTINGS_PATH", nullptr);
+        fixture_set_env("KIVO_VK_CACHE_DIR", nullptr);
         std::vector<uint8_t> log = fixture_read_file(log_path);
         std::string text(log.begin(), log.end()), reported;
         for (size_t at = 0; at < text.size();) {

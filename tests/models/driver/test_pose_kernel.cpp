@@ -35,6 +35,18 @@ TEST(PoseKernel, WorkedValues)
     EXPECT_EQ(pose_acos(NAN), POSE_HALF_PI - pose_asin(-1.0f));
 }
 
+/* Arguments past the integer range saturate the turn count; the sanitizers
+ * see no overflow on the way (the values themselves are noise). */
+TEST(PoseKernel, HugeArgumentsStayDefined)
+{
+    for (float x : {-1e30f, -3e9f, -INFINITY, 1e30f, 3e9f, INFINITY, NAN}) {
+        float s, c;
+        (void)pose_sin(x);
+        (void)pose_cos(x);
+        pose_sincos(x, &s, &c);
+    }
+}
+
 TEST(PoseKernel, ArcSineRoundsInTheCurrentMode)
 {
     struct Case {
