@@ -22,16 +22,12 @@ static uint32_t music_random_word(uint32_t *state)
     return next ^ (next << 16 | next >> 16);
 }
 
-/* 32-bit shifts: a count of 32 or more leaves nothing. */
-static uint32_t shift_left(uint32_t x, int n)
-{
-    return n < 32 ? x << n : 0;
-}
-
 /* The word's bits placed straight into a float's fields: bit 31 set gives
  * the exponent field 126; otherwise every zero bit from bit 30 down to the
  * highest set bit lowers the field from 125 by one. The mantissa is taken
- * from below the bit after the highest set one. */
+ * from below the bit after the highest set one. The word's two halves are
+ * alike, so a word that is not 0 has a bit set at 16 or above and the
+ * shift stays below 32. */
 float music_random_float(uint32_t *state)
 {
     uint32_t x = music_random_word(state);
@@ -44,7 +40,7 @@ float music_random_float(uint32_t *state)
         int n = 0;
         while (!(x & (0x40000000u >> n)))
             n++;
-        bits = (uint32_t)(125 - n) << 23 | shift_left(x, n + 3) >> 9;
+        bits = (uint32_t)(125 - n) << 23 | (x << (n + 3)) >> 9;
     }
     float f;
     memcpy(&f, &bits, sizeof f);

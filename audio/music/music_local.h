@@ -46,4 +46,8 @@ uint8_t *bgm_index_read(DiscVolume *disc, uint64_t *out_size);
  * `records`, when it lies in the index and is NUL-terminated; else null. */
 const char *bgm_index_track_name(const uint8_t *index, size_t size, uint32_t records, uint32_t track);
 
+/* The stream player's music source (`owner`: the player), as the feeder
+ * thread calls it. */
+void music_player_output(int16_t *out, int frames, void *owner);
+
 #endif

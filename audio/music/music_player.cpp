@@ -51,8 +51,6 @@ struct MusicPlayer {
     int owns_source;
 };
 
-static void music_player_output(int16_t *out, int frames, void *owner);
-
 MusicPlayer *music_player_create(const char *image_path)
 {
     MusicPlayer *p = (MusicPlayer *)calloc(1, sizeof *p);
@@ -144,6 +142,7 @@ void music_player_request(MusicPlayer *p, const char *name, int32_t volume, uint
         p->sequence = sequence;
         p->loop = loop;
         p->generation = generation;
+        p->custom_eligible.store(loop || stream_name_is_custom(name));
         p->serial++;
         p->active = 1;
         p->random_pick = music_random_add(&p->random_state, (uint32_t)clock_ns);
@@ -181,7 +180,6 @@ void music_player_request(MusicPlayer *p, const char *name, int32_t volume, uint
         return;
     bgm_track_rewind(p->track);
     p->finished.store(0);
-    p->custom_eligible.store(p->loop || stream_name_is_custom(p->request));
     if (audio_play_music(music_player_output, p) == 0) {
         p->owns_source = 1;
         printf("music: PCM/%s sequence=%u, 48000 Hz\n", p->loaded_name, (unsigned)p->loaded_index);
@@ -216,7 +214,7 @@ int music_player_is_active(MusicPlayer *p)
 }
 
 /* The music source, on the feeder thread. */
-static void music_player_output(int16_t *out, int frames, void *owner)
+void music_player_output(int16_t *out, int frames, void *owner)
 {
     MusicPlayer *p = (MusicPlayer *)owner;
     int context = p->context.load(std::memory_order_relaxed);
