@@ -45,6 +45,8 @@ struct MovieDecoder {
     int stream;
     int fields, loop, ipu;
     int64_t frame_counter;
+    /* where the last frame pushed into the filters ends */
+    int64_t end_pts;
     int input_drained, end_flushed;
 };
 
@@ -252,12 +254,13 @@ static int movie_push_frame(MovieDecoder *d)
     if (rate.num <= 0 || rate.den <= 0)
         rate = kDefaultRate;
 #if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
-    if (f->duration <= 0)
-        f->duration = av_rescale_q(1, av_inv_q(rate), stream->time_base);
+    int64_t *duration = &f->duration;
 #else
-    if (f->pkt_duration <= 0)
-        f->pkt_duration = av_rescale_q(1, av_inv_q(rate), stream->time_base);
+    int64_t *duration = &f->pkt_duration;
 #endif
+    if (*duration <= 0)
+        *duration = av_rescale_q(1, av_inv_q(rate), stream->time_base);
+    d->end_pts = pts + *duration;
     d->frame_counter++;
     int r = av_buffersrc_add_frame_flags(d->source, f, AV_BUFFERSRC_FLAG_KEEP_REF);
     av_frame_unref(f);
@@ -325,11 +328,13 @@ int movie_decoder_next_frame(MovieDecoder *d, uint8_t *out)
                 return r;
             continue;
         }
-        /* a decoder that wants input once the input is spent has ended */
+        /* a decoder that wants input once the input is spent has ended;
+         * the end goes into the filters at the last frame's end, so that
+         * the rate filter gives that frame its time too */
         if (r == AVERROR_EOF || (r == AVERROR(EAGAIN) && d->input_drained)) {
             if (!d->graph)
                 return 0;
-            r = av_buffersrc_add_frame(d->source, nullptr);
+            r = av_buffersrc_close(d->source, d->end_pts, 0);
             if (r < 0)
                 return r;
             d->end_flushed = 1;
