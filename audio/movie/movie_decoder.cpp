@@ -234,10 +234,16 @@ static int movie_copy_picture(const AVFrame *frame, uint8_t *out)
     return 1;
 }
 
-/* A decoded frame into the filters, stamped with its time and duration. */
+/* A decoded frame into the filters, stamped with its time and duration.
+ * A field movie's picture holds two fields of equal height: an odd height
+ * is a broken movie, and the field filter would read past its lines. */
 static int movie_push_frame(MovieDecoder *d)
 {
     AVFrame *f = d->decoded;
+    if (d->fields && (f->height & 1)) {
+        av_frame_unref(f);
+        return AVERROR_INVALIDDATA;
+    }
     if (!d->graph) {
         int r = movie_decoder_build_filters(d, f);
         if (r < 0) {

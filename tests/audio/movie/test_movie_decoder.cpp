@@ -73,6 +73,29 @@ TEST(MovieDecoder, ALoopingMovieStartsAgainAtItsFirstPicture)
     EXPECT_EQ(largest_difference(pictures[3].data(), pictures[11].data(), MOVIE_PICTURE_BYTES), 0);
 }
 
+/* A field movie whose sequence header says 447 lines: the two fields
+ * cannot be of one height, and the field filter would read past the
+ * last line. */
+TEST(MovieDecoder, AFieldMovieOfAnOddHeightEndsWithAnError)
+{
+    std::vector<uint8_t> movie = tool_movie(true);
+    ASSERT_FALSE(movie.empty());
+    int patched = 0;
+    for (size_t i = 0; i + 7 < movie.size(); i++)
+        if (movie[i] == 0 && movie[i + 1] == 0 && movie[i + 2] == 1 && movie[i + 3] == 0xB3) {
+            /* 12 bits of width, then 12 of height: 640 (0x280), 448 (0x1C0) */
+            ASSERT_EQ(movie[i + 5] & 0x0F, 0x01);
+            ASSERT_EQ(movie[i + 6], 0xC0);
+            movie[i + 6] = 0xBF;
+            patched++;
+        }
+    ASSERT_GT(patched, 0);
+    Decoder d(movie_decoder_open(movie.data(), movie.size(), 1, 0));
+    ASSERT_NE(d, nullptr);
+    std::vector<uint8_t> picture(MOVIE_PICTURE_BYTES);
+    EXPECT_LT(movie_decoder_next_frame(d.get(), picture.data()), 0);
+}
+
 TEST(MovieDecoder, MoviesItCannotPlay)
 {
     FixtureTempDir dir;
