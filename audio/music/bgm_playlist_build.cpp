@@ -122,17 +122,23 @@ static int32_t native_all_music(AdhocContext *ctx, AdhocObject *, void *data, in
     return 0;
 }
 
-/* main (in the root module), main.game, main.menu and main.menu.MSystem
- * with its region code. */
-static AdhocObject *playlist_machine_objects(AdhocContext *vm, AdhocObject **out_game)
+/* A fresh machine for the unit (freed when there is none) with main (in
+ * the root module), main.game, main.menu and main.menu.MSystem with its
+ * region code; quiet, as a failed build says nothing. */
+static AdhocContext *playlist_machine(AdhocCodeUnit *unit, AdhocObject **out_game)
 {
-    AdhocObject *root = adhoc_root_module(vm);
-    AdhocObject *main_module = new_member(vm, root, "main");
+    AdhocContext *vm = unit ? adhoc_create() : nullptr;
+    if (!vm) {
+        adhoc_free_script(unit);
+        return nullptr;
+    }
+    adhoc_set_error_sink(vm, quiet_sink, nullptr);
+    AdhocObject *main_module = new_member(vm, adhoc_root_module(vm), "main");
     *out_game = new_member(vm, main_module, "game");
     AdhocObject *menu = new_member(vm, main_module, "menu");
     AdhocObject *system = new_member(vm, menu, "MSystem");
     set_native(vm, system, "GetRegionCode", native_region_code, nullptr);
-    return root;
+    return vm;
 }
 
 /* Runs the unit (the machine takes it) and then the root module's `init`;
@@ -232,14 +238,10 @@ static int music_build_playlist(BgmPlaylistState *state, DiscVolume *disc, uint3
     const char *init = slideshow ? "init_slideplaylist" : "init_raceplaylist";
     const char *const names[] = {init, "apply", "make_range_not_repeat", "make_range"};
     AdhocCodeUnit *unit = playlist_unit(disc, names, 4, 2);
-    AdhocContext *vm = unit ? adhoc_create() : nullptr;
-    if (!vm) {
-        adhoc_free_script(unit);
-        return 0;
-    }
-    adhoc_set_error_sink(vm, quiet_sink, nullptr);
     AdhocObject *game = nullptr;
-    playlist_machine_objects(vm, &game);
+    AdhocContext *vm = playlist_machine(unit, &game);
+    if (!vm)
+        return 0;
     AdhocObject *option = new_member(vm, game, "option");
     AdhocObject *playlist = adhoc_new_object(vm, "playlist", option, nullptr, nullptr);
     AdhocValue v;
@@ -269,14 +271,11 @@ int32_t music_build_library(DiscVolume *disc, int32_t *out_tracks, int32_t capac
         return 0;
     const char *const names[] = {"init_baseplaylist", "make_range", "make_range_not_repeat"};
     AdhocCodeUnit *unit = playlist_unit(disc, names, 3, 1);
-    AdhocContext *vm = unit ? adhoc_create() : nullptr;
-    if (!vm) {
-        adhoc_free_script(unit);
-        return 0;
-    }
-    adhoc_set_error_sink(vm, quiet_sink, nullptr);
     AdhocObject *game = nullptr;
-    AdhocObject *root = playlist_machine_objects(vm, &game);
+    AdhocContext *vm = playlist_machine(unit, &game);
+    if (!vm)
+        return 0;
+    AdhocObject *root = adhoc_root_module(vm);
     set_native(vm, game, "getAllMusicList", native_all_music, (void *)(uintptr_t)tracks);
     AdhocValue v;
     for (const char *name : {"default_library_playlist", "default_race_playlist", "default_slide_playlist"}) {

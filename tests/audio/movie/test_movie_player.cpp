@@ -5,9 +5,11 @@
  * window. */
 #include "movie_test_support.h"
 
+#include "audio/music/music.h"
 #include "platform/audio.h"
 #include "platform/host/host.h"
 #include "tests/ui/ui_window.h"
+#include "tools/fixture/fixture_volume.h"
 
 #include <SDL2/SDL.h>
 
@@ -203,33 +205,50 @@ TEST_F(MovieSound, ItsSoundTakesTheMusicSourceAtTheFirstPicture)
     EXPECT_FALSE(audio_is_music_owner(silent.get()));
 }
 
-/* Another user (the music player, which takes the source back by design)
- * takes the music source while the movie's sound plays, and gives it up
- * again: the movie's clock goes on from its last sound time and it still
- * finishes. */
-TEST_F(MovieSound, AMovieWhoseSourceIsTakenStillFinishes)
+/* The music player takes the music source back by design: it does so
+ * while the movie's sound plays, plays a while and gives it up again. The
+ * movie's clock goes on from its last sound time, and it still finishes. */
+TEST_F(MovieSound, AMovieWhoseSourceTheMusicPlayerTakesStillFinishes)
 {
+    FixtureTempDir dir;
+    FixtureVolume v;
+    v.add_path("/bgm/us/ads.inf", fixture_mads({{"racing", {{"t.ads", "", "", ""}}}}), false);
+    v.add_path("/bgm/us/t.ads", sound_track(300, 0.2), false);
+    std::string disc = dir.write("VX8.VOL", v.build());
+    MusicPlayer *music = music_player_create(disc.c_str());
+    ASSERT_NE(music, nullptr);
+    /* its track decoded beforehand, held while output is not allowed */
+    for (int i = 0; i < 2500; i++) {
+        music_player_request(music, "racing", 128, 1, 0, 1, 1, 0);
+        if (!music_player_is_active(music))
+            break;
+        SDL_Delay(2);
+    }
     std::vector<uint8_t> movie = fixture_movie_with_sound(tool_movie(0), 1, sound_track(440, 0.5));
     Player m = open(movie, 0, 0, 1);
     ASSERT_NE(m, nullptr);
     movie_set_music(m.get(), 1);
-    static int other;
-    auto silence = [](int16_t *out, int frames, void *) { memset(out, 0, (size_t)frames * 4); };
-    bool taken = false;
+    int taken = 0, given_back = 0;
     uint64_t start = plat_now_ns();
     while (!movie_is_finished(m.get()) && plat_now_ns() - start < 5000000000ull) {
         movie_advance(m.get(), plat_now_ns());
-        if (!taken && movie_get_frames_shown(m.get()) == 3) {
-            ASSERT_EQ(audio_play_music(silence, &other), 0);
-            audio_stop_music(&other);
-            taken = true;
+        uint64_t shown = movie_get_frames_shown(m.get());
+        if (shown >= 3 && !given_back) {
+            music_player_request(music, "racing", 128, 1, 0, 1, 1, 1);
+            taken |= audio_is_music_owner(music);
+        }
+        if (shown >= 5 && taken && !given_back) {
+            music_player_stop(music);
+            given_back = 1;
         }
         SDL_Delay(2);
     }
     EXPECT_TRUE(taken);
+    EXPECT_TRUE(given_back);
     EXPECT_TRUE(movie_is_finished(m.get()));
     EXPECT_EQ(movie_get_frames_shown(m.get()), 8u);
     EXPECT_LT(plat_now_ns() - start, 2000000000ull) << "8 pictures at 29.97 a second";
+    music_player_destroy(music);
 }
 
 TEST(MovieDraw, ItsPicturesOnATexture)
@@ -239,14 +258,23 @@ TEST(MovieDraw, ItsPicturesOnATexture)
     {
         Player m = open(tool_movie(0), 0, 0, 0);
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(movie_draw(m.get(), 0, 0, 640, 448, 1.0f), 0) << "before the first picture";
         ASSERT_TRUE(wait_frames(m.get()));
-        EXPECT_EQ(movie_draw(m.get(), 0, 0, 640, 448, 1.0f), 1);
+        EXPECT_EQ(movie_draw(m.get(), 0, 0, 640, 448, 1.0f), 1) << "the first picture";
         movie_free_texture(m.get());
         ASSERT_TRUE(wait_frames(m.get()));
-        for (int i = 0; i < 100 && movie_draw(m.get(), 0, 0, 640, 448, 0.5f) == 0; i++)
+        int drawn = 0;
+        for (int i = 0; i < 100 && !drawn; i++) {
+            drawn = movie_draw(m.get(), 0, 0, 640, 448, 0.5f);
             SDL_Delay(10);
-        EXPECT_EQ(movie_draw(m.get(), 0, 0, 640, 448, 0.5f), 1) << "made again";
+        }
+        EXPECT_EQ(drawn, 1) << "made again for the next picture";
+        for (int i = 0; i < 500 && !movie_is_finished(m.get()); i++) {
+            movie_draw(m.get(), 0, 0, 640, 448, 0.5f);
+            SDL_Delay(5);
+        }
+        EXPECT_TRUE(movie_is_finished(m.get()));
+        movie_free_texture(m.get());
+        EXPECT_EQ(movie_draw(m.get(), 0, 0, 640, 448, 1.0f), 0) << "no picture to come, no texture";
     }
     ui_test_window_close();
 }
