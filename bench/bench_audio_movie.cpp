@@ -1,11 +1,11 @@
 /*
  * bench_audio_movie.cpp: the movie decoder and the disc track mixer
  * against their references.
- *   - a 640 x 448 field movie and a frame movie (the ffmpeg tool's, 4 s)
+ *   - a 640 x 448 field movie and a frame movie (the ffmpeg tool's, 10 s)
  *     through our player's decoder (one thread, its filter chains) against
  *     the ffmpeg tool decoding the same files through the same chains
  *     with one thread: goal at most 1.0 x, and a field movie's picture
- *     under 16.7 ms (the "ms_per_picture" counter);
+ *     under 16.7 ms (the "picture_ms" counter);
  *   - bgm_track_mix of a 22,050 Hz track, 10 s of output in 512-frame
  *     pieces, against copying the same output bytes: goal within 3 x.
  */
@@ -35,7 +35,7 @@ struct Movies {
     Movies()
     {
         for (int fields = 0; fields < 2; fields++) {
-            bytes[fields] = fixture_movie_ffmpeg(dir, 120, fields != 0, nullptr);
+            bytes[fields] = fixture_movie_ffmpeg(dir, 300, fields != 0, nullptr);
             path[fields] = dir.write(fields ? "fields.mpg" : "frames.mpg", bytes[fields]);
         }
     }
@@ -67,7 +67,7 @@ void our_decoder(benchmark::State &state, int fields)
         pictures = n;
     }
     state.counters["pictures"] = (double)pictures;
-    state.counters["ms_per_picture"] = benchmark::Counter((double)pictures * (double)state.iterations() / 1000.0,
+    state.counters["picture_ms"] = benchmark::Counter((double)pictures * (double)state.iterations() / 1000.0,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
