@@ -56,6 +56,7 @@ void our_decoder(benchmark::State &state, int fields)
     }
     std::vector<uint8_t> picture(MOVIE_PICTURE_BYTES);
     int64_t pictures = 0;
+    double seconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         MovieDecoder *d = movie_decoder_open(movie.data(), movie.size(), fields, 0);
@@ -63,12 +64,13 @@ void our_decoder(benchmark::State &state, int fields)
         while (d && movie_decoder_next_frame(d, picture.data()) == 1)
             n++;
         movie_decoder_close(d);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        pictures = n;
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        seconds += s;
+        pictures += n;
     }
-    state.counters["pictures"] = (double)pictures;
-    state.counters["picture_ms"] = benchmark::Counter((double)pictures * (double)state.iterations() / 1000.0,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pictures"] = (double)pictures / (double)state.iterations();
+    state.counters["picture_ms"] = pictures ? seconds * 1000.0 / (double)pictures : 0.0;
 }
 
 void tool_decoder(benchmark::State &state, int fields)

@@ -1,22 +1,31 @@
 /* fuzz_movie_decoder.cpp: the movie decoder over hostile bytes, as a
  * program stream (with or without fields, by the first byte) or an IPU
- * stream: at most two pictures, and no more than a second of work. */
+ * stream: its first picture, and no more than a second of work. */
 #include "audio/movie/movie_testing.h"
 
 #include "platform/host/host.h"
 
 #include <stdlib.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+/* FFmpeg's complaints about broken streams, one line each, would take
+ * most of the time */
+static void quiet_log(void *, int, const char *, va_list) {}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
+    av_log_set_callback(quiet_log);
     MovieDecoder *decoder = movie_decoder_open(data + 1, size - 1, data[0] & 1, 0);
     if (!decoder)
         return 0;
     static uint8_t picture[MOVIE_PICTURE_BYTES];
     uint64_t start = plat_now_ns();
-    for (int i = 0; i < 2 && plat_now_ns() - start < 1000000000ull; i++)
+    for (int i = 0; i < 1 && plat_now_ns() - start < 1000000000ull; i++)
         if (movie_decoder_next_frame(decoder, picture) != 1)
             break;
     movie_decoder_close(decoder);

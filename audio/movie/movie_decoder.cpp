@@ -47,6 +47,8 @@ struct MovieDecoder {
     int64_t frame_counter;
     /* where the last frame pushed into the filters ends */
     int64_t end_pts;
+    /* the pictures the filters were built for */
+    int graph_width, graph_height, graph_format;
     int input_drained, end_flushed;
 };
 
@@ -235,21 +237,26 @@ static int movie_copy_picture(const AVFrame *frame, uint8_t *out)
 }
 
 /* A decoded frame into the filters, stamped with its time and duration.
- * A field movie's picture holds two fields of equal height: an odd height
- * is a broken movie, and the field filter would read past its lines. */
+ * The filters are built for the first picture: a broken movie whose
+ * pictures change their size or format midway ends there (the filters
+ * would read past the smaller pictures), as does a field movie of an odd
+ * height (its two fields are of one height, or the field filter reads
+ * past the last line). */
 static int movie_push_frame(MovieDecoder *d)
 {
     AVFrame *f = d->decoded;
-    if (d->fields && (f->height & 1)) {
-        av_frame_unref(f);
-        return AVERROR_INVALIDDATA;
+    int r = d->fields && (f->height & 1) ? AVERROR_INVALIDDATA : 0;
+    if (r == 0 && !d->graph) {
+        r = movie_decoder_build_filters(d, f);
+        d->graph_width = f->width;
+        d->graph_height = f->height;
+        d->graph_format = f->format;
+    } else if (r == 0 && (f->width != d->graph_width || f->height != d->graph_height || f->format != d->graph_format)) {
+        r = AVERROR_INVALIDDATA;
     }
-    if (!d->graph) {
-        int r = movie_decoder_build_filters(d, f);
-        if (r < 0) {
-            av_frame_unref(f);
-            return r;
-        }
+    if (r < 0) {
+        av_frame_unref(f);
+        return r;
     }
     const AVStream *stream = d->format->streams[d->stream];
     int64_t pts = f->best_effort_timestamp;
@@ -268,7 +275,7 @@ static int movie_push_frame(MovieDecoder *d)
         *duration = av_rescale_q(1, av_inv_q(rate), stream->time_base);
     d->end_pts = pts + *duration;
     d->frame_counter++;
-    int r = av_buffersrc_add_frame_flags(d->source, f, AV_BUFFERSRC_FLAG_KEEP_REF);
+    r = av_buffersrc_add_frame_flags(d->source, f, AV_BUFFERSRC_FLAG_KEEP_REF);
     av_frame_unref(f);
     return r;
 }

@@ -96,6 +96,26 @@ TEST(MovieDecoder, AFieldMovieOfAnOddHeightEndsWithAnError)
     EXPECT_LT(movie_decoder_next_frame(d.get(), picture.data()), 0);
 }
 
+/* Two movies one after the other in one stream, the second of another
+ * size: the filters were built for the first, and the movie ends where
+ * the second begins. */
+TEST(MovieDecoder, PicturesThatChangeTheirSizeEndTheMovie)
+{
+    FixtureTempDir dir;
+    std::string error;
+    for (bool fields : {true, false}) {
+        SCOPED_TRACE(fields ? "fields" : "frames");
+        std::vector<uint8_t> movie = fixture_movie_ffmpeg(dir, 4, fields, &error);
+        std::vector<uint8_t> smaller = fixture_movie_ffmpeg(dir, 4, fields, &error, "mpeg2video", "320x224");
+        ASSERT_FALSE(movie.empty() || smaller.empty()) << error;
+        movie.insert(movie.end(), smaller.begin(), smaller.end());
+        int last = 0;
+        std::vector<std::vector<uint8_t>> pictures = decode_all(movie, fields, 0, 100, &last);
+        EXPECT_LT(last, 0);
+        EXPECT_LE(pictures.size(), fields ? 8u : 4u) << "only the first movie's pictures";
+    }
+}
+
 TEST(MovieDecoder, MoviesItCannotPlay)
 {
     FixtureTempDir dir;
