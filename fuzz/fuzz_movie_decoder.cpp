@@ -1,9 +1,7 @@
 /* fuzz_movie_decoder.cpp: the movie decoder over hostile bytes, as a
  * program stream (with or without fields, by the first byte) or an IPU
- * stream: its first picture, and no more than a second of work. */
+ * stream, to its first picture. */
 #include "audio/movie/movie_testing.h"
-
-#include "platform/host/host.h"
 
 #include <stdlib.h>
 
@@ -24,10 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!decoder)
         return 0;
     static uint8_t picture[MOVIE_PICTURE_BYTES];
-    uint64_t start = plat_now_ns();
-    for (int i = 0; i < 1 && plat_now_ns() - start < 1000000000ull; i++)
-        if (movie_decoder_next_frame(decoder, picture) != 1)
-            break;
+    movie_decoder_next_frame(decoder, picture);
     movie_decoder_close(decoder);
     return 0;
 }
