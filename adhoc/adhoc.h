@@ -177,6 +177,13 @@ struct AdhocCodeUnit {
  * reader messages in `error`. The caller owns the tree until it is run. */
 AdhocCodeUnit *adhoc_load_script(const void *bytes, size_t size, char *error, size_t error_size);
 void adhoc_free_script(AdhocCodeUnit *unit);
+/* An empty unit named `name` (no parameters, no instructions yet) with
+ * room for `capacity` instructions, for a host that assembles a unit of
+ * its own; every pointer an instruction holds then belongs to the unit
+ * (an instruction taken from another unit is cleared there). Freed by
+ * adhoc_free_script, or owned by the context that runs it; null when
+ * memory is short. */
+AdhocCodeUnit *adhoc_new_unit(const char *name, int32_t capacity);
 /* "?" above 66 */
 const char *adhoc_opcode_name(int opcode);
 /* operand letters of an opcode in file order ("" for none), null above 66:

@@ -271,6 +271,22 @@ AdhocCodeUnit *adhoc_load_script(const void *bytes, size_t size, char *error, si
     return unit;
 }
 
+AdhocCodeUnit *adhoc_new_unit(const char *name, int32_t capacity)
+{
+    if (!name || capacity < 0)
+        return nullptr;
+    AdhocCodeUnit *unit = (AdhocCodeUnit *)calloc(1, sizeof *unit);
+    if (!unit)
+        return nullptr;
+    unit->name = strdup(name);
+    unit->instructions = (AdhocInstruction *)calloc(capacity ? (size_t)capacity : 1, sizeof *unit->instructions);
+    if (!unit->name || !unit->instructions) {
+        adhoc_free_script(unit);
+        return nullptr;
+    }
+    return unit;
+}
+
 void adhoc_free_script(AdhocCodeUnit *unit)
 {
     if (!unit)

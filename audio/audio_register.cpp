@@ -1,19 +1,28 @@
 /*
  * audio_register.cpp: the audio subsystem's members of the menu host's
- * audio table (the sequenced music and the platform's music output),
+ * audio table (the sequenced music, the platform's music output, the
+ * disc's music lists and tracks, the PCM stream player and the movies),
  * with the adapters from the table's shapes to the players'.
  */
 #include "audio/audio.h"
 
+#include "audio/audio_local.h"
+#include "audio/movie/movie.h"
+#include "audio/music/music.h"
 #include "audio/sound/sound.h"
 #include "menu/menu.h"
 #include "platform/audio.h"
+
+#include <string.h>
 
 #include <type_traits>
 
 /* The menu's music source and progress shapes are the players' own. */
 static_assert(std::is_same_v<MenuMusicSourceFn, AudioMusicCallback>);
 static_assert(std::is_same_v<MenuSeqProgressFn, MusicSeqProgress>);
+/* The menu's track texts and playlist records are the music code's. */
+static_assert(BGM_TRACK_INFO_TEXT == 128);
+static_assert(sizeof(BgmPlaylistState) == BGM_PLAYLIST_RECORD_SIZE);
 
 static void sequenced_music(MenuAudioHooks *hooks)
 {
@@ -55,10 +64,83 @@ static void music_output(MenuAudioHooks *hooks)
     };
 }
 
+/* The jukebox and the playlists hand the builders a record buffer of the
+ * saved size; they build with seed 0, as the game's jukebox does. */
+static int playlist_record(uint8_t *buffer, DiscVolume *disc, size_t size, int slideshow)
+{
+    if (!buffer || size != BGM_PLAYLIST_RECORD_SIZE)
+        return 0;
+    BgmPlaylistState state;
+    int built = slideshow ? music_build_slide_playlist(&state, disc, 0) : music_build_race_playlist(&state, disc, 0);
+    memcpy(buffer, &state, sizeof state);
+    return built;
+}
+
+static void disc_music(MenuAudioHooks *hooks)
+{
+    hooks->music_random_float = [](void *, uint32_t *state) { return music_random_float(state); };
+    hooks->music_build_library = [](void *, DiscVolume *disc, int32_t *out, int32_t maximum) {
+        return music_build_library(disc, out, maximum);
+    };
+    hooks->music_build_race_playlist = [](void *, uint8_t *buffer, DiscVolume *disc, size_t size) {
+        return playlist_record(buffer, disc, size, 0);
+    };
+    hooks->music_build_slide_playlist = [](void *, uint8_t *buffer, DiscVolume *disc, size_t size) {
+        return playlist_record(buffer, disc, size, 1);
+    };
+    hooks->music_count_tracks = [](void *, DiscVolume *disc, const char *playlist) {
+        return music_count_tracks(disc, playlist);
+    };
+    hooks->music_get_track_info = [](void *, DiscVolume *disc, int32_t track, char texts[3][128]) {
+        return music_get_track_info(disc, track, texts);
+    };
+}
+
+static void stream_player(MenuAudioHooks *hooks)
+{
+    hooks->music_player_request = [](void *, MusicPlayer *player, const char *name, int32_t volume, uint64_t now_ns,
+                                     int32_t sequence, int32_t loop, int32_t generation, int output_allowed) {
+        music_player_request(player, name, volume, now_ns, sequence, loop, generation, output_allowed);
+    };
+    hooks->music_player_set_context = [](void *, MusicPlayer *player, int32_t context) {
+        music_player_set_context(player, context);
+    };
+    hooks->music_player_set_paused = [](void *, MusicPlayer *player, int paused) {
+        music_player_set_paused(player, paused);
+    };
+    hooks->music_player_is_active = [](void *, MusicPlayer *player) { return music_player_is_active(player); };
+    hooks->music_player_stop = [](void *, MusicPlayer *player) { music_player_stop(player); };
+}
+
+static void movies(MenuAudioHooks *hooks)
+{
+    hooks->movie_open_copy = [](void *, const uint8_t *bytes, uint64_t size, int32_t interlace, int32_t repeat,
+                                int32_t audio_track) {
+        return movie_open_copy(bytes, size, interlace, repeat, audio_track);
+    };
+    hooks->movie_close = [](void *, MoviePlayer *movie) { movie_close(movie); };
+    hooks->movie_set_music = [](void *, MoviePlayer *movie, int on) { movie_set_music(movie, on); };
+    hooks->movie_free_texture = [](void *, MoviePlayer *movie) { movie_free_texture(movie); };
+    hooks->movie_draw = [](void *, MoviePlayer *movie, float x, float y, float w, float h, float alpha) {
+        return movie_draw(movie, x, y, w, h, alpha);
+    };
+    hooks->movie_has_frames_or_finished = [](void *, MoviePlayer *movie) {
+        return movie_has_frames(movie) || movie_is_finished(movie) ? 1 : 0;
+    };
+    hooks->movie_decode_pictures = [](void *, const PictureArchive *set, uint8_t ***out) {
+        *out = movie_decode_pictures(set);
+        return *out ? 1 : 0;
+    };
+}
+
 void audio_register_hooks(void)
 {
     MenuAudioHooks hooks = {};
     sequenced_music(&hooks);
     music_output(&hooks);
+    disc_music(&hooks);
+    stream_player(&hooks);
+    movies(&hooks);
     menu_set_audio_hooks(&hooks);
+    audio_register_app_hooks();
 }

@@ -598,6 +598,7 @@ void menu_music_mix(int16_t *out, int32_t frames, void *slot);
 /* Menu movies: one program-wide record on the disc's second layer     */
 
 typedef struct MenuMovieState MenuMovieState;
+typedef struct MoviePlayer MoviePlayer; /* the movie player */
 typedef struct MenuMovieStatus {
     int32_t drawn, visible, poster_only, load_failed;
     uint32_t request_generation, loaded_generation, shown_generation;
@@ -624,6 +625,16 @@ void menu_movies_end_frame(MenuMovieState *state);
 void menu_movies_clear_request(MenuMovieState *state);
 void menu_movies_music_off(MenuMovieState *state);
 void menu_movies_status(MenuMovieState *state, MenuMovieStatus *out);
+/* The movie a face asks for now: its name ("" none), the generation of
+ * that request, and its player once it is on screen (null until then and
+ * when it failed). The player stays valid on the drawing thread until the
+ * next face is drawn. */
+typedef struct MenuMovieCurrent {
+    char name[128];
+    uint32_t generation;
+    MoviePlayer *player;
+} MenuMovieCurrent;
+void menu_movies_current(MenuMovieState *state, MenuMovieCurrent *out);
 /* The MovieFace hook (ui_set_movie_hook, user: the record); 1 when a
  * frame or the poster of a request not yet shown was drawn. */
 int menu_draw_movie_face(void *state, const char *name, float x, float y, float w, float h, float alpha,

@@ -165,6 +165,8 @@ void menu_register_app_hooks(void)
     hooks.key_event = [](void *, MenuHost *host, int32_t key, int32_t release) { menu_key_event(host, key, release); };
     hooks.activate_widget = [](void *, MenuHost *host, const char *name) { return menu_activate_widget(host, name); };
     hooks.take_route = [](void *, MenuHost *host, char *route, size_t size) { return menu_take_route(host, route, size); };
+    /* the movie page's movie ended: its face's onMovieFinish */
+    hooks.activate_focused = [](void *, MenuHost *host) { return menu_activate_focus(host); };
     hooks.enter_route_page = [](void *, MenuHost *host, const char *page) { return menu_enter_named_page(host, page); };
     hooks.route_project = [](void *, DiscVolume *disc, MenuHost **hosts, MenuHost **current, int32_t *index,
                              char *route) { return menu_route_project(disc, hosts, current, index, route); };

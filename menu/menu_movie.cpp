@@ -284,6 +284,19 @@ void menu_movies_status(MenuMovieState *s, MenuMovieStatus *out)
         SDL_UnlockMutex(s->mutex);
 }
 
+void menu_movies_current(MenuMovieState *s, MenuMovieCurrent *out)
+{
+    memset(out, 0, sizeof *out);
+    if (!s || !s->mutex)
+        return;
+    SDL_LockMutex(s->mutex);
+    snprintf(out->name, sizeof out->name, "%s", s->request);
+    out->generation = s->request_generation;
+    if (s->request[0] && s->shown_generation == s->request_generation)
+        out->player = s->current;
+    SDL_UnlockMutex(s->mutex);
+}
+
 /* ------------------------------------------------------------------ */
 /* The MovieFace draw hook                                              */
 

@@ -34,7 +34,8 @@ namespace {
 
 TEST(ThirdParty, FfmpegHasTheMovieAndMusicComponents)
 {
-    for (const char *name : {"mpeg", "ipu", "wav", "mp3", "flac", "ogg", "mov", "aac"})
+    /* "mpegvideo": the program-stream demuxer probes its video streams with it */
+    for (const char *name : {"mpeg", "mpegvideo", "ipu", "wav", "mp3", "flac", "ogg", "mov", "aac"})
         EXPECT_NE(av_find_input_format(name), nullptr) << "demuxer " << name;
     const AVCodecID decoders[] = {
         AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_IPU,       AV_CODEC_ID_MP2,

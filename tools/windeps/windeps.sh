@@ -43,8 +43,11 @@ PINS=(
 # The demuxers, decoders, parsers and filters the engine uses: the disc's
 # MPEG-2 program-stream and IPU movies, and the user's music files (WAV,
 # MP3, FLAC, Ogg, M4A) converted to 48 kHz stereo by libswresample. The
-# buffer source and sink filters are always built.
-FFMPEG_DEMUXERS=mpegps,ipu,wav,mp3,flac,ogg,mov,aac
+# buffer source and sink filters are always built. The program-stream
+# demuxer finds out what a video stream holds by probing its bytes with
+# the raw demuxers: without the raw MPEG video one, the MP3 probe takes
+# the pictures for sound.
+FFMPEG_DEMUXERS=mpegps,mpegvideo,ipu,wav,mp3,flac,ogg,mov,aac
 FFMPEG_DECODERS=mpeg1video,mpeg2video,ipu,mp2,mp3,mp3float,flac,vorbis,opus,aac,alac,pcm_u8,pcm_s16le,pcm_s16be,pcm_s24le,pcm_s32le,pcm_f32le,pcm_f64le,pcm_alaw,pcm_mulaw
 FFMPEG_PARSERS=mpegvideo,mpegaudio,flac,vorbis,opus,aac
 FFMPEG_FILTERS=il,setfield,yadif,fps,scale,format

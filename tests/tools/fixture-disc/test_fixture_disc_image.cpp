@@ -178,13 +178,15 @@ TEST_F(FixtureDiscImage, EveryVolumeFileReadsByPath)
                              "/projects/option/option.mproject", "/projects/option/option.adc",
                              "/projects/arcade/arcade.mproject", "/projects/arcade/arcade.adc",
                              "/specdb/VX8_US2560/COURSE.idi", "/specdb/VX8_US2560/COURSE.dbt",
-                             "/font/system.fnt", "/advertise/vxloading.img", "/advertise/us/main.img"})
+                             "/font/system.fnt", "/advertise/vxloading.img", "/advertise/us/main.img",
+                             "/bgm/us/ads.inf", "/bgm/us/tone_a.ads", "/bgm/us/tone_b.ads",
+                             "/projects/event/event.mproject", "/projects/event/event.adc"})
         EXPECT_EQ(files.count(path), 1u) << path;
     std::set<std::string> projects;
     for (const std::string &path : files)
         if (path.rfind("/projects/", 0) == 0)
             projects.insert(path.substr(10, path.find('/', 10) - 10));
-    EXPECT_EQ(projects, (std::set<std::string>{"arcade", "boot", "cursor", "option"}));
+    EXPECT_EQ(projects, (std::set<std::string>{"arcade", "boot", "cursor", "event", "option"}));
 }
 
 TEST_F(FixtureDiscImage, BootNoticesAndGameImage)

@@ -1,0 +1,156 @@
+/* The movie decoder: its pictures of the ffmpeg tool's movies against the
+ * tool's own decode through the same filter chains (within 1 a
+ * channel), looping, the in-memory I/O, and movies it refuses. */
+#include "movie_test_support.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace
+{
+
+const char kFieldsChain[] = "il=l=i:c=i,setfield=tff,yadif=mode=send_field:parity=tff,fps=60000/1001,"
+                            "scale=640:448:in_range=full:out_range=full,format=rgba";
+const char kFramesChain[] = "fps=30000/1001,scale=640:448:in_range=full:out_range=full,format=rgba";
+
+/* Every picture the decoder gives, up to `most`. */
+std::vector<std::vector<uint8_t>> decode_all(const std::vector<uint8_t> &movie, bool fields, int loop, int most,
+                                             int *last = nullptr)
+{
+    std::vector<std::vector<uint8_t>> pictures;
+    Decoder d(movie_decoder_open(movie.data(), movie.size(), fields, loop));
+    EXPECT_NE(d, nullptr);
+    if (!d)
+        return pictures;
+    std::vector<uint8_t> picture(MOVIE_PICTURE_BYTES);
+    int r = 0;
+    while ((int)pictures.size() < most && (r = movie_decoder_next_frame(d.get(), picture.data())) == 1)
+        pictures.push_back(picture);
+    if (last)
+        *last = r;
+    return pictures;
+}
+
+int largest_difference(const uint8_t *a, const uint8_t *b, size_t n)
+{
+    int most = 0;
+    for (size_t i = 0; i < n; i++)
+        most = std::max(most, abs((int)a[i] - (int)b[i]));
+    return most;
+}
+
+} // namespace
+
+TEST(MovieDecoder, PicturesMatchTheToolsThroughTheSameChain)
+{
+    FixtureTempDir dir;
+    for (bool fields : {false, true}) {
+        SCOPED_TRACE(fields ? "fields" : "frames");
+        const std::vector<uint8_t> &movie = tool_movie(fields);
+        ASSERT_FALSE(movie.empty());
+        std::vector<uint8_t> theirs = fixture_movie_ffmpeg_pictures(dir, movie, fields ? kFieldsChain : kFramesChain);
+        ASSERT_FALSE(theirs.empty()) << "the tool's decode";
+        int last = 99;
+        std::vector<std::vector<uint8_t>> ours = decode_all(movie, fields, 0, 100, &last);
+        EXPECT_EQ(last, 0) << "the end of the movie";
+        ASSERT_EQ(ours.size() * MOVIE_PICTURE_BYTES, theirs.size());
+        EXPECT_EQ(ours.size(), fields ? 16u : 8u) << "a picture per field";
+        for (size_t k = 0; k < ours.size(); k++)
+            EXPECT_LE(largest_difference(ours[k].data(), theirs.data() + k * MOVIE_PICTURE_BYTES, MOVIE_PICTURE_BYTES),
+                      1)
+                << "picture " << k;
+        EXPECT_NE(ours.front(), ours.back()) << "the picture moves";
+    }
+}
+
+TEST(MovieDecoder, ALoopingMovieStartsAgainAtItsFirstPicture)
+{
+    const std::vector<uint8_t> &movie = tool_movie(false);
+    ASSERT_FALSE(movie.empty());
+    std::vector<std::vector<uint8_t>> pictures = decode_all(movie, false, 1, 20);
+    ASSERT_EQ(pictures.size(), 20u);
+    EXPECT_EQ(largest_difference(pictures[0].data(), pictures[8].data(), MOVIE_PICTURE_BYTES), 0);
+    EXPECT_EQ(largest_difference(pictures[3].data(), pictures[11].data(), MOVIE_PICTURE_BYTES), 0);
+}
+
+/* A field movie whose sequence header says 447 lines: the two fields
+ * cannot be of one height, and the field filter would read past the
+ * last line. */
+TEST(MovieDecoder, AFieldMovieOfAnOddHeightEndsWithAnError)
+{
+    std::vector<uint8_t> movie = tool_movie(true);
+    ASSERT_FALSE(movie.empty());
+    int patched = 0;
+    for (size_t i = 0; i + 7 < movie.size(); i++)
+        if (movie[i] == 0 && movie[i + 1] == 0 && movie[i + 2] == 1 && movie[i + 3] == 0xB3) {
+            /* 12 bits of width, then 12 of height: 640 (0x280), 448 (0x1C0) */
+            ASSERT_EQ(movie[i + 5] & 0x0F, 0x01);
+            ASSERT_EQ(movie[i + 6], 0xC0);
+            movie[i + 6] = 0xBF;
+            patched++;
+        }
+    ASSERT_GT(patched, 0);
+    Decoder d(movie_decoder_open(movie.data(), movie.size(), 1, 0));
+    ASSERT_NE(d, nullptr);
+    std::vector<uint8_t> picture(MOVIE_PICTURE_BYTES);
+    EXPECT_LT(movie_decoder_next_frame(d.get(), picture.data()), 0);
+}
+
+/* Two movies one after the other in one stream, the second of another
+ * size: the filters were built for the first, and the movie ends where
+ * the second begins. */
+TEST(MovieDecoder, PicturesThatChangeTheirSizeEndTheMovie)
+{
+    FixtureTempDir dir;
+    std::string error;
+    for (bool fields : {true, false}) {
+        SCOPED_TRACE(fields ? "fields" : "frames");
+        std::vector<uint8_t> movie = fixture_movie_ffmpeg(dir, 4, fields, &error);
+        std::vector<uint8_t> smaller = fixture_movie_ffmpeg(dir, 4, fields, &error, "mpeg2video", "320x224");
+        ASSERT_FALSE(movie.empty() || smaller.empty()) << error;
+        movie.insert(movie.end(), smaller.begin(), smaller.end());
+        int last = 0;
+        std::vector<std::vector<uint8_t>> pictures = decode_all(movie, fields, 0, 100, &last);
+        EXPECT_LT(last, 0);
+        EXPECT_LE(pictures.size(), fields ? 8u : 4u) << "only the first movie's pictures";
+    }
+}
+
+TEST(MovieDecoder, MoviesItCannotPlay)
+{
+    FixtureTempDir dir;
+    std::string error;
+    std::vector<uint8_t> mpeg1 = fixture_movie_ffmpeg(dir, 4, false, &error, "mpeg1video");
+    ASSERT_FALSE(mpeg1.empty()) << error;
+    const std::vector<uint8_t> &movie = tool_movie(false);
+    std::vector<uint8_t> cut(movie.begin(), movie.begin() + (long)movie.size() / 3);
+    std::vector<uint8_t> noise(40000);
+    for (size_t i = 0; i < noise.size(); i++)
+        noise[i] = (uint8_t)(i * 2654435761u >> 13);
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        bool opens;
+    } cases[] = {
+        {"MPEG-1 video", mpeg1, false},
+        {"noise", noise, false},
+        {"a movie cut short", cut, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Decoder d(movie_decoder_open(c.bytes.data(), c.bytes.size(), 0, 0));
+        EXPECT_EQ(d != nullptr, c.opens);
+        if (!d)
+            continue;
+        std::vector<uint8_t> picture(MOVIE_PICTURE_BYTES);
+        int n = 0, r;
+        while ((r = movie_decoder_next_frame(d.get(), picture.data())) == 1)
+            n++;
+        EXPECT_GT(n, 0);
+        EXPECT_LT(n, 8) << "what the cut stream holds";
+        EXPECT_LE(r, 0);
+    }
+    uint8_t one = 0;
+    EXPECT_EQ(movie_decoder_open(&one, 0, 0, 0), nullptr);
+    EXPECT_EQ(movie_decoder_open(&one, MOVIE_SIZE_MAX + 1, 0, 0), nullptr) << "over 512 MiB, never read";
+}
