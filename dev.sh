@@ -74,7 +74,12 @@ build_native() {
 }
 
 run_native_tests() {
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  # The sanitizer runtime's record of dynamic TLS blocks goes stale under
+  # this glibc (a block's range is read as a small garbage address), and
+  # the leak checker's tracer then dies on it at exit in tests that load
+  # the GL driver and decode movies; not tracking those blocks removes the
+  # fault at its cause.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
   xvfb-run -a -s "-screen 0 1280x1024x24" \
