@@ -20,6 +20,15 @@ static const char *const MUSIC_INVALID_FILE = "Library file is invalid; it has n
 
 static MusicLibrary *g_library;
 
+/* A 0/1 option of the front end's store; anything else is the default. */
+static int music_option_flag(const char *key, int fallback)
+{
+    const char *value = app_options_get(key, nullptr);
+    if (!value || (value[0] != '0' && value[0] != '1') || value[1])
+        return fallback;
+    return value[0] - '0';
+}
+
 void music_library_set_status(MusicLibrary *library, const char *text)
 {
     SDL_LockMutex(library->status_lock);
@@ -51,7 +60,7 @@ void music_library_refresh(MusicLibrary *library)
 
 void music_library_sync_setting(MusicLibrary *library)
 {
-    library->enabled = app_options_get_int(MUSIC_OPTION, 0, 0, 1);
+    library->enabled = music_option_flag(MUSIC_OPTION, 0);
 }
 
 /* Reads the file into the record: a missing file is an empty library, a
@@ -149,7 +158,7 @@ void music_library_open(int force)
     const char *settings = app_settings_path();
     if (g_library || !settings[0])
         return;
-    if (!force && !app_options_get_int(MUSIC_OPTION, 0, 0, 1))
+    if (!force && !music_option_flag(MUSIC_OPTION, 0))
         return;
     g_library = music_library_create(settings);
     if (!g_library)
@@ -169,7 +178,7 @@ void music_library_close_global(void)
 
 void music_library_poll(void)
 {
-    int on = app_options_get_int(MUSIC_OPTION, 0, 0, 1);
+    int on = music_option_flag(MUSIC_OPTION, 0);
     if (g_library && !on) {
         music_library_close_global();
         return;

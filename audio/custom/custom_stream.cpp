@@ -151,8 +151,11 @@ static void music_stream_track_end(MusicStream *s)
 {
     music_decoder_close(&s->decoder);
     s->open = 0;
-    if (s->target == MUSIC_CONTEXT_REQUEST)
+    if (s->target == MUSIC_CONTEXT_REQUEST) {
+        /* played once: the idle passes keep it finished */
         s->library->finished = s->generation + 1;
+        s->list.count = 0;
+    }
     s->failures = s->productive ? 0 : s->failures + 1;
 }
 
