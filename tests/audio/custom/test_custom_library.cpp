@@ -271,8 +271,11 @@ TEST(CustomLibrary, LimitsRefuseWithoutChange)
     LibraryDir d;
     Library library(music_library_create(d.settings.c_str()));
     ASSERT_TRUE(library);
-    for (int i = 0; i < MUSIC_PLAYLISTS; i++)
-        ASSERT_EQ(music_library_add_playlist(library.get(), ("P" + std::to_string(i)).c_str()), i);
+    for (int i = 0; i < MUSIC_PLAYLISTS; i++) {
+        char name[8];
+        snprintf(name, sizeof name, "P%d", i);
+        ASSERT_EQ(music_library_add_playlist(library.get(), name), i);
+    }
     EXPECT_EQ(music_library_add_playlist(library.get(), "P16"), -1);
     EXPECT_EQ(music_library_catalog_index(library.get()), -1) << "no room for the catalog";
     EXPECT_EQ(music_library_add_playlist(library.get(), std::string(64, 'n').c_str()), -1);

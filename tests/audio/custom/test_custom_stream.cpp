@@ -272,8 +272,9 @@ TEST(CustomStream, VolumesMeasuredBySox)
         SoxStat s = sox_stat(l.dir, out);
         EXPECT_NEAR(s.maximum, c.maximum, 0.01) << c.volume;
         EXPECT_NEAR(s.seconds, 0.5, 0.001) << c.volume;
-        if (c.volume > 0)
+        if (c.volume > 0) {
             EXPECT_NEAR(s.frequency, frequency, frequency * 0.03) << c.volume;
+        }
     }
     EXPECT_GE(music_library_peak(l.get()), 26000);
     EXPECT_GE(music_library_frames_out(l.get()), 72000u);
