@@ -5,8 +5,9 @@
  *     into 48 kHz stereo frames in the streaming thread's chunks, against
  *     the ffmpeg tool decoding the same files to the same format
  *     (-ar 48000 -ac 2 -f s16le): goal at most 1.0 x;
- *   - music_library_pull of 512 frames from a full ring at volume 128,
- *     against copying 512 frames: goal within 1.5 x; and pulls while the
+ *   - music_library_pull of 512 frames from a full ring at volume 128
+ *     (and at the menus' 120), against copying 512 frames: goal within
+ *     1.5 x; and pulls while the
  *     thread streams a file, whose longest pull ("longest_us") shows that
  *     a pull never waits on the decoder.
  */
@@ -132,7 +133,7 @@ struct PullLibrary {
     }
 };
 
-void BM_Pull512(benchmark::State &state)
+void pull_full_ring(benchmark::State &state, int volume)
 {
     PullLibrary p;
     MusicLibrary *l = p.library;
@@ -151,9 +152,20 @@ void BM_Pull512(benchmark::State &state)
             l->ring_read = 0;
             l->ring_write = MUSIC_RING_FRAMES - 1;
         }
-        music_library_pull(l, 1, out.data(), PULL, 128, 0);
+        music_library_pull(l, 1, out.data(), PULL, volume, 0);
         benchmark::DoNotOptimize(out.data());
     }
+}
+
+void BM_Pull512(benchmark::State &state)
+{
+    pull_full_ring(state, 128);
+}
+
+/* the menus' volume, which scales every sample */
+void BM_Pull512Volume120(benchmark::State &state)
+{
+    pull_full_ring(state, 120);
 }
 
 void BM_Copy512(benchmark::State &state)
@@ -203,6 +215,7 @@ BENCHMARK(BM_ToolFlac)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_OurDecoderMp3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ToolMp3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Pull512);
+BENCHMARK(BM_Pull512Volume120);
 BENCHMARK(BM_Copy512);
 BENCHMARK(BM_PullWhileStreaming)->Iterations(200);
 
@@ -211,5 +224,6 @@ int main(int argc, char **argv)
     return bench_main_with_ratios(argc, argv,
                                   {{"BM_OurDecoderFlac/iterations:3/manual_time", "BM_ToolFlac/iterations:3/manual_time"},
                                    {"BM_OurDecoderMp3/iterations:3/manual_time", "BM_ToolMp3/iterations:3/manual_time"},
-                                   {"BM_Pull512", "BM_Copy512"}});
+                                   {"BM_Pull512", "BM_Copy512"},
+                                   {"BM_Pull512Volume120", "BM_Copy512"}});
 }

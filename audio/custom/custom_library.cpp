@@ -109,9 +109,8 @@ MusicLibrary *music_library_create(const char *settings_path)
     snprintf(library->file_path, sizeof library->file_path, "%s.music", settings_path);
     music_library_state_clear(&library->state);
     library->state_lock = SDL_CreateMutex();
-    library->ring_lock = SDL_CreateMutex();
     library->status_lock = SDL_CreateMutex();
-    if (!library->state_lock || !library->ring_lock || !library->status_lock) {
+    if (!library->state_lock || !library->status_lock) {
         music_library_close(library);
         return nullptr;
     }
@@ -140,8 +139,6 @@ void music_library_close(MusicLibrary *library)
         SDL_WaitThread(library->thread, nullptr);
     if (library->state_lock)
         SDL_DestroyMutex(library->state_lock);
-    if (library->ring_lock)
-        SDL_DestroyMutex(library->ring_lock);
     if (library->status_lock)
         SDL_DestroyMutex(library->status_lock);
     library->~MusicLibrary();

@@ -30,7 +30,8 @@ enum {
 struct MusicLibrary {
     MusicLibraryState state;
     SDL_mutex *state_lock;
-    SDL_mutex *ring_lock;
+    /* held for one short copy at a time, on the audio feeder thread too */
+    SDL_SpinLock ring_lock;
     SDL_mutex *status_lock;
     SDL_Thread *thread;
     std::atomic<int> stop;

@@ -65,11 +65,11 @@ static int music_stream_target(MusicLibrary *library)
 static void music_stream_retarget(MusicStream *s, int target, uint32_t generation)
 {
     MusicLibrary *library = s->library;
-    SDL_LockMutex(library->ring_lock);
+    SDL_AtomicLock(&library->ring_lock);
     library->ring_context = -1;
     library->ring_read = 0;
     library->ring_write = 0;
-    SDL_UnlockMutex(library->ring_lock);
+    SDL_AtomicUnlock(&library->ring_lock);
     if (s->target >= 0 && s->target < MUSIC_CONTEXTS) {
         memcpy(s->cache[s->target].order, s->order, sizeof s->order);
         s->cache[s->target].position = s->position;
@@ -162,7 +162,7 @@ static void music_stream_track_end(MusicStream *s)
 static void music_stream_append(MusicStream *s, int32_t frames)
 {
     MusicLibrary *library = s->library;
-    SDL_LockMutex(library->ring_lock);
+    SDL_AtomicLock(&library->ring_lock);
     if (library->generation == s->generation) {
         uint32_t write = library->ring_write;
         for (int32_t i = 0; i < frames; i++) {
@@ -174,7 +174,7 @@ static void music_stream_append(MusicStream *s, int32_t frames)
         library->ring_context = s->target;
         library->ring_generation = s->generation;
     }
-    SDL_UnlockMutex(library->ring_lock);
+    SDL_AtomicUnlock(&library->ring_lock);
 }
 
 /* One pass with something to play: 1 when it did work, 0 to sleep. */
@@ -244,6 +244,34 @@ int music_stream_thread(void *user)
     return 0;
 }
 
+/* `count` samples scaled by volume / 128 (truncated toward zero, held
+ * to 16 bits); the largest magnitude written. Plain loops the compiler
+ * makes wide; at 128 the samples are copied as they are. */
+static int music_scale(int16_t *__restrict out, const int16_t *__restrict in, uint32_t count, int32_t volume)
+{
+    if (volume == 128) {
+        memcpy(out, in, size_t(count) * 2);
+        int16_t high = 0, low = 0;
+        for (uint32_t i = 0; i < count; i++) {
+            high = in[i] > high ? in[i] : high;
+            low = in[i] < low ? in[i] : low;
+        }
+        return high > -int(low) ? high : -int(low);
+    }
+    /* a 16-bit factor makes the product a widening 16 x 16 multiply */
+    const int16_t factor = int16_t(volume);
+    int32_t peak = 0;
+    for (uint32_t i = 0; i < count; i++) {
+        int32_t product = int32_t(in[i]) * int32_t(factor);
+        int32_t sample = (product + ((product >> 31) & 127)) >> 7;
+        sample = sample > 32767 ? 32767 : sample < -32768 ? -32768 : sample;
+        out[i] = int16_t(sample);
+        int32_t magnitude = sample < 0 ? -sample : sample;
+        peak = magnitude > peak ? magnitude : peak;
+    }
+    return peak;
+}
+
 int music_library_pull(MusicLibrary *library, int32_t context, int16_t *out, int32_t frames, int32_t volume,
                        int32_t paused)
 {
@@ -254,34 +282,29 @@ int music_library_pull(MusicLibrary *library, int32_t context, int16_t *out, int
         return 0;
     library->last_context = context;
     int expected = requested ? MUSIC_CONTEXT_REQUEST : context;
-    SDL_LockMutex(library->ring_lock);
+    SDL_AtomicLock(&library->ring_lock);
     if (library->ring_context != expected || library->ring_generation != library->generation) {
-        SDL_UnlockMutex(library->ring_lock);
+        SDL_AtomicUnlock(&library->ring_lock);
         return 0;
     }
-    memset(out, 0, size_t(frames) * 4);
+    uint32_t n = 0;
     if (!paused) {
         int32_t v = volume < 0 ? 0 : volume > 256 ? 256 : volume;
         uint32_t buffered = music_ring_buffered(library);
-        int32_t n = uint32_t(frames) < buffered ? frames : int32_t(buffered);
+        n = uint32_t(frames) < buffered ? uint32_t(frames) : buffered;
         uint32_t read = library->ring_read;
-        int peak = 0;
-        for (int32_t i = 0; i < n * 2; i += 2) {
-            for (int c = 0; c < 2; c++) {
-                int32_t sample = library->ring[read * 2 + c] * v / 128;
-                sample = sample > 32767 ? 32767 : sample < -32768 ? -32768 : sample;
-                out[i + c] = int16_t(sample);
-                int magnitude = sample < 0 ? -sample : sample;
-                peak = magnitude > peak ? magnitude : peak;
-            }
-            read = (read + 1) & (MUSIC_RING_FRAMES - 1);
-        }
-        library->ring_read = read;
+        /* at most two spans: up to the ring's end, then from its start */
+        uint32_t first = MUSIC_RING_FRAMES - read < n ? MUSIC_RING_FRAMES - read : n;
+        int peak = music_scale(out, library->ring + size_t(read) * 2, first * 2, v);
+        int rest = music_scale(out + size_t(first) * 2, library->ring, (n - first) * 2, v);
+        peak = rest > peak ? rest : peak;
+        library->ring_read = (read + n) & (MUSIC_RING_FRAMES - 1);
         library->frames_out += uint64_t(n);
         if (peak > library->peak)
             library->peak = peak;
     }
-    SDL_UnlockMutex(library->ring_lock);
+    memset(out + size_t(n) * 2, 0, size_t(uint32_t(frames) - n) * 4);
+    SDL_AtomicUnlock(&library->ring_lock);
     return 1;
 }
 
@@ -293,9 +316,9 @@ int music_library_status_hook(MusicLibrary *library, int32_t context, char *text
     if (!library->enabled && !requested)
         return 0;
     int expected = requested ? MUSIC_CONTEXT_REQUEST : context;
-    SDL_LockMutex(library->ring_lock);
+    SDL_AtomicLock(&library->ring_lock);
     int ours = library->ring_context == expected && library->ring_generation == library->generation;
-    SDL_UnlockMutex(library->ring_lock);
+    SDL_AtomicUnlock(&library->ring_lock);
     if (!ours)
         return 0;
     music_library_status(library, text, size);
