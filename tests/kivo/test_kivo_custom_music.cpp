@@ -15,20 +15,18 @@
 #include <string>
 #include <vector>
 
-TEST(ProgramCustomMusic, TheMenuPlaylistReplacesTheMapMusic)
+/* One run with custom music on: the settings at `settings` (the user
+ * root's options.ini, or a file named by --config-file), the library file
+ * beside them with a menu playlist of `song`. */
+static void run_with_custom_music(FixtureTempDir &dir, const std::string &settings, bool named,
+                                  const std::string &song)
 {
-    FixtureTempDir dir;
     FixtureProgramOptions o;
     o.root = dir.file("run/");
-    std::string root = fixture_program_user_root(o.root);
-    std::vector<int16_t> sine = fixture_stereo_sine(700, 48000, 4.0, 12000);
-    std::string song = dir.file("song.wav");
-    ASSERT_TRUE(fixture_wav_write(song, sine.data(), sine.size() / 2, 2, 48000));
-    dir.write("run/" + root.substr(o.root.size()) + "options.ini", std::string("audio.custom_music=1\n"));
-    dir.write("run/" + root.substr(o.root.size()) + "options.ini.music",
+    dir.write(settings.substr(dir.path().size()), std::string("audio.custom_music=1\n"));
+    dir.write(settings.substr(dir.path().size()) + ".music",
               "KivoMusic=1\ncontext=0,0\ncontext=1,-1\ncontext=2,-1\ncontext=3,-1\ncontext=4,-1\n"
               "playlist=Menu playlist\nshuffle=0\ntrack=1\tSong\t" + song + "\nend=\n");
-
     std::string raw = dir.file("heard.raw");
     o.timeout_seconds = 240;
     o.env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}};
@@ -42,14 +40,17 @@ TEST(ProgramCustomMusic, TheMenuPlaylistReplacesTheMapMusic)
         if (heard && !stopped && std::chrono::steady_clock::now() - playing > std::chrono::milliseconds(1500))
             stopped = fixture_stop_program(program);
     };
-    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "boot"}, o);
+    std::vector<std::string> args = {KIVO_FIXTURE_DISC_IMAGE, "boot"};
+    if (named)
+        args.insert(args.end(), {"--config-file", settings});
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, args, o);
     ASSERT_TRUE(heard) << r.out << r.err;
     EXPECT_TRUE(stopped);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     for (const char *bad : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
-    EXPECT_EQ(fixture_lines_starting(fixture_text_lines(r.err), "music: folder=" + root + "Music").size(), 1u)
-        << r.err;
+    std::string folder = settings.substr(0, settings.rfind('/') + 1) + "Music";
+    EXPECT_EQ(fixture_lines_starting(fixture_text_lines(r.err), "music: folder=" + folder).size(), 1u) << r.err;
 
     std::vector<int16_t> samples = fixture_read_pcm16_sounding(raw);
     ASSERT_LT(48000u, samples.size()) << "half a second of music";
@@ -59,4 +60,18 @@ TEST(ProgramCustomMusic, TheMenuPlaylistReplacesTheMapMusic)
     ASSERT_TRUE(fixture_sox_stat(wav, "remix 1 trim 0.1 0.8", stat));
     EXPECT_NEAR(stat["Rough frequency"], 700, 10) << "the user's song, not the disc's 1 kHz";
     EXPECT_NEAR(stat["Maximum amplitude"], 12000.0 * 120 / 128 / 32768, 0.03);
+}
+
+TEST(ProgramCustomMusic, TheMenuPlaylistReplacesTheMapMusic)
+{
+    std::vector<int16_t> sine = fixture_stereo_sine(700, 48000, 4.0, 12000);
+    for (bool named : {false, true}) {
+        FixtureTempDir dir;
+        std::string song = dir.file("song.wav");
+        ASSERT_TRUE(fixture_wav_write(song, sine.data(), sine.size() / 2, 2, 48000));
+        std::string settings = named ? dir.file("named/custom.ini")
+                                     : fixture_program_user_root(dir.file("run/")) + "options.ini";
+        SCOPED_TRACE(settings);
+        run_with_custom_music(dir, settings, named, song);
+    }
 }

@@ -161,6 +161,7 @@ TEST(CustomDecoder, MusicFilesOfEveryKind)
         {"s16.wav", "sox %s %s", 1, 0.001, 0.5},
         {"r44.wav", "sox %s -r 44100 %s", 0, 0.01, 0.5},
         {"mono.wav", "sox %s -c 1 %s", 0, 0.001, 0.354},
+        {"r44mono.wav", "sox %s -r 44100 -c 1 %s", 0, 0.01, 0.354},
         {"u8.wav", "sox %s -b 8 %s", 0, 0.001, 0.5},
         {"a.mp3", "ffmpeg -v error -y -i %s -c:a libmp3lame -b:a 128k %s", 0, 0.08, 0.5},
         {"a.flac", "ffmpeg -v error -y -i %s %s", 0, 0.001, 0.5},
