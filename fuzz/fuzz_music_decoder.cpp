@@ -1,6 +1,7 @@
 /* fuzz_music_decoder.cpp: a track of the user's music over hostile
  * bytes written to a file (named .wav for the first input byte's low bit,
- * else .mp3), decoded for at most a second. */
+ * else .mp3), decoded for at most four of the streaming thread's chunks
+ * (the first packets are where a file's damage shows). */
 #include "audio/custom/custom_testing.h"
 
 #include "fuzz_music_file.h"
@@ -21,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (path.empty() || !music_decoder_open(&decoder, path.c_str(), ""))
         return 0;
     static int16_t chunk[MUSIC_CHUNK_FRAMES * 2];
-    int32_t total = 0, got;
-    while (total < MUSIC_RATE && (got = music_decoder_read(&decoder, chunk, MUSIC_CHUNK_FRAMES)) >= 0)
-        total += got > 0 ? got : MUSIC_CHUNK_FRAMES;
+    for (int i = 0; i < 4; i++)
+        if (music_decoder_read(&decoder, chunk, MUSIC_CHUNK_FRAMES) < 0)
+            break;
     music_decoder_close(&decoder);
     return 0;
 }

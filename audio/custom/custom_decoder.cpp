@@ -20,12 +20,19 @@ extern "C" {
 enum {
     /* a RIFF file with more chunks before its data is handed to FFmpeg */
     RIFF_CHUNKS_MAX = 128,
+    /* the rates music comes in; a header claiming 1 Hz or a gigahertz
+     * would make the resampler's output or its filter enormous */
+    INPUT_RATE_MIN = 4000,
+    INPUT_RATE_MAX = 384000,
 };
 
 struct MusicLibav {
     AVFormatContext *format;
     AVCodecContext *codec;
     SwrContext *resampler;
+    /* what the resampler was made for; a frame that differs remakes it */
+    AVChannelLayout in_layout;
+    int in_rate, in_format;
     AVPacket *packet;
     AVFrame *frame;
     int stream;
@@ -92,12 +99,30 @@ static void music_libav_close(MusicLibav *l)
     if (!l)
         return;
     swr_free(&l->resampler);
+    av_channel_layout_uninit(&l->in_layout);
     av_frame_free(&l->frame);
     av_packet_free(&l->packet);
     avcodec_free_context(&l->codec);
     avformat_close_input(&l->format);
     av_free(l->buffer);
     av_free(l);
+}
+
+/* A resampler from this input to 48 kHz 16-bit stereo. */
+static int music_libav_resampler(MusicLibav *l, const AVChannelLayout *layout, int rate, int format)
+{
+    swr_free(&l->resampler);
+    av_channel_layout_uninit(&l->in_layout);
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (layout->nb_channels <= 0 || rate < INPUT_RATE_MIN || rate > INPUT_RATE_MAX ||
+        av_channel_layout_copy(&l->in_layout, layout) < 0 ||
+        swr_alloc_set_opts2(&l->resampler, &stereo, AV_SAMPLE_FMT_S16, MUSIC_RATE, &l->in_layout,
+                            AVSampleFormat(format), rate, 0, nullptr) != 0 ||
+        swr_init(l->resampler) != 0)
+        return 0;
+    l->in_rate = rate;
+    l->in_format = format;
+    return 1;
 }
 
 static MusicLibav *music_libav_open(const char *path)
@@ -133,11 +158,8 @@ static MusicLibav *music_libav_open(const char *path)
     }
     if (ok && l->codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&l->codec->ch_layout, l->codec->ch_layout.nb_channels);
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    ok = ok && l->codec->ch_layout.nb_channels > 0 && l->codec->sample_rate > 0 &&
-         swr_alloc_set_opts2(&l->resampler, &stereo, AV_SAMPLE_FMT_S16, MUSIC_RATE, &l->codec->ch_layout,
-                             l->codec->sample_fmt, l->codec->sample_rate, 0, nullptr) == 0 &&
-         swr_init(l->resampler) == 0 && (l->packet = av_packet_alloc()) && (l->frame = av_frame_alloc());
+    ok = ok && music_libav_resampler(l, &l->codec->ch_layout, l->codec->sample_rate, l->codec->sample_fmt) &&
+         (l->packet = av_packet_alloc()) && (l->frame = av_frame_alloc());
     if (ok)
         return l;
     music_libav_close(l);
@@ -164,8 +186,15 @@ static int music_libav_reserve(MusicLibav *l, int frames)
 }
 
 /* Converts the decoded frame (null: drains the resampler). */
-static int music_libav_convert(MusicLibav *l, const AVFrame *frame)
+static int music_libav_convert(MusicLibav *l, AVFrame *frame)
 {
+    /* a stream may change its layout, rate or sample format midway */
+    if (frame && frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&frame->ch_layout, frame->ch_layout.nb_channels);
+    if (frame && (frame->sample_rate != l->in_rate || frame->format != l->in_format ||
+                  av_channel_layout_compare(&frame->ch_layout, &l->in_layout) != 0) &&
+        !music_libav_resampler(l, &frame->ch_layout, frame->sample_rate, frame->format))
+        return 0;
     int frames = swr_get_out_samples(l->resampler, frame ? frame->nb_samples : 0);
     if (frames <= 0)
         return frames == 0;

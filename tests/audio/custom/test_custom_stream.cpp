@@ -206,6 +206,15 @@ TEST(CustomDecoder, FilesThatAreNotMusic)
         lying.u8(i);
     top_bit.bytes.insert(top_bit.bytes.end(), {'L', 'I', 'S', 'T'});
     top_bit.u32le(0x80000000u);
+    /* a PCM header FFmpeg reads, claiming 34 channels at 771 MHz */
+    FixtureBuffer huge_rate;
+    huge_rate.bytes.insert(huge_rate.bytes.end(), {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    huge_rate.u32le(16);
+    huge_rate.u16le(1), huge_rate.u16le(34), huge_rate.u32le(0x2E005601), huge_rate.u32le(0x2E005601 * 68u);
+    huge_rate.u16le(68), huge_rate.u16le(16);
+    huge_rate.bytes.insert(huge_rate.bytes.end(), {'d', 'a', 't', 'a'});
+    huge_rate.u32le(68 * 100);
+    huge_rate.bytes.resize(huge_rate.bytes.size() + 68 * 100, 0x55);
     FixtureBuffer chunks = {};
     chunks.bytes.insert(chunks.bytes.end(), {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'});
     for (int i = 0; i < 200; i++)
@@ -221,6 +230,7 @@ TEST(CustomDecoder, FilesThatAreNotMusic)
         {"lying.wav", lying.bytes, 25},
         {"topbit.wav", top_bit.bytes, -1},
         {"chunks.wav", chunks.bytes, -1},
+        {"huge-rate.wav", huge_rate.bytes, -1},
     };
     for (const Case &c : cases) {
         std::string path = dir.write(c.name, c.bytes);
