@@ -14,6 +14,7 @@
 #include "audio/custom/custom_testing.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_tool.h"
 #include "platform/app/app.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_sound.h"
@@ -83,14 +84,7 @@ void tool_decoder(benchmark::State &state, const std::string &path)
     }
     std::string command = "ffmpeg -v error -threads 1 -i " + fixture_shell_word(fixture_host_path(path)) +
                           " -ar 48000 -ac 2 -f s16le - > /dev/null";
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        if (fixture_run(command) != 0) {
-            state.SkipWithError("the ffmpeg tool did not run");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
+    bench_time_tool(state, command, "ffmpeg tool");
 }
 
 void BM_OurDecoderFlac(benchmark::State &state)
