@@ -1,11 +1,13 @@
 /*
  * audio_app_hooks.cpp: the audio subsystem's members of the start-up's
- * table: the one stream player of the run, and what the main loop and the
- * screenshot wait ask of the menu movie on screen, answered from the menu
- * host's movie record and the movie's player.
+ * table: the one stream player of the run, the custom music library and
+ * its Music folder, and what the main loop and the screenshot wait ask
+ * of the menu movie on screen, answered from the menu host's movie record
+ * and the movie's player.
  */
 #include "audio/audio_local.h"
 
+#include "audio/custom/custom.h"
 #include "audio/movie/movie.h"
 #include "audio/music/music.h"
 #include "menu/menu.h"
@@ -67,6 +69,12 @@ void audio_register_app_hooks(void)
     AppAudioHooks hooks = {};
     hooks.music_player_create = [](void *, const char *image_path) { return music_player_create(image_path); };
     hooks.music_player_destroy = [](void *, MusicPlayer *player) { music_player_destroy(player); };
+    hooks.music_create_folder = [](void *, const char *settings_path, char *folder, size_t size) {
+        return music_create_folder(settings_path, folder, size);
+    };
+    hooks.music_library_open = [](void *) { music_library_open(0); };
+    hooks.music_library_poll = [](void *) { music_library_poll(); };
+    hooks.music_library_close = [](void *) { music_library_close_global(); };
     hooks.movie_take_finished = movie_take_finished;
     hooks.movie_name = movie_name;
     hooks.movie_waiting = movie_waiting;

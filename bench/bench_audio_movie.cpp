@@ -13,6 +13,7 @@
 #include "audio/music/music.h"
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_tool.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_movie.h"
 #include "tools/fixture/fixture_music.h"
@@ -79,14 +80,7 @@ void tool_decoder(benchmark::State &state, int fields)
     std::string command = "ffmpeg -hide_banner -loglevel error -threads 1 -filter_threads 1 -f mpeg -i " +
                           fixture_shell_word(fixture_host_path(m.path[fields])) + " -vf " +
                           fixture_shell_word(fields ? kFieldsChain : kFramesChain) + " -f null - 2>/dev/null";
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        if (fixture_run(command) != 0) {
-            state.SkipWithError("the ffmpeg tool did not run");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
+    bench_time_tool(state, command, "ffmpeg tool");
 }
 
 void BM_OurDecoderFields(benchmark::State &state)

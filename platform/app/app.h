@@ -40,6 +40,8 @@ void app_stamp_frame_clock(void);
  * the shutdown released them)                                          */
 
 const char *app_image_path(void);
+/* options.ini, or the file --config-file named; "" when unknown. */
+const char *app_settings_path(void);
 DiscVolume *app_game_volume(void);
 RaceContext *app_race_context(void);
 Showroom *app_showroom(void);

@@ -16,6 +16,11 @@ const char *app_image_path(void)
     return app_the_run.image_path ? app_the_run.image_path : "";
 }
 
+const char *app_settings_path(void)
+{
+    return app_the_run.settings_path;
+}
+
 DiscVolume *app_game_volume(void)
 {
     return app_the_run.volume;

@@ -53,6 +53,10 @@ int plat_write_file(const char *path, const void *data, uint64_t length);
 /* 1 when both paths name one existing file (also through links or other
  * spellings). */
 int plat_same_file(const char *a, const char *b);
+/* `path` made absolute against the current folder, with "." and ".."
+ * names resolved and repeated separators joined, without looking at what
+ * is on disk. 0 when it is not valid or the result does not fit. */
+int plat_full_path(const char *path, char *out, size_t size);
 int plat_remove_file(const char *path);
 int plat_copy_file(const char *source, const char *target);
 /* Both folders end in a separator. 1 when every file below the source was

@@ -264,3 +264,55 @@ int plat_free_disk_space(const char *folder, uint64_t *out_bytes)
     *out_bytes = uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
     return 1;
 }
+
+int plat_full_path(const char *path, char *out, size_t size)
+{
+    if (!plat_path_ok(path) || !path[0] || !out || size == 0)
+        return 0;
+    char joined[4096 * 2];
+    if (path[0] == '/') {
+        if (snprintf(joined, sizeof joined, "%s", path) >= (int)sizeof joined)
+            return 0;
+    } else {
+        char here[4096];
+        if (!getcwd(here, sizeof here) || snprintf(joined, sizeof joined, "%s/%s", here, path) >= (int)sizeof joined)
+            return 0;
+    }
+    /* names are copied one by one; ".." takes back the last one */
+    size_t length = 0;
+    const char *s = joined;
+    while (*s) {
+        while (*s == '/')
+            s++;
+        const char *end = s;
+        while (*end && *end != '/')
+            end++;
+        size_t n = size_t(end - s);
+        if (n == 0)
+            break;
+        if (n == 1 && s[0] == '.') {
+            s = end;
+            continue;
+        }
+        if (n == 2 && s[0] == '.' && s[1] == '.') {
+            while (length > 0 && out[length - 1] != '/')
+                length--;
+            if (length > 0)
+                length--;
+        } else {
+            if (length + 1 + n + 1 > size)
+                return 0;
+            out[length++] = '/';
+            memcpy(out + length, s, n);
+            length += n;
+        }
+        s = end;
+    }
+    if (length == 0) {
+        if (size < 2)
+            return 0;
+        out[length++] = '/';
+    }
+    out[length] = 0;
+    return 1;
+}

@@ -349,3 +349,18 @@ int plat_free_disk_space(const char *folder, uint64_t *out_bytes)
         *out_bytes = available.QuadPart;
     return ok;
 }
+
+int plat_full_path(const char *path, char *out, size_t size)
+{
+    if (!path || !path[0] || !out || size == 0)
+        return 0;
+    wchar_t *wide = plat_wide_path(path, nullptr);
+    if (!wide)
+        return 0;
+    wchar_t full[4096];
+    DWORD units = GetFullPathNameW(wide, 4096, full, nullptr);
+    free(wide);
+    if (units == 0 || units >= 4096)
+        return 0;
+    return plat_utf16_to_utf8((const uint16_t *)full, out, size) > 0;
+}

@@ -51,7 +51,7 @@ bool any_line(const std::vector<std::string> &lines, const std::string &part)
 bool is_start_line(const std::string &line)
 {
     return line.rfind("launcher: game", 0) == 0 || line.rfind("kivoengine: user root=", 0) == 0 ||
-           line.rfind("update: release feed unreachable (", 0) == 0;
+           line.rfind("music: folder=", 0) == 0 || line.rfind("update: release feed unreachable (", 0) == 0;
 }
 
 class Program : public ::testing::Test {

@@ -219,6 +219,26 @@ TEST(HostFile, SameFileWhateverThePath)
 #endif
 }
 
+TEST(HostFile, FullPathAgainstTheCurrentFolder)
+{
+    FixtureTempDir dir;
+    fs::path before = fs::current_path();
+    fs::current_path(fs::u8path(dir.file("here/")));
+    const char *cases[] = {"song.mp3", "./x/../song.mp3", "a//b/./c.flac", "../up.wav", "a/b/../../c.ogg"};
+    char out[1024];
+    for (const char *c : cases) {
+        EXPECT_TRUE(plat_full_path(c, out, sizeof out)) << c;
+        EXPECT_EQ(fs::u8path(out), (fs::current_path() / fs::u8path(c)).lexically_normal()) << c;
+    }
+    std::string absolute = dir.file("abs.ogg");
+    EXPECT_TRUE(plat_full_path(absolute.c_str(), out, sizeof out));
+    EXPECT_EQ(fs::u8path(out), fs::u8path(absolute).lexically_normal());
+    EXPECT_FALSE(plat_full_path("song.mp3", out, 4)) << "does not fit";
+    EXPECT_FALSE(plat_full_path("", out, sizeof out));
+    EXPECT_FALSE(plat_full_path("bad\xC0\x80.mp3", out, sizeof out));
+    fs::current_path(before);
+}
+
 static unsigned long own_process_id()
 {
 #ifdef _WIN32
