@@ -50,13 +50,16 @@ static void quarter_turn(float out[3], const float n[3], const float u[3])
 }
 
 /* The rotation taking the bone's rest frame onto the chain's: rest axis to
- * u, the plane of the rest axis and reference to the plane (u, p). */
+ * u, the plane of the rest axis and reference to the plane (u, p). The
+ * alignment measures its last turn against a unit rest axis. */
 static void chain_base(float out[4], const float rest_axis[3], const float rest_reference[3], const float u[3],
                        const float n[3])
 {
-    float p[3];
+    float p[3], axis[3];
     quarter_turn(p, n, u);
-    pose_quat_align(out, rest_axis, rest_reference, u, p);
+    v3_copy(axis, rest_axis);
+    pose_vec3_normalize(axis);
+    pose_quat_align(out, axis, rest_reference, u, p);
 }
 
 static int lengths_ok(float a)
