@@ -72,7 +72,7 @@ static inline Car4Header test_seat(void)
     s.figure_block = 400;
     float *f = s.figures;
     const float values[31] = {
-        0.0f,  0.78f, 0.0f,        /* 0-2 wheel centre */
+        0.0f,  0.78f, 0.12f,       /* 0-2 wheel centre */
         0.0f,  0.34f, 0.94f,       /* 3-5 column axis */
         0.18f,                     /* 6 rim radius */
         -0.1f, 0.1f,  -0.5f,       /* 7-9 left pedal */
