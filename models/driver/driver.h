@@ -222,8 +222,8 @@ typedef struct PoseControls {
 static_assert(sizeof(PoseControls) == 256, "pose controls are copied as 256 raw bytes");
 
 /* The default controls of a car's seat (the first solve and the start of
- * the animation). Fails for a null argument, a seat without seat block and
- * driver types 10 and 15. */
+ * the animation). Fails for a null argument, a seat without seat block,
+ * driver types 10 and 15, and seat floats that give a non-finite slot. */
 int figure_make_pose_controls(const Car4Header *seat, PoseControls *out);
 /* Solves the pose from *pose (the rest pose at first, the last result
  * after) and writes it with its 20 column-major bone matrices; a failure

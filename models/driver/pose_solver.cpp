@@ -92,6 +92,10 @@ int figure_make_pose_controls(const Car4Header *seat, PoseControls *out)
         s[POSE_SHIFT_SIDE_ANGLE_1] = s[POSE_SHIFT_SIDE_ANGLE_2] = -POSE_HALF_PI;
         s[POSE_RIGHT_LIFT] = 0.0f;
     }
+    /* seat floats from a car file may be anything: controls no solve
+     * could take are no controls */
+    if (!all_finite(s, POSE_CONTROL_SLOTS))
+        return 0;
     *out = c;
     return 1;
 }

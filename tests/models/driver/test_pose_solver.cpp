@@ -92,6 +92,12 @@ TEST(PoseSolver, DefaultControlsByPosture)
     f[0] = 1.0f, f[1] = 0.0f, f[2] = 0.0f;
     f[27] = 0.0f, f[28] = 0.0f, f[29] = 0.1f;
     PoseControls k = default_controls(bar);
+    /* a wild anchor of the bar gives no controls */
+    Car4Header wild = bar;
+    wild.figures[28] = NAN;
+    PoseControls none = k;
+    EXPECT_EQ(figure_make_pose_controls(&wild, &none), 0);
+    EXPECT_EQ(std::memcmp(&none, &k, sizeof k), 0);
     EXPECT_NEAR(k.slot[17], 0.8 * 1.0 - 0.6 * 2.0, 1e-6);
     EXPECT_NEAR(k.slot[29], 0.5, 1e-6);
     EXPECT_NEAR(k.slot[31], 0.5 - 0.2 - 0.2 - 0.04, 1e-6);
