@@ -251,6 +251,10 @@ enum { HEAD_BLEND, HEAD_PITCH_OFFSET, HEAD_ROLL_SCALE, HEAD_ROLL_OFFSET, HEAD_YA
        HEAD_PITCH, HEAD_YAW, HEAD_ROLL, HEAD_VALUES };
 int figure_solve_head(SeatedPose *pose, float values[HEAD_VALUES], const float look[3], int *inside_cone);
 
+/* 1 exactly when figure_pose_to_matrices would succeed on the pose: the
+ * stages' check of their result, without the matrices. */
+int figure_pose_convertible(const SeatedPose *pose);
+
 /* The solve proper, under round toward zero. */
 int figure_pose_solver_core(const Car4Header *seat, const PoseControls *controls, SeatedPose *pose,
                             float out_matrices[FIGURE_BONES][16]);

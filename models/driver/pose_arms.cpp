@@ -184,9 +184,8 @@ int figure_solve_arms(SeatedPose *pose, HandTarget hands[2], const float seat_ro
         bone_turn_about_own_axis(upper, share[1]);
     }
 
-    float matrices[FIGURE_BONES][16];
     if (!isfinite(hands[0].clavicle_raise) || !isfinite(hands[1].clavicle_raise) ||
-        !figure_pose_to_matrices(&work, matrices))
+        !figure_pose_convertible(&work))
         return 0;
     *pose = work;
     reached[0] = got[0];

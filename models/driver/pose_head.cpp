@@ -126,8 +126,7 @@ int figure_solve_head(SeatedPose *pose, float values[HEAD_VALUES], const float l
     /* the neck follows the head's turn; the head's rotation stays */
     bone_turn_about_own_axis(neck, wrap_angle(yaw, POSE_HALF_PI));
 
-    float matrices[FIGURE_BONES][16];
-    if (!isfinite(yaw) || !isfinite(pitch) || !isfinite(roll) || !figure_pose_to_matrices(&work, matrices))
+    if (!isfinite(yaw) || !isfinite(pitch) || !isfinite(roll) || !figure_pose_convertible(&work))
         return 0;
     *pose = work;
     values[HEAD_PITCH] = pitch;

@@ -79,8 +79,7 @@ int figure_solve_legs(SeatedPose *pose, const float feet[2][3], const float inpu
         pose_quat_rotate(foot_up, foot->rotation, up);
         quat_turn(foot->rotation, foot_up, -inputs[LEG_TWIST + side] * sign);
     }
-    float matrices[FIGURE_BONES][16];
-    if (!figure_pose_to_matrices(&work, matrices))
+    if (!figure_pose_convertible(&work))
         return 0;
     *pose = work;
     *reached = got;

@@ -12,6 +12,24 @@
 /* Stage flags. */
 enum { STAGE_TORSO = 1, STAGE_ARMS = 2, STAGE_LEGS = 4, STAGE_HEAD = 8, STAGE_ALL = 15 };
 
+int figure_pose_convertible(const SeatedPose *pose)
+{
+    for (int b = 0; b < FIGURE_BONES; b++) {
+        const BonePose *bone = &pose->bones[b];
+        if (!all_finite(bone->position, 3) || !all_finite(bone->rotation, 4))
+            return 0;
+        /* below 2^62 no product of the rotation's terms can overflow */
+        const float *q = bone->rotation;
+        if (fmaxf(fmaxf(fabsf(q[0]), fabsf(q[1])), fmaxf(fabsf(q[2]), fabsf(q[3]))) >= 4.611686e18f) {
+            float r[9];
+            pose_quat_to_mat3(r, q);
+            if (!all_finite(r, 9))
+                return 0;
+        }
+    }
+    return 1;
+}
+
 /* Driver types whose figures never sit, and those posed only above the
  * waist. */
 static int seat_excluded(const Car4Header *seat)

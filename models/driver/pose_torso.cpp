@@ -83,8 +83,7 @@ int figure_solve_torso(SeatedPose *pose, const PoseTargets *targets, const float
     for (int i = 0; i < 4; i++)
         q[i] = q[i] / length;
 
-    float matrices[FIGURE_BONES][16];
-    if (!figure_pose_to_matrices(&work, matrices))
+    if (!figure_pose_convertible(&work))
         return 0;
     *pose = work;
     return 1;

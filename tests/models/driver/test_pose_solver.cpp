@@ -424,3 +424,28 @@ TEST(PoseSolver, LeverAnglesAndKnobOffset)
     for (int i = 0; i < 3; i++)
         EXPECT_NEAR(knob[i], want[i], 1e-6) << i;
 }
+
+TEST(PoseSolver, StageCheckAgreesWithTheMatrices)
+{
+    struct Case {
+        const char *name;
+        int bone, field;
+        float value;
+    } cases[] = {
+        {"rest", 0, 0, 0.0f},          {"NaN position", 3, 1, NAN},        {"infinite rotation", 7, 5, INFINITY},
+        {"huge rotation", 12, 4, 1e20f}, {"just below the bound", 2, 6, 4e18f}, {"largest float", 19, 3, 3.4e38f},
+    };
+    for (int mode : {FE_TONEAREST, FE_TOWARDZERO}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            SeatedPose pose = rest_pose();
+            if (c.field)
+                ((float *)&pose.bones[c.bone])[c.field - 1] = c.value;
+            float m[FIGURE_BONES][16];
+            std::fesetround(mode);
+            int convertible = figure_pose_convertible(&pose), converted = figure_pose_to_matrices(&pose, m);
+            std::fesetround(FE_TONEAREST);
+            EXPECT_EQ(convertible, converted) << mode;
+        }
+    }
+}
