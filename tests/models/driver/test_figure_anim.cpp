@@ -209,6 +209,52 @@ TEST(FigureAnim, GearChangeOnAnHGate)
     EXPECT_EQ(a.shift_state, 0);
 }
 
+/* The first frame from start with a shift state other than 0, or -1. */
+static int first_reach(DriverAnimation a, const Car4Header &seat, const DriverInputs &in, int frames)
+{
+    for (int i = 0; i < frames; i++) {
+        DriverInputs step = in;
+        if (!figure_anim_step(&a, &seat, &step))
+            return -2;
+        if (a.shift_state != 0)
+            return i;
+    }
+    return -1;
+}
+
+TEST(FigureAnim, WhenTheHandReachesForTheLever)
+{
+    Car4Header seat = test_seat();
+    const float dt = 0.1f;
+    DriverInputs wanted = inputs_at(dt, 3);
+    wanted.shift_up_wanted = 1;
+
+    /* an H gate: a wanted shift reaches at once */
+    EXPECT_EQ(first_reach(started(seat, 3), seat, wanted, 10), 0);
+    /* unless the lever is blocked */
+    DriverInputs blocked = wanted;
+    blocked.shift_block = 1;
+    EXPECT_EQ(first_reach(started(seat, 3), seat, blocked, 10), -1);
+
+    /* a hard turn holds the reach back until it has decayed, 4 seconds */
+    DriverAnimation a = started(seat, 3);
+    DriverInputs turn = inputs_at(dt, 3);
+    turn.steering = 0.5f;
+    ASSERT_EQ(figure_anim_step(&a, &seat, &turn), 1);
+    turn.steering = 0.0f;
+    ASSERT_EQ(figure_anim_step(&a, &seat, &turn), 1); /* the previous angle counts */
+    EXPECT_EQ(a.steer_recent, 1.0f);
+    int reach = first_reach(a, seat, wanted, 60);
+    EXPECT_GE(reach, 38);
+    EXPECT_LE(reach, 41);
+
+    /* a sequential box: wanted never reaches, a change of gate does */
+    GearboxLayout sequential = {4, 0, 0, 6};
+    EXPECT_EQ(first_reach(started(seat, 3, sequential), seat, wanted, 20), -1);
+    EXPECT_EQ(first_reach(started(seat, 3, sequential), seat, inputs_at(dt, 4), 20), -1); /* same gate */
+    EXPECT_EQ(first_reach(started(seat, 1, sequential), seat, inputs_at(dt, 0), 20), 0);
+}
+
 TEST(FigureAnim, GearGates)
 {
     struct Case {
