@@ -156,6 +156,49 @@ TEST(PoseSolver, FigureSitsInItsSeat)
     EXPECT_NEAR(norm(bone_start(t.pose.bones[FIGURE_RFOOT]) - (d3(f + 10) + D3{0, -0.08, 0})), 0.0, 1e-4);
 }
 
+TEST(PoseSolver, HandsFollowTheirControls)
+{
+    Car4Header seat = test_seat();
+    const float *f = seat.figures;
+    PoseControls controls = default_controls(seat);
+    struct Case {
+        const char *name;
+        float left_current, left_target, left_release;
+        double left_angle; /* where the left hand holds the rim */
+    } cases[] = {
+        {"at the target", -1.0f, -0.6f, 1.0f, -0.6},
+        {"at the current angle", -1.0f, -0.6f, 0.0f, -1.0},
+        {"crossed over the top", -1.7f, -1.7f, 1.0f, -1.7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PoseControls k = controls;
+        k.slot[18] = c.left_current;
+        k.slot[16] = c.left_target;
+        k.slot[20] = c.left_release;
+        Solved s = solve(seat, k, rest_pose());
+        ASSERT_EQ(s.ok, 1);
+        EXPECT_NEAR(norm(bone_stop(s.pose.bones[FIGURE_LHAND]) - rim_point_car(seat, c.left_angle, f[6])), 0.0, 1e-3);
+    }
+
+    /* halfway through a shift the right hand (the knob lies right of the
+     * wheel) is on the lever's knob, the left stays on the rim */
+    PoseControls shift = controls;
+    shift.slot[7] = 0.5f;
+    Solved s = solve(seat, shift, rest_pose());
+    ASSERT_EQ(s.ok, 1);
+    EXPECT_NEAR(norm(bone_stop(s.pose.bones[FIGURE_RHAND]) - d3(f + 19)), 0.0, 1e-3);
+    EXPECT_NEAR(norm(bone_stop(s.pose.bones[FIGURE_LHAND]) - rim_point_car(seat, controls.slot[16], f[6])), 0.0,
+                1e-3);
+    /* a quarter of the way it is between the rim and the knob */
+    shift.slot[7] = 0.125f;
+    Solved q = solve(seat, shift, rest_pose());
+    ASSERT_EQ(q.ok, 1);
+    D3 rim = rim_point_car(seat, controls.slot[17], f[6]), hand = bone_stop(q.pose.bones[FIGURE_RHAND]);
+    EXPECT_GT(norm(hand - rim), 0.01);
+    EXPECT_GT(norm(hand - d3(f + 19)), 0.01);
+}
+
 TEST(PoseSolver, KneesSplayBothWays)
 {
     Car4Header seat = test_seat();
