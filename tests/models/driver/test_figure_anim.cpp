@@ -326,6 +326,34 @@ TEST(FigureAnim, RimGripRegrips)
     EXPECT_EQ(std::memcmp(&g, &before, sizeof g), 0);
 }
 
+TEST(FigureAnim, HandsRegripOneAtATime)
+{
+    /* a jump of the wheel takes both hands past their reach in one frame */
+    Car4Header seat = test_seat();
+    DriverAnimation a = started(seat, 3);
+    DriverInputs in = inputs_at(0.1f, 3);
+    in.steering = 4.0f;
+    ASSERT_EQ(figure_anim_step(&a, &seat, &in), 1);
+    EXPECT_EQ(a.left_grip.state, 1u);
+    EXPECT_EQ(a.right_grip.state, 1u);
+    /* the left decides first and lets go; the right, seeing it move, holds */
+    ASSERT_EQ(figure_anim_step(&a, &seat, &in), 1);
+    EXPECT_EQ(a.left_grip.state, 3u);
+    EXPECT_NEAR(a.left_grip.target, 0.4945909, 1e-6); /* the mean rate is 10 */
+    EXPECT_EQ(a.right_grip.state, 0u);
+    EXPECT_EQ(a.controls.slot[16], a.left_grip.target);
+    EXPECT_GT(a.controls.slot[20], 0.0f); /* off the rim */
+    /* the left lands and tells the right to make room: it is already
+     * far enough round, and holds on */
+    int frames = 0;
+    while (a.left_grip.state != 0 && frames++ < 20)
+        ASSERT_EQ(figure_anim_step(&a, &seat, &in), 1);
+    EXPECT_EQ(a.left_grip.state, 0u);
+    EXPECT_EQ(a.left_grip.current, a.left_grip.target);
+    EXPECT_EQ(a.right_grip.state, 0u);
+    EXPECT_EQ(a.controls.slot[20], 0.0f);
+}
+
 TEST(FigureAnim, LeverThroughTheGate)
 {
     GearboxLayout box = H_GATE;
