@@ -373,6 +373,31 @@ TEST(PoseSolver, HeadLooksWithinItsCone)
     EXPECT_NEAR(back.values[HEAD_PITCH], 1.4137166 - 0.08726645, 2e-5);
 }
 
+TEST(PoseSolver, NeckNodsWithTheLook)
+{
+    /* looking along the neck or against it pitches the neck by an eighth
+     * of a half turn, 0.39269906, one way or the other */
+    SeatedPose rest = rest_pose();
+    D3 neck = bone_stop(rest.bones[FIGURE_SCAPULA]);
+    D3 nod_axis[2];
+    int i = 0;
+    for (double up : {1.0, -1.0}) {
+        SeatedPose pose = rest;
+        D3 p = neck + D3{0, up * 1e5, 0};
+        float look[3] = {(float)p[0], (float)p[1], (float)p[2]};
+        float values[HEAD_VALUES] = {0.5f, 0.08726645f, 0.5f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        int inside;
+        std::fesetround(FE_TOWARDZERO);
+        ASSERT_EQ(figure_solve_head(&pose, values, look, &inside), 1);
+        std::fesetround(FE_TONEAREST);
+        /* the neck's own axis, before it follows the head's yaw */
+        D3 axis = rotate(pose.bones[FIGURE_NECK].rotation, unit(d3(rest.bones[FIGURE_NECK].vector)));
+        EXPECT_NEAR(angle_between(axis, d3(rest.bones[FIGURE_NECK].vector)), 0.39269906, 2e-5) << up;
+        nod_axis[i++] = unit(cross(d3(rest.bones[FIGURE_NECK].vector), axis));
+    }
+    EXPECT_NEAR(dot(nod_axis[0], nod_axis[1]), -1.0, 1e-5);
+}
+
 TEST(PoseSolver, TorsoTurnsTowardTheLook)
 {
     SeatedPose rest = rest_pose();
