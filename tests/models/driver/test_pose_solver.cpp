@@ -199,6 +199,30 @@ TEST(PoseSolver, HandsFollowTheirControls)
     EXPECT_GT(norm(hand - d3(f + 19)), 0.01);
 }
 
+TEST(PoseSolver, SeatSink)
+{
+    /* up to 0.01 sinks the pelvis into the seat; beyond that the hip point
+     * rises by the excess */
+    Car4Header seat = test_seat();
+    PoseControls controls = default_controls(seat);
+    Solved level = solve(seat, controls, rest_pose());
+    ASSERT_EQ(level.ok, 1);
+    struct Case {
+        float sink;
+        double rise;
+    } cases[] = {{0.005f, -0.005}, {0.01f, -0.01}, {0.03f, 0.02 - 0.01}};
+    for (const Case &c : cases) {
+        PoseControls k = controls;
+        k.slot[4] = c.sink;
+        Solved s = solve(seat, k, rest_pose());
+        ASSERT_EQ(s.ok, 1);
+        D3 moved = bone_start(s.pose.bones[FIGURE_PELVIS]) - bone_start(level.pose.bones[FIGURE_PELVIS]);
+        EXPECT_NEAR(moved[1], c.rise, 1e-6) << c.sink;
+        EXPECT_NEAR(moved[0], 0.0, 1e-6);
+        EXPECT_NEAR(moved[2], 0.0, 1e-6);
+    }
+}
+
 TEST(PoseSolver, KneesSplayBothWays)
 {
     Car4Header seat = test_seat();
