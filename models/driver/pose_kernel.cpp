@@ -110,40 +110,21 @@ static float asin_ratio(float t)
     return p / q;
 }
 
-/* Square root of a positive finite float by the bit-by-bit integer method
- * on its mantissa, the last bit rounded to nearest whatever the rounding
+/* Square root of a positive finite float, rounded to nearest whatever
+ * the rounding mode: the double root, rounded to 24 bits by hand. The
+ * root of a float never lies within a double unit of a point halfway
+ * between two floats, so the double root, in any rounding mode, falls on
+ * the same side of that point as the exact one. Agrees bit for bit with
+ * the bit-by-bit integer method on every positive float under every
  * mode. */
-static float integer_sqrt(float x)
+static float nearest_sqrt(float x)
 {
-    int32_t ix = (int32_t)float_bits(x);
-    int32_t m = ix >> 23;
-    if (m == 0) { /* subnormal: normalise */
-        int32_t i = 0;
-        for (; (ix & 0x00800000) == 0; i++)
-            ix <<= 1;
-        m -= i - 1;
-    }
-    m -= 127;
-    ix = (ix & 0x007fffff) | 0x00800000;
-    if (m & 1)
-        ix += ix;
-    m >>= 1;
-    ix += ix;
-    int32_t q = 0, s = 0;
-    for (int32_t r = 0x01000000; r != 0; r >>= 1) {
-        int32_t t = s + r;
-        if (t <= ix) {
-            s = t + r;
-            ix -= t;
-            q += r;
-        }
-        ix += ix;
-    }
-    if (ix != 0)
-        q += q & 1;
-    ix = (q >> 1) + 0x3f000000;
-    ix += (int32_t)((uint32_t)m << 23);
-    return bits_float((uint32_t)ix);
+    double d = __builtin_sqrt((double)x);
+    uint64_t b;
+    memcpy(&b, &d, sizeof b);
+    b = (b + (1ull << 28)) & ~((1ull << 29) - 1);
+    memcpy(&d, &b, sizeof d);
+    return (float)d;
 }
 
 float pose_asin(float x)
@@ -161,7 +142,7 @@ float pose_asin(float x)
         return x + x * asin_ratio(t);
     }
     float t = (1.0f - fabsf(x)) * 0.5f;
-    float s = integer_sqrt(t);
+    float s = nearest_sqrt(t);
     float r = asin_ratio(t);
     float result;
     if (ix >= 0x3f79999au) {

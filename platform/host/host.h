@@ -253,5 +253,13 @@ void plat_utf8_arguments(int *argc, char ***argv);
 /* Sets round toward zero; returns the mode to hand back to plat_fpu_restore. */
 int plat_fpu_round_zero(void);
 void plat_fpu_restore(int saved_mode);
+/* The checked form, for code that must fail rather than compute under the
+ * wrong mode: 1 when round toward zero is in force afterwards (set now or
+ * already), with the mode to hand back in *saved_mode; 0 when the mode
+ * could not be read or set, the unit then as it was. */
+int plat_fpu_round_zero_checked(int *saved_mode);
+/* Puts back a mode from plat_fpu_round_zero_checked, touching the unit only
+ * when the mode differs; 1 when that mode is in force afterwards. */
+int plat_fpu_restore_checked(int saved_mode);
 
 #endif
