@@ -29,15 +29,20 @@ int race_session_load_core(uint8_t *guest, const char *disc_path, char *msg, siz
 {
     uint64_t file_size = 0;
     uint8_t *file = (uint8_t *)disc_iso_read_root_file(disc_path, "CORE.VX8", &file_size);
+    int ok = race_session_place_core(guest, file, file_size, msg, size);
+    free(file);
+    return ok;
+}
+
+int race_session_place_core(uint8_t *guest, const uint8_t *file, uint64_t file_size, char *msg, size_t size)
+{
     if (!file || file_size < 6 || file[0] != 1 || file[1] != 1) {
-        free(file);
         race_message(msg, size, "no CORE.VX8 on the disc");
         return 0;
     }
     /* the unpacker takes sizes up to the guest image's own, 32 MiB */
     uint64_t n = 0;
     uint8_t *image = core_unpack_image(file, file_size, &n);
-    free(file);
     if (!image) {
         race_message(msg, size, "CORE.VX8: cannot unpack (another disc?)");
         return 0;
@@ -95,31 +100,37 @@ int race_session_load_course(RaceSession *s, DiscVolume *volume, const RaceReque
     f.course = (uint8_t *)disc_read_file(volume, path, &f.course_size);
     snprintf(path, sizeof path, "/crs/%s.ad", label);
     f.lines = (uint8_t *)disc_read_file(volume, path, &f.lines_size);
+    return race_session_place_course(s, label, f.course, f.course_size, f.lines, f.lines_size, msg, size);
+}
+
+int race_session_place_course(RaceSession *s, const char *label, const uint8_t *course, uint64_t course_size,
+                              const uint8_t *lines, uint64_t lines_size, char *msg, size_t size)
+{
     RunwayView view;
-    if (!f.course || !f.lines || f.lines_size < RACE_LINE_FILE_MIN ||
-        !asset_open_runway(&view, f.course, f.course_size)) {
+    if (!course || !lines || lines_size < RACE_LINE_FILE_MIN ||
+        !asset_open_runway(&view, course, course_size)) {
         race_message(msg, size, "cannot read course %s", label);
         return 0;
     }
     uint64_t r = view.rnw4_offset;
-    uint64_t block = plat_read_u32le(f.course + r + 8);
+    uint64_t block = plat_read_u32le(course + r + 8);
     uint64_t c = RACE_GUEST_COURSE_FILE + r;
     uint64_t d = (c + block + 15) & ~(uint64_t)15;
-    if (block > f.course_size - r || f.lines_size > RACE_LINE_FILE_MAX || d + f.lines_size > RACE_GUEST_COURSE_END) {
+    if (block > course_size - r || lines_size > RACE_LINE_FILE_MAX || d + lines_size > RACE_GUEST_COURSE_END) {
         race_message(msg, size, "course %s too big", label);
         return 0;
     }
-    if (!sim_course_check_surface(f.course + r, block) || !line_file_ok(f.lines, f.lines_size)) {
+    if (!sim_course_check_surface(course + r, block) || !line_file_ok(lines, lines_size)) {
         race_message(msg, size, "cannot read course %s", label);
         return 0;
     }
 
-    memcpy(s->guest + c, f.course + r, block);
+    memcpy(s->guest + c, course + r, block);
     sim_course_on_load((uint32_t)c);
     guest_write_u32(RACE_GUEST_COURSE_FILE + COURSE_DATA_SURFACE.offset, (uint32_t)c);
-    memcpy(s->guest + d, f.lines, f.lines_size);
+    memcpy(s->guest + d, lines, lines_size);
     for (int k = 0; k < RACE_LINE_TABLES; k++) {
-        uint32_t offset = plat_read_u32le(f.lines + 4 + 4 * k);
+        uint32_t offset = plat_read_u32le(lines + 4 + 4 * k);
         guest_write_u32(RACE_GUEST_LINE_TABLES + 4u * (uint32_t)k, offset ? (uint32_t)d + offset : 0);
     }
 

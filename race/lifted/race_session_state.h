@@ -1,6 +1,7 @@
 /*
- * race_session_state.h: the session record, for the session's own files
- * and for the tests and benchmarks that look into it.
+ * race_session_state.h: the session record and the loaders' in-memory
+ * halves, for the session's own files and for the tests, benchmarks and
+ * fuzz targets that look into them.
  */
 #ifndef KIVO_RACE_LIFTED_RACE_SESSION_STATE_H
 #define KIVO_RACE_LIFTED_RACE_SESSION_STATE_H
@@ -38,5 +39,13 @@ struct RaceSession {
     int32_t best_valid;
     int32_t ghost_running;
 };
+
+/* The loaders' halves after the disc: CORE.VX8's bytes into a guest
+ * image, and the course file and driving-line file (either may be null)
+ * into the session's; as race_session_load_core and
+ * race_session_load_course. */
+int race_session_place_core(uint8_t *guest, const uint8_t *file, uint64_t file_size, char *msg, size_t size);
+int race_session_place_course(RaceSession *s, const char *label, const uint8_t *course, uint64_t course_size,
+                              const uint8_t *lines, uint64_t lines_size, char *msg, size_t size);
 
 #endif
