@@ -28,7 +28,7 @@
 int race_session_load_core(uint8_t *guest, const char *disc_path, char *msg, size_t size)
 {
     uint64_t file_size = 0;
-    uint8_t *file = (uint8_t *)disc_iso_read_root_file(disc_path, "CORE.VX8", &file_size);
+    uint8_t *file = disc_path ? (uint8_t *)disc_iso_read_root_file(disc_path, "CORE.VX8", &file_size) : NULL;
     int ok = race_session_place_core(guest, file, file_size, msg, size);
     free(file);
     return ok;

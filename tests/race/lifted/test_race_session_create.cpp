@@ -67,6 +67,9 @@ TEST(RaceSessionCreate, RefusesRequestsOutsideTheirBounds)
     no_core.core.clear();
     RaceSessionPtr s(no_core.write(), no_core.request(1));
     EXPECT_STREQ(s.msg, "no CORE.VX8 on the disc");
+    RaceRequest one = disc.request(1);
+    EXPECT_EQ(race_session_create(nullptr, &one, msg, sizeof msg), nullptr);
+    EXPECT_STREQ(msg, "no CORE.VX8 on the disc");
     race_session_destroy(nullptr);
 }
 
