@@ -4,6 +4,7 @@
  * lie; the course's runway block and driving-line file placed where the
  * game keeps them.
  */
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +105,34 @@ TEST(RaceSessionCore, RecordsBeforeARefusedOneStayCopied)
     EXPECT_STREQ(msg, "CORE.VX") << "cut to the buffer";
     EXPECT_EQ(guest[0x2003], 0x5A);
     EXPECT_EQ(guest[0x1FFFFF0], 0);
+}
+
+/* The container as python3's zlib deflates it (raw, wbits -15) on an
+ * image that xorriso makes, the records compared with the image's
+ * slices. */
+TEST(RaceSessionCore, LoadsAnOutsideToolsContainer)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "python3 and xorriso are the Linux host's";
+#else
+    FixtureTempDir dir;
+    std::vector<uint8_t> image = core_image({{0x3000, 5000, 0x31}, {0x1FFFFE0, 0x20, 0x32}}, 3);
+    dir.write("image.bin", image);
+    dir.write("root/README", std::string("the game image alone\n"));
+    std::string root = dir.path();
+    std::string cmd = "cd '" + root + "' && python3 -c \"import zlib,struct;d=open('image.bin','rb').read();"
+                      "c=zlib.compressobj(9,zlib.DEFLATED,-15);"
+                      "open('root/CORE.VX8','wb').write(bytes([1,1])+struct.pack('<I',len(d))+c.compress(d)+c.flush())\""
+                      " && xorriso -as mkisofs -o tools.iso root >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0)
+        GTEST_SKIP() << "python3 or xorriso cannot run here";
+    std::vector<uint8_t> guest(GUEST_IMAGE_SIZE);
+    char msg[128];
+    ASSERT_EQ(race_session_load_core(guest.data(), (root + "tools.iso").c_str(), msg, sizeof msg), 1) << msg;
+    EXPECT_EQ(std::memcmp(guest.data() + 0x3000, image.data() + CORE_RECORDS_START + 8, 5000), 0);
+    EXPECT_EQ(std::memcmp(guest.data() + 0x1FFFFE0, image.data() + CORE_RECORDS_START + 8 + 5000 + 8, 0x20), 0);
+    EXPECT_EQ(guest[0x3000 + 5000], 0);
+#endif
 }
 
 /* ------------------------------------------------------------------ */
