@@ -103,9 +103,8 @@ const SetupWrite kSetupWrites[] = {
     {TIME_TRIAL_OR_SPLIT, AT_ADDRESS, CONSTANT, 4, RACE_GUEST_SECOND_DRIVER + RACE_DRIVER_ON_WORD, 1},
     {ALWAYS, AT_ADDRESS, CONSTANT, 4, RACE(RACE_CONTEXT.offset), RACE_GUEST_CONTEXT},
     {ALWAYS, AT_ADDRESS, CONSTANT, 4, RACE(RACE_MODE_CLASS.offset), RACE_CLASS_ORDINARY},
-    /* the game writes a word here; its first byte is the rule of the
-     * landed layout, the bytes behind it start as zero */
-    {ALWAYS, AT_ADDRESS, CONSTANT, 1, RACE(RACE_LIMIT_EMPTY_TANK.offset), 80},
+    /* a word: its first byte is the empty-tank rule the race reads */
+    {ALWAYS, AT_ADDRESS, CONSTANT, 4, RACE(RACE_LIMIT_EMPTY_TANK.offset), 80},
     {ALWAYS, AT_ADDRESS, OFFICIAL_COUNT, 4, RACE(RACE_CAR_COUNT.offset), 0},
     {SPLIT, AT_ADDRESS, CONSTANT, 4, RACE(RACE_MODE_CLASS.offset), RACE_CLASS_SPLIT},
     {SPLIT, AT_ADDRESS, CONSTANT, 4, MODE(GUEST_MODE_VTABLE), MODE_HANDLER_SPLIT},
@@ -116,7 +115,7 @@ const SetupWrite kSetupWrites[] = {
     {TIME_TRIAL, AT_ADDRESS, CONSTANT, 4, RACE(RACE_MODE_CLASS.offset), RACE_CLASS_TIME_TRIAL},
     {TIME_TRIAL, AT_ADDRESS, CONSTANT, 4, MODE(GUEST_MODE_VTABLE), MODE_HANDLER_TIME_TRIAL},
     {TIME_TRIAL, AT_ADDRESS, CONSTANT, 4, MODE(GUEST_MODE_NUMBER), 2},
-    {TIME_TRIAL, AT_ADDRESS, CONSTANT, 1, RACE(RACE_LIMIT_EMPTY_TANK.offset), 0},
+    {TIME_TRIAL, AT_ADDRESS, CONSTANT, 4, RACE(RACE_LIMIT_EMPTY_TANK.offset), 0},
 };
 
 bool applies(SetupWhen when, const RaceRequest *r)

@@ -104,6 +104,7 @@ TEST(RaceSessionCreate, WritesTheFieldIntoTheGamesRecords)
     EXPECT_EQ(guest_read_u32(kRace + 65856), 0x679CE8u);
     EXPECT_EQ(guest_read_u32(kRace + 63648), 3u);
     EXPECT_EQ(guest_read_u8(kRace + 63545), 0xFF);
+    EXPECT_EQ(guest_read_u32(kRace + 63588), 80u);
     EXPECT_EQ(guest_read_u32(0xA47CB0), 3u);
     EXPECT_EQ(guest_read_u32(0xA47CB8), 0xA47CD4u);
     for (int i = 0; i < 3; i++) {
@@ -186,6 +187,7 @@ TEST(RaceSessionCreate, TimeTrialOfOneCarRacesItsCopy)
     EXPECT_EQ(guest_read_u32(kRace + 65856), 0x685890u);
     EXPECT_EQ(guest_read_u32(kMode + 0x64), 0x680140u);
     EXPECT_EQ(guest_read_i32(kMode + 0xD68), 2);
+    EXPECT_EQ(guest_read_u32(kRace + 63588), 0u);
     EXPECT_EQ(guest_read_u32(0x1E310D0), 0x686618u);
 }
 

@@ -166,6 +166,20 @@ TEST(RaceSessionQueries, PositionsFollowTheBlend)
     EXPECT_EQ(x, 12.5f);
     EXPECT_EQ(race_session_map_dot(s.s, 1, &x, &z), 0);
 
+    /* a camera mount on a car with every angle 0: the mount's matrix is
+     * the identity, its point the blended position less the offset */
+    for (uint32_t at : {1644u, 1648u, 1652u, 2236u, 2240u, 2244u, 1792u, 1796u, 2452u, 2456u})
+        guest_write_f32(car + at, 0.0f);
+    const float offset[3] = {1.0f, 2.0f, 4.0f}, zero[3] = {0, 0, 0};
+    for (int mode : {1, 2}) {
+        float p[3], m[9];
+        ASSERT_EQ(race_session_car_transform(s.s, 0, mode, offset, zero, p, m), 1);
+        EXPECT_EQ(p[0], 12.5f - 1.0f) << "mode " << mode;
+        for (int k = 0; k < 9; k++)
+            EXPECT_EQ(m[k], k % 4 == 0 ? 1.0f : 0.0f) << "mode " << mode << " entry " << k;
+    }
+    EXPECT_EQ(race_session_car_transform(s.s, 1, 0, offset, zero, nullptr, nullptr), 0);
+
     float position[3], matrix[9];
     RaceWheelSlot wheels[4];
     ASSERT_EQ(race_session_car_pose(s.s, 0, position, matrix, wheels), 1);
