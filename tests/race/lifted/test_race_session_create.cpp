@@ -13,6 +13,7 @@
 
 #include "race/lifted/race_session_state.h"
 #include "sim/car/car_params_layout.h"
+#include "sim/core/race_core.h"
 #include "tests/race/lifted/race_session_test.h"
 
 namespace {
@@ -237,6 +238,26 @@ TEST(RaceSessionCreate, EventGridRules)
     RaceSessionPtr s(path, r);
     EXPECT_EQ(s.s, nullptr);
     EXPECT_STREQ(s.msg, "invalid licence entry count");
+}
+
+TEST(RaceSessionStep, TheContextsMusicTimerPostsItsEventOnce)
+{
+    RaceHooks hooks;
+    RaceDisc disc;
+    RaceSessionPtr s(disc.write(), disc.request(1));
+    ASSERT_NE(s.s, nullptr) << s.msg;
+    uint32_t events = kContext + 0xF4;
+    guest_write_f32(kContext + 0xD4, 1.5f / 60.0f);
+    int posted[4];
+    for (int i = 0; i < 4; i++) {
+        race_session_step(s.s);
+        posted[i] = sim_race_take_event(events, 1, nullptr, 1);
+    }
+    EXPECT_EQ(posted[0], 0);
+    EXPECT_EQ(posted[1], 1) << "in the step in which it runs out";
+    EXPECT_EQ(posted[2], 0);
+    EXPECT_EQ(posted[3], 0);
+    EXPECT_EQ(guest_read_f32(kContext + 0xD4), 0.0f);
 }
 
 TEST(RaceSessionCreate, AnUnliftedRoutineIsReportedOnceAndFailsTheSteps)
