@@ -54,7 +54,9 @@ inline constexpr GuestField<int16_t> SLOT_ENGINE_OVERRIDE{350}; /* 0 none */
 inline constexpr GuestField<uint8_t> SLOT_MASS_PERCENT{354};    /* default 100 */
 inline constexpr GuestField<uint8_t> SLOT_TORQUE_PERCENT{355};  /* default 100 */
 inline constexpr GuestArray<uint8_t> SLOT_SAVED_TYRE_KIND{352, 2}; /* front, rear; 255 none */
-inline constexpr GuestField<uint8_t> SLOT_TYRE_RESTORE{357};    /* 1: put the saved kinds back */
+inline constexpr GuestField<uint8_t> SLOT_TYRE_RESTORE{357};    /* 1: put the saved kinds back; the race set-up's
+                                                                 * quick tune sets it with its tyre kinds */
+inline constexpr GuestField<uint8_t> SLOT_PAINT_CHOSEN{358};    /* 1: the event chose the colour */
 inline constexpr GuestField<uint8_t> SLOT_NOS{359};
 inline constexpr GuestField<uint8_t> SLOT_CHASSIS_OFFSET{360};
 

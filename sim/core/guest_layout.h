@@ -40,15 +40,24 @@
 /* GuestRaceContext                                                     */
 
 #define GUEST_CONTEXT_LAPS 0x0u            /* i32: laps to run, 0 = no limit */
+#define GUEST_CONTEXT_SPLIT_BOOST 0x14u    /* i32: the split battle's boost level */
+#define GUEST_CONTEXT_SPLIT_HANDICAP 0x18u /* i32: its handicap */
+#define GUEST_CONTEXT_SPLIT_TYRE_DAMAGE 0x1Cu /* i32: its tyre damage */
 #define GUEST_CONTEXT_SKILL_BLOCK 0x20u    /* the DriverSkillBlock the race session hands in */
 #define GUEST_CONTEXT_CAR_LIST 0x60u       /* u32: car-list holder */
+#define GUEST_CONTEXT_SETTINGS 0x70u       /* u32: the race-settings record (a raw RACE row) */
+#define GUEST_CONTEXT_COURSE_ID 0x78u      /* u32: the course's database id */
 #define GUEST_CONTEXT_COURSE 0x80u         /* u32: GuestCourse */
 #define GUEST_CONTEXT_MODE_OBJECT 0x84u    /* u32: race-mode object, the player object of the controls */
+#define GUEST_CONTEXT_EXAM 0x88u           /* i32: an examination's state, -2 at its start; with the best lap
+                                            * the licence tests' progress */
 #define GUEST_CONTEXT_BEST_LAP 0x8Cu       /* u32 ms */
 #define GUEST_CONTEXT_COUNTDOWN 0xB8u      /* u32: 1 while the start timer runs */
 #define GUEST_CONTEXT_START_TIMER 0xBCu    /* u32 frames; the drivers read it as an i32 */
 #define GUEST_CONTEXT_MUSIC_FADE 0xD4u     /* f32 x 2 */
 #define GUEST_CONTEXT_GHOST_OFF 0xE0u      /* i32: nonzero, no ghost; the car sound's control class reads it */
+#define GUEST_CONTEXT_IMPORTED 0xF0u       /* i32: 1 when the context came from a console replay */
+#define GUEST_CONTEXT_IMPORTED_SIZE 96u    /* the head a console replay stores */
 #define GUEST_CONTEXT_EVENTS 0xF4u         /* RaceEventList */
 
 /* Car-list holder */
@@ -59,7 +68,8 @@
 /* Race-mode object */
 #define GUEST_MODE_VTABLE 0x64u
 #define GUEST_MODE_RACE 0x70u
-#define GUEST_MODE_SPECTATOR 0xCC0u
+#define GUEST_MODE_SPECTATOR 0xCC0u        /* i32 x 4 */
+#define GUEST_MODE_NUMBER 0xD68u           /* i32: the race mode's number */
 #define GUEST_MODE_ORDINARY_RACE 0xE408u
 #define GUEST_MODE_WORD_F050 0xF050u       /* i32 the car sound's control class reads */
 
@@ -69,11 +79,19 @@
 #define GUEST_ENTRY_NEXT 16u               /* u32: next entry, 0 = last */
 #define GUEST_ENTRY_CAR 24u                /* u32: GuestCar */
 #define GUEST_ENTRY_SETUP 32u              /* CarSetupSlot */
+#define GUEST_ENTRY_DRIVER_WORD 408u       /* u32: 0x100 + car in licence tests */
 #define GUEST_ENTRY_LAP_RECORD 4572u       /* u32 ms */
 #define GUEST_ENTRY_POP_FLAG 10484u
 #define GUEST_ENTRY_DRIVER 13372u          /* u32: driver object */
 #define GUEST_ENTRY_FOLLOW_INDEX 13380u    /* grid slot */
+#define GUEST_ENTRY_MANUAL 13384u          /* u32: manual gearbox */
+#define GUEST_ENTRY_OPTION_A 13388u        /* i32: an option carried from a console replay */
+#define GUEST_ENTRY_ASM 13392u             /* u32: the ASM aid (aid level 2) */
+#define GUEST_ENTRY_TCS 13396u             /* u32: the TCS aid (aid level 1 or 2) */
+#define GUEST_ENTRY_OPTION_FLAG 13400u     /* u32: the other cars of six-car licence tests and missions */
+#define GUEST_ENTRY_OPTION_B 13404u        /* i32: an option carried from a console replay */
 #define GUEST_ENTRY_ENGINE_CONDITION 13416u /* 32 bytes, all zero = none */
+#define GUEST_ENTRY_OFFICIAL 13436u        /* u32: 1 for an official car */
 
 /* ------------------------------------------------------------------ */
 /* RaceEventList                                                        */

@@ -118,6 +118,7 @@ inline constexpr uint32_t RACE_COLLISION_AT = 55916;            /* the collision
 
 inline constexpr uint32_t RACE_REGULATION_AT = 63512;
 inline constexpr GuestField<uint8_t> RACE_LINK_MODE{63514};     /* 6: no car-ahead links */
+inline constexpr GuestField<uint8_t> RACE_SETUP_MARK{63545};    /* 0xFF from every race's set-up; the game's own */
 inline constexpr GuestArray<uint8_t> RACE_CLASS_PARAM_PERCENT{63524, 4}; /* by drive class; 0 counts as 100 */
 inline constexpr GuestArray<uint8_t> RACE_CLASS_BRAKING_PERCENT{63528, 4};
 inline constexpr GuestArray<uint8_t> RACE_CLASS_PACE_PERCENT{63532, 4};

@@ -1,6 +1,7 @@
 /*
  * guest_helpers.cpp: the game's small clock, fade and easing routines used
- * by the menu's car widgets, computed the way the console computes them
+ * by the menu's car widgets, and the music timer of the race step and the
+ * music, computed the way the console computes them
  * (round toward zero; the constants are the game's own single-precision
  * values, which is why they are not the round 0.1 and 0.2).
  */
@@ -19,6 +20,21 @@ void guest_clock_advance(float *time, int playing, int present, float step)
     int saved = plat_fpu_round_zero();
     *time = *time + step;
     plat_fpu_restore(saved);
+}
+
+int music_timer_step(float *seconds, float step)
+{
+    if (!seconds || !(*seconds > 0.0f))
+        return 0;
+    int saved = plat_fpu_round_zero();
+    float t = *seconds - step;
+    plat_fpu_restore(saved);
+    if (t > 0.0f) {
+        *seconds = t;
+        return 0;
+    }
+    *seconds = 0.0f;
+    return 1;
 }
 
 float guest_fade_step(float value)

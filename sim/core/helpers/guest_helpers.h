@@ -29,6 +29,11 @@ typedef struct GuestFigurePlacement {
     float height0, height1;
 } GuestFigurePlacement;
 
+/* Counts a positive timer down by the step: 1 in the call in which it
+ * reaches 0 (it then stays 0), else 0. The race step and the music share
+ * it. */
+int music_timer_step(float *seconds, float step);
+
 /* trunc(clamp(x * 128, 0, 255)): an opacity on the console's 1/128 alpha
  * scale. A NaN gives 0. */
 int guest_alpha_byte_rz(float x);

@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 /* Reference arithmetic: each operation done exactly in double (the operands
  * here are close enough in magnitude for that) and cut toward zero. */
@@ -109,5 +110,25 @@ TEST(GuestHelpers, AdvanceClockWrapsOrStops)
         EXPECT_EQ(t, c.expect_time) << c.time << " " << c.seconds;
         EXPECT_EQ(playing, c.expect_playing) << c.time << " " << c.seconds;
     }
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+}
+
+TEST(GuestHelpers, MusicTimerAnswersOnceWhenItRunsOut)
+{
+    const float step = 1.0f / 60.0f;
+    float t = 2.5f * step;
+    std::vector<int> answers;
+    for (int i = 0; i < 5; i++)
+        answers.push_back(music_timer_step(&t, step));
+    EXPECT_EQ(answers, (std::vector<int>{0, 0, 1, 0, 0}));
+    EXPECT_EQ(t, 0.0f) << "it stays 0";
+    float exact = 2.0f * step;
+    EXPECT_EQ(music_timer_step(&exact, step), 0);
+    EXPECT_EQ(exact, rz_sub(2.0f * step, step));
+    float stopped = -1.0f, nan = NAN;
+    EXPECT_EQ(music_timer_step(&stopped, step), 0);
+    EXPECT_EQ(stopped, -1.0f) << "a timer not above 0 is left alone";
+    EXPECT_EQ(music_timer_step(&nan, step), 0);
+    EXPECT_EQ(music_timer_step(nullptr, step), 0);
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
 }
