@@ -46,6 +46,22 @@ static void element(void *, const char *name, float, float, float, float, const 
     (void)n;
 }
 
+/* The player's limits, far below the game's: what a run costs grows with
+ * each of them (a looping movie spends the whole instruction budget in
+ * every operation, every step and event walks every clip and placement,
+ * and a draw may spend the whole draw budget), while a small input still
+ * reaches every one of them. */
+static const StrbLimits kLimits = {2000, 2048, 32, 512};
+
+/* The time of `count` frames of the movie (and a little more, so that
+ * rounding never loses one): steps counted in frames, not seconds, so
+ * that a movie of 240 frames a second costs a run no more steps than one
+ * of 30. */
+static double frames(const StrbPlayer *player, int count)
+{
+    return (double)count / (double)player->frame_rate + 1e-6;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     StrbVideo video = {};
@@ -65,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     host.user = &current;
     uint8_t *bytes = (uint8_t *)malloc(size ? size : 1);
     memcpy(bytes, data, size);
-    StrbPlayer *player = strb_open_image(bytes, size, NULL, "fuzz.strb", NULL, "RaceDisplay", &host);
+    StrbPlayer *player =
+        strb_open_image_limited(bytes, size, NULL, "fuzz.strb", NULL, "RaceDisplay", &host, &kLimits);
     current = player;
     if (player) {
         strb_enable_side_keys(player, 1);
@@ -74,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
          * in every operation, and a second time teaches nothing. */
         static const int keys[] = {40, 39, 13};
         for (int i = 0; i < 3 && !player->budget_reported; i++) {
-            strb_advance(player, 1.0 / 30.0 + 1e-6);
+            strb_advance(player, frames(player, 1));
             strb_draw(player);
             strb_key(player, keys[i]);
             strb_pointer(player, 10.0f * (float)i, 8.0f * (float)i, i & 1);
@@ -84,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             strb_set_visible(player, "a.b", 0);
             strb_goto_and_stop(player, NULL, 3);
             strb_restart(player);
-            strb_advance(player, 0.5);
+            strb_advance(player, frames(player, 4));
             strb_draw_faded(player, 0.5f);
         }
         strb_close(player);
