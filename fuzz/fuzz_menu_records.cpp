@@ -12,6 +12,7 @@
  * host.
  */
 #include "fuzz/fuzz_script_heap.h"
+#include "fuzz/fuzz_temp_folder.h"
 #include "game/profile/profile.h"
 #include "menu/menu_testing.h"
 #include "tools/fixture/fixture.h"
@@ -24,13 +25,11 @@
 #include <string>
 #include <vector>
 
-static FixtureTempDir *g_dir;
 static DiscVolume *g_disc;
 static MenuHost *g_host;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    g_dir = new FixtureTempDir();
     profile_register_menu_hooks();
     const std::string root = "/specdb/VX8_US2560/";
     FixtureVolume volume;
@@ -46,8 +45,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     p.pages = {{"HomeRoot", "", {}}};
     p.script = "unit main [] { NOP }";
     p.add_to(volume);
-    std::string path = g_dir->write("VX8.VOL", volume.build());
-    g_disc = disc_open_volume(path.c_str(), nullptr);
+    std::string folder = fuzz_temp_folder("fuzz_menu_records");
+    std::vector<uint8_t> image = volume.build();
+    if (folder.empty())
+        return 0;
+    g_disc = disc_open_volume(fuzz_folder_file(folder, "VX8.VOL", image.data(), image.size()).c_str(), nullptr);
     g_host = g_disc ? menu_open_project_plain(g_disc, "vxmode", nullptr, 0) : nullptr;
     if (g_host)
         fuzz_script_heap_settle(menu_get_script_machine(g_host));
