@@ -29,12 +29,15 @@ static void sheared(VideoTexture *, float, float, float, float, float, float, fl
 }
 static void fill(const float[8], const uint8_t *) {}
 
+/* The movie's calls into the host drive the player back; the frame-0
+ * actions of the open call before the player is known, and then there is
+ * none (never the last input's, which is closed). */
 static int call(void *user, const char *name, const StrbValue *args, int count, StrbValue *result)
 {
     StrbPlayer *player = *(StrbPlayer **)user;
-    if (strcmp(name, "restart") == 0)
+    if (player && strcmp(name, "restart") == 0)
         strb_restart(player);
-    if (count > 0 && args[0].kind == STRB_STRING)
+    if (player && count > 0 && args[0].kind == STRB_STRING)
         strb_set_text(player, args[0].string, "x");
     strb_value_number(result, count);
     return 1;
@@ -81,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     host.user = &current;
     uint8_t *bytes = (uint8_t *)malloc(size ? size : 1);
     memcpy(bytes, data, size);
+    current = NULL;
     StrbPlayer *player =
         strb_open_image_limited(bytes, size, NULL, "fuzz.strb", NULL, "RaceDisplay", &host, &kLimits);
     current = player;
