@@ -54,7 +54,7 @@ static void element(void *, const char *name, float, float, float, float, const 
  * every operation, every step and event walks every clip and placement,
  * and a draw may spend the whole draw budget), while a small input still
  * reaches every one of them. */
-static const StrbLimits kLimits = {2000, 2048, 32, 512};
+static const StrbLimits kLimits = {2000, 1024, 32, 256};
 
 /* The time of `count` frames of the movie (and a little more, so that
  * rounding never loses one): steps counted in frames, not seconds, so
