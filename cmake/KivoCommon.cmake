@@ -47,6 +47,19 @@ function(kivo_sim_flags target)
   target_compile_options(${target} PRIVATE ${KIVO_SIM_FLAGS})
 endfunction()
 
+# kivo_fuzz_plain_compares(FILES...): sources whose compares are a
+# container's own (pointer and slot tests, bit-map scans, hash steps)
+# and say nothing about any input, on the hot path of every script
+# member lookup. Traced for the fuzzer's comparison hints they cost the
+# menu targets a third of their time; edge coverage and the hints of
+# strcmp (the sanitizer's interceptor) stay.
+function(kivo_fuzz_plain_compares)
+  if(KIVO_FUZZ)
+    set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES
+      COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
+  endif()
+endfunction()
+
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/KivoThirdParty.cmake)

@@ -7,8 +7,10 @@
  * of a wheel block costs a run its time, so only the front axle has a
  * tyre size (the rear one's rim code is 0; both run the same code), and
  * with the pick's top bit clear the car file's wheel blocks are taken out
- * (the decoders themselves have their own target).
+ * (the decoders themselves have their own target). The volume and the
+ * overlay lie in a folder in memory.
  */
+#include "fuzz/fuzz_temp_folder.h"
 #include "models/car/car.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_car.h"
@@ -20,13 +22,18 @@
 #include <algorithm>
 #include <string>
 
-static FixtureTempDir *g_dir;
+static std::string g_folder;
 static DiscVolume *g_disc;
 static CarSpecTables *g_tables;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    g_dir = new FixtureTempDir();
+    g_folder = fuzz_temp_folder("fuzz_car_build");
+    if (g_folder.empty())
+        return 0;
+    std::error_code ec;
+    std::filesystem::create_directories(g_folder + "mod/car/lod", ec);
+    std::filesystem::create_directories(g_folder + "mod/car/menu", ec);
     FixtureCarSpec spec;
     spec.label = "car_a";
     spec.model = "car_a";
@@ -44,9 +51,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     }
     volume.add_path("/car/lod/car_a.pat", fixture_pat0({{}, {}}), false);
     volume.add_path("/car/wheels/car_a", {'w', 'i', 'd', 't', 'h', ' ', '0', '.', '2', ' ', '0', '.', '2'}, false);
-    g_disc = disc_open_volume(g_dir->write("VX8.VOL", volume.build()).c_str(), nullptr);
+    std::vector<uint8_t> image = volume.build();
+    g_disc = disc_open_volume(fuzz_folder_file(g_folder, "VX8.VOL", image.data(), image.size()).c_str(), nullptr);
     g_tables = model_open_specdb(g_disc);
-    std::string overlay = g_dir->file("mod");
+    std::string overlay = g_folder + "mod";
     fixture_set_env("KIVO_OVERLAY", overlay.c_str());
     mods_reset_overlay_roots();
     return 0;
@@ -66,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!(pick >> 7) && file.size() >= 52)
         for (size_t field : {32, 44, 48})
             std::fill(file.begin() + (long)field, file.begin() + (long)field + 4, 0);
-    g_dir->write(race ? "mod/car/lod/car_a" : "mod/car/menu/car_a", file);
+    fuzz_folder_file(g_folder, race ? "mod/car/lod/car_a" : "mod/car/menu/car_a", file.data(), file.size());
     static const float geometry[4][3] = {{0.2f, 0.3f, 0.2f}, {0.2f, 0.3f, 0.2f}, {0.2f, 0.3f, 0.2f}, {0.2f, 0.3f, 0.2f}};
     CarModel *car = (pick >> 5) & 1
                         ? model_build_car_fitted(g_disc, g_tables, "car_a", colour, 1, 0, wheel, wing, geometry, nullptr)

@@ -2,42 +2,18 @@
  * The game options file: the input is written as the file and read into
  * the saved table, then every kind of question is asked of the table.
  * Numbers the reader takes are finite and at most 100,000 in magnitude;
- * texts are shorter than 64 bytes.
+ * texts are shorter than 64 bytes. The file lies in memory.
  */
+#include "fuzz/fuzz_temp_file.h"
 #include "menu/menu.h"
 
 #include <math.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
-
-static char path[256];
-
-static void remove_options_file(void)
-{
-    unlink(path);
-}
-
-static const char *options_path(void)
-{
-    if (!path[0]) {
-        atexit(remove_options_file);
-        const char *folder = getenv("TMPDIR");
-        snprintf(path, sizeof path, "%s/fuzz_menu_options_%d.txt", folder && folder[0] ? folder : "/tmp",
-                 (int)getpid());
-    }
-    return path;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FILE *file = fopen(options_path(), "wb");
-    if (!file)
-        return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
-    menu_load_game_options(options_path());
+    menu_load_game_options(fuzz_temp_file("fuzz_menu_options", data, size).c_str());
     static const char *const keys[] = {"race_laps", "pad_buttons_1p", "unit_velocity", "race_display_config",
                                        "automatic_gear", "replay_color_correction", "nope"};
     for (const char *key : keys) {

@@ -4,7 +4,15 @@
  * seeded from it, and every unit method reads each slot. A unit always
  * keeps ten entries, passcodes are at most 32 characters and the shown
  * texts stay short.
+ *
+ * One "vxmode" host serves every input. Units are made once per career:
+ * an input leaves them in `course_record.ranking`, with its blob beside
+ * them, so each input ends by dropping both (and collecting what it
+ * made): the next one builds and seeds the units anew, as in a fresh
+ * host.
  */
+#include "fuzz/fuzz_script_heap.h"
+#include "fuzz/fuzz_temp_folder.h"
 #include "game/profile/profile.h"
 #include "menu/menu_testing.h"
 #include "tools/fixture/fixture.h"
@@ -17,12 +25,11 @@
 #include <string>
 #include <vector>
 
-static FixtureTempDir *g_dir;
 static DiscVolume *g_disc;
+static MenuHost *g_host;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    g_dir = new FixtureTempDir();
     profile_register_menu_hooks();
     const std::string root = "/specdb/VX8_US2560/";
     FixtureVolume volume;
@@ -38,8 +45,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     p.pages = {{"HomeRoot", "", {}}};
     p.script = "unit main [] { NOP }";
     p.add_to(volume);
-    std::string path = g_dir->write("VX8.VOL", volume.build());
-    g_disc = disc_open_volume(path.c_str(), nullptr);
+    std::string folder = fuzz_temp_folder("fuzz_menu_records");
+    std::vector<uint8_t> image = volume.build();
+    if (folder.empty())
+        return 0;
+    g_disc = disc_open_volume(fuzz_folder_file(folder, "VX8.VOL", image.data(), image.size()).c_str(), nullptr);
+    g_host = g_disc ? menu_open_project_plain(g_disc, "vxmode", nullptr, 0) : nullptr;
+    if (g_host)
+        fuzz_script_heap_settle(menu_get_script_machine(g_host));
     return 0;
 }
 
@@ -55,8 +68,7 @@ static void check_text(AdhocContext *vm, AdhocObject *unit, const char *method, 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    /* a fresh host a run: units are made only once per career */
-    MenuHost *host = g_disc ? menu_open_project_plain(g_disc, "vxmode", nullptr, 0) : nullptr;
+    MenuHost *host = g_host;
     if (!host)
         return 0;
     AdhocContext *vm = menu_get_script_machine(host);
@@ -94,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     }
-    menu_close(host);
+    AdhocValue none;
+    adhoc_make_nil(&none);
+    adhoc_set_member(vm, holder, "ranking", &none);
+    adhoc_set_member(vm, holder, "records_kz7", &none);
+    fuzz_script_heap_settle(vm);
     return 0;
 }

@@ -2,27 +2,31 @@
  * opens (running the script with the host's environment), its first page
  * starts, and the host runs ticks, frames, held directions and page
  * entries, with a wait hook that keeps pages moving inside natives. Then
- * every navigation input, keys and pointer events (positions and wheels
- * taken from the input's last bytes, NaN and extreme values among them)
+ * every navigation input, keys and pointer events (positions taken from
+ * the input's last bytes, NaN and extreme values among them, and wheels)
  * go to the page, whose widgets cover the kinds with methods of their
  * own, so that what the script did to the tree meets the focus search,
- * the pointer and the value widgets. */
+ * the pointer and the value widgets.
+ *
+ * The game volume with the project's layout is made and opened once; the
+ * input reaches the host as the project's script through the mod overlay
+ * (a folder in memory), which the host reads afresh at every open. */
 #include "fuzz/fuzz_options.h"
 #include "fuzz/fuzz_temp_file.h"
+#include "fuzz/fuzz_temp_folder.h"
 #include "menu/menu.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_menu.h"
 
-#include <limits.h>
 #include <math.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 #include <string>
 
-/* the reader takes volumes of at least this size */
-static const size_t kVolumeSize = 1 << 20;
-static std::string g_layout;
+static DiscVolume *g_disc;
+static std::string g_script;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -54,7 +58,22 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         "   Button { name string {\"Deep\"} geometry rectangle {0 300 80 20} } } } } } } }"
         " ProgressFace { name string {\"Bar\"} }"
         "}";
-    g_layout = fixture_menu_layout("FuzzProject", {{"Main", body, {}}, {"Other", body, {}}, {"MovieRoot", "", {}}});
+    std::string layout = fixture_menu_layout("FuzzProject", {{"Main", body, {}}, {"Other", body, {}}, {"MovieRoot", "", {}}});
+    FixtureVolume volume;
+    volume.add_path("/projects/fuzz/fuzz.mproject", std::vector<uint8_t>(layout.begin(), layout.end()), false);
+    /* an empty input finds the volume's empty script, as a script on the
+     * volume would (the overlay serves no empty file) */
+    volume.add_path("/projects/fuzz/fuzz.adc", {}, false);
+    std::vector<uint8_t> image = volume.build();
+    g_disc = disc_open_volume(fuzz_temp_file("fuzz_menu_script", image.data(), image.size()).c_str(), nullptr);
+    std::string folder = fuzz_temp_folder("fuzz_menu_script");
+    if (folder.empty())
+        return 0;
+    std::error_code ec;
+    std::filesystem::create_directories(folder + "projects/fuzz", ec);
+    g_script = folder + "projects/fuzz/fuzz.adc";
+    fixture_set_env("KIVO_OVERLAY", folder.c_str());
+    mods_reset_overlay_roots();
     return 0;
 }
 
@@ -87,7 +106,9 @@ static void fuzz_inputs(MenuHost *host, const uint8_t *data, size_t size)
         menu_input(host, code);
     menu_key_event(host, 0xFF52, 0);
     menu_key_event(host, 0xFF52, 1);
-    const int32_t wheels[] = {0, 1, -3, 40, INT_MIN, INT_MAX};
+    /* wheels of a few steps either way: one past the host's step limit
+     * repeats one action 32 times, and each may switch pages */
+    const int32_t wheels[] = {0, 1, -3, 2, -4, -1};
     size_t tail = size > 32 ? size - 32 : 0;
     for (int32_t i = 0; i < 8; i++) {
         float x = fuzz_float(data, size, tail + 4 * (size_t)i), y = fuzz_float(data, size, tail + 4 * (size_t)i + 2);
@@ -102,26 +123,30 @@ static void fuzz_inputs(MenuHost *host, const uint8_t *data, size_t size)
     menu_activate_focus(host);
 }
 
+/* A wait inside a native moves the page on by one frame, for the first
+ * few waits of an input: a page switch waits twice, and a script can
+ * switch pages from every event, sixteen times for each time the host
+ * applies what is pending. */
+static int g_waits;
+
 static void fuzz_wait(MenuHost *host, float seconds, void *user)
 {
-    menu_update(host, seconds > 0.1f ? 0.1f : seconds);
+    if (g_waits++ < 8)
+        menu_update(host, seconds > 1.0f / 60.0f ? 1.0f / 60.0f : seconds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FixtureVolume volume;
-    volume.pad_to = 0; /* padded below at once, not byte by byte */
-    volume.add_path("/projects/fuzz/fuzz.mproject", std::vector<uint8_t>(g_layout.begin(), g_layout.end()), false);
-    volume.add_path("/projects/fuzz/fuzz.adc", std::vector<uint8_t>(data, data + size), false);
-    std::vector<uint8_t> image = volume.build();
-    /* an in-memory file, padded with zeros by its size alone */
-    std::string path = fuzz_temp_file("fuzz_menu_script", image.data(), image.size());
-    if (image.size() < kVolumeSize && ftruncate(fuzz_temp_fd, (off_t)kVolumeSize) != 0)
+    if (!g_disc || g_script.empty())
         return 0;
-    DiscVolume *disc = disc_open_volume(path.c_str(), nullptr);
-    if (!disc)
+    FILE *f = fopen(g_script.c_str(), "wb");
+    if (!f)
         return 0;
-    MenuHost *host = menu_open_project_plain(disc, "fuzz", nullptr, 0);
+    size_t written = size ? fwrite(data, 1, size, f) : 0;
+    if (fclose(f) != 0 || written != size)
+        return 0;
+    g_waits = 0;
+    MenuHost *host = menu_open_project_plain(g_disc, "fuzz", nullptr, 0);
     if (host) {
         adhoc_set_error_sink(menu_get_script_machine(host), [](void *, const char *) {}, nullptr);
         menu_set_wait_hook(host, fuzz_wait, nullptr);
@@ -142,6 +167,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         menu_tick(host);
     }
     menu_close(host);
-    disc_close_volume(disc);
     return 0;
 }

@@ -1,26 +1,23 @@
 /*
  * fuzz_png: the PNG reader and JPEG to PNG on the same bytes.
  *
- * The PNG reader takes a path, so the input goes through a file. Random
- * bytes rarely get past the chunk CRCs, so each input is also tried with
- * every CRC it holds set right, which lets the header, order and image
- * data checks behind them be reached. JPEGs whose frame header declares a
+ * The PNG reader takes a path, so the input goes through a file in
+ * memory. Random bytes rarely get past the chunk CRCs, so each input is
+ * also tried with every CRC it holds set right, which lets the header,
+ * order and image data checks behind them be reached. JPEGs whose frame header declares a
  * large picture are left out of the conversion: their time goes into
  * encoding the PNG of the decoded pixels, not into reading the input.
  */
+#include "fuzz/fuzz_temp_file.h"
 #include "platform/host/host.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <vector>
 #include <zlib.h>
 
 enum { FUZZ_JPEG_PIXELS_MAX = 128 * 128 };
-
-static char fuzz_path[256];
 
 /* Width times height of the first frame header, 0 when there is none. */
 static uint64_t fuzz_jpeg_pixels(const uint8_t *data, size_t size)
@@ -33,23 +30,12 @@ static uint64_t fuzz_jpeg_pixels(const uint8_t *data, size_t size)
 
 static void fuzz_load(const uint8_t *data, size_t size)
 {
-    FILE *f = fopen(fuzz_path, "wb");
-    if (!f)
-        return;
-    fwrite(data, 1, size, f);
-    fclose(f);
     int width, height;
-    free(plat_load_png(fuzz_path, &width, &height));
-    /* removed at once: the fuzzer's exit runs no clean-up */
-    unlink(fuzz_path);
+    free(plat_load_png(fuzz_temp_file("fuzz_png", data, size).c_str(), &width, &height));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!fuzz_path[0]) {
-        const char *folder = getenv("TMPDIR");
-        snprintf(fuzz_path, sizeof fuzz_path, "%s/kivo-fuzz-png-%ld.png", folder ? folder : "/tmp", long(getpid()));
-    }
     fuzz_load(data, size);
 
     std::vector<uint8_t> fixed(data, data + size);

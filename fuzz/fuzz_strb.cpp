@@ -29,12 +29,15 @@ static void sheared(VideoTexture *, float, float, float, float, float, float, fl
 }
 static void fill(const float[8], const uint8_t *) {}
 
+/* The movie's calls into the host drive the player back; the frame-0
+ * actions of the open call before the player is known, and then there is
+ * none (never the last input's, which is closed). */
 static int call(void *user, const char *name, const StrbValue *args, int count, StrbValue *result)
 {
     StrbPlayer *player = *(StrbPlayer **)user;
-    if (strcmp(name, "restart") == 0)
+    if (player && strcmp(name, "restart") == 0)
         strb_restart(player);
-    if (count > 0 && args[0].kind == STRB_STRING)
+    if (player && count > 0 && args[0].kind == STRB_STRING)
         strb_set_text(player, args[0].string, "x");
     strb_value_number(result, count);
     return 1;
@@ -44,6 +47,22 @@ static void element(void *, const char *name, float, float, float, float, const 
 {
     volatile size_t n = strlen(name) + color[3];
     (void)n;
+}
+
+/* The player's limits, far below the game's: what a run costs grows with
+ * each of them (a looping movie spends the whole instruction budget in
+ * every operation, every step and event walks every clip and placement,
+ * and a draw may spend the whole draw budget), while a small input still
+ * reaches every one of them. */
+static const StrbLimits kLimits = {2000, 1024, 32, 256};
+
+/* The time of `count` frames of the movie (and a little more, so that
+ * rounding never loses one): steps counted in frames, not seconds, so
+ * that a movie of 240 frames a second costs a run no more steps than one
+ * of 30. */
+static double frames(const StrbPlayer *player, int count)
+{
+    return (double)count / (double)player->frame_rate + 1e-6;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -65,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     host.user = &current;
     uint8_t *bytes = (uint8_t *)malloc(size ? size : 1);
     memcpy(bytes, data, size);
-    StrbPlayer *player = strb_open_image(bytes, size, NULL, "fuzz.strb", NULL, "RaceDisplay", &host);
+    current = NULL;
+    StrbPlayer *player =
+        strb_open_image_limited(bytes, size, NULL, "fuzz.strb", NULL, "RaceDisplay", &host, &kLimits);
     current = player;
     if (player) {
         strb_enable_side_keys(player, 1);
@@ -74,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
          * in every operation, and a second time teaches nothing. */
         static const int keys[] = {40, 39, 13};
         for (int i = 0; i < 3 && !player->budget_reported; i++) {
-            strb_advance(player, 1.0 / 30.0 + 1e-6);
+            strb_advance(player, frames(player, 1));
             strb_draw(player);
             strb_key(player, keys[i]);
             strb_pointer(player, 10.0f * (float)i, 8.0f * (float)i, i & 1);
@@ -84,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             strb_set_visible(player, "a.b", 0);
             strb_goto_and_stop(player, NULL, 3);
             strb_restart(player);
-            strb_advance(player, 0.5);
+            strb_advance(player, frames(player, 4));
             strb_draw_faded(player, 0.5f);
         }
         strb_close(player);

@@ -43,18 +43,30 @@ int menu_layout_name_is(MenuHost *host, const char *name)
     return layout && strcmp(layout, name) == 0;
 }
 
+/* Member `name` of `object` into *handler: 0 when absent or nil. */
+static int menu_find_handler(MenuHost *host, AdhocObject *object, const char *name, AdhocValue *handler)
+{
+    return object && adhoc_get_member(host->vm, object, name, handler) && handler->tag != ADHOC_NIL;
+}
+
+static int menu_call_handler(MenuHost *host, const AdhocValue *handler, const char *label, const char *name,
+                             int32_t argc, const AdhocValue *argv, AdhocValue *out)
+{
+    if (adhoc_call(host->vm, handler, argc, argv, out) < 0) {
+        fprintf(stderr, "menu: %s.%s stopped with an error\n", label, name);
+        return -1;
+    }
+    return 1;
+}
+
 int menu_call_member(MenuHost *host, AdhocObject *object, const char *label, const char *name, int32_t argc,
                      const AdhocValue *argv, AdhocValue *out)
 {
     adhoc_make_nil(out);
     AdhocValue handler;
-    if (!object || !adhoc_get_member(host->vm, object, name, &handler) || handler.tag == ADHOC_NIL)
+    if (!menu_find_handler(host, object, name, &handler))
         return 0;
-    if (adhoc_call(host->vm, &handler, argc, argv, out) < 0) {
-        fprintf(stderr, "menu: %s.%s stopped with an error\n", label, name);
-        return -1;
-    }
-    return 1;
+    return menu_call_handler(host, &handler, label, name, argc, argv, out);
 }
 
 void menu_value_changed(MenuHost *host, UiWidget *widget, int with_value, int32_t value)
@@ -89,6 +101,11 @@ int menu_send_event(MenuHost *host, UiWidget *target, UiWidget *source, const ch
     adhoc_make_nil(result);
     if (!host || !target)
         return 0;
+    /* the event object only for a widget that handles the event: a key
+     * goes to every parent of the focus, and most have no handler */
+    AdhocValue found;
+    if (!menu_find_handler(host, menu_widget_object(host, target), handler, &found))
+        return 0;
     AdhocValue args[3];
     adhoc_make_object_value(&args[0], host->context_module);
     adhoc_make_object_value(&args[1], menu_event_object(host, source, keysym));
@@ -98,8 +115,7 @@ int menu_send_event(MenuHost *host, UiWidget *target, UiWidget *source, const ch
         adhoc_make_nil(&args[2]);
     if (argc > 3)
         argc = 3;
-    return menu_call_member(host, menu_widget_object(host, target), menu_widget_label(target), handler, argc, args,
-                            result);
+    return menu_call_handler(host, &found, menu_widget_label(target), handler, argc, args, result);
 }
 
 void menu_send_leave(MenuHost *host, UiWidget *widget)

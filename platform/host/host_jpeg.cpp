@@ -1,6 +1,6 @@
 /*
  * host_jpeg.cpp: JPEG to PNG for imported console photos, and the one
- * place the stb image reader and writer are compiled.
+ * place the stb image reader is compiled (the writer: host_png_write.cpp).
  *
  * stb_image decodes the JPEG; stb_image_write encodes the PNG. Both
  * allocate with malloc, so the PNG image is handed to the caller as it
@@ -15,8 +15,6 @@
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_PNG
 #define STBI_WINDOWS_UTF8
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBIW_WINDOWS_UTF8
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
@@ -24,7 +22,6 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
 enum { JPEG_SIDE_MAX = 4096 };
@@ -50,7 +47,7 @@ int plat_jpeg_to_png(const uint8_t *jpeg, size_t length, uint8_t **out_png, size
     if (!pixels)
         return 0;
     int png_length = 0;
-    uint8_t *png = stbi_write_png_to_mem(pixels, width * 4, width, height, 4, &png_length);
+    uint8_t *png = plat_png_encode_rgba(pixels, width, height, &png_length);
     stbi_image_free(pixels);
     if (!png)
         return 0;

@@ -16,7 +16,7 @@
 
 #define RUN_COST 64u
 
-typedef struct Machine {
+typedef struct StrbMachine {
     StrbPlayer *player;
     StrbActivation *activation;
     StrbValue stack[STRB_STACK_SIZE];
@@ -333,19 +333,31 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
     if (!player || end > player->length || player->run_depth > STRB_MAX_RUN_DEPTH)
         return result;
     if (player->run_depth == 0 && player->walk_depth == 0)
-        player->budget = STRB_RUN_BUDGET;
+        player->budget = player->limits.run_budget;
     /* A run costs more than its instructions, so that gotos that start
      * runs of a few instructions each cannot multiply without end. */
     if (player->run_depth > 0 && !strb_charge(player, RUN_COST))
         return result;
-    player->run_depth++;
-
-    /* The stack is not cleared: only the values below `count` are read. */
-    Machine *m = (Machine *)malloc(sizeof(Machine));
-    if (!m) {
-        player->run_depth--;
+    /* An empty list, or a run of an operation that has spent its budget,
+     * ends before its first instruction: no machine for it. Clips that
+     * run their frame actions on every step make many of these. */
+    if (start >= end || player->budget == 0) {
+        if (start < end)
+            report_budget(player);
         return result;
     }
+
+    /* Runs nest strictly, so each depth has one machine at a time; it is
+     * kept for the next run at that depth. The stack is not cleared: only
+     * the values below `count` are read. */
+    Machine *m = player->machines[player->run_depth];
+    if (!m) {
+        m = (Machine *)malloc(sizeof(Machine));
+        if (!m)
+            return result;
+        player->machines[player->run_depth] = m;
+    }
+    player->run_depth++;
     m->player = player;
     m->activation = activation;
     m->count = 0;
@@ -676,11 +688,17 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
         }
         pos = next;
     }
-    free(m);
-
     if (--player->run_depth == 0)
         strb_free_deferred(player);
     return result;
+}
+
+void strb_free_machines(StrbPlayer *player)
+{
+    for (int i = 0; i <= STRB_MAX_RUN_DEPTH; i++) {
+        free(player->machines[i]);
+        player->machines[i] = NULL;
+    }
 }
 
 static void fresh_activation(StrbActivation *activation, StrbClip *self)

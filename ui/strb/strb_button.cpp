@@ -14,7 +14,7 @@
 static void placement_origin(const StrbPlayer *player, const StrbClip *clip, uint32_t index, float *ox, float *oy,
                              float *sx, float *sy)
 {
-    uint64_t placement = strb_placement_offset(player, clip->sprite, index);
+    uint64_t placement = strb_clip_placement(clip, index);
     uint64_t key = strb_keyframe_offset(player, placement, clip->frame);
     if (!key)
         return;
@@ -32,7 +32,7 @@ static void collect(StrbPlayer *player, StrbClip *clip, float ox, float oy, floa
     for (uint32_t i = 0; i < clip->placement_count && *count < STRB_MAX_BUTTONS; i++) {
         if (!strb_placement_live(player, clip, i))
             continue;
-        uint64_t placement = strb_placement_offset(player, clip->sprite, i);
+        uint64_t placement = strb_clip_placement(clip, i);
         uint32_t kind = strb_read_u16(player, placement);
         float x = ox, y = oy, kx = sx, ky = sy;
         placement_origin(player, clip, i, &x, &y, &kx, &ky);
@@ -62,7 +62,7 @@ int strb_collect_buttons(StrbPlayer *player, StrbButton *out)
 
 void strb_set_button_state(StrbPlayer *player, StrbClip *clip, uint32_t placement, int focused)
 {
-    uint32_t button = strb_read_u16(player, strb_placement_offset(player, clip->sprite, placement) + 6);
+    uint32_t button = strb_read_u16(player, strb_clip_placement(clip, placement) + 6);
     if (button >= strb_table_count(player, STRB_H_BUTTONS) || placement >= clip->slot_count)
         return;
     uint64_t row = strb_table_row(player, STRB_H_BUTTONS, button, STRB_BUTTON_ROW);
@@ -154,7 +154,7 @@ static void bounds(const StrbPlayer *player, const StrbClip *clip, float ox, flo
     for (uint32_t i = 0; i < clip->placement_count; i++) {
         if (!strb_placement_live(player, clip, i))
             continue;
-        uint64_t placement = strb_placement_offset(player, clip->sprite, i);
+        uint64_t placement = strb_clip_placement(clip, i);
         uint32_t kind = strb_read_u16(player, placement);
         uint32_t id = strb_read_u16(player, placement + 6);
         float x = ox, y = oy, kx = sx, ky = sy;

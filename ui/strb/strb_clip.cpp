@@ -92,11 +92,11 @@ int strb_clip_alive(const StrbPlayer *player, const void *clip)
 StrbClip *strb_new_clip(StrbPlayer *player, int32_t sprite, StrbClip *parent, int32_t index)
 {
     int32_t level = parent ? parent->level + 1 : 0;
-    if (level >= STRB_MAX_NESTING || player->clip_count >= STRB_MAX_CLIPS)
+    if (level >= STRB_MAX_NESTING || player->clip_count >= player->limits.clips)
         return NULL;
     uint32_t placements = strb_sprite_placement_count(player, sprite);
     uint32_t slots = placements ? placements : 1u;
-    if (player->slot_total + slots > STRB_MAX_SLOTS)
+    if (player->slot_total + slots > player->limits.slots)
         return NULL;
     StrbClip *clip = (StrbClip *)calloc(1, sizeof(StrbClip));
     if (!clip)
@@ -110,6 +110,7 @@ StrbClip *strb_new_clip(StrbPlayer *player, int32_t sprite, StrbClip *parent, in
         return NULL;
     }
     clip->sprite = sprite;
+    clip->placements = strb_placement_offset(player, sprite, 0);
     clip->playing = 1;
     clip->visible = 1;
     clip->stepped = 1;
@@ -179,7 +180,7 @@ void strb_free_deferred(StrbPlayer *player)
 void strb_enter(StrbPlayer *player)
 {
     if (player->walk_depth++ == 0 && player->run_depth == 0)
-        player->budget = STRB_RUN_BUDGET;
+        player->budget = player->limits.run_budget;
 }
 
 void strb_leave(StrbPlayer *player)
@@ -192,7 +193,7 @@ void strb_leave(StrbPlayer *player)
 
 int strb_placement_live(const StrbPlayer *player, const StrbClip *clip, uint32_t index)
 {
-    uint64_t placement = strb_placement_offset(player, clip->sprite, index);
+    uint64_t placement = strb_clip_placement(clip, index);
     int32_t first = strb_read_i16(player, placement + 2);
     int32_t end = strb_read_i16(player, placement + 4);
     return first <= clip->frame && clip->frame < end;
@@ -229,7 +230,7 @@ void strb_update_display_list(StrbPlayer *player, StrbClip *clip)
         return;
     strb_enter(player);
     for (uint32_t i = 0; i < clip->placement_count; i++) {
-        uint64_t placement = strb_placement_offset(player, clip->sprite, i);
+        uint64_t placement = strb_clip_placement(clip, i);
         uint32_t kind = strb_read_u16(player, placement);
         uint32_t id = strb_read_u16(player, placement + 6);
         if (strb_placement_live(player, clip, i)) {
@@ -337,7 +338,7 @@ static float lerp(float a, float b, float d)
 void strb_placement_transform(const StrbPlayer *player, const StrbClip *clip, uint32_t index,
                               const StrbTransform *parent, StrbTransform *out)
 {
-    uint64_t placement = strb_placement_offset(player, clip->sprite, index);
+    uint64_t placement = strb_clip_placement(clip, index);
     uint32_t count = strb_read_u32(player, placement + 28);
     if (count == 0) {
         *out = *parent;
@@ -396,7 +397,7 @@ const char *strb_placement_text(const StrbPlayer *player, const StrbClip *clip, 
 {
     if (index < clip->slot_count && clip->text_set[index] && clip->texts)
         return clip->texts[index];
-    uint64_t placement = strb_placement_offset(player, clip->sprite, index);
+    uint64_t placement = strb_clip_placement(clip, index);
     uint32_t text = strb_read_u16(player, placement + 6);
     uint64_t row = strb_table_row(player, STRB_H_TEXTS, text, STRB_TEXT_ROW);
     snprintf(key, STRB_STRING_SIZE, "%s", strb_string(player, strb_read_u32(player, row + 36)));
@@ -443,14 +444,14 @@ static void draw_element(StrbPlayer *player, const StrbClip *clip, uint32_t id, 
     if (host->element) {
         const char *name = "";
         if (clip->parent)
-            name = strb_placement_name(player, strb_placement_offset(player, clip->parent->sprite, (uint32_t)clip->index));
+            name = strb_placement_name(player, strb_clip_placement(clip->parent, (uint32_t)clip->index));
         host->element(host->user, name[0] ? name : own, x, y, w, h, color);
     }
     if (host->element_path) {
         const char *names[16];
         int count = 0;
         for (const StrbClip *c = clip; c && c->parent && count < 16; c = c->parent) {
-            const char *n = strb_placement_name(player, strb_placement_offset(player, c->parent->sprite, (uint32_t)c->index));
+            const char *n = strb_placement_name(player, strb_clip_placement(c->parent, (uint32_t)c->index));
             if (n[0])
                 names[count++] = n;
         }
@@ -477,14 +478,14 @@ void strb_draw_clip(StrbPlayer *player, StrbClip *clip, const StrbTransform *tra
     for (uint32_t i = 0; i < clip->placement_count; i++) {
         if (strb_placement_live(player, clip, i)) {
             entries[count].index = i;
-            entries[count].depth = strb_read_u16(player, strb_placement_offset(player, clip->sprite, i) + 8);
+            entries[count].depth = strb_read_u16(player, strb_clip_placement(clip, i) + 8);
             count++;
         }
     }
     qsort(entries, count, sizeof(DrawEntry), compare_depth);
     for (uint32_t e = 0; e < count; e++) {
         uint32_t i = entries[e].index;
-        uint64_t placement = strb_placement_offset(player, clip->sprite, i);
+        uint64_t placement = strb_clip_placement(clip, i);
         uint32_t kind = strb_read_u16(player, placement);
         uint32_t id = strb_read_u16(player, placement + 6);
         StrbTransform t;

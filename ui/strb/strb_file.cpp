@@ -225,12 +225,14 @@ void strb_close(StrbPlayer *player)
         free(entry);
     }
     free(player->live);
+    strb_free_machines(player);
     free(player->bytes);
     free(player);
 }
 
-StrbPlayer *strb_open_image(uint8_t *bytes, uint64_t length, DiscVolume *volume, const char *path,
-                            const TextTable *text_table, const char *name, const StrbHost *host)
+StrbPlayer *strb_open_image_limited(uint8_t *bytes, uint64_t length, DiscVolume *volume, const char *path,
+                                    const TextTable *text_table, const char *name, const StrbHost *host,
+                                    const StrbLimits *limits)
 {
     StrbPlayer *player = (StrbPlayer *)calloc(1, sizeof(StrbPlayer));
     if (!player) {
@@ -245,6 +247,9 @@ StrbPlayer *strb_open_image(uint8_t *bytes, uint64_t length, DiscVolume *volume,
     if (host)
         player->host = *host;
     player->focused_placement = -1;
+    player->limits = *limits;
+    if (player->limits.run_budget == 0)
+        player->limits.run_budget = 1;
     player->bytes = bytes;
     player->length = bytes ? length : 0;
 
@@ -271,6 +276,13 @@ StrbPlayer *strb_open_image(uint8_t *bytes, uint64_t length, DiscVolume *volume,
         strb_run_frame_actions(player, player->root);
     }
     return player;
+}
+
+StrbPlayer *strb_open_image(uint8_t *bytes, uint64_t length, DiscVolume *volume, const char *path,
+                            const TextTable *text_table, const char *name, const StrbHost *host)
+{
+    const StrbLimits limits = {STRB_RUN_BUDGET, STRB_DRAW_BUDGET, STRB_MAX_CLIPS, STRB_MAX_SLOTS};
+    return strb_open_image_limited(bytes, length, volume, path, text_table, name, host, &limits);
 }
 
 StrbPlayer *strb_open(DiscVolume *volume, const char *path, const TextTable *text_table, const char *name,

@@ -40,6 +40,15 @@
  * huge shapes stops drawing there. */
 #define STRB_DRAW_BUDGET (1u << 20)
 
+/* The limits a player keeps to: the ones above, or (in the fuzz target)
+ * smaller ones, which a hostile movie reaches with less work. */
+typedef struct StrbLimits {
+    uint32_t run_budget;  /* STRB_RUN_BUDGET; at least 1 */
+    uint32_t draw_budget; /* STRB_DRAW_BUDGET */
+    int32_t clips;        /* STRB_MAX_CLIPS */
+    int64_t slots;        /* STRB_MAX_SLOTS */
+} StrbLimits;
+
 typedef struct StrbVariable {
     char name[STRB_NAME_SIZE];
     StrbValue value;
@@ -47,6 +56,7 @@ typedef struct StrbVariable {
 
 struct StrbClip {
     int32_t sprite;
+    uint64_t placements;        /* the sprite's placement list: strb_placement_offset(sprite, 0) */
     int32_t frame;
     int32_t playing;
     uint32_t visible;
@@ -143,8 +153,10 @@ struct StrbPlayer {
     int32_t focus_announced;
     StrbClip *deferred;
     StrbArray *arrays;
-    /* bookkeeping of the limits above */
-    uint32_t budget;
+    StrbLimits limits;
+    struct StrbMachine *machines[STRB_MAX_RUN_DEPTH + 1]; /* one per run depth, made on first use */
+    /* bookkeeping of the limits */
+    uint32_t budget;            /* left in the current operation */
     int32_t budget_reported;
     int32_t clip_count;
     int64_t slot_total;
@@ -177,11 +189,21 @@ uint64_t strb_table_row(const StrbPlayer *player, uint32_t field, uint32_t index
 int32_t strb_sprite_frame_count(const StrbPlayer *player, int32_t sprite);
 uint32_t strb_sprite_placement_count(const StrbPlayer *player, int32_t sprite);
 uint64_t strb_placement_offset(const StrbPlayer *player, int32_t sprite, uint32_t index);
+/* The same for the clip's own sprite, without reading the sprite table. */
+static inline uint64_t strb_clip_placement(const StrbClip *clip, uint32_t index)
+{
+    return clip->placements + (uint64_t)index * STRB_PLACEMENT_ROW;
+}
 const char *strb_placement_name(const StrbPlayer *player, uint64_t placement);
 
 /* Open over a file image already in memory (taken over, freed on failure). */
 StrbPlayer *strb_open_image(uint8_t *bytes, uint64_t length, DiscVolume *volume, const char *path,
                             const TextTable *text_table, const char *name, const StrbHost *host);
+/* The same with limits of its own, from the frame-0 actions of the open
+ * on. */
+StrbPlayer *strb_open_image_limited(uint8_t *bytes, uint64_t length, DiscVolume *volume, const char *path,
+                                    const TextTable *text_table, const char *name, const StrbHost *host,
+                                    const StrbLimits *limits);
 const StrbVideo *strb_video(void);
 void strb_free_tree(StrbPlayer *player);
 
@@ -233,6 +255,8 @@ void strb_copy_name(char *out, const char *name);
 StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint64_t start, uint64_t end,
                            uint64_t pool);
 void strb_run_action(StrbPlayer *player, StrbClip *clip, uint32_t action);
+/* Frees the machines the runs kept (at close). */
+void strb_free_machines(StrbPlayer *player);
 StrbValue strb_call_function(StrbPlayer *player, const StrbValue *function, StrbClip *self,
                              const StrbValue *args, int count);
 void strb_define_local(StrbActivation *activation, const char *name, const StrbValue *value);

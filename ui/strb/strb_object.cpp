@@ -68,7 +68,7 @@ static const char *clip_instance_name(const StrbPlayer *player, const StrbClip *
 {
     if (!clip->parent)
         return "";
-    return strb_placement_name(player, strb_placement_offset(player, clip->parent->sprite, (uint32_t)clip->index));
+    return strb_placement_name(player, strb_clip_placement(clip->parent, (uint32_t)clip->index));
 }
 
 StrbValue strb_find_child(StrbPlayer *player, StrbClip *clip, const char *name)
@@ -76,7 +76,7 @@ StrbValue strb_find_child(StrbPlayer *player, StrbClip *clip, const char *name)
     for (uint32_t i = 0; i < clip->placement_count; i++) {
         if (!strb_placement_live(player, clip, i))
             continue;
-        uint64_t placement = strb_placement_offset(player, clip->sprite, i);
+        uint64_t placement = strb_clip_placement(clip, i);
         if (!strb_name_equal(strb_placement_name(player, placement), name))
             continue;
         uint32_t kind = strb_read_u16(player, placement);
@@ -367,7 +367,7 @@ void strb_clip_event(StrbPlayer *player, StrbClip *clip, uint32_t code)
     for (uint32_t i = 0; i < clip->placement_count; i++) {
         if (!clip->children[i])
             continue;
-        uint64_t placement = strb_placement_offset(player, clip->sprite, i);
+        uint64_t placement = strb_clip_placement(clip, i);
         uint64_t list = strb_read_u32(player, placement + 16);
         uint32_t count = strb_clamp_count(player, list, strb_read_u32(player, placement + 20), 8);
         if (!strb_charge(player, count))
@@ -393,7 +393,7 @@ void strb_key_event(StrbPlayer *player, StrbClip *clip)
 
 void strb_button_event(StrbPlayer *player, StrbClip *clip, uint32_t placement, uint32_t bits)
 {
-    uint32_t button = strb_read_u16(player, strb_placement_offset(player, clip->sprite, placement) + 6);
+    uint32_t button = strb_read_u16(player, strb_clip_placement(clip, placement) + 6);
     if (button >= strb_table_count(player, STRB_H_BUTTONS))
         return;
     uint64_t row = strb_table_row(player, STRB_H_BUTTONS, button, STRB_BUTTON_ROW);
@@ -422,7 +422,7 @@ void strb_press_all_buttons(StrbPlayer *player, StrbClip *clip)
     for (uint32_t i = 0; i < clip->placement_count; i++) {
         if (!strb_placement_live(player, clip, i))
             continue;
-        uint32_t kind = strb_read_u16(player, strb_placement_offset(player, clip->sprite, i));
+        uint32_t kind = strb_read_u16(player, strb_clip_placement(clip, i));
         if (kind == STRB_KIND_BUTTON)
             strb_button_event(player, clip, i, STRB_BUTTON_PRESS);
         else if (clip->children[i])

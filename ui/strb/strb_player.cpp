@@ -36,7 +36,7 @@ static void draw_root(StrbPlayer *player, float alpha)
     StrbTransform identity;
     strb_identity_transform(&identity);
     identity.multiply[3] = alpha;
-    player->draw_budget = STRB_DRAW_BUDGET;
+    player->draw_budget = player->limits.draw_budget;
     strb_enter(player);
     strb_draw_clip(player, player->root, &identity);
     strb_leave(player);
@@ -194,7 +194,7 @@ int strb_set_text_fitted(StrbPlayer *player, const char *path, const char *text)
     if (!clip)
         return 0;
     char fitted[STRB_STRING_SIZE];
-    uint32_t record = strb_read_u16(player, strb_placement_offset(player, clip->sprite, index) + 6);
+    uint32_t record = strb_read_u16(player, strb_clip_placement(clip, index) + 6);
     strb_fit_text(player, record, text, fitted);
     strb_clip_set_text(clip, index, fitted);
     return 1;

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/host/host.h"
 #include "ui/strb/strb_local.h"
 
 #define MAX_PATHS 64u
@@ -288,43 +289,71 @@ void strb_draw_strokes(StrbPlayer *player, const StrbTransform *t, uint64_t reco
 
 /* ---- gradients ---- */
 
-void strb_gradient_color(const StrbPlayer *player, const StrbTransform *t, uint32_t gradient, uint64_t matrix,
-                         float x, float y, uint8_t out[4])
+/* What a gradient's colour depends on besides the point, read once for
+ * all the points of an area. */
+typedef struct GradientPaint {
+    float m0, m1, m4, m5, m12, m13;
+    int radial;
+    const uint8_t *stops; /* count stops of 8 bytes, all inside the file */
+    uint32_t count;
+} GradientPaint;
+
+/* 0 when the gradient has no stops or its stop list runs past the file. */
+static int gradient_paint(const StrbPlayer *player, uint32_t gradient, uint64_t matrix, GradientPaint *paint)
 {
     uint64_t row = strb_table_row(player, STRB_H_GRADIENTS, gradient, STRB_GRADIENT_ROW);
-    float m0 = strb_read_f32(player, matrix), m1 = strb_read_f32(player, matrix + 4);
-    float m4 = strb_read_f32(player, matrix + 16), m5 = strb_read_f32(player, matrix + 20);
-    float m12 = strb_read_f32(player, matrix + 48), m13 = strb_read_f32(player, matrix + 52);
-    float g = m0 * x + m4 * y + m12;
-    if (strb_read_u16(player, row + 8) == GRADIENT_RADIAL) {
-        float s = m1 * x + m5 * y + m13 - 0.5f;
-        g = 2.0f * sqrtf(s * s + (g - 0.5f) * (g - 0.5f));
-    }
+    paint->m0 = strb_read_f32(player, matrix);
+    paint->m1 = strb_read_f32(player, matrix + 4);
+    paint->m4 = strb_read_f32(player, matrix + 16);
+    paint->m5 = strb_read_f32(player, matrix + 20);
+    paint->m12 = strb_read_f32(player, matrix + 48);
+    paint->m13 = strb_read_f32(player, matrix + 52);
+    paint->radial = strb_read_u16(player, row + 8) == GRADIENT_RADIAL;
     uint64_t stops = strb_read_u32(player, row);
-    uint32_t count = strb_read_u32(player, row + 4);
-    if (count == 0 || !strb_list_ok(player, stops, count, 8)) {
-        memset(out, 0, 4);
-        return;
+    paint->count = strb_read_u32(player, row + 4);
+    if (paint->count == 0 || !strb_list_ok(player, stops, paint->count, 8))
+        return 0;
+    paint->stops = player->bytes + stops;
+    return 1;
+}
+
+/* The colour at (x, y) before the colour transform. */
+static void gradient_paint_at(const GradientPaint *p, float x, float y, uint8_t color[4])
+{
+    float g = p->m0 * x + p->m4 * y + p->m12;
+    if (p->radial) {
+        float s = p->m1 * x + p->m5 * y + p->m13 - 0.5f;
+        g = 2.0f * sqrtf(s * s + (g - 0.5f) * (g - 0.5f));
     }
     float tt = g < 0.0f ? 0.0f : g > 1.0f ? 1.0f : g;
     if (!(g == g))
         tt = 0.0f;
     uint32_t a = 0;
-    while (a + 1 < count && tt > strb_read_f32(player, stops + (uint64_t)(a + 1) * 8u))
+    while (a + 1 < p->count && tt > plat_read_f32le(p->stops + (size_t)(a + 1) * 8u))
         a++;
-    uint8_t ca[4], color[4];
-    read_color(player, stops + (uint64_t)a * 8u + 4u, ca);
-    float ra = strb_read_f32(player, stops + (uint64_t)a * 8u);
-    if (a + 1 < count && tt > ra) {
-        uint8_t cb[4];
-        read_color(player, stops + (uint64_t)(a + 1) * 8u + 4u, cb);
-        float rb = strb_read_f32(player, stops + (uint64_t)(a + 1) * 8u);
+    const uint8_t *ca = p->stops + (size_t)a * 8u + 4u;
+    float ra = plat_read_f32le(p->stops + (size_t)a * 8u);
+    if (a + 1 < p->count && tt > ra) {
+        const uint8_t *cb = ca + 8;
+        float rb = plat_read_f32le(p->stops + (size_t)(a + 1) * 8u);
         float f = ra >= rb ? 0.0f : (tt - ra) / (rb - ra);
         for (int c = 0; c < 4; c++)
             color[c] = (uint8_t)(int)(((float)cb[c] - (float)ca[c]) * f + (float)ca[c] + 0.5f);
     } else {
         memcpy(color, ca, 4);
     }
+}
+
+void strb_gradient_color(const StrbPlayer *player, const StrbTransform *t, uint32_t gradient, uint64_t matrix,
+                         float x, float y, uint8_t out[4])
+{
+    GradientPaint paint;
+    if (!gradient_paint(player, gradient, matrix, &paint)) {
+        memset(out, 0, 4);
+        return;
+    }
+    uint8_t color[4];
+    gradient_paint_at(&paint, x, y, color);
     strb_apply_color(t, color, out);
 }
 
@@ -340,24 +369,66 @@ static uint32_t gradient_area_cost(const StrbPlayer *player, uint32_t gradient)
     return GRADIENT_CELLS * GRADIENT_CELLS * (1u + count);
 }
 
+/* The transformed colours along one line of cell corners at y: left[i]
+ * at cell i's left edge, right[i] at its right edge. A right edge that
+ * falls on the next cell's left edge takes that colour, so most corners
+ * are worked out once instead of for each of the four cells they touch. */
+static void gradient_line(const GradientPaint *paint, const StrbTransform *t, const float xl[GRADIENT_CELLS],
+                          const float xr[GRADIENT_CELLS], float y, uint8_t left[GRADIENT_CELLS][4],
+                          uint8_t right[GRADIENT_CELLS][4])
+{
+    uint8_t color[4];
+    for (int i = 0; i < GRADIENT_CELLS; i++) {
+        gradient_paint_at(paint, xl[i], y, color);
+        strb_apply_color(t, color, left[i]);
+    }
+    for (int i = 0; i < GRADIENT_CELLS; i++) {
+        if (i + 1 < GRADIENT_CELLS && xr[i] == xl[i + 1]) {
+            memcpy(right[i], left[i + 1], 4);
+        } else {
+            gradient_paint_at(paint, xr[i], y, color);
+            strb_apply_color(t, color, right[i]);
+        }
+    }
+}
+
 static void gradient_area(StrbPlayer *player, const StrbTransform *t, uint32_t gradient, uint64_t matrix, float x0,
                           float y0, float x1, float y1)
 {
     const StrbVideo *video = strb_video();
+    GradientPaint paint;
+    /* without stops every corner is clear, and clear cells are not drawn */
+    if (!gradient_paint(player, gradient, matrix, &paint))
+        return;
     float cw = (x1 - x0) / GRADIENT_CELLS, ch = (y1 - y0) / GRADIENT_CELLS;
+    float xl[GRADIENT_CELLS], xr[GRADIENT_CELLS];
+    for (int i = 0; i < GRADIENT_CELLS; i++) {
+        xl[i] = x0 + cw * (float)i;
+        xr[i] = xl[i] + cw;
+    }
+    uint8_t top_left[GRADIENT_CELLS][4], top_right[GRADIENT_CELLS][4];
+    uint8_t bottom_left[GRADIENT_CELLS][4], bottom_right[GRADIENT_CELLS][4];
+    float last_bottom = 0.0f;
     for (int j = 0; j < GRADIENT_CELLS; j++) {
+        float top = y0 + ch * (float)j, bottom = top + ch;
+        if (j > 0 && top == last_bottom) {
+            memcpy(top_left, bottom_left, sizeof top_left);
+            memcpy(top_right, bottom_right, sizeof top_right);
+        } else {
+            gradient_line(&paint, t, xl, xr, top, top_left, top_right);
+        }
+        gradient_line(&paint, t, xl, xr, bottom, bottom_left, bottom_right);
+        last_bottom = bottom;
         for (int i = 0; i < GRADIENT_CELLS; i++) {
-            float left = x0 + cw * (float)i, top = y0 + ch * (float)j;
-            float right = left + cw, bottom = top + ch;
             uint8_t colors[4][4];
-            strb_gradient_color(player, t, gradient, matrix, left, top, colors[0]);
-            strb_gradient_color(player, t, gradient, matrix, right, top, colors[1]);
-            strb_gradient_color(player, t, gradient, matrix, left, bottom, colors[2]);
-            strb_gradient_color(player, t, gradient, matrix, right, bottom, colors[3]);
+            memcpy(colors[0], top_left[i], 4);
+            memcpy(colors[1], top_right[i], 4);
+            memcpy(colors[2], bottom_left[i], 4);
+            memcpy(colors[3], bottom_right[i], 4);
             if (!colors[0][3] && !colors[1][3] && !colors[2][3] && !colors[3][3])
                 continue;
             if (video->draw_quad_gradient)
-                video->draw_quad_gradient(NULL, left * t->scale_x + t->translate_x, top * t->scale_y + t->translate_y,
+                video->draw_quad_gradient(NULL, xl[i] * t->scale_x + t->translate_x, top * t->scale_y + t->translate_y,
                                           cw * t->scale_x, ch * t->scale_y, 0.0f, 0.0f, 1.0f, 1.0f, colors);
         }
     }
@@ -382,7 +453,7 @@ static void draw_gradient_fill(StrbPlayer *player, const StrbTransform *t, uint6
         return;
     }
     cost *= tess->count;
-    if (cost > STRB_DRAW_BUDGET || !strb_draw_charge(player, (uint32_t)cost))
+    if (cost > player->limits.draw_budget || !strb_draw_charge(player, (uint32_t)cost))
         return;
     for (uint32_t i = 0; i < tess->count; i++) {
         const StrbTrapezoid *z = &tess->trapezoids[i];

@@ -131,13 +131,25 @@ inline StrbHost strb_recording_host(StrbRecorder *r)
     return host;
 }
 
-inline StrbPlayer *strb_open_bytes(const std::vector<uint8_t> &bytes, const StrbHost *host = nullptr,
-                                   const TextTable *table = nullptr)
+/* The game's limits (the tests change single ones). */
+inline StrbLimits strb_game_limits()
+{
+    return StrbLimits{STRB_RUN_BUDGET, STRB_DRAW_BUDGET, STRB_MAX_CLIPS, STRB_MAX_SLOTS};
+}
+
+inline StrbPlayer *strb_open_bytes_limited(const std::vector<uint8_t> &bytes, const StrbLimits &limits,
+                                           const StrbHost *host = nullptr, const TextTable *table = nullptr)
 {
     uint8_t *copy = (uint8_t *)malloc(bytes.size() ? bytes.size() : 1);
     if (!bytes.empty())
         memcpy(copy, bytes.data(), bytes.size());
-    return strb_open_image(copy, bytes.size(), nullptr, "test.strb", table, "RaceDisplay", host);
+    return strb_open_image_limited(copy, bytes.size(), nullptr, "test.strb", table, "RaceDisplay", host, &limits);
+}
+
+inline StrbPlayer *strb_open_bytes(const std::vector<uint8_t> &bytes, const StrbHost *host = nullptr,
+                                   const TextTable *table = nullptr)
+{
+    return strb_open_bytes_limited(bytes, strb_game_limits(), host, table);
 }
 
 /* A movie opened from `f` with a recording host, closed with the object. */

@@ -170,6 +170,33 @@ TEST(StrbAction, BackwardJumpEndsAtTheBudget)
     strb_advance(run.player, 1.0);
 }
 
+/* A player's own budget: out(1) and a jump back to it cost seven (five
+ * records and two pushed values), so a loop of them calls out once per
+ * seven instructions of the budget, in every operation anew. */
+TEST(StrbAction, APlayersOwnBudgetEndsEachOperationsLoop)
+{
+    StrbActions a;
+    strb_emit_out(a);
+    a.jump(-(int)(a.bytes.size() + 5));
+    std::vector<uint8_t> movie = strb_script_movie(a).build();
+    for (uint32_t budget : {700u, 7000u}) {
+        StrbRecorder recorder;
+        StrbHost host = strb_recording_host(&recorder);
+        StrbLimits limits = strb_game_limits();
+        limits.run_budget = budget;
+        testing::internal::CaptureStderr();
+        StrbPlayer *player = strb_open_bytes_limited(movie, limits, &host);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(recorder.out.size(), budget / 7) << budget;
+        EXPECT_EQ(strb_restart(player), 1);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(recorder.out.size(), 2 * (budget / 7)) << budget;
+        EXPECT_NE(err.find("strb: action budget exceeded"), std::string::npos);
+        EXPECT_EQ(player->run_depth, 0);
+        strb_close(player);
+    }
+}
+
 TEST(StrbAction, RegistersLocalsAndConstantPool)
 {
     StrbActions a;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "platform/host/host.h"
 #include "tests/ui/strb/strb_support.h"
@@ -345,12 +346,56 @@ TEST(StrbShape, OverlappingHostileTablesStayBounded)
     uint32_t shapes = plat_read_u32le(&bytes[56]);
     plat_write_u32le(&bytes[shapes + 16], 0);          /* layers from the file's start */
     plat_write_u32le(&bytes[shapes + 20], 0xFFFFFFFFu); /* rows past the end are not visited */
-    strb_install_recorder();
-    StrbPlayer *player = strb_open_bytes(bytes);
-    ASSERT_NE(player, nullptr);
-    strb_draw(player);
-    EXPECT_LT(player->draw_budget, STRB_DRAW_BUDGET);
-    EXPECT_LT(strb_calls().size(), (size_t)STRB_DRAW_BUDGET);
-    strb_close(player);
+    /* the game's draw budget, and a player's own smaller one */
+    for (uint32_t budget : {STRB_DRAW_BUDGET, 1000u}) {
+        strb_install_recorder();
+        StrbLimits limits = strb_game_limits();
+        limits.draw_budget = budget;
+        StrbPlayer *player = strb_open_bytes_limited(bytes, limits);
+        ASSERT_NE(player, nullptr);
+        strb_draw(player);
+        EXPECT_LT(player->draw_budget, budget);
+        EXPECT_LT(strb_calls().size(), (size_t)budget);
+        EXPECT_GT(strb_calls().size(), 0u);
+        strb_close(player);
+    }
     strb_set_video(nullptr);
+}
+
+/* Every gradient cell takes the colours of its own four corners, however
+ * the cell edges round (a radial gradient of three stops, over an area
+ * whose cells are no exact binary fractions). */
+TEST(StrbShape, GradientCellsTakeTheColoursOfTheirCorners)
+{
+    StrbFixture f = shape_movie({{0, {polygon({{0.3f, 0.1f}, {10.7f, 0.1f}, {10.7f, 7.9f}, {0.3f, 7.9f}})}}});
+    StrbFixtureFillStyle g;
+    g.kind = 2;
+    f.fill_styles.push_back(g);
+    StrbFixtureGradient grad;
+    grad.kind = 10;
+    grad.stops = {{0.0f, {{250, 0, 10, 128}}}, {0.3f, {{0, 200, 30, 100}}}, {0.9f, {{40, 60, 255, 128}}}};
+    f.gradients.push_back(grad);
+    std::array<float, 16> m = identity_matrix();
+    m[0] = 1.0f / 10.7f;
+    m[5] = 1.0f / 7.3f;
+    m[12] = 0.013f;
+    m[13] = -0.07f;
+    f.matrices.push_back(m);
+    Drawn d(f);
+    ASSERT_EQ(count_kind("gradient"), 64);
+    StrbTransform t;
+    strb_identity_transform(&t);
+    uint64_t matrix = strb_table_row(d.player, STRB_H_MATRICES, 0, STRB_MATRIX_ROW);
+    std::set<uint32_t> colours;
+    for (const StrbDrawCall &call : strb_calls()) {
+        const float corners[4][2] = {
+            {call.x, call.y}, {call.x + call.w, call.y}, {call.x, call.y + call.h}, {call.x + call.w, call.y + call.h}};
+        for (int k = 0; k < 4; k++) {
+            uint8_t want[4];
+            strb_gradient_color(d.player, &t, 0, matrix, corners[k][0], corners[k][1], want);
+            EXPECT_EQ(memcmp(call.colors[k], want, 4), 0) << "cell at " << call.x << ", " << call.y << " corner " << k;
+            colours.insert(plat_read_u32le(want));
+        }
+    }
+    EXPECT_GT(colours.size(), 20u); /* the gradient varies over the area */
 }

@@ -340,3 +340,49 @@ TEST(StrbTimeline, SelfPlacingSpritesStopAtTheNestingLimit)
     }
     strb_set_video(nullptr);
 }
+
+/* A player with limits of its own keeps the tree of a wide self-placing
+ * sprite (eight placements a clip) to its number of clips or of slots,
+ * from the open on and again after every operation. */
+TEST(StrbTimeline, APlayersOwnClipAndSlotLimitsBoundTheTree)
+{
+    StrbFixture f;
+    f.fill_styles.push_back(solid(1, 2, 3, 128));
+    f.shapes.push_back(square_shape(0));
+    StrbFixtureSprite root;
+    root.placements.push_back(place(2, 1, 0, 1));
+    f.sprites.push_back(root);
+    StrbFixtureSprite self;
+    for (int i = 0; i < 7; i++)
+        self.placements.push_back(place(2, 1, 0, 2));
+    self.placements.push_back(place(0, 0, 0, 2));
+    f.sprites.push_back(self);
+    std::vector<uint8_t> movie = f.build();
+    struct Case {
+        int32_t clips;
+        int64_t slots;
+    } cases[] = {{3, STRB_MAX_SLOTS}, {STRB_MAX_CLIPS, 30}};
+    for (const Case &c : cases) {
+        strb_install_recorder();
+        StrbLimits limits = strb_game_limits();
+        limits.clips = c.clips;
+        limits.slots = c.slots;
+        StrbPlayer *player = strb_open_bytes_limited(movie, limits);
+        ASSERT_NE(player, nullptr);
+        for (int op = 0; op < 3; op++) {
+            if (c.clips < STRB_MAX_CLIPS) {
+                EXPECT_EQ(player->clip_count, c.clips) << op;
+            } else {
+                EXPECT_LE(player->slot_total, c.slots) << op;
+                EXPECT_GT(player->slot_total + 8, c.slots) << op;
+            }
+            if (op == 0)
+                strb_advance(player, 0.2);
+            else
+                EXPECT_EQ(strb_restart(player), 1);
+            strb_draw(player);
+        }
+        strb_close(player);
+    }
+    strb_set_video(nullptr);
+}
