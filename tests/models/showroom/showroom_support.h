@@ -1,20 +1,30 @@
 /*
  * showroom_support.h: what the showroom's tests share: a bare showroom
  * record (no loader thread) for the rasteriser, shadow and backdrop
- * steps, triangles of a given pixel state, and Mot1 light motions.
+ * steps, triangles of a given pixel state, Mot1 light motions, and a
+ * showroom whose loader builds bare cars only when the test lets it.
  */
 #ifndef KIVO_TESTS_MODELS_SHOWROOM_SUPPORT_H
 #define KIVO_TESTS_MODELS_SHOWROOM_SUPPORT_H
 
 #include "models/showroom/showroom_testing.h"
+#include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_mot1.h"
+#include "tools/fixture/fixture_volume.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 /* A zero-filled record with the default camera, 640 wide, frame cleared. */
@@ -108,5 +118,105 @@ inline AssetMotion *light_motion(const float light[3], const std::vector<std::pa
     std::vector<uint8_t> bytes = fixture_mot1_write(m);
     return asset_parse_mot1(bytes.data(), bytes.size());
 }
+
+/* Car builds that wait for a permit each. */
+struct HeldBuilder {
+    std::mutex m;
+    std::condition_variable cv;
+    int permits = 0;
+    std::vector<std::pair<std::string, int32_t>> started;
+    std::set<std::string> failing;
+    /* the body of every car built (none when empty) */
+    std::function<AssetModel *()> make_body;
+
+    static CarModel *build(void *user, DiscVolume *, const CarSpecTables *, const char *code, int32_t colour,
+                           const char *, const char *)
+    {
+        HeldBuilder *b = (HeldBuilder *)user;
+        std::unique_lock<std::mutex> lock(b->m);
+        b->started.push_back({code, colour});
+        b->cv.notify_all();
+        b->cv.wait(lock, [b] { return b->permits > 0; });
+        b->permits--;
+        if (b->failing.count(code))
+            return nullptr;
+        CarModel *car = (CarModel *)calloc(1, sizeof(CarModel));
+        snprintf(car->label, sizeof car->label, "%s", code);
+        car->colour_index = colour;
+        if (b->make_body)
+            car->body = b->make_body();
+        return car;
+    }
+    void release(int n = 1)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        permits += n;
+        cv.notify_all();
+    }
+    /* Waits until `n` builds have started; false after five seconds. */
+    bool wait_started(size_t n)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(5), [&] { return started.size() >= n; });
+    }
+};
+
+/* Polls until the answer is `want`; false after five seconds. */
+inline bool poll_until(Showroom *s, const char *code, int want)
+{
+    for (int i = 0; i < 5000; i++) {
+        if (showroom_poll_car(s, code) == want)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+using DiscFiles = std::map<std::string, std::vector<uint8_t>>;
+
+/* A volume of the files and one unrelated file (by default the studio's
+ * files are missing). */
+struct TestDisc {
+    FixtureTempDir dir;
+    std::string path;
+    explicit TestDisc(const DiscFiles &files = {})
+    {
+        FixtureVolume v;
+        v.add_path("/readme.txt", {'h', 'i'}, false);
+        for (const auto &f : files)
+            v.add_path(f.first, f.second, false);
+        path = dir.write("VX8.VOL", v.build());
+    }
+};
+
+struct HeldShowroom {
+    TestDisc disc;
+    HeldBuilder builder;
+    Showroom *s = nullptr;
+    std::string log;
+    explicit HeldShowroom(int plain = 0, const DiscFiles &files = {},
+                          std::function<AssetModel *()> make_body = nullptr)
+        : disc(files)
+    {
+        builder.make_body = std::move(make_body);
+        ShowroomBuildHooks hooks = {&builder, HeldBuilder::build};
+        showroom_set_build_hooks(&hooks);
+        testing::internal::CaptureStderr();
+        s = showroom_create_mode(disc.path.c_str(), plain);
+    }
+    /* Lets every build go and destroys the showroom; the log until then. */
+    std::string finish()
+    {
+        if (s) {
+            builder.release(1000);
+            showroom_destroy(s);
+            s = nullptr;
+            log = testing::internal::GetCapturedStderr();
+            showroom_set_build_hooks(nullptr);
+        }
+        return log;
+    }
+    ~HeldShowroom() { finish(); }
+};
 
 #endif

@@ -5,105 +5,11 @@
  * in the leak checker.
  */
 #include "showroom_support.h"
-#include "tools/fixture/fixture.h"
-#include "tools/fixture/fixture_volume.h"
 
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <set>
 #include <thread>
 
 namespace {
-
-/* Car builds that wait for a permit each. */
-struct HeldBuilder {
-    std::mutex m;
-    std::condition_variable cv;
-    int permits = 0;
-    std::vector<std::pair<std::string, int32_t>> started;
-    std::set<std::string> failing;
-
-    static CarModel *build(void *user, DiscVolume *, const CarSpecTables *, const char *code, int32_t colour,
-                           const char *, const char *)
-    {
-        HeldBuilder *b = (HeldBuilder *)user;
-        std::unique_lock<std::mutex> lock(b->m);
-        b->started.push_back({code, colour});
-        b->cv.notify_all();
-        b->cv.wait(lock, [b] { return b->permits > 0; });
-        b->permits--;
-        if (b->failing.count(code))
-            return nullptr;
-        CarModel *car = (CarModel *)calloc(1, sizeof(CarModel));
-        snprintf(car->label, sizeof car->label, "%s", code);
-        car->colour_index = colour;
-        return car;
-    }
-    void release(int n = 1)
-    {
-        std::lock_guard<std::mutex> lock(m);
-        permits += n;
-        cv.notify_all();
-    }
-    /* Waits until `n` builds have started; false after five seconds. */
-    bool wait_started(size_t n)
-    {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::seconds(5), [&] { return started.size() >= n; });
-    }
-};
-
-/* Polls until the answer is `want`; false after five seconds. */
-bool poll_until(Showroom *s, const char *code, int want)
-{
-    for (int i = 0; i < 5000; i++) {
-        if (showroom_poll_car(s, code) == want)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
-/* A volume with one unrelated file: the studio's files are missing. */
-struct EmptyDisc {
-    FixtureTempDir dir;
-    std::string path;
-    EmptyDisc()
-    {
-        FixtureVolume v;
-        v.add_path("/readme.txt", {'h', 'i'}, false);
-        path = dir.write("VX8.VOL", v.build());
-    }
-};
-
-struct HeldShowroom {
-    EmptyDisc disc;
-    HeldBuilder builder;
-    Showroom *s = nullptr;
-    std::string log;
-    HeldShowroom()
-    {
-        ShowroomBuildHooks hooks = {&builder, HeldBuilder::build};
-        showroom_set_build_hooks(&hooks);
-        testing::internal::CaptureStderr();
-        s = showroom_create(disc.path.c_str());
-    }
-    /* Lets every build go and destroys the showroom; the log until then. */
-    std::string finish()
-    {
-        if (s) {
-            builder.release(1000);
-            showroom_destroy(s);
-            s = nullptr;
-            log = testing::internal::GetCapturedStderr();
-            showroom_set_build_hooks(nullptr);
-        }
-        return log;
-    }
-    ~HeldShowroom() { finish(); }
-};
 
 int32_t locked_gen(Showroom *s)
 {
