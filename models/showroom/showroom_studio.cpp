@@ -104,7 +104,8 @@ void showroom_take_assets(Showroom *s)
     if (s->camera_pending == 1) {
         if (!s->camera_set)
             showroom_install_camera(s, &s->loaded_camera);
-    } else if (s->camera_pending == 2) {
+    } else if (s->camera_pending == 2 && !s->camera_set) {
+        /* a camera the studio front-end set meanwhile stays */
         showroom_reset_camera(s);
     }
     s->camera_pending = 0;

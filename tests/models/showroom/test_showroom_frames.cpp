@@ -1,0 +1,362 @@
+/*
+ * Showroom frames drawn on the GL renderer (Mesa llvmpipe under Xvfb) in
+ * a hidden 640 x 448 window, one virtual pixel per window pixel, read
+ * back and compared with pictures made from the backdrop formulas in
+ * double; the captures are kept as PNGs on failure. The cars are bare
+ * records with a flat unlit body.
+ */
+#include "showroom_support.h"
+
+#include "render/render.h"
+
+#include <stb/stb_image_write.h>
+
+#include <cmath>
+
+namespace {
+
+const int kWidth = 640, kHeight = 448;
+
+struct Picture {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    const uint8_t *at(int x, int y) const { return &rgba[((size_t)y * w + x) * 4]; }
+};
+
+class ShowroomWindowEnvironment : public ::testing::Environment {
+  public:
+    static bool open()
+    {
+        static bool tried = false;
+        if (!tried) {
+            tried = true;
+            fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+            fixture_set_env("KIVO_CAPTURE_SIZE", "640x448");
+            VideoConfig config = {};
+            config.width = kWidth;
+            config.height = kHeight;
+            opened = video_init(&config) == 0;
+        }
+        return opened;
+    }
+    void TearDown() override
+    {
+        if (opened)
+            video_shutdown();
+        opened = false;
+        fixture_set_env("KIVO_CAPTURE_SIZE", nullptr);
+        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
+    }
+    static bool opened;
+};
+
+bool ShowroomWindowEnvironment::opened = false;
+::testing::Environment *const showroom_window_environment =
+    ::testing::AddGlobalTestEnvironment(new ShowroomWindowEnvironment);
+
+std::string picture_name(const std::string &what)
+{
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("showroom_") + info->test_suite_name() + "_" + info->name() + "_" + what + ".png";
+    for (char &c : name)
+        if (c == '/' || c == ' ')
+            c = '_';
+    return name;
+}
+
+/* Channels within `tolerance`, at most 0.5 % of the pixels of the region
+ * beyond; the capture and the expectation are kept as PNGs otherwise. */
+void expect_picture(const Picture &got, const Picture &want, int tolerance, int y0 = 0, int y1 = kHeight)
+{
+    ASSERT_EQ(got.w, want.w);
+    ASSERT_EQ(got.h, want.h);
+    int beyond = 0, worst = 0, wx = 0, wy = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = 0; x < got.w; x++)
+            for (int c = 0; c < 3; c++) {
+                int d = std::abs((int)got.at(x, y)[c] - (int)want.at(x, y)[c]);
+                if (d > worst) {
+                    worst = d;
+                    wx = x;
+                    wy = y;
+                }
+                if (d > tolerance) {
+                    beyond++;
+                    break;
+                }
+            }
+    bool ok = beyond * 200 <= got.w * (y1 - y0);
+    EXPECT_TRUE(ok) << beyond << " pixels beyond " << tolerance << "; worst " << worst << " at " << wx << "," << wy
+                    << " got " << (int)got.at(wx, wy)[0] << "," << (int)got.at(wx, wy)[1] << ","
+                    << (int)got.at(wx, wy)[2] << " want " << (int)want.at(wx, wy)[0] << ","
+                    << (int)want.at(wx, wy)[1] << "," << (int)want.at(wx, wy)[2];
+    if (!ok) {
+        stbi_write_png(picture_name("capture").c_str(), got.w, got.h, 4, got.rgba.data(), got.w * 4);
+        stbi_write_png(picture_name("expected").c_str(), want.w, want.h, 4, want.rgba.data(), want.w * 4);
+    }
+}
+
+/* A flat unlit rectangle facing +z at z = 0, x -1..1, y 0.3..1.3. */
+const float kBodyColour[3] = {0.8f, 0.4f, 0.2f};
+
+AssetModel *flat_body()
+{
+    AssetModel *m = (AssetModel *)calloc(1, sizeof(AssetModel));
+    m->triangles = (AssetTriangle *)calloc(2, sizeof(AssetTriangle));
+    m->triangle_count = m->triangle_capacity = 2;
+    m->record_count = 1;
+    const float corners[4][3] = {{-1, 0.3f, 0}, {1, 0.3f, 0}, {1, 1.3f, 0}, {-1, 1.3f, 0}};
+    const int idx[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (int t = 0; t < 2; t++) {
+        AssetTriangle &tri = m->triangles[t];
+        tri = plain_batch();
+        tri.state[RENDER_STATE_BLEND] = 0x44;
+        tri.state[RENDER_STATE_FIXED_ALPHA] = 128;
+        tri.state[RENDER_STATE_DEPTH_WRITE] = 1;
+        tri.state[RENDER_STATE_DEPTH_TEST] = 1;
+        tri.state[RENDER_STATE_ALPHA_FUNC] = 1;
+        tri.state[RENDER_STATE_DEPTH_FUNC] = 2;
+        for (int k = 0; k < 3; k++) {
+            AssetVertex &v = tri.v[k];
+            memcpy(v.position, corners[idx[t][k]], sizeof v.position);
+            memcpy(v.color, kBodyColour, sizeof v.color);
+            v.normal[2] = 1;
+        }
+    }
+    return m;
+}
+
+class ShowroomFrames : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (!ShowroomWindowEnvironment::open())
+            GTEST_SKIP() << "no GL context (run under xvfb-run)";
+        video_set_virtual_screen((float)kWidth, (float)kHeight);
+        video_set_fit_width(1); /* one virtual pixel per window pixel */
+        video_set_antialiasing(1, 2);
+        ASSERT_TRUE(render_init_main_program());
+    }
+    void TearDown() override { video_set_fit_width(0); }
+    /* One frame of the showroom; its answer in *drawn. */
+    Picture frame(Showroom *s, const char *code, float dt, int *drawn = nullptr)
+    {
+        video_begin_frame();
+        video_begin_scene();
+        int r = showroom_draw(s, code, dt);
+        if (drawn)
+            *drawn = r;
+        video_end_scene();
+        Picture p;
+        uint8_t *bytes = video_read_frame(&p.w, &p.h);
+        EXPECT_NE(bytes, nullptr);
+        if (bytes) {
+            p.rgba.assign(bytes, bytes + (size_t)p.w * p.h * 4);
+            free(bytes);
+        }
+        video_end_frame();
+        return p;
+    }
+    /* Frames until the car is fully shown; the number of frames it took. */
+    int show(Showroom *s, const char *code, float dt, Picture *last = nullptr)
+    {
+        for (int i = 1; i <= 200; i++) {
+            int drawn = 0;
+            Picture p = frame(s, code, dt, &drawn);
+            if (drawn) {
+                if (last)
+                    *last = p;
+                return i;
+            }
+            if (i > 20)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return -1;
+    }
+};
+
+Picture gradient_picture(int dark, const float tint[3])
+{
+    Picture p;
+    p.w = kWidth;
+    p.h = kHeight;
+    p.rgba.resize((size_t)kWidth * kHeight * 4);
+    const double k_top[3] = {0, 2, 1}, k_bottom[3] = {0, 1, 0};
+    for (int y = 0; y < kHeight; y++) {
+        double d = (y - 250.0) / 150.0;
+        d = d < 0 ? 0 : (d > 1 ? 1 : d);
+        double sm = (3 - 2 * d) * d * d;
+        for (int c = 0; c < 3; c++) {
+            double t = tint[c] > 0 ? tint[c] : 1;
+            double top = dark ? 14 * t + 12 : (0.18 * t + 0.82) * 254 - k_top[c];
+            double bottom = dark ? 62 * t + 16 : (0.3 * t + 0.7) * 242 - k_bottom[c];
+            uint8_t v = (uint8_t)((bottom - top) * sm + top + 0.5);
+            for (int x = 0; x < kWidth; x++)
+                p.rgba[((size_t)y * kWidth + x) * 4 + c] = v;
+        }
+        for (int x = 0; x < kWidth; x++)
+            p.rgba[((size_t)y * kWidth + x) * 4 + 3] = 255;
+    }
+    return p;
+}
+
+Picture floor_picture(bool spot)
+{
+    Picture p;
+    p.w = kWidth;
+    p.h = kHeight;
+    p.rgba.resize((size_t)kWidth * kHeight * 4);
+    for (int y = 0; y < kHeight; y++)
+        for (int x = 0; x < kWidth; x++) {
+            double base = std::exp(-std::pow((y - 253.0) / 65, 2)) * 60 + 111 - y * 22.0 / 448;
+            double a = (x - 320.0) / 185, e = std::pow((y - 298.0) / 22, 2);
+            double v = spot ? (1 - 0.32 * std::exp(-2 * (a * a + e))) * base : base;
+            uint8_t *q = &p.rgba[((size_t)y * kWidth + x) * 4];
+            q[0] = q[1] = q[2] = (uint8_t)v;
+            q[3] = 255;
+        }
+    return p;
+}
+
+} // namespace
+
+/* The plain backdrop: rows to 250 (254, 252, 253), from 400 (242, 241,
+ * 242) at tint 1, the smooth step between; a tint and the dark style as
+ * the formula gives. No car: the build fails. */
+TEST_F(ShowroomFrames, PlainGradient)
+{
+    HeldShowroom h(1);
+    h.builder.failing.insert("none");
+    h.builder.release(10);
+    ASSERT_TRUE(poll_until(h.s, "none", -1));
+    const float one[3] = {1, 1, 1};
+    Picture p = frame(h.s, "none", 0.05f);
+    ASSERT_EQ(p.w, kWidth);
+    const uint8_t *top = p.at(100, 250), *bottom = p.at(500, 400);
+    EXPECT_NEAR(top[0], 254, 2);
+    EXPECT_NEAR(top[1], 252, 2);
+    EXPECT_NEAR(top[2], 253, 2);
+    EXPECT_NEAR(bottom[0], 242, 2);
+    EXPECT_NEAR(bottom[1], 241, 2);
+    EXPECT_NEAR(bottom[2], 242, 2);
+    expect_picture(p, gradient_picture(0, one), 2);
+
+    const float tint[3] = {0.2f, 0.0f, 0.7f};
+    showroom_set_backdrop(h.s, 1, tint);
+    expect_picture(frame(h.s, "none", 0.05f), gradient_picture(1, tint), 2);
+    showroom_set_backdrop(h.s, 0, tint);
+    expect_picture(frame(h.s, "none", 0.05f), gradient_picture(0, tint), 2);
+    /* the gradient buffer itself, exactly */
+    std::vector<uint8_t> row((size_t)kWidth * kHeight * 4);
+    showroom_plain_gradient(row.data(), kWidth, 0, one);
+    EXPECT_EQ(row[(size_t)250 * kWidth * 4 + 1], 252);
+    EXPECT_EQ(row[(size_t)447 * kWidth * 4 + 1], 241);
+    /* a solid backdrop (picture mode) */
+    const uint8_t rgb[3] = {10, 200, 30};
+    showroom_set_solid_backdrop(h.s, 1, rgb);
+    Picture solid = frame(h.s, "none", 0.05f);
+    EXPECT_NEAR(solid.at(320, 200)[1], 200, 2);
+    EXPECT_NEAR(solid.at(10, 440)[0], 10, 2);
+}
+
+/* Studio mode without the studio's files and no car: the generated floor
+ * with its soft spot; in software the same picture. */
+TEST_F(ShowroomFrames, GeneratedFloor)
+{
+    HeldShowroom h(0);
+    h.builder.failing.insert("none");
+    h.builder.release(10);
+    ASSERT_TRUE(poll_until(h.s, "none", -1));
+    expect_picture(frame(h.s, "none", 0.05f), floor_picture(true), 2);
+    h.s->gpu = 0;
+    expect_picture(frame(h.s, "none", 0.05f), floor_picture(true), 2);
+    EXPECT_EQ(showroom_floor_value(320, 298, 0, 320), (uint8_t)floor_picture(false).at(320, 298)[0]);
+}
+
+/* A car: 0 until built, swapped and faded in over 0.4 s of frames, then
+ * 1; the plain-mode mirror logs its floor line, 224 + h focal / depth
+ * for a level camera at height h. */
+TEST_F(ShowroomFrames, FadeInAndMirror)
+{
+    HeldShowroom h(1, {}, flat_body);
+    const float eye[3] = {0, 1, 9}, target[3] = {0, 1, 0}, pivot[3] = {0, 0, 0};
+    showroom_set_camera(h.s, eye, target, pivot, 0);
+    int drawn = 1;
+    frame(h.s, "car_a", 0.05f, &drawn);
+    EXPECT_EQ(drawn, 0);
+    ASSERT_TRUE(h.builder.wait_started(1));
+    frame(h.s, "car_a", 0.05f, &drawn);
+    EXPECT_EQ(drawn, 0); /* not built */
+    h.builder.release();
+    ASSERT_TRUE(poll_until(h.s, "car_a", 1));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(show(h.s, "car_a", 0.05f), 8); /* 2.5 per second: 0.4 s */
+    std::string out = testing::internal::GetCapturedStdout();
+    char line[96];
+    snprintf(line, sizeof line, "studio mirror: floor line %.0f, fall 152\n", 224 + 1.0 * SHOWROOM_DEFAULT_FOCAL / 9);
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_EQ(std::string(line), "studio mirror: floor line 336, fall 152\n");
+
+    /* a recolour keeps the car and its fade */
+    showroom_set_color(h.s, 1);
+    frame(h.s, "car_a", 0.05f, &drawn);
+    EXPECT_EQ(drawn, 0);
+    h.builder.release();
+    ASSERT_TRUE(poll_until(h.s, "car_a", 1));
+    EXPECT_EQ(show(h.s, "car_a", 0.05f), 1);
+    EXPECT_STREQ(showroom_get_color_name(h.s), "  (2/0)");
+}
+
+/* A flat unlit body by the GPU pass and by the software frame: within 2
+ * per channel inside it (edges excluded); the backdrop around it too
+ * where no mirror is drawn. */
+TEST_F(ShowroomFrames, GpuAndSoftwareAgree)
+{
+    HeldShowroom h(1, {}, flat_body);
+    const float eye[3] = {0, 1, 9}, target[3] = {0, 1, 0}, pivot[3] = {0, 0, 0};
+    showroom_set_camera(h.s, eye, target, pivot, 0);
+    h.builder.release();
+    ASSERT_TRUE(poll_until(h.s, "car_a", 1));
+    Picture gpu, soft;
+    ASSERT_GT(show(h.s, "car_a", 0.05f, &gpu), 0);
+    h.s->gpu = 0;
+    soft = frame(h.s, "car_a", 0.05f);
+    /* the body: x -1..1 at depth 9 is 320 -+ 112, y 0.3..1.3 rows 224 -+ */
+    const double f = SHOWROOM_DEFAULT_FOCAL / 9;
+    int x0 = (int)(320 - f) + 2, x1 = (int)(320 + f) - 2, y0 = (int)(224 - 0.3 * f) + 2, y1 = (int)(224 + 0.7 * f) - 2;
+    int worst = 0;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            for (int c = 0; c < 3; c++)
+                worst = std::max(worst, std::abs((int)gpu.at(x, y)[c] - (int)soft.at(x, y)[c]));
+    EXPECT_LE(worst, 2);
+    EXPECT_NEAR(soft.at(320, 200)[0], 204, 2);
+    EXPECT_NEAR(soft.at(320, 200)[1], 102, 2);
+    EXPECT_NEAR(soft.at(320, 200)[2], 51, 2);
+    expect_picture(soft, gpu, 2, 0, y0 - 4);
+}
+
+/* The turntable turns at most 0.05 s worth for a dt of 1.0; plain mode
+ * without KIVO_STUDIO_LIGHT keeps the light time at 1.5. */
+TEST_F(ShowroomFrames, ClampedStepsAndFrozenLights)
+{
+    fixture_set_env("KIVO_STUDIO_LIGHT", nullptr);
+    float turned[2];
+    const float steps[2] = {1.0f, 0.05f};
+    for (int i = 0; i < 2; i++) {
+        HeldShowroom h(1);
+        h.builder.failing.insert("none");
+        h.builder.release(10);
+        frame(h.s, "none", steps[i]);
+        turned[i] = h.s->turntable_angle;
+        EXPECT_FLOAT_EQ(h.s->light_clock, 1.5f);
+        if (i == 0) {
+            fixture_set_env("KIVO_STUDIO_LIGHT", "0.25");
+            frame(h.s, "none", 0.05f);
+            EXPECT_FLOAT_EQ(h.s->light_clock, 0.25f);
+            fixture_set_env("KIVO_STUDIO_LIGHT", nullptr);
+        }
+    }
+    EXPECT_GT(turned[1], 0);
+    EXPECT_FLOAT_EQ(turned[0], turned[1]);
+}
