@@ -179,6 +179,35 @@ TEST(ShowroomLoader, StudioFallbackAndStatistics)
     EXPECT_NE(log.find("showroom render: frames=4 mean=2.50 ms max=4.50 ms\n"), std::string::npos) << log;
 }
 
+/* Loading the room after the launcher waits for the loader's asset
+ * phase (which reads the plain flag) and then leaves plain mode; without
+ * the room's files it says so. A studio showroom or one whose disc
+ * failed is left alone. */
+TEST(ShowroomLoader, LoadRoomAfterLauncher)
+{
+    {
+        HeldShowroom h(1);
+        showroom_load_room(h.s); /* at once: the loader may not have begun */
+        EXPECT_EQ(h.s->plain_backdrop, 0);
+        EXPECT_EQ(h.s->room_count, 0);
+        EXPECT_EQ(h.s->light_restart, 1);
+        std::string log = h.finish();
+        EXPECT_NE(log.find("showroom: studio room unavailable after the launcher\n"), std::string::npos) << log;
+    }
+    {
+        HeldShowroom h(0);
+        showroom_load_room(h.s);
+        EXPECT_EQ(h.s->plain_backdrop, 0);
+        EXPECT_EQ(h.finish().find("after the launcher"), std::string::npos);
+    }
+    FixtureTempDir dir;
+    testing::internal::CaptureStderr();
+    Showroom *s = showroom_create_plain(dir.file("missing.iso").c_str());
+    showroom_load_room(s);
+    showroom_destroy(s);
+    testing::internal::GetCapturedStderr();
+}
+
 /* NULL showrooms: nothing done, the getters' empty answers. */
 TEST(ShowroomLoader, NullShowroom)
 {
