@@ -360,3 +360,74 @@ TEST_F(ShowroomFrames, ClampedStepsAndFrozenLights)
     EXPECT_GT(turned[1], 0);
     EXPECT_FLOAT_EQ(turned[0], turned[1]);
 }
+
+namespace {
+
+/* A motion-driven CarFace over the rectangle 100, 50, 400 x 300 with the
+ * car posed at the origin, no lights. */
+ShowroomFaceView test_face(float view_angle, float opacity, float fade)
+{
+    ShowroomFaceView f;
+    memset(&f, 0, sizeof f);
+    const float rect[4] = {100, 50, 400, 300};
+    memcpy(f.rect, rect, sizeof rect);
+    f.camera_trans[1] = 0.98f;
+    f.camera_trans[2] = 9;
+    f.camera_rotate[0] = -3;
+    f.view_angle = view_angle;
+    f.car_pose = 1;
+    f.root_name = "GarageRoot";
+    showroom_face_eval_motion(&f, nullptr, 0);
+    f.opacity = opacity;
+    f.fade = fade;
+    f.shadow_opacity = 0;
+    return f;
+}
+
+} // namespace
+
+/* CarFace views: a view angle of 0 is the 25-degree view; opacity 0.5
+ * composites the car at half strength over the page through layers. */
+TEST_F(ShowroomFrames, CarFaceViews)
+{
+    HeldShowroom h(0, {}, flat_body);
+    h.builder.release();
+    ASSERT_TRUE(poll_until(h.s, "car_a", 1));
+    const uint8_t page[4] = {20, 40, 60, 255};
+    auto face_frame = [&](const ShowroomFaceView &f) {
+        video_begin_frame();
+        video_begin_scene();
+        video_draw_quad(nullptr, 0, 0, (float)kWidth, (float)kHeight, 0, 0, 1, 1, page);
+        showroom_draw_shop(h.s, "car_a", 0.05f, &f);
+        video_end_scene();
+        Picture p;
+        uint8_t *bytes = video_read_frame(&p.w, &p.h);
+        if (bytes) {
+            p.rgba.assign(bytes, bytes + (size_t)p.w * p.h * 4);
+            free(bytes);
+        }
+        video_end_frame();
+        return p;
+    };
+    for (int i = 0; i < 10; i++)
+        face_frame(test_face(25, 1, 1));
+    Picture at25 = face_frame(test_face(25, 1, 1));
+    Picture at0 = face_frame(test_face(0, 1, 1));
+    Picture at40 = face_frame(test_face(40, 1, 1));
+    ASSERT_EQ(at25.w, kWidth);
+    expect_picture(at0, at25, 0);
+    const uint8_t *centre = at25.at(300, 185);
+    EXPECT_NEAR(centre[0], 204, 3);
+    EXPECT_NEAR(centre[1], 102, 3);
+    EXPECT_NEAR(centre[2], 51, 3);
+    /* narrower: the car's flank at 25 degrees is the page at 40 */
+    EXPECT_NEAR(at25.at(365, 185)[0], 204, 3);
+    EXPECT_NEAR(at40.at(365, 185)[0], 20, 3);
+    EXPECT_NEAR(at25.at(50, 20)[2], 60, 2); /* outside the rectangle: the page */
+
+    Picture half = face_frame(test_face(25, 0.5f, 0.5f));
+    const uint8_t *c = half.at(300, 185);
+    EXPECT_NEAR(c[0], (204 + 20) / 2, 5);
+    EXPECT_NEAR(c[1], (102 + 40) / 2, 5);
+    EXPECT_NEAR(c[2], (51 + 60) / 2, 5);
+}
