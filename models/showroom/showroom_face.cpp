@@ -9,6 +9,7 @@
  */
 #include "models/showroom/showroom_local.h"
 
+#include "platform/host/host.h"
 #include "sim/car/car_math.h"
 #include "sim/core/helpers/guest_helpers.h"
 
@@ -42,16 +43,6 @@ enum {
     FIGURE_PLAIN_BELOW = 48,
 };
 
-static uint32_t read_u32(const uint8_t *p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-static uint16_t read_u16(const uint8_t *p)
-{
-    return (uint16_t)(p[0] | p[1] << 8);
-}
-
 /* A zero-terminated name at offset, inside the file; NULL otherwise. */
 static const char *name_at(const uint8_t *bytes, uint64_t size, uint32_t offset)
 {
@@ -75,16 +66,17 @@ static int read_bones(const uint8_t *bytes, uint64_t size, FigureBones *out)
     memset(out, 0, sizeof *out);
     if (!bytes || size < FIGURE_MIN_BYTES)
         return 0;
-    uint32_t count = read_u16(bytes + MDLS_NODE_COUNT);
+    uint32_t count = plat_read_u16le(bytes + MDLS_NODE_COUNT);
     if (count == 0) {
-        uint32_t entries = read_u16(bytes + MDLS_PART_NAME_COUNT), table = read_u32(bytes + MDLS_PART_NAME_TABLE);
+        uint32_t entries = plat_read_u16le(bytes + MDLS_PART_NAME_COUNT);
+        uint32_t table = plat_read_u32le(bytes + MDLS_PART_NAME_TABLE);
         for (uint32_t i = 0; i < entries; i++) {
             uint64_t at = (uint64_t)table + (uint64_t)i * MDLS_PART_NAME_SIZE;
             if (at + MDLS_PART_NAME_SIZE > size)
                 return 0;
-            if (read_u16(bytes + at + 6) != 0)
+            if (plat_read_u16le(bytes + at + 6) != 0)
                 continue;
-            out->names[0] = name_at(bytes, size, read_u32(bytes + at));
+            out->names[0] = name_at(bytes, size, plat_read_u32le(bytes + at));
             out->count = out->names[0] ? 1 : 0;
             return out->count;
         }
@@ -92,17 +84,17 @@ static int read_bones(const uint8_t *bytes, uint64_t size, FigureBones *out)
     }
     if (count > RENDER_MAX_BONES)
         return 0;
-    uint32_t table = read_u32(bytes + MDLS_NODE_TABLE);
+    uint32_t table = plat_read_u32le(bytes + MDLS_NODE_TABLE);
     if ((uint64_t)table + (uint64_t)count * MDLS_NODE_SIZE > size)
         return 0;
     uint32_t used = 0;
     for (uint32_t b = 0; b < count; b++) {
         const uint8_t *node = bytes + table + (uint64_t)b * MDLS_NODE_SIZE;
-        uint32_t slot = read_u32(node + MDLS_NODE_PALETTE);
+        uint32_t slot = plat_read_u32le(node + MDLS_NODE_PALETTE);
         if (slot >= count || (used & (1u << slot)))
             return 0;
         used |= 1u << slot;
-        out->names[b] = name_at(bytes, size, read_u32(node + MDLS_NODE_NAME));
+        out->names[b] = name_at(bytes, size, plat_read_u32le(node + MDLS_NODE_NAME));
         if (!out->names[b])
             return 0;
         out->palette[b] = (int32_t)slot;
@@ -136,7 +128,7 @@ static void figure_gpu_sync(ShowroomFaceGpu *g, const uint8_t *bytes, uint64_t s
     g->key = key;
     if (!bytes || size == 0)
         return;
-    int skinned = size >= (uint64_t)skinned_min && read_u16((const uint8_t *)bytes + MDLS_NODE_COUNT) > 0;
+    int skinned = size >= (uint64_t)skinned_min && plat_read_u16le((const uint8_t *)bytes + MDLS_NODE_COUNT) > 0;
     AssetModel *model = skinned ? asset_load_skinned_model(bytes, size, 0, nullptr) : asset_load_model(bytes, size, 0, 0);
     g->gpu = render_upload_model(model);
     g->skinned = skinned && g->gpu;
@@ -586,15 +578,7 @@ void showroom_face_eval_motion(ShowroomFaceView *face, const AssetMotion *motion
         face->shadow_opacity == face->shadow_opacity ? fminf(1.0f, fmaxf(0.0f, face->shadow_opacity)) : 1.0f;
     SceneLights *l = &face->lights;
     int count = l->light_count < 0 ? 0 : (l->light_count > RENDER_MAX_LIGHTS ? RENDER_MAX_LIGHTS : l->light_count);
-    for (int i = 0; i < count; i++) {
-        float values[ASSET_MOTION_MAX_COMPONENTS];
-        float *targets[3] = {l->diffuses[i], l->ambients[i], l->speculars[i]};
-        for (int k = 0; k < 3; k++)
-            if (asset_motion_eval_track(motion, 12 + k, i, time, values) >= 3)
-                memcpy(targets[k], values, 3 * sizeof(float));
-        if (asset_motion_eval_track(motion, 15, i, time, values) == 3)
-            memcpy(l->directions[i], values, 3 * sizeof(float));
-    }
+    showroom_motion_lights(motion, time, count, l);
     l->spec_scale = 1.0f;
     l->vertex_clamp = kVertexWeight;
 }

@@ -207,6 +207,10 @@ int showroom_studio_ready(const Showroom *s);
 const AssetMotion *showroom_light_motion(const Showroom *s);
 float showroom_car_heading(const Showroom *s);
 void showroom_eval_lights(Showroom *s, float time);
+/* Lights 0 to count - 1 from a motion's light tracks at time: colours
+ * where a track gives three values or more, the direction where exactly
+ * three; the rest as they were. */
+void showroom_motion_lights(const AssetMotion *motion, float time, int count, SceneLights *l);
 void showroom_log_camera(const char *name, const float eye[3], const float forward[3], float focal);
 /* The named scalar of the light motion at lt, or fallback. */
 float showroom_light_named(const AssetMotion *motion, const char *name, float lt, float fallback);

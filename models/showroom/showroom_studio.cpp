@@ -231,14 +231,9 @@ float showroom_car_heading(const Showroom *s)
     return room ? s->turntable_angle : s->turntable_angle + SHOWROOM_PI;
 }
 
-void showroom_eval_lights(Showroom *s, float time)
+void showroom_motion_lights(const AssetMotion *motion, float time, int count, SceneLights *l)
 {
-    SceneLights *l = &s->studio_lights;
-    memset(l, 0, sizeof *l);
-    const AssetMotion *motion = showroom_light_motion(s);
-    if (!motion)
-        return;
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < count; i++) {
         float v[ASSET_MOTION_MAX_COMPONENTS];
         float *targets[3] = {l->diffuses[i], l->ambients[i], l->speculars[i]};
         for (int k = 0; k < 3; k++)
@@ -247,6 +242,16 @@ void showroom_eval_lights(Showroom *s, float time)
         if (asset_motion_eval_track(motion, 15, i, time, v) == 3)
             memcpy(l->directions[i], v, 3 * sizeof(float));
     }
+}
+
+void showroom_eval_lights(Showroom *s, float time)
+{
+    SceneLights *l = &s->studio_lights;
+    memset(l, 0, sizeof *l);
+    const AssetMotion *motion = showroom_light_motion(s);
+    if (!motion)
+        return;
+    showroom_motion_lights(motion, time, 4, l);
     l->light_count = 4;
     l->spec_scale = 0.18f;
     if (!s->plain_backdrop)
