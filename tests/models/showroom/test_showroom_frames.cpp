@@ -431,3 +431,79 @@ TEST_F(ShowroomFrames, CarFaceViews)
     EXPECT_NEAR(c[1], (102 + 40) / 2, 5);
     EXPECT_NEAR(c[2], (51 + 60) / 2, 5);
 }
+
+namespace {
+
+/* The studio's camera motion: eye (0, 1, 9) looking at (0, 1, 0), world
+ * up, a 30-degree view. */
+std::vector<uint8_t> camera_motion()
+{
+    FixtureMot1 m;
+    m.end_time = 1;
+    std::vector<FixtureMot1Value> nine;
+    for (float v : {0.0f, 1.0f, 9.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f})
+        nine.push_back(mot_constant(v));
+    fixture_mot1_track(m, 11, nine);
+    fixture_mot1_track(m, 10, {mot_constant(30 * 3.14159265f / 180)});
+    fixture_mot1_track(m, 0);
+    return fixture_mot1_write(m);
+}
+
+/* A light motion with NaN in lights 1 to 3 and in named tracks, light 0
+ * above the car with a shadow darkness. */
+std::vector<uint8_t> nan_light_motion()
+{
+    FixtureMot1 m;
+    m.end_time = 4;
+    const float nan = NAN;
+    fixture_mot1_track(m, 15, {mot_constant(0), mot_constant(5), mot_constant(0)}, 0);
+    for (uint32_t i = 1; i < 4; i++) {
+        for (uint32_t code = 12; code <= 14; code++) /* colours: four values */
+            fixture_mot1_track(m, code, {mot_constant(nan), mot_constant(nan), mot_constant(nan), mot_constant(nan)},
+                               i);
+        fixture_mot1_track(m, 15, {mot_constant(nan), mot_constant(nan), mot_constant(nan)}, i);
+    }
+    fixture_mot1_track(m, 16, {mot_constant(0.5f)}, 0, "shadowDarkness0");
+    fixture_mot1_track(m, 16, {mot_constant(nan)}, 0, "Alpha0");
+    fixture_mot1_track(m, 16, {mot_constant(nan)}, 0, "shadowBlur0");
+    fixture_mot1_track(m, 16, {mot_constant(nan)}, 0, "bottomShadow");
+    fixture_mot1_track(m, 0);
+    return fixture_mot1_write(m);
+}
+
+} // namespace
+
+/* Studio files: a camera motion is taken (focal 224 / tan 15 degrees);
+ * NaN light tracks draw without a fault in both renderers; a broken room
+ * model gives the plain-backdrop fallback. */
+TEST_F(ShowroomFrames, StudioFilesAndBrokenOnes)
+{
+    std::vector<uint8_t> garbage(300, 0xA5);
+    {
+        HeldShowroom h(1, {{"/menu/select/camera.mot", camera_motion()}, {"/menu/select/light.mot", nan_light_motion()}},
+                       flat_body);
+        h.builder.release();
+        ASSERT_TRUE(poll_until(h.s, "car_a", 1));
+        EXPECT_EQ(h.s->room_count, SHOWROOM_LEVELS);
+        EXPECT_NEAR(h.s->focal, 224 / std::tan(15 * M_PI / 180), 0.05);
+        EXPECT_FLOAT_EQ(h.s->eye[2], 9);
+        fixture_set_env("KIVO_SHADOW_CPU", "1");
+        EXPECT_GT(show(h.s, "car_a", 0.05f), 0);
+        EXPECT_EQ(h.s->shadow_ready, 1);
+        h.s->gpu = 0;
+        frame(h.s, "car_a", 0.05f);
+        fixture_set_env("KIVO_SHADOW_CPU", nullptr);
+        std::string log = h.finish();
+        EXPECT_EQ(log.find("studio assets unavailable"), std::string::npos) << log;
+    }
+    HeldShowroom broken(0, {{"/menu/select/camera.mot", camera_motion()},
+                            {"/menu/select/light.mot", garbage},
+                            {"/menu/select/bg.mdl", garbage}});
+    broken.builder.failing.insert("none");
+    broken.builder.release(4);
+    ASSERT_TRUE(poll_until(broken.s, "none", -1));
+    frame(broken.s, "none", 0.05f);
+    EXPECT_FLOAT_EQ(broken.s->focal, SHOWROOM_DEFAULT_FOCAL);
+    std::string log = broken.finish();
+    EXPECT_NE(log.find("showroom: studio assets unavailable, using the plain backdrop"), std::string::npos) << log;
+}
