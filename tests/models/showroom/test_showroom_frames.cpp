@@ -305,6 +305,9 @@ TEST_F(ShowroomFrames, FadeInAndMirror)
     ASSERT_TRUE(poll_until(h.s, "car_a", 1));
     EXPECT_EQ(show(h.s, "car_a", 0.05f), 1);
     EXPECT_STREQ(showroom_get_color_name(h.s), "  (2/0)");
+    /* the GPU copies follow the shown generation, not the car's address */
+    EXPECT_EQ(h.s->uploaded_gen, h.s->shown_gen);
+    EXPECT_NE(h.s->car_gpu_body, nullptr);
 }
 
 /* A flat unlit body by the GPU pass and by the software frame: within 2
