@@ -9,6 +9,7 @@
  * it (goal: none). Needs a display (run under xvfb-run).
  */
 #include "models/showroom/showroom_testing.h"
+#include "platform/host/host.h"
 #include "render/render_testing.h"
 #include "tools/fixture/fixture.h"
 
@@ -158,8 +159,11 @@ void BM_ShowroomSoftwareFrame(benchmark::State &state)
     int filled = 0;
     for (int i = 0; i < 1024 * SHOWROOM_HEIGHT; i++)
         filled += room->frame_depth[i] > 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        uint64_t t0 = plat_now_ns();
         software_frame();
+        state.SetIterationTime((double)(plat_now_ns() - t0) / 1e9);
+    }
     fprintf(stderr, "bench: software frame: %d pixels of the car; heap calls of a frame: ours %llu, all %llu\n", filled,
             (unsigned long long)heap.ours, (unsigned long long)heap.all);
 }
@@ -171,30 +175,36 @@ void BM_ShowroomGpuPass(benchmark::State &state)
         return;
     }
     ModelDraw record;
+    /* the pass and its finish; the frame's swap and pacing stay outside
+     * the clock */
     auto pass = [&]() {
         video_begin_frame();
         video_begin_scene();
+        gl.kivo_glFinish();
+        uint64_t t0 = plat_now_ns();
         showroom_studio_draw_record(room, 0.6f, &record);
         render_begin_3d(0, 0, 1024, SHOWROOM_HEIGHT, nullptr);
         render_draw_model_lit(gpu_car, &record, nullptr);
         render_end_3d();
         video_end_scene();
         gl.kivo_glFinish();
+        uint64_t spent = plat_now_ns() - t0;
         video_end_frame();
+        return spent;
     };
     pass();
     for (auto _ : state)
-        pass();
+        state.SetIterationTime((double)pass() / 1e9);
 }
 
 } // namespace
 
-BENCHMARK(BM_ShowroomSoftwareFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_ShowroomGpuPass)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ShowroomSoftwareFrame)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+BENCHMARK(BM_ShowroomGpuPass)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 int main(int argc, char **argv)
 {
-    int result = bench_main_with_ratios(argc, argv, {{"BM_ShowroomSoftwareFrame/iterations:20", "BM_ShowroomGpuPass/iterations:20"}});
+    int result = bench_main_with_ratios(argc, argv, {{"BM_ShowroomSoftwareFrame/iterations:20/manual_time", "BM_ShowroomGpuPass/iterations:20/manual_time"}});
     render_free_model(gpu_car);
     free(room);
     if (gpu_car)
