@@ -7,6 +7,8 @@
  */
 #include "showroom_support.h"
 
+#include "menu/menu.h"
+#include "platform/app/config/app_hooks.h"
 #include "render/render.h"
 
 #include <stb/stb_image_write.h>
@@ -433,6 +435,60 @@ TEST_F(ShowroomFrames, CarFaceViews)
     EXPECT_NEAR(c[0], (204 + 20) / 2, 5);
     EXPECT_NEAR(c[1], (102 + 40) / 2, 5);
     EXPECT_NEAR(c[2], (51 + 60) / 2, 5);
+}
+
+/* The menus' seam: a CarFace given as the menu host's view and face
+ * motion draws as the showroom's own record of it does; the program
+ * loop's members reach the same showroom. */
+TEST_F(ShowroomFrames, MenuAndLoopSeams)
+{
+    AppModelsHooks app = {};
+    MenuShowroomHooks menu = {};
+    showroom_fill_hooks(&app, &menu);
+    ASSERT_TRUE(menu.draw_shop && menu.apply_face_motion && app.showroom_drawn && app.showroom_colour_name);
+    HeldShowroom h(0, {}, flat_body);
+    h.builder.release(2);
+    ASSERT_TRUE(poll_until(h.s, "car_a", 1));
+    const uint8_t page[4] = {20, 40, 60, 255};
+    auto face_frame = [&](const std::function<void()> &draw) {
+        video_begin_frame();
+        video_begin_scene();
+        video_draw_quad(nullptr, 0, 0, (float)kWidth, (float)kHeight, 0, 0, 1, 1, page);
+        draw();
+        video_end_scene();
+        Picture p;
+        uint8_t *bytes = video_read_frame(&p.w, &p.h);
+        if (bytes) {
+            p.rgba.assign(bytes, bytes + (size_t)p.w * p.h * 4);
+            free(bytes);
+        }
+        video_end_frame();
+        return p;
+    };
+    MenuShopView view;
+    memset(&view, 0, sizeof view);
+    view.x = 100, view.y = 50, view.w = 400, view.h = 300;
+    view.page = "GarageRoot";
+    view.pose_dirty = 1;
+    view.camera_translation[1] = 0.98f;
+    view.camera_translation[2] = 9;
+    view.camera_rotation[0] = -3;
+    view.view_angle = 25;
+    menu.apply_face_motion(menu.user, &view, nullptr, 0);
+    EXPECT_EQ(view.motion_driven, 1);
+    EXPECT_FLOAT_EQ(view.opacity, 1);
+    view.shadow_opacity = 0;
+    for (int i = 0; i < 10; i++)
+        face_frame([&] { menu.draw_shop(menu.user, h.s, "car_a", 0.05f, &view); });
+    Picture seam = face_frame([&] { menu.draw_shop(menu.user, h.s, "car_a", 0.05f, &view); });
+    ShowroomFaceView own = test_face(25, 1, 1);
+    Picture direct = face_frame([&] { showroom_draw_shop(h.s, "car_a", 0.05f, &own); });
+    expect_picture(seam, direct, 0);
+    EXPECT_NEAR(seam.at(300, 185)[0], 204, 3);
+
+    app.showroom_draw(app.user, h.s, "car_a", 0.05f);
+    EXPECT_EQ(app.showroom_drawn(app.user, h.s), showroom_last_drawn(h.s));
+    EXPECT_STREQ(app.showroom_colour_name(app.user, h.s), "  (1/0)");
 }
 
 namespace {
