@@ -6,8 +6,10 @@
  * records with a flat unlit body.
  */
 #include "showroom_support.h"
+#include "tools/fixture/fixture_figure.h"
 
 #include "menu/menu.h"
+#include "platform/host/host.h"
 #include "platform/app/config/app_hooks.h"
 #include "render/render.h"
 
@@ -565,4 +567,79 @@ TEST_F(ShowroomFrames, StudioFilesAndBrokenOnes)
     EXPECT_FLOAT_EQ(broken.s->focal, SHOWROOM_DEFAULT_FOCAL);
     std::string log = broken.finish();
     EXPECT_NE(log.find("showroom: studio assets unavailable, using the plain backdrop"), std::string::npos) << log;
+}
+
+/* CarFace figures: a figure of 21 bones, one whose bone name lies past
+ * the end of its file, and scene items whose model index is outside the
+ * face's list leave the picture as it is without them and fault nothing;
+ * the fixtures' good figure (a skeleton without geometry of its own) is
+ * read, posed and uploaded without a fault or a leak. */
+TEST_F(ShowroomFrames, CarFaceFiguresThatCannotBeDrawn)
+{
+    HeldShowroom h(0, {}, flat_body);
+    h.builder.release();
+    ASSERT_TRUE(poll_until(h.s, "car_a", 1));
+    const uint8_t page[4] = {20, 40, 60, 255};
+    auto face_frame = [&](const ShowroomFaceView &f) {
+        video_begin_frame();
+        video_begin_scene();
+        video_draw_quad(nullptr, 0, 0, (float)kWidth, (float)kHeight, 0, 0, 1, 1, page);
+        showroom_draw_shop(h.s, "car_a", 0.05f, &f);
+        video_end_scene();
+        Picture p;
+        uint8_t *bytes = video_read_frame(&p.w, &p.h);
+        if (bytes) {
+            p.rgba.assign(bytes, bytes + (size_t)p.w * p.h * 4);
+            free(bytes);
+        }
+        video_end_frame();
+        return p;
+    };
+    ShowroomFaceView plain = test_face(25, 1, 1);
+    for (int i = 0; i < 10; i++)
+        face_frame(plain);
+    Picture base = face_frame(plain);
+
+    std::vector<uint8_t> good = fixture_figure_mdls(fixture_figure_driver());
+    FixtureFigure many = fixture_figure_driver();
+    FixtureFigureNode extra;
+    extra.name = "extra";
+    extra.palette = (uint32_t)many.nodes.size();
+    many.nodes.push_back(extra);
+    ASSERT_EQ(many.nodes.size(), (size_t)RENDER_MAX_BONES + 1);
+    std::vector<uint8_t> too_many = fixture_figure_mdls(many);
+    std::vector<uint8_t> past_end = good;
+    uint32_t table = plat_read_u32le(&past_end[72]);
+    ASSERT_LT((size_t)table + 80, past_end.size());
+    const uint32_t beyond = (uint32_t)past_end.size() + 16;
+    memcpy(&past_end[table + 68], &beyond, 4);
+
+    uint64_t key = 1;
+    for (const std::vector<uint8_t> *bad : {&too_many, &past_end}) {
+        ShowroomFaceView f = plain;
+        f.figure_bytes = bad->data();
+        f.figure_size = bad->size();
+        f.figure_key = ++key;
+        expect_picture(face_frame(f), base, 0);
+    }
+    ShowroomFaceModel models[1] = {{good.data(), good.size(), 77}};
+    ShowroomFaceItem items[3];
+    memset(items, 0, sizeof items);
+    items[0].model = 1;
+    items[1].model = -1;
+    items[2].model = 1000000;
+    ShowroomFaceView scene = plain;
+    scene.scene_models = models;
+    scene.scene_model_count = 1;
+    scene.scene_items = items;
+    scene.scene_item_count = 3;
+    expect_picture(face_frame(scene), base, 0);
+
+    ShowroomFaceView figure = plain;
+    figure.figure_bytes = good.data();
+    figure.figure_size = good.size();
+    figure.figure_key = ++key;
+    face_frame(figure);
+    items[0].model = 0;
+    face_frame(scene);
 }
