@@ -161,6 +161,24 @@ class ShowroomFrames : public ::testing::Test {
         video_end_frame();
         return p;
     }
+    /* One frame of `draw` over a page of one colour (20, 40, 60). */
+    Picture over_page(const std::function<void()> &draw)
+    {
+        static const uint8_t page[4] = {20, 40, 60, 255};
+        video_begin_frame();
+        video_begin_scene();
+        video_draw_quad(nullptr, 0, 0, (float)kWidth, (float)kHeight, 0, 0, 1, 1, page);
+        draw();
+        video_end_scene();
+        Picture p;
+        uint8_t *bytes = video_read_frame(&p.w, &p.h);
+        if (bytes) {
+            p.rgba.assign(bytes, bytes + (size_t)p.w * p.h * 4);
+            free(bytes);
+        }
+        video_end_frame();
+        return p;
+    }
     /* Frames until the car is fully shown; the number of frames it took. */
     int show(Showroom *s, const char *code, float dt, Picture *last = nullptr)
     {
@@ -400,21 +418,8 @@ TEST_F(ShowroomFrames, CarFaceViews)
     HeldShowroom h(0, {}, flat_body);
     h.builder.release();
     ASSERT_TRUE(poll_until(h.s, "car_a", 1));
-    const uint8_t page[4] = {20, 40, 60, 255};
     auto face_frame = [&](const ShowroomFaceView &f) {
-        video_begin_frame();
-        video_begin_scene();
-        video_draw_quad(nullptr, 0, 0, (float)kWidth, (float)kHeight, 0, 0, 1, 1, page);
-        showroom_draw_shop(h.s, "car_a", 0.05f, &f);
-        video_end_scene();
-        Picture p;
-        uint8_t *bytes = video_read_frame(&p.w, &p.h);
-        if (bytes) {
-            p.rgba.assign(bytes, bytes + (size_t)p.w * p.h * 4);
-            free(bytes);
-        }
-        video_end_frame();
-        return p;
+        return over_page([&] { showroom_draw_shop(h.s, "car_a", 0.05f, &f); });
     };
     for (int i = 0; i < 10; i++)
         face_frame(test_face(25, 1, 1));
@@ -451,22 +456,7 @@ TEST_F(ShowroomFrames, MenuAndLoopSeams)
     HeldShowroom h(0, {}, flat_body);
     h.builder.release(2);
     ASSERT_TRUE(poll_until(h.s, "car_a", 1));
-    const uint8_t page[4] = {20, 40, 60, 255};
-    auto face_frame = [&](const std::function<void()> &draw) {
-        video_begin_frame();
-        video_begin_scene();
-        video_draw_quad(nullptr, 0, 0, (float)kWidth, (float)kHeight, 0, 0, 1, 1, page);
-        draw();
-        video_end_scene();
-        Picture p;
-        uint8_t *bytes = video_read_frame(&p.w, &p.h);
-        if (bytes) {
-            p.rgba.assign(bytes, bytes + (size_t)p.w * p.h * 4);
-            free(bytes);
-        }
-        video_end_frame();
-        return p;
-    };
+    auto face_frame = [&](const std::function<void()> &draw) { return over_page(draw); };
     MenuShopView view;
     memset(&view, 0, sizeof view);
     view.x = 100, view.y = 50, view.w = 400, view.h = 300;
@@ -579,21 +569,8 @@ TEST_F(ShowroomFrames, CarFaceFiguresThatCannotBeDrawn)
     HeldShowroom h(0, {}, flat_body);
     h.builder.release();
     ASSERT_TRUE(poll_until(h.s, "car_a", 1));
-    const uint8_t page[4] = {20, 40, 60, 255};
     auto face_frame = [&](const ShowroomFaceView &f) {
-        video_begin_frame();
-        video_begin_scene();
-        video_draw_quad(nullptr, 0, 0, (float)kWidth, (float)kHeight, 0, 0, 1, 1, page);
-        showroom_draw_shop(h.s, "car_a", 0.05f, &f);
-        video_end_scene();
-        Picture p;
-        uint8_t *bytes = video_read_frame(&p.w, &p.h);
-        if (bytes) {
-            p.rgba.assign(bytes, bytes + (size_t)p.w * p.h * 4);
-            free(bytes);
-        }
-        video_end_frame();
-        return p;
+        return over_page([&] { showroom_draw_shop(h.s, "car_a", 0.05f, &f); });
     };
     ShowroomFaceView plain = test_face(25, 1, 1);
     for (int i = 0; i < 10; i++)
