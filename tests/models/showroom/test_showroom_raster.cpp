@@ -552,3 +552,61 @@ TEST(ShowroomShadow, BoxBlur)
     EXPECT_FLOAT_EQ(target[4], 1);
     EXPECT_FLOAT_EQ(target[1], -1);
 }
+
+/* Vertex lighting of the body pass: the fixed rig's weights without
+ * studio lights, the studio lights' sums with them (specular colours 0,
+ * so the diffuse and ambient terms show alone), and the unlit kinds. */
+TEST(ShowroomRaster, BodyLighting)
+{
+    /* a level triangle facing up, below the default camera's eye */
+    const double diffuse = 0.6, ambient = 0.5;
+    struct Case {
+        int lights, kind, mode;
+        double expected; /* the red channel, 0..1 of 255 */
+    } cases[] = {
+        /* rig: 0.19607843 ambient + (d1 + 0.23529412 d2 + 0.84705883 d3) diffuse */
+        {0, 1, SHOWROOM_PASS_BODY, 0.19607843 * ambient + (0.57735 + 0.23529412 * 0.9759) * diffuse},
+        /* one studio light straight down the normal: d = 1 */
+        {1, 1, SHOWROOM_PASS_BODY, 0.3 * ambient + 1.0 * 0.9 * diffuse},
+        {1, 0, SHOWROOM_PASS_BODY, diffuse}, /* kind 0: the vertex colour */
+        {1, 5, SHOWROOM_PASS_BODY, diffuse},
+        {0, 1, SHOWROOM_PASS_ROOM, diffuse}, /* the room carries its lighting */
+    };
+    for (const Case &c : cases) {
+        BareShowroom s;
+        if (c.lights) {
+            SceneLights &l = s->studio_lights;
+            l.light_count = 1;
+            l.directions[0][1] = 2; /* normalised */
+            for (int k = 0; k < 3; k++) {
+                l.diffuses[0][k] = 0.9f;
+                l.ambients[0][k] = 0.3f;
+            }
+            l.spec_scale = 0.18f;
+        }
+        AssetTriangle t = plain_batch();
+        t.kind = c.kind;
+        t.state[RENDER_STATE_DEPTH_WRITE] = 1;
+        const float p[3][3] = {{-0.5f, 0.5f, 2}, {0.5f, 0.5f, 2}, {0, 0.5f, 3}};
+        for (int k = 0; k < 3; k++) {
+            memcpy(t.v[k].position, p[k], sizeof p[k]);
+            t.v[k].normal[1] = 1;
+            for (int i = 0; i < 3; i++) {
+                t.v[k].color[i] = (float)diffuse;
+                t.v[k].color1[i] = (float)ambient;
+                t.v[k].color2[i] = 0;
+            }
+        }
+        AssetModel model;
+        memset(&model, 0, sizeof model);
+        model.triangles = &t;
+        model.triangle_count = 1;
+        showroom_raster_model(s.s, &model, 0, c.mode);
+        int found = -1;
+        for (int i = 0; i < 640 * 448 && found < 0; i++)
+            if (s->frame_depth[i] > 0)
+                found = i;
+        ASSERT_GE(found, 0) << "kind " << c.kind << " lights " << c.lights;
+        EXPECT_NEAR(s->frame_rgba[found * 4], 255 * c.expected, 1.01) << "kind " << c.kind << " lights " << c.lights;
+    }
+}
