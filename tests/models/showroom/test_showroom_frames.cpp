@@ -620,3 +620,46 @@ TEST_F(ShowroomFrames, CarFaceFiguresThatCannotBeDrawn)
     items[0].model = 0;
     face_frame(scene);
 }
+
+/* The wheel shop's cross-fade: with a picture of the shown car, a wheel
+ * change arms the fade (the car stays shown), the swap of the rebuilt car
+ * starts it, and 0.12 s later it is over; moving the face resets it. */
+TEST_F(ShowroomFrames, ShopCrossFade)
+{
+    HeldShowroom h(0, {}, flat_body);
+    h.builder.release();
+    ASSERT_TRUE(poll_until(h.s, "car_a", 1));
+    ShowroomFaceView shop = test_face(25, 1, 1);
+    shop.root_name = "WheelShopRoot";
+    for (int i = 0; i < 10; i++)
+        over_page([&] { showroom_draw_shop(h.s, "car_a", 0.05f, &shop); });
+    ASSERT_EQ(h.s->shop_grab_valid, 1);
+    showroom_set_wheel(h.s, "w001");
+    EXPECT_EQ(h.s->shop_state, SHOWROOM_SHOP_ARMED);
+    EXPECT_EQ(h.s->car_shown, 1);
+    EXPECT_NE(h.s->shop_grab_prev, nullptr);
+    over_page([&] { showroom_draw_shop(h.s, "car_a", 0.05f, &shop); });
+    EXPECT_EQ(h.s->shop_state, SHOWROOM_SHOP_ARMED); /* waiting for the rebuilt car */
+    h.builder.release();
+    ASSERT_TRUE(h.builder.wait_started(2));
+    for (int i = 0; i < 200 && h.s->shop_state == SHOWROOM_SHOP_ARMED; i++) {
+        over_page([&] { showroom_draw_shop(h.s, "car_a", 0.05f, &shop); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(h.s->shop_state, SHOWROOM_SHOP_FADING);
+    int frames = 0;
+    while (h.s->shop_state == SHOWROOM_SHOP_FADING && frames < 20) {
+        over_page([&] { showroom_draw_shop(h.s, "car_a", 0.05f, &shop); });
+        frames++;
+    }
+    EXPECT_EQ(h.s->shop_state, SHOWROOM_SHOP_IDLE);
+    EXPECT_LE(frames, 5); /* 0.12 s at 0.05 s a frame, and the frame that sees it done */
+    EXPECT_GE(frames, 3);
+
+    showroom_set_wheel(h.s, "w002");
+    EXPECT_EQ(h.s->shop_state, SHOWROOM_SHOP_ARMED);
+    ShowroomFaceView moved = shop;
+    moved.rect[0] += 10;
+    over_page([&] { showroom_draw_shop(h.s, "car_a", 0.05f, &moved); });
+    EXPECT_EQ(h.s->shop_state, SHOWROOM_SHOP_IDLE);
+}
