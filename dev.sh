@@ -158,6 +158,17 @@ run_windows_tests() {
   xvfb-run -a -s "-screen 0 1280x1024x24" tools/windeps/wine-ctest.sh build/win64 -j "$JOBS"
 }
 
+# The threaded protocols' cases once more under ThreadSanitizer: a small
+# build of their test binary only.
+build_thread_checker() {
+  BUILD_TARGETS="test_kivo_models_showroom" build build/tsan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE_THREAD=ON
+}
+
+run_thread_checker() {
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    build/tsan/tests/models/showroom/test_kivo_models_showroom --gtest_filter='ShowroomLoader.*'
+}
+
 build_fuzzers() {
   # native: the menu host's targets need the drawing toolkit
   build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -215,6 +226,9 @@ case "${1:-}" in
     build_native
     phase "native tests"
     run_native_tests
+    phase "thread checker"
+    build_thread_checker
+    run_thread_checker
     phase "Windows libraries"
     wait_windeps
     phase_end " waited (ready after $(cat build/windeps.seconds) s, beside the native phases)"

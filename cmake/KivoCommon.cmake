@@ -8,6 +8,11 @@ if(KIVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KIVO_SANITIZE_THREAD)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(KIVO_FUZZ)
   # Coverage for libFuzzer in every library; the fuzz targets add the
   # fuzzer's main at link time.

@@ -1040,6 +1040,18 @@ typedef struct MenuShopView {
     int32_t light_count;
     MenuShopLight lights[3];
     float shade; /* the studio's constant 0.18 */
+    /* the option camera motion's camera of this frame, when it has one */
+    int32_t has_motion_camera;
+    float motion_eye[3], motion_target[3], motion_up[3];
+    /* the riding car's model values: 0..7 its extent for placed figures,
+     * 8..11 the wheels' lift limits; placed figures only when enabled */
+    float car_extent[12];
+    float placement_distance;
+    int32_t placement_enabled;
+    /* set by the face motion (apply_face_motion) */
+    int32_t motion_driven;
+    float opacity; /* the widget's own opacity */
+    float fade, shadow_opacity;
 } MenuShopView;
 
 typedef struct MenuShowroomHooks {

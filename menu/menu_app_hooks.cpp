@@ -203,6 +203,15 @@ void menu_register_app_hooks(void)
         return menu_take_film_request(host, path, size);
     };
     hooks.has_command = [](void *, MenuHost *host) { return menu_has_command(host); };
+    /* the car of "CarRoot" and the colour last given to a CarFace */
+    hooks.current_car = [](void *, MenuHost *host, char *car, size_t size, int32_t *colour) {
+        const char *code = menu_get_current_car(host);
+        if (!code || !code[0])
+            return 0;
+        snprintf(car, size, "%s", code);
+        *colour = menu_get_car_face_color(host);
+        return 1;
+    };
     hooks.random_page_delay = [](void *, MenuHost *host) { return menu_random_page_delay(host); };
     hooks.update_top_models = [](void *, MenuHost *host, int pointer_allowed, float dt) {
         menu_update_top_models(host, pointer_allowed, dt);

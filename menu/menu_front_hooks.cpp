@@ -83,9 +83,10 @@ static void menu_shop_lights(const UiLayoutNode *node, MenuShopView *view)
 
 /* The studio view of a face: its box, pose, camera and lights. */
 static void menu_build_shop_view(const UiWidget *face, const char *page, float x, float y, float w, float h,
-                                 MenuShopView *view)
+                                 float opacity, MenuShopView *view)
 {
     *view = MenuShopView{};
+    view->opacity = view->fade = view->shadow_opacity = 1;
     view->x = x;
     view->y = y;
     view->w = w;
@@ -118,17 +119,26 @@ static void menu_build_shop_view(const UiWidget *face, const char *page, float x
     if (camera) {
         time = face->motion_loop ? asset_motion_wrap_time(camera, face->motion_time) : face->motion_time;
         float nine[9], angle = 0;
-        if (asset_motion_eval_all(camera, time, nine, &angle))
+        if (asset_motion_eval_all(camera, time, nine, &angle)) {
             view->view_angle = angle * MENU_RAD_TO_DEG;
+            view->has_motion_camera = 1;
+            memcpy(view->motion_eye, nine, sizeof view->motion_eye);
+            memcpy(view->motion_target, nine + 3, sizeof view->motion_target);
+            memcpy(view->motion_up, nine + 6, sizeof view->motion_up);
+        }
         if (!asset_motion_eval_named(camera, "lift", time, &view->lift))
             view->lift = 0;
     }
     menu_shop_lights(face->node, view);
     view->shade = MENU_SHOP_SHADE;
+    memcpy(view->car_extent, face->car_model_values, sizeof view->car_extent);
+    view->placement_distance = face->car_model_scale;
+    view->placement_enabled = face->car_model_values_ok;
     if (camera && face->motion_slot_count > 0) {
         menu_showroom_apply_face_motion(view, camera, time);
         view->first_motion_time *= view->first_motion_time;
     }
+    view->opacity *= opacity;
 }
 
 void menu_draw_split_preview(void *user, UiWidget *widget, float x, float y, float w, float h, float opacity)
@@ -163,7 +173,7 @@ void menu_draw_split_preview(void *user, UiWidget *widget, float x, float y, flo
     menu_showroom_set_car(showroom, code, widget->car_color_index);
     if (widget->action_normal || (widget->car_pose_dirty && !IS(page, "BuyCarRoot"))) {
         MenuShopView view;
-        menu_build_shop_view(widget, page, x, y, w, h, &view);
+        menu_build_shop_view(widget, page, x, y, w, h, opacity, &view);
         menu_showroom_draw_shop(showroom, code, step, &view);
         return;
     }

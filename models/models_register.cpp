@@ -4,7 +4,10 @@
  */
 #include "models/models.h"
 
+#include "menu/menu.h"
 #include "models/car/car.h"
+#include "models/showroom/showroom.h"
+#include "platform/app/app.h"
 
 #include <stdlib.h>
 
@@ -19,4 +22,10 @@ void models_register_hooks(void)
         model_set_picture_steer(MODELS_PICTURE_STEER);
     else if (steer)
         model_set_picture_steer(strtof(steer, NULL));
+
+    AppModelsHooks app = {};
+    MenuShowroomHooks menu = {};
+    showroom_fill_hooks(&app, &menu);
+    app_set_models_hooks(&app);
+    menu_set_showroom_hooks(&menu);
 }

@@ -219,7 +219,7 @@ static void app_page_change(AppRun *run, MainLoopState *loop)
     loop->last_project = loop->project;
     int car_root = app_loop_on_page(loop, "CarRoot");
     if (car_root && !loop->car_root_last)
-        app_showroom_reset_request(run->showroom);
+        app_showroom_reset_car(run->showroom);
     loop->car_root_last = car_root;
 }
 

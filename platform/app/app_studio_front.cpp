@@ -84,7 +84,7 @@ static const char *app_prepare_status(AppRun *run, AppStudioStatus *status, AppS
 /* START: the studio's window becomes the game's. */
 static void app_enter_game_window(AppRun *run)
 {
-    app_showroom_reset_request(run->showroom);
+    app_showroom_clear_camera(run->showroom);
     app_showroom_load_room(run->showroom);
     app_showroom_clear_previews(run->showroom);
     fprintf(stderr, "launcher: START, save slot %d active\n", app_save_current_slot());

@@ -1,6 +1,7 @@
 /*
  * The program on the test disc as a new user meets it: the hub is the
- * default start, Save Games is reached and left by keyboard, the focus
+ * default start, Save Games is reached and left by keyboard, the car page
+ * shows the disc's car in the studio, the focus
  * shows where it is, a profile is named by typing, and a shot that cannot
  * be written says why, ends with 1 and never touches the disc image.
  */
@@ -89,6 +90,42 @@ TEST_F(ProgramTestDisc, ShotOfTheDefaultStartShowsTheHub)
     /* the hub's first entry, 240 x 36 at (200, 150), in its own colour */
     size_t at = (size_t(2 * 168) * 1280 + 2 * 210) * 4;
     EXPECT_EQ(std::vector<uint8_t>(&hub.rgba[at], &hub.rgba[at] + 3), (std::vector<uint8_t>{48, 64, 112}));
+}
+
+/* The hub's third entry opens "CarRoot", whose current car is the
+ * disc's: the showroom builds it and fades it in before the shot, in the
+ * studio without its room files, on the generated floor at twice the
+ * 640 x 448 screen: level rows the same across, lighter about row 253,
+ * the soft spot darkest under the car's middle; the body in its paint. */
+TEST_F(ProgramTestDisc, CarPageShowsTheCarInTheStudio)
+{
+    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
+    std::string shot = dir.file("car.png");
+    FixtureProgramRun r = run({"--config-file", settings, "--input", "down,down,accept", "--shot", shot});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    std::vector<std::string> out = fixture_text_lines(r.out);
+    EXPECT_TRUE(fixture_lines_in_order(out, {"input accept -> arcade/CarRoot focus=CarRoot",
+                                             "car color=Signal Orange  (1/2)", "selected car=kivo_test_car",
+                                             "saved " + shot}))
+        << r.out;
+    EXPECT_NE(r.err.find("showroom: studio assets unavailable, using the plain backdrop\n"), std::string::npos)
+        << r.err;
+    Picture car = load(shot);
+    ASSERT_EQ(car.width, 1280);
+    ASSERT_EQ(car.height, 960);
+    auto grey = [&](int vx, int vy) { return (int)car.rgba[(size_t(2 * vy) * 1280 + size_t(2 * vx)) * 4 + 1]; };
+    for (int vy : {4, 16, 420, 440})
+        for (int vx = 2; vx < 638; vx += 7)
+            ASSERT_NEAR(grey(vx, vy), grey(2, vy), 2) << vx << "," << vy;
+    EXPECT_GT(grey(20, 253), grey(20, 16) + 5);
+    EXPECT_GT(grey(20, 253), grey(20, 440) + 5);
+    EXPECT_LT(grey(320, 298), grey(20, 298) - 10);
+    EXPECT_NEAR(grey(20, 298), grey(620, 298), 2);
+    /* the body's flank in its paint, lit */
+    const uint8_t *body = &car.rgba[(size_t(2 * 170) * 1280 + size_t(2 * 300)) * 4];
+    EXPECT_GT(body[0], 180);
+    EXPECT_LT(body[2], 60);
+    EXPECT_GT(body[0], body[1] + 40);
 }
 
 /* Save Games and back by the menus' own inputs; Down moves the focus

@@ -638,7 +638,11 @@ typedef struct AppModelsHooks {
     /* with the plain backdrop, or in the studio room */
     Showroom *(*showroom_create)(void *user, const char *image_path, int plain);
     void (*showroom_destroy)(void *user, Showroom *showroom);
-    void (*showroom_reset_request)(void *user, Showroom *showroom);
+    /* the studio's camera given up for the default one */
+    void (*showroom_clear_camera)(void *user, Showroom *showroom);
+    /* entering "CarRoot": the car fades in again, the drop-in and the
+     * light animation start over */
+    void (*showroom_reset_car)(void *user, Showroom *showroom);
     void (*showroom_load_room)(void *user, Showroom *showroom);
     void (*showroom_clear_previews)(void *user, Showroom *showroom); /* no wheel or wing preview */
     void (*showroom_set_screen_width)(void *user, Showroom *showroom, int32_t width);
@@ -685,7 +689,8 @@ void app_set_models_hooks(const AppModelsHooks *hooks);
 
 Showroom *app_showroom_create(const char *image_path, int plain);
 void app_showroom_destroy(Showroom *showroom);
-void app_showroom_reset_request(Showroom *showroom);
+void app_showroom_clear_camera(Showroom *showroom);
+void app_showroom_reset_car(Showroom *showroom);
 void app_showroom_load_room(Showroom *showroom);
 void app_showroom_clear_previews(Showroom *showroom);
 void app_showroom_set_screen_width(Showroom *showroom, int32_t width);

@@ -24,10 +24,16 @@ void app_showroom_destroy(Showroom *showroom)
         app_models.showroom_destroy(app_models.user, showroom);
 }
 
-void app_showroom_reset_request(Showroom *showroom)
+void app_showroom_clear_camera(Showroom *showroom)
 {
-    if (showroom && app_models.showroom_reset_request)
-        app_models.showroom_reset_request(app_models.user, showroom);
+    if (showroom && app_models.showroom_clear_camera)
+        app_models.showroom_clear_camera(app_models.user, showroom);
+}
+
+void app_showroom_reset_car(Showroom *showroom)
+{
+    if (showroom && app_models.showroom_reset_car)
+        app_models.showroom_reset_car(app_models.user, showroom);
 }
 
 void app_showroom_load_room(Showroom *showroom)

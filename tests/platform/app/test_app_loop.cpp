@@ -545,7 +545,7 @@ struct World {
         AppModelsHooks models = {};
         models.user = this;
         models.showroom_create = [](void *u, const char *, int) { return (Showroom *)u; };
-        models.showroom_reset_request = [](void *u, Showroom *) { of(u)->note("showroom reset"); };
+        models.showroom_reset_car = [](void *u, Showroom *) { of(u)->note("showroom reset"); };
         models.showroom_clear_previews = [](void *u, Showroom *) { of(u)->note("showroom clear"); };
         models.showroom_set_colour = [](void *u, Showroom *, int32_t c) {
             of(u)->note("showroom colour " + std::to_string(c));

@@ -159,7 +159,7 @@ struct Recorder {
             return (Showroom *)of(u);
         };
         models.showroom_destroy = [](void *u, Showroom *) { of(u)->note("showroom_destroy"); };
-        models.showroom_reset_request = [](void *u, Showroom *) { of(u)->note("showroom_reset_request"); };
+        models.showroom_clear_camera = [](void *u, Showroom *) { of(u)->note("showroom_clear_camera"); };
         models.showroom_load_room = [](void *u, Showroom *) { of(u)->note("showroom_load_room"); };
         models.showroom_clear_previews = [](void *u, Showroom *) { of(u)->note("showroom_clear_previews"); };
         models.showroom_set_screen_width = [](void *u, Showroom *, int32_t width) {
@@ -345,7 +345,7 @@ TEST_F(AppMain, StudioStartContinuesIntoTheGame)
     rec.studio_answer = 2;
     rec.host_opens = true;
     EXPECT_EQ(run({image}), 0);
-    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"studio_run " + std::string(app_default_car) + " 1", "showroom_reset_request",
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"studio_run " + std::string(app_default_car) + " 1", "showroom_clear_camera",
                                      "showroom_load_room", "showroom_clear_previews", "showroom_width 640",
                                      "apply_at_start", "race_context_create", "open_project 7"}))
         << testing::PrintToString(rec.calls);

@@ -99,7 +99,8 @@ TEST(AppHooks, NothingAnswers)
     EXPECT_EQ(app_photo_create("i"), nullptr);
     EXPECT_EQ(app_studio_picture_mode(nullptr, "car", "p", 0), 1);
     EXPECT_EQ(app_photo_launcher_photograph("i", "o"), 1);
-    app_showroom_reset_request((Showroom *)0x30);
+    app_showroom_clear_camera((Showroom *)0x30);
+    app_showroom_reset_car((Showroom *)0x30);
     app_showroom_load_room((Showroom *)0x30);
     app_showroom_clear_previews((Showroom *)0x30);
     app_showroom_set_screen_width((Showroom *)0x30, 640);
