@@ -16,6 +16,7 @@
 #include <stdint.h>
 
 #include "disc/fs/disc_fs.h"
+#include "platform/app/config/app_config.h"
 #include "platform/app/config/app_hooks.h"
 #include "platform/video.h"
 #include "ui/data/ui_data.h"
@@ -100,5 +101,45 @@ void studio_dock_set_target(StudioUi *ui, int slot);
 void studio_dock_cursor_step(StudioUi *ui, double seconds);
 /* `hint` null: the selected slot's own. */
 void studio_draw_dock(const StudioUi *ui, int selected, int draw_arrow, const char *hint);
+
+/* ------------------------------------------------------------------ */
+/* The studio front-end                                                 */
+
+/* What the loop calls of the option pages, the comparisons and the
+ * guide, registered by them. Null members: OPTIONS plays its sound and
+ * opens nothing, F7 opens nothing, comparisons stay idle. */
+typedef struct StudioPagesHooks {
+    void *user;
+    /* 1 when the options page opened on the category and row */
+    int (*options_open)(void *user, StudioUi *ui, int32_t category, int32_t row);
+    /* an event for the open page; every key is the page's; 1 consumed */
+    int (*options_event)(void *user, StudioUi *ui, const SDL_Event *event);
+    void (*options_pad)(void *user, StudioUi *ui, int32_t presses); /* bits 1 left, 2 right, 4 A, 8 B, 16 START */
+    /* once a frame: comparisons, prints and tiles while the page is open
+     * (the fade given), their stop once it has closed */
+    void (*frame)(void *user, StudioUi *ui, int32_t open, float fade, int32_t raster_width, int32_t width,
+                  int32_t height);
+    int (*preparing)(void *user); /* a front shot waits while 1 */
+    void (*draw)(void *user, StudioUi *ui, float fade);
+    const char *(*hint)(void *user); /* the hint line while the page is open */
+    void (*shutdown)(void *user);
+    /* 0 leaves the studio, 2 opens the options page */
+    int (*guide_run)(void *user, Showroom *showroom, DiscVolume *disc, const char *car, int32_t raster_width,
+                     StudioUi *ui, int32_t intro);
+} StudioPagesHooks;
+
+void studio_set_pages_hooks(const StudioPagesHooks *hooks);
+
+/* The header's status lines for the next run; `options_path` is the
+ * saved game's options file without its suffix. */
+void studio_set_status(const AppStudioStatus *status, const char *options_path);
+/* launcher.ini's record of this run, and that the setup wizard ran. */
+void studio_set_launcher_config(LauncherConfig *config);
+void studio_note_wizard_ran(void);
+
+/* 2: START into the game in this window; 0: the program ends (EXIT, a
+ * closed window, a finished test run); 1: the car never arrived. */
+int studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const char *shot, int32_t colour,
+               int front_end);
 
 #endif

@@ -95,7 +95,8 @@ void studio_free_ui(StudioUi *ui)
 }
 
 /* The glyph a code point draws with: its own, else "?" (code set to it),
- * else none. */
+ * else none. A space ends the kerning, as everywhere the face is set:
+ * its profile has no ink to kern against. */
 static const UiGlyph *studio_glyph(const UiFont *face, uint32_t *code)
 {
     const UiGlyph *glyph = font_glyph(face, *code);
@@ -121,7 +122,7 @@ float studio_text_width(const StudioUi *ui, const char *text)
             continue;
         float kerning = 0;
         width += font_advance(&ui->face, previous, code, 1.0f, &kerning);
-        previous = code;
+        previous = code == ' ' ? 0 : code;
     }
     return width;
 }
@@ -189,7 +190,7 @@ void studio_draw_text(const StudioUi *ui, const char *text, float centre_x, floa
             continue;
         float kerning = 0;
         float advance = font_advance(&ui->face, previous, code, 1.0f, &kerning);
-        previous = code;
+        previous = code == ' ' ? 0 : code;
         if (glyph->width > 0 && glyph->height > 0 && aw > 0 && ah > 0) {
             float x = pen + kerning * m + offset_x, top = y + (float)glyph->y_offset * m + offset_y;
             float s0 = (float)glyph->atlas_x / aw, t0 = (float)glyph->atlas_y / ah;

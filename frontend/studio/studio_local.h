@@ -1,0 +1,90 @@
+/*
+ * studio_local.h: the studio loop's record, shared by its start, frame,
+ * input and header files.
+ */
+#ifndef KIVO_FRONTEND_STUDIO_STUDIO_LOCAL_H
+#define KIVO_FRONTEND_STUDIO_STUDIO_LOCAL_H
+
+#include "frontend/studio/studio.h"
+
+#include "audio/launcher/launcher.h"
+
+#include <SDL2/SDL.h>
+
+enum {
+    STUDIO_FRONT_SHOT_FRAMES = 120,
+    STUDIO_START_FADE_FRAMES = 30,
+    STUDIO_EXIT_FADE_FRAMES = 36,
+    STUDIO_SHOT_HOLD_MAX = 1499,
+    STUDIO_CAR_BYTES = 48
+};
+
+/* The header's lines as start-up and the studio's own drops set them. */
+typedef struct StudioStatus {
+    int32_t disc_ready;
+    char disc[160];
+    char save[160];
+    char car[160];
+    char mods[80];
+} StudioStatus;
+
+typedef struct Studio {
+    StudioUi ui;
+    Showroom *showroom;
+    DiscVolume *disc;
+    char car[STUDIO_CAR_BYTES];
+    const char *shot;       /* a front shot's picture, null none */
+    int32_t front_end;      /* launcher mode */
+    int32_t colour;
+    int32_t selection, hover_slot;
+    int32_t options_open;
+    float options_fade;
+    int32_t mods_open;
+    float mods_fade;
+    int32_t guide_request, guide_intro;
+    int32_t start_running, start_frames, exit_running, exit_frames;
+    int32_t frame;
+    int32_t shot_holds;     /* frames a front shot was held back */
+    int32_t keyboard_mode, mouse_used;
+    float first_x, first_y;
+    int32_t first_seen, moved;
+    int32_t dark, light;
+    int32_t raster_width, pending_width;
+    uint64_t pending_since;
+    LauncherAudio *audio;
+    LauncherVolumes volumes;
+    uint64_t volume_event_ms;
+    int32_t applied_music, applied_effects;
+    int32_t audio_ready_said;
+    int32_t pad_state[5], pad_polled;
+    int32_t restart;
+    int32_t activate;       /* a key, click or pad asked for the selection */
+    int32_t done, result;   /* the loop ends with `result` */
+    int32_t start_shot_mid; /* the mid picture was written */
+    const char *start_shot;
+    int32_t start_auto;     /* KIVOSTUDIO_START_SHOT or _LAUNCH */
+    int32_t muted_by_test;  /* KIVOSTUDIO_MUTE */
+    int32_t hover_test;     /* KIVOSTUDIO_HOVER_TEST */
+    int32_t slot_test, slot_value; /* KIVOSTUDIO_SLOT */
+    int32_t face_retry;     /* the face failed; a key or pad move tries again */
+} Studio;
+
+const StudioPagesHooks *studio_pages_hooks(void);
+/* The header's lines; start-up sets them before the run. */
+StudioStatus *studio_status(void);
+/* launcher.ini's record and whether the setup wizard ran before the
+ * studio in this run (null / 0 outside launcher mode). */
+LauncherConfig *studio_launcher_config(void);
+int studio_wizard_ran(void);
+
+float studio_smoothstep(float t);
+void studio_play(Studio *st, const char *effect);
+void studio_handle_event(Studio *st, SDL_Event *e);
+void studio_poll_pad(Studio *st);
+void studio_activate(Studio *st);
+
+/* The header in the top corners and the audio chip under it. */
+void studio_draw_header(const StudioUi *ui, int light_on_dark);
+void studio_draw_audio_chip(const StudioUi *ui, const LauncherVolumes *volumes, float alpha, int light_on_dark);
+
+#endif
