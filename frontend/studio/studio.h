@@ -13,6 +13,7 @@
 #ifndef KIVO_FRONTEND_STUDIO_STUDIO_H
 #define KIVO_FRONTEND_STUDIO_STUDIO_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "disc/fs/disc_fs.h"
@@ -101,6 +102,32 @@ void studio_dock_set_target(StudioUi *ui, int slot);
 void studio_dock_cursor_step(StudioUi *ui, double seconds);
 /* `hint` null: the selected slot's own. */
 void studio_draw_dock(const StudioUi *ui, int selected, int draw_arrow, const char *hint);
+
+/* ------------------------------------------------------------------ */
+/* The studio rig: where the user put the camera and the car            */
+
+enum { STUDIO_RIG_CODE_BYTES = 48 };
+
+typedef struct StudioRig {
+    float camera[3], target[3]; /* look-at pair, scene units */
+    float car[3];               /* the car's offset on the floor */
+    float car_angle;            /* radians */
+    char car_code[STUDIO_RIG_CODE_BYTES];
+    int32_t camera_lock;
+} StudioRig;
+
+void studio_rig_default(StudioRig *rig);
+/* studio-rig.txt's tokens over `rig`: every value read is stored at once
+ * (numbers that are not finite are not read); 1 when camera, target, car,
+ * car_angle and car_code were all read. */
+int studio_rig_parse(const char *text, size_t length, StudioRig *rig);
+/* The same from the file; 0 with `rig` untouched when it cannot be read. */
+int studio_rig_read(const char *path, StudioRig *rig);
+/* The file replaced in one step; 0 when it cannot be written. */
+int studio_rig_write(const char *path, const StudioRig *rig);
+/* Turns the camera about the target by a yaw and a pitch step, keeping
+ * its distance; the pitch stays within -0.02..1.55. */
+void studio_rig_orbit(float camera[3], const float target[3], float yaw_step, float pitch_step);
 
 /* ------------------------------------------------------------------ */
 /* The studio front-end                                                 */

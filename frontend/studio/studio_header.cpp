@@ -1,8 +1,9 @@
 /*
  * studio_header.cpp: the studio's fixed corners: the title or logo with
  * the version and the self-update line at the top left, the disc, save,
- * car and mods lines at the top right, and the audio chip with the
- * launcher's volume sliders under the title. Positions are in UI scale
+ * car and mods lines at the top right, the audio chip with the
+ * launcher's volume sliders under the title, and the clock that fades in
+ * with the idle showcase. Positions are in UI scale
  * units from the window's top-left corner, not on the canvas.
  */
 #include "frontend/studio/studio_local.h"
@@ -10,8 +11,12 @@
 #include "frontend/integrations/integrations.h"
 #include "frontend/launcher/launcher.h"
 
+#include "platform/host/host.h"
+
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
+#include <time.h>
 
 typedef struct StudioInk {
     uint8_t primary[4], secondary[4];
@@ -136,4 +141,75 @@ void studio_draw_audio_chip(const StudioUi *ui, const LauncherVolumes *volumes, 
             studio_rect(26.0f * s, y + 8.0f * s, 38.0f * s, s, bright);
     }
     studio_text_left(ui, "Drag sliders or use arrow keys", 26.0f * s, 172.0f * s, bright, 0.55f);
+}
+
+/* Days since 1970-01-01 of a civil date (proleptic Gregorian). */
+static int64_t studio_days_from_civil(int64_t y, int64_t m, int64_t d)
+{
+    y -= m <= 2;
+    int64_t era = (y >= 0 ? y : y - 399) / 400;
+    int64_t yoe = y - era * 400;
+    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int studio_clock_texts(int64_t seconds, char hours[4], char minutes[4], char date[16])
+{
+    static const char *const days[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+    static const char *const months[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    int32_t year, month, day, hour, minute;
+    if (!plat_local_date(seconds, &year, &month, &day) || !plat_local_clock(seconds, &hour, &minute) || month < 1 ||
+        month > 12)
+        return 0;
+    int64_t weekday = (studio_days_from_civil(year, month, day) % 7 + 11) % 7; /* 1970-01-01 was a Thursday */
+    snprintf(hours, 4, "%02d", (int)hour);
+    snprintf(minutes, 4, "%02d", (int)minute);
+    snprintf(date, 16, "%s %02d %s", days[weekday], (int)day, months[month - 1]);
+    return 1;
+}
+
+/* The sum of the glyph advances with the spacing between letters. */
+static float studio_spaced_width(const char *text, float scale, float spacing)
+{
+    size_t n = strlen(text);
+    return n ? launcher_text_width(text, scale) + spacing * (float)(n - 1) : 0.0f;
+}
+
+void studio_draw_clock(const StudioUi *ui, float fade, double seconds)
+{
+    if (fade <= 0.004f || !launcher_font_load())
+        return;
+    fade = fminf(fade, 1.0f);
+    char hours[4], minutes[4], date[16];
+    if (!studio_clock_texts((int64_t)time(nullptr), hours, minutes, date))
+        return;
+    float d = ui->height > 0 ? ui->height / 720.0f : 1.0f;
+    float ts = 1.15f * d, tsp = 4.4f * d, ds = 0.38f * d, dsp = 2.6f * d;
+    float wh = studio_spaced_width(hours, ts, tsp), wc = studio_spaced_width(":", ts, tsp);
+    float wm = studio_spaced_width(minutes, ts, tsp);
+    float time_width = wh + tsp + wc + tsp + wm;
+    float u = fmaxf(time_width, studio_spaced_width(date, ds, dsp));
+    const uint8_t plate[4][4] = {{0, 0, 0, (uint8_t)(118 * fade)},
+                                 {0, 0, 0, 0},
+                                 {0, 0, 0, (uint8_t)(72 * fade)},
+                                 {0, 0, 0, 0}};
+    video_draw_quad_gradient(nullptr, 0, 0, 72.0f * d + u, 160.0f * d, 0, 0, 1, 1, plate);
+    auto time_line = [&](float x, float y, const uint8_t ink[4], const uint8_t colon[4]) {
+        launcher_draw_text_spaced(hours, x, y, ts, tsp, ink);
+        launcher_draw_text_spaced(":", x + wh + tsp, y, ts, tsp, colon);
+        launcher_draw_text_spaced(minutes, x + wh + tsp + wc + tsp, y, ts, tsp, ink);
+    };
+    const uint8_t shadow[4] = {0, 0, 0, (uint8_t)(150 * fade)};
+    time_line(36.0f * d, 56.0f * d, shadow, shadow);
+    launcher_draw_text_spaced(date, 36.0f * d, 120.0f * d, ds, dsp, shadow);
+    float pulse = ((float)cos(2.0 * 3.14159265358979 * seconds) * 0.5f + 0.5f) * 0.45f + 0.55f;
+    const uint8_t ink[4] = {238, 240, 244, (uint8_t)(250 * fade)};
+    const uint8_t colon[4] = {238, 240, 244, (uint8_t)(250 * fade * pulse)};
+    time_line(34.0f * d, 54.0f * d, ink, colon);
+    const uint8_t date_ink[4] = {205, 208, 214, (uint8_t)(220 * fade)};
+    launcher_draw_text_spaced(date, 34.0f * d, 120.0f * d, ds, dsp, date_ink);
+    const uint8_t accent[4] = {244, 36, 61, (uint8_t)(235 * fade)};
+    video_draw_quad(nullptr, 34.0f * d, 162.0f * d, 0.62f * u, fmaxf(1.0f, d), 0, 0, 1, 1, accent);
 }

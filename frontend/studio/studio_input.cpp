@@ -98,14 +98,39 @@ static int studio_is_enter(SDL_Keycode key)
     return key == SDLK_RETURN || key == SDLK_KP_ENTER;
 }
 
+/* The pointer counts as moved once it is more than 3 pixels from where
+ * it was first seen. */
+static void studio_track_motion(Studio *st)
+{
+    float px = st->ui.pointer_x, py = st->ui.pointer_y;
+    if (!st->first_seen) {
+        st->first_seen = 1;
+        st->first_x = px;
+        st->first_y = py;
+    }
+    if (!st->moved && fabsf(px - st->first_x) + fabsf(py - st->first_y) > 3.0f)
+        st->moved = 1;
+}
+
 /* What the dock and the window do with an event no page took. */
 static void studio_dock_event(Studio *st, const SDL_Event *e)
 {
+    if (e->type == SDL_KEYDOWN && ((studio_is_enter(e->key.keysym.sym) && (e->key.keysym.mod & KMOD_ALT)) ||
+                                   e->key.keysym.sym == SDLK_F11)) {
+        studio_toggle_fullscreen();
+        return;
+    }
+    if (e->type == SDL_KEYDOWN && e->key.keysym.sym == SDLK_l && !e->key.repeat) {
+        studio_camera_toggle_lock(st);
+        return;
+    }
+    if (!st->camera.rig.camera_lock) {
+        studio_camera_free_event(st, e);
+        return;
+    }
     if (e->type == SDL_KEYDOWN) {
         SDL_Keycode key = e->key.keysym.sym;
-        if ((studio_is_enter(key) && (e->key.keysym.mod & KMOD_ALT)) || key == SDLK_F11) {
-            studio_toggle_fullscreen();
-        } else if (studio_is_enter(key)) {
+        if (studio_is_enter(key)) {
             st->activate = 1;
         } else if (key == SDLK_ESCAPE) {
             st->selection = STUDIO_SLOT_EXIT;
@@ -116,14 +141,6 @@ static void studio_dock_event(Studio *st, const SDL_Event *e)
             studio_select(st, (st->selection + step) % STUDIO_DOCK_SLOTS);
         }
     } else if (e->type == SDL_MOUSEMOTION) {
-        float px = st->ui.pointer_x, py = st->ui.pointer_y;
-        if (!st->first_seen) {
-            st->first_seen = 1;
-            st->first_x = px;
-            st->first_y = py;
-        }
-        if (!st->moved && fabsf(px - st->first_x) + fabsf(py - st->first_y) > 3.0f)
-            st->moved = 1;
         int before = st->selection;
         if (st->moved && studio_dock_hit(&st->ui, &st->selection, (float)e->motion.x, (float)e->motion.y)) {
             st->hover_slot = st->selection;
@@ -159,7 +176,12 @@ void studio_handle_event(Studio *st, SDL_Event *e)
         float wx = e->type == SDL_MOUSEMOTION ? (float)e->motion.x : (float)e->button.x;
         float wy = e->type == SDL_MOUSEMOTION ? (float)e->motion.y : (float)e->button.y;
         studio_window_to_pixels(wx, wy, &st->ui.pointer_x, &st->ui.pointer_y);
+        studio_track_motion(st);
     }
+    /* the window's first pointer report, where the pointer already was, is no input */
+    if (e->type == SDL_KEYDOWN || (e->type == SDL_MOUSEMOTION && st->moved) || e->type == SDL_MOUSEBUTTONDOWN ||
+        e->type == SDL_MOUSEWHEEL || e->type == SDL_CONTROLLERBUTTONDOWN)
+        studio_camera_input(st);
     st->ui.pointer_mode = !st->keyboard_mode;
     float s = studio_ui_scale(&st->ui);
     float hx = st->ui.pointer_x / s, hy = st->ui.pointer_y / s;

@@ -28,6 +28,25 @@ typedef struct StudioStatus {
     char mods[80];
 } StudioStatus;
 
+/* The studio camera: the rig the user flies and its file, the locked
+ * dock camera and the idle showcase. */
+typedef struct StudioCamera {
+    StudioRig rig;
+    char rig_path[1200];          /* "" without a user folder */
+    float eye[3], target[3], fov; /* the locked camera, eased */
+    float final_eye[3], final_target[3], final_fov;
+    int32_t slot_camera;          /* the dock selection has moved */
+    double idle;                  /* seconds without input */
+    int32_t showcase_on, cine;
+    float blend;
+    double showcase_time, orbit_time;
+    float orbit_phase;
+    int32_t dragging;
+    float last_x, last_y;
+    int32_t rig_changed, saved_once;
+    uint64_t last_save_ms;
+} StudioCamera;
+
 typedef struct Studio {
     StudioUi ui;
     Showroom *showroom;
@@ -37,6 +56,7 @@ typedef struct Studio {
     int32_t front_end;      /* launcher mode */
     int32_t colour;
     int32_t selection, hover_slot;
+    int32_t seen_selection; /* the selection the slot camera last saw */
     int32_t options_open;
     float options_fade;
     int32_t mods_open;
@@ -67,6 +87,7 @@ typedef struct Studio {
     int32_t hover_test;     /* KIVOSTUDIO_HOVER_TEST */
     int32_t slot_test, slot_value; /* KIVOSTUDIO_SLOT */
     int32_t face_retry;     /* the face failed; a key or pad move tries again */
+    StudioCamera camera;
 } Studio;
 
 const StudioPagesHooks *studio_pages_hooks(void);
@@ -82,6 +103,26 @@ void studio_play(Studio *st, const char *effect);
 void studio_handle_event(Studio *st, SDL_Event *e);
 void studio_poll_pad(Studio *st);
 void studio_activate(Studio *st);
+
+void studio_camera_start(Studio *st);
+void studio_camera_print_help(const Studio *st);
+void studio_camera_input(Studio *st); /* any input ends the showcase */
+void studio_camera_toggle_lock(Studio *st);
+void studio_camera_free_event(Studio *st, const SDL_Event *e);
+void studio_camera_frame(Studio *st);
+void studio_camera_restore_fov(Studio *st); /* the showroom's own field of view */
+void studio_camera_shutdown(Studio *st);     /* the rig written once more */
+/* The default dock view of the car at `car` turned by `angle`. */
+void studio_camera_dock_view(const float car[3], float angle, float eye[3], float target[3]);
+/* Framings of the studio car: 1 from high above, 2 closer in; any other
+ * kind copies eye and target. */
+void studio_frame_camera(int kind, const float eye[3], const float target[3], const float car[3], float out_eye[3],
+                         float out_target[3]);
+
+/* The clock's texts for a time: "07", "05", "SUN 03 MAR"; 0 when the
+ * time has no local date. */
+int studio_clock_texts(int64_t seconds, char hours[4], char minutes[4], char date[16]);
+void studio_draw_clock(const StudioUi *ui, float fade, double seconds);
 
 /* The header in the top corners and the audio chip under it. */
 void studio_draw_header(const StudioUi *ui, int light_on_dark);

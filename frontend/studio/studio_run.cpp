@@ -163,12 +163,15 @@ static int studio_start(Studio *st)
     studio_drawable(&w, &h);
     studio_layout(ui, w, h);
 
+    studio_camera_start(st);
     app_showroom_set_colour(st->showroom, st->colour);
     int arrived = studio_wait_for_car(st);
     if (arrived <= 0) {
         studio_touch_mouse(0);
         return arrived == 0 ? 0 : 1;
     }
+    if (!st->shot)
+        studio_camera_print_help(st);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
 
     LauncherConfig *config = studio_launcher_config();
@@ -202,6 +205,7 @@ static int studio_start(Studio *st)
     }
     st->hover_test = getenv("KIVOSTUDIO_HOVER_TEST") != nullptr;
     st->slot_test = studio_env_int("KIVOSTUDIO_SLOT", &st->slot_value);
+    st->seen_selection = st->selection;
     return -1;
 }
 
@@ -444,13 +448,15 @@ static void studio_frame(Studio *st)
         studio_handle_event(st, &e);
     if (st->done)
         return;
-    if (!st->start_running && !st->exit_running)
+    if (st->camera.rig.camera_lock && !st->start_running && !st->exit_running)
         studio_poll_pad(st);
+    int activated = st->activate;
     if (st->activate) {
         st->activate = 0;
         studio_activate(st);
     }
     studio_frame_tests(st);
+    studio_camera_frame(st);
 
     float w, h;
     studio_drawable(&w, &h);
@@ -474,7 +480,11 @@ static void studio_frame(Studio *st)
     }
     studio_dock_cursor_step(&st->ui, 1.0 / 60.0);
     video_set_virtual_screen(w, h);
+    studio_draw_clock(&st->ui, st->camera.blend, st->camera.showcase_time);
 
+    if (st->selection != st->seen_selection || activated || (st->slot_test && st->frame == 0))
+        st->camera.slot_camera = 1;
+    st->seen_selection = st->selection;
     if (st->selection != STUDIO_SLOT_OPTIONS)
         st->options_open = 0;
     st->options_fade += ((st->options_open ? 1.0f : 0.0f) - st->options_fade) * studio_page_ease;
@@ -487,7 +497,8 @@ static void studio_frame(Studio *st)
     if (st->keyboard_mode)
         st->hover_slot = -1;
 
-    studio_draw_interface(st);
+    if (!st->camera.showcase_on)
+        studio_draw_interface(st);
     studio_draw_overlays(st);
     video_render_draw_overlay();
     studio_start_pictures(st);
@@ -517,9 +528,11 @@ static void studio_shutdown(Studio *st)
     if (st->audio)
         launcher_audio_destroy(st->audio);
     st->audio = nullptr;
+    studio_camera_restore_fov(st);
     SDL_ShowCursor(SDL_ENABLE);
     if (st->restart)
         launcher_restart_self();
+    studio_camera_shutdown(st);
     printf("studio: white room, %s\n", st->car);
     fflush(stdout);
     studio_touch_mouse(0);

@@ -679,6 +679,10 @@ typedef struct AppModelsHooks {
      * degrees (its shutter is `photo_shutter`) */
     int (*photo_positions)(void *user, PhotoOuting *photo, float camera[3], float car[3]);
     void (*photo_aim)(void *user, PhotoOuting *photo, float heading, float pitch);
+    /* the studio's camera (eye and target) and the car's place on the
+     * floor and turn; a field of view of 0 or less is the showroom's own */
+    void (*showroom_set_view)(void *user, Showroom *showroom, const float eye[3], const float target[3],
+                              const float car[3], float car_angle, float fov_degrees);
 } AppModelsHooks;
 
 void app_set_models_hooks(const AppModelsHooks *hooks);
@@ -689,6 +693,8 @@ void app_showroom_reset_request(Showroom *showroom);
 void app_showroom_load_room(Showroom *showroom);
 void app_showroom_clear_previews(Showroom *showroom);
 void app_showroom_set_screen_width(Showroom *showroom, int32_t width);
+void app_showroom_set_view(Showroom *showroom, const float eye[3], const float target[3], const float car[3],
+                           float car_angle, float fov_degrees);
 int app_studio_picture_mode(Showroom *showroom, const char *car, const char *prefix, int32_t colour);
 void app_showroom_draw(Showroom *showroom, const char *car, float step);
 void app_showroom_set_colour(Showroom *showroom, int32_t colour);

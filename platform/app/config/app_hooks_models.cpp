@@ -48,6 +48,13 @@ void app_showroom_set_screen_width(Showroom *showroom, int32_t width)
         app_models.showroom_set_screen_width(app_models.user, showroom, width);
 }
 
+void app_showroom_set_view(Showroom *showroom, const float eye[3], const float target[3], const float car[3],
+                           float car_angle, float fov_degrees)
+{
+    if (showroom && app_models.showroom_set_view)
+        app_models.showroom_set_view(app_models.user, showroom, eye, target, car, car_angle, fov_degrees);
+}
+
 int app_studio_picture_mode(Showroom *showroom, const char *car, const char *prefix, int32_t colour)
 {
     return app_models.studio_picture_mode

@@ -253,3 +253,48 @@ TEST_F(StudioProgram, ClickAndKeysMoveTheDockAndExitEnds)
         << r.out;
     EXPECT_NE(r.out.find("studio: white room, "), std::string::npos);
 }
+
+TEST_F(StudioProgram, LFreesTheCameraAndTheRigFileKeepsIt)
+{
+    launcher_ini();
+    std::string rig_path = root + "studio-rig.txt", rig_while_free;
+    Steps steps;
+    steps.steps.push_back({"studio: dock names in the disc's own face",
+                           [](FixtureRunning *p) { return fixture_press_key_program(p, "l"); }});
+    steps.steps.push_back({"studio: camera free\nstudio rig: ", [&](FixtureRunning *p) {
+                               std::vector<uint8_t> b = fixture_read_file(rig_path);
+                               rig_while_free.assign(b.begin(), b.end());
+                               return fixture_press_keys_program(p, {"Escape", "l"});
+                           }});
+    steps.steps.push_back(
+        {"studio: camera locked\n", [](FixtureRunning *p) { return fixture_press_key_program(p, "Escape"); }});
+    FixtureProgramRun r = run({}, {}, std::ref(steps));
+    EXPECT_EQ(steps.at, 3u) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(rig_while_free.find("\ncamera_lock 0\n"), std::string::npos) << rig_while_free;
+    EXPECT_NE(r.out.find("press L to unlock it. Every change is saved to "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("studio: dock EXIT\nstudio: camera locked"), std::string::npos)
+        << "Esc does nothing on the dock while the camera is free";
+    std::vector<uint8_t> b = fixture_read_file(rig_path);
+    std::string rig(b.begin(), b.end());
+    EXPECT_NE(rig.find("\ncamera_lock 1\n"), std::string::npos) << rig;
+    EXPECT_NE(rig.find("\ncamera 9.0671 1.4608 1.9929\n"), std::string::npos) << "the rig was not moved";
+}
+
+TEST_F(StudioProgram, ShowcaseHidesTheDockAndShowsTheClock)
+{
+    launcher_ini();
+    std::string shot = dir.file("showcase.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_CINE_AT", "30"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Picture p = load(shot);
+    ASSERT_EQ(p.h, 720);
+    Canvas c(p);
+    EXPECT_LE(p.brightest(0, c.y(395), p.w, c.y(396)), 4) << "no dock while the showcase runs";
+    const uint8_t accent[3] = {225, 33, 56};
+    int bar = 0;
+    for (int x = 34; x < 60; x++)
+        bar += p.near(x, 162, accent, 16);
+    EXPECT_GT(bar, 20) << "the clock's accent bar under the date";
+    EXPECT_GT(p.brightest(34, 20, 200, 60), 200) << "the time in its light ink";
+}
