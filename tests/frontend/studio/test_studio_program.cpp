@@ -86,7 +86,10 @@ struct Steps {
     size_t at = 0;
     void operator()(FixtureRunning *p, const std::string &out, const std::string &err)
     {
-        if (at < steps.size() && (out + err).find(steps[at].first) != std::string::npos && steps[at].second(p))
+        /* what a running program printed still has Windows' line ends */
+        std::string text = out + err;
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        if (at < steps.size() && text.find(steps[at].first) != std::string::npos && steps[at].second(p))
             at++;
     }
 };
