@@ -3,7 +3,7 @@
  * its pictures from the disc, the pointer's hit test and the arrow that
  * eases from slot to slot in 1/60 s ticks.
  */
-#include "frontend/studio/studio.h"
+#include "frontend/studio/studio_local.h"
 
 #include "ui/ui.h"
 
@@ -177,11 +177,7 @@ void studio_draw_dock(const StudioUi *ui, int selected, int draw_arrow, const ch
     studio_fill(0, top, e, fmaxf(1.0f, 0.7f * s), 255, 255, 255, 110);
     studio_fill(0, base, e, bottom - base, 0, 0, 0, 240);
     studio_fill(0, base, e, fmaxf(1.0f, 0.5f * s), 70, 72, 76, 255);
-    if (studio_slot_valid(selected)) {
-        static const uint8_t hint_ink[4] = {214, 216, 220, 255};
-        studio_draw_dock_hint(ui, hint ? hint : studio_slots[selected].hint, e / 2.0f, ui->offset_y + 436.0f * s,
-                              hint_ink);
-    }
+    /* the icons, then every text: one texture change for all the names */
     for (int i = 0; i < STUDIO_DOCK_SLOTS; i++) {
         float w = ui->slot_weights[i];
         float centre = ui->offset_x + studio_dock_slot_x(i) * s;
@@ -204,14 +200,24 @@ void studio_draw_dock(const StudioUi *ui, int selected, int draw_arrow, const ch
             video_draw_quad(icon->texture, centre - pw * q / 2.0f, cy - ph * q / 2.0f, pw * q, ph * q, s0, t0, s1, t1,
                             tint);
         }
+    }
+    for (int i = 0; i < STUDIO_DOCK_SLOTS; i++) {
+        float w = ui->slot_weights[i];
+        float centre = ui->offset_x + studio_dock_slot_x(i) * s;
         if (ui->face_loaded) {
             float y = ui->offset_y + 408.0f * s;
             const uint8_t near_shadow[4] = {6, 7, 9, 120}, far_shadow[4] = {6, 7, 9, 70};
             const uint8_t ink[4] = {255, 255, 255, (uint8_t)(170 + (int)(85.0f * w))};
-            studio_draw_text(ui, studio_slots[i].name, centre, y, s, s, near_shadow, 1.0f);
-            studio_draw_text(ui, studio_slots[i].name, centre, y, 2.0f * s, 2.0f * s, far_shadow, 1.0f);
-            studio_draw_text(ui, studio_slots[i].name, centre, y, 0, 0, ink, 1.0f);
+            float left = centre - studio_text_width(ui, studio_slots[i].name) * 0.8f * s / 2.0f;
+            studio_draw_text_left(ui, studio_slots[i].name, left, y, s, s, near_shadow, 1.0f);
+            studio_draw_text_left(ui, studio_slots[i].name, left, y, 2.0f * s, 2.0f * s, far_shadow, 1.0f);
+            studio_draw_text_left(ui, studio_slots[i].name, left, y, 0, 0, ink, 1.0f);
         }
+    }
+    if (studio_slot_valid(selected)) {
+        static const uint8_t hint_ink[4] = {214, 216, 220, 255};
+        studio_draw_dock_hint(ui, hint ? hint : studio_slots[selected].hint, e / 2.0f, ui->offset_y + 436.0f * s,
+                              hint_ink);
     }
     if (draw_arrow && studio_arrow.texture) {
         float px, py, angle;

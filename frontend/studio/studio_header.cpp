@@ -39,13 +39,26 @@ static float studio_drawn_width(const StudioUi *ui, const char *text, float size
 static void studio_text_left(const StudioUi *ui, const char *text, float left, float y, const uint8_t ink[4],
                              float size)
 {
-    studio_draw_text(ui, text, left + studio_drawn_width(ui, text, size) / 2.0f, y, 0, 0, ink, size);
+    studio_draw_text_left(ui, text, left, y, 0, 0, ink, size);
 }
 
 static void studio_text_right(const StudioUi *ui, const char *text, float right, float y, const uint8_t ink[4],
                               float size)
 {
-    studio_draw_text(ui, text, right - studio_drawn_width(ui, text, size) / 2.0f, y, 0, 0, ink, size);
+    studio_draw_text_left(ui, text, right - studio_drawn_width(ui, text, size), y, 0, 0, ink, size);
+}
+
+/* Right-aligned and shrunk to fit `room`; the drawn width. */
+static float studio_text_right_fitted(const StudioUi *ui, const char *text, float right, float y, float room,
+                                      const uint8_t ink[4], float size)
+{
+    float s = studio_ui_scale(ui), width = studio_text_width(ui, text), drawn = width * 0.8f * size * s;
+    if (drawn > room && drawn > 0) {
+        size = fmaxf(0.0f, room) * size / drawn;
+        drawn = width * 0.8f * size * s;
+    }
+    studio_draw_text_left(ui, text, right - drawn, y, 0, 0, ink, size);
+    return drawn;
 }
 
 static void studio_rect(float x, float y, float w, float h, const uint8_t colour[4])
@@ -76,18 +89,16 @@ void studio_draw_header(const StudioUi *ui, int light_on_dark)
 
     const StudioStatus *status = studio_status();
     float right = width - 16.0f * s, room = 0.55f * width - 16.0f * s;
-    float size = studio_text_fit(ui, status->disc, 0.78f, room - 12.0f * s);
-    float disc_width = studio_drawn_width(ui, status->disc, size);
-    studio_text_right(ui, status->disc, right, 28.0f * s, ink.primary, size);
-    static const uint8_t ready[4] = {40, 170, 80, 255}, not_ready[4] = {205, 50, 45, 255};
-    studio_rect(right - disc_width - 12.0f * s, 21.0f * s, 7.0f * s, 7.0f * s, status->disc_ready ? ready : not_ready);
+    float disc_width =
+        studio_text_right_fitted(ui, status->disc, right, 28.0f * s, room - 12.0f * s, ink.primary, 0.78f);
     const char *lines[3] = {status->save, status->car, status->mods};
     for (int i = 0; i < 3; i++) {
         if (!lines[i][0])
             continue;
-        float fitted = studio_text_fit(ui, lines[i], 0.7f, room);
-        studio_text_right(ui, lines[i], right, (43.0f + 15.0f * (float)i) * s, ink.secondary, fitted);
+        studio_text_right_fitted(ui, lines[i], right, (43.0f + 15.0f * (float)i) * s, room, ink.secondary, 0.7f);
     }
+    static const uint8_t ready[4] = {40, 170, 80, 255}, not_ready[4] = {205, 50, 45, 255};
+    studio_rect(right - disc_width - 12.0f * s, 21.0f * s, 7.0f * s, 7.0f * s, status->disc_ready ? ready : not_ready);
 }
 
 void studio_draw_audio_chip(const StudioUi *ui, const LauncherVolumes *volumes, float alpha, int light_on_dark)
@@ -97,20 +108,6 @@ void studio_draw_audio_chip(const StudioUi *ui, const LauncherVolumes *volumes, 
     alpha = fminf(alpha, 1.0f);
     float s = studio_ui_scale(ui);
     StudioInk ink = studio_ink(light_on_dark, alpha);
-    float line = 79.0f * s;
-    studio_text_left(ui, "Audio", 22.0f * s, line, ink.primary, 0.7f);
-    studio_text_right(ui, "F8", 74.0f * s, line, ink.secondary, 0.55f);
-    if (volumes->muted)
-        studio_text_left(ui, "Music: Muted", 92.0f * s, line, ink.secondary, 0.7f);
-    else
-        studio_text_left(ui, "Music: On", 92.0f * s, line, ink.primary, 0.7f);
-    studio_text_right(ui, "M", 192.0f * s, line, ink.secondary, 0.55f);
-    if (volumes->overlay_open)
-        studio_rect(22.0f * s, 84.0f * s, 52.0f * s, s, ink.primary);
-    if (!volumes->muted)
-        studio_rect(92.0f * s, 84.0f * s, 100.0f * s, s, ink.secondary);
-    if (!volumes->overlay_open)
-        return;
     auto faded = [alpha](uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint8_t out[4]) {
         out[0] = r;
         out[1] = g;
@@ -122,23 +119,45 @@ void studio_draw_audio_chip(const StudioUi *ui, const LauncherVolumes *volumes, 
     faded(255, 255, 255, 90, edge);
     faded(120, 124, 131, 210, track);
     faded(235, 237, 241, 255, bright);
-    studio_rect(16.0f * s, 90.0f * s, 228.0f * s, 94.0f * s, panel);
-    studio_rect(16.0f * s, 90.0f * s, 228.0f * s, s, edge);
     static const char *const labels[2] = {"Music", "Effects"};
-    const int32_t levels[2] = {volumes->music, volumes->effects};
+    const int32_t levels[2] = {volumes->music < 0 ? 0 : volumes->music > 128 ? 128 : volumes->music,
+                               volumes->effects < 0 ? 0 : volumes->effects > 128 ? 128 : volumes->effects};
+    const float rows[2] = {108.0f * s, 136.0f * s};
+    int open = volumes->overlay_open;
+    /* the bars first and the texts over them, so the batch changes
+     * texture twice instead of at every row */
+    if (open)
+        studio_rect(22.0f * s, 84.0f * s, 52.0f * s, s, ink.primary);
+    if (!volumes->muted)
+        studio_rect(92.0f * s, 84.0f * s, 100.0f * s, s, ink.secondary);
+    if (open) {
+        studio_rect(16.0f * s, 90.0f * s, 228.0f * s, 94.0f * s, panel);
+        studio_rect(16.0f * s, 90.0f * s, 228.0f * s, s, edge);
+        for (int row = 0; row < 2; row++) {
+            float y = rows[row], end = (86.0f + (float)levels[row] * 112.0f / 128.0f) * s;
+            studio_rect(86.0f * s, y, 112.0f * s, 3.0f * s, track);
+            studio_rect(86.0f * s, y, end - 86.0f * s, 3.0f * s, bright);
+            studio_rect(end - 3.0f * s, y - 5.0f * s, 6.0f * s, 13.0f * s, bright);
+            if (volumes->selected == row)
+                studio_rect(26.0f * s, y + 8.0f * s, 38.0f * s, s, bright);
+        }
+    }
+    float line = 79.0f * s;
+    studio_text_left(ui, "Audio", 22.0f * s, line, ink.primary, 0.7f);
+    studio_text_right(ui, "F8", 74.0f * s, line, ink.secondary, 0.55f);
+    if (volumes->muted)
+        studio_text_left(ui, "Music: Muted", 92.0f * s, line, ink.secondary, 0.7f);
+    else
+        studio_text_left(ui, "Music: On", 92.0f * s, line, ink.primary, 0.7f);
+    studio_text_right(ui, "M", 192.0f * s, line, ink.secondary, 0.55f);
+    if (!open)
+        return;
     for (int row = 0; row < 2; row++) {
-        float y = (row == 0 ? 108.0f : 136.0f) * s;
-        int32_t level = levels[row] < 0 ? 0 : levels[row] > 128 ? 128 : levels[row];
+        float y = rows[row];
         studio_text_left(ui, labels[row], 26.0f * s, y + 4.0f * s, bright, 0.7f);
-        studio_rect(86.0f * s, y, 112.0f * s, 3.0f * s, track);
-        float end = (86.0f + (float)level * 112.0f / 128.0f) * s;
-        studio_rect(86.0f * s, y, end - 86.0f * s, 3.0f * s, bright);
-        studio_rect(end - 3.0f * s, y - 5.0f * s, 6.0f * s, 13.0f * s, bright);
         char percent[16];
-        snprintf(percent, sizeof percent, "%d%%", (int)((level * 100 + 64) / 128));
+        snprintf(percent, sizeof percent, "%d%%", (int)((levels[row] * 100 + 64) / 128));
         studio_text_right(ui, percent, 234.0f * s, y, bright, 0.65f);
-        if (volumes->selected == row)
-            studio_rect(26.0f * s, y + 8.0f * s, 38.0f * s, s, bright);
     }
     studio_text_left(ui, "Drag sliders or use arrow keys", 26.0f * s, 172.0f * s, bright, 0.55f);
 }

@@ -98,6 +98,9 @@ StudioStatus *studio_status(void);
 LauncherConfig *studio_launcher_config(void);
 int studio_wizard_ran(void);
 
+/* Text from its left edge at the pen (studio_draw_text centres). */
+void studio_draw_text_left(const StudioUi *ui, const char *text, float left, float y, float offset_x, float offset_y,
+                           const uint8_t colour[4], float size);
 float studio_smoothstep(float t);
 void studio_play(Studio *st, const char *effect);
 void studio_handle_event(Studio *st, SDL_Event *e);

@@ -3,7 +3,7 @@
  * face, the page opacity cap, pictures from the disc's page packages and
  * the common page rectangle.
  */
-#include "frontend/studio/studio.h"
+#include "frontend/studio/studio_local.h"
 
 #include "ui/ui.h"
 
@@ -172,11 +172,21 @@ void studio_draw_text(const StudioUi *ui, const char *text, float centre_x, floa
 {
     if (!ui->face_loaded || !text || !ui->atlas)
         return;
+    float m = size * 0.8f * studio_ui_scale(ui);
+    studio_draw_text_left(ui, text, centre_x - studio_text_width(ui, text) * m / 2.0f, y, offset_x, offset_y, colour,
+                          size);
+}
+
+void studio_draw_text_left(const StudioUi *ui, const char *text, float left, float y, float offset_x, float offset_y,
+                           const uint8_t colour[4], float size)
+{
+    if (!ui->face_loaded || !text || !ui->atlas)
+        return;
     uint8_t ink[4] = {colour[0], colour[1], colour[2], studio_capped_alpha(text, colour[3])};
     if (ink[3] == 0)
         return;
     float m = size * 0.8f * studio_ui_scale(ui);
-    float pen = centre_x - studio_text_width(ui, text) * m / 2.0f;
+    float pen = left;
     float aw = (float)ui->atlas->used_width, ah = (float)ui->atlas->used_height;
     uint32_t previous = 0;
     for (const char *p = text;;) {
@@ -212,8 +222,9 @@ void studio_draw_dock_hint(const StudioUi *ui, const char *text, float centre_x,
     if (width * 0.8f * size * s > room && width > 0)
         size = 0.92f * room / (width * 0.8f * 0.92f * s);
     static const uint8_t shadow[4] = {0, 0, 0, 110};
-    studio_draw_text(ui, text, centre_x, y, 0.7f * s, 0.7f * s, shadow, size);
-    studio_draw_text(ui, text, centre_x, y, 0, 0, colour, size);
+    float left = centre_x - width * 0.8f * size * s / 2.0f;
+    studio_draw_text_left(ui, text, left, y, 0.7f * s, 0.7f * s, shadow, size);
+    studio_draw_text_left(ui, text, left, y, 0, 0, colour, size);
 }
 
 VideoTexture *studio_load_disc_image(DiscVolume *disc, const char *package, const char *entry, int32_t *out_width,
