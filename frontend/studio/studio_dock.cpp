@@ -112,17 +112,8 @@ void studio_dock_set_target(StudioUi *ui, int slot)
 
 int studio_dock_hit(StudioUi *ui, int *slot, float window_x, float window_y)
 {
-    SDL_Window *window = video_get_window();
-    if (!window)
-        return 0;
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window, &ww, &wh);
-    video_drawable_size(&dw, &dh);
-    if (dw < 1 || dh < 1) {
-        dw = ww;
-        dh = wh;
-    }
-    if (ww < 1 || wh < 1 || dw < 1 || dh < 1)
+    int ww, wh, dw, dh;
+    if (!studio_window_sizes(&ww, &wh, &dw, &dh) || ww < 1 || wh < 1 || dw < 1 || dh < 1)
         return 0;
     float px, py, s = studio_ui_scale(ui);
     studio_window_to_pixels(window_x, window_y, &px, &py);

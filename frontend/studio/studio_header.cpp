@@ -162,15 +162,14 @@ void studio_draw_audio_chip(const StudioUi *ui, const LauncherVolumes *volumes, 
     studio_text_left(ui, "Drag sliders or use arrow keys", 26.0f * s, 172.0f * s, bright, 0.55f);
 }
 
-/* Days since 1970-01-01 of a civil date (proleptic Gregorian). */
-static int64_t studio_days_from_civil(int64_t y, int64_t m, int64_t d)
+/* The weekday of a Gregorian date, 0 for Sunday. */
+static int studio_weekday(int year, int month, int day)
 {
-    y -= m <= 2;
-    int64_t era = (y >= 0 ? y : y - 399) / 400;
-    int64_t yoe = y - era * 400;
-    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    static const int shift[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 3)
+        year--;
+    int w = (year + year / 4 - year / 100 + year / 400 + shift[month - 1] + day) % 7;
+    return w < 0 ? w + 7 : w;
 }
 
 int studio_clock_texts(int64_t seconds, char hours[4], char minutes[4], char date[16])
@@ -182,7 +181,7 @@ int studio_clock_texts(int64_t seconds, char hours[4], char minutes[4], char dat
     if (!plat_local_date(seconds, &year, &month, &day) || !plat_local_clock(seconds, &hour, &minute) || month < 1 ||
         month > 12)
         return 0;
-    int64_t weekday = (studio_days_from_civil(year, month, day) % 7 + 11) % 7; /* 1970-01-01 was a Thursday */
+    int weekday = studio_weekday(year, month, day);
     snprintf(hours, 4, "%02d", (int)hour);
     snprintf(minutes, 4, "%02d", (int)minute);
     snprintf(date, 16, "%s %02d %s", days[weekday], (int)day, months[month - 1]);

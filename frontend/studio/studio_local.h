@@ -98,6 +98,9 @@ StudioStatus *studio_status(void);
 LauncherConfig *studio_launcher_config(void);
 int studio_wizard_ran(void);
 
+/* The window's size and its drawable's (the window's when the drawable
+ * reports none); 0 without a window. */
+int studio_window_sizes(int *window_width, int *window_height, int *drawable_width, int *drawable_height);
 /* Text from its left edge at the pen (studio_draw_text centres). */
 void studio_draw_text_left(const StudioUi *ui, const char *text, float left, float y, float offset_x, float offset_y,
                            const uint8_t colour[4], float size);

@@ -30,20 +30,28 @@ void studio_layout(StudioUi *ui, float width, float height)
     ui->offset_y = height - 448.0f * ui->scale;
 }
 
+int studio_window_sizes(int *ww, int *wh, int *dw, int *dh)
+{
+    *ww = *wh = *dw = *dh = 0;
+    SDL_Window *window = video_get_window();
+    if (!window)
+        return 0;
+    SDL_GetWindowSize(window, ww, wh);
+    video_drawable_size(dw, dh);
+    if (*dw < 1 || *dh < 1) {
+        *dw = *ww;
+        *dh = *wh;
+    }
+    return 1;
+}
+
 void studio_window_to_pixels(float x, float y, float *out_px, float *out_py)
 {
     *out_px = x;
     *out_py = y;
-    SDL_Window *window = video_get_window();
-    if (!window)
+    int ww, wh, dw, dh;
+    if (!studio_window_sizes(&ww, &wh, &dw, &dh))
         return;
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window, &ww, &wh);
-    video_drawable_size(&dw, &dh);
-    if (dw < 1 || dh < 1) {
-        dw = ww;
-        dh = wh;
-    }
     ww = ww < 1 ? 1 : ww;
     wh = wh < 1 ? 1 : wh;
     *out_px = x * (float)dw / (float)ww;
@@ -67,17 +75,8 @@ int studio_load_face(StudioUi *ui, DiscVolume *disc)
     }
     const AssetTexture *atlas = ui->face.atlas_count > 1 ? &ui->face.atlas[1] : ui->face.atlas;
     ui->atlas = atlas;
-    if (atlas && atlas->pixels && !ui->atlas_texture) {
-        int w = (int)atlas->used_width, h = (int)atlas->used_height;
-        int larger = w > h ? w : h;
-        int spread = larger > 0 ? 2048 / larger : 1;
-        spread = spread < 1 ? 1 : spread > 4 ? 4 : spread;
-        int fw = 0, fh = 0;
-        uint8_t *field = font_make_sdf(atlas->pixels, w, h, spread, &fw, &fh);
-        if (field)
-            ui->atlas_texture = video_create_texture(fw, fh, field);
-        free(field);
-    }
+    if (atlas && atlas->pixels && !ui->atlas_texture)
+        ui->atlas_texture = hud_font_texture((int)atlas->used_width, (int)atlas->used_height, atlas->pixels);
     ui->face_loaded = ui->atlas_texture != nullptr;
     printf("studio: dock names in the disc's own face %s%s\n", "hm_16", ui->face_loaded ? "" : " - unavailable");
     fflush(stdout);
