@@ -6,7 +6,7 @@
  * back after drawing.
  */
 #include "frontend/studio/studio.h"
-#include "platform/platform_testing.h"
+#include "tests/ui/ui_window.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_font.h"
 #include "tools/fixture/fixture_gpb2.h"
@@ -85,13 +85,7 @@ class StudioUiTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        platform_reset_for_tests();
-        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-        fixture_set_env("KIVO_CAPTURE_SIZE", "640x480");
-        VideoConfig config = {};
-        config.width = 640;
-        config.height = 480;
-        window = video_init(&config) == 0;
+        window = ui_test_window_open() == 0;
         studio_set_panel_cap(-1);
     }
     void TearDown() override
@@ -100,10 +94,7 @@ class StudioUiTest : public ::testing::Test {
         studio_free_ui(&ui);
         if (disc)
             disc_close_volume(disc);
-        if (window)
-            video_shutdown();
-        fixture_set_env("KIVO_CAPTURE_SIZE", nullptr);
-        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
+        ui_test_window_close();
     }
     /* A disc with the face and, when `icons`, the dock's icons and arrow. */
     void open_disc(bool icons)
