@@ -47,6 +47,10 @@ void studio_activate(Studio *st)
         break;
     case STUDIO_SLOT_MODS:
         studio_play(st, "ok");
+        st->mods_open = !st->mods_open;
+        st->mods_cursor = 0;
+        if (st->mods_open)
+            studio_mods_scan();
         break;
     default:
         studio_play(st, "cancel");
@@ -206,6 +210,8 @@ void studio_handle_event(Studio *st, SDL_Event *e)
         int consumed = pages->options_event && pages->options_event(pages->user, &st->ui, e);
         if (consumed || e->type == SDL_KEYDOWN)
             return;
+    } else if (st->mods_open && studio_mods_event(st, e)) {
+        return;
     }
     studio_dock_event(st, e);
 }
@@ -216,20 +222,29 @@ void studio_poll_pad(Studio *st)
     if (!pad)
         return;
     int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-    int now[5] = {
+    int now[7] = {
         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) || x < -16000,
         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || x > 16000,
         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A),
         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B),
         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_START),
+        SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP),
+        SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN),
     };
     int presses = 0;
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < 7; i++) {
         if (st->pad_polled && now[i] && !st->pad_state[i])
             presses |= 1 << i;
         st->pad_state[i] = now[i];
     }
     st->pad_polled = 1;
+    /* up and down only move the MODS page's cursor */
+    int up = (presses >> 5) & 1, down = (presses >> 6) & 1;
+    presses &= 31;
+    if (st->mods_open && (up || down) && !presses) {
+        studio_mods_pad(st, 0, up, down);
+        return;
+    }
     if (!presses)
         return;
     const char *name = SDL_GameControllerName(pad);
@@ -241,6 +256,10 @@ void studio_poll_pad(Studio *st)
         const StudioPagesHooks *pages = studio_pages_hooks();
         if (pages->options_pad)
             pages->options_pad(pages->user, &st->ui, presses);
+        return;
+    }
+    if (st->mods_open) {
+        studio_mods_pad(st, presses, up, down);
         return;
     }
     if (presses & 3) {

@@ -28,6 +28,18 @@ typedef struct StudioStatus {
     char mods[80];
 } StudioStatus;
 
+enum { STUDIO_MODS_MAX = 32 };
+
+/* The MODS page's list, rebuilt at every scan. */
+typedef struct StudioModList {
+    int32_t count;
+    char folder[1400]; /* the user root's "mods", "" without one */
+    char names[STUDIO_MODS_MAX][128];
+    char display[STUDIO_MODS_MAX][96];
+    char lines[STUDIO_MODS_MAX][200];
+    int32_t enabled[STUDIO_MODS_MAX];
+} StudioModList;
+
 /* The studio camera: the rig the user flies and its file, the locked
  * dock camera and the idle showcase. */
 typedef struct StudioCamera {
@@ -61,6 +73,7 @@ typedef struct Studio {
     float options_fade;
     int32_t mods_open;
     float mods_fade;
+    int32_t mods_cursor, mods_value_side;
     int32_t guide_request, guide_intro;
     int32_t start_running, start_frames, exit_running, exit_frames;
     int32_t frame;
@@ -76,7 +89,7 @@ typedef struct Studio {
     uint64_t volume_event_ms;
     int32_t applied_music, applied_effects;
     int32_t audio_ready_said;
-    int32_t pad_state[5], pad_polled;
+    int32_t pad_state[7], pad_polled; /* left, right, A, B, START, up, down */
     int32_t restart;
     int32_t activate;       /* a key, click or pad asked for the selection */
     int32_t done, result;   /* the loop ends with `result` */
@@ -124,6 +137,25 @@ void studio_camera_dock_view(const float car[3], float angle, float eye[3], floa
  * kind copies eye and target. */
 void studio_frame_camera(int kind, const float eye[3], const float target[3], const float car[3], float out_eye[3],
                          float out_target[3]);
+
+StudioModList *studio_mods(void);
+/* Unpacks new zip mods, lists the mod folders with their lines and reads
+ * mods.ini; the header's mods line follows. */
+void studio_mods_scan(void);
+/* mods.ini from the switches, in one step; the overlay reads it again. */
+void studio_mods_write(void);
+void studio_mods_update_status(void);
+void studio_mods_open_folder(void);
+/* A mod's line for the hint: name, version, description, author. */
+void studio_mods_describe(const char *display, const char *description, const char *author, const char *version,
+                          const char *car, const char *course, char *out, size_t size);
+/* Switches on the listed mods that mods.ini's lines name. */
+void studio_mods_apply_ini(StudioModList *list, const char *text, size_t length);
+const char *studio_mods_hint(int cursor);
+/* The open page's input: 1 when it took the event (every key). */
+int studio_mods_event(Studio *st, const SDL_Event *e);
+void studio_mods_pad(Studio *st, int presses, int up, int down);
+void studio_draw_mods_page(const StudioUi *ui, int cursor, float fade, int value_side);
 
 /* The clock's texts for a time: "07", "05", "SUN 03 MAR"; 0 when the
  * time has no local date. */

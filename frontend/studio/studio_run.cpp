@@ -182,6 +182,17 @@ static int studio_start(Studio *st)
         st->dark = value != 0;
     if (studio_env_int("KIVOSTUDIO_MOOD", &value))
         st->light = abs(value) % 10;
+    if (studio_env_int("KIVOSTUDIO_MODS", &value)) {
+        studio_mods_scan();
+        if (value == 2 && studio_mods()->count > 0) {
+            studio_mods()->enabled[0] = !studio_mods()->enabled[0];
+            studio_mods_write();
+        }
+        st->mods_open = 1;
+        st->mods_fade = 1;
+        st->selection = STUDIO_SLOT_MODS;
+        studio_dock_set_target(ui, STUDIO_SLOT_MODS);
+    }
     const StudioPagesHooks *pages = studio_pages_hooks();
     if (studio_env_int("KIVOSTUDIO_OPTIONS", &value) && pages->options_open) {
         int row = 0;
@@ -200,6 +211,8 @@ static int studio_start(Studio *st)
     if (st->start_auto) {
         st->options_open = 0;
         st->options_fade = 0;
+        st->mods_open = 0;
+        st->mods_fade = 0;
         st->selection = STUDIO_SLOT_START;
         studio_dock_set_target(ui, STUDIO_SLOT_START);
     }
@@ -332,8 +345,11 @@ static void studio_draw_interface(Studio *st)
         pages->draw(pages->user, ui, st->options_fade);
         studio_set_panel_cap(-1);
     }
+    studio_draw_mods_page(ui, st->mods_cursor, st->mods_fade, st->mods_value_side);
     if (st->options_open && pages->hint)
         hint = pages->hint(pages->user);
+    else if (st->mods_open)
+        hint = studio_mods_hint(st->mods_cursor);
     studio_draw_dock(ui, st->selection, st->keyboard_mode || st->mouse_used, hint);
 }
 
@@ -494,8 +510,10 @@ static void studio_frame(Studio *st)
     studio_audio_frame(st);
     for (int i = 0; i < STUDIO_DOCK_SLOTS; i++)
         st->ui.slot_weights[i] += ((i == st->selection ? 1.0f : 0.0f) - st->ui.slot_weights[i]) * studio_slot_ease;
-    if (st->keyboard_mode)
+    if (st->keyboard_mode) {
         st->hover_slot = -1;
+        st->mods_value_side = 0;
+    }
 
     if (!st->camera.showcase_on)
         studio_draw_interface(st);

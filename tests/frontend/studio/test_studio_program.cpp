@@ -7,6 +7,7 @@
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_disc.h"
 #include "tools/fixture/fixture_program.h"
+#include "tools/fixture/fixture_zip.h"
 
 #include <gtest/gtest.h>
 
@@ -300,4 +301,30 @@ TEST_F(StudioProgram, ShowcaseHidesTheDockAndShowsTheClock)
         bar += p.near(x, 162, accent, 16);
     EXPECT_GT(bar, 20) << "the clock's accent bar under the date";
     EXPECT_GT(p.brightest(34, 20, 200, 60), 200) << "the time in its light ink";
+}
+
+TEST_F(StudioProgram, ModsPageUnpacksAndListsTheDroppedArchive)
+{
+    launcher_ini();
+    std::filesystem::create_directories(std::filesystem::u8path(root + "mods"));
+    std::vector<uint8_t> zip = fixture_zip({{"mod.txt", std::vector<uint8_t>{'n', 'a', 'm', 'e', ' ', 'C', 'a', 'r', 's'}}});
+    FILE *f = plat_fopen((root + "mods/Cars.ZIP").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(zip.data(), 1, zip.size(), f);
+    fclose(f);
+    std::string shot = dir.file("mods.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_MODS", "2"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.out, "studio: mods: Cars.ZIP unpacked")) << r.out;
+    std::vector<uint8_t> ini = fixture_read_file(root + "mods.ini");
+    EXPECT_NE(std::string(ini.begin(), ini.end()).find("\nCars\n"), std::string::npos) << "the first mod switched on";
+    Picture p = load(shot);
+    ASSERT_EQ(p.h, 720);
+    Canvas c(p);
+    const uint8_t panel[3] = {8, 9, 11};
+    EXPECT_TRUE(p.near(c.x(320), c.y(300), panel, 3)) << "the page's panel over the room";
+    /* the page stands in window units under the header: its first row's line at 136 */
+    int line = (int)(136 * c.s);
+    EXPECT_GT(p.brightest((int)(20 * c.s), line - (int)(10 * c.s), (int)(120 * c.s), line), 200)
+        << "the cursor row's name";
 }
