@@ -79,6 +79,9 @@ void frontend_fill_app_hooks(AppFrontendHooks *h)
                        int32_t colour, int front_end) {
         return studio_run(showroom, disc, car, shot, colour, front_end);
     };
+    h->studio_picture_mode = [](void *, Showroom *showroom, const char *car, const char *prefix, int32_t colour) {
+        return studio_picture_mode(showroom, car, prefix, colour);
+    };
     h->options_menu_input = [](void *, MenuHost *host, const AppOptionsInput *input, int hints, int desktop) {
         options_menu_input(host, input, hints, desktop);
     };

@@ -168,5 +168,8 @@ void studio_note_wizard_ran(void);
  * closed window, a finished test run); 1: the car never arrived. */
 int studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const char *shot, int32_t colour,
                int front_end);
+/* The car preview: 0 when it ends or its window closes, 1 when the car
+ * never arrived. */
+int studio_picture_mode(Showroom *showroom, const char *car, const char *shot, int32_t colour);
 
 #endif

@@ -28,6 +28,16 @@ typedef struct StudioStatus {
     char mods[80];
 } StudioStatus;
 
+/* A room width that waits until the window has kept its size for 150 ms,
+ * so that dragging a window larger does not rebuild the scene every
+ * frame; the first width applies at once. */
+typedef struct StudioRaster {
+    int32_t applied, pending;
+    uint64_t since;
+} StudioRaster;
+/* 1 when `wanted` is to be applied now (it is then `applied`). */
+int studio_raster_wait(StudioRaster *raster, int wanted, uint64_t now_ms);
+
 enum { STUDIO_MODS_MAX = 32 };
 
 /* The MODS page's list, rebuilt at every scan. */
@@ -82,8 +92,7 @@ typedef struct Studio {
     float first_x, first_y;
     int32_t first_seen, moved;
     int32_t dark, light;
-    int32_t raster_width, pending_width;
-    uint64_t pending_since;
+    StudioRaster raster;
     LauncherAudio *audio;
     LauncherVolumes volumes;
     uint64_t volume_event_ms;

@@ -85,12 +85,12 @@ static void studio_decide_guide(Studio *st)
     }
 }
 
-/* 1 once the showroom shows the car; 0 for a closed window, -1 when it
- * never came. */
+/* 1 once the showroom shows the car (or gave up on it); 0 for a closed
+ * window, -1 when it never came. */
 static int studio_wait_for_car(Studio *st)
 {
     uint64_t since = SDL_GetTicks64();
-    while (!app_showroom_drawn(st->showroom)) {
+    while (app_showroom_poll_car(st->showroom, st->car) == 1) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT)
@@ -222,29 +222,13 @@ static int studio_start(Studio *st)
     return -1;
 }
 
-/* The drawable's raster width for the room's scene: a new width waits
- * until it has held for 150 ms, so a window being dragged larger does not
- * rebuild the scene every frame. */
+/* The drawable's raster width for the room's scene. */
 static void studio_raster(Studio *st, float w, float h)
 {
     int width = (int)(w * 448.0f / h + 0.5f);
     width = width < 320 ? 320 : width > 1024 ? 1024 : width;
-    uint64_t now = SDL_GetTicks64();
-    int apply = 0;
-    if (!st->raster_width) {
-        apply = 1;
-    } else if (width == st->raster_width) {
-        st->pending_width = 0;
-    } else if (width != st->pending_width) {
-        st->pending_width = width;
-        st->pending_since = now;
-    } else if (now - st->pending_since > 150) {
-        apply = 1;
-    }
-    if (!apply)
+    if (!studio_raster_wait(&st->raster, width, SDL_GetTicks64()))
         return;
-    st->raster_width = width;
-    st->pending_width = 0;
     app_showroom_set_screen_width(st->showroom, width);
     printf("studio: scene raster %dx448 for a %dx%d window\n", width, (int)w, (int)h);
     fflush(stdout);
@@ -296,7 +280,7 @@ static void studio_draw_room(Studio *st)
 {
     video_begin_frame();
     video_begin_scene();
-    video_set_virtual_screen((float)st->raster_width, 448.0f);
+    video_set_virtual_screen((float)st->raster.applied, 448.0f);
     app_showroom_draw(st->showroom, st->car, 0.05f);
     video_end_scene();
 }
@@ -434,7 +418,7 @@ static void studio_guide(Studio *st)
     st->guide_intro = 0;
     if (!pages->guide_run)
         return;
-    int result = pages->guide_run(pages->user, st->showroom, st->disc, st->car, st->raster_width, &st->ui, intro);
+    int result = pages->guide_run(pages->user, st->showroom, st->disc, st->car, st->raster.applied, &st->ui, intro);
     if (intro && !getenv("KIVO_WINDOW_HIDDEN")) {
         int modified = app_options_modified();
         app_options_set("launcher.guide_seen", "1");
@@ -487,7 +471,7 @@ static void studio_frame(Studio *st)
         return;
     const StudioPagesHooks *pages = studio_pages_hooks();
     if (pages->frame && (st->options_open || st->options_fade >= 0.01f))
-        pages->frame(pages->user, &st->ui, st->options_open, st->options_fade, st->raster_width, (int)w, (int)h);
+        pages->frame(pages->user, &st->ui, st->options_open, st->options_fade, st->raster.applied, (int)w, (int)h);
 
     studio_draw_room(st);
     if (st->frame == 0 || st->face_retry) {

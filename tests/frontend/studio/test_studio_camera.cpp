@@ -1,6 +1,6 @@
 /*
- * The studio camera's framings against their formulas, and the clock's
- * texts for a known local time.
+ * The studio camera's framings against their formulas, the clock's texts
+ * for a known local time and the room width's wait.
  */
 #include "frontend/studio/studio_testing.h"
 #include "platform/host/host.h"
@@ -66,4 +66,22 @@ TEST(StudioClock, TextsOfALocalTime)
     ASSERT_EQ(studio_clock_texts(seconds + 86400 * 6 + 3600 * 16, hours, minutes, date), 1);
     EXPECT_STREQ(hours, "23");
     EXPECT_STREQ(date, "SAT 09 MAR");
+}
+
+TEST(StudioRaster, ANewWidthWaitsUntilItHeld)
+{
+    StudioRaster r = {};
+    struct Step {
+        int wanted;
+        uint64_t ms;
+        int apply, applied;
+    } steps[] = {
+        {597, 0, 1, 597},   {597, 10, 0, 597},  {800, 20, 0, 597}, {800, 170, 0, 597},
+        {800, 171, 1, 800}, {640, 200, 0, 800}, {700, 400, 0, 800}, {800, 900, 0, 800},
+        {700, 901, 0, 800}, {700, 1052, 1, 700},
+    };
+    for (const Step &s : steps) {
+        EXPECT_EQ(studio_raster_wait(&r, s.wanted, s.ms), s.apply) << s.wanted << " at " << s.ms;
+        EXPECT_EQ(r.applied, s.applied) << s.ms;
+    }
 }

@@ -328,3 +328,34 @@ TEST_F(StudioProgram, ModsPageUnpacksAndListsTheDroppedArchive)
     EXPECT_GT(p.brightest((int)(20 * c.s), line - (int)(10 * c.s), (int)(120 * c.s), line), 200)
         << "the cursor row's name";
 }
+
+TEST_F(StudioProgram, PreviewShotAndThePictureSet)
+{
+    std::string shot = dir.file("preview.png");
+    FixtureProgramRun r = run({KIVO_FIXTURE_DISC_IMAGE, "--preview", kFixtureDiscCar, "--shot", shot}, {});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> ready = lines_starting(r.out, "preview: ready car=");
+    ASSERT_EQ(ready.size(), 1u) << r.out;
+    Picture p = load(shot);
+    ASSERT_GT(p.w, 0);
+    EXPECT_EQ(ready[0], std::string("preview: ready car=") + kFixtureDiscCar + " window=" + std::to_string(p.w) +
+                            "x" + std::to_string(p.h));
+    EXPECT_TRUE(fixture_lines_in_order(fixture_text_lines(r.out),
+                                       {"saved " + shot, std::string("preview: ") + kFixtureDiscCar + " painted ''",
+                                        std::string("preview: closed ") + kFixtureDiscCar}))
+        << r.out;
+
+    std::string prefix = dir.file("pic");
+    FixtureProgramRun set = run({KIVO_FIXTURE_DISC_IMAGE, "--preview", kFixtureDiscCar, "--shot", shot},
+                                {{"KIVO_PICTURE", prefix}});
+    ASSERT_EQ(set.exit_code, 0) << set.err;
+    EXPECT_TRUE(fixture_lines_in_order(fixture_text_lines(set.out),
+                                       {"saved " + prefix + "-black.png", "saved " + prefix + "-white.png",
+                                        std::string("preview: ") + kFixtureDiscCar + " picture -> " + prefix +
+                                            "-{black,white}.png",
+                                        std::string("preview: closed ") + kFixtureDiscCar}))
+        << set.out;
+    EXPECT_EQ(set.out.find("saved " + shot), std::string::npos) << "the picture set ignores --shot";
+    EXPECT_GT(load(prefix + "-black.png").w, 0);
+    EXPECT_GT(load(prefix + "-white.png").w, 0);
+}
