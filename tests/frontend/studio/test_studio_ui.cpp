@@ -5,7 +5,7 @@
  * test, the arrow's ticks and the band's pixels) in a hidden window read
  * back after drawing.
  */
-#include "frontend/studio/studio.h"
+#include "frontend/studio/studio_testing.h"
 #include "tests/ui/ui_window.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_font.h"
@@ -419,3 +419,53 @@ TEST_F(StudioUiTest, DockBandIconsNamesAndArrow)
 }
 
 } // namespace
+
+TEST_F(StudioUiTest, HintShrinksToTheScreenAndTheDiscDotFollowsItsLine)
+{
+    if (!window)
+        GTEST_SKIP() << "no display";
+    open_disc(false);
+    ASSERT_EQ(studio_load_face(&ui, disc), 1);
+    studio_layout(&ui, 640, 480);
+    auto bright_columns = [](const std::vector<uint8_t> &f, int y0, int y1, int *left, int *right) {
+        *left = 640;
+        *right = -1;
+        for (int y = y0; y < y1; y++)
+            for (int x = 0; x < 640; x++)
+                if (f[(size_t(y) * 640 + x) * 4] > 150) {
+                    *left = std::min(*left, x);
+                    *right = std::max(*right, x);
+                }
+    };
+    const uint8_t white[4] = {255, 255, 255, 255};
+    std::string wide(200, 'H');
+    std::vector<uint8_t> f = frame([&] { studio_draw_dock_hint(&ui, wide.c_str(), 320, 300, white); });
+    ASSERT_FALSE(f.empty());
+    int left, right;
+    bright_columns(f, 250, 340, &left, &right);
+    ASSERT_GE(right, 0);
+    EXPECT_GE(left, 320 - (int)(0.47f * 640) - 2) << "within 94 % of the width";
+    EXPECT_LE(right, 320 + (int)(0.47f * 640) + 2);
+    EXPECT_GT(right - left, (int)(0.9f * 640)) << "and no narrower";
+
+    /* the header's disc line, far too long for its column, and its dot */
+    AppStudioStatus status = {};
+    status.disc_ready = 1;
+    snprintf(status.disc, sizeof status.disc, "%s", std::string(120, 'H').c_str());
+    studio_set_status(&status, "");
+    f = frame([&] { studio_draw_header(&ui, 1); });
+    float s = studio_ui_scale(&ui);
+    int text_left = 640, green_right = -1;
+    for (int y = (int)(18 * s); y < (int)(30 * s); y++)
+        for (int x = 200; x < 640; x++) {
+            const uint8_t *p = &f[(size_t(y) * 640 + x) * 4];
+            if (p[0] > 200 && p[1] > 200)
+                text_left = std::min(text_left, x);
+            if (p[0] < 60 && p[1] > 150 && p[2] < 100)
+                green_right = std::max(green_right, x);
+        }
+    ASSERT_GE(green_right, 0) << "the ready dot";
+    EXPECT_GE(text_left, 640 - (int)(0.55f * 640) - 2) << "the line shrunk into its column";
+    EXPECT_NEAR(text_left - green_right, (int)(5 * s), 3) << "the dot 12 units left of the text, 7 wide";
+    studio_set_status(nullptr, "");
+}
