@@ -3,13 +3,15 @@
  * one function fills every member of the platform's table that the front
  * end serves (the options store and settings, the pushes, the menus'
  * input, the settings parity, the save summary, what the race reads, chat
- * presence and the self-update), another the menu host's.
+ * presence, the self-update and the studio front-end), another the menu
+ * host's.
  */
 #include "frontend/frontend.h"
 
 #include "frontend/launcher/launcher.h"
 #include "frontend/integrations/integrations.h"
 #include "frontend/options/screen/options_screen.h"
+#include "frontend/studio/studio.h"
 #include "menu/menu.h"
 
 static OptionsStore *frontend_store(void)
@@ -69,6 +71,17 @@ void frontend_fill_app_hooks(AppFrontendHooks *h)
     h->studio_save_summary = [](void *, const char *, DiscVolume *disc, AppStudioSummary *summary) {
         return studio_save_summary(disc, summary);
     };
+    /* the studio front-end */
+    h->studio_set_status = [](void *, const AppStudioStatus *status, const char *options_path) {
+        studio_set_status(status, options_path);
+    };
+    h->studio_run = [](void *, Showroom *showroom, DiscVolume *disc, const char *car, const char *shot,
+                       int32_t colour, int front_end) {
+        return studio_run(showroom, disc, car, shot, colour, front_end);
+    };
+    h->studio_picture_mode = [](void *, Showroom *showroom, const char *car, const char *prefix, int32_t colour) {
+        return studio_picture_mode(showroom, car, prefix, colour);
+    };
     h->options_menu_input = [](void *, MenuHost *host, const AppOptionsInput *input, int hints, int desktop) {
         options_menu_input(host, input, hints, desktop);
     };
@@ -86,9 +99,13 @@ void frontend_fill_app_hooks(AppFrontendHooks *h)
     h->options_speed_level = [](void *) { return options_speed_level(); };
     /* the launcher: launch mode, setup wizard and its font */
     h->launcher_prepare = [](void *, int *argc, char ***argv, LauncherConfig *config) {
+        studio_set_launcher_config(config);
         return launcher_prepare(argc, argv, config);
     };
-    h->wizard_run = [](void *, LauncherConfig *config) { return wizard_run(config); };
+    h->wizard_run = [](void *, LauncherConfig *config) {
+        studio_note_wizard_ran();
+        return wizard_run(config);
+    };
     h->font_text_width = [](void *, const char *text, float scale) { return launcher_text_width(text, scale); };
     h->font_draw_text = [](void *, const char *text, float x, float y, float scale, const uint8_t colour[4]) {
         launcher_draw_text(text, x, y, scale, colour);

@@ -603,6 +603,12 @@ int ui_is_carousel(const UiWidget *widget);
  * scale_y are the drawing units per virtual unit of the snap distance. */
 void ui_cursor_step(float *x, float *y, float *angle, float target_x, float target_y, float target_angle, float speed,
                     int32_t hold, float scale_x, float scale_y);
+/* One easing tick (nothing when disabled or either enable flag is 0): x
+ * and y move rate x 0.15 of the way to their targets, snapping within 1
+ * unit; the angle likewise, only in a tick where x and y were both
+ * already within 1 unit. */
+void ui_ease_toward(float *x, float *y, float *angle, float target_x, float target_y, float target_angle, float rate,
+                    int32_t disabled, int32_t enable_1, int32_t enable_2);
 void ui_set_focus(UiProject *project, UiWidget *widget);
 void ui_set_cursor_target(UiProject *project, UiWidget *widget, float x, float y, float w, float h);
 void ui_widget_origin(const UiWidget *widget, float *out_x, float *out_y);

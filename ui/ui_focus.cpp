@@ -61,6 +61,19 @@ void ui_cursor_step(float *x, float *y, float *angle, float target_x, float targ
         *angle = ui_glide_axis(*angle, target_angle, k, 1);
 }
 
+void ui_ease_toward(float *x, float *y, float *angle, float target_x, float target_y, float target_angle, float rate,
+                    int32_t disabled, int32_t enable_1, int32_t enable_2)
+{
+    if (disabled || !enable_1 || !enable_2 || !x || !y || !angle)
+        return;
+    float k = rate * 0.15f;
+    int settled = fabsf(target_x - *x) < 1 && fabsf(target_y - *y) < 1;
+    *x = ui_glide_axis(*x, target_x, k, 1);
+    *y = ui_glide_axis(*y, target_y, k, 1);
+    if (settled)
+        *angle = ui_glide_axis(*angle, target_angle, k, 1);
+}
+
 void ui_set_focus(UiProject *project, UiWidget *widget)
 {
     if (!project)

@@ -25,7 +25,7 @@ enum {
     MODS_DELETE_PATH_BYTES = 1600
 };
 
-static const char mods_ini_comment[] =
+const char launcher_mods_ini_comment[] =
     "# KIVO ENGINE - the mods that are on. Written by the manager, read by the engine.\n";
 
 int launcher_compare_nocase(const char *a, const char *b)
@@ -207,13 +207,13 @@ void frontdoor_install_all(FrontdoorState *s)
 
 char *frontdoor_mods_ini_text(const FrontdoorState *s, size_t *length)
 {
-    size_t size = sizeof mods_ini_comment;
+    size_t size = sizeof launcher_mods_ini_comment;
     for (int i = 0; i < s->mod_count; i++)
         size += strlen(s->mods[i].name) + 1;
     char *text = (char *)malloc(size);
     if (!text)
         return nullptr;
-    size_t used = (size_t)snprintf(text, size, "%s", mods_ini_comment);
+    size_t used = (size_t)snprintf(text, size, "%s", launcher_mods_ini_comment);
     for (int i = 0; i < s->mod_count; i++)
         if (s->mods[i].on && !s->mods[i].archive)
             used += (size_t)snprintf(text + used, size - used, "%s\n", s->mods[i].name);

@@ -138,6 +138,11 @@ int launcher_open_folder(const char *path);
 /* ------------------------------------------------------------------ */
 /* Mod archives                                                         */
 
+/* ASCII case-blind order of two names (below, at or above 0). */
+int launcher_compare_nocase(const char *a, const char *b);
+/* The first line of mods.ini, which every writer of the file puts there. */
+extern const char launcher_mods_ini_comment[];
+
 /* Bounds of one archive: entries and bytes unpacked in all. */
 enum { LAUNCHER_ZIP_ENTRIES_MAX = 20000 };
 #define LAUNCHER_ZIP_BYTES_MAX (2ull * 1024 * 1024 * 1024)

@@ -25,7 +25,6 @@ extern const size_t launcher_logo_white_size;
 /* ASCII case-blind comparisons. */
 int launcher_names_equal_nocase(const char *a, const char *b);
 int launcher_ends_with_nocase(const char *name, const char *suffix);
-int launcher_compare_nocase(const char *a, const char *b);
 /* "<folder><separator><name>", no separator after one already there; 0
  * when it does not fit. */
 int launcher_join_path(char *out, size_t size, const char *folder, const char *name, const char *separator);

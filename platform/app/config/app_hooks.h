@@ -631,8 +631,8 @@ float app_race_strike_seconds(void);
 /* ------------------------------------------------------------------ */
 /* Car models, showroom and Photo Outing                                */
 
-/* Null members: no showroom or Photo Outing; the picture run and the
- * launcher photograph fail with exit code 1. */
+/* Null members: no showroom or Photo Outing; the launcher photograph
+ * fails with exit code 1. */
 typedef struct AppModelsHooks {
     void *user;
     /* with the plain backdrop, or in the studio room */
@@ -646,9 +646,6 @@ typedef struct AppModelsHooks {
     void (*showroom_load_room)(void *user, Showroom *showroom);
     void (*showroom_clear_previews)(void *user, Showroom *showroom); /* no wheel or wing preview */
     void (*showroom_set_screen_width)(void *user, Showroom *showroom, int32_t width);
-    /* the showroom's picture set of a car; the exit code of the run */
-    int (*studio_picture_mode)(void *user, Showroom *showroom, const char *car, const char *prefix,
-                               int32_t colour);
     /* the main loop's showroom on "CarRoot": a car drawn with a turn step,
      * its colour, and a colour request moved on by n colours */
     void (*showroom_draw)(void *user, Showroom *showroom, const char *car, float step);
@@ -683,6 +680,16 @@ typedef struct AppModelsHooks {
      * degrees (its shutter is `photo_shutter`) */
     int (*photo_positions)(void *user, PhotoOuting *photo, float camera[3], float car[3]);
     void (*photo_aim)(void *user, PhotoOuting *photo, float heading, float pitch);
+    /* the studio's camera (eye and target) and the car's place on the
+     * floor and turn; a field of view of 0 or less is the showroom's own */
+    void (*showroom_set_view)(void *user, Showroom *showroom, const float eye[3], const float target[3],
+                              const float car[3], float car_angle, float fov_degrees);
+    /* the car's load: 1 still loading, 0 shown, -1 failed (null: 0) */
+    int (*showroom_poll_car)(void *user, Showroom *showroom, const char *car);
+    /* a plain backdrop of one colour instead of the room (on 0: the room) */
+    void (*showroom_set_plain_backdrop)(void *user, Showroom *showroom, int on, uint8_t r, uint8_t g, uint8_t b);
+    /* the car's place on the floor (null: 0, 0) */
+    void (*showroom_car_floor)(void *user, Showroom *showroom, float *x, float *z);
 } AppModelsHooks;
 
 void app_set_models_hooks(const AppModelsHooks *hooks);
@@ -694,7 +701,11 @@ void app_showroom_reset_car(Showroom *showroom);
 void app_showroom_load_room(Showroom *showroom);
 void app_showroom_clear_previews(Showroom *showroom);
 void app_showroom_set_screen_width(Showroom *showroom, int32_t width);
-int app_studio_picture_mode(Showroom *showroom, const char *car, const char *prefix, int32_t colour);
+void app_showroom_set_view(Showroom *showroom, const float eye[3], const float target[3], const float car[3],
+                           float car_angle, float fov_degrees);
+int app_showroom_poll_car(Showroom *showroom, const char *car);
+void app_showroom_set_plain_backdrop(Showroom *showroom, int on, uint8_t r, uint8_t g, uint8_t b);
+void app_showroom_car_floor(Showroom *showroom, float *x, float *z);
 void app_showroom_draw(Showroom *showroom, const char *car, float step);
 void app_showroom_set_colour(Showroom *showroom, int32_t colour);
 void app_showroom_advance_colour(Showroom *showroom, int32_t count);
@@ -796,7 +807,8 @@ typedef struct AppOptionsInput {
  * the arguments and the configuration path unchanged, an empty store
  * that keeps and saves nothing, settings left at their pre-load values,
  * the settings parity holding, presence and update idle (nothing reaches
- * the network), the setup wizard and studio runs ending the program. */
+ * the network), the setup wizard, studio and picture runs ending the
+ * program (the picture run with exit code 1). */
 typedef struct AppFrontendHooks {
     void *user;
     const char *(*options_get)(void *user, const char *key, const char *fallback);
@@ -826,6 +838,10 @@ typedef struct AppFrontendHooks {
     /* 2 when START was chosen, otherwise the exit code */
     int (*studio_run)(void *user, Showroom *showroom, DiscVolume *disc, const char *car, const char *shot,
                       int32_t colour, int front_end);
+    /* the car preview ("--preview", the picture set with KIVO_PICTURE);
+     * the exit code of the run */
+    int (*studio_picture_mode)(void *user, Showroom *showroom, const char *car, const char *prefix,
+                               int32_t colour);
     /* the main loop: the input device in use (with input hints on) and
      * desktop mouse input as pointer moves and clicks of the menus */
     void (*options_menu_input)(void *user, MenuHost *host, const AppOptionsInput *input, int input_hints,
@@ -884,6 +900,7 @@ void app_presence_update(const char *activity, const char *course, MenuHost *hos
                          int32_t project);
 int app_studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const char *shot, int32_t colour,
                    int front_end);
+int app_studio_picture_mode(Showroom *showroom, const char *car, const char *prefix, int32_t colour);
 int32_t app_options_get_int(const char *key, int32_t fallback, int32_t min, int32_t max); /* the default */
 int app_options_assist_line(void);                                                     /* 0 */
 int app_options_speed_fov(void);

@@ -122,6 +122,13 @@ int app_studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const 
                : APP_EXIT_FAILURE;
 }
 
+int app_studio_picture_mode(Showroom *showroom, const char *car, const char *prefix, int32_t colour)
+{
+    return app_frontend.studio_picture_mode
+               ? app_frontend.studio_picture_mode(app_frontend.user, showroom, car, prefix, colour)
+               : APP_EXIT_FAILURE;
+}
+
 void app_options_menu_input(MenuHost *host, const AppOptionsInput *input, int input_hints, int desktop_menu)
 {
     if (app_frontend.options_menu_input)

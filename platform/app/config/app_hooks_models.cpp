@@ -1,6 +1,6 @@
 /*
  * app_hooks_models.cpp: the table through which start-up and the shutdown
- * reach the showroom, the studio's picture run and Photo Outing, and one
+ * reach the showroom and Photo Outing, and one
  * wrapper per member that gives the nothing-answer while a member is
  * unset.
  */
@@ -54,11 +54,30 @@ void app_showroom_set_screen_width(Showroom *showroom, int32_t width)
         app_models.showroom_set_screen_width(app_models.user, showroom, width);
 }
 
-int app_studio_picture_mode(Showroom *showroom, const char *car, const char *prefix, int32_t colour)
+void app_showroom_set_view(Showroom *showroom, const float eye[3], const float target[3], const float car[3],
+                           float car_angle, float fov_degrees)
 {
-    return app_models.studio_picture_mode
-               ? app_models.studio_picture_mode(app_models.user, showroom, car, prefix, colour)
-               : APP_EXIT_FAILURE;
+    if (showroom && app_models.showroom_set_view)
+        app_models.showroom_set_view(app_models.user, showroom, eye, target, car, car_angle, fov_degrees);
+}
+
+int app_showroom_poll_car(Showroom *showroom, const char *car)
+{
+    return showroom && car && app_models.showroom_poll_car ? app_models.showroom_poll_car(app_models.user, showroom, car)
+                                                           : 0;
+}
+
+void app_showroom_set_plain_backdrop(Showroom *showroom, int on, uint8_t r, uint8_t g, uint8_t b)
+{
+    if (showroom && app_models.showroom_set_plain_backdrop)
+        app_models.showroom_set_plain_backdrop(app_models.user, showroom, on, r, g, b);
+}
+
+void app_showroom_car_floor(Showroom *showroom, float *x, float *z)
+{
+    *x = *z = 0;
+    if (showroom && app_models.showroom_car_floor)
+        app_models.showroom_car_floor(app_models.user, showroom, x, z);
 }
 
 PhotoOuting *app_photo_create(const char *image_path)

@@ -195,10 +195,13 @@ TEST_F(LauncherProgram, WizardWalksBothPages)
     std::string prefix = dir.file("p");
     /* no Vulkan driver to be found: the probe's reason shows (wine's Vulkan
      * reads the host's driver list, not this process's) */
+    std::string start = dir.file("start");
     FixtureProgramRun r = run({}, {{"KIVOSTUDIO_SETUP_SHOT", prefix},
                                    {"KIVOSTUDIO_ISO", KIVO_FIXTURE_DISC_IMAGE},
+                                   {"KIVOSTUDIO_START_SHOT", start},
                                    {"VK_ICD_FILENAMES", "/nonexistent"}});
-    EXPECT_EQ(r.exit_code, 1) << "the studio is not in this build: its run ends with 1\n" << r.err;
+    EXPECT_EQ(r.exit_code, 0) << "the studio follows; its START pictures end the run\n" << r.err;
+    EXPECT_TRUE(has_line(r.out, "studio: start fade black -> " + start + "-black.png")) << r.out;
     EXPECT_TRUE(has_line(r.out, "saved " + prefix + "-1.png")) << r.out;
     EXPECT_TRUE(has_line(r.out, "saved " + prefix + "-2.png")) << r.out;
     EXPECT_TRUE(has_line(r.err, "launcher: studio front-end (arguments 6)")) << r.err;
@@ -275,8 +278,11 @@ TEST_F(LauncherProgram, WizardByKeys)
                                return fixture_press_keys_program(
                                    p, {"Right", "Return", "Escape", "Return", "Right", "Right", "Return"});
                            }});
+    steps.steps.push_back({"studio: dock names in the disc's own face",
+                           [](FixtureRunning *p) { return fixture_press_key_program(p, "Escape"); }});
     FixtureProgramRun r = run({}, {}, std::ref(steps));
-    EXPECT_EQ(r.exit_code, 1) << "continued into the studio, not in this build\n" << r.err;
+    EXPECT_EQ(steps.at, 2u) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << "continued into the studio, left with Esc\n" << r.err;
     EXPECT_TRUE(has_line(r.err, "launcher: touch-mouse synthesis off")) << r.err;
     std::string ini = text(root + "launcher.ini");
     EXPECT_NE(ini.find("api=opengl\n"), std::string::npos) << ini;

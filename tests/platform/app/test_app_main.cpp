@@ -73,6 +73,10 @@ struct Recorder {
             of(u)->note("studio_set_status");
             of(u)->studio_status = *status;
         };
+        front.studio_picture_mode = [](void *u, Showroom *, const char *car, const char *prefix, int32_t colour) {
+            of(u)->note(std::string("picture ") + car + " " + (prefix ? prefix : "-") + " " + std::to_string(colour));
+            return of(u)->picture_answer;
+        };
         front.studio_run = [](void *u, Showroom *, DiscVolume *, const char *car, const char *, int32_t,
                               int front_end) {
             of(u)->note(std::string("studio_run ") + car + " " + std::to_string(front_end));
@@ -164,10 +168,6 @@ struct Recorder {
         models.showroom_clear_previews = [](void *u, Showroom *) { of(u)->note("showroom_clear_previews"); };
         models.showroom_set_screen_width = [](void *u, Showroom *, int32_t width) {
             of(u)->note("showroom_width " + std::to_string(width));
-        };
-        models.studio_picture_mode = [](void *u, Showroom *, const char *car, const char *prefix, int32_t colour) {
-            of(u)->note(std::string("picture ") + car + " " + (prefix ? prefix : "-") + " " + std::to_string(colour));
-            return of(u)->picture_answer;
         };
         models.photo_create = [](void *u, const char *) {
             of(u)->note("photo_create");

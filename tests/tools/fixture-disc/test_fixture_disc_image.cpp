@@ -180,13 +180,17 @@ TEST_F(FixtureDiscImage, EveryVolumeFileReadsByPath)
                              "/specdb/VX8_US2560/COURSE.idi", "/specdb/VX8_US2560/COURSE.dbt",
                              "/font/system.fnt", "/advertise/vxloading.img", "/advertise/us/main.img",
                              "/bgm/us/ads.inf", "/bgm/us/tone_a.ads", "/bgm/us/tone_b.ads",
-                             "/projects/event/event.mproject", "/projects/event/event.adc"})
+                             "/projects/event/event.mproject", "/projects/event/event.adc",
+                             "/projects/vxmode/US/CourseEntryRoot.gpb", "/projects/vxmode/US/CarViewRoot.gpb",
+                             "/projects/vxmode/US/LicenseDetailRoot.gpb", "/projects/vxmode/US/DealerRoot.gpb",
+                             "/projects/quick-arcade/US/ArcadeRoot.gpb"})
         EXPECT_EQ(files.count(path), 1u) << path;
     std::set<std::string> projects;
     for (const std::string &path : files)
         if (path.rfind("/projects/", 0) == 0)
             projects.insert(path.substr(10, path.find('/', 10) - 10));
-    EXPECT_EQ(projects, (std::set<std::string>{"arcade", "boot", "cursor", "event", "option"}));
+    /* vxmode and quick-arcade hold only the studio dock's pictures */
+    EXPECT_EQ(projects, (std::set<std::string>{"arcade", "boot", "cursor", "event", "option", "quick-arcade", "vxmode"}));
 }
 
 TEST_F(FixtureDiscImage, BootNoticesAndGameImage)

@@ -104,6 +104,8 @@ TEST(AppHooks, NothingAnswers)
     app_showroom_load_room((Showroom *)0x30);
     app_showroom_clear_previews((Showroom *)0x30);
     app_showroom_set_screen_width((Showroom *)0x30, 640);
+    const float eye[3] = {1, 2, 3}, target[3] = {0, 0, 0}, car[3] = {0, 0, 0};
+    app_showroom_set_view((Showroom *)0x30, eye, target, car, 0.5f, 32.0f);
     app_showroom_destroy((Showroom *)0x30);
     app_photo_destroy((PhotoOuting *)0x30);
     /* audio: no player, library, folder or finished movie */

@@ -1,0 +1,175 @@
+/*
+ * studio.h: the studio front-end, the launcher screen that shows the
+ * player's car in the showroom's room before the game, with a dock of
+ * four actions, a header of status lines and pages over it.
+ *
+ * The UI kit here is what every studio screen shares: the 640 x 448
+ * canvas laid onto the window, pointer positions in drawable pixels,
+ * text in the disc's face "hm_16", pictures out of the disc's page
+ * packages, the common page rectangle and the dock with its arrow.
+ *
+ * Main thread only.
+ */
+#ifndef KIVO_FRONTEND_STUDIO_STUDIO_H
+#define KIVO_FRONTEND_STUDIO_STUDIO_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "disc/fs/disc_fs.h"
+#include "platform/app/config/app_config.h"
+#include "platform/app/config/app_hooks.h"
+#include "platform/video.h"
+#include "ui/data/ui_data.h"
+
+enum { STUDIO_DOCK_SLOTS = 4 };
+enum { STUDIO_SLOT_START = 0, STUDIO_SLOT_OPTIONS = 1, STUDIO_SLOT_MODS = 2, STUDIO_SLOT_EXIT = 3 };
+
+/* One per studio run, zeroed at the start. */
+typedef struct StudioUi {
+    UiFont face;
+    const AssetTexture *atlas;   /* the face's atlas image, for texture coordinates */
+    VideoTexture *atlas_texture; /* its distance field */
+    int32_t face_loaded;         /* text is drawn only while 1 */
+    float cursor_x, cursor_y, cursor_angle; /* the dock arrow, canvas units and degrees */
+    float target_x, target_y, target_angle;
+    double tick_accumulator;     /* 1/60 s ticks not yet applied */
+    float offset_x, offset_y;    /* pixel position of the canvas origin */
+    float scale;                 /* pixels per canvas unit; not above 0 reads as 1.5 */
+    float slot_weights[STUDIO_DOCK_SLOTS];
+    float width, height;         /* drawable pixels, 0 before the first layout */
+    int32_t pointer_mode;        /* 1 while the pointer drives the arrow */
+    float pointer_x, pointer_y;  /* drawable pixels */
+} StudioUi;
+
+/* The common page rectangle, in pixels. */
+typedef struct StudioPanelRect {
+    float x, y, width, height;
+    float first_row, row_height, tab_line, value_edge;
+} StudioPanelRect;
+
+/* A picture of the disc with its alpha bounds in texture coordinates. */
+typedef struct StudioImage {
+    VideoTexture *texture;
+    int32_t width, height;
+    float left, top, right, bottom;
+} StudioImage;
+
+/* The dock's slot names, hints and arrow angles. */
+const char *studio_dock_name(int slot);
+const char *studio_dock_hint(int slot);
+float studio_dock_angle(int slot);
+float studio_dock_slot_x(int slot);
+
+float studio_ui_scale(const StudioUi *ui); /* the scale, 1.5 when not above 0 */
+void studio_layout(StudioUi *ui, float width, float height);
+void studio_window_to_pixels(float x, float y, float *out_px, float *out_py);
+
+/* The face from the disc's "/font/system.fnt"; 1 when text can be drawn.
+ * Prints its line; a failed face may be tried again. */
+int studio_load_face(StudioUi *ui, DiscVolume *disc);
+void studio_free_ui(StudioUi *ui);
+
+float studio_text_width(const StudioUi *ui, const char *text);
+float studio_text_fit(const StudioUi *ui, const char *text, float size, float width);
+void studio_draw_text(const StudioUi *ui, const char *text, float centre_x, float y, float offset_x, float offset_y,
+                      const uint8_t colour[4], float size);
+void studio_draw_dock_hint(const StudioUi *ui, const char *text, float centre_x, float y, const uint8_t colour[4]);
+
+/* The page opacity cap: -1 none, else 0..255 caps every ink's alpha. The
+ * ink audit makes a page text that outlives its cap end the program. */
+void studio_set_panel_cap(int32_t cap);
+int32_t studio_panel_cap(void);
+void studio_set_ink_audit(int32_t flag);
+
+/* Entry `entry` of the page package at `package` as a texture; null when
+ * any step fails. */
+VideoTexture *studio_load_disc_image(DiscVolume *disc, const char *package, const char *entry, int32_t *out_width,
+                                     int32_t *out_height, float out_bounds[4]);
+
+void studio_panel_rect(StudioPanelRect *out, const StudioUi *ui);
+/* -1 over the left arrow of a right-aligned value, 1 over the right, 0 neither. */
+int studio_value_side(const StudioUi *ui, const StudioPanelRect *rect, const char *value, float x);
+
+/* The dock's pictures: the four icons, the arrow and the band's wall
+ * (kept for the process once loaded). Each is printed as it loads. */
+void studio_dock_load_images(DiscVolume *disc);
+void studio_dock_free_images(void);
+/* A pointer event at window (x, y): 1 when it hit the dock; a new slot
+ * becomes *slot with the arrow sent there. */
+int studio_dock_hit(StudioUi *ui, int *slot, float window_x, float window_y);
+void studio_dock_set_target(StudioUi *ui, int slot);
+void studio_dock_cursor_step(StudioUi *ui, double seconds);
+/* `hint` null: the selected slot's own. */
+void studio_draw_dock(const StudioUi *ui, int selected, int draw_arrow, const char *hint);
+
+/* ------------------------------------------------------------------ */
+/* The studio rig: where the user put the camera and the car            */
+
+enum { STUDIO_RIG_CODE_BYTES = 48 };
+
+typedef struct StudioRig {
+    float camera[3], target[3]; /* look-at pair, scene units */
+    float car[3];               /* the car's offset on the floor */
+    float car_angle;            /* radians */
+    char car_code[STUDIO_RIG_CODE_BYTES];
+    int32_t camera_lock;
+} StudioRig;
+
+void studio_rig_default(StudioRig *rig);
+/* studio-rig.txt's tokens over `rig`: every value read is stored at once
+ * (numbers that are not finite are not read); 1 when camera, target, car,
+ * car_angle and car_code were all read. */
+int studio_rig_parse(const char *text, size_t length, StudioRig *rig);
+/* The same from the file; 0 with `rig` untouched when it cannot be read. */
+int studio_rig_read(const char *path, StudioRig *rig);
+/* The file replaced in one step; 0 when it cannot be written. */
+int studio_rig_write(const char *path, const StudioRig *rig);
+/* Turns the camera about the target by a yaw and a pitch step, keeping
+ * its distance; the pitch stays within -0.02..1.55. */
+void studio_rig_orbit(float camera[3], const float target[3], float yaw_step, float pitch_step);
+
+/* ------------------------------------------------------------------ */
+/* The studio front-end                                                 */
+
+/* What the loop calls of the option pages, the comparisons and the
+ * guide, registered by them. Null members: OPTIONS plays its sound and
+ * opens nothing, F7 opens nothing, comparisons stay idle. */
+typedef struct StudioPagesHooks {
+    void *user;
+    /* 1 when the options page opened on the category and row */
+    int (*options_open)(void *user, StudioUi *ui, int32_t category, int32_t row);
+    /* an event for the open page; every key is the page's; 1 consumed */
+    int (*options_event)(void *user, StudioUi *ui, const SDL_Event *event);
+    void (*options_pad)(void *user, StudioUi *ui, int32_t presses); /* bits 1 left, 2 right, 4 A, 8 B, 16 START */
+    /* once a frame: comparisons, prints and tiles while the page is open
+     * (the fade given), their stop once it has closed */
+    void (*frame)(void *user, StudioUi *ui, int32_t open, float fade, int32_t raster_width, int32_t width,
+                  int32_t height);
+    int (*preparing)(void *user); /* a front shot waits while 1 */
+    void (*draw)(void *user, StudioUi *ui, float fade);
+    const char *(*hint)(void *user); /* the hint line while the page is open */
+    void (*shutdown)(void *user);
+    /* 0 leaves the studio, 2 opens the options page */
+    int (*guide_run)(void *user, Showroom *showroom, DiscVolume *disc, const char *car, int32_t raster_width,
+                     StudioUi *ui, int32_t intro);
+} StudioPagesHooks;
+
+void studio_set_pages_hooks(const StudioPagesHooks *hooks);
+
+/* The header's status lines for the next run; `options_path` is the
+ * saved game's options file without its suffix. */
+void studio_set_status(const AppStudioStatus *status, const char *options_path);
+/* launcher.ini's record of this run, and that the setup wizard ran. */
+void studio_set_launcher_config(LauncherConfig *config);
+void studio_note_wizard_ran(void);
+
+/* 2: START into the game in this window; 0: the program ends (EXIT, a
+ * closed window, a finished test run); 1: the car never arrived. */
+int studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const char *shot, int32_t colour,
+               int front_end);
+/* The car preview: 0 when it ends or its window closes, 1 when the car
+ * never arrived. */
+int studio_picture_mode(Showroom *showroom, const char *car, const char *shot, int32_t colour);
+
+#endif

@@ -1,0 +1,90 @@
+/*
+ * The studio loop in process, in a hidden window with no showroom: disc
+ * images dropped on the window as SDL's drop events, and the window
+ * closed while the studio runs.
+ */
+#include "frontend/studio/studio_testing.h"
+#include "platform/platform_testing.h"
+#include "tools/fixture/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class StudioLoop : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        platform_reset_for_tests();
+        fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+        VideoConfig config = {};
+        config.width = 640;
+        config.height = 480;
+        window = video_init(&config) == 0;
+        AppStudioStatus status = {};
+        status.disc_ready = 1;
+        snprintf(status.disc, sizeof status.disc, "%s", "disc as start-up said");
+        studio_set_status(&status, "");
+        snprintf(config_ini.path, sizeof config_ini.path, "%s", dir.file("launcher.ini").c_str());
+        studio_set_launcher_config(&config_ini);
+    }
+    void TearDown() override
+    {
+        studio_set_launcher_config(nullptr);
+        if (window)
+            video_shutdown();
+        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
+    }
+    /* One run of the studio over these events, then a closed window. */
+    int run_with_drop(const std::string &dropped)
+    {
+        SDL_Event e = {};
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup(dropped.c_str());
+        EXPECT_EQ(SDL_PushEvent(&e), 1);
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        EXPECT_EQ(SDL_PushEvent(&quit), 1);
+        testing::internal::CaptureStdout();
+        int result = studio_run(nullptr, nullptr, "kivo_test_car", nullptr, 0, 1);
+        out = testing::internal::GetCapturedStdout();
+        return result;
+    }
+    FixtureTempDir dir;
+    LauncherConfig config_ini = {};
+    bool window = false;
+    std::string out;
+};
+
+} // namespace
+
+TEST_F(StudioLoop, DropOfAFolderWithoutADiscSaysSoAndKeepsTheDisc)
+{
+    if (!window)
+        GTEST_SKIP() << "no display";
+    std::filesystem::create_directories(std::filesystem::u8path(dir.file("empty")));
+    EXPECT_EQ(run_with_drop(dir.file("empty")), 0) << "the window closed";
+    EXPECT_STREQ(studio_status()->disc, "No Velar Xenith 8 disc in that folder.");
+    EXPECT_EQ(studio_status()->disc_ready, 0);
+    EXPECT_STREQ(config_ini.disc, "");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(config_ini.path)));
+    EXPECT_NE(out.find("studio: white room, kivo_test_car\n"), std::string::npos) << out;
+}
+
+TEST_F(StudioLoop, DropOfTheSameDiscChangesNothing)
+{
+    if (!window)
+        GTEST_SKIP() << "no display";
+    fixture_set_env("SDL_AUDIODRIVER", "dummy");
+    snprintf(config_ini.disc, sizeof config_ini.disc, "%s", KIVO_FIXTURE_DISC_IMAGE);
+    EXPECT_EQ(run_with_drop(KIVO_FIXTURE_DISC_IMAGE), 0);
+    EXPECT_STREQ(studio_status()->disc, "disc as start-up said");
+    EXPECT_EQ(studio_status()->disc_ready, 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(config_ini.path))) << "launcher.ini untouched";
+    fixture_set_env("SDL_AUDIODRIVER", nullptr);
+}

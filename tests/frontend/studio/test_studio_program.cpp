@@ -1,0 +1,361 @@
+/* The studio front-end as a person meets it: the program "kivo" on the
+ * test disc in a real window under Xvfb, in launcher mode (launcher.ini
+ * names the disc) and in studio view ("--studio"), clicks and keys sent
+ * through the fixture's sender, and the pictures it writes checked where
+ * the dock, the header and the START fade put their colours. */
+#include "platform/host/host.h"
+#include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_disc.h"
+#include "tools/fixture/fixture_program.h"
+#include "tools/fixture/fixture_zip.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t *at(int x, int y) const { return &rgba[4 * ((size_t)y * (size_t)w + (size_t)x)]; }
+    bool near(int x, int y, const uint8_t rgb[3], int tolerance) const
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return false;
+        const uint8_t *p = at(x, y);
+        return abs(p[0] - rgb[0]) <= tolerance && abs(p[1] - rgb[1]) <= tolerance && abs(p[2] - rgb[2]) <= tolerance;
+    }
+    int brightest(int x0, int y0, int x1, int y1) const
+    {
+        int best = 0;
+        for (int y = std::max(0, y0); y < std::min(h, y1); y++)
+            for (int x = std::max(0, x0); x < std::min(w, x1); x++)
+                best = std::max({best, (int)at(x, y)[0], (int)at(x, y)[1], (int)at(x, y)[2]});
+        return best;
+    }
+};
+
+Picture load(const std::string &path)
+{
+    Picture p;
+    uint8_t *rgba = plat_load_png(path.c_str(), &p.w, &p.h);
+    if (rgba)
+        p.rgba.assign(rgba, rgba + (size_t)p.w * (size_t)p.h * 4);
+    free(rgba);
+    return p;
+}
+
+/* The canvas on a picture of the window, as the studio lays it out. */
+struct Canvas {
+    float s, ox, oy;
+    explicit Canvas(const Picture &p)
+    {
+        s = std::max(0.4f, std::min((float)p.w / 640.0f, (float)p.h / 448.0f));
+        ox = ((float)p.w - 640.0f * s) / 2.0f;
+        oy = (float)p.h - 448.0f * s;
+    }
+    int x(float cx) const { return (int)lroundf(ox + cx * s); }
+    int y(float cy) const { return (int)lroundf(oy + cy * s); }
+};
+
+std::vector<std::string> lines_starting(const std::string &text, const std::string &start)
+{
+    std::vector<std::string> out;
+    for (const std::string &line : fixture_text_lines(text))
+        if (line.rfind(start, 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+bool has_line(const std::string &text, const std::string &line)
+{
+    std::vector<std::string> lines = fixture_text_lines(text);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+/* Sends its input once the line shows, then waits for the next line. */
+struct Steps {
+    std::vector<std::pair<std::string, std::function<bool(FixtureRunning *)>>> steps;
+    size_t at = 0;
+    void operator()(FixtureRunning *p, const std::string &out, const std::string &err)
+    {
+        /* what a running program printed still has Windows' line ends */
+        std::string text = out + err;
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        if (at < steps.size() && text.find(steps[at].first) != std::string::npos && steps[at].second(p))
+            at++;
+    }
+};
+
+class StudioProgram : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        run_root = dir.file("run/");
+        root = fixture_program_user_root(run_root);
+        std::filesystem::create_directories(std::filesystem::u8path(root));
+    }
+    void launcher_ini()
+    {
+        std::string text = std::string("disc=") + KIVO_FIXTURE_DISC_IMAGE + "\napi=opengl\n";
+        FILE *f = plat_fopen((root + "launcher.ini").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+    }
+    FixtureProgramRun run(const std::vector<std::string> &args,
+                          const std::vector<std::pair<std::string, std::string>> &env,
+                          std::function<void(FixtureRunning *, const std::string &, const std::string &)> step = {})
+    {
+        FixtureProgramOptions o;
+        o.root = run_root;
+        o.env = env;
+        o.timeout_seconds = 200;
+        o.while_running = step;
+        FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, args, o);
+        EXPECT_FALSE(r.timed_out) << r.err;
+        for (const char *bad : {"Sanitizer", "runtime error:"})
+            EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+        return r;
+    }
+    /* The dock in a picture: the band, the black under it and the four
+     * icons in their colours at their slots. */
+    void expect_dock(const Picture &p)
+    {
+        Canvas c(p);
+        const uint8_t brick[3] = {113, 66, 49}, mortar[3] = {188, 184, 177};
+        int wall = 0;
+        for (int x = 0; x < p.w; x += 7)
+            wall += p.near(x, c.y(395), brick, 12) || p.near(x, c.y(395), mortar, 12);
+        EXPECT_GT(wall, p.w / 7 * 3 / 4) << "the wall picture across the whole width";
+        EXPECT_LE(p.brightest(0, c.y(440), c.x(150), c.y(446)), 4) << "black under the band, beside the hint";
+        /* OPTIONS' ring (radius 19 of its 64) and EXIT's cross centre, dim */
+        EXPECT_TRUE(p.near(c.x(256 + 19), c.y(364), kFixtureDiscStudioIcons[1].rgb, 70));
+        EXPECT_TRUE(p.near(c.x(512), c.y(364), kFixtureDiscStudioIcons[3].rgb, 70));
+        EXPECT_FALSE(p.near(c.x(256), c.y(364), kFixtureDiscStudioIcons[1].rgb, 70)) << "the ring's hole";
+        /* the selected START's triangle, lifted 4 units and at full grey */
+        EXPECT_TRUE(p.near(c.x(124), c.y(360), kFixtureDiscStudioIcons[0].rgb, 8));
+        EXPECT_GT(p.brightest(c.x(240), c.y(428), c.x(400), c.y(444)), 180) << "the hint line";
+    }
+    FixtureTempDir dir;
+    std::string run_root, root;
+};
+
+} // namespace
+
+TEST_F(StudioProgram, StudioViewTracesTheArrowAndTakesItsFrontShot)
+{
+    std::string shot = dir.file("view.png");
+    FixtureProgramRun r = run({KIVO_FIXTURE_DISC_IMAGE, "--studio", kFixtureDiscCar, "--shot", shot},
+                              {{"KIVOSTUDIO_DOCK_TRACE", "1"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> ticks = lines_starting(r.out, "studio: dock cursor tick ");
+    ASSERT_EQ(ticks.size(), 40u) << r.out;
+    EXPECT_EQ(ticks[0], "studio: dock cursor tick  1  x=166.400 y=404.000 angle= 22.500");
+    EXPECT_EQ(ticks[39], "studio: dock cursor tick 40  x=384.000 y=404.000 angle= -2.533");
+    EXPECT_TRUE(has_line(r.out, "saved " + shot)) << r.out;
+    EXPECT_TRUE(has_line(r.out, std::string("studio: ") + kFixtureDiscCar + " painted ''")) << r.out;
+    EXPECT_TRUE(has_line(r.out, std::string("studio: white room, ") + kFixtureDiscCar));
+    EXPECT_TRUE(has_line(r.out, "studio: launcher audio NOT opened (disc -)")) << "studio view is silent";
+    EXPECT_TRUE(has_line(r.out, "studio: dock START icon loaded from the disc"));
+    EXPECT_NE(r.err.find("launcher: touch-mouse synthesis off"), std::string::npos);
+    Picture p = load(shot);
+    ASSERT_GT(p.w, 0);
+    expect_dock(p);
+}
+
+TEST_F(StudioProgram, LauncherModeFrontShotShowsTheHeaderAndDock)
+{
+    launcher_ini();
+    std::string shot = dir.file("front.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> painted;
+    for (const std::string &line : fixture_text_lines(r.out))
+        if (line.rfind("studio: ", 0) == 0 && line.size() > 11 && line.substr(line.size() - 11) == " painted ''")
+            painted.push_back(line);
+    EXPECT_EQ(painted.size(), 1u) << r.out;
+    EXPECT_TRUE(has_line(r.out, std::string("studio: launcher audio opened (disc ") + KIVO_FIXTURE_DISC_IMAGE + ")"));
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960) << "the studio's own window";
+    ASSERT_EQ(p.h, 720);
+    expect_dock(p);
+    /* the disc-ready dot, 7 units square, left of the disc line at y 21 */
+    Canvas c(p);
+    const uint8_t green[3] = {40, 170, 80};
+    int dot = 0;
+    for (int y = (int)(21 * c.s); y < (int)(28 * c.s); y++)
+        for (int x = p.w / 2; x < p.w; x++)
+            dot += p.near(x, y, green, 3);
+    EXPECT_GT(dot, (int)(6 * c.s * 6 * c.s)) << "a green dot for the ready disc";
+    EXPECT_LT(dot, (int)(8 * c.s * 8 * c.s));
+}
+
+TEST_F(StudioProgram, StartFadeWritesItsMiddleAndBlackPictures)
+{
+    launcher_ini();
+    std::string prefix = dir.file("start");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_START_SHOT", prefix}});
+    ASSERT_EQ(r.exit_code, 0) << "START with its pictures ends the program\n" << r.err;
+    std::vector<std::string> fade = lines_starting(r.out, "studio: start fade ");
+    ASSERT_GE(fade.size(), 17u) << r.out;
+    EXPECT_EQ(fade[0], "studio: start fade 0.003");
+    EXPECT_EQ(fade[14], "studio: start fade 0.500");
+    EXPECT_TRUE(has_line(r.out, "studio: start fade mid -> " + prefix + "-mid.png"));
+    EXPECT_TRUE(has_line(r.out, "studio: start fade black -> " + prefix + "-black.png"));
+    EXPECT_EQ(r.err.find("launcher: START"), std::string::npos) << "no game after the pictures";
+    Picture mid = load(prefix + "-mid.png"), black = load(prefix + "-black.png");
+    ASSERT_GT(mid.w, 0);
+    ASSERT_GT(black.w, 0);
+    EXPECT_EQ(black.brightest(0, 0, black.w, black.h), 0) << "all black";
+    Canvas c(mid);
+    int band = mid.brightest(0, c.y(390), mid.w, c.y(392));
+    EXPECT_GT(band, 40) << "the wall shows through at the middle";
+    EXPECT_LT(band, 150) << "half dark";
+}
+
+TEST_F(StudioProgram, StartLaunchGoesOnIntoTheGameInTheSameWindow)
+{
+    launcher_ini();
+    std::string shot = dir.file("game.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_START_LAUNCH", "1"}, {"KIVOSTUDIO_LAUNCH_SHOT", shot}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("launcher: START, save slot 0 active\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(has_line(r.out, "saved " + shot)) << "the game's first menu in the same run";
+    size_t studio_end = r.out.find("studio: white room, "), game = r.out.find("saved " + shot);
+    EXPECT_LT(studio_end, game);
+}
+
+TEST_F(StudioProgram, ClickAndKeysMoveTheDockAndExitEnds)
+{
+    launcher_ini();
+    /* the 960 x 720 window: scale 1.5, the canvas 48 pixels down */
+    Steps steps;
+    steps.steps.push_back({"studio: dock names in the disc's own face",
+                           [](FixtureRunning *p) { return fixture_click_program(p, 450, 48 + 495); }});
+    steps.steps.push_back(
+        {"studio: dock OPTIONS\n", [](FixtureRunning *p) { return fixture_press_keys_program(p, {"Right", "Right"}); }});
+    steps.steps.push_back(
+        {"studio: dock EXIT\n", [](FixtureRunning *p) { return fixture_press_key_program(p, "Return"); }});
+    FixtureProgramRun r = run({}, {}, std::ref(steps));
+    EXPECT_EQ(steps.at, 3u) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> moves = lines_starting(r.out, "studio: dock ");
+    std::vector<std::string> dock;
+    for (const std::string &m : moves)
+        if (m == "studio: dock OPTIONS" || m == "studio: dock MODS" || m == "studio: dock EXIT")
+            dock.push_back(m);
+    EXPECT_EQ(dock, (std::vector<std::string>{"studio: dock OPTIONS", "studio: dock MODS", "studio: dock EXIT"}))
+        << r.out;
+    EXPECT_NE(r.out.find("studio: white room, "), std::string::npos);
+}
+
+TEST_F(StudioProgram, LFreesTheCameraAndTheRigFileKeepsIt)
+{
+    launcher_ini();
+    std::string rig_path = root + "studio-rig.txt", rig_while_free;
+    Steps steps;
+    steps.steps.push_back({"studio: dock names in the disc's own face",
+                           [](FixtureRunning *p) { return fixture_press_key_program(p, "l"); }});
+    steps.steps.push_back({"studio: camera free\nstudio rig: ", [&](FixtureRunning *p) {
+                               std::vector<uint8_t> b = fixture_read_file(rig_path);
+                               rig_while_free.assign(b.begin(), b.end());
+                               return fixture_press_keys_program(p, {"Escape", "l"});
+                           }});
+    steps.steps.push_back(
+        {"studio: camera locked\n", [](FixtureRunning *p) { return fixture_press_key_program(p, "Escape"); }});
+    FixtureProgramRun r = run({}, {}, std::ref(steps));
+    EXPECT_EQ(steps.at, 3u) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(rig_while_free.find("\ncamera_lock 0\n"), std::string::npos) << rig_while_free;
+    EXPECT_NE(r.out.find("press L to unlock it. Every change is saved to "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("studio: dock EXIT\nstudio: camera locked"), std::string::npos)
+        << "Esc does nothing on the dock while the camera is free";
+    std::vector<uint8_t> b = fixture_read_file(rig_path);
+    std::string rig(b.begin(), b.end());
+    EXPECT_NE(rig.find("\ncamera_lock 1\n"), std::string::npos) << rig;
+    EXPECT_NE(rig.find("\ncamera 9.0671 1.4608 1.9929\n"), std::string::npos) << "the rig was not moved";
+}
+
+TEST_F(StudioProgram, ShowcaseHidesTheDockAndShowsTheClock)
+{
+    launcher_ini();
+    std::string shot = dir.file("showcase.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_CINE_AT", "30"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Picture p = load(shot);
+    ASSERT_EQ(p.h, 720);
+    Canvas c(p);
+    EXPECT_LE(p.brightest(0, c.y(395), p.w, c.y(396)), 4) << "no dock while the showcase runs";
+    const uint8_t accent[3] = {225, 33, 56};
+    int bar = 0;
+    for (int x = 34; x < 60; x++)
+        bar += p.near(x, 162, accent, 16);
+    EXPECT_GT(bar, 20) << "the clock's accent bar under the date";
+    EXPECT_GT(p.brightest(34, 20, 200, 60), 200) << "the time in its light ink";
+}
+
+TEST_F(StudioProgram, ModsPageUnpacksAndListsTheDroppedArchive)
+{
+    launcher_ini();
+    std::filesystem::create_directories(std::filesystem::u8path(root + "mods"));
+    std::vector<uint8_t> zip = fixture_zip({{"mod.txt", std::vector<uint8_t>{'n', 'a', 'm', 'e', ' ', 'C', 'a', 'r', 's'}}});
+    FILE *f = plat_fopen((root + "mods/Cars.ZIP").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(zip.data(), 1, zip.size(), f);
+    fclose(f);
+    std::string shot = dir.file("mods.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_MODS", "2"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.out, "studio: mods: Cars.ZIP unpacked")) << r.out;
+    std::vector<uint8_t> ini = fixture_read_file(root + "mods.ini");
+    EXPECT_NE(std::string(ini.begin(), ini.end()).find("\nCars\n"), std::string::npos) << "the first mod switched on";
+    Picture p = load(shot);
+    ASSERT_EQ(p.h, 720);
+    Canvas c(p);
+    const uint8_t panel[3] = {8, 9, 11};
+    EXPECT_TRUE(p.near(c.x(320), c.y(300), panel, 3)) << "the page's panel over the room";
+    /* the page stands in window units under the header: its first row's line at 136 */
+    int line = (int)(136 * c.s);
+    EXPECT_GT(p.brightest((int)(20 * c.s), line - (int)(10 * c.s), (int)(120 * c.s), line), 200)
+        << "the cursor row's name";
+}
+
+TEST_F(StudioProgram, PreviewShotAndThePictureSet)
+{
+    std::string shot = dir.file("preview.png");
+    FixtureProgramRun r = run({KIVO_FIXTURE_DISC_IMAGE, "--preview", kFixtureDiscCar, "--shot", shot}, {});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> ready = lines_starting(r.out, "preview: ready car=");
+    ASSERT_EQ(ready.size(), 1u) << r.out;
+    Picture p = load(shot);
+    ASSERT_GT(p.w, 0);
+    EXPECT_EQ(ready[0], std::string("preview: ready car=") + kFixtureDiscCar + " window=" + std::to_string(p.w) +
+                            "x" + std::to_string(p.h));
+    EXPECT_TRUE(fixture_lines_in_order(fixture_text_lines(r.out),
+                                       {"saved " + shot, std::string("preview: ") + kFixtureDiscCar + " painted ''",
+                                        std::string("preview: closed ") + kFixtureDiscCar}))
+        << r.out;
+
+    std::string prefix = dir.file("pic");
+    FixtureProgramRun set = run({KIVO_FIXTURE_DISC_IMAGE, "--preview", kFixtureDiscCar, "--shot", shot},
+                                {{"KIVO_PICTURE", prefix}});
+    ASSERT_EQ(set.exit_code, 0) << set.err;
+    EXPECT_TRUE(fixture_lines_in_order(fixture_text_lines(set.out),
+                                       {"saved " + prefix + "-black.png", "saved " + prefix + "-white.png",
+                                        std::string("preview: ") + kFixtureDiscCar + " picture -> " + prefix +
+                                            "-{black,white}.png",
+                                        std::string("preview: closed ") + kFixtureDiscCar}))
+        << set.out;
+    EXPECT_EQ(set.out.find("saved " + shot), std::string::npos) << "the picture set ignores --shot";
+    EXPECT_GT(load(prefix + "-black.png").w, 0);
+    EXPECT_GT(load(prefix + "-white.png").w, 0);
+}
