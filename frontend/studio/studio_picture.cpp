@@ -158,7 +158,7 @@ int studio_picture_mode(Showroom *showroom, const char *car, const char *shot, i
     studio_preview_view(p);
 
     uint64_t since = SDL_GetTicks64();
-    for (int state; (state = app_showroom_poll_car(showroom, p->car)) == 1;) {
+    for (int state; (state = app_showroom_poll_car(showroom, p->car)) == 0;) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (e.type == SDL_QUIT)

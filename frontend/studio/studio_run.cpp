@@ -90,7 +90,7 @@ static void studio_decide_guide(Studio *st)
 static int studio_wait_for_car(Studio *st)
 {
     uint64_t since = SDL_GetTicks64();
-    while (app_showroom_poll_car(st->showroom, st->car) == 1) {
+    while (app_showroom_poll_car(st->showroom, st->car) == 0) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT)

@@ -180,6 +180,22 @@ static void fill_app(AppModelsHooks &h)
     h.showroom_advance_colour = [](void *, Showroom *s, int32_t count) { showroom_step_color(s, count); };
     h.showroom_drawn = [](void *, Showroom *s) { return showroom_last_drawn(s); };
     h.showroom_colour_name = [](void *, Showroom *s) { return showroom_get_color_name(s); };
+    h.showroom_set_view = [](void *, Showroom *s, const float eye[3], const float target[3], const float car[3],
+                             float car_angle, float fov_degrees) {
+        showroom_set_camera(s, eye, target, car, car_angle);
+        showroom_set_fov(s, fov_degrees);
+    };
+    h.showroom_poll_car = [](void *, Showroom *s, const char *car) { return showroom_poll_car(s, car); };
+    h.showroom_set_plain_backdrop = [](void *, Showroom *s, int on, uint8_t r, uint8_t g, uint8_t b) {
+        const uint8_t rgb[3] = {r, g, b};
+        showroom_set_solid_backdrop(s, on, rgb);
+    };
+    h.showroom_car_floor = [](void *, Showroom *s, float *x, float *z) {
+        float at[3];
+        showroom_get_car_position(s, at);
+        *x = at[0];
+        *z = at[2];
+    };
 }
 
 void showroom_fill_hooks(AppModelsHooks *app, MenuShowroomHooks *menu)

@@ -684,7 +684,7 @@ typedef struct AppModelsHooks {
      * floor and turn; a field of view of 0 or less is the showroom's own */
     void (*showroom_set_view)(void *user, Showroom *showroom, const float eye[3], const float target[3],
                               const float car[3], float car_angle, float fov_degrees);
-    /* the car's load: 1 still loading, 0 shown, -1 failed (null: 0) */
+    /* the car's load: 1 shown, 0 still loading, -1 failed (null: 1) */
     int (*showroom_poll_car)(void *user, Showroom *showroom, const char *car);
     /* a plain backdrop of one colour instead of the room (on 0: the room) */
     void (*showroom_set_plain_backdrop)(void *user, Showroom *showroom, int on, uint8_t r, uint8_t g, uint8_t b);

@@ -64,7 +64,7 @@ void app_showroom_set_view(Showroom *showroom, const float eye[3], const float t
 int app_showroom_poll_car(Showroom *showroom, const char *car)
 {
     return showroom && car && app_models.showroom_poll_car ? app_models.showroom_poll_car(app_models.user, showroom, car)
-                                                           : 0;
+                                                           : 1;
 }
 
 void app_showroom_set_plain_backdrop(Showroom *showroom, int on, uint8_t r, uint8_t g, uint8_t b)
