@@ -14,7 +14,10 @@
  * arithmetic, which is most of an input's time: the oval's surface gets a
  * k-d tree of a few levels, as a game course has (in one leaf each query
  * would test every road section), and its two racing lines a point every
- * 40 m instead of every 10 m. */
+ * 40 m instead of every 10 m. An input that patches nothing before the
+ * start would start the same race every time: each build's started race
+ * is kept as an image of its own, made at the first such input, and
+ * those inputs start from it. */
 #include <cfenv>
 #include <stddef.h>
 #include <stdint.h>
@@ -97,18 +100,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         guest_runtime()->base = image.base;
         runtime = *guest_runtime();
     }
-    fuzz_guest_image_reset(&image);
-    *guest_runtime() = runtime;
+    static FuzzGuestImage started[2];
+    static GuestRuntime started_runtime[2];
     GuestWorld &w = race->world;
     w.unlifted_calls.clear();
     w.lap_events.clear();
     w.rumble_cars.clear();
     w.effect_posts.clear();
 
+    int before = 0;
     for (int k = 0; k < count; k++)
-        if (!(patches[k].target & 0x80))
-            apply(w, patches[k]);
-    race->start(nf);
+        before |= !(patches[k].target & 0x80);
+    if (before || !started[nf].base) {
+        fuzz_guest_image_reset(&image);
+        *guest_runtime() = runtime;
+        for (int k = 0; k < count; k++)
+            if (!(patches[k].target & 0x80))
+                apply(w, patches[k]);
+        race->start(nf);
+        if (!before) {
+            started[nf] = fuzz_guest_image_create(image.base);
+            started_runtime[nf] = *guest_runtime();
+            started_runtime[nf].base = started[nf].base;
+        }
+    }
+    if (!before) {
+        fuzz_guest_image_reset(&started[nf]);
+        *guest_runtime() = started_runtime[nf];
+    }
     for (int k = 0; k < count; k++)
         if (patches[k].target & 0x80)
             apply(w, patches[k]);

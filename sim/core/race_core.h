@@ -34,6 +34,10 @@ float sim_math_table_interp_bisect(uint32_t table, float x);
  * search, then a = VA[i-1] + ((t * (VA[i] - VA[i-1])) / d) and the same
  * for b, with t = x - K[i-1] and d = K[i] - K[i-1]. */
 SIM_DECLARE_TWIN(void, sim_math_table_interp_pair, (uint32_t table_a, uint32_t table_b, float x, float *a, float *b));
+/* The lookups' search, one for both builds (host comparisons): the
+ * segment i (from ... n-1) holding x, the smallest i below n-1 with
+ * x < K[i], else n-1. */
+int sim_table_scan(uint32_t keys, int from, int n, float x);
 
 /* ------------------------------------------------------------------ */
 /* Race event queue (RaceEventList at a guest address): up to 256 entries

@@ -109,6 +109,49 @@ TEST(SimTables, LyingRecordsStayInTheImage)
 /* An x with exponent 255 compares false everywhere, so it lands on the
  * last segment and goes through the float unit as the ordinary number it
  * is there: (x - 1) * 10 saturates. */
+/* Keys reached through an alias above the image, or running over the
+ * image end into its start, give what the same keys give in place. */
+TEST(SimTables, KeysThroughAnAliasOrOverTheEndReadAsInPlace)
+{
+    GuestWorld world(0);
+    HostRoundToZero rz;
+    std::vector<float> keys, values;
+    for (int i = 0; i < 40; i++) {
+        keys.push_back(-10.0f + 0.75f * (float)i);
+        values.push_back((float)(i * i % 17) - 5.0f);
+    }
+    keys[20] = std::nanf(""); /* a key the host never passes */
+    world.put_table(kTable, keys, values);
+    const uint32_t in_place = kTable + GUEST_TABLE_SIZE, kAlias = 0x702000, kOver = 0x703000;
+    const uint32_t over = GUEST_IMAGE_SIZE - 4u * 13u; /* 13 keys before the end, the rest from 0 */
+    for (size_t i = 0; i < keys.size(); i++)
+        guest_write_f32(over + 4u * (uint32_t)i, keys[i]);
+    guest_write_i16(kAlias, (int16_t)keys.size());
+    guest_write_u32(kAlias + 4, in_place + 3u * GUEST_IMAGE_SIZE);
+    guest_write_u32(kAlias + 8, guest_read_u32(kTable + 8));
+    guest_write_i16(kOver, (int16_t)keys.size());
+    guest_write_u32(kOver + 4, over + 0x80000000u);
+    guest_write_u32(kOver + 8, guest_read_u32(kTable + 8));
+    for (float x : {-11.0f, -10.0f, -9.9f, 0.0f, 4.6f, 5.0f, 6.0f, 18.0f, 19.25f, 30.0f, std::nanf("")}) {
+        for (uint32_t t : {kAlias, kOver}) {
+            SCOPED_TRACE(t == kAlias ? "alias" : "over the end");
+            EXPECT_EQ(bits(sim_math_table_interp(t, x)), bits(sim_math_table_interp(kTable, x))) << x;
+            EXPECT_EQ(bits(sim_math_table_interp_bisect(t, x)), bits(sim_math_table_interp_bisect(kTable, x))) << x;
+            float a, b, want_a, want_b;
+            sim_math_table_interp_pair(t, t, x, &a, &b);
+            sim_math_table_interp_pair(kTable, kTable, x, &want_a, &want_b);
+            EXPECT_EQ(bits(a), bits(want_a)) << x;
+            sim_math_table_interp_pair_nf(t, t, x, &a, &b);
+            sim_math_table_interp_pair_nf(kTable, kTable, x, &want_a, &want_b);
+            EXPECT_EQ(bits(a), bits(want_a)) << x;
+            for (int from : {1, 5, 39})
+                EXPECT_EQ(sim_table_scan(guest_read_u32(t + 4), from, (int)keys.size(), x),
+                          sim_table_scan(in_place, from, (int)keys.size(), x))
+                    << x << " from " << from;
+        }
+    }
+}
+
 TEST(SimTables, ExponentMaxInput)
 {
     GuestWorld world(0);

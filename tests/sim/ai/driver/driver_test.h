@@ -6,6 +6,7 @@
 #ifndef KIVO_TESTS_SIM_AI_DRIVER_TEST_H
 #define KIVO_TESTS_SIM_AI_DRIVER_TEST_H
 
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "sim/ai/driver/driver.h"
 #include "sim/ai/driver/driver_layout.h"
 #include "sim/ai/course/course.h"
+#include "sim/core/guest_fpu.h"
 #include "tests/sim/car/car_test.h"
 #include "tools/fixture/fixture_guest_world.h"
 #include "tools/fixture/fixture_rnw4.h"
@@ -76,6 +78,24 @@ struct DriverBuild {
     }
 
 inline const DriverBuild kDriverBuilds[2] = {DRIVER_BUILD(, "exact"), DRIVER_BUILD(_nf, "native-float")};
+
+/* One operation as a build works it: the console unit, or the host unit
+ * (under the round toward zero the test sets). */
+inline float driver_build_add(bool nf, float a, float b)
+{
+    return nf ? a + b
+              : std::bit_cast<float>((uint32_t)guest_fadd(std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b)));
+}
+inline float driver_build_sub(bool nf, float a, float b)
+{
+    return nf ? a - b
+              : std::bit_cast<float>((uint32_t)guest_fsub(std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b)));
+}
+inline float driver_build_mul(bool nf, float a, float b)
+{
+    return nf ? a * b
+              : std::bit_cast<float>((uint32_t)guest_fmul(std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b)));
+}
 
 /* A point of a prepared line. */
 struct LinePt {

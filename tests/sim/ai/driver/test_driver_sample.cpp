@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -157,6 +159,112 @@ TEST(DriverSample, FailedStepsLeaveNoGapMarker)
         DriverWorld far(1e30f);
         far.add_line(6, straight_line({16777216.0f, 3e7f}));
         EXPECT_EQ(b.sample_lap(far.holder, 6, s.data(), 200, nullptr), 1);
+    }
+}
+
+/* The lap walk with every sample searching every point for the nearest,
+ * as the walk was first written. */
+int every_point_lap(const DriverBuild &b, bool nf, const DriverWorld &w, int kind, LineSample *samples, int max)
+{
+    int32_t n = guest_read_i32(DriverWorld::line_at(kind));
+    float length = guest_get(w.world.surface, SURFACE_LENGTH);
+    auto distance = [&](int32_t j) { return guest_get(w.point(kind, j), POINT_DISTANCE); };
+    float start = distance(0);
+    float end = driver_build_sub(nf, driver_build_add(nf, start, length), 0.5f);
+    float half = driver_build_mul(nf, length, 0.5f);
+    int count = 0;
+    for (float o = start; o < end && count < max;) {
+        float x = 0.0f, v = 0.0f, h = 0.0f;
+        if (b.sample_line(w.holder, kind, 0, &x, &v, &h, o) && std::isfinite(x) && std::isfinite(v) &&
+            std::isfinite(h)) {
+            float a = o >= length ? driver_build_sub(nf, o, length) : o;
+            float best = 1e30f;
+            int32_t nearest = 0;
+            for (int32_t j = 0; j < n; j++) {
+                float dd = std::fabs(driver_build_sub(nf, a, distance(j)));
+                if (dd > half)
+                    dd = driver_build_sub(nf, length, dd);
+                if (dd < best) {
+                    best = dd;
+                    nearest = j;
+                }
+            }
+            uint32_t p = w.point(kind, nearest);
+            samples[count++] = LineSample{x, h, -v, o, guest_get(p, POINT_RADIUS), guest_get(p, POINT_BYTE_1),
+                                          guest_get(p, POINT_TURN), guest_get(p, POINT_SPEED_OFFSET)};
+        }
+        float next = driver_build_add(nf, o, 1.0f);
+        if (next == o)
+            break;
+        o = next;
+    }
+    return count;
+}
+
+TEST(DriverSample, NearestPointsFoundInOnePassAreThoseOfASearchPerSample)
+{
+    HostRoundToZero rz;
+    std::mt19937 rng(53);
+    std::uniform_int_distribution<uint32_t> any;
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * (float)(any(rng) % 1000000) / 1e6f; };
+    for (const DriverBuild &b : kDriverBuilds) {
+        const bool nf = &b == &kDriverBuilds[1];
+        SCOPED_TRACE(b.name);
+        DriverWorld w(1000.0f);
+        for (int round = 0; round < 120; round++) {
+            SCOPED_TRACE(round);
+            float length = round % 40 == 39 ? uniform(1.5f, 8.0f) : uniform(50.0f, 3000.0f);
+            guest_set(w.world.surface, SURFACE_LENGTH, length);
+            int n = 2 + (int)(any(rng) % 300);
+            std::vector<LinePt> pts(n);
+            std::vector<float> few = {0.0f, -0.0f, uniform(0, length), uniform(0, length), length * 0.5f, length};
+            float d = uniform(-20.0f, 20.0f);
+            for (int j = 0; j < n; j++) {
+                LinePt &p = pts[(size_t)j];
+                switch (round % 6) {
+                case 0: /* rising, then running past the finish line */
+                case 1:
+                    d += uniform(0.0f, 2.0f * length / (float)n);
+                    p.distance = d;
+                    break;
+                case 2: /* a few values, repeated in runs and apart */
+                    p.distance = any(rng) % 3 == 0 && j > 0 ? pts[(size_t)j - 1].distance : few[any(rng) % few.size()];
+                    break;
+                case 3: /* a line and then an empty image */
+                    p.distance = j < n / 4 ? (float)j * 7.5f : 0.0f;
+                    break;
+                case 4: /* anywhere */
+                    p.distance = uniform(-2.0f * length, 2.0f * length);
+                    break;
+                default: /* any pattern: NaNs, exponent 255, zeros of both signs */
+                    p.distance = std::bit_cast<float>(any(rng) % 4 == 0 ? any(rng) & 0x80000001u : any(rng));
+                }
+                p.x = uniform(-500, 500);
+                p.v = uniform(-500, 500);
+                p.height = uniform(-5, 5);
+                p.radius = (float)j;
+                p.byte1 = (int8_t)j;
+                p.speed_offset = (int8_t)(j >> 8);
+            }
+            w.add_line(6, pts);
+            int max = round % 5 == 0 ? 150 : 64;
+            std::vector<LineSample> got(200), want(200);
+            int32_t used = -1;
+            int count = b.sample_lap(w.holder, 6, got.data(), max, &used);
+            ASSERT_EQ(count, every_point_lap(b, nf, w, 6, want.data(), max));
+            for (int i = 0; i < count; i++) {
+                const LineSample &g = got[(size_t)i], &e = want[(size_t)i];
+                SCOPED_TRACE(i);
+                EXPECT_EQ(std::bit_cast<uint32_t>(g.x), std::bit_cast<uint32_t>(e.x));
+                EXPECT_EQ(std::bit_cast<uint32_t>(g.y), std::bit_cast<uint32_t>(e.y));
+                EXPECT_EQ(std::bit_cast<uint32_t>(g.z), std::bit_cast<uint32_t>(e.z));
+                EXPECT_EQ(std::bit_cast<uint32_t>(g.distance), std::bit_cast<uint32_t>(e.distance));
+                ASSERT_EQ(g.radius, e.radius) << "nearest point";
+                EXPECT_EQ(g.byte1, e.byte1);
+                EXPECT_EQ(g.turn, e.turn);
+                EXPECT_EQ(g.speed_offset, e.speed_offset);
+            }
+        }
     }
 }
 

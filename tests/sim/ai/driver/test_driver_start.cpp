@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <optional>
+#include <random>
 
 namespace {
 
@@ -143,6 +146,103 @@ TEST(DriverStart, StartPositionOnLine)
         EXPECT_EQ(b.start_position_on_line(w.holder, 3, kOut, kOut + 4, kOut + 8, kOut + 12, kOut + 16, 1, -1e30f), 1);
         guest_set(w.world.surface, SURFACE_LENGTH, NAN);
         EXPECT_EQ(b.start_position_on_line(w.holder, 3, kOut, kOut + 4, kOut + 8, kOut + 12, kOut + 16, 0, 5.0f), 1);
+    }
+}
+
+/* The placement's laps one at a time, as the build steps them: f after
+ * them, or nothing when more than `limit` steps are needed. */
+std::optional<float> single_laps(bool nf, float f, float length, long limit)
+{
+    long steps = 0;
+    while (f < 0.0f) {
+        float g = driver_build_add(nf, f, length);
+        if (g == f)
+            break;
+        f = g;
+        if (++steps > limit)
+            return {};
+    }
+    while (f >= length) {
+        float g = driver_build_sub(nf, f, length);
+        if (g == f)
+            break;
+        f = g;
+        if (++steps > limit)
+            return {};
+    }
+    return f;
+}
+
+TEST(DriverStart, LapsTakenAtOnceLandWhereSingleLapsDo)
+{
+    HostRoundToZero rz;
+    const uint32_t kOut = 0x1AE0000u; /* value, x, v, height, heading */
+    std::mt19937 rng(53);
+    auto pattern = [](uint32_t bits) { return std::bit_cast<float>(bits); };
+    /* distance, lap length */
+    std::vector<std::pair<float, float>> cases = {
+        {2250.0f, 1000.0f}, {-750.0f, 1000.0f}, {999.99994f, 1000.0f}, {1000.0f, 1000.0f},
+        {-0.0f, 1000.0f}, {1e9f, 1000.0f}, {-1e9f, 1000.0f}, {3.0e7f, 1.0f}, {-3.0e7f, 1.0f},
+        {16777216.0f, 0.75f}, {8388607.5f, -0.75f}, {100.0f, -1.5f}, {-100.0f, -1.5f},
+        {5.0f, pattern(0x00000001u)}, {pattern(0x00800001u), pattern(0x00000003u)},
+        {pattern(0x7F800000u), 1e37f}, {pattern(0xFF800000u), 1e37f}, {pattern(0x7F000001u), 3e33f},
+        {pattern(0xFF7FFFFFu), 3e33f}, {pattern(0x7F7FFFF0u), pattern(0x737FFFFFu)}, {NAN, 10.0f}, {10.0f, NAN},
+    };
+    for (int i = 0; i < 200; i++) {
+        /* a lap of any size and a distance up to 4096 laps off it,
+         * some of them placed a few units from a binade's edge */
+        std::uniform_int_distribution<uint32_t> any;
+        float length = std::ldexp(1.0f + (float)(any(rng) % 4096) / 4096.0f, (int)(any(rng) % 60) - 20);
+        if (any(rng) % 8 == 0)
+            length = -length;
+        float laps = std::ldexp((float)(any(rng) % 65536) / 65536.0f, (int)(any(rng) % 13));
+        float f = length * laps * (any(rng) % 2 ? 1.0f : -1.0f);
+        if (i % 3 == 0 && std::isnormal(f)) {
+            uint32_t bits = std::bit_cast<uint32_t>(f) & 0xFF800000u;
+            f = pattern(any(rng) % 2 ? bits | (any(rng) % 64) : bits | (0x7FFFFFu - any(rng) % 64));
+        }
+        cases.push_back({f, length});
+    }
+    for (const DriverBuild &b : kDriverBuilds) {
+        const bool nf = &b == &kDriverBuilds[1];
+        SCOPED_TRACE(b.name);
+        DriverWorld w(1000.0f);
+        DriverWorld::set_plain_alternatives();
+        int compared = 0;
+        for (auto [f, length] : cases) {
+            std::optional<float> laps = single_laps(nf, f, length, 1 << 16);
+            if (!laps)
+                continue;
+            compared++;
+            /* from 0 to a power of two beyond the lap: x comes out as the
+             * distance where it falls in the lap */
+            float far = std::isfinite(length) && length != 0.0f ? std::ldexp(1.0f, std::ilogb(length) + 1) : 1.0f;
+            w.add_line(6, straight_line({0.0f, std::fabs(far)}));
+            guest_set(w.world.surface, SURFACE_LENGTH, length);
+            uint32_t out[2][5];
+            for (int k = 0; k < 2; k++) {
+                guest_fill(kOut, 0xEE, 20);
+                ASSERT_EQ(b.start_position_on_line(w.holder, 6, kOut, kOut + 4, kOut + 8, kOut + 12, kOut + 16, 0,
+                                                   k == 0 ? f : *laps),
+                          1);
+                for (uint32_t j = 0; j < 5; j++)
+                    out[k][j] = guest_read_u32(kOut + 4 * j);
+            }
+            for (uint32_t j = 0; j < 5; j++)
+                EXPECT_EQ(out[0][j], out[1][j]) << std::hexfloat << "distance " << f << " (0x" << std::hex
+                                                << std::bit_cast<uint32_t>(f) << "), lap " << length << ", word " << j;
+        }
+        EXPECT_GT(compared, 150);
+        /* far too many single laps to take one at a time: still the lap */
+        w.add_line(6, straight_line({0.0f, 1024.0f}));
+        guest_set(w.world.surface, SURFACE_LENGTH, 1000.0f);
+        for (float f : {1.6e10f, -1.6e10f, 3e38f, -3e38f}) {
+            if (!nf && std::fabs(f) > 1e20f)
+                continue; /* the console unit stops there: the length is cut to nothing */
+            ASSERT_EQ(b.start_position_on_line(w.holder, 6, kOut, kOut + 4, kOut + 8, kOut + 12, kOut + 16, 0, f), 1);
+            float x = guest_read_f32(kOut + 4);
+            EXPECT_TRUE(x >= 0.0f && x < 1000.0f) << f << " gives " << x;
+        }
     }
 }
 
