@@ -66,6 +66,27 @@ struct Canvas {
     int y(float cy) const { return (int)lroundf(oy + cy * s); }
 };
 
+/* The test disc car's first colour, as the showroom names it. */
+const char kCarColourName[] = "Signal Orange  (1/2)";
+
+/* A colour the interface draws at alpha (of 255) over the room behind it,
+ * as the shot holds it. */
+struct Over {
+    uint8_t rgb[3];
+    Over(const uint8_t colour[3], int alpha, const uint8_t *room)
+    {
+        for (int i = 0; i < 3; i++)
+            rgb[i] = (uint8_t)lroundf(((float)colour[i] * (float)alpha + (float)room[i] * (float)(255 - alpha)) / 255.0f);
+    }
+};
+
+/* The room where no interface stands: at the window's left edge, under
+ * the header's texts and beside the pages' panel. */
+const uint8_t *room_colour(const Picture &p, const Canvas &c)
+{
+    return p.at(2, c.y(250));
+}
+
 std::vector<std::string> lines_starting(const std::string &text, const std::string &start)
 {
     std::vector<std::string> out;
@@ -131,12 +152,17 @@ class StudioProgram : public ::testing::Test {
     void expect_dock(const Picture &p)
     {
         Canvas c(p);
-        const uint8_t brick[3] = {113, 66, 49}, mortar[3] = {188, 184, 177};
+        const uint8_t *room = room_colour(p, c);
+        /* the band is the wall picture at 240 of 255 over the room; under it
+         * black at the same alpha */
+        const uint8_t brick[3] = {113, 66, 49}, mortar[3] = {188, 184, 177}, black[3] = {0, 0, 0};
+        Over brick_over(brick, 240, room), mortar_over(mortar, 240, room), black_over(black, 240, room);
         int wall = 0;
         for (int x = 0; x < p.w; x += 7)
-            wall += p.near(x, c.y(395), brick, 12) || p.near(x, c.y(395), mortar, 12);
+            wall += p.near(x, c.y(395), brick_over.rgb, 12) || p.near(x, c.y(395), mortar_over.rgb, 12);
         EXPECT_GT(wall, p.w / 7 * 3 / 4) << "the wall picture across the whole width";
-        EXPECT_LE(p.brightest(0, c.y(440), c.x(150), c.y(446)), 4) << "black under the band, beside the hint";
+        for (int x = 0; x < c.x(150); x += 5)
+            ASSERT_TRUE(p.near(x, c.y(443), black_over.rgb, 6)) << "black under the band, beside the hint, at " << x;
         /* OPTIONS' ring (radius 19 of its 64) and EXIT's cross centre, dim */
         EXPECT_TRUE(p.near(c.x(256 + 19), c.y(364), kFixtureDiscStudioIcons[1].rgb, 70));
         EXPECT_TRUE(p.near(c.x(512), c.y(364), kFixtureDiscStudioIcons[3].rgb, 70));
@@ -162,7 +188,7 @@ TEST_F(StudioProgram, StudioViewTracesTheArrowAndTakesItsFrontShot)
     EXPECT_EQ(ticks[0], "studio: dock cursor tick  1  x=166.400 y=404.000 angle= 22.500");
     EXPECT_EQ(ticks[39], "studio: dock cursor tick 40  x=384.000 y=404.000 angle= -2.533");
     EXPECT_TRUE(has_line(r.out, "saved " + shot)) << r.out;
-    EXPECT_TRUE(has_line(r.out, std::string("studio: ") + kFixtureDiscCar + " painted ''")) << r.out;
+    EXPECT_TRUE(has_line(r.out, std::string("studio: ") + kFixtureDiscCar + " painted '" + kCarColourName + "'")) << r.out;
     EXPECT_TRUE(has_line(r.out, std::string("studio: white room, ") + kFixtureDiscCar));
     EXPECT_TRUE(has_line(r.out, "studio: launcher audio NOT opened (disc -)")) << "studio view is silent";
     EXPECT_TRUE(has_line(r.out, "studio: dock START icon loaded from the disc"));
@@ -294,11 +320,18 @@ TEST_F(StudioProgram, ShowcaseHidesTheDockAndShowsTheClock)
     Picture p = load(shot);
     ASSERT_EQ(p.h, 720);
     Canvas c(p);
-    EXPECT_LE(p.brightest(0, c.y(395), p.w, c.y(396)), 4) << "no dock while the showcase runs";
-    const uint8_t accent[3] = {225, 33, 56};
+    const uint8_t *room = room_colour(p, c);
+    const uint8_t brick[3] = {113, 66, 49};
+    Over brick_over(brick, 240, room);
+    int wall = 0;
+    for (int x = 0; x < p.w; x++)
+        wall += p.near(x, c.y(395), brick_over.rgb, 12);
+    EXPECT_EQ(wall, 0) << "no dock while the showcase runs";
+    const uint8_t accent[3] = {244, 36, 61};
+    Over accent_over(accent, 235, room);
     int bar = 0;
     for (int x = 34; x < 60; x++)
-        bar += p.near(x, 162, accent, 16);
+        bar += p.near(x, 162, accent_over.rgb, 16);
     EXPECT_GT(bar, 20) << "the clock's accent bar under the date";
     EXPECT_GT(p.brightest(34, 20, 200, 60), 200) << "the time in its light ink";
 }
@@ -321,8 +354,9 @@ TEST_F(StudioProgram, ModsPageUnpacksAndListsTheDroppedArchive)
     Picture p = load(shot);
     ASSERT_EQ(p.h, 720);
     Canvas c(p);
-    const uint8_t panel[3] = {8, 9, 11};
-    EXPECT_TRUE(p.near(c.x(320), c.y(300), panel, 3)) << "the page's panel over the room";
+    const uint8_t panel[3] = {12, 13, 16};
+    Over panel_over(panel, 175, room_colour(p, c));
+    EXPECT_TRUE(p.near(c.x(320), c.y(300), panel_over.rgb, 12)) << "the page's panel over the room";
     /* the page stands in window units under the header: its first row's line at 136 */
     int line = (int)(136 * c.s);
     EXPECT_GT(p.brightest((int)(20 * c.s), line - (int)(10 * c.s), (int)(120 * c.s), line), 200)
@@ -341,7 +375,7 @@ TEST_F(StudioProgram, PreviewShotAndThePictureSet)
     EXPECT_EQ(ready[0], std::string("preview: ready car=") + kFixtureDiscCar + " window=" + std::to_string(p.w) +
                             "x" + std::to_string(p.h));
     EXPECT_TRUE(fixture_lines_in_order(fixture_text_lines(r.out),
-                                       {"saved " + shot, std::string("preview: ") + kFixtureDiscCar + " painted ''",
+                                       {"saved " + shot, std::string("preview: ") + kFixtureDiscCar + " painted '" + kCarColourName + "'",
                                         std::string("preview: closed ") + kFixtureDiscCar}))
         << r.out;
 
