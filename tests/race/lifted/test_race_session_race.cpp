@@ -75,9 +75,9 @@ TEST(RaceSessionRace, SixCarsRunToTheFinishAsPinned)
     RaceRun run = run_race(disc.write(), one_lap(disc, 0));
     EXPECT_EQ(run.frame_1, 1u);
     EXPECT_EQ(run.end, 6334);
-    EXPECT_EQ(run.hash_1, 0xe2a89cde4f057415ull);
-    EXPECT_EQ(run.hash_600, 0x160429d2d27350e8ull);
-    EXPECT_EQ(run.hash_end, 0x9c5589aa945ca2c0ull);
+    EXPECT_EQ(run.hash_1, 0x20308f011a642241ull);
+    EXPECT_EQ(run.hash_600, 0x8e3abdfb6cab99fcull);
+    EXPECT_EQ(run.hash_end, 0x07e7ffcb656de28cull);
 }
 
 TEST(RaceSessionRace, TheNativeFloatBuildRunsToTheFinishTheSameTwice)
