@@ -6,7 +6,7 @@
  */
 #include <gtest/gtest.h>
 
-#include "tests/race/lifted/race_session_test.h"
+#include "tests/race/lifted/race_session_run.h"
 
 TEST(RaceOnTheTestDisc, SixCarsRunToTheFinishAsPinned)
 {

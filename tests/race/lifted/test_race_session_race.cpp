@@ -11,7 +11,7 @@
 
 #include "race/lifted/race_session_state.h"
 #include "sim/core/guest_car_layout.h"
-#include "tests/race/lifted/race_session_test.h"
+#include "tests/race/lifted/race_session_run.h"
 
 namespace {
 
