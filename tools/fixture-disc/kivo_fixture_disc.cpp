@@ -10,6 +10,7 @@
 #include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_disc.h"
+#include "tools/fixture/fixture_guest_race.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -169,7 +170,8 @@ static int make_image(const std::string &image)
 {
     std::vector<FixtureDiscFile> files;
     std::string error;
-    if (!fixture_disc_root_files(files, &error))
+    const FixtureDiscRace race = fixture_disc_race();
+    if (!fixture_disc_root_files(files, &error, &race))
         return fail(error);
     if (!fixture_have_tool("xorriso"))
         return fail("cannot run xorriso: " + reason(ENOENT));

@@ -48,10 +48,7 @@ struct RaceDisc {
         fixture_car_plausible(rows, 1, 0x100000u);
         car = (uint32_t)fixture_car_code(0x100000u);
         *guest_runtime() = saved;
-        /* the game image's course object names no layout variant */
-        FixtureCore c = sim_test_core();
-        c.put_u32(0xBCD180u + 176u, 0xFFFFFFFFu);
-        core = c.file();
+        core = sim_test_race_core().file();
         course_file = oval.file;
         line_file = sim_test_oval_line_file(oval);
     }

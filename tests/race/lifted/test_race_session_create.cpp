@@ -203,8 +203,6 @@ TEST(RaceSessionCreate, EventGridRules)
     std::memcpy(entry.data() + 8, &parts, 8);
     std::memcpy(entry.data() + 16, &none, 8);
     SpecCode tuned = disc.rows.add(SPEC_ENEMY_CARS, 9, entry);
-    /* the colour rows as wide as the paints are read */
-    disc.rows.add(SPEC_CAR_VARIATION_american, 5000, std::vector<uint8_t>(52, 0));
     std::string path = disc.write();
     std::vector<uint8_t> row(RACE_ROW_SIZE, 0);
     row[0x3E] = 2; /* entries */

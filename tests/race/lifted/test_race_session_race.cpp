@@ -11,51 +11,11 @@
 
 #include "race/lifted/race_session_state.h"
 #include "sim/core/guest_car_layout.h"
-#include "tests/race/lifted/race_session_test.h"
+#include "tests/race/lifted/race_session_run.h"
 
 namespace {
 
-constexpr int kMostSteps = 14400;
 constexpr uint32_t kContext = 0x1C3F620u, kRace = 0x1CF8ED0u;
-
-struct RaceRun {
-    int end = 0;
-    uint64_t hash_1 = 0, hash_600 = 0, hash_end = 0;
-    uint32_t frame_1 = 0;
-};
-
-/* Runs the race to the finish of every car (or `most` steps). */
-RaceRun run_race(const std::string &path, const RaceRequest &r, int most = kMostSteps)
-{
-    RaceRun run;
-    RaceSessionPtr s(path, r);
-    EXPECT_NE(s.s, nullptr) << s.msg;
-    if (!s.s)
-        return run;
-    EXPECT_EQ(race_session_frame(s.s), 0u);
-    for (int step = 1; step <= most && run.end == 0; step++) {
-        EXPECT_EQ(race_session_step(s.s), 1) << "step " << step;
-        if (step == 1) {
-            run.hash_1 = guest_image_hash();
-            run.frame_1 = race_session_frame(s.s);
-        }
-        if (step == 600)
-            run.hash_600 = guest_image_hash();
-        int finished = 0;
-        for (int i = 0; i < 6; i++) {
-            RaceCarStatus st;
-            EXPECT_EQ(race_session_car_status(s.s, i, &st), 1);
-            finished += st.finished;
-        }
-        if (finished == 6) {
-            run.end = step;
-            run.hash_end = guest_image_hash();
-        }
-        if (::testing::Test::HasFailure())
-            break;
-    }
-    return run;
-}
 
 /* One lap of the oval; the race takes thousands of steps of six cars, the
  * whole of what a session runs, which is why these two cases take a few
@@ -75,9 +35,9 @@ TEST(RaceSessionRace, SixCarsRunToTheFinishAsPinned)
     RaceRun run = run_race(disc.write(), one_lap(disc, 0));
     EXPECT_EQ(run.frame_1, 1u);
     EXPECT_EQ(run.end, 6334);
-    EXPECT_EQ(run.hash_1, 0xe2a89cde4f057415ull);
-    EXPECT_EQ(run.hash_600, 0x160429d2d27350e8ull);
-    EXPECT_EQ(run.hash_end, 0x9c5589aa945ca2c0ull);
+    EXPECT_EQ(run.hash_1, 0x20308f011a642241ull);
+    EXPECT_EQ(run.hash_600, 0x8e3abdfb6cab99fcull);
+    EXPECT_EQ(run.hash_end, 0x07e7ffcb656de28cull);
 }
 
 TEST(RaceSessionRace, TheNativeFloatBuildRunsToTheFinishTheSameTwice)

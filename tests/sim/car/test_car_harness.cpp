@@ -264,8 +264,8 @@ RaceHashes run_race(bool nf)
 TEST(CarHarness, SixCarRaceImageHashesArePinned)
 {
     const RaceHashes pinned[2] = {
-        {0xbe118b4acb7dc637ull, 0x414330932eebebbfull, 0x25227745484224e0ull}, /* exact */
-        {0xf090826a2c705637ull, 0x8313fd0995a563a2ull, 0x5bb63ab0d1a1b6faull}, /* native-float */
+        {0x5717667527e66ee7ull, 0xa902351ab1dd7a9full, 0x1fb2987f66d5c0a0ull}, /* exact */
+        {0x2c93eb10d3c47117ull, 0xdc5bb7e32d5c91b2ull, 0x57ce7765f822dfbaull}, /* native-float */
     };
     for (int nf = 0; nf < 2; nf++) {
         /* each run is held to the pinned values, so every run and every

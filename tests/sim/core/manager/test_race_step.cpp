@@ -80,7 +80,7 @@ TEST(RaceStep, ImageHashRepeats)
     ASSERT_FALSE(traces[0].empty());
     EXPECT_NE(traces[0].front(), traces[0].back());
     /* the exact build's count-down, the same on every host */
-    EXPECT_EQ(traces[0].back(), 0x6de8520dce4c7296ull);
+    EXPECT_EQ(traces[0].back(), 0xde4cd38f2930d062ull);
     RecordProperty("exact_hash_step_300", std::to_string(traces[0].back()));
     printf("race: exact image hash after 300 steps %016llx\n", (unsigned long long)traces[0].back());
 }

@@ -101,7 +101,7 @@ void expect_lap_hook(const GuestWorld &w, const RaceRun &run)
  * same in every run, every process and on every host. */
 TEST(RaceWhole, ExactRaceRunsToTheFinish)
 {
-    const uint64_t pinned[3] = {0x74638694d7c6c977ull, 0xd8dc9bd80d6fdbcbull, 0x5324dd3353db4c21ull}; /* steps 1, 600 and the finish */
+    const uint64_t pinned[3] = {0x5705f99fc5a46a5bull, 0xb1148080074053bfull, 0x59041a14e9930b25ull}; /* steps 1, 600 and the finish */
     HostRoundToZero rz;
     StepRace r(false);
     RaceRun run = run_race(r, false);

@@ -1,0 +1,30 @@
+/*
+ * The race of the engine's test disc, read from the disc image: six of
+ * its race car on its oval to the finish, the image hash pinned (the same
+ * in every run and on every host: the exact build's arithmetic is integer
+ * work). A whole race of six cars, which is why it takes seconds.
+ */
+#include <gtest/gtest.h>
+
+#include "tests/race/lifted/race_session_run.h"
+
+TEST(RaceOnTheTestDisc, SixCarsRunToTheFinishAsPinned)
+{
+    RaceHooks hooks;
+    RaceRequest r;
+    std::memset(&r, 0, sizeof r);
+    std::snprintf(r.course, sizeof r.course, "%s", FIXTURE_DISC_RACE_COURSE);
+    r.official_count = 6;
+    for (int i = 0; i < 6; i++)
+        r.car_code[i] = FIXTURE_DISC_RACE_CAR;
+    r.spectator = 1;
+    r.ordinary_race = 1;
+    r.laps = 1;
+    RaceRun run = run_race(KIVO_FIXTURE_DISC_IMAGE, r);
+    EXPECT_EQ(run.random_state, 0xBA8350BDu) << "the cars' generator, seeded as the harness seeds it";
+    EXPECT_EQ(run.frame_1, 1u);
+    EXPECT_EQ(run.end, 6334);
+    EXPECT_EQ(run.hash_1, 0xd112fa8cd2e4f924ull);
+    EXPECT_EQ(run.hash_600, 0xd069fee9b87873bdull);
+    EXPECT_EQ(run.hash_end, 0xade03d6a19060f75ull);
+}
