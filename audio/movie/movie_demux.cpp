@@ -36,6 +36,8 @@ typedef struct Collected {
 
 static int collect(Collected *c, const uint8_t *data, size_t n)
 {
+    if (n == 0) /* an empty payload adds nothing, and there may be no buffer yet */
+        return 1;
     if (n > kCollectMax - c->size)
         return 0;
     if (c->size + n > c->capacity) {

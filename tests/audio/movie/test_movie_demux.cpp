@@ -78,7 +78,7 @@ TEST(MovieDemux, StreamRulesRefuseTheTrack)
     std::vector<uint8_t> ads = sound_track(500, 0.1);
     std::vector<uint8_t> good = stream(ads, 3);
     std::vector<uint8_t> other_streams = good, ended = good, stuffing_past = good, mpeg1 = pack(), cut = good,
-                         no_marker = good, too_short = good, no_header = good;
+                         no_marker = good, too_short = good, no_header = good, empty_first = good;
     /* other packets and sub-streams before ours: skipped */
     std::vector<uint8_t> video = {0, 0, 1, 0xE0, 0, 4, 1, 2, 3, 4};
     std::vector<uint8_t> ac3 = fixture_private_packet(3, ads.data(), 100);
@@ -101,6 +101,10 @@ TEST(MovieDemux, StreamRulesRefuseTheTrack)
     too_short.insert(too_short.begin(), tiny.begin(), tiny.end());
     std::vector<uint8_t> headerless = {0, 0, 1, 0xBD, 0, 5, 0x81, 0, 0, 0xFF, 0xA1};
     no_header.insert(no_header.begin(), headerless.begin(), headerless.end());
+    /* a packet of our track with nothing after its sub-stream header, before
+     * any sound was collected */
+    std::vector<uint8_t> empty = fixture_private_packet(3, ads.data(), 0);
+    empty_first.insert(empty_first.begin(), empty.begin(), empty.end());
     const struct {
         const char *what;
         const std::vector<uint8_t> *movie;
@@ -118,6 +122,7 @@ TEST(MovieDemux, StreamRulesRefuseTheTrack)
         {"a packet without the MPEG-2 marker", &no_marker, 3, 0},
         {"a packet of 8 bytes", &too_short, 3, 0},
         {"a payload shorter than the sub-stream header", &no_header, 3, 0},
+        {"an empty payload of our track first", &empty_first, 3, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
