@@ -59,11 +59,6 @@ class OptionsProgram : public ::testing::Test {
         free(rgba);
         return n;
     }
-    static bool has_line(const std::string &text, const std::string &line)
-    {
-        std::vector<std::string> lines = fixture_text_lines(text);
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
 };
 
 } // namespace
@@ -72,12 +67,12 @@ TEST_F(OptionsProgram, PageSwitchAndSettingsParity)
 {
     FixtureProgramRun r = run("", options({{"KIVO_SETTINGS_PAGE", "-8"}, {"KIVO_SETTINGS_PARITY", "1"}}));
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.err, "video settings: page Graphics")) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.err, "video settings: page Graphics")) << r.err;
     std::vector<std::string> lines = fixture_text_lines(r.err);
     EXPECT_EQ(fixture_lines_starting(lines, "parity: open ").size(), 15u);
     EXPECT_EQ(fixture_lines_starting(lines, "parity: closed ").size(), 6u);
-    EXPECT_FALSE(has_line(r.err, "settings parity: the two Tweaks pages differ"));
-    EXPECT_TRUE(has_line(r.out, "choice AntiAliasing/OptionMenu index=4 item=item")) << r.out;
+    EXPECT_FALSE(fixture_has_line(r.err, "settings parity: the two Tweaks pages differ"));
+    EXPECT_TRUE(fixture_has_line(r.out, "choice AntiAliasing/OptionMenu index=4 item=item")) << r.out;
 }
 
 TEST_F(OptionsProgram, ExperimentalFieldSizeIsMarkedRed)
@@ -85,7 +80,7 @@ TEST_F(OptionsProgram, ExperimentalFieldSizeIsMarkedRed)
     FixtureProgramRun r = run("race.phantoms=1\nrace.field_size=21\n",
                               options({{"KIVO_SETTINGS_PAGE", "6"}, {"KIVO_SETTINGS_ROW", "55"}}));
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.out, "choice Field Size/OptionMenu index=15 item=item")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "choice Field Size/OptionMenu index=15 item=item")) << r.out;
     /* the label's letters and the four bars around the row, which at the
      * window's 2 x scale are 2 pixels thick */
     EXPECT_GT(count_pixels(marking), 4 * 512 + 4 * 22);
@@ -104,7 +99,7 @@ TEST_F(OptionsProgram, KeysChooseSupersamplingAndUpscalingTurnsNative)
     FixtureProgramRun r = run("graphics.upscaling=2\n", o, 5);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(sent, 1);
-    EXPECT_TRUE(has_line(r.out, "choice AntiAliasing/OptionMenu index=3 item=item")) << r.out;
-    EXPECT_TRUE(has_line(r.out, "choice Upscaling/OptionMenu index=0 item=item")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "choice AntiAliasing/OptionMenu index=3 item=item")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "choice Upscaling/OptionMenu index=0 item=item")) << r.out;
     EXPECT_EQ(count_pixels(marking), 0) << "nothing is marked on this page";
 }

@@ -50,11 +50,6 @@ Picture load(const std::string &path)
     return p;
 }
 
-bool has_line(const std::string &text, const std::string &line)
-{
-    std::vector<std::string> lines = fixture_text_lines(text);
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 class LauncherProgram : public ::testing::Test {
   protected:
@@ -122,8 +117,8 @@ TEST_F(LauncherProgram, FrontDoorPicture)
     std::string shot = dir.file("s.png");
     FixtureProgramRun r = run({"--launcher", "--launcher-v2", "--launcher-shot", shot});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.err, "launcher: wrote " + shot + " (1280x800)")) << r.err;
-    EXPECT_TRUE(has_line(r.err, "launcher: KIVO ENGINE front door, 1 folder entries, 0 mods, dock DISC, page none") ||
+    EXPECT_TRUE(fixture_has_line(r.err, "launcher: wrote " + shot + " (1280x800)")) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.err, "launcher: KIVO ENGINE front door, 1 folder entries, 0 mods, dock DISC, page none") ||
                 r.err.find("launcher: KIVO ENGINE front door, ") != std::string::npos)
         << r.err;
     Picture p = load(shot);
@@ -153,7 +148,7 @@ TEST_F(LauncherProgram, FrontDoorInstallsAndEscTwiceEnds)
                            }});
     FixtureProgramRun r = run({"--launcher-v2", "--launcher-install", "--launcher-page", "mods"}, {}, std::ref(steps));
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.out, "launcher: installed pack.zip -> " + said_mods + "/pack (1 file(s))")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "launcher: installed pack.zip -> " + said_mods + "/pack (1 file(s))")) << r.out;
     EXPECT_EQ(text(mods + "/pack/ok/a"), "a");
     std::vector<std::string> made;
     for (auto &e : std::filesystem::recursive_directory_iterator(std::filesystem::u8path(root)))
@@ -162,7 +157,7 @@ TEST_F(LauncherProgram, FrontDoorInstallsAndEscTwiceEnds)
     std::sort(made.begin(), made.end());
     for (const std::string &m : made)
         EXPECT_TRUE(m == "mods/pack.zip" || m == "mods/pack/ok/a" || m.find(".log") != std::string::npos) << m;
-    EXPECT_TRUE(has_line(r.out, "launcher:   [ ] pack  [" + said_mods + "/pack]")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "launcher:   [ ] pack  [" + said_mods + "/pack]")) << r.out;
 }
 
 TEST_F(LauncherProgram, FrontDoorStartsTheGameWithTheModsThatAreOn)
@@ -186,8 +181,8 @@ TEST_F(LauncherProgram, FrontDoorStartsTheGameWithTheModsThatAreOn)
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(text(root + "mods.ini"),
               "# KIVO ENGINE - the mods that are on. Written by the manager, read by the engine.\nAlpha\nzeta\n");
-    EXPECT_TRUE(has_line(r.err, "launcher: overlay " + said_mods + "/Alpha;" + said_mods + "/zeta")) << r.err;
-    EXPECT_TRUE(has_line(r.err, std::string("launcher: disc ") + KIVO_FIXTURE_DISC_IMAGE)) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.err, "launcher: overlay " + said_mods + "/Alpha;" + said_mods + "/zeta")) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.err, std::string("launcher: disc ") + KIVO_FIXTURE_DISC_IMAGE)) << r.err;
 }
 
 TEST_F(LauncherProgram, WizardWalksBothPages)
@@ -201,10 +196,10 @@ TEST_F(LauncherProgram, WizardWalksBothPages)
                                    {"KIVOSTUDIO_START_SHOT", start},
                                    {"VK_ICD_FILENAMES", "/nonexistent"}});
     EXPECT_EQ(r.exit_code, 0) << "the studio follows; its START pictures end the run\n" << r.err;
-    EXPECT_TRUE(has_line(r.out, "studio: start fade black -> " + start + "-black.png")) << r.out;
-    EXPECT_TRUE(has_line(r.out, "saved " + prefix + "-1.png")) << r.out;
-    EXPECT_TRUE(has_line(r.out, "saved " + prefix + "-2.png")) << r.out;
-    EXPECT_TRUE(has_line(r.err, "launcher: studio front-end (arguments 6)")) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio: start fade black -> " + start + "-black.png")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "saved " + prefix + "-1.png")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "saved " + prefix + "-2.png")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.err, "launcher: studio front-end (arguments 6)")) << r.err;
     EXPECT_TRUE(fixture_lines_in_order(fixture_text_lines(r.err),
                                        {"launcher: touch-mouse synthesis on",
                                         "wizard: disc step -> " + prefix + "-1.png",
@@ -233,10 +228,10 @@ TEST_F(LauncherProgram, WizardDropOfAFolderWithoutADisc)
     std::string prefix = dir.file("d");
     FixtureProgramRun r = run({}, {{"KIVOSTUDIO_SETUP_SHOT", prefix}, {"KIVOSTUDIO_SETUP_DROP", folder}});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.err, "wizard: dropped " + folder + " -> " + folder +
+    EXPECT_TRUE(fixture_has_line(r.err, "wizard: dropped " + folder + " -> " + folder +
                                     " (No Velar Xenith 8 disc in that folder.)"))
         << r.err;
-    EXPECT_TRUE(has_line(r.out, "saved " + prefix + "-drop.png")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "saved " + prefix + "-drop.png")) << r.out;
     EXPECT_NE(text(root + "wizard.log").find("wizard: dropped " + folder), std::string::npos);
 }
 
@@ -283,7 +278,7 @@ TEST_F(LauncherProgram, WizardByKeys)
     FixtureProgramRun r = run({}, {}, std::ref(steps));
     EXPECT_EQ(steps.at, 2u) << r.out;
     EXPECT_EQ(r.exit_code, 0) << "continued into the studio, left with Esc\n" << r.err;
-    EXPECT_TRUE(has_line(r.err, "launcher: touch-mouse synthesis off")) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.err, "launcher: touch-mouse synthesis off")) << r.err;
     std::string ini = text(root + "launcher.ini");
     EXPECT_NE(ini.find("api=opengl\n"), std::string::npos) << ini;
 }

@@ -96,11 +96,6 @@ std::vector<std::string> lines_starting(const std::string &text, const std::stri
     return out;
 }
 
-bool has_line(const std::string &text, const std::string &line)
-{
-    std::vector<std::string> lines = fixture_text_lines(text);
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 /* Sends its input once the line shows, then waits for the next line. */
 struct Steps {
@@ -187,11 +182,11 @@ TEST_F(StudioProgram, StudioViewTracesTheArrowAndTakesItsFrontShot)
     ASSERT_EQ(ticks.size(), 40u) << r.out;
     EXPECT_EQ(ticks[0], "studio: dock cursor tick  1  x=166.400 y=404.000 angle= 22.500");
     EXPECT_EQ(ticks[39], "studio: dock cursor tick 40  x=384.000 y=404.000 angle= -2.533");
-    EXPECT_TRUE(has_line(r.out, "saved " + shot)) << r.out;
-    EXPECT_TRUE(has_line(r.out, std::string("studio: ") + kFixtureDiscCar + " painted '" + kCarColourName + "'")) << r.out;
-    EXPECT_TRUE(has_line(r.out, std::string("studio: white room, ") + kFixtureDiscCar));
-    EXPECT_TRUE(has_line(r.out, "studio: launcher audio NOT opened (disc -)")) << "studio view is silent";
-    EXPECT_TRUE(has_line(r.out, "studio: dock START icon loaded from the disc"));
+    EXPECT_TRUE(fixture_has_line(r.out, "saved " + shot)) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, std::string("studio: ") + kFixtureDiscCar + " painted '" + kCarColourName + "'")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, std::string("studio: white room, ") + kFixtureDiscCar));
+    EXPECT_TRUE(fixture_has_line(r.out, "studio: launcher audio NOT opened (disc -)")) << "studio view is silent";
+    EXPECT_TRUE(fixture_has_line(r.out, "studio: dock START icon loaded from the disc"));
     EXPECT_NE(r.err.find("launcher: touch-mouse synthesis off"), std::string::npos);
     Picture p = load(shot);
     ASSERT_GT(p.w, 0);
@@ -209,7 +204,7 @@ TEST_F(StudioProgram, LauncherModeFrontShotShowsTheHeaderAndDock)
         if (line.rfind("studio: ", 0) == 0 && line.size() > 11 && line.substr(line.size() - 11) == " painted ''")
             painted.push_back(line);
     EXPECT_EQ(painted.size(), 1u) << r.out;
-    EXPECT_TRUE(has_line(r.out, std::string("studio: launcher audio opened (disc ") + KIVO_FIXTURE_DISC_IMAGE + ")"));
+    EXPECT_TRUE(fixture_has_line(r.out, std::string("studio: launcher audio opened (disc ") + KIVO_FIXTURE_DISC_IMAGE + ")"));
     Picture p = load(shot);
     ASSERT_EQ(p.w, 960) << "the studio's own window";
     ASSERT_EQ(p.h, 720);
@@ -235,8 +230,8 @@ TEST_F(StudioProgram, StartFadeWritesItsMiddleAndBlackPictures)
     ASSERT_GE(fade.size(), 17u) << r.out;
     EXPECT_EQ(fade[0], "studio: start fade 0.003");
     EXPECT_EQ(fade[14], "studio: start fade 0.500");
-    EXPECT_TRUE(has_line(r.out, "studio: start fade mid -> " + prefix + "-mid.png"));
-    EXPECT_TRUE(has_line(r.out, "studio: start fade black -> " + prefix + "-black.png"));
+    EXPECT_TRUE(fixture_has_line(r.out, "studio: start fade mid -> " + prefix + "-mid.png"));
+    EXPECT_TRUE(fixture_has_line(r.out, "studio: start fade black -> " + prefix + "-black.png"));
     EXPECT_EQ(r.err.find("launcher: START"), std::string::npos) << "no game after the pictures";
     Picture mid = load(prefix + "-mid.png"), black = load(prefix + "-black.png");
     ASSERT_GT(mid.w, 0);
@@ -255,7 +250,7 @@ TEST_F(StudioProgram, StartLaunchGoesOnIntoTheGameInTheSameWindow)
     FixtureProgramRun r = run({}, {{"KIVOSTUDIO_START_LAUNCH", "1"}, {"KIVOSTUDIO_LAUNCH_SHOT", shot}});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("launcher: START, save slot 0 active\n"), std::string::npos) << r.err;
-    EXPECT_TRUE(has_line(r.out, "saved " + shot)) << "the game's first menu in the same run";
+    EXPECT_TRUE(fixture_has_line(r.out, "saved " + shot)) << "the game's first menu in the same run";
     size_t studio_end = r.out.find("studio: white room, "), game = r.out.find("saved " + shot);
     EXPECT_LT(studio_end, game);
 }
@@ -348,7 +343,7 @@ TEST_F(StudioProgram, ModsPageUnpacksAndListsTheDroppedArchive)
     std::string shot = dir.file("mods.png");
     FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_MODS", "2"}});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.out, "studio: mods: Cars.ZIP unpacked")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio: mods: Cars.ZIP unpacked")) << r.out;
     std::vector<uint8_t> ini = fixture_read_file(root + "mods.ini");
     EXPECT_NE(std::string(ini.begin(), ini.end()).find("\nCars\n"), std::string::npos) << "the first mod switched on";
     Picture p = load(shot);
