@@ -555,6 +555,8 @@ AdhocScopeExtra *adhoc_scope_extra(AdhocObject *object);
 void adhoc_define_member(AdhocObject *object, const char *name, const AdhocValue *value);
 void adhoc_remove_member_unordered(AdhocObject *object, const char *name);
 int adhoc_lookup_member(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *out);
+/* the same lookup with a method found answered as it is stored, not bound */
+int adhoc_lookup_member_unbound(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *out);
 void adhoc_store_member(AdhocContext *ctx, AdhocObject *object, const char *name, const AdhocValue *value);
 void adhoc_list_append(AdhocContext *ctx, AdhocList *list, const AdhocValue *value, int with_key,
                        const AdhocValue *key);
@@ -613,9 +615,11 @@ void adhoc_make_element_ref(AdhocContext *ctx, const AdhocValue *container, cons
 void adhoc_variable_ref(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins, AdhocValue *out);
 void adhoc_import(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *ins);
 AdhocObject *adhoc_innermost_scope(AdhocContext *ctx, const AdhocFrame *frame);
-/* 0 not found, 1 member of *scope_out, 2 import slot (*slot_out) */
+/* 0 not found, 1 member of *scope_out, 2 import slot (*slot_out); a
+ * method found comes back in *value_out bound when bind is set, as stored
+ * when only the place is wanted */
 int adhoc_resolve_name(AdhocContext *ctx, AdhocFrame *frame, const char *name, AdhocObject **scope_out,
-                       AdhocValue **slot_out, AdhocValue *value_out);
+                       AdhocValue **slot_out, AdhocValue *value_out, int bind);
 int adhoc_invoke(AdhocContext *ctx, const AdhocValue *callee, int32_t argc, const AdhocValue *argv, AdhocValue *out);
 /* runs the frame and every script call it makes in one loop */
 int adhoc_execute(AdhocContext *ctx, AdhocFrame *frame, AdhocValue *out);

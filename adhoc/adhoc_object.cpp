@@ -400,17 +400,18 @@ void adhoc_remove_member_unordered(AdhocObject *object, const char *name)
 }
 
 /* A method found as a member comes back bound to the object the lookup
- * started at. */
-static void adhoc_member_result(AdhocContext *ctx, AdhocObject *self, const AdhocValue *value, AdhocValue *out)
+ * started at, unless only where the name lives is asked (bind 0). */
+static void adhoc_member_result(AdhocContext *ctx, AdhocObject *self, const AdhocValue *value, AdhocValue *out,
+                                int bind)
 {
     AdhocObject *f = adhoc_obj(value);
-    if (f && f->is_method && (f->kind == ADHOC_KIND_FUNCTION || f->kind == ADHOC_KIND_NATIVE))
+    if (bind && f && f->is_method && (f->kind == ADHOC_KIND_FUNCTION || f->kind == ADHOC_KIND_NATIVE))
         adhoc_make_object_value(out, adhoc_new_bound(ctx, self, value));
     else
         *out = *value;
 }
 
-int adhoc_lookup_member(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *out)
+static int adhoc_lookup(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *out, int bind)
 {
     adhoc_value_zero(out);
     if (!object)
@@ -419,7 +420,7 @@ int adhoc_lookup_member(AdhocContext *ctx, AdhocObject *object, const char *name
         return adhoc_builtin_method(ctx, object, name, out);
     int32_t at = adhoc_find_member(object, name);
     if (at >= 0) {
-        adhoc_member_result(ctx, object, &object->scope.member_values[at], out);
+        adhoc_member_result(ctx, object, &object->scope.member_values[at], out, bind);
         return 1;
     }
     const AdhocNativeType *type = object->scope.type;
@@ -432,7 +433,7 @@ int adhoc_lookup_member(AdhocContext *ctx, AdhocObject *object, const char *name
          c = c->scope.class_link, steps++) {
         at = adhoc_find_member(c, name);
         if (at >= 0) {
-            adhoc_member_result(ctx, object, &c->scope.member_values[at], out);
+            adhoc_member_result(ctx, object, &c->scope.member_values[at], out, bind);
             return 1;
         }
         if (c->scope.type && c->scope.type->get && c->scope.type->get(ctx, object, name, out))
@@ -440,6 +441,16 @@ int adhoc_lookup_member(AdhocContext *ctx, AdhocObject *object, const char *name
         adhoc_value_zero(out);
     }
     return adhoc_scope_builtin(ctx, object, name, out);
+}
+
+int adhoc_lookup_member(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *out)
+{
+    return adhoc_lookup(ctx, object, name, out, 1);
+}
+
+int adhoc_lookup_member_unbound(AdhocContext *ctx, AdhocObject *object, const char *name, AdhocValue *out)
+{
+    return adhoc_lookup(ctx, object, name, out, 0);
 }
 
 void adhoc_store_member(AdhocContext *ctx, AdhocObject *object, const char *name, const AdhocValue *value)

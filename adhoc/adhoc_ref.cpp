@@ -16,8 +16,10 @@ AdhocObject *adhoc_innermost_scope(AdhocContext *ctx, const AdhocFrame *frame)
 }
 
 int adhoc_resolve_name(AdhocContext *ctx, AdhocFrame *frame, const char *name, AdhocObject **scope_out,
-                       AdhocValue **slot_out, AdhocValue *value_out)
+                       AdhocValue **slot_out, AdhocValue *value_out, int bind)
 {
+    int (*lookup)(AdhocContext *, AdhocObject *, const char *, AdhocValue *) =
+        bind ? adhoc_lookup_member : adhoc_lookup_member_unbound;
     for (int32_t i = 0; i < frame->import_count; i++) {
         if (frame->import_names[i] == name) {
             *slot_out = &frame->import_values[i];
@@ -25,14 +27,14 @@ int adhoc_resolve_name(AdhocContext *ctx, AdhocFrame *frame, const char *name, A
             return 2;
         }
     }
-    if (frame->self && adhoc_lookup_member(ctx, frame->self, name, value_out)) {
+    if (frame->self && lookup(ctx, frame->self, name, value_out)) {
         *scope_out = frame->self;
         return 1;
     }
     int steps = 0;
     for (AdhocObject *s = adhoc_innermost_scope(ctx, frame); s && steps < ADHOC_MAX_CLASS_CHAIN;
          s = s->kind == ADHOC_KIND_OBJECT ? s->scope.parent : nullptr, steps++) {
-        if (adhoc_lookup_member(ctx, s, name, value_out)) {
+        if (lookup(ctx, s, name, value_out)) {
             *scope_out = s;
             return 1;
         }
@@ -65,7 +67,8 @@ void adhoc_variable_ref(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruc
     AdhocObject *scope = nullptr;
     AdhocValue *slot = nullptr;
     AdhocValue current;
-    int answer = adhoc_resolve_name(ctx, frame, first, &scope, &slot, &current);
+    /* one component names a place: its value is not wanted */
+    int answer = adhoc_resolve_name(ctx, frame, first, &scope, &slot, &current, components > 1);
     if (components == 1) {
         if (answer == 2)
             adhoc_slot_ref(out, slot);
@@ -278,7 +281,7 @@ void adhoc_import(AdhocContext *ctx, AdhocFrame *frame, const AdhocInstruction *
     AdhocObject *scope = nullptr;
     AdhocValue *slot = nullptr;
     AdhocValue current;
-    if (!adhoc_resolve_name(ctx, frame, first, &scope, &slot, &current)) {
+    if (!adhoc_resolve_name(ctx, frame, first, &scope, &slot, &current, 1)) {
         adhoc_warn(ctx, "import: no module '%s'", first);
         return;
     }

@@ -125,7 +125,7 @@ static void adhoc_class_define(AdhocContext *ctx, AdhocFrame *frame, const Adhoc
         AdhocObject *found = nullptr;
         AdhocValue *slot = nullptr;
         AdhocValue super;
-        adhoc_resolve_name(ctx, frame, ins->inames[0], &found, &slot, &super);
+        adhoc_resolve_name(ctx, frame, ins->inames[0], &found, &slot, &super, 1);
         AdhocObject *s = adhoc_obj(&super);
         if (s && s->kind == ADHOC_KIND_OBJECT && s != cls) {
             cls->scope.class_link = s;
