@@ -132,8 +132,10 @@ endfunction()
 
 # kivo_gl_driver_env(TARGET): adds the GL driver set-up of the drawing
 # tests (tests/platform/gl_driver_env.cpp) with the software driver's file
-# as this machine has it. Only the native build runs under the leak
-# checker that the set-up serves.
+# as this machine has it, and the connection that keeps Xvfb from
+# resetting between their windows (tests/platform/x_display_env.cpp).
+# Only the native build runs under the leak checker that the set-up
+# serves.
 function(kivo_gl_driver_env target)
   if(WIN32)
     return()
@@ -142,7 +144,8 @@ function(kivo_gl_driver_env target)
   if(NOT KIVO_GL_DRIVER_FILE)
     set(KIVO_GL_DRIVER_FILE "swrast_dri.so")
   endif()
-  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/gl_driver_env.cpp)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/gl_driver_env.cpp
+    ${CMAKE_SOURCE_DIR}/tests/platform/x_display_env.cpp)
   target_compile_definitions(${target} PRIVATE KIVO_GL_DRIVER_FILE="${KIVO_GL_DRIVER_FILE}")
 endfunction()
 

@@ -767,7 +767,7 @@ void run_cases(AppLoop &t, const std::vector<RequestCase> &cases)
         t.world = World{};
         t.project = "arcade";
         c.setup(t);
-        EXPECT_EQ(t.run(t.project), c.result);
+        EXPECT_EQ(t.run(t.project), c.result) << testing::PrintToString(t.err);
         ASSERT_FALSE(t.world.states.empty());
         EXPECT_EQ(t.world.states.back(), c.final_state);
         EXPECT_TRUE(fixture_lines_in_order(t.world.calls, c.calls)) << testing::PrintToString(t.world.calls);
