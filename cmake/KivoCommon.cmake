@@ -158,10 +158,12 @@ endfunction()
 
 # kivo_vulkan_driver_env(TARGET): the Vulkan counterpart of
 # kivo_gl_driver_env (tests/vulkan/vulkan_driver_env.cpp): the loader and
-# lavapipe stay loaded, so that leak reports of their start-up name them.
+# lavapipe stay loaded, so that leak reports of their start-up name them,
+# and the X connection is held as for the GL tests.
 function(kivo_vulkan_driver_env target)
   if(WIN32)
     return()
   endif()
-  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/vulkan/vulkan_driver_env.cpp)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/vulkan/vulkan_driver_env.cpp
+    ${CMAKE_SOURCE_DIR}/tests/platform/x_display_env.cpp)
 endfunction()

@@ -1622,6 +1622,7 @@ TEST_F(AppLoop, CustomRaceOpponents)
         };
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(world.last_opponents, c.opponents);
+        ASSERT_FALSE(world.states.empty());
         EXPECT_EQ(world.states.back(), APP_LOOP_RACING);
         EXPECT_TRUE(fixture_lines_in_order(out, {"custom modes: race starting course=tsukuba car=jp_coupe_01"}));
         clear_tables();
@@ -1637,6 +1638,7 @@ TEST_F(AppLoop, CustomRaceOpponents)
         w.req.custom_race.field = 6;
     };
     EXPECT_EQ(run(), 0);
+    ASSERT_FALSE(world.states.empty());
     EXPECT_EQ(world.states.back(), APP_LOOP_MENU);
     EXPECT_TRUE(fixture_lines_in_order(world.calls, {"dialog Info: Cannot start the custom race."}));
     EXPECT_TRUE(fixture_lines_in_order(err, {"custom modes: race start failed: "}));
