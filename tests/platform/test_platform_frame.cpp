@@ -72,7 +72,7 @@ class CaptureTest : public ::testing::Test {
         VideoConfig config = {};
         config.width = width;
         config.height = height;
-        ASSERT_EQ(video_init(&config), 0);
+        ASSERT_EQ(video_init(&config), 0) << SDL_GetError();
         started = true;
     }
     void TearDown() override

@@ -59,7 +59,7 @@ class SceneTest : public ::testing::Test {
         VideoConfig config = {};
         config.width = 640;
         config.height = 360;
-        ASSERT_EQ(video_init(&config), 0);
+        ASSERT_EQ(video_init(&config), 0) << SDL_GetError();
         started = true;
     }
     void TearDown() override

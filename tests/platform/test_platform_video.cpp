@@ -79,7 +79,7 @@ class VideoTest : public ::testing::Test {
         VideoConfig config = {};
         config.width = 640;
         config.height = 360;
-        ASSERT_EQ(video_init(&config), 0);
+        ASSERT_EQ(video_init(&config), 0) << SDL_GetError();
         started = true;
         contexts_in_process++;
     }
@@ -513,7 +513,7 @@ TEST_F(VideoTest, WindowSettingsAreReappliedAndBadCaptureSizesIgnored)
     config.width = 640;
     config.height = 360;
     config.graphics_api = 1; /* the environment says OpenGL */
-    ASSERT_EQ(video_init(&config), 0);
+    ASSERT_EQ(video_init(&config), 0) << SDL_GetError();
     started = true;
     fixture_set_env("KIVO_GRAPHICS_API", nullptr);
     SDL_Window *window = video_get_window();
