@@ -125,8 +125,10 @@ void *fake_gl_proc(void *, const char *name)
 TEST_F(VideoTest, StartupTableDepthAndShaders)
 {
     testing::internal::CaptureStderr();
-    ASSERT_NO_FATAL_FAILURE(start());
+    start();
     std::string err = testing::internal::GetCapturedStderr();
+    if (HasFatalFailure())
+        return;
     EXPECT_NE(err.find("OpenGL: reversed float depth\n"), std::string::npos) << err;
     EXPECT_EQ(video_reversed_depth, 1);
     EXPECT_GE(video_gl_major_version(), 4);
@@ -236,8 +238,10 @@ TEST_F(VideoTest, ClassicDepthWhenAsked)
 {
     fixture_set_env("KIVO_CLASSIC_DEPTH", "1");
     testing::internal::CaptureStderr();
-    ASSERT_NO_FATAL_FAILURE(start(nullptr));
+    start(nullptr);
     std::string err = testing::internal::GetCapturedStderr();
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(err.find("reversed float depth"), std::string::npos) << err;
     EXPECT_EQ(video_reversed_depth, 0);
     GLint depth_bits = 0;
