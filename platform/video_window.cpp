@@ -152,13 +152,10 @@ static int video_display_missing(void)
     return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
 }
 
-/* A start-up that fails half-way takes down what it brought up, so that
- * the layer is down as before it (a later video_shutdown or video_init
- * finds nothing half made). SDL's reason is kept for the caller's report. */
-static int init_failed(void)
+/* What video_init brings up (the batch, the frame target, the back end,
+ * the context and the window), taken down. */
+static void release_window(void)
 {
-    char why[256];
-    snprintf(why, sizeof why, "%s", SDL_GetError());
     video_batch_release();
     video_frame_release();
     vk_shutdown();
@@ -167,6 +164,16 @@ static int init_failed(void)
     if (video_state.window)
         SDL_DestroyWindow(video_state.window);
     memset(&video_state, 0, sizeof video_state);
+}
+
+/* A start-up that fails half-way takes down what it brought up, so that
+ * the layer is down as before it (a later video_shutdown or video_init
+ * finds nothing half made). SDL's reason is kept for the caller's report. */
+static int init_failed(void)
+{
+    char why[256];
+    snprintf(why, sizeof why, "%s", SDL_GetError());
+    release_window();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     SDL_SetError("%s", why[0] ? why : "the video start-up failed");
     return -1;
@@ -219,13 +226,6 @@ void video_shutdown(void)
     video_scene_release();
     audio_close();
     input_close_pads();
-    video_batch_release();
-    video_frame_release();
-    vk_shutdown();
-    if (video_state.context)
-        SDL_GL_DeleteContext(video_state.context);
-    if (video_state.window)
-        SDL_DestroyWindow(video_state.window);
-    memset(&video_state, 0, sizeof video_state);
+    release_window();
     SDL_Quit();
 }

@@ -9,8 +9,10 @@
  * <unknown module>" once the module was gone. The EGL dispatch library
  * itself is not held: held from the start, it makes LeakSanitizer's own
  * tracer crash at exit in some drawing tests.
- * The software driver's file (KIVO_GL_DRIVER_FILE) is found by the build. */
+ * The software driver's file (KIVO_GL_DRIVER_FILE) is found by the build.
+ * The run also holds a connection to the X server (see hold_display). */
 #include <dlfcn.h>
+#include <stdlib.h>
 
 namespace {
 struct KeepDriversLoaded {
@@ -21,7 +23,20 @@ struct KeepDriversLoaded {
                                  "libdbus-1.so.3",     "libEGL_mesa.so.0", KIVO_GL_DRIVER_FILE};
         for (const char *m : modules)
             dlopen(m, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+        hold_display();
     }
+    /* An X server resets when its last client leaves and takes no new one
+     * until it has: cases that close their window and open the next one
+     * in the same process found no display now and then ("x11 not
+     * available"). The run keeps one connection of its own open. */
+    void hold_display()
+    {
+        void *x11 = getenv("DISPLAY") ? dlopen("libX11.so.6", RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL) : nullptr;
+        void *open = x11 ? dlsym(x11, "XOpenDisplay") : nullptr;
+        if (open)
+            display = ((void *(*)(const char *))open)(nullptr);
+    }
+    void *display = nullptr;
 } keep_drivers_loaded;
 } // namespace
 
