@@ -152,6 +152,33 @@ static int video_display_missing(void)
     return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
 }
 
+/* What video_init brings up (the batch, the frame target, the back end,
+ * the context and the window), taken down. */
+static void release_window(void)
+{
+    video_batch_release();
+    video_frame_release();
+    vk_shutdown();
+    if (video_state.context)
+        SDL_GL_DeleteContext(video_state.context);
+    if (video_state.window)
+        SDL_DestroyWindow(video_state.window);
+    memset(&video_state, 0, sizeof video_state);
+}
+
+/* A start-up that fails half-way takes down what it brought up, so that
+ * the layer is down as before it (a later video_shutdown or video_init
+ * finds nothing half made). SDL's reason is kept for the caller's report. */
+static int init_failed(void)
+{
+    char why[256];
+    snprintf(why, sizeof why, "%s", SDL_GetError());
+    release_window();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    SDL_SetError("%s", why[0] ? why : "the video start-up failed");
+    return -1;
+}
+
 int video_init(const VideoConfig *config)
 {
     SDL_SetHint("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0");
@@ -166,17 +193,17 @@ int video_init(const VideoConfig *config)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     int vulkan = video_resolve_backend(config) == 1;
     if (!video_open_window(config))
-        return -1;
+        return init_failed();
     if (vulkan) {
         if (!vk_init(video_state.window, config->vsync))
-            return -1;
+            return init_failed();
     } else {
         video_state.context = create_gl_context(video_state.window);
         if (!video_state.context)
-            return -1;
+            return init_failed();
     }
     if (!video_load_gl_table())
-        return -1;
+        return init_failed();
     GLint major = 0;
     gl.kivo_glGetIntegerv(GL_MAJOR_VERSION, &major);
     video_state.gl_major = major;
@@ -187,9 +214,9 @@ int video_init(const VideoConfig *config)
     video_state.upscaling = config->upscaling;
     apply_vsync(video_state.vsync);
     if (!video_batch_create())
-        return -1;
+        return init_failed();
     if (!video_ensure_frame_target())
-        return -1;
+        return init_failed();
     return 0;
 }
 
@@ -199,13 +226,6 @@ void video_shutdown(void)
     video_scene_release();
     audio_close();
     input_close_pads();
-    video_batch_release();
-    video_frame_release();
-    vk_shutdown();
-    if (video_state.context)
-        SDL_GL_DeleteContext(video_state.context);
-    if (video_state.window)
-        SDL_DestroyWindow(video_state.window);
-    memset(&video_state, 0, sizeof video_state);
+    release_window();
     SDL_Quit();
 }

@@ -101,6 +101,8 @@ int render_switch_set(RenderSwitch which);
 int render_switch_int(RenderSwitch which, int *value);
 /* 1 when its value begins with "1". */
 int render_switch_leads_one(RenderSwitch which);
+/* Every variable read again at its next use, whatever the pass. */
+void render_switches_forget(void);
 
 /* ---- pass state ---- */
 

@@ -7,6 +7,7 @@
 #include "render/render_local.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 RenderMainProgram render_main;
 
@@ -111,6 +112,11 @@ static const SwitchCache *switch_read(RenderSwitch which)
         }
     }
     return c;
+}
+
+void render_switches_forget(void)
+{
+    memset(switches, 0, sizeof switches);
 }
 
 int render_switch_set(RenderSwitch which)

@@ -4,10 +4,19 @@
  * its argument and touches no GL state) and the car lamp, car shadow,
  * daylight and material-shading switches.
  */
-#include "render/render_local.h"
+#include "render/render_testing.h"
 
-RenderSettings render_settings = {0, 0, 0, 0, 0, 0, 0, 1, 1};
+static constexpr RenderSettings settings_at_start = {0, 0, 0, 0, 0, 0, 0, 1, 1};
+
+RenderSettings render_settings = settings_at_start;
 RenderSwitches render_switches;
+
+void render_reset_for_tests(void)
+{
+    render_settings = settings_at_start;
+    render_switches = RenderSwitches{};
+    render_switches_forget();
+}
 
 void render_set_modern_lighting(int on)
 {

@@ -29,6 +29,12 @@ static const RenderShaderSource render_shader_sources[] = {
     {"env_blend.frag", render_env_blend_fragment_text, 1},
 };
 
+/* Puts the quality settings, the switches the program pushes and the
+ * readings of the developer variables back as a fresh process has them,
+ * so that a test binary run as one process starts each case as ctest's
+ * one process per case does. The GL objects stay: the process keeps one
+ * context for the whole run. */
+void render_reset_for_tests(void);
 /* The overlay on or off without its variable, on a clock of the test's
  * (NULL: the real one). */
 void render_overlay_set_testing(int on, uint64_t (*clock)(void));

@@ -72,7 +72,7 @@ class CaptureTest : public ::testing::Test {
         VideoConfig config = {};
         config.width = width;
         config.height = height;
-        ASSERT_EQ(video_init(&config), 0);
+        ASSERT_EQ(video_init(&config), 0) << SDL_GetError();
         started = true;
     }
     void TearDown() override
@@ -123,7 +123,7 @@ TEST_F(CaptureTest, StreamTimesGateAndForcedSize)
     fixture_set_env("KIVO_CAPTURE_GATE", gate.c_str());
     fixture_set_env("KIVO_CAPTURE_SIZE", "320x200");
     fixture_set_env("KIVO_CAPTURE_FIXED_STEP", "1");
-    start(640, 360);
+    ASSERT_NO_FATAL_FAILURE(start(640, 360));
     int w, h;
     video_get_frame_size(&w, &h);
     EXPECT_EQ(w, 320);
@@ -180,7 +180,7 @@ TEST_F(CaptureTest, ResizeAndUnwritableOutputEndTheCaptureOnly)
     std::string raw = dir.file("frames.rgba"), times = dir.file("times.csv");
     fixture_set_env("KIVO_CAPTURE_PIPE", raw.c_str());
     fixture_set_env("KIVO_CAPTURE_TIMES", times.c_str());
-    start(320, 200);
+    ASSERT_NO_FATAL_FAILURE(start(320, 200));
     int w0, h0;
     video_get_frame_size(&w0, &h0);
     frame(red);
@@ -206,7 +206,7 @@ TEST_F(CaptureTest, ResizeAndUnwritableOutputEndTheCaptureOnly)
 
     std::string blocker = dir.write("blocker", std::string("a file, not a folder"));
     fixture_set_env("KIVO_CAPTURE_PIPE", (blocker + "/frames.rgba").c_str());
-    start(320, 200);
+    ASSERT_NO_FATAL_FAILURE(start(320, 200));
     testing::internal::CaptureStderr();
     frame(red);
     frame(red);
@@ -220,7 +220,7 @@ TEST_F(CaptureTest, PictureCropAndProfileLines)
 {
     fixture_set_env("KIVO_CAPTURE_SIZE", "960x540");
     fixture_set_env("KIVO_VIDEO_PROFILE", "1");
-    start(640, 360);
+    ASSERT_NO_FATAL_FAILURE(start(640, 360));
     video_set_frame_limit(0, 0);
     video_set_menu_pacing(1);
     testing::internal::CaptureStderr();

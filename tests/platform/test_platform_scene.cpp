@@ -59,7 +59,7 @@ class SceneTest : public ::testing::Test {
         VideoConfig config = {};
         config.width = 640;
         config.height = 360;
-        ASSERT_EQ(video_init(&config), 0);
+        ASSERT_EQ(video_init(&config), 0) << SDL_GetError();
         started = true;
     }
     void TearDown() override
@@ -108,7 +108,7 @@ int channel_at(int x, int y, int c)
 
 TEST_F(SceneTest, TargetLinesAndPlainCopy)
 {
-    start("1920x1080");
+    ASSERT_NO_FATAL_FAILURE(start("1920x1080"));
     GLint max_samples = 0;
     gl.kivo_glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
     const uint8_t grey[4] = {100, 150, 200, 255};
@@ -146,7 +146,7 @@ TEST_F(SceneTest, TargetLinesAndPlainCopy)
 
 TEST_F(SceneTest, UpscalerAndPostPassesKeepFlatPictures)
 {
-    start("960x540");
+    ASSERT_NO_FATAL_FAILURE(start("960x540"));
     EXPECT_EQ(video_fsr_available(), 1);
     EXPECT_EQ(video_set_upscaling(5), 0);
     EXPECT_EQ(video_set_upscaling(2), 1);
@@ -206,7 +206,7 @@ TEST_F(SceneTest, UpscalerAndPostPassesKeepFlatPictures)
  * fixtures run first: the next window draws as in a fresh process. */
 TEST_F(SceneTest, ResetForTestsPutsTheSettingsAndLatchesBack)
 {
-    start("1920x1080");
+    ASSERT_NO_FATAL_FAILURE(start("1920x1080"));
     GLint max_samples = 0;
     gl.kivo_glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
     const char *fresh = max_samples >= 4 ? "scene: 1920x1080 -> 1920x1080, MSAA 4x, native\n"
@@ -242,7 +242,7 @@ TEST_F(SceneTest, ResetForTestsPutsTheSettingsAndLatchesBack)
     EXPECT_EQ(video_post.sun_intensity, 0.0f);
     EXPECT_EQ(video_post.speed_blur, 0);
     EXPECT_EQ(video_post.vignette, 0);
-    start("1920x1080");
+    ASSERT_NO_FATAL_FAILURE(start("1920x1080"));
     const uint8_t grey[4] = {100, 150, 200, 255};
     std::string err;
     EXPECT_EQ(scene(grey, &err), fresh);

@@ -79,7 +79,7 @@ class VideoTest : public ::testing::Test {
         VideoConfig config = {};
         config.width = 640;
         config.height = 360;
-        ASSERT_EQ(video_init(&config), 0);
+        ASSERT_EQ(video_init(&config), 0) << SDL_GetError();
         started = true;
         contexts_in_process++;
     }
@@ -127,6 +127,8 @@ TEST_F(VideoTest, StartupTableDepthAndShaders)
     testing::internal::CaptureStderr();
     start();
     std::string err = testing::internal::GetCapturedStderr();
+    if (HasFatalFailure())
+        return;
     EXPECT_NE(err.find("OpenGL: reversed float depth\n"), std::string::npos) << err;
     EXPECT_EQ(video_reversed_depth, 1);
     EXPECT_GE(video_gl_major_version(), 4);
@@ -189,12 +191,57 @@ TEST_F(VideoTest, StartupTableDepthAndShaders)
     EXPECT_EQ(video_load_gl_table(), 1);
 }
 
+/* A start-up that fails half-way (here the entry-point table, after the
+ * window and its context exist) takes down what it brought up: no window
+ * is left behind, shutting down after it is harmless, and the next
+ * start-up draws as a first one does. */
+TEST_F(VideoTest, FailedStartLeavesNothingUp)
+{
+    fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
+    fixture_set_env("KIVO_CAPTURE_SIZE", "640x360");
+    VideoVulkanHooks hooks = {};
+    hooks.is_active = fake_active;
+    hooks.get_gl_proc = fake_gl_proc;
+    video_set_vulkan_hooks(&hooks);
+    withheld_name = "glUniform4ui";
+    VideoConfig config = {};
+    config.width = 640;
+    config.height = 360;
+    testing::internal::CaptureStderr();
+    int failed = video_init(&config);
+    std::string err = testing::internal::GetCapturedStderr();
+    withheld_name = nullptr;
+    video_set_vulkan_hooks(nullptr);
+    EXPECT_EQ(failed, -1);
+    EXPECT_NE(err.find("OpenGL: missing glUniform4ui\n"), std::string::npos) << err;
+    EXPECT_STRNE(SDL_GetError(), "") << "the caller reports why";
+    EXPECT_EQ(video_get_window(), nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    int w = -1, h = -1;
+    video_drawable_size(&w, &h);
+    EXPECT_EQ(w + h, 0);
+    video_shutdown();
+
+    ASSERT_NO_FATAL_FAILURE(start("640x360"));
+    video_begin_frame();
+    video_draw_quad(nullptr, 0, 0, 320, 480, 0, 0, 1, 1, green);
+    video_flush_quads();
+    Frame f = read_frame();
+    EXPECT_EQ(f.w, 640);
+    EXPECT_EQ(rgb(f.at(f.w / 4, f.h / 2)), "0,255,0");
+    EXPECT_EQ(rgb(f.at(f.w * 3 / 4, f.h / 2)), "0,0,0");
+    video_end_frame();
+    EXPECT_EQ(gl.kivo_glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 TEST_F(VideoTest, ClassicDepthWhenAsked)
 {
     fixture_set_env("KIVO_CLASSIC_DEPTH", "1");
     testing::internal::CaptureStderr();
     start(nullptr);
     std::string err = testing::internal::GetCapturedStderr();
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(err.find("reversed float depth"), std::string::npos) << err;
     EXPECT_EQ(video_reversed_depth, 0);
     GLint depth_bits = 0;
@@ -233,7 +280,7 @@ TEST_F(VideoTest, FallsBackToCore33)
     }
 #endif
     fixture_set_env("MESA_GL_VERSION_OVERRIDE", "3.3");
-    start(nullptr);
+    ASSERT_NO_FATAL_FAILURE(start(nullptr));
     fixture_set_env("MESA_GL_VERSION_OVERRIDE", nullptr);
     EXPECT_EQ(video_gl_major_version(), 3);
     GLint minor = 0;
@@ -254,7 +301,7 @@ TEST_F(VideoTest, FallsBackToCore33)
 
 TEST_F(VideoTest, VirtualScreenModesMatchTheMapping)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const VideoScreen &s = video_screen;
     int px, py, pw, ph;
 
@@ -410,7 +457,7 @@ TEST_F(VideoTest, VirtualScreenModesMatchTheMapping)
 
 TEST_F(VideoTest, BatchFlushesOnlyWhenItMust)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     video_begin_frame();
     uint8_t pixels[4] = {255, 255, 255, 255};
     VideoTexture *a = video_create_texture(1, 1, pixels);
@@ -470,7 +517,7 @@ TEST_F(VideoTest, WindowSettingsAreReappliedAndBadCaptureSizesIgnored)
     config.width = 640;
     config.height = 360;
     config.graphics_api = 1; /* the environment says OpenGL */
-    ASSERT_EQ(video_init(&config), 0);
+    ASSERT_EQ(video_init(&config), 0) << SDL_GetError();
     started = true;
     fixture_set_env("KIVO_GRAPHICS_API", nullptr);
     SDL_Window *window = video_get_window();
@@ -520,7 +567,7 @@ int test_grade(void *, const uint8_t key[16], uint8_t tone[768], uint8_t matrix[
 
 TEST_F(VideoTest, TexturesGrabsAndColourLookup)
 {
-    start("640x480");
+    ASSERT_NO_FATAL_FAILURE(start("640x480"));
     video_begin_frame();
     video_set_virtual_screen(640, 480);
     const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
@@ -612,7 +659,7 @@ TEST_F(VideoTest, TexturesGrabsAndColourLookup)
  * draws without harm and reads back as nothing. */
 TEST_F(VideoTest, TexturesOfNoSizeAreTexturesToo)
 {
-    start("640x480");
+    ASSERT_NO_FATAL_FAILURE(start("640x480"));
     video_begin_frame();
     const int sizes[][2] = {{0, 0}, {0, 4}, {4, 0}, {-2, 3}};
     for (const auto &size : sizes) {
@@ -632,7 +679,7 @@ TEST_F(VideoTest, TexturesOfNoSizeAreTexturesToo)
 
 TEST_F(VideoTest, QuadVariantsAndFilters)
 {
-    start("640x480");
+    ASSERT_NO_FATAL_FAILURE(start("640x480"));
     video_begin_frame();
     video_set_virtual_screen(640, 480);
     /* rotated 90 degrees about its top-left corner: a 200 x 50 bar turns
@@ -819,7 +866,7 @@ void draw_graded(VideoTexture *image, VideoTexture *glyph, VideoTexture *wide)
  * under each mapping mode, must give exactly the pixels they always gave. */
 TEST_F(VideoTest, BatchPicturesStayTheSame)
 {
-    start("1920x1080");
+    ASSERT_NO_FATAL_FAILURE(start("1920x1080"));
     if (!digests_hold_for_this_driver())
         GTEST_SKIP() << "digests were taken on llvmpipe of Mesa 22.3";
     uint8_t texels[8 * 8 * 4], coverage[8 * 8 * 4], bar[4 * 4] = {0, 0, 0, 255, 255, 255, 255, 255};

@@ -256,6 +256,7 @@ class RenderWindow : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        render_reset_for_tests();
         if (!RenderWindowEnvironment::open())
             GTEST_SKIP() << "no GL context (run under xvfb-run)";
         /* single-sample scenes: edges as ImageMagick draws them */

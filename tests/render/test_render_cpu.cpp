@@ -286,6 +286,7 @@ class RecordedGl : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        render_reset_for_tests();
         saved = gl;
         memset(&gl, 0, sizeof gl);
         gl.kivo_glEnable = rec_enable;

@@ -106,6 +106,7 @@ class FailingBuilds : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        render_reset_for_tests();
         saved = gl;
         memset(&gl, 0, sizeof gl);
         gl.glCreateShader = no_shader;
