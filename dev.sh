@@ -19,6 +19,10 @@ CALLER=$PWD
 cd "$(dirname "$0")"
 ROOT=$PWD
 JOBS=${KIVO_JOBS:-$(nproc)}
+# The test X server: an X server that resets when its last client leaves
+# refuses new ones until it has, and a test whose window opens in that gap
+# finds no display; -noreset keeps it up between the test processes.
+XVFB_ARGS="-screen 0 1280x1024x24 -noreset"
 
 # What a failing stage is called in the closing "dev: ... failed" line.
 STAGE=""
@@ -82,7 +86,7 @@ run_native_tests() {
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  xvfb-run -a -s "$XVFB_ARGS" \
     ctest --test-dir build/asan --output-on-failure -j "$JOBS" && return 0
   # Two faults that are not the test's: LeakSanitizer's own tracer thread
   # now and then dies while it stops the threads of a GL test that has
@@ -92,7 +96,7 @@ run_native_tests() {
   # Such cases, and only such cases, run again, one at a time.
   only_checker_faults build/asan || return 1
   echo "dev: the leak checker failed on its own in: $(cut -d: -f2- build/asan/Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')- running them again"
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  xvfb-run -a -s "$XVFB_ARGS" \
     ctest --test-dir build/asan --output-on-failure --rerun-failed
 }
 
@@ -155,7 +159,7 @@ build_windows() {
 }
 
 run_windows_tests() {
-  xvfb-run -a -s "-screen 0 1280x1024x24" tools/windeps/wine-ctest.sh build/win64 -j "$JOBS"
+  xvfb-run -a -s "$XVFB_ARGS" tools/windeps/wine-ctest.sh build/win64 -j "$JOBS"
 }
 
 # The threaded protocols' cases once more under ThreadSanitizer: a small
