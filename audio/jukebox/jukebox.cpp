@@ -119,6 +119,11 @@ int jukebox_is_host(MenuHost *host)
     return host && g_jukebox.host == host;
 }
 
+MenuHost *jukebox_host(void)
+{
+    return g_jukebox.host;
+}
+
 void jukebox_output(int16_t *out, int32_t frames, void *user)
 {
     Jukebox *j = (Jukebox *)user;

@@ -25,8 +25,15 @@ void jukebox_attach(MenuHost *host);
 void jukebox_update(int output_allowed);
 /* The project closes: the arrangement written back, the host forgotten. */
 void jukebox_detach(void);
-/* 1 when the jukebox is attached to this host. */
+/* 1 when the jukebox is attached to this host; the attached host (null
+ * while detached). */
 int jukebox_is_host(MenuHost *host);
+MenuHost *jukebox_host(void);
+/* The screen automation of the attached jukebox page
+ * (KIVOSTUDIO_JUKEBOX_VIEW, a screenshot prefix, with KIVO_WINDOW_HIDDEN
+ * set): 1 while it still runs, which holds the program's own screenshot
+ * back; each call is one frame. */
+int jukebox_run_view_fixture(MenuHost *host);
 /* The text of the first "ToolTipFace" of the subtree, depth first; null
  * when there is none. */
 const char *jukebox_find_tooltip_text(const UiWidget *widget);
