@@ -91,6 +91,9 @@ int music_library_add_track(MusicLibrary *library, int32_t playlist, const char 
 /* The playlist holds exactly these tracks and this shuffle flag after. */
 int music_library_set_tracks(MusicLibrary *library, int32_t playlist, const MusicTrack *tracks, int32_t count,
                              int32_t shuffle);
+/* Paths compared as the catalog does: ignoring ASCII case, "\" taken
+ * for "/". */
+int music_path_equal(const char *a, const char *b);
 /* The disc image that "vx8:" tracks are read from. */
 void music_library_set_disc_path(MusicLibrary *library, const char *path);
 /* The status text: the current track's title or the last problem. */

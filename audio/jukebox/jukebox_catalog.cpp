@@ -52,18 +52,10 @@ static char jukebox_lower(char c)
     return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
 }
 
-int jukebox_path_equal(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++)
-        if (jukebox_lower(*a) != jukebox_lower(*b))
-            return 0;
-    return *a == *b;
-}
-
 static int jukebox_has_path(const MusicTrack *tracks, int32_t count, const char *path)
 {
     for (int32_t t = 0; t < count; t++)
-        if (jukebox_path_equal(tracks[t].path, path))
+        if (music_path_equal(tracks[t].path, path))
             return 1;
     return 0;
 }
@@ -198,7 +190,7 @@ int32_t jukebox_ensure_playlist(Jukebox *j, DiscVolume *disc, int32_t context, c
         char path[32];
         snprintf(path, sizeof path, "vx8:%d", numbers[i]);
         for (int32_t t = 0; t < catalog->count; t++)
-            if (jukebox_path_equal(catalog->tracks[t].path, path)) {
+            if (music_path_equal(catalog->tracks[t].path, path)) {
                 tracks[count++] = catalog->tracks[t];
                 break;
             }
@@ -239,9 +231,11 @@ void jukebox_group_text(const char *music_folder, const char *path, char *out, s
     size_t length = music_folder ? strlen(music_folder) : 0;
     if (!length || strlen(path) <= length)
         return;
-    for (size_t i = 0; i < length; i++)
-        if (jukebox_lower(path[i]) != jukebox_lower(music_folder[i]))
-            return;
+    char head[MUSIC_PATH];
+    memcpy(head, path, length);
+    head[length] = 0;
+    if (!music_path_equal(head, music_folder))
+        return;
     if (path[length] != '/' && path[length] != '\\')
         return;
     const char *rest = path + length + 1;
@@ -264,7 +258,7 @@ void jukebox_group_text(const char *music_folder, const char *path, char *out, s
 static int32_t jukebox_position(const MusicPlaylist *list, const char *path)
 {
     for (int32_t t = 0; list && t < list->count; t++)
-        if (jukebox_path_equal(list->tracks[t].path, path))
+        if (music_path_equal(list->tracks[t].path, path))
             return list->tracks[t].enabled ? t : -1;
     return -1;
 }
@@ -369,7 +363,7 @@ static int32_t jukebox_catalog_indices(const Jukebox *j, int32_t playlist, int32
     int32_t n = 0;
     for (int32_t t = 0; list && catalog && t < list->count && n < MUSIC_TRACKS; t++)
         for (int32_t c = 0; c < catalog->count; c++)
-            if (jukebox_path_equal(catalog->tracks[c].path, list->tracks[t].path)) {
+            if (music_path_equal(catalog->tracks[c].path, list->tracks[t].path)) {
                 out[n++] = c;
                 break;
             }

@@ -44,8 +44,6 @@ typedef struct JukeboxEntry {
 /* A fresh record for `library`: every index -1, the folder and group
  * settings read (default 1, 0 under the "Classic" preset). */
 void jukebox_init(Jukebox *j, MusicLibrary *library);
-/* Paths compared ignoring ASCII case. */
-int jukebox_path_equal(const char *a, const char *b);
 /* The catalog seeded from the disc's default library and the other
  * playlists, then the race and slideshow playlists (and the folder
  * lists) found or made; 0 with its log line on failure. */
