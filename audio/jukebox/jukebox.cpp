@@ -10,7 +10,6 @@
 #include "platform/app/app.h"
 #include "platform/audio.h"
 #include "platform/host/host.h"
-#include "ui/ui.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -186,20 +185,6 @@ void jukebox_detach(void)
             (unsigned long long)music_library_frames_out(j->library), music_library_peak(j->library));
     j->host = nullptr;
     music_library_keep_open(0);
-}
-
-const char *jukebox_find_tooltip_text(const UiWidget *widget)
-{
-    if (!widget)
-        return nullptr;
-    if (widget->kind && strcmp(widget->kind, "ToolTipFace") == 0)
-        return widget->text ? widget->text : "";
-    for (int32_t i = 0; i < widget->child_count; i++) {
-        const char *text = jukebox_find_tooltip_text(widget->children[i]);
-        if (text)
-            return text;
-    }
-    return nullptr;
 }
 
 void jukebox_log(const char *format, ...)

@@ -16,7 +16,6 @@
 #include <stdint.h>
 
 typedef struct MenuHost MenuHost;
-typedef struct UiWidget UiWidget;
 
 /* The slideshow project opened: attaches when custom music is on and the
  * catalog holds something beyond the disc's tracks. */
@@ -34,9 +33,6 @@ MenuHost *jukebox_host(void);
  * set): 1 while it still runs, which holds the program's own screenshot
  * back; each call is one frame. */
 int jukebox_run_view_fixture(MenuHost *host);
-/* The text of the first "ToolTipFace" of the subtree, depth first; null
- * when there is none. */
-const char *jukebox_find_tooltip_text(const UiWidget *widget);
 /* One line appended to jukebox.log (emptied once above 64 KiB). */
 void jukebox_log(const char *format, ...)
 #ifdef __GNUC__

@@ -299,7 +299,7 @@ TEST_F(JukeboxTest, MirroredPlaylistsFromTheSavedStates)
 TEST_F(JukeboxTest, PublishingTheCatalog)
 {
     std::string zed = song("Zed.mp3"), live = song("Band/Live/x.mp3");
-    song("band/b.Song.wav");
+    song("apple/b.Song.wav");
     song(".hidden.ogg");
     song(".ogg");
     song("notes.txt");
@@ -332,7 +332,7 @@ TEST_F(JukeboxTest, PublishingTheCatalog)
             {"Test Tone B", "Kivo Engine test disc", "", 0},
             {"Zed", "Unknown Artist", "", -1},
             {"x", groups ? "Band/Live" : "Unknown Artist", "", 2},
-            {"b.Song", groups ? "band" : "Unknown Artist", "", -1},
+            {"b.Song", groups ? "apple" : "Unknown Artist", "", -1},
             {".hidden", "Unknown Artist", "", -1},
             {".ogg", "Unknown Artist", "", -1},
         };
@@ -356,7 +356,8 @@ TEST_F(JukeboxTest, PublishingTheCatalog)
         EXPECT_EQ(std::string(catalog->tracks[0].path), "vx8:0");
 
         /* the default order: with groups the disc's tracks, then the files
-         * by folder and title; without, the catalog's own */
+         * by folder and title, ignoring case ("apple" before "Band/Live");
+         * without, the catalog's own */
         std::vector<int> order = int_array(path({"main"}), "default_library_playlist");
         ASSERT_EQ(order.size(), 7u);
         std::vector<std::string> titles;
@@ -572,25 +573,4 @@ TEST_F(JukeboxTest, TheLogIsEmptiedWhenLarge)
     EXPECT_EQ(line[4], '-');
     EXPECT_EQ(line[10], ' ');
     EXPECT_EQ(line[13], ':');
-}
-
-/* The first ToolTipFace of a subtree, depth first. */
-TEST(JukeboxTooltip, FirstTooltipDepthFirst)
-{
-    UiWidget tip_a = {}, tip_b = {}, plain = {}, group = {}, top = {};
-    tip_a.kind = tip_b.kind = "ToolTipFace";
-    plain.kind = group.kind = top.kind = "Composite";
-    char a[] = "inside", b[] = "later";
-    tip_a.text = a;
-    tip_b.text = b;
-    UiWidget *group_children[] = {&plain, &tip_a};
-    group.children = group_children;
-    group.child_count = 2;
-    UiWidget *top_children[] = {&group, &tip_b};
-    top.children = top_children;
-    top.child_count = 2;
-    EXPECT_STREQ(jukebox_find_tooltip_text(&top), "inside");
-    EXPECT_STREQ(jukebox_find_tooltip_text(&tip_b), "later");
-    EXPECT_EQ(jukebox_find_tooltip_text(&plain), nullptr);
-    EXPECT_EQ(jukebox_find_tooltip_text(nullptr), nullptr);
 }
