@@ -1,13 +1,15 @@
 /*
  * audio_app_hooks.cpp: the audio subsystem's members of the start-up's
  * table: the one stream player of the run, the custom music library and
- * its Music folder, and what the main loop and the screenshot wait ask
- * of the menu movie on screen, answered from the menu host's movie record
- * and the movie's player.
+ * its Music folder, the jukebox's detach at shutdown and its screen
+ * automation, and what the main loop and the screenshot wait ask of the
+ * menu movie on screen, answered from the menu host's movie record and
+ * the movie's player.
  */
 #include "audio/audio_local.h"
 
 #include "audio/custom/custom.h"
+#include "audio/jukebox/jukebox.h"
 #include "audio/movie/movie.h"
 #include "audio/music/music.h"
 #include "menu/menu.h"
@@ -75,6 +77,8 @@ void audio_register_app_hooks(void)
     hooks.music_library_open = [](void *) { music_library_open(0); };
     hooks.music_library_poll = [](void *) { music_library_poll(); };
     hooks.music_library_close = [](void *) { music_library_close_global(); };
+    hooks.jukebox_detach = [](void *) { jukebox_detach(); };
+    hooks.jukebox_fixture_running = [](void *) { return jukebox_run_view_fixture(jukebox_host()); };
     hooks.movie_take_finished = movie_take_finished;
     hooks.movie_name = movie_name;
     hooks.movie_waiting = movie_waiting;

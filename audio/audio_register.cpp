@@ -1,12 +1,13 @@
 /*
  * audio_register.cpp: the audio subsystem's members of the menu host's
  * audio table (the sequenced music, the platform's music output, the
- * disc's music lists and tracks, the PCM stream player and the movies),
- * with the adapters from the table's shapes to the players'.
+ * disc's music lists and tracks, the PCM stream player, the jukebox and
+ * the movies), with the adapters from the table's shapes to the players'.
  */
 #include "audio/audio.h"
 
 #include "audio/audio_local.h"
+#include "audio/jukebox/jukebox.h"
 #include "audio/movie/movie.h"
 #include "audio/music/music.h"
 #include "audio/sound/sound.h"
@@ -112,6 +113,17 @@ static void stream_player(MenuAudioHooks *hooks)
     hooks->music_player_stop = [](void *, MusicPlayer *player) { music_player_stop(player); };
 }
 
+static void jukebox(MenuAudioHooks *hooks)
+{
+    hooks->jukebox_attach = [](void *, MenuHost *host) { jukebox_attach(host); };
+    hooks->jukebox_detach = [](void *, MenuHost *host) {
+        if (jukebox_is_host(host))
+            jukebox_detach();
+    };
+    hooks->jukebox_is_host = [](void *, MenuHost *host) { return jukebox_is_host(host); };
+    hooks->jukebox_update = [](void *, int output_allowed) { jukebox_update(output_allowed); };
+}
+
 static void movies(MenuAudioHooks *hooks)
 {
     hooks->movie_open_copy = [](void *, const uint8_t *bytes, uint64_t size, int32_t interlace, int32_t repeat,
@@ -140,6 +152,7 @@ void audio_register_hooks(void)
     music_output(&hooks);
     disc_music(&hooks);
     stream_player(&hooks);
+    jukebox(&hooks);
     movies(&hooks);
     menu_set_audio_hooks(&hooks);
     audio_register_app_hooks();

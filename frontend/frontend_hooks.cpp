@@ -14,6 +14,8 @@
 #include "frontend/studio/studio.h"
 #include "menu/menu.h"
 
+#include <string.h>
+
 static OptionsStore *frontend_store(void)
 {
     OptionsFrontend *front = options_frontend(app_settings());
@@ -22,7 +24,11 @@ static OptionsStore *frontend_store(void)
 
 static const char *frontend_options_get(void *, const char *key, const char *fallback)
 {
-    return options_get(frontend_store(), key, fallback);
+    OptionsStore *store = frontend_store();
+    /* the preset's name is the store's own field, not one of its keys */
+    if (store && key && strcmp(key, "preset") == 0)
+        return store->preset;
+    return options_get(store, key, fallback);
 }
 
 static int frontend_options_set(void *, const char *key, const char *value)

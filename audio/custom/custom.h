@@ -64,6 +64,9 @@ void music_library_close(MusicLibrary *library);
  * option is off and keeps the enabled flag in step with the option. */
 void music_library_open(int force);
 void music_library_poll(void);
+/* While kept (the jukebox attached) the poll does not close the
+ * program's library, whatever the option says. */
+void music_library_keep_open(int keep);
 /* Closes the program's library, when open. */
 void music_library_close_global(void);
 MusicLibrary *music_library_global(void);
@@ -88,6 +91,9 @@ int music_library_add_track(MusicLibrary *library, int32_t playlist, const char 
 /* The playlist holds exactly these tracks and this shuffle flag after. */
 int music_library_set_tracks(MusicLibrary *library, int32_t playlist, const MusicTrack *tracks, int32_t count,
                              int32_t shuffle);
+/* Paths compared as the catalog does: ignoring ASCII case, "\" taken
+ * for "/". */
+int music_path_equal(const char *a, const char *b);
 /* The disc image that "vx8:" tracks are read from. */
 void music_library_set_disc_path(MusicLibrary *library, const char *path);
 /* The status text: the current track's title or the last problem. */
@@ -96,6 +102,13 @@ void music_library_status(MusicLibrary *library, char *text, size_t size);
 /* The "Music" folder beside the settings file, created; 0 with a line
  * on standard error when it cannot be made. */
 int music_create_folder(const char *settings_path, char *folder, size_t size);
+/* Adds the music files (".wav", ".mp3", ".flac", ".ogg", ".m4a", any
+ * case) of `folder` and of its folders, links not followed, to the
+ * playlist; `depth` is the folder's level below the Music folder (0), none
+ * more than 8 down is listed, and `entries` counts the folder entries
+ * seen, at most 4,096 in all. The tracks added or already there. */
+int music_library_scan_folder(MusicLibrary *library, int32_t playlist, const char *folder, int32_t depth,
+                              int32_t *entries);
 
 /* --- streaming --- */
 /* Installs this library's pull and title hooks in the audio layer; null

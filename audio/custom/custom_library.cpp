@@ -19,6 +19,7 @@ static const char *const MUSIC_OPTION = "audio.custom_music";
 static const char *const MUSIC_INVALID_FILE = "Library file is invalid; it has not been replaced.";
 
 static MusicLibrary *g_library;
+static int g_keep_open;
 
 /* A 0/1 option of the front end's store; anything else is the default. */
 static int music_option_flag(const char *key, int fallback)
@@ -173,10 +174,15 @@ void music_library_close_global(void)
     g_library = nullptr;
 }
 
+void music_library_keep_open(int keep)
+{
+    g_keep_open = keep != 0;
+}
+
 void music_library_poll(void)
 {
     int on = music_option_flag(MUSIC_OPTION, 0);
-    if (g_library && !on) {
+    if (g_library && !on && !g_keep_open) {
         music_library_close_global();
         return;
     }

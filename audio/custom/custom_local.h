@@ -62,8 +62,6 @@ int music_disc_track_number(const char *path, uint32_t *out);
 /* `path` as stored: a disc track unchanged, any other path made absolute.
  * 0 for text that is not clean, "://", a double quote or a bad number. */
 int music_resolve_track_path(const char *path, char *out, size_t size);
-/* Paths compared ignoring ASCII case, "\" taken for "/". */
-int music_path_equal(const char *a, const char *b);
 /* The title of a file: its name, cut to 124 bytes and "..." when long. */
 int music_title_from_path(const char *path, char *out, size_t size);
 
