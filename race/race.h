@@ -1,12 +1,147 @@
 /*
- * race.h: the race subsystem as the process entry sees it.
+ * race.h: the race subsystem as the process entry and the main loop see
+ * it: the registration of its tables with the layers below, and the race
+ * flow (race/context/) through which the main loop runs races.
+ *
+ * A RaceContext is created once after the disc is open and reset, not
+ * recreated, between races. The setters state the next race; a start
+ * prepares it (the field, phantoms beyond the six official cars, a
+ * RaceSession in its own guest image, the players' controls hooked into
+ * the lifted race) and the race view starts loading its scene;
+ * race_load_scene finishes that, race_step runs the race in fixed 1/60 s
+ * steps, race_end releases what one race made.
+ *
+ * Every operation accepts a null context and then does nothing and
+ * answers 0 (or null, or the stated nothing value). Operations that can
+ * fail write a readable reason into the caller's buffer. Main thread only.
  */
 #ifndef KIVO_RACE_RACE_H
 #define KIVO_RACE_RACE_H
 
+#include <stddef.h>
+#include <stdint.h>
+
+#include "race/lifted/race_session.h"
+
+typedef struct RaceContext RaceContext;
+typedef struct RaceView RaceView;
+typedef struct MenuHost MenuHost;
+
 /* Registers the race subsystem's tables with the layers below it (the
- * menu host's race hooks); the process entry calls it once, after the
- * race manager's hooks are installed. */
+ * menu host's race hooks, the main loop's field size); the process entry
+ * calls it once, after the race manager's hooks are installed. */
 void race_register_hooks(void);
+
+/* ------------------------------------------------------------------ */
+/* The race view (the 3D renderer registers it)                         */
+
+/* Null members answer nothing, except view_create: without it every
+ * context shares one static headless view that draws nothing and has
+ * loaded as soon as it is asked to. A registered view_create that fails
+ * gives no context. */
+typedef struct RaceViewHooks {
+    void *user;
+    RaceView *(*view_create)(void *user, const char *image_path);
+    void (*view_destroy)(void *user, RaceView *view);
+    /* begins loading the course with the player's car: 1 started */
+    int (*view_start_load)(void *user, RaceView *view, const char *course, const char *car, int32_t colour);
+    /* 1 loaded, 0 still loading, below 0 failed; discard drops the load */
+    int (*view_poll_loader)(void *user, RaceView *view, int discard);
+    void (*view_unload)(void *user, RaceView *view);
+    /* the strike effect: its time (active while 0 <= t < 1.05) and seed */
+    void (*view_set_strike)(void *user, RaceView *view, float t, int32_t seed);
+} RaceViewHooks;
+
+/* Copies the table; null restores the defaults. */
+void race_set_view_hooks(const RaceViewHooks *hooks);
+
+/* ------------------------------------------------------------------ */
+/* The context                                                          */
+
+RaceContext *race_context_create(const char *image_path);
+void race_context_destroy(RaceContext *context);
+
+/* The next race */
+void race_set_player_car(RaceContext *context, const FullCarRecord *car);
+void race_set_bgm(RaceContext *context, int32_t volume, int32_t on, int32_t se_volume);
+int race_set_spectator(RaceContext *context, int32_t on);
+void race_set_host_project(RaceContext *context, MenuHost *host);
+void race_set_options(RaceContext *context, int32_t tyre, int32_t manual, int32_t asm_aid, int32_t tcs);
+void race_set_next_field_size(int32_t count);
+void race_set_laps(RaceContext *context, int32_t laps);
+void race_set_licence_held(RaceContext *context, int32_t held);
+void race_set_replay_view(RaceContext *context, int32_t display, int32_t dive);
+void race_set_split_battle(RaceContext *context, const RaceRequest *request);
+void race_set_strike_effect(RaceContext *context, float t, int32_t variant);
+/* A 128 x 96 RGB box-filtered copy of an RGBA frame (rows top first) */
+void race_set_thumbnail(RaceContext *context, const uint8_t *rgba, int32_t width, int32_t height);
+void race_set_time_trial(RaceContext *context, int32_t on);
+int race_set_manual(RaceContext *context, int32_t manual);
+void race_set_mode(RaceContext *context, int32_t code);
+int race_set_prepared_car(RaceContext *context, const FullCarRecord *car);
+int race_set_driving_aids(RaceContext *context, int32_t pending, int32_t power, int32_t weight, int32_t front,
+                          int32_t rear, int32_t gear, int32_t manual, int32_t level);
+void race_clear_pending_aids(RaceContext *context);
+void race_set_paused(RaceContext *context, int32_t paused);
+
+/* Between frames */
+int race_is_split_battle(const RaceContext *context);
+int race_is_over(const RaceContext *context);
+int race_quit_requested(const RaceContext *context);
+int race_take_retry(RaceContext *context);
+int race_take_retry_request(RaceContext *context);
+uint32_t race_take_strike(RaceContext *context, int32_t *kind);
+int race_end_ready(const RaceContext *context);
+int race_player_status(const RaceContext *context, RaceCarStatus *out);
+int race_player_mileage(const RaceContext *context, uint32_t *a_uvid, uint32_t *v_uvid);
+int race_copy_oil_state(const RaceContext *context, uint8_t out[32]);
+/* The thumbnail (128 x 96 x 3 bytes) and its kind: 0 none, 1 taken while
+ * racing, 2 after the player's finish. */
+const uint8_t *race_thumbnail(const RaceContext *context, int32_t *kind);
+
+/* ------------------------------------------------------------------ */
+/* Preparation                                                          */
+
+enum { RACE_OPPONENTS_MAX = 99 };
+
+int race_start_arcade(RaceContext *context, const char *course, const char *car, int32_t colour,
+                      const char *const *opponents, const int32_t *opponent_colours, int32_t opponent_count,
+                      char *msg, size_t size);
+int race_start_prepared(RaceContext *context, const RaceRequest *request, char *msg, size_t size);
+int race_prepare(RaceContext *context, const char *course, const char *car, int32_t colour,
+                 const char *const *opponents, const int32_t *opponent_colours, int32_t opponent_count,
+                 const RaceRequest *request, char *msg, size_t size);
+/* The cars the settings ask for (race.phantoms, race.field_size or
+ * KIVO_RACE_FIELD_SIZE): 1 ... 100, 6 when off or refused. */
+int32_t race_read_field_size(void);
+
+/* The low and high rumble strengths of a 16-byte vibration record. */
+void race_rumble_strengths(const uint8_t vibration[16], int on, uint16_t *low, uint16_t *high);
+
+/* ------------------------------------------------------------------ */
+/* Scene, stepping, ending                                              */
+
+/* 1 ready, 0 still loading, -1 failed or no race (the race is ended). */
+int race_load_scene(RaceContext *context);
+/* The race frame: the players' input, then fixed 1/60 s steps. */
+void race_step(RaceContext *context, double dt);
+void race_read_input(RaceContext *context);
+/* Fixed steps the race has run since it was prepared. */
+uint32_t race_step_count(const RaceContext *context);
+/* Player one's recorded 32-byte controls: their count (0 none) and
+ * whether a record was lost ("the recording is incomplete"). */
+int32_t race_recorded_commands(const RaceContext *context, const uint8_t **commands, int *incomplete);
+void race_end(RaceContext *context);
+RaceSession *race_session_of(const RaceContext *context);
+
+/* ------------------------------------------------------------------ */
+/* Results                                                              */
+
+int32_t race_player_position(const RaceContext *context);
+int32_t race_finishing_order(const RaceContext *context, uint8_t out[RACE_OFFICIAL_MAX]);
+double race_time_since_finish(const RaceContext *context);
+int race_player_car_values(const RaceContext *context, int32_t *a, int32_t *b, int32_t *c);
+int race_licence_result(const RaceContext *context, int32_t *state, int32_t *time);
+int race_machine_test_result(const RaceContext *context, int32_t *kind, uint32_t *time, float *value);
 
 #endif

@@ -1,0 +1,145 @@
+/*
+ * The race frame on the harness's oval: fixed 1/60 s steps whatever the
+ * display's rate, the backlog's cap, the players' controls recorded one
+ * per step as the race read them through the input hook, and the result
+ * queries on the running race.
+ */
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "sim/core/guest_car_layout.h"
+#include "sim/core/guest_layout.h"
+#include "tests/race/context/race_context_test.h"
+
+namespace {
+
+/* A race of the test car against one other, loaded and ready to step. */
+struct ReadyRace {
+    RaceFlowDisc disc;
+    RaceContextPtr c{disc.path};
+    explicit ReadyRace(int opponents = 1)
+    {
+        std::string msg;
+        EXPECT_EQ(start_arcade(c.c, opponents, &msg), 1) << msg;
+        EXPECT_EQ(race_load_scene(c.c), 1);
+    }
+};
+
+TEST(RaceStep, FramesRunFixedStepsOfTheirTime)
+{
+    const struct {
+        const char *speed;
+        double dt;
+        uint32_t steps;
+    } cases[] = {
+        {nullptr, 1.0 / 60.0, 1}, {nullptr, 1.0 / 30.0, 2}, {nullptr, 1.0, 60},
+        {"2", 1.0 / 60.0, 2},     {nullptr, 0.004, 0},      {nullptr, 0.02, 1},
+    };
+    for (const auto &k : cases) {
+        EnvSwitch env("KIVO_RACE_SPEED", k.speed);
+        /* a fresh race for each rate, so no backlog carries over */
+        ReadyRace fresh;
+        race_step(fresh.c.c, k.dt);
+        EXPECT_EQ(race_step_count(fresh.c.c), k.steps) << k.dt << " speed " << (k.speed ? k.speed : "1");
+    }
+}
+
+TEST(RaceStep, SmallFramesGatherTimeAndAPausedRaceRunsNothing)
+{
+    ReadyRace race;
+    /* 0.004 s frames gather time; five of them run one step (0.02 s) */
+    for (int i = 0; i < 5; i++)
+        race_step(race.c.c, 0.004);
+    EXPECT_EQ(race_step_count(race.c.c), 1u);
+    /* a paused race runs nothing, however long the frame */
+    race_set_paused(race.c.c, 1);
+    race_step(race.c.c, 5.0);
+    EXPECT_EQ(race_step_count(race.c.c), 1u);
+    race_set_paused(race.c.c, 0);
+    race_step(race.c.c, 2.0);
+    EXPECT_EQ(race_step_count(race.c.c), 121u) << "2 s of frame time: 120 steps, the backlog below 1/60";
+}
+
+TEST(RaceStep, ThePlayersControlsAreRecordedOncePerStepAsTheRaceReadThem)
+{
+    EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
+    ReadyRace race;
+    for (int i = 0; i < 30; i++)
+        race_step(race.c.c, 1.0 / 30.0);
+    ASSERT_EQ(race_step_count(race.c.c), 60u);
+    const uint8_t *commands = nullptr;
+    int incomplete = 1;
+    ASSERT_EQ(race_recorded_commands(race.c.c, &commands, &incomplete), 60);
+    EXPECT_EQ(incomplete, 0);
+    for (int i = 0; i < 60; i++) {
+        const uint8_t *k = commands + (size_t)i * DRIVER_CONTROLS_SIZE;
+        int16_t accel, brake;
+        std::memcpy(&accel, k + 8, 2);
+        std::memcpy(&brake, k + 10, 2);
+        EXPECT_EQ(k[1], 1) << "keyboard device, step " << i;
+        EXPECT_EQ(accel, 1) << "full digital throttle, step " << i;
+        EXPECT_EQ(brake, 0);
+    }
+    RaceCarStatus st;
+    ASSERT_EQ(race_player_status(race.c.c, &st), 1);
+    EXPECT_GT(st.speed, 0.0f) << "the car drove on the recorded throttle";
+    /* a new race empties the recording */
+    std::string msg;
+    ASSERT_EQ(start_arcade(race.c.c, 1, &msg), 1) << msg;
+    EXPECT_EQ(race_recorded_commands(race.c.c, nullptr, nullptr), 0);
+}
+
+TEST(RaceResults, OfficialCarsAreOrderedByPlaceKeepingTiesInIndexOrder)
+{
+    ReadyRace race(5);
+    RaceSession *s = race_session_of(race.c.c);
+    const struct {
+        uint8_t places[6];
+        uint8_t order[6];
+        int32_t position;
+    } cases[] = {
+        {{1, 3, 2, 6, 5, 4}, {0, 2, 1, 5, 4, 3}, 0},
+        {{4, 2, 2, 1, 6, 5}, {3, 1, 2, 0, 5, 4}, 3},
+        {{6, 5, 4, 3, 2, 1}, {5, 4, 3, 2, 1, 0}, 5},
+    };
+    for (const auto &k : cases) {
+        for (int i = 0; i < 6; i++)
+            guest_set(race_session_car_address(s, i), CAR_PLACE, k.places[i]);
+        uint8_t order[6] = {};
+        ASSERT_EQ(race_finishing_order(race.c.c, order), 6);
+        EXPECT_EQ(std::memcmp(order, k.order, 6), 0) << (int)order[0] << (int)order[1] << (int)order[2]
+                                                      << (int)order[3] << (int)order[4] << (int)order[5];
+        EXPECT_EQ(race_player_position(race.c.c), k.position);
+    }
+}
+
+TEST(RaceResults, AMachineTestReportsOnceThePlayerFinished)
+{
+    RaceFlowDisc disc;
+    RaceContextPtr c(disc.path);
+    race_set_mode(c.c, 15);
+    race_set_laps(c.c, 5);
+    std::string msg;
+    ASSERT_EQ(start_arcade(c.c, 0, &msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    int32_t kind = -7;
+    uint32_t time = 7;
+    EXPECT_EQ(race_machine_test_result(c.c, &kind, &time, nullptr), 0);
+    EXPECT_EQ(kind, -7) << "nothing written before the finish";
+    EXPECT_EQ(time, 7u);
+    uint32_t car = race_session_car_address(race_session_of(c.c), 0);
+    guest_set(car, CAR_FINISHED, (uint8_t)1);
+    guest_set(car, CAR_BEST_LAP, 61234u);
+    EXPECT_EQ(race_machine_test_result(c.c, &kind, &time, nullptr), 1);
+    EXPECT_EQ(kind, 0) << "a machine test of 5 laps is of kind 0";
+    EXPECT_EQ(time, 61234u);
+    EXPECT_EQ(race_time_since_finish(c.c), -1.0) << "no step has seen the finish yet";
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(race_time_since_finish(c.c), 0.0);
+    race_step(c.c, 1.0 / 30.0);
+    EXPECT_DOUBLE_EQ(race_time_since_finish(c.c), 2.0 / 60.0);
+}
+
+} // namespace
