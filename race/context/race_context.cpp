@@ -26,6 +26,12 @@ void race_context_message(char *msg, size_t size, const char *format, ...)
     va_end(args);
 }
 
+double race_env_number(const char *name, double fallback)
+{
+    const char *text = getenv(name);
+    return text && text[0] ? atof(text) : fallback;
+}
+
 RaceContext *race_context_create(const char *image_path)
 {
     RaceContext *c = (RaceContext *)calloc(1, sizeof(RaceContext));

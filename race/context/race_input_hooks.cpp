@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "game/game.h"
+#include "menu/menu.h"
 #include "platform/input.h"
 #include "race/context/race_context_local.h"
 #include "sim/core/guest_car_layout.h"
@@ -132,7 +132,7 @@ int rumble_hook(void *user, uint32_t car, uint8_t *vibration, uint8_t *)
         on = 0;
     } else {
         input_set_rumble(pad, (float)(128 - (int)vibration[2]) / 127.0f);
-        on = save_get_option_number(pad ? "vibration_2p" : "vibration_1p", 1) != 0;
+        on = menu_get_option_number(NULL, pad ? "vibration_2p" : "vibration_1p", 1) != 0;
     }
     SDL_GameController *controller = input_get_pad(pad);
     if (!controller)
