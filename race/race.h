@@ -98,6 +98,13 @@ int race_copy_oil_state(const RaceContext *context, uint8_t out[32]);
 /* The thumbnail (128 x 96 x 3 bytes) and its kind: 0 none, 1 taken while
  * racing, 2 after the player's finish. */
 const uint8_t *race_thumbnail(const RaceContext *context, int32_t *kind);
+/* The race view when a photo may be taken now (a replay, or a prepared
+ * single-car event that allows it), else null; whether a replay's event
+ * asks for one; the camera car's photo pose (four values) and its course
+ * distance. */
+RaceView *race_photo_view(const RaceContext *context);
+int race_photo_trigger(const RaceContext *context, uint32_t code, int32_t flag);
+int race_photo_camera_pose(const RaceContext *context, float out[4], float *value);
 
 /* ------------------------------------------------------------------ */
 /* Preparation                                                          */
@@ -126,6 +133,8 @@ int race_load_scene(RaceContext *context);
 /* The race frame: the players' input, then fixed 1/60 s steps. */
 void race_step(RaceContext *context, double dt);
 void race_read_input(RaceContext *context);
+/* The entry (official cars, then phantoms) at a place, -1 none or hidden. */
+int32_t race_entry_for_position(const RaceContext *context, int32_t place);
 /* Fixed steps the race has run since it was prepared. */
 uint32_t race_step_count(const RaceContext *context);
 /* Player one's recorded 32-byte controls: their count (0 none) and

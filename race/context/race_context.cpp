@@ -366,3 +366,38 @@ int race_copy_oil_state(const RaceContext *c, uint8_t out[32])
 }
 
 RaceSession *race_session_of(const RaceContext *c) { return c ? c->session : NULL; }
+
+RaceView *race_photo_view(const RaceContext *c)
+{
+    if (!c || !c->scene_ready || c->split_battle)
+        return NULL;
+    if (c->replay_playing)
+        return c->view;
+    const RaceRequest *r = &c->prepared_request;
+    if (c->prepared && r->exam_kind == 0 && r->official_count == 1 && r->race_row && r->race_row[67] == 0)
+        return c->view;
+    return NULL;
+}
+
+int race_photo_trigger(const RaceContext *c, uint32_t code, int32_t flag)
+{
+    return c && c->replay_playing && c->scene_ready && !c->split_battle && c->view && code == 0xFFFFu && flag == 0;
+}
+
+int race_photo_camera_pose(const RaceContext *c, float out[4], float *value)
+{
+    if (!c || !c->session || !out || !value)
+        return 0;
+    /* the followed car: the player's until the race cameras choose */
+    uint32_t car = race_session_car_address(c->session, 0);
+    if (!car)
+        return 0;
+    uint32_t record = guest_read_u32(car + 16);
+    out[0] = guest_read_f32(record) + guest_read_f32(record + 80);
+    out[1] = guest_read_f32(record + 4) - guest_read_f32(record + 80);
+    uint32_t w8 = guest_read_u32(record + 8), w12 = guest_read_u32(record + 12);
+    memcpy(&out[2], &w8, 4);
+    memcpy(&out[3], &w12, 4);
+    *value = guest_get(car, CAR_DISTANCE);
+    return 1;
+}

@@ -79,3 +79,17 @@ int race_machine_test_result(const RaceContext *c, int32_t *kind, uint32_t *time
         *value = guest_get(car, CAR_TOP_SPEED);
     return 1;
 }
+
+int32_t race_entry_for_position(const RaceContext *c, int32_t place)
+{
+    if (!c || !c->session)
+        return -1;
+    /* the official cars; phantoms have no place of their own in this
+     * build's session */
+    for (int32_t i = 0; i < race_session_official_count(c->session); i++) {
+        uint32_t car = race_session_car_address(c->session, i);
+        if (car && guest_get(car, CAR_PLACE) == place)
+            return guest_get(car, CAR_TAKES_NO_PART) ? -1 : i;
+    }
+    return -1;
+}

@@ -99,10 +99,11 @@ TEST(RaceResults, OfficialCarsAreOrderedByPlaceKeepingTiesInIndexOrder)
         uint8_t places[6];
         uint8_t order[6];
         int32_t position;
+        bool every_place; /* places 1 ... 6 are all taken */
     } cases[] = {
-        {{1, 3, 2, 6, 5, 4}, {0, 2, 1, 5, 4, 3}, 0},
-        {{4, 2, 2, 1, 6, 5}, {3, 1, 2, 0, 5, 4}, 3},
-        {{6, 5, 4, 3, 2, 1}, {5, 4, 3, 2, 1, 0}, 5},
+        {{1, 3, 2, 6, 5, 4}, {0, 2, 1, 5, 4, 3}, 0, true},
+        {{4, 2, 2, 1, 6, 5}, {3, 1, 2, 0, 5, 4}, 3, false},
+        {{6, 5, 4, 3, 2, 1}, {5, 4, 3, 2, 1, 0}, 5, true},
     };
     for (const auto &k : cases) {
         for (int i = 0; i < 6; i++)
@@ -112,7 +113,25 @@ TEST(RaceResults, OfficialCarsAreOrderedByPlaceKeepingTiesInIndexOrder)
         EXPECT_EQ(std::memcmp(order, k.order, 6), 0) << (int)order[0] << (int)order[1] << (int)order[2]
                                                       << (int)order[3] << (int)order[4] << (int)order[5];
         EXPECT_EQ(race_player_position(race.c.c), k.position);
+        for (int place = 1; place <= 6 && k.every_place; place++)
+            EXPECT_EQ(race_entry_for_position(race.c.c, place), k.order[place - 1]) << "place " << place;
     }
+    /* a car that takes no part is at its place but not shown there */
+    guest_set(race_session_car_address(s, 4), CAR_TAKES_NO_PART, (uint8_t)1);
+    EXPECT_EQ(race_entry_for_position(race.c.c, 2), -1);
+    EXPECT_EQ(race_entry_for_position(race.c.c, 7), -1);
+}
+
+TEST(RaceResults, AnArcadeRaceOffersNoPhoto)
+{
+    ReadyRace race;
+    EXPECT_EQ(race_photo_view(race.c.c), nullptr);
+    EXPECT_EQ(race_photo_trigger(race.c.c, 0xFFFFu, 0), 0) << "only a replay's event takes a photo";
+    float pose[4], distance = -1;
+    EXPECT_EQ(race_photo_camera_pose(race.c.c, pose, &distance), 1);
+    EXPECT_EQ(distance, guest_get(race_session_car_address(race_session_of(race.c.c), 0), CAR_DISTANCE));
+    race_end(race.c.c);
+    EXPECT_EQ(race_photo_camera_pose(race.c.c, pose, &distance), 0);
 }
 
 TEST(RaceResults, AMachineTestReportsOnceThePlayerFinished)
