@@ -48,6 +48,11 @@ typedef struct RaceViewHooks {
     /* 1 loaded, 0 still loading, below 0 failed; discard drops the load */
     int (*view_poll_loader)(void *user, RaceView *view, int discard);
     void (*view_unload)(void *user, RaceView *view);
+    /* the cars of field slots 1 ... count (colours may be null), and a
+     * slot's wheel and wing codes */
+    void (*view_set_field_cars)(void *user, RaceView *view, const char *const *cars, const int32_t *colours,
+                                int32_t count);
+    int (*view_set_slot_parts)(void *user, RaceView *view, int32_t slot, const char *wheel, const char *wing);
     /* the strike effect: its time (active while 0 <= t < 1.05) and seed */
     void (*view_set_strike)(void *user, RaceView *view, float t, int32_t seed);
 } RaceViewHooks;

@@ -161,6 +161,8 @@ void race_view_destroy(RaceView *view);
 int race_view_start_load(RaceView *view, const char *course, const char *car, int32_t colour);
 int race_view_poll_loader(RaceView *view, int discard);
 void race_view_unload(RaceView *view);
+void race_view_set_field_cars(RaceView *view, const char *const *cars, const int32_t *colours, int32_t count);
+void race_view_set_slot_parts(RaceView *view, int32_t slot, const char *wheel, const char *wing);
 void race_view_set_strike(RaceView *view, float t, int32_t seed);
 
 /* The lifted race's hooks of the players' cars (race_input_hooks.cpp) */

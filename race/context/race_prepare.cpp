@@ -287,6 +287,38 @@ void keep_restart(RaceContext *c, const RaceRequest *r, const Field &f, const ch
     }
 }
 
+/* The race view's field: the opponents and phantoms behind the player,
+ * or the player's own car alone as the ghost's in a lone time trial or
+ * licence test; and the wheels and wings of the cars with a record. */
+void set_view_field(RaceContext *c, const RaceRequest *r, const Field &f, int32_t colour,
+                    const int32_t *opponent_colours, int given)
+{
+    static const char *cars[RACE_FIELD_MAX];
+    static int32_t colours[RACE_FIELD_MAX];
+    int32_t opponents = f.official - 1, count = 0;
+    int one_car = (r->time_trial || (given && r->exam_kind == 1)) && opponents == 0;
+    if (one_car) {
+        cars[count] = f.labels[0];
+        colours[count++] = colour;
+    } else {
+        for (int32_t i = 0; i < opponents; i++) {
+            cars[count] = f.labels[i + 1];
+            colours[count++] = opponent_colours ? opponent_colours[i] : 0;
+        }
+        for (int32_t j = 0; j < f.phantoms; j++) {
+            cars[count] = f.phantom_label[j];
+            colours[count++] = f.phantom_colour[j];
+        }
+    }
+    race_view_set_field_cars(c->view, cars, colours, count);
+    for (int32_t slot = 0; slot < (one_car ? 2 : f.official); slot++) {
+        const FullCarRecord *car = one_car ? r->owned_car[0] : r->owned_car[slot];
+        char wheel[DB_FILE_LABEL_SIZE], wing[DB_FILE_LABEL_SIZE];
+        if (car && db_wheel_wing_labels(c->disc, car, wheel, wing))
+            race_view_set_slot_parts(c->view, slot, wheel, wing);
+    }
+}
+
 } // namespace
 
 void race_set_next_field_size(int32_t count) { next_field_size = count; }
@@ -448,6 +480,7 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
     c->opponent_slots = opponent_count;
     race_hook_context = c;
 
+    set_view_field(c, &r, f, colour, opponent_colours, request != NULL);
     if (!race_view_start_load(c->view, r.course, f.labels[0], colour)) {
         race_context_message(msg, size, "cannot load course %s", r.course);
         race_end(c);

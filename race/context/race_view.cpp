@@ -66,3 +66,15 @@ void race_view_set_strike(RaceView *view, float t, int32_t seed)
     if (view && !is_headless(view) && view_hooks.view_set_strike)
         view_hooks.view_set_strike(view_hooks.user, view, t, seed);
 }
+
+void race_view_set_field_cars(RaceView *view, const char *const *cars, const int32_t *colours, int32_t count)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_field_cars)
+        view_hooks.view_set_field_cars(view_hooks.user, view, cars, colours, count);
+}
+
+void race_view_set_slot_parts(RaceView *view, int32_t slot, const char *wheel, const char *wing)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_slot_parts)
+        view_hooks.view_set_slot_parts(view_hooks.user, view, slot, wheel, wing);
+}

@@ -1,0 +1,113 @@
+/*
+ * The race flow against a registered race view (a fake that records what
+ * it is asked): the field it is given, its loader polled until it has
+ * loaded, a failed load that ends the race, and a view that cannot be
+ * created, which gives no context.
+ */
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/race/context/race_context_test.h"
+
+namespace {
+
+struct FakeView {
+    int create_fails = 0;
+    int polls_left = 1;   /* answers 0 this often, then the result */
+    int poll_result = 1;
+    std::string course, car;
+    std::vector<std::string> field;
+    int unloads = 0, destroyed = 0;
+};
+FakeView fake;
+
+struct FakeViewHooks {
+    FakeViewHooks()
+    {
+        fake = FakeView{};
+        RaceViewHooks h = {};
+        h.user = &fake;
+        h.view_create = [](void *u, const char *) {
+            return ((FakeView *)u)->create_fails ? nullptr : (RaceView *)u;
+        };
+        h.view_destroy = [](void *u, RaceView *) { ((FakeView *)u)->destroyed++; };
+        h.view_start_load = [](void *u, RaceView *, const char *course, const char *car, int32_t) {
+            ((FakeView *)u)->course = course;
+            ((FakeView *)u)->car = car;
+            return 1;
+        };
+        h.view_poll_loader = [](void *u, RaceView *, int) {
+            FakeView *f = (FakeView *)u;
+            return f->polls_left-- > 0 ? 0 : f->poll_result;
+        };
+        h.view_unload = [](void *u, RaceView *) { ((FakeView *)u)->unloads++; };
+        h.view_set_field_cars = [](void *u, RaceView *, const char *const *cars, const int32_t *, int32_t n) {
+            FakeView *f = (FakeView *)u;
+            f->field.assign(cars, cars + n);
+        };
+        race_set_view_hooks(&h);
+    }
+    ~FakeViewHooks() { race_set_view_hooks(nullptr); }
+};
+
+TEST(RaceView, TheFieldGoesToTheViewAndTheSceneWaitsForItsLoader)
+{
+    RaceFlowDisc disc;
+    FakeViewHooks hooks;
+    {
+        RaceContextPtr c(disc.path);
+        ASSERT_NE(c.c, nullptr);
+        std::string msg;
+        ASSERT_EQ(start_arcade(c.c, 2, &msg), 1) << msg;
+        EXPECT_EQ(fake.course, RACE_TEST_COURSE);
+        EXPECT_EQ(fake.car, RACE_TEST_CAR);
+        EXPECT_EQ(fake.field, (std::vector<std::string>{RACE_TEST_CAR, RACE_TEST_CAR}));
+        EXPECT_EQ(race_load_scene(c.c), 0) << "still loading";
+        race_step(c.c, 1.0);
+        EXPECT_EQ(race_step_count(c.c), 0u) << "no step before the scene is ready";
+        EXPECT_EQ(race_load_scene(c.c), 1);
+        race_step(c.c, 1.0 / 60.0);
+        EXPECT_EQ(race_step_count(c.c), 1u);
+        int unloads = fake.unloads;
+        race_end(c.c);
+        EXPECT_EQ(fake.unloads, unloads + 1);
+    }
+    EXPECT_EQ(fake.destroyed, 1);
+}
+
+TEST(RaceView, ALoneTimeTrialShowsThePlayersCarAsTheGhostsAndTakesOnePhantom)
+{
+    RaceFlowDisc disc;
+    FakeViewHooks hooks;
+    RaceContextPtr c(disc.path);
+    race_set_time_trial(c.c, 1);
+    std::string msg;
+    testing::internal::CaptureStderr();
+    int ok = start_arcade(c.c, 0, &msg);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ok, 1) << msg;
+    EXPECT_EQ(fake.field, std::vector<std::string>{RACE_TEST_CAR});
+    EXPECT_EQ(race_session_field_size(race_session_of(c.c)), 2);
+}
+
+TEST(RaceView, AFailedLoadEndsTheRaceAndAViewThatCannotBeMadeGivesNoContext)
+{
+    RaceFlowDisc disc;
+    FakeViewHooks hooks;
+    {
+        RaceContextPtr c(disc.path);
+        fake.poll_result = -1;
+        std::string msg;
+        ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
+        EXPECT_EQ(race_load_scene(c.c), 0);
+        EXPECT_EQ(race_load_scene(c.c), -1);
+        EXPECT_EQ(race_session_of(c.c), nullptr);
+        EXPECT_EQ(race_load_scene(c.c), -1);
+    }
+    fake.create_fails = 1;
+    EXPECT_EQ(race_context_create(disc.path.c_str()), nullptr);
+}
+
+} // namespace
