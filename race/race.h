@@ -149,6 +149,18 @@ void race_end(RaceContext *context);
 RaceSession *race_session_of(const RaceContext *context);
 
 /* ------------------------------------------------------------------ */
+/* Replays and restarts                                                 */
+
+/* The race just run again on its recorded commands: 1 prepared, 0 with
+ * the reason ("no replay", an incomplete recording, phantoms). */
+int race_start_replay(RaceContext *context, char *msg, size_t size);
+int race_replay_refused(const RaceContext *context, char *msg, size_t size);
+int race_is_replay(const RaceContext *context);
+/* The current race prepared again with its parameters (a new recording
+ * unless a replay was asked for). */
+int race_restart(RaceContext *context, char *msg, size_t size);
+
+/* ------------------------------------------------------------------ */
 /* Results                                                              */
 
 int32_t race_player_position(const RaceContext *context);

@@ -151,13 +151,16 @@ void race_rumble_strengths(const uint8_t vibration[16], int on, uint16_t *low, u
     *high = on && vibration[0] ? 0x8000 : 0;
 }
 
+/* The three members are this context's; the rest of the runtime's table
+ * is kept as it is. */
 void race_install_input_hooks(RaceContext *c)
 {
-    SimHooks *hooks = sim_hooks();
-    hooks->user = c;
-    hooks->driver_input = driver_input_hook;
-    hooks->native_input_check = native_input_check;
-    hooks->rumble = rumble_hook;
+    SimHooks hooks = *sim_hooks();
+    hooks.user = c;
+    hooks.driver_input = driver_input_hook;
+    hooks.native_input_check = native_input_check;
+    hooks.rumble = rumble_hook;
+    sim_set_hooks(&hooks);
     c->hooks_installed = 1;
 }
 
@@ -165,12 +168,13 @@ void race_remove_input_hooks(RaceContext *c)
 {
     if (!c->hooks_installed)
         return;
-    SimHooks *hooks = sim_hooks();
-    if (hooks->user == c) {
-        hooks->user = NULL;
-        hooks->driver_input = NULL;
-        hooks->native_input_check = NULL;
-        hooks->rumble = NULL;
+    SimHooks hooks = *sim_hooks();
+    if (hooks.user == c) {
+        hooks.user = NULL;
+        hooks.driver_input = NULL;
+        hooks.native_input_check = NULL;
+        hooks.rumble = NULL;
+        sim_set_hooks(&hooks);
     }
     c->hooks_installed = 0;
 }
