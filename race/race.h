@@ -35,6 +35,21 @@ void race_register_hooks(void);
 /* ------------------------------------------------------------------ */
 /* The race view (the 3D renderer registers it)                         */
 
+/* What poses a car's seated driver: the car's controls, gear and shift
+ * cues; the further values are the car's own, passed on unchanged. */
+typedef struct RaceDriverFigure {
+    float steering;
+    float wheel;          /* -0.39999998 x the car's steering-wheel angle */
+    float steer_input;
+    float accelerator;
+    float brake;
+    float throttle;
+    int32_t gear;
+    int32_t upshift_cue;
+    int32_t downshift;
+    int32_t downshift_soon;
+} RaceDriverFigure;
+
 /* Null members answer nothing, except view_create: without it every
  * context shares one static headless view that draws nothing and has
  * loaded as soon as it is asked to. A registered view_create that fails
@@ -53,6 +68,10 @@ typedef struct RaceViewHooks {
     void (*view_set_field_cars)(void *user, RaceView *view, const char *const *cars, const int32_t *colours,
                                 int32_t count);
     int (*view_set_slot_parts)(void *user, RaceView *view, int32_t slot, const char *wheel, const char *wing);
+    /* 1 when the slot's seated driver was posed; `words` are four of the
+     * car's own */
+    int (*view_set_driver_controls)(void *user, RaceView *view, int32_t slot, const uint32_t words[4],
+                                    const RaceDriverFigure *figure);
     /* the strike effect: its time (active while 0 <= t < 1.05) and seed */
     void (*view_set_strike)(void *user, RaceView *view, float t, int32_t seed);
 } RaceViewHooks;
@@ -138,6 +157,9 @@ int race_load_scene(RaceContext *context);
 /* The race frame: the players' input, then fixed 1/60 s steps. */
 void race_step(RaceContext *context, double dt);
 void race_read_input(RaceContext *context);
+/* The seated drivers of the official cars posed from their controls (once
+ * per fixed step). */
+void race_update_driver_figures(RaceContext *context);
 /* The entry (official cars, then phantoms) at a place, -1 none or hidden. */
 int32_t race_entry_for_position(const RaceContext *context, int32_t place);
 /* Fixed steps the race has run since it was prepared. */

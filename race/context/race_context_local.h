@@ -146,6 +146,8 @@ struct RaceContext {
     FullCarRecord prepared_cars[RACE_OFFICIAL_MAX];
     uint32_t prepared_seed;
     int32_t power_unit;
+    /* the running race is the native-float build's */
+    int32_t native_float;
     /* the hooks of the lifted race belong to this context */
     int32_t hooks_installed;
 };
@@ -163,6 +165,8 @@ int race_view_poll_loader(RaceView *view, int discard);
 void race_view_unload(RaceView *view);
 void race_view_set_field_cars(RaceView *view, const char *const *cars, const int32_t *colours, int32_t count);
 void race_view_set_slot_parts(RaceView *view, int32_t slot, const char *wheel, const char *wing);
+void race_view_set_driver_controls(RaceView *view, int32_t slot, const uint32_t words[4],
+                                   const RaceDriverFigure *figure);
 void race_view_set_strike(RaceView *view, float t, int32_t seed);
 
 /* The lifted race's hooks of the players' cars (race_input_hooks.cpp) */

@@ -85,8 +85,9 @@ int pick_phantoms(Field &f, const DiscBytes &index, int32_t field, int32_t wante
         got++;
     }
     if (got < wanted) {
-        race_context_message(msg, size, "race.field_size=%d refused: %d phantoms requested, %d distinct opponents available",
-                             field, wanted, got);
+        race_context_message(msg, size,
+                             "race.field_size=%d refused: %d phantoms requested, %d distinct opponents available", field,
+                             wanted, got);
         return 0;
     }
     f.phantoms = got;
@@ -127,7 +128,8 @@ void read_names(RaceContext *c, DiscVolume *volume, const Field &f, RaceRequest 
         const char *s = NULL;
         uint8_t row[64] = {};
         uint32_t second;
-        if (names.bytes && strings.bytes && db_row_by_id(names.bytes, names.size, request->phantom_car[j], row, sizeof row) >= 12) {
+        if (names.bytes && strings.bytes &&
+            db_row_by_id(names.bytes, names.size, request->phantom_car[j], row, sizeof row) >= 12) {
             memcpy(&second, row + 8, 4);
             s = db_string_by_index(strings.bytes, strings.size, second);
         }
@@ -384,7 +386,8 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
     read_units(c);
     c->finish_time = -1.0;
     if (opponent_count > RACE_OFFICIAL_MAX - 1) {
-        fprintf(stderr, "race: %d opponents requested; the conductor takes %d official opponents, the rest are phantoms\n",
+        fprintf(stderr,
+                "race: %d opponents requested; the conductor takes %d official opponents, the rest are phantoms\n",
                 opponent_count, RACE_OFFICIAL_MAX - 1);
         opponent_count = RACE_OFFICIAL_MAX - 1;
     }
@@ -425,6 +428,7 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
         c->replay_native_float = 0;
     r.native_float = c->replay_requested && !c->demonstration && c->replay_native_float;
 
+    c->native_float = r.native_float;
     c->session = race_session_create(c->disc_path, &r, msg, size);
     if (!c->session)
         return 0;

@@ -109,6 +109,7 @@ void race_step(RaceContext *c, double dt)
         c->step_count++;
         if (mission)
             follow_mission(c);
+        race_update_driver_figures(c);
         race_update_cameras(c, RACE_STEP_SECONDS);
         race_update_view_poses(c);
         if (replay_log) {

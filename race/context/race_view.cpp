@@ -78,3 +78,10 @@ void race_view_set_slot_parts(RaceView *view, int32_t slot, const char *wheel, c
     if (view && !is_headless(view) && view_hooks.view_set_slot_parts)
         view_hooks.view_set_slot_parts(view_hooks.user, view, slot, wheel, wing);
 }
+
+void race_view_set_driver_controls(RaceView *view, int32_t slot, const uint32_t words[4],
+                                   const RaceDriverFigure *figure)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_driver_controls)
+        view_hooks.view_set_driver_controls(view_hooks.user, view, slot, words, figure);
+}

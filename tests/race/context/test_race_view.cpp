@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/ai/driver/driver.h"
+#include "sim/core/guest_car_layout.h"
 #include "tests/race/context/race_context_test.h"
 
 namespace {
@@ -20,6 +22,7 @@ struct FakeView {
     std::string course, car;
     std::vector<std::string> field;
     int unloads = 0, destroyed = 0;
+    std::vector<RaceDriverFigure> figures; /* by slot, the last posed */
 };
 FakeView fake;
 
@@ -46,6 +49,14 @@ struct FakeViewHooks {
         h.view_set_field_cars = [](void *u, RaceView *, const char *const *cars, const int32_t *, int32_t n) {
             FakeView *f = (FakeView *)u;
             f->field.assign(cars, cars + n);
+        };
+        h.view_set_driver_controls = [](void *u, RaceView *, int32_t slot, const uint32_t *,
+                                        const RaceDriverFigure *f) {
+            FakeView *v = (FakeView *)u;
+            if ((size_t)slot >= v->figures.size())
+                v->figures.resize((size_t)slot + 1);
+            v->figures[(size_t)slot] = *f;
+            return 1;
         };
         race_set_view_hooks(&h);
     }
@@ -75,6 +86,35 @@ TEST(RaceView, TheFieldGoesToTheViewAndTheSceneWaitsForItsLoader)
         EXPECT_EQ(fake.unloads, unloads + 1);
     }
     EXPECT_EQ(fake.destroyed, 1);
+}
+
+TEST(RaceView, EachStepPosesTheSeatedDriversWithTheirShiftCues)
+{
+    RaceFlowDisc disc;
+    FakeViewHooks hooks;
+    fake.polls_left = 0;
+    RaceContextPtr c(disc.path);
+    std::string msg;
+    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    race_step(c.c, 1.0 / 60.0);
+    ASSERT_EQ(fake.figures.size(), 2u) << "both official cars";
+
+    uint32_t car = race_session_car_address(race_session_of(c.c), 0);
+    guest_set(car, CAR_GEAR, (uint8_t)1);
+    int32_t limit = sim_engine_rev_limit(car);
+    const struct {
+        int32_t below_limit;
+        float accelerator;
+        int32_t cue;
+    } cases[] = {{999, 0.2f, 1}, {999, 0.19999999f, 0}, {1000, 0.9f, 0}, {0, 1.0f, 1}};
+    for (const auto &k : cases) {
+        guest_set(car, CAR_RPM_FOLLOWER, (float)(limit - k.below_limit));
+        guest_set(car, CAR_THROTTLE_PEDAL, k.accelerator);
+        race_update_driver_figures(c.c);
+        EXPECT_EQ(fake.figures[0].gear, 1);
+        EXPECT_EQ(fake.figures[0].upshift_cue, k.cue) << k.below_limit << " below, accelerator " << k.accelerator;
+    }
 }
 
 TEST(RaceView, ALoneTimeTrialShowsThePlayersCarAsTheGhostsAndTakesOnePhantom)
