@@ -4,7 +4,6 @@
  * queries it asks between frames.
  */
 #include <fenv.h>
-#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -15,16 +14,6 @@
 #include "sim/core/guest_fpu.h"
 
 RaceContext *race_hook_context;
-
-void race_context_message(char *msg, size_t size, const char *format, ...)
-{
-    if (!msg || size == 0)
-        return;
-    va_list args;
-    va_start(args, format);
-    vsnprintf(msg, size, format, args);
-    va_end(args);
-}
 
 double race_env_number(const char *name, double fallback)
 {

@@ -185,7 +185,4 @@ void race_update_view_poses(RaceContext *context);
 /* A decimal environment switch, or the fallback when unset or empty. */
 double race_env_number(const char *name, double fallback);
 
-void race_context_message(char *msg, size_t size, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
-
 #endif

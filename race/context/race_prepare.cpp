@@ -85,7 +85,7 @@ int pick_phantoms(Field &f, const DiscBytes &index, int32_t field, int32_t wante
         got++;
     }
     if (got < wanted) {
-        race_context_message(msg, size,
+        race_message(msg, size,
                              "race.field_size=%d refused: %d phantoms requested, %d distinct opponents available", field,
                              wanted, got);
         return 0;
@@ -94,7 +94,7 @@ int pick_phantoms(Field &f, const DiscBytes &index, int32_t field, int32_t wante
     for (int32_t j = 0; j < got; j++) {
         uint32_t id = 0;
         if (!db_label_to_id(index.bytes, index.size, f.phantom_label[j], &id)) {
-            race_context_message(msg, size, "race: phantom car %s has no GENERIC_CAR id", f.phantom_label[j]);
+            race_message(msg, size, "race: phantom car %s has no GENERIC_CAR id", f.phantom_label[j]);
             return 0;
         }
         request->phantom_car[j] = id;
@@ -163,7 +163,7 @@ int settle_field(RaceContext *c, const DiscBytes &index, const char *course, con
         for (int32_t k = 0; k < r->official_count; k++) {
             const char *label = index.bytes ? db_id_to_label(index.bytes, index.size, r->car_code[k]) : NULL;
             if (!label || strlen(label) > RACE_LABEL_MAX) {
-                race_context_message(msg, size, "unknown prepared car %u", r->car_code[k]);
+                race_message(msg, size, "unknown prepared car %u", r->car_code[k]);
                 return 0;
             }
             snprintf(f.labels[k], RACE_NAME_SIZE, "%s", label);
@@ -214,7 +214,7 @@ int settle_field(RaceContext *c, const DiscBytes &index, const char *course, con
         const char *name = k == 0 ? car : opponents[k - 1];
         uint32_t id = 0;
         if (!name || !index.bytes || !db_label_to_id(index.bytes, index.size, name, &id)) {
-            race_context_message(msg, size, "unknown car %s", name ? name : "");
+            race_message(msg, size, "unknown car %s", name ? name : "");
             return 0;
         }
         snprintf(f.labels[k], RACE_NAME_SIZE, "%s", name);
@@ -236,20 +236,20 @@ int settle_field(RaceContext *c, const DiscBytes &index, const char *course, con
 int check_field(int32_t field, int32_t opponents, int32_t official, int arcade, char *msg, size_t size)
 {
     if (field < 1 || field > RACE_FIELD_MAX) {
-        race_context_message(msg, size, "race.field_size=%d refused: allowed 1..%d", field, RACE_FIELD_MAX);
+        race_message(msg, size, "race.field_size=%d refused: allowed 1..%d", field, RACE_FIELD_MAX);
         return 0;
     }
     if (arcade && field < opponents + 1) {
-        race_context_message(msg, size, "race.field_size=%d refused: %d opponents selected, but the field has %d cars",
+        race_message(msg, size, "race.field_size=%d refused: %d opponents selected, but the field has %d cars",
                              field, opponents, field);
         return 0;
     }
     if (field < official) {
-        race_context_message(msg, size, "race.field_size=%d refused: the prepared field has %d cars", field, official);
+        race_message(msg, size, "race.field_size=%d refused: the prepared field has %d cars", field, official);
         return 0;
     }
     if (field - official > RACE_PHANTOM_MAX) {
-        race_context_message(msg, size, "race.field_size=%d refused: %d phantoms, this build has %d slots", field,
+        race_message(msg, size, "race.field_size=%d refused: %d phantoms, this build has %d slots", field,
                              field - official, RACE_PHANTOM_MAX);
         return 0;
     }
@@ -363,7 +363,7 @@ int race_start_prepared(RaceContext *c, const RaceRequest *request, char *msg, s
         return 0;
     if (!request->race_row || (request->exam_kind == 0 && (!request->rng_state || !request->owned_car[0])) ||
         request->official_count < 1 || request->official_count > RACE_OFFICIAL_MAX) {
-        race_context_message(msg, size, "incomplete prepared career race");
+        race_message(msg, size, "incomplete prepared career race");
         return 0;
     }
     c->split_battle = 0;
@@ -392,7 +392,7 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
         opponent_count = RACE_OFFICIAL_MAX - 1;
     }
     if (opponent_count < 0 || (!request && opponent_count > 0 && !opponents)) {
-        race_context_message(msg, size, "no opponents given");
+        race_message(msg, size, "no opponents given");
         return 0;
     }
 
@@ -486,7 +486,7 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
 
     set_view_field(c, &r, f, colour, opponent_colours, request != NULL);
     if (!race_view_start_load(c->view, r.course, f.labels[0], colour)) {
-        race_context_message(msg, size, "cannot load course %s", r.course);
+        race_message(msg, size, "cannot load course %s", r.course);
         race_end(c);
         return 0;
     }

@@ -12,7 +12,7 @@ int race_replay_refused(const RaceContext *c, char *msg, size_t size)
 {
     if (!c || !c->session || race_session_phantom_count(c->session) <= 0)
         return 0;
-    race_context_message(msg, size, "This race had %d cars; replays support the %d official cars.",
+    race_message(msg, size, "This race had %d cars; replays support the %d official cars.",
                          race_session_phantom_count(c->session) + race_session_official_count(c->session),
                          RACE_OFFICIAL_MAX);
     return 1;
@@ -25,7 +25,7 @@ int race_restart(RaceContext *c, char *msg, size_t size)
     if (msg && size)
         msg[0] = 0;
     if (!c || !c->course_code[0]) {
-        race_context_message(msg, size, "no race to restart");
+        race_message(msg, size, "no race to restart");
         return 0;
     }
     if (c->prepared)
@@ -47,11 +47,11 @@ int race_start_replay(RaceContext *c, char *msg, size_t size)
     if (msg && size)
         msg[0] = 0;
     if (!c || c->commands.count == 0 || !c->course_code[0]) {
-        race_context_message(msg, size, "no replay");
+        race_message(msg, size, "no replay");
         return 0;
     }
     if (c->commands.incomplete) {
-        race_context_message(msg, size, "the recording is incomplete");
+        race_message(msg, size, "the recording is incomplete");
         return 0;
     }
     if (race_replay_refused(c, msg, size))

@@ -46,6 +46,10 @@
 #define RACE_NAME_SIZE 96
 #define RACE_GRID_SLOTS_MAX 64
 
+/* A message for the player into a caller buffer of size bytes (null or
+ * 0: nothing written). */
+void race_message(char *msg, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
 /* ================================================================== */
 /* The race request                                                    */
 
