@@ -258,8 +258,8 @@ int check_field(int32_t field, int32_t opponents, int32_t official, int arcade, 
 
 /* The prepared request kept for restarts, its references pointed at the
  * context's own copies. */
-void keep_restart(RaceContext *c, const RaceRequest *r, const Field &f, const char *course, int32_t colour,
-                  const int32_t *opponent_colours)
+void keep_restart(RaceContext *c, const RaceRequest *r, const Field &f, const char *course, const int32_t *colours,
+                  int has_opponent_colours)
 {
     c->prepared = r->race_row || r->owned_car[0] || r->owned_car[1];
     if (c->prepared) {
@@ -280,20 +280,19 @@ void keep_restart(RaceContext *c, const RaceRequest *r, const Field &f, const ch
     }
     snprintf(c->course_code, sizeof c->course_code, "%s", course);
     snprintf(c->car_code, sizeof c->car_code, "%s", f.labels[0]);
-    c->car_colour = colour;
+    c->car_colour = colours[0];
     c->opponent_count = f.official - 1;
-    c->has_opponent_colours = opponent_colours != NULL;
+    c->has_opponent_colours = has_opponent_colours;
     for (int32_t i = 0; i + 1 < f.official && i < RACE_OPPONENTS_MAX; i++) {
         snprintf(c->opponent_names[i], RACE_NAME_SIZE, "%s", f.labels[i + 1]);
-        c->opponent_colours[i] = opponent_colours ? opponent_colours[i] : 0;
+        c->opponent_colours[i] = colours[i + 1];
     }
 }
 
 /* The race view's field: the opponents and phantoms behind the player,
  * or the player's own car alone as the ghost's in a lone time trial or
  * licence test; and the wheels and wings of the cars with a record. */
-void set_view_field(RaceContext *c, const RaceRequest *r, const Field &f, int32_t colour,
-                    const int32_t *opponent_colours, int given)
+void set_view_field(RaceContext *c, const RaceRequest *r, const Field &f, const int32_t *official_colours, int given)
 {
     static const char *cars[RACE_FIELD_MAX];
     static int32_t colours[RACE_FIELD_MAX];
@@ -301,11 +300,11 @@ void set_view_field(RaceContext *c, const RaceRequest *r, const Field &f, int32_
     int one_car = (r->time_trial || (given && r->exam_kind == 1)) && opponents == 0;
     if (one_car) {
         cars[count] = f.labels[0];
-        colours[count++] = colour;
+        colours[count++] = official_colours[0];
     } else {
         for (int32_t i = 0; i < opponents; i++) {
             cars[count] = f.labels[i + 1];
-            colours[count++] = opponent_colours ? opponent_colours[i] : 0;
+            colours[count++] = official_colours[i + 1];
         }
         for (int32_t j = 0; j < f.phantoms; j++) {
             cars[count] = f.phantom_label[j];
@@ -432,9 +431,10 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
     c->session = race_session_create(c->disc_path, &r, msg, size);
     if (!c->session)
         return 0;
+    int32_t colours[RACE_OFFICIAL_MAX];
     for (int32_t k = 0; k < f.official; k++) {
-        int32_t paint = k == 0 ? colour : opponent_colours ? opponent_colours[k - 1] : 0;
-        race_session_set_entrant(c->session, k, c->entry_names[k], paint);
+        colours[k] = k == 0 ? colour : opponent_colours ? opponent_colours[k - 1] : 0;
+        race_session_set_entrant(c->session, k, c->entry_names[k], colours[k]);
     }
     for (int32_t j = 0; j < f.phantoms; j++)
         race_session_set_entrant(c->session, f.official + j, r.phantom_name[j], f.phantom_colour[j]);
@@ -450,6 +450,15 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
     c->view_key_2p = 0;
     c->look_back_2p = 0;
 
+    /* cars with a record of their own are painted as the race set them up */
+    if (request || r.owned_car[0] || r.owned_car[1])
+        for (int32_t k = 0; k < f.official; k++) {
+            int32_t paint = request || r.owned_car[k] ? race_session_entry_colour(c->session, k) : -1;
+            if (paint >= 0) {
+                colours[k] = paint;
+                r.entry_paint[k] = (uint64_t)paint + 1;
+            }
+        }
     if (const char *snapshot = getenv("KIVO_RACE_SNAPSHOT"))
         if (!race_session_load_snapshot(c->session, snapshot))
             fprintf(stderr, "race: cannot read the capture %s\n", snapshot);
@@ -464,7 +473,7 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
     c->spectator_race = r.spectator;
 
     if (!c->replay_requested)
-        keep_restart(c, &r, f, r.course, colour, opponent_colours);
+        keep_restart(c, &r, f, r.course, colours, opponent_colours != NULL);
     c->replay_playing = c->replay_requested;
     c->replay_end_time = -1.0;
     c->replay_requested = 0;
@@ -484,8 +493,8 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
     c->opponent_slots = opponent_count;
     race_hook_context = c;
 
-    set_view_field(c, &r, f, colour, opponent_colours, request != NULL);
-    if (!race_view_start_load(c->view, r.course, f.labels[0], colour)) {
+    set_view_field(c, &r, f, colours, request != NULL);
+    if (!race_view_start_load(c->view, r.course, f.labels[0], colours[0])) {
         race_message(msg, size, "cannot load course %s", r.course);
         race_end(c);
         return 0;

@@ -246,6 +246,8 @@ int race_session_copy_car_setup(const RaceSession *session, int32_t official, Ca
  * car's gearbox cannot be changed). */
 int race_session_gear_top_speed(const RaceSession *session, int32_t official, int32_t *current, int32_t *minimum,
                                 int32_t *maximum);
+/* The paint index an official car's entry holds (-1 no such car). */
+int32_t race_session_entry_colour(const RaceSession *session, int32_t official);
 /* The 16 colour bytes of the car's paint. */
 int race_session_car_paint_colour(const RaceSession *session, int32_t official, uint8_t out[16]);
 

@@ -20,6 +20,7 @@ struct FakeView {
     int polls_left = 1;   /* answers 0 this often, then the result */
     int poll_result = 1;
     std::string course, car;
+    int32_t colour = -1;
     std::vector<std::string> field;
     int unloads = 0, destroyed = 0;
     std::vector<RaceDriverFigure> figures; /* by slot, the last posed */
@@ -36,9 +37,10 @@ struct FakeViewHooks {
             return ((FakeView *)u)->create_fails ? nullptr : (RaceView *)u;
         };
         h.view_destroy = [](void *u, RaceView *) { ((FakeView *)u)->destroyed++; };
-        h.view_start_load = [](void *u, RaceView *, const char *course, const char *car, int32_t) {
+        h.view_start_load = [](void *u, RaceView *, const char *course, const char *car, int32_t colour) {
             ((FakeView *)u)->course = course;
             ((FakeView *)u)->car = car;
+            ((FakeView *)u)->colour = colour;
             return 1;
         };
         h.view_poll_loader = [](void *u, RaceView *, int) {
@@ -115,6 +117,37 @@ TEST(RaceView, EachStepPosesTheSeatedDriversWithTheirShiftCues)
         EXPECT_EQ(fake.figures[0].gear, 1);
         EXPECT_EQ(fake.figures[0].upshift_cue, k.cue) << k.below_limit << " below, accelerator " << k.accelerator;
     }
+}
+
+TEST(RaceView, APlayersOwnCarIsShownInThePaintTheRaceGaveIt)
+{
+    RaceFlowDisc disc;
+    FakeViewHooks hooks;
+    /* the harness's car as a garage record: its setup slot as the set-up
+     * builder writes it */
+    FullCarRecord record = {};
+    {
+        GuestRuntime saved = *guest_runtime();
+        std::vector<uint8_t> image(GUEST_IMAGE_SIZE);
+        guest_runtime()->base = image.data();
+        FixtureCarRows rows;
+        fixture_car_plausible(rows, 1, 0x100000u);
+        guest_copy_out(record.setups[0].bytes, 0x100000u, CAR_SETUP_SLOT_SIZE);
+        *guest_runtime() = saved;
+    }
+    RaceContextPtr c(disc.path);
+    race_set_player_car(c.c, &record);
+    std::string msg;
+    const char *names[] = {RACE_TEST_CAR};
+    char buffer[256];
+    ASSERT_EQ(race_start_arcade(c.c, RACE_TEST_COURSE, RACE_TEST_CAR, 9, names, nullptr, 1, buffer, sizeof buffer),
+              1)
+        << buffer;
+    int32_t paint = race_session_entry_colour(race_session_of(c.c), 0);
+    ASSERT_GE(paint, 0);
+    EXPECT_NE(paint, 9);
+    EXPECT_EQ(fake.colour, paint) << "the race's paint, not the 9 asked for";
+    EXPECT_EQ(race_session_entry_colour(race_session_of(c.c), 1), 0) << "the opponent without a record";
 }
 
 TEST(RaceView, ALoneTimeTrialShowsThePlayersCarAsTheGhostsAndTakesOnePhantom)
