@@ -384,6 +384,8 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
     race_end(c);
     read_units(c);
     c->finish_time = -1.0;
+    c->shown_speed_valid = 0;
+    c->countdown_seen = 0;
     if (opponent_count > RACE_OFFICIAL_MAX - 1) {
         fprintf(stderr,
                 "race: %d opponents requested; the conductor takes %d official opponents, the rest are phantoms\n",
