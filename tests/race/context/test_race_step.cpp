@@ -122,6 +122,27 @@ TEST(RaceResults, OfficialCarsAreOrderedByPlaceKeepingTiesInIndexOrder)
     EXPECT_EQ(race_entry_for_position(race.c.c, 7), -1);
 }
 
+TEST(RaceResults, MileageAndOilStateAreThePlayersCars)
+{
+    ReadyRace race;
+    uint32_t car = race_session_car_address(race_session_of(race.c.c), 0);
+    guest_set(car, CAR_TRAVELLED, 1500.75f);
+    guest_set(car, CAR_KIND1_DISTANCE, 500.5f);
+    uint32_t a = 0, b = 0;
+    ASSERT_EQ(race_player_mileage(race.c.c, &a, &b), 1);
+    EXPECT_EQ(a, 1000u) << "A-uvid: all travelled less the V-uvid part";
+    EXPECT_EQ(b, 500u);
+    uint8_t oil[32];
+    for (int i = 0; i < 32; i++)
+        guest_write_u8(car + CAR_CONDITION_AT + (uint32_t)i, (uint8_t)(i * 7));
+    ASSERT_EQ(race_copy_oil_state(race.c.c, oil), 1);
+    for (int i = 0; i < 32; i++)
+        EXPECT_EQ(oil[i], (uint8_t)(i * 7)) << i;
+    EXPECT_EQ(race_player_mileage(race.c.c, &a, nullptr), 0);
+    race_end(race.c.c);
+    EXPECT_EQ(race_copy_oil_state(race.c.c, oil), 0);
+}
+
 TEST(RaceResults, AnArcadeRaceOffersNoPhoto)
 {
     ReadyRace race;
