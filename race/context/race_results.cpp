@@ -53,7 +53,8 @@ double race_time_since_finish(const RaceContext *c) { return c && c->scene_ready
 
 int race_player_car_values(const RaceContext *c, int32_t *a, int32_t *b, int32_t *v)
 {
-    return c && race_session_player_car_values(c->session, 0, a, b, v);
+    /* the gearbox's top speed of the player's setup with its bounds */
+    return c && race_session_gear_top_speed(c->session, 0, a, b, v);
 }
 
 int race_licence_result(const RaceContext *c, int32_t *state, int32_t *time)

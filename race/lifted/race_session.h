@@ -276,8 +276,6 @@ void race_session_pick_tyres(uint32_t setup, uint32_t car_code, int32_t level, c
 int race_session_set_entrant(RaceSession *session, int32_t index, const char *name, int32_t colour);
 /* The player's place in the whole field counted from 0, -1 unknown. */
 int32_t race_session_player_position(const RaceSession *session);
-/* The three catalogue values of an official car's current setup. */
-int race_session_player_car_values(const RaceSession *session, int32_t official, int32_t *a, int32_t *b, int32_t *c);
 
 /* ================================================================== */
 /* Course gadgets                                                      */

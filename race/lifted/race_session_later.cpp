@@ -8,5 +8,3 @@
 int race_session_set_entrant(RaceSession *, int32_t, const char *, int32_t) { return 0; }
 
 int32_t race_session_player_position(const RaceSession *) { return -1; }
-
-int race_session_player_car_values(const RaceSession *, int32_t, int32_t *, int32_t *, int32_t *) { return 0; }
