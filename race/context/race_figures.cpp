@@ -23,7 +23,7 @@ namespace {
 #define FIGURE_SPEED_A 56u
 #define FIGURE_SPEED_B 60u
 #define FIGURE_WORDS 4224u
-/* the spec's gearbox: gear count, then each gear's lower rpm */
+/* the car spec's gearbox: gear count, then each gear's lower rpm */
 #define FIGURE_SPEC_GEARS 566u
 #define FIGURE_SPEC_LOWER_RPM 608u
 #define FIGURE_SPEC_RPM_SCALE 131u
