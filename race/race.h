@@ -130,6 +130,20 @@ RaceView *race_photo_view(const RaceContext *context);
 int race_photo_trigger(const RaceContext *context, uint32_t code, int32_t flag);
 int race_photo_camera_pose(const RaceContext *context, float out[4], float *value);
 
+/* The unit choices of the game options (the host's, or without one the
+ * saved ones): speeds in mph unless "KMPH"; power 0 PS, 1 HP, 2 BHP,
+ * 3 CH, 4 kW, 5 CV, 6 PF. */
+void race_read_units(RaceContext *context, MenuHost *host);
+int race_speed_in_mph(const RaceContext *context);
+int32_t race_power_unit(const RaceContext *context);
+/* The player car's lap time in ms (RACE_NO_TIME none). */
+int32_t race_player_lap_time(const RaceContext *context);
+/* Commands were recorded (in a split battle for both players). */
+int race_has_replay_commands(const RaceContext *context);
+/* The database id of official car 0 ... 5, 0 beyond the field. */
+int32_t race_car_id(const RaceContext *context, int32_t index);
+int race_is_demonstration(const RaceContext *context);
+
 /* ------------------------------------------------------------------ */
 /* Preparation                                                          */
 

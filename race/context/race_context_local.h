@@ -182,6 +182,10 @@ void race_poll_pads(RaceContext *context);
 void race_update_cameras(RaceContext *context, double dt);
 void race_update_view_poses(RaceContext *context);
 
+/* The unit choices of the game options into the context (may be null);
+ * with `only_set`, a missing velocity unit leaves the choice as it is. */
+void race_units_read(RaceContext *context, MenuHost *host, int only_set);
+
 /* A decimal environment switch, or the fallback when unset or empty. */
 double race_env_number(const char *name, double fallback);
 

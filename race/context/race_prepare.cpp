@@ -10,7 +10,6 @@
 #include <string.h>
 
 #include "disc/data/disc_data.h"
-#include "menu/menu.h"
 #include "platform/app/config/app_hooks.h"
 #include "platform/input.h"
 #include "race/context/race_context_local.h"
@@ -138,19 +137,6 @@ void read_names(RaceContext *c, DiscVolume *volume, const Field &f, RaceRequest 
 }
 
 int env_set(const char *name) { return getenv(name) != NULL; }
-
-/* The units of the game options, where they are set. */
-void read_units(RaceContext *c)
-{
-    if (const char *velocity = menu_get_option_string(NULL, "unit_velocity", NULL))
-        c->speed_mph = strcmp(velocity, "KMPH") != 0;
-    static const char *const powers[] = {"PS", "HP", "BHP", "CH", "KW", "CV", "PF"};
-    const char *power = menu_get_option_string(NULL, "unit_power", "HP");
-    c->power_unit = 1;
-    for (int i = 0; i < 7; i++)
-        if (strcmp(power, powers[i]) == 0 || (i == 4 && strcmp(power, "kW") == 0))
-            c->power_unit = i;
-}
 
 /* The field as the names or the request give it: car labels and ids, the
  * request filled in; 0 with the reason. */
@@ -382,7 +368,7 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
     if (!c)
         return 0;
     race_end(c);
-    read_units(c);
+    race_units_read(c, NULL, 1);
     c->finish_time = -1.0;
     c->shown_speed_valid = 0;
     c->countdown_seen = 0;

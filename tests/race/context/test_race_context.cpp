@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "menu/menu.h"
 #include "tests/race/context/race_context_test.h"
 
 namespace {
@@ -85,6 +86,36 @@ TEST(RaceContext, TheThumbnailAveragesBoxesAndIgnoresSmallFrames)
         EXPECT_EQ(p[1], k.rgb[1]) << k.x;
         EXPECT_EQ(p[2], k.rgb[2]) << k.x;
     }
+}
+
+TEST(RaceContext, UnitsComeFromTheGameOptions)
+{
+    FixtureTempDir dir;
+    RaceContextPtr c(dir.write("nothing.iso", std::vector<uint8_t>(64, 0)));
+    const struct {
+        const char *velocity, *power;
+        int mph;
+        int32_t power_unit;
+    } cases[] = {
+        {"KMPH", "kW", 0, 4}, {"MPH", "KW", 1, 4}, {nullptr, "PS", 1, 0},
+        {"KMPH", "PF", 0, 6}, {"KMPH", "watts", 0, 1}, {"MPH", nullptr, 1, 1},
+    };
+    for (const auto &k : cases) {
+        std::string file;
+        if (k.velocity)
+            file += std::string("unit_velocity 1 ") + k.velocity + "\n";
+        if (k.power)
+            file += std::string("unit_power 1 ") + k.power + "\n";
+        menu_load_game_options(dir.write("options.txt", file).c_str());
+        race_read_units(c.c, nullptr);
+        EXPECT_EQ(race_speed_in_mph(c.c), k.mph) << file;
+        EXPECT_EQ(race_power_unit(c.c), k.power_unit) << file;
+    }
+    menu_load_game_options(nullptr);
+    race_read_units(nullptr, nullptr);
+    EXPECT_EQ(race_car_id(c.c, 6), 0);
+    EXPECT_EQ(race_player_lap_time(c.c), RACE_NO_TIME);
+    EXPECT_EQ(race_has_replay_commands(c.c), 0);
 }
 
 } // namespace

@@ -73,6 +73,7 @@ TEST(RaceStep, ThePlayersControlsAreRecordedOncePerStepAsTheRaceReadThem)
     int incomplete = 1;
     ASSERT_EQ(race_recorded_commands(race.c.c, &commands, &incomplete), 60);
     EXPECT_EQ(incomplete, 0);
+    EXPECT_EQ(race_has_replay_commands(race.c.c), 1);
     for (int i = 0; i < 60; i++) {
         const uint8_t *k = commands + (size_t)i * DRIVER_CONTROLS_SIZE;
         int16_t accel, brake;
