@@ -87,6 +87,7 @@ struct RaceContext {
     int32_t licence_held;
     int32_t quick_tune[6];
     double finish_time;
+    int32_t finish_steps;
     int32_t car_ids[RACE_OFFICIAL_MAX];
     double step_time;
     SDL_GameController *pad_1p;
@@ -130,6 +131,7 @@ struct RaceContext {
     int32_t replay_view;
     int32_t countdown_seen;
     double replay_end_time;
+    int32_t replay_end_steps;
     uint32_t step_count;
     /* restart parameters */
     char course_code[32];

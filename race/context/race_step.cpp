@@ -50,8 +50,10 @@ void follow_mission(RaceContext *c)
         else if (id == RACE_EVENT_BOARD && guest_read_i32(e + 4) == 0)
             state = 1;
     }
-    if (state != 0 && c->finish_time < 0)
+    if (state != 0 && c->finish_time < 0) {
+        c->finish_steps = 0;
         c->finish_time = 0;
+    }
     if (state != c->mission_state) {
         c->mission_state = state;
         fprintf(stderr, "mission presentation: %s frame %u\n", state == 2 ? "return" : "board", c->step_count);
@@ -121,13 +123,19 @@ void race_step(RaceContext *c, double dt)
                         (double)pos[0], (double)pos[1], (double)pos[2]);
         }
         c->step_time -= RACE_STEP_SECONDS;
+        /* both clocks count whole steps: 180 of them are 3 s exactly */
         if (c->replay_playing && c->commands.cursor >= c->commands.count &&
-            (!c->split_battle || c->commands_2p.cursor >= c->commands_2p.count))
-            c->replay_end_time = c->replay_end_time < 0 ? 0 : c->replay_end_time + RACE_STEP_SECONDS;
-        if (c->finish_time >= 0)
-            c->finish_time += RACE_STEP_SECONDS;
-        else if (race_session_player_finished(c->session))
+            (!c->split_battle || c->commands_2p.cursor >= c->commands_2p.count)) {
+            c->replay_end_steps = c->replay_end_time < 0 ? 0 : c->replay_end_steps + 1;
+            c->replay_end_time = c->replay_end_steps / 60.0;
+        }
+        if (c->finish_time >= 0) {
+            c->finish_steps++;
+            c->finish_time = c->finish_steps / 60.0;
+        } else if (race_session_player_finished(c->session)) {
+            c->finish_steps = 0;
             c->finish_time = 0;
+        }
     }
     if (stepped)
         return;

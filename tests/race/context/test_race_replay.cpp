@@ -52,6 +52,12 @@ TEST(RaceReplay, TheReplayRepeatsTheLiveRaceStepForStep)
     EXPECT_EQ(race_is_replay(c.c), 1);
     EXPECT_EQ(run_and_hash(c.c), live);
     EXPECT_EQ(race_recorded_commands(c.c, nullptr, nullptr), 1800) << "a replay keeps its recording";
+    /* out of commands: 3 s of further steps end it */
+    for (int i = 0; i < 179; i++)
+        race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(race_is_over(c.c), 0);
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(race_is_over(c.c), 1);
 
     /* a plain restart is a new race with a new recording */
     ASSERT_EQ(race_restart(c.c, buffer, sizeof buffer), 1) << buffer;
