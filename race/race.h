@@ -91,6 +91,9 @@ void race_set_bgm(RaceContext *context, int32_t volume, int32_t on, int32_t se_v
 int race_set_spectator(RaceContext *context, int32_t on);
 void race_set_host_project(RaceContext *context, MenuHost *host);
 void race_set_options(RaceContext *context, int32_t tyre, int32_t manual, int32_t asm_aid, int32_t tcs);
+/* With a race: elimination armed (or not) with its thunder option, the
+ * strike and the custom race's failure cleared. */
+void race_arm_custom_mode(RaceContext *context, int32_t elimination, int32_t thunder);
 void race_set_next_field_size(int32_t count);
 void race_set_laps(RaceContext *context, int32_t laps);
 void race_set_licence_held(RaceContext *context, int32_t held);

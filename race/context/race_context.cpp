@@ -114,6 +114,22 @@ void race_set_options(RaceContext *c, int32_t tyre, int32_t manual, int32_t asm_
     c->tcs = tcs;
 }
 
+void race_arm_custom_mode(RaceContext *c, int32_t elimination, int32_t thunder)
+{
+    if (!c || !c->session)
+        return;
+    c->strike_serial_seen = 0;
+    c->strike_pending = c->strike_kind = 0;
+    c->strike_serial = 0;
+    c->strike_active = 0;
+    c->strike_thunder = thunder != 0;
+    c->fail_failed = c->fail_retry_taken = 0;
+    c->fail_running = c->fail_lap = c->fail_time = 0;
+    c->fail_elimination_test = 0;
+    race_session_arm_elimination(c->session, elimination);
+    race_session_set_thunder(c->session, c->strike_thunder);
+}
+
 void race_set_laps(RaceContext *c, int32_t laps)
 {
     if (c)

@@ -183,6 +183,9 @@ void race_stop_rumble(void);
 void race_poll_pads(RaceContext *context);
 void race_update_cameras(RaceContext *context, double dt);
 void race_update_view_poses(RaceContext *context);
+/* 1 when the custom modes' fail screen opened over the race */
+int race_open_fail_screen(RaceContext *context);
+void race_play_thunder(RaceContext *context, int32_t kind);
 
 /* The unit choices of the game options into the context (may be null);
  * with `only_set`, a missing velocity unit leaves the choice as it is. */

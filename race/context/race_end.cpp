@@ -29,6 +29,7 @@ void race_end(RaceContext *c)
     c->fail_failed = 0;
     c->fail_retry_taken = 0;
     c->fail_running = c->fail_lap = c->fail_time = 0;
+    c->fail_elimination_test = 0;
     race_remove_input_hooks(c);
     if (race_hook_context == c) {
         race_human_car[0] = race_human_car[1] = 0;

@@ -60,6 +60,43 @@ void follow_mission(RaceContext *c)
     }
 }
 
+/* An elimination seen for the first time: its thunder, and the strike
+ * when it took the player. */
+void follow_elimination(RaceContext *c)
+{
+    uint32_t serial = race_session_elimination_serial(c->session);
+    if (serial == 0 || serial == c->strike_serial_seen)
+        return;
+    int32_t kind = race_session_thunder(c->session);
+    c->strike_serial_seen = serial;
+    if (kind)
+        race_play_thunder(c, kind);
+    if (race_session_player_eliminated(c->session)) {
+        c->strike_pending = 1;
+        c->strike_kind = kind;
+        c->strike_serial = serial;
+        if (kind)
+            c->strike_active = 1;
+    }
+}
+
+/* The custom race's failure, taken once: kept, and its screen opened. */
+void follow_failure(RaceContext *c)
+{
+    if (!race_session_take_fail(c->session))
+        return;
+    c->fail_failed = 1;
+    c->fail_running = race_session_fail_running(c->session);
+    c->fail_lap = race_session_fail_lap(c->session);
+    c->fail_time = (int32_t)race_session_fail_time(c->session);
+    if (c->fail_screen)
+        return;
+    if (race_open_fail_screen(c))
+        fprintf(stderr, "custom modes: fail screen open state=0 time=%u\n", (uint32_t)c->fail_time);
+    else
+        fprintf(stderr, "custom modes: fail screen unavailable\n");
+}
+
 } // namespace
 
 void race_step(RaceContext *c, double dt)
@@ -108,6 +145,11 @@ void race_step(RaceContext *c, double dt)
             return;
         }
         stepped = 1;
+        follow_elimination(c);
+        if (!c->fail_elimination_test && race_env_number("KIVO_ELIM_TEST", 0) == 3 &&
+            race_session_force_fail(c->session))
+            c->fail_elimination_test = 1;
+        follow_failure(c);
         c->step_count++;
         if (mission)
             follow_mission(c);

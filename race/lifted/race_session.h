@@ -269,13 +269,28 @@ int race_session_ghost_running(const RaceSession *session);
 void race_session_pick_tyres(uint32_t setup, uint32_t car_code, int32_t level, const SpecDbOps *ops);
 
 /* ================================================================== */
-/* The field's standings and entrants (native phantoms and the entry
- * list; until they land these answer nothing: race_session_later.cpp)  */
+/* The field's standings and entrants, elimination (native phantoms, the
+ * entry list, custom modes; until they land these answer nothing:
+ * race_session_later.cpp)                                              */
 
 /* Names entry `index` (official cars, then phantoms) with its paint. */
 int race_session_set_entrant(RaceSession *session, int32_t index, const char *name, int32_t colour);
 /* The player's place in the whole field counted from 0, -1 unknown. */
 int32_t race_session_player_position(const RaceSession *session);
+/* Elimination: armed with its thunder option; the serial of the last
+ * elimination (0 none) and whether it took the player. The custom race's
+ * failure: forced (the running count, 0 refused), taken once, and the
+ * running cars, lap and race time (ms) when it happened. */
+void race_session_arm_elimination(RaceSession *session, int32_t on);
+void race_session_set_thunder(RaceSession *session, int32_t on);
+int32_t race_session_thunder(const RaceSession *session);
+uint32_t race_session_elimination_serial(const RaceSession *session);
+int race_session_player_eliminated(const RaceSession *session);
+int32_t race_session_force_fail(RaceSession *session);
+int race_session_take_fail(RaceSession *session);
+int32_t race_session_fail_running(const RaceSession *session);
+int32_t race_session_fail_lap(const RaceSession *session);
+uint32_t race_session_fail_time(const RaceSession *session);
 
 /* ================================================================== */
 /* Course gadgets                                                      */
