@@ -5,8 +5,10 @@
  * queries on the running race.
  */
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "sim/core/guest_car_layout.h"
@@ -90,6 +92,37 @@ TEST(RaceStep, ThePlayersControlsAreRecordedOncePerStepAsTheRaceReadThem)
     std::string msg;
     ASSERT_EQ(start_arcade(race.c.c, 1, &msg), 1) << msg;
     EXPECT_EQ(race_recorded_commands(race.c.c, nullptr, nullptr), 0);
+}
+
+/* A key held down in the platform's keyboard state, which the race reads
+ * without events. */
+struct HeldKey {
+    SDL_Scancode key;
+    explicit HeldKey(SDL_Scancode k) : key(k) { state()[k] = 1; }
+    ~HeldKey() { state()[key] = 0; }
+    static uint8_t *state() { return const_cast<uint8_t *>(SDL_GetKeyboardState(nullptr)); }
+};
+
+TEST(RaceStep, TwoBrakePressesAtAStandstillSelectReverseWhileTheBrakeIsHeld)
+{
+    ReadyRace race;
+    const struct {
+        bool brake;
+        int16_t brake_value, reverse_value;
+    } frames[] = {{true, 1, 0}, {false, 0, 0}, {true, 0, 1}, {true, 0, 1}, {false, 0, 0}};
+    for (const auto &f : frames) {
+        std::unique_ptr<HeldKey> key(f.brake ? new HeldKey(SDL_SCANCODE_DOWN) : nullptr);
+        race_step(race.c.c, 1.0 / 60.0);
+    }
+    const uint8_t *commands = nullptr;
+    ASSERT_EQ(race_recorded_commands(race.c.c, &commands, nullptr), 5);
+    for (int i = 0; i < 5; i++) {
+        int16_t brake, reverse;
+        std::memcpy(&brake, commands + i * 32 + 10, 2);
+        std::memcpy(&reverse, commands + i * 32 + 12, 2);
+        EXPECT_EQ(brake, frames[i].brake_value) << "frame " << i;
+        EXPECT_EQ(reverse, frames[i].reverse_value) << "frame " << i;
+    }
 }
 
 TEST(RaceResults, OfficialCarsAreOrderedByPlaceKeepingTiesInIndexOrder)
