@@ -125,6 +125,41 @@ TEST(RaceStep, TwoBrakePressesAtAStandstillSelectReverseWhileTheBrakeIsHeld)
     }
 }
 
+TEST(RaceStep, PlayerOnesKeysBecomeTheControlsOfTheStep)
+{
+    ReadyRace race;
+    const struct {
+        SDL_Scancode key;
+        int offset; /* in the 32-byte controls */
+        int width;
+        int value;
+    } rows[] = {
+        {SDL_SCANCODE_LEFT, 4, 2, 4096}, {SDL_SCANCODE_RIGHT, 4, 2, -4096}, {SDL_SCANCODE_UP, 8, 2, 1},
+        {SDL_SCANCODE_SPACE, 14, 2, 1},  {SDL_SCANCODE_A, 2, 1, 1},         {SDL_SCANCODE_Z, 2, 1, -1},
+        {SDL_SCANCODE_R, 12, 2, 1},
+    };
+    for (const auto &r : rows) {
+        HeldKey key(r.key);
+        race_step(race.c.c, 1.0 / 60.0);
+    }
+    const uint8_t *commands = nullptr;
+    ASSERT_EQ(race_recorded_commands(race.c.c, &commands, nullptr), 7);
+    for (int i = 0; i < 7; i++) {
+        const uint8_t *k = commands + i * 32;
+        int value;
+        if (rows[i].width == 1) {
+            value = (int8_t)k[rows[i].offset];
+        } else {
+            int16_t v;
+            std::memcpy(&v, k + rows[i].offset, 2);
+            value = v;
+        }
+        EXPECT_EQ(value, rows[i].value) << "row " << i;
+        EXPECT_EQ(k[0], 0) << "keys are digital";
+        EXPECT_EQ(k[1], 1) << "the keyboard";
+    }
+}
+
 TEST(RaceResults, OfficialCarsAreOrderedByPlaceKeepingTiesInIndexOrder)
 {
     ReadyRace race(5);
