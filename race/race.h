@@ -1,12 +1,212 @@
 /*
- * race.h: the race subsystem as the process entry sees it.
+ * race.h: the race subsystem as the process entry and the main loop see
+ * it: the registration of its tables with the layers below, and the race
+ * flow (race/context/) through which the main loop runs races.
+ *
+ * A RaceContext is created once after the disc is open and reset, not
+ * recreated, between races. The setters state the next race; a start
+ * prepares it (the field, phantoms beyond the six official cars, a
+ * RaceSession in its own guest image, the players' controls hooked into
+ * the lifted race) and the race view starts loading its scene;
+ * race_load_scene finishes that, race_step runs the race in fixed 1/60 s
+ * steps, race_end releases what one race made.
+ *
+ * Every operation accepts a null context and then does nothing and
+ * answers 0 (or null, or the stated nothing value). Operations that can
+ * fail write a readable reason into the caller's buffer. Main thread only.
  */
 #ifndef KIVO_RACE_RACE_H
 #define KIVO_RACE_RACE_H
 
+#include <stddef.h>
+#include <stdint.h>
+
+#include "race/lifted/race_session.h"
+
+typedef struct RaceContext RaceContext;
+typedef struct RaceView RaceView;
+typedef struct MenuHost MenuHost;
+
 /* Registers the race subsystem's tables with the layers below it (the
- * menu host's race hooks); the process entry calls it once, after the
- * race manager's hooks are installed. */
+ * menu host's race hooks, the main loop's field size); the process entry
+ * calls it once, after the race manager's hooks are installed. */
 void race_register_hooks(void);
+
+/* ------------------------------------------------------------------ */
+/* The race view (the 3D renderer registers it)                         */
+
+/* What poses a car's seated driver: the car's controls, gear and shift
+ * cues; the further values are the car's own, passed on unchanged. */
+typedef struct RaceDriverFigure {
+    float steering;
+    float wheel;          /* -0.39999998 x the car's steering-wheel angle */
+    float steer_input;
+    float accelerator;
+    float brake;
+    float throttle;
+    int32_t gear;
+    int32_t upshift_cue;
+    int32_t downshift;
+    int32_t downshift_soon;
+} RaceDriverFigure;
+
+/* Null members answer nothing, except view_create: without it every
+ * context shares one static headless view that draws nothing and has
+ * loaded as soon as it is asked to. A registered view_create that fails
+ * gives no context. */
+typedef struct RaceViewHooks {
+    void *user;
+    RaceView *(*view_create)(void *user, const char *image_path);
+    void (*view_destroy)(void *user, RaceView *view);
+    /* begins loading the course with the player's car: 1 started */
+    int (*view_start_load)(void *user, RaceView *view, const char *course, const char *car, int32_t colour);
+    /* 1 loaded, 0 still loading, below 0 failed; discard drops the load */
+    int (*view_poll_loader)(void *user, RaceView *view, int discard);
+    void (*view_unload)(void *user, RaceView *view);
+    /* the cars of field slots 1 ... count (colours may be null), and a
+     * slot's wheel and wing codes */
+    void (*view_set_field_cars)(void *user, RaceView *view, const char *const *cars, const int32_t *colours,
+                                int32_t count);
+    int (*view_set_slot_parts)(void *user, RaceView *view, int32_t slot, const char *wheel, const char *wing);
+    /* 1 when the slot's seated driver was posed; `words` are four of the
+     * car's own */
+    int (*view_set_driver_controls)(void *user, RaceView *view, int32_t slot, const uint32_t words[4],
+                                    const RaceDriverFigure *figure);
+    /* the strike effect: its time (active while 0 <= t < 1.05) and seed */
+    void (*view_set_strike)(void *user, RaceView *view, float t, int32_t seed);
+} RaceViewHooks;
+
+/* Copies the table; null restores the defaults. */
+void race_set_view_hooks(const RaceViewHooks *hooks);
+
+/* ------------------------------------------------------------------ */
+/* The context                                                          */
+
+RaceContext *race_context_create(const char *image_path);
+void race_context_destroy(RaceContext *context);
+
+/* The next race */
+void race_set_player_car(RaceContext *context, const FullCarRecord *car);
+void race_set_bgm(RaceContext *context, int32_t volume, int32_t on, int32_t se_volume);
+int race_set_spectator(RaceContext *context, int32_t on);
+void race_set_host_project(RaceContext *context, MenuHost *host);
+void race_set_options(RaceContext *context, int32_t tyre, int32_t manual, int32_t asm_aid, int32_t tcs);
+/* With a race: elimination armed (or not) with its thunder option, the
+ * strike and the custom race's failure cleared. */
+void race_arm_custom_mode(RaceContext *context, int32_t elimination, int32_t thunder);
+void race_set_next_field_size(int32_t count);
+void race_set_laps(RaceContext *context, int32_t laps);
+void race_set_licence_held(RaceContext *context, int32_t held);
+void race_set_replay_view(RaceContext *context, int32_t display, int32_t dive);
+void race_set_split_battle(RaceContext *context, const RaceRequest *request);
+void race_set_strike_effect(RaceContext *context, float t, int32_t variant);
+/* A 128 x 96 RGB box-filtered copy of an RGBA frame (rows top first) */
+void race_set_thumbnail(RaceContext *context, const uint8_t *rgba, int32_t width, int32_t height);
+void race_set_time_trial(RaceContext *context, int32_t on);
+int race_set_manual(RaceContext *context, int32_t manual);
+void race_set_mode(RaceContext *context, int32_t code);
+int race_set_prepared_car(RaceContext *context, const FullCarRecord *car);
+int race_set_driving_aids(RaceContext *context, int32_t pending, int32_t power, int32_t weight, int32_t front,
+                          int32_t rear, int32_t gear, int32_t manual, int32_t level);
+void race_clear_pending_aids(RaceContext *context);
+void race_set_paused(RaceContext *context, int32_t paused);
+
+/* Between frames */
+int race_is_split_battle(const RaceContext *context);
+int race_is_over(const RaceContext *context);
+int race_quit_requested(const RaceContext *context);
+int race_take_retry(RaceContext *context);
+int race_take_retry_request(RaceContext *context);
+uint32_t race_take_strike(RaceContext *context, int32_t *kind);
+int race_end_ready(const RaceContext *context);
+int race_player_status(const RaceContext *context, RaceCarStatus *out);
+int race_player_mileage(const RaceContext *context, uint32_t *a_uvid, uint32_t *v_uvid);
+int race_copy_oil_state(const RaceContext *context, uint8_t out[32]);
+/* The thumbnail (128 x 96 x 3 bytes) and its kind: 0 none, 1 taken while
+ * racing, 2 after the player's finish. */
+const uint8_t *race_thumbnail(const RaceContext *context, int32_t *kind);
+/* The race view when a photo may be taken now (a replay, or a prepared
+ * single-car event that allows it), else null; whether a replay's event
+ * asks for one; the camera car's photo pose (four values) and its course
+ * distance. */
+RaceView *race_photo_view(const RaceContext *context);
+int race_photo_trigger(const RaceContext *context, uint32_t code, int32_t flag);
+int race_photo_camera_pose(const RaceContext *context, float out[4], float *value);
+
+/* The unit choices of the game options (the host's, or without one the
+ * saved ones): speeds in mph unless "KMPH"; power 0 PS, 1 HP, 2 BHP,
+ * 3 CH, 4 kW, 5 CV, 6 PF. */
+void race_read_units(RaceContext *context, MenuHost *host);
+int race_speed_in_mph(const RaceContext *context);
+int32_t race_power_unit(const RaceContext *context);
+/* The player car's lap time in ms (RACE_NO_TIME none). */
+int32_t race_player_lap_time(const RaceContext *context);
+/* Commands were recorded (in a split battle for both players). */
+int race_has_replay_commands(const RaceContext *context);
+/* The database id of official car 0 ... 5, 0 beyond the field. */
+int32_t race_car_id(const RaceContext *context, int32_t index);
+int race_is_demonstration(const RaceContext *context);
+
+/* ------------------------------------------------------------------ */
+/* Preparation                                                          */
+
+enum { RACE_OPPONENTS_MAX = 99 };
+
+int race_start_arcade(RaceContext *context, const char *course, const char *car, int32_t colour,
+                      const char *const *opponents, const int32_t *opponent_colours, int32_t opponent_count,
+                      char *msg, size_t size);
+int race_start_prepared(RaceContext *context, const RaceRequest *request, char *msg, size_t size);
+int race_prepare(RaceContext *context, const char *course, const char *car, int32_t colour,
+                 const char *const *opponents, const int32_t *opponent_colours, int32_t opponent_count,
+                 const RaceRequest *request, char *msg, size_t size);
+/* The cars the settings ask for (race.phantoms, race.field_size or
+ * KIVO_RACE_FIELD_SIZE): 1 ... 100, 6 when off or refused. */
+int32_t race_read_field_size(void);
+
+/* The low and high rumble strengths of a 16-byte vibration record. */
+void race_rumble_strengths(const uint8_t vibration[16], int on, uint16_t *low, uint16_t *high);
+
+/* ------------------------------------------------------------------ */
+/* Scene, stepping, ending                                              */
+
+/* 1 ready, 0 still loading, -1 failed or no race (the race is ended). */
+int race_load_scene(RaceContext *context);
+/* The race frame: the players' input, then fixed 1/60 s steps. */
+void race_step(RaceContext *context, double dt);
+void race_read_input(RaceContext *context);
+/* The seated drivers of the official cars posed from their controls (once
+ * per fixed step). */
+void race_update_driver_figures(RaceContext *context);
+/* The entry (official cars, then phantoms) at a place, -1 none or hidden. */
+int32_t race_entry_for_position(const RaceContext *context, int32_t place);
+/* Fixed steps the race has run since it was prepared. */
+uint32_t race_step_count(const RaceContext *context);
+/* Player one's recorded 32-byte controls: their count (0 none) and
+ * whether a record was lost ("the recording is incomplete"). */
+int32_t race_recorded_commands(const RaceContext *context, const uint8_t **commands, int *incomplete);
+void race_end(RaceContext *context);
+RaceSession *race_session_of(const RaceContext *context);
+
+/* ------------------------------------------------------------------ */
+/* Replays and restarts                                                 */
+
+/* The race just run again on its recorded commands: 1 prepared, 0 with
+ * the reason ("no replay", an incomplete recording, phantoms). */
+int race_start_replay(RaceContext *context, char *msg, size_t size);
+int race_replay_refused(const RaceContext *context, char *msg, size_t size);
+int race_is_replay(const RaceContext *context);
+/* The current race prepared again with its parameters (a new recording
+ * unless a replay was asked for). */
+int race_restart(RaceContext *context, char *msg, size_t size);
+
+/* ------------------------------------------------------------------ */
+/* Results                                                              */
+
+int32_t race_player_position(const RaceContext *context);
+int32_t race_finishing_order(const RaceContext *context, uint8_t out[RACE_OFFICIAL_MAX]);
+double race_time_since_finish(const RaceContext *context);
+int race_player_car_values(const RaceContext *context, int32_t *a, int32_t *b, int32_t *c);
+int race_licence_result(const RaceContext *context, int32_t *state, int32_t *time);
+int race_machine_test_result(const RaceContext *context, int32_t *kind, uint32_t *time, float *value);
 
 #endif

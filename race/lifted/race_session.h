@@ -46,6 +46,10 @@
 #define RACE_NAME_SIZE 96
 #define RACE_GRID_SLOTS_MAX 64
 
+/* A message for the player into a caller buffer of size bytes (null or
+ * 0: nothing written). */
+void race_message(char *msg, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
 /* ================================================================== */
 /* The race request                                                    */
 
@@ -242,6 +246,8 @@ int race_session_copy_car_setup(const RaceSession *session, int32_t official, Ca
  * car's gearbox cannot be changed). */
 int race_session_gear_top_speed(const RaceSession *session, int32_t official, int32_t *current, int32_t *minimum,
                                 int32_t *maximum);
+/* The paint index an official car's entry holds (-1 no such car). */
+int32_t race_session_entry_colour(const RaceSession *session, int32_t official);
 /* The 16 colour bytes of the car's paint. */
 int race_session_car_paint_colour(const RaceSession *session, int32_t official, uint8_t out[16]);
 
@@ -261,6 +267,30 @@ int race_session_ghost_running(const RaceSession *session);
 /* The request's tyres of a level for a car: its parts file's first front
  * and rear tyre of that level into the setup slot at a guest address. */
 void race_session_pick_tyres(uint32_t setup, uint32_t car_code, int32_t level, const SpecDbOps *ops);
+
+/* ================================================================== */
+/* The field's standings and entrants, elimination (native phantoms, the
+ * entry list, custom modes; until they land these answer nothing:
+ * race_session_later.cpp)                                              */
+
+/* Names entry `index` (official cars, then phantoms) with its paint. */
+int race_session_set_entrant(RaceSession *session, int32_t index, const char *name, int32_t colour);
+/* The player's place in the whole field counted from 0, -1 unknown. */
+int32_t race_session_player_position(const RaceSession *session);
+/* Elimination: armed with its thunder option; the serial of the last
+ * elimination (0 none) and whether it took the player. The custom race's
+ * failure: forced (the running count, 0 refused), taken once, and the
+ * running cars, lap and race time (ms) when it happened. */
+void race_session_arm_elimination(RaceSession *session, int32_t on);
+void race_session_set_thunder(RaceSession *session, int32_t on);
+int32_t race_session_thunder(const RaceSession *session);
+uint32_t race_session_elimination_serial(const RaceSession *session);
+int race_session_player_eliminated(const RaceSession *session);
+int32_t race_session_force_fail(RaceSession *session);
+int race_session_take_fail(RaceSession *session);
+int32_t race_session_fail_running(const RaceSession *session);
+int32_t race_session_fail_lap(const RaceSession *session);
+uint32_t race_session_fail_time(const RaceSession *session);
 
 /* ================================================================== */
 /* Course gadgets                                                      */

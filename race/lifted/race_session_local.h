@@ -76,7 +76,6 @@ int32_t race_session_countdown_of(uint32_t race, int32_t car);
 /* Messages and the float environment                                   */
 
 /* Writes a message into the caller's buffer (cut to its size). */
-void race_message(char *msg, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 /* The host floating-point environment saved, rounding toward zero, and
  * the environment put back when it goes out of scope or on restore(). */

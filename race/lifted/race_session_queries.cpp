@@ -438,6 +438,12 @@ int race_session_gear_top_speed(const RaceSession *s, int32_t i, int32_t *curren
     return 1;
 }
 
+int32_t race_session_entry_colour(const RaceSession *s, int32_t i)
+{
+    uint32_t setup = i < race_session_official_count(s) ? setup_of(s, i) : 0;
+    return setup ? guest_get(setup, SLOT_COLOUR) : -1;
+}
+
 int race_session_car_paint_colour(const RaceSession *s, int32_t i, uint8_t out[16])
 {
     uint32_t setup = setup_of(s, i);

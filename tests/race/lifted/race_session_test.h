@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "race/lifted/race_session.h"
@@ -36,6 +37,8 @@ struct RaceDisc {
     std::vector<uint8_t> course_file;  /* "/crs/oval"; empty leaves it off */
     std::vector<uint8_t> line_file;    /* "/crs/oval.ad" */
     std::vector<FixtureLabel> courses = {{RACE_TEST_COURSE, RACE_TEST_COURSE_ID}};
+    /* further files of the volume by path (the race flow's label index) */
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> extra;
     SimTestOval oval = sim_test_write_oval();
 
     RaceDisc()
@@ -64,6 +67,8 @@ struct RaceDisc {
             volume.add_path("/crs/" RACE_TEST_COURSE, course_file, false);
         if (!line_file.empty())
             volume.add_path("/crs/" RACE_TEST_COURSE ".ad", line_file, false);
+        for (const auto &file : extra)
+            volume.add_path(file.first, file.second, false);
         std::vector<FixtureIsoFile> files;
         if (!core.empty())
             files.push_back({"CORE.VX8;1", core});

@@ -1,0 +1,197 @@
+/*
+ * race_context_local.h: the race context record and what the race flow's
+ * files share: the module-wide state of the running race (the hook
+ * context, the human cars and their pending controls, the next field
+ * size), the view's calls with their null answers, and the calls into
+ * the parts of the race flow that are not here yet (race_later.cpp).
+ */
+#ifndef KIVO_RACE_CONTEXT_RACE_CONTEXT_LOCAL_H
+#define KIVO_RACE_CONTEXT_RACE_CONTEXT_LOCAL_H
+
+#include <stdio.h>
+
+#include "race/race.h"
+
+#include "platform/input.h"
+
+#define RACE_STEP_SECONDS (1.0 / 60.0)
+#define RACE_THUMB_W 128
+#define RACE_THUMB_H 96
+#define RACE_ENTRY_NAME_SIZE 128
+#define RACE_COMMANDS_FIRST 14400
+
+/* One player's recorded controls, 32 bytes a step. */
+typedef struct RaceCommands {
+    uint8_t *data;
+    int32_t count;
+    int32_t capacity;
+    int32_t cursor;     /* the next command a replay feeds */
+    int32_t incomplete; /* a record was lost: the recording stopped */
+} RaceCommands;
+
+/* A player's controls as the race input leaves them for the driver-input
+ * hook. */
+typedef struct PendingControls {
+    uint8_t flags;
+    uint8_t device;
+    uint8_t special;
+    int8_t gear;
+    int16_t steering;
+    int16_t accelerator;
+    int16_t brake;
+    int16_t reverse;
+    int16_t side_brake;
+} PendingControls;
+
+struct RaceContext {
+    char *disc_path;
+    RaceView *view;
+    RaceSession *session;
+    int32_t scene_loading;
+    int32_t scene_ready;
+    int32_t opponent_slots;
+    int32_t laps;
+    int32_t time_trial;
+    /* strike block: last elimination serial seen, then the strike */
+    uint32_t strike_serial_seen;
+    int32_t strike_pending, strike_kind;
+    uint32_t strike_serial;
+    int32_t strike_active, strike_thunder;
+    /* the custom race's failure */
+    int32_t fail_failed, fail_retry_taken;
+    int32_t fail_running, fail_lap, fail_time;
+    int32_t fail_elimination_test;
+    void *fail_screen;
+    int32_t scene_building;
+    int32_t race_mode;
+    int32_t tyre;
+    int32_t manual;
+    int32_t asm_aid;
+    int32_t tcs;
+    int32_t split_battle;
+    RaceRequest request_2p;
+    FullCarRecord split_car_records[2];
+    FullCarRecord player_car_record;
+    int32_t has_player_car_record;
+    void *hud_2p;
+    int32_t view_2p;
+    int32_t view_key_2p;
+    int32_t look_back_2p;
+    int32_t retry_requested;
+    int32_t spectator;
+    int32_t spectator_race;
+    MenuHost *host_project;
+    int32_t vuvid_level, vuvid_stats_done;
+    uint32_t buttons_held;
+    uint32_t buttons_pressed;
+    int32_t licence_held;
+    int32_t quick_tune[6];
+    double finish_time;
+    int32_t finish_steps;
+    int32_t car_ids[RACE_OFFICIAL_MAX];
+    double step_time;
+    SDL_GameController *pad_1p;
+    DiscVolume *disc;
+    void *hud;
+    void *race_sound;
+    int32_t pit_crew_state[2];
+    int32_t pit_kind;
+    int32_t bgm_volume;
+    int32_t bgm_on;
+    int32_t se_volume;
+    int32_t speed_mph;
+    float shown_speed;
+    int32_t shown_speed_valid;
+    int32_t view_1p;
+    int32_t view_key;
+    int32_t look_back;
+    int32_t ghost_key, ghost_hidden;
+    int32_t best_line_shown, best_line_key;
+    uint64_t brake_press_ms;
+    int32_t brake_held;
+    int32_t reverse_held;
+    char course_map_name[32];
+    void *result_screen;
+    int32_t mission_state;
+    FILE *pad_capture;
+    void *pause_screen;
+    void *pause_screen_ready;
+    int32_t quit_requested;
+    char entry_names[RACE_OFFICIAL_MAX][RACE_ENTRY_NAME_SIZE];
+    char car_names[RACE_OFFICIAL_MAX][RACE_NAME_SIZE];
+    int32_t inspection_camera;
+    /* recorded commands of both players and the replay thumbnail */
+    RaceCommands commands, commands_2p;
+    uint8_t thumbnail[RACE_THUMB_W * RACE_THUMB_H * 3];
+    int32_t thumbnail_kind;
+    int32_t paused;
+    int32_t replay_playing, replay_requested, replay_native_float;
+    int32_t demonstration;
+    int32_t race_held;
+    int32_t replay_view;
+    int32_t countdown_seen;
+    double replay_end_time;
+    int32_t replay_end_steps;
+    uint32_t step_count;
+    /* restart parameters */
+    char course_code[32];
+    char car_code[RACE_NAME_SIZE];
+    int32_t car_colour;
+    int32_t opponent_count;
+    char opponent_names[RACE_OPPONENTS_MAX][RACE_NAME_SIZE];
+    int32_t opponent_colours[RACE_OPPONENTS_MAX];
+    int32_t has_opponent_colours;
+    /* the prepared request of the running race and what it refers to */
+    int32_t prepared;
+    RaceRequest prepared_request;
+    uint8_t prepared_race_row[RACE_ROW_SIZE];
+    FullCarRecord prepared_cars[RACE_OFFICIAL_MAX];
+    uint32_t prepared_seed;
+    int32_t power_unit;
+    /* the running race is the native-float build's */
+    int32_t native_float;
+    /* the hooks of the lifted race belong to this context */
+    int32_t hooks_installed;
+};
+
+/* Module-wide state of the running race */
+extern RaceContext *race_hook_context;
+extern uint32_t race_human_car[2];
+extern PendingControls race_pending[2];
+
+/* The view's calls (race_view.cpp) */
+RaceView *race_view_create(const char *image_path);
+void race_view_destroy(RaceView *view);
+int race_view_start_load(RaceView *view, const char *course, const char *car, int32_t colour);
+int race_view_poll_loader(RaceView *view, int discard);
+void race_view_unload(RaceView *view);
+void race_view_set_field_cars(RaceView *view, const char *const *cars, const int32_t *colours, int32_t count);
+void race_view_set_slot_parts(RaceView *view, int32_t slot, const char *wheel, const char *wing);
+void race_view_set_driver_controls(RaceView *view, int32_t slot, const uint32_t words[4],
+                                   const RaceDriverFigure *figure);
+void race_view_set_strike(RaceView *view, float t, int32_t seed);
+
+/* The lifted race's hooks of the players' cars (race_input_hooks.cpp) */
+void race_install_input_hooks(RaceContext *context);
+void race_remove_input_hooks(RaceContext *context);
+void race_commands_clear(RaceCommands *commands);
+void race_commands_free(RaceCommands *commands);
+void race_stop_rumble(void);
+
+/* Parts of the race flow that are not here yet: each gives its nothing
+ * answer (race_later.cpp). */
+void race_poll_pads(RaceContext *context);
+void race_update_cameras(RaceContext *context, double dt);
+void race_update_view_poses(RaceContext *context);
+/* 1 when the custom modes' fail screen opened over the race */
+int race_open_fail_screen(RaceContext *context);
+void race_play_thunder(RaceContext *context, int32_t kind);
+
+/* The unit choices of the game options into the context (may be null);
+ * with `only_set`, a missing velocity unit leaves the choice as it is. */
+void race_units_read(RaceContext *context, MenuHost *host, int only_set);
+
+/* A decimal environment switch, or the fallback when unset or empty. */
+double race_env_number(const char *name, double fallback);
+
+#endif

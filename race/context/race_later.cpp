@@ -1,0 +1,17 @@
+/*
+ * race_later.cpp: what the race frame calls of the race screens, the
+ * cameras, the race view's car poses, the custom modes' fail screen and
+ * the strike's thunder, which are not part of this build yet; each
+ * answers nothing until its own code replaces it here.
+ */
+#include "race/context/race_context_local.h"
+
+void race_poll_pads(RaceContext *) {}
+
+void race_update_cameras(RaceContext *, double) {}
+
+void race_update_view_poses(RaceContext *) {}
+
+int race_open_fail_screen(RaceContext *) { return 0; }
+
+void race_play_thunder(RaceContext *, int32_t) {}

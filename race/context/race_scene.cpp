@@ -1,0 +1,27 @@
+/*
+ * race_scene.cpp: the race scene's load, polled once a frame while the
+ * loading fade runs: it waits for the race view's loader and then lets
+ * the race be stepped and drawn.
+ */
+#include "race/context/race_context_local.h"
+
+int race_load_scene(RaceContext *c)
+{
+    if (!c)
+        return -1;
+    if (!c->scene_loading)
+        return c->scene_ready ? 1 : -1;
+    if (!c->scene_building) {
+        int polled = race_view_poll_loader(c->view, 0);
+        if (polled == 0)
+            return 0;
+        if (polled < 0) {
+            race_end(c);
+            return -1;
+        }
+    }
+    c->scene_building = 0;
+    c->scene_loading = 0;
+    c->scene_ready = 1;
+    return 1;
+}

@@ -1,0 +1,87 @@
+/*
+ * race_view.cpp: the race view as the race flow calls it. Until the 3D
+ * renderer registers its view, every context shares one static headless
+ * view: it draws nothing and has loaded as soon as a load begins, so that
+ * races run without a renderer.
+ */
+#include "race/context/race_context_local.h"
+
+namespace {
+
+RaceViewHooks view_hooks;
+
+/* The headless view: an address of our own that no renderer ever sees. */
+char headless_view;
+
+RaceView *headless() { return (RaceView *)(void *)&headless_view; }
+
+int is_headless(RaceView *view) { return view == headless(); }
+
+} // namespace
+
+void race_set_view_hooks(const RaceViewHooks *hooks)
+{
+    view_hooks = hooks ? *hooks : RaceViewHooks{};
+}
+
+RaceView *race_view_create(const char *image_path)
+{
+    if (!view_hooks.view_create)
+        return headless();
+    return view_hooks.view_create(view_hooks.user, image_path);
+}
+
+void race_view_destroy(RaceView *view)
+{
+    if (view && !is_headless(view) && view_hooks.view_destroy)
+        view_hooks.view_destroy(view_hooks.user, view);
+}
+
+int race_view_start_load(RaceView *view, const char *course, const char *car, int32_t colour)
+{
+    if (!view)
+        return 0;
+    if (is_headless(view))
+        return 1;
+    return view_hooks.view_start_load ? view_hooks.view_start_load(view_hooks.user, view, course, car, colour) : 0;
+}
+
+int race_view_poll_loader(RaceView *view, int discard)
+{
+    if (!view)
+        return -1;
+    if (is_headless(view))
+        return 1;
+    return view_hooks.view_poll_loader ? view_hooks.view_poll_loader(view_hooks.user, view, discard) : -1;
+}
+
+void race_view_unload(RaceView *view)
+{
+    if (view && !is_headless(view) && view_hooks.view_unload)
+        view_hooks.view_unload(view_hooks.user, view);
+}
+
+void race_view_set_strike(RaceView *view, float t, int32_t seed)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_strike)
+        view_hooks.view_set_strike(view_hooks.user, view, t, seed);
+}
+
+void race_view_set_field_cars(RaceView *view, const char *const *cars, const int32_t *colours, int32_t count)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_field_cars)
+        view_hooks.view_set_field_cars(view_hooks.user, view, cars, colours, count);
+}
+
+void race_view_set_slot_parts(RaceView *view, int32_t slot, const char *wheel, const char *wing)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_slot_parts)
+        view_hooks.view_set_slot_parts(view_hooks.user, view, slot, wheel, wing);
+}
+
+void race_view_set_driver_controls(RaceView *view, int32_t slot, const uint32_t words[4],
+                                   const RaceDriverFigure *figure)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_driver_controls)
+        view_hooks.view_set_driver_controls(view_hooks.user, view, slot, words, figure);
+}

@@ -1,0 +1,67 @@
+/*
+ * race_context_test.h: a race context on the race session's test disc,
+ * whose label index names the harness's car "testcar" and two further
+ * cars for phantoms, with the race manager's hooks for its lifetime.
+ */
+#ifndef KIVO_TESTS_RACE_CONTEXT_RACE_CONTEXT_TEST_H
+#define KIVO_TESTS_RACE_CONTEXT_RACE_CONTEXT_TEST_H
+
+#include <string>
+
+#include "race/race.h"
+#include "tests/race/lifted/race_session_test.h"
+
+#define RACE_TEST_CAR "testcar"
+
+struct RaceFlowDisc {
+    RaceHooks hooks;
+    RaceDisc disc;
+    std::string path;
+    explicit RaceFlowDisc(bool phantom_labels = true)
+    {
+        std::vector<FixtureLabel> labels = {{RACE_TEST_CAR, disc.car}};
+        if (phantom_labels) {
+            labels.push_back({"phantom_a", disc.car + 20});
+            labels.push_back({"phantom_b", disc.car + 21});
+        }
+        disc.extra.push_back({std::string(DB_SPEC_DEFAULT_ROOT) + "/GENERIC_CAR.idi", fixture_vxid(labels)});
+        path = disc.write();
+    }
+};
+
+/* A context destroyed with the object; the next field size put back. */
+struct RaceContextPtr {
+    RaceContext *c;
+    explicit RaceContextPtr(const std::string &path) : c(race_context_create(path.c_str())) {}
+    ~RaceContextPtr()
+    {
+        race_context_destroy(c);
+        race_set_next_field_size(0);
+    }
+    RaceContextPtr(const RaceContextPtr &) = delete;
+    RaceContextPtr &operator=(const RaceContextPtr &) = delete;
+};
+
+/* An arcade race of the test car against n of itself. */
+inline int start_arcade(RaceContext *c, int opponents, std::string *msg)
+{
+    const char *names[8];
+    for (auto &n : names)
+        n = RACE_TEST_CAR;
+    char buffer[256];
+    int ok = race_start_arcade(c, RACE_TEST_COURSE, RACE_TEST_CAR, 0, names, nullptr, opponents, buffer, sizeof buffer);
+    if (msg)
+        *msg = buffer;
+    return ok;
+}
+
+/* An environment switch set for the object's lifetime. */
+struct EnvSwitch {
+    std::string name;
+    EnvSwitch(const char *n, const char *value) : name(n) { fixture_set_env(n, value); }
+    ~EnvSwitch() { fixture_set_env(name.c_str(), nullptr); }
+    EnvSwitch(const EnvSwitch &) = delete;
+    EnvSwitch &operator=(const EnvSwitch &) = delete;
+};
+
+#endif

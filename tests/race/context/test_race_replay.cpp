@@ -1,0 +1,84 @@
+/*
+ * Replays of the race just run: the oval raced on the test drive's
+ * controls, then replayed from its recording while the live input goes
+ * on; the guest image matches the live race's step for step. And the
+ * refusals: no recording, no race.
+ */
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sim/core/guest_runtime.h"
+#include "tests/race/context/race_context_test.h"
+
+namespace {
+
+/* 3,600 steps of two cars in all, which is why the case takes a few
+ * seconds under the sanitizers */
+constexpr int kSteps[] = {1, 600, 1800};
+
+std::vector<uint64_t> run_and_hash(RaceContext *c)
+{
+    std::vector<uint64_t> hashes;
+    for (int step = 1, k = 0; k < 3; step++) {
+        race_step(c, 1.0 / 60.0);
+        if ((int)race_step_count(c) != step)
+            break;
+        if (step == kSteps[k]) {
+            hashes.push_back(guest_image_hash());
+            k++;
+        }
+    }
+    return hashes;
+}
+
+TEST(RaceReplay, TheReplayRepeatsTheLiveRaceStepForStep)
+{
+    EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
+    RaceFlowDisc disc;
+    RaceContextPtr c(disc.path);
+    std::string msg;
+    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    std::vector<uint64_t> live = run_and_hash(c.c);
+    ASSERT_EQ(live.size(), 3u);
+    ASSERT_EQ(race_recorded_commands(c.c, nullptr, nullptr), 1800);
+    EXPECT_EQ(race_is_replay(c.c), 0);
+
+    char buffer[256];
+    ASSERT_EQ(race_start_replay(c.c, buffer, sizeof buffer), 1) << buffer;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    EXPECT_EQ(race_is_replay(c.c), 1);
+    EXPECT_EQ(run_and_hash(c.c), live);
+    EXPECT_EQ(race_recorded_commands(c.c, nullptr, nullptr), 1800) << "a replay keeps its recording";
+    /* out of commands: 3 s of further steps end it */
+    for (int i = 0; i < 179; i++)
+        race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(race_is_over(c.c), 0);
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(race_is_over(c.c), 1);
+
+    /* a plain restart is a new race with a new recording */
+    ASSERT_EQ(race_restart(c.c, buffer, sizeof buffer), 1) << buffer;
+    EXPECT_EQ(race_is_replay(c.c), 0);
+    EXPECT_EQ(race_recorded_commands(c.c, nullptr, nullptr), 0);
+}
+
+TEST(RaceReplay, NothingToReplayOrRestartIsRefused)
+{
+    RaceFlowDisc disc;
+    RaceContextPtr c(disc.path);
+    char msg[256];
+    EXPECT_EQ(race_start_replay(c.c, msg, sizeof msg), 0);
+    EXPECT_STREQ(msg, "no replay");
+    EXPECT_EQ(race_restart(c.c, msg, sizeof msg), 0);
+    EXPECT_STREQ(msg, "no race to restart");
+    std::string started;
+    ASSERT_EQ(start_arcade(c.c, 1, &started), 1) << started;
+    EXPECT_EQ(race_start_replay(c.c, msg, sizeof msg), 0) << "nothing recorded yet";
+    EXPECT_STREQ(msg, "no replay");
+    EXPECT_EQ(race_replay_refused(c.c, msg, sizeof msg), 0) << "no phantoms in the field";
+}
+
+} // namespace
