@@ -3,10 +3,13 @@
  * started with posix_spawn and an argument vector, so no shell ever reads
  * an argument; it starts with no signal blocked whatever the calling
  * thread blocks, and a lower priority is set on it right after the start.
+ * A hidden child reads and writes /dev/null in place of this program's
+ * terminal, as a Windows child without a console has none.
  */
 #include "platform/host/host.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -81,6 +84,14 @@ HostProcess *plat_process_start(const char *const *argv, const char *environment
         free(process);
         return nullptr;
     }
+    /* a hidden child is not tied to this program's terminal */
+    posix_spawn_file_actions_t actions;
+    int have_actions = (flags & PLAT_PROCESS_HIDDEN) && posix_spawn_file_actions_init(&actions) == 0;
+    if (have_actions) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawnattr_t attributes;
     int started = -1;
     if (posix_spawnattr_init(&attributes) == 0) {
@@ -92,9 +103,12 @@ HostProcess *plat_process_start(const char *const *argv, const char *environment
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGPIPE);
         posix_spawnattr_setsigdefault(&attributes, &defaults);
-        started = posix_spawn(&process->pid, argv[0], nullptr, &attributes, (char *const *)argv, list);
+        started = posix_spawn(&process->pid, argv[0], have_actions ? &actions : nullptr, &attributes,
+                              (char *const *)argv, list);
         posix_spawnattr_destroy(&attributes);
     }
+    if (have_actions)
+        posix_spawn_file_actions_destroy(&actions);
     if (list != environ)
         free(list);
     if (started != 0) {
