@@ -484,8 +484,13 @@ TEST_F(PrintsRun, TwelveChildRunsOfTheProgramOnTheTestDisc)
     for (int s = 0; s < PRINTS_SLOTS; s++) {
         int w = 0, h = 0;
         uint8_t *shot = plat_load_png(png(s / 2, s % 2).c_str(), &w, &h);
-        EXPECT_NE(shot, nullptr) << png(s / 2, s % 2);
+        ASSERT_NE(shot, nullptr) << png(s / 2, s % 2);
         EXPECT_GE(w, 320);
+        /* the test disc's option menu on its dark blue */
+        const uint8_t *corner = shot + 4 * ((size_t)2 * (size_t)w + 2);
+        EXPECT_NEAR(corner[0], 20, 8);
+        EXPECT_NEAR(corner[1], 28, 8);
+        EXPECT_NEAR(corner[2], 52, 8);
         free(shot);
     }
     studio_prints_set_program(dir.file("no-such-program").c_str());
