@@ -486,11 +486,16 @@ TEST_F(PrintsRun, TwelveChildRunsOfTheProgramOnTheTestDisc)
         uint8_t *shot = plat_load_png(png(s / 2, s % 2).c_str(), &w, &h);
         ASSERT_NE(shot, nullptr) << png(s / 2, s % 2);
         EXPECT_GE(w, 320);
-        /* the test disc's option menu on its dark blue */
+        /* the test disc's option menu on its dark blue; at 16:9 in the
+         * 4:3 window black bands above and below it */
+        bool wide = s == 1;
         const uint8_t *corner = shot + 4 * ((size_t)2 * (size_t)w + 2);
-        EXPECT_NEAR(corner[0], 20, 8);
-        EXPECT_NEAR(corner[1], 28, 8);
-        EXPECT_NEAR(corner[2], 52, 8);
+        const uint8_t *side = shot + 4 * ((size_t)(h / 2) * (size_t)w + 2);
+        EXPECT_NEAR(corner[0], wide ? 0 : 20, 8) << png(s / 2, s % 2);
+        EXPECT_NEAR(corner[2], wide ? 0 : 52, 8);
+        EXPECT_NEAR(side[0], 20, 8);
+        EXPECT_NEAR(side[1], 28, 8);
+        EXPECT_NEAR(side[2], 52, 8);
         free(shot);
     }
     studio_prints_set_program(dir.file("no-such-program").c_str());
