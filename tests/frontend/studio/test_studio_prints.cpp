@@ -249,7 +249,7 @@ class PrintsRun : public ::testing::Test {
     }
     /* Requests `row` every frame until every slot is done; the lines of
      * the thread. */
-    std::vector<std::string> run(int32_t row, double seconds)
+    std::vector<std::string> settle(int32_t row, double seconds)
     {
         testing::internal::CaptureStdout();
         uint64_t until = plat_now_ns() + (uint64_t)(seconds * 1e9);
@@ -259,8 +259,14 @@ class PrintsRun : public ::testing::Test {
         } while (!settled() && plat_now_ns() < until);
         prints_request(row);
         EXPECT_TRUE(settled());
-        prints_stop();
         return fixture_text_lines(testing::internal::GetCapturedStdout());
+    }
+    /* The same, then the studio's close. */
+    std::vector<std::string> run(int32_t row, double seconds)
+    {
+        std::vector<std::string> lines = settle(row, seconds);
+        prints_stop();
+        return lines;
     }
     std::string png(int entry, int image)
     {
@@ -346,13 +352,7 @@ TEST_F(PrintsRun, FirstRunTakesTwelveTheSecondReadsTheCacheAnotherVersionTakesTh
 TEST_F(PrintsRun, ShotsReduceToTheirCropsAsTextures)
 {
     cache_all(1920, 1080);
-    testing::internal::CaptureStdout();
-    uint64_t until = plat_now_ns() + 20000000000ull;
-    do {
-        prints_request(3);
-        plat_sleep_ms(5);
-    } while (!settled() && plat_now_ns() < until);
-    testing::internal::GetCapturedStdout();
+    settle(3, 20);
     /* a 1920 x 1080 shot cut to each entry's crop, reduced by 3, 2 or not */
     const int sizes[PRINTS_ENTRIES][2] = {{640, 360}, {512, 216}, {364, 189}, {364, 189}, {307, 183}, {307, 183}};
     for (int e = 0; e < PRINTS_ENTRIES; e++)
@@ -395,13 +395,7 @@ TEST_F(PrintsRun, StatesWhileRunningAndWithoutASetUp)
     ASSERT_TRUE(plat_make_folders(folder.c_str()));
     cache_all(64, 48);
     write_bytes(png(0, 0), {'x'});
-    testing::internal::CaptureStdout();
-    uint64_t until = plat_now_ns() + 20000000000ull;
-    do {
-        prints_request(3);
-        plat_sleep_ms(5);
-    } while (!settled() && plat_now_ns() < until);
-    testing::internal::GetCapturedStdout();
+    settle(3, 20);
     EXPECT_EQ(prints_slot(0, 0)->state, -1);
     EXPECT_EQ(prints_slot(0, 1)->state, 2);
     EXPECT_EQ(prints_slot(5, 1)->state, 2);
