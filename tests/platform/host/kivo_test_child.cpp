@@ -5,8 +5,10 @@
  *   "exit:N"     ends with code N
  *   "hang"       runs until it is killed (after writing "<shot>.started"
  *                when there is a "--shot" argument)
- *   "echo:FILE"  writes its arguments, a line "--", then its environment
- *                to FILE, one per line, and ends with 3
+ *   "echo:FILE"  writes its arguments, a line "--", its environment, one
+ *                per line, and last "priority=" its scheduling priority
+ *                (the nice value, or the Windows priority class) to FILE,
+ *                and ends with 3
  *   "shot:W:H"   writes a W x H picture to the "--shot" argument's path and
  *                its arguments and environment to that path + ".txt"
  * and ends with 2 without one.
@@ -17,6 +19,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#endif
 
 static int write_echo(const char *path, int argc, char **argv)
 {
@@ -30,6 +38,13 @@ static int write_echo(const char *path, int argc, char **argv)
     for (const char *at = block; at && *at; at += strlen(at) + 1)
         fprintf(f, "%s\n", at);
     free(block);
+    /* a POSIX parent lowers the priority just after the start */
+    plat_sleep_ms(50);
+#ifdef _WIN32
+    fprintf(f, "priority=%lu\n", (unsigned long)GetPriorityClass(GetCurrentProcess()));
+#else
+    fprintf(f, "priority=%d\n", getpriority(PRIO_PROCESS, 0));
+#endif
     return fclose(f) == 0;
 }
 

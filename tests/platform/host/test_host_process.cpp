@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#endif
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -37,7 +43,8 @@ std::string block_of(const std::vector<std::string> &vars)
 
 /* Runs the child to its end; its exit code, or -100 when it could not be
  * started or did not end within 30 s. */
-int run_child(const std::vector<std::string> &args, const std::vector<std::string> &env)
+int run_child(const std::vector<std::string> &args, const std::vector<std::string> &env,
+              int flags = PLAT_PROCESS_HIDDEN | PLAT_PROCESS_BELOW_NORMAL)
 {
     std::string program = child_program();
     std::vector<const char *> argv = {program.c_str()};
@@ -45,7 +52,7 @@ int run_child(const std::vector<std::string> &args, const std::vector<std::strin
         argv.push_back(a.c_str());
     argv.push_back(nullptr);
     std::string block = block_of(env);
-    HostProcess *p = plat_process_start(argv.data(), block.c_str(), PLAT_PROCESS_HIDDEN | PLAT_PROCESS_BELOW_NORMAL);
+    HostProcess *p = plat_process_start(argv.data(), block.c_str(), flags);
     if (!p)
         return -100;
     int code = -100;
@@ -72,7 +79,15 @@ void read_echo(const std::string &path, std::vector<std::string> *args, std::vec
     ASSERT_NE(split, lines.end());
     ASSERT_NE(lines.begin(), split);
     args->assign(lines.begin() + 1, split);
-    env->assign(split + 1, lines.end());
+    ASSERT_EQ(lines.back().rfind("priority=", 0), 0u);
+    env->assign(split + 1, lines.end() - 1);
+}
+
+/* The scheduling priority the child saw. */
+long child_priority(const std::string &path)
+{
+    std::vector<std::string> lines = fixture_text_lines(read_text(path));
+    return lines.empty() ? -1000 : atol(lines.back().c_str() + strlen("priority="));
 }
 
 bool has(const std::vector<std::string> &list, const std::string &text)
@@ -108,6 +123,22 @@ TEST(HostProcess, ArgumentsAndEnvironmentArriveAsGiven)
     for (const std::string &v : seen_env)
         EXPECT_NE(v.rfind("HOME=", 0), 0u) << "a variable that was not handed over: " << v;
     EXPECT_FALSE(std::filesystem::exists("never"));
+}
+
+TEST(HostProcess, BelowNormalRunsLowerThanTheParent)
+{
+    FixtureTempDir dir;
+    std::string low = dir.file("low.txt"), normal = dir.file("normal.txt");
+    ASSERT_EQ(run_child({}, {"KIVO_TEST_CHILD=echo:" + low}, PLAT_PROCESS_BELOW_NORMAL), 3);
+    ASSERT_EQ(run_child({}, {"KIVO_TEST_CHILD=echo:" + normal}, 0), 3);
+#ifdef _WIN32
+    EXPECT_EQ(child_priority(low), (long)BELOW_NORMAL_PRIORITY_CLASS);
+    EXPECT_EQ(child_priority(normal), (long)NORMAL_PRIORITY_CLASS);
+#else
+    long own = getpriority(PRIO_PROCESS, 0);
+    EXPECT_EQ(child_priority(normal), own);
+    EXPECT_EQ(child_priority(low), own >= 14 ? 19 : own + 5);
+#endif
 }
 
 TEST(HostProcess, ExitCodesComeBack)
