@@ -130,6 +130,45 @@ int studio_rig_write(const char *path, const StudioRig *rig);
 void studio_rig_orbit(float camera[3], const float target[3], float yaw_step, float pitch_step);
 
 /* ------------------------------------------------------------------ */
+/* Launcher prints: the game's own option menu photographed by child   */
+/* runs of the program, two pictures for each of six option rows        */
+
+enum { PRINTS_ENTRIES = 6, PRINTS_SLOTS = 12 };
+
+typedef struct PrintEntry {
+    const char *label;       /* the option row's label */
+    const char *caption[2];  /* of image 0 ("A") and 1 ("B") */
+    int32_t choice[2];       /* the row's choice index each image shows */
+    const char *settings[2]; /* options.ini line(s) of each image */
+    const char *input;       /* "--input" script, "" none */
+    const char *interval;    /* "--input-interval" seconds, "" none */
+    const char *delay;       /* "--shot-delay" seconds */
+    double crop[4];          /* left, top, right, bottom: fractions of the shot */
+} PrintEntry;
+
+/* One picture: 0 not made, 1 pixels ready, 2 texture ready, -1 failed. */
+typedef struct PrintSlot {
+    int32_t state;
+    uint8_t *pixels; /* RGBA8 until the main thread takes it */
+    int32_t width, height;
+    VideoTexture *texture;
+} PrintSlot;
+
+const PrintEntry *prints_entry(int entry); /* null outside 0..5 */
+/* The print entry of an option row (by label), -1 for none. */
+int prints_slot_for_row(int32_t row);
+/* Every frame the studio shows an option row: that row's prints are made
+ * first; the first call starts the "launcher prints" thread; pictures
+ * that arrived become textures. */
+void prints_request(int32_t row);
+/* Image 0 or 1 of an entry. Readers on the main thread look at the two
+ * states without a lock: a texture in state 2 stays until prints_stop. */
+const PrintSlot *prints_slot(int entry, int image);
+/* The studio's shutdown: ends a running child and the thread, frees
+ * every picture and clears the state so that a later run starts afresh. */
+void prints_stop(void);
+
+/* ------------------------------------------------------------------ */
 /* The studio front-end                                                 */
 
 /* What the loop calls of the option pages, the comparisons and the

@@ -171,6 +171,17 @@ void studio_draw_mods_page(const StudioUi *ui, int cursor, float fade, int value
 int studio_clock_texts(int64_t seconds, char hours[4], char minutes[4], char date[16]);
 void studio_draw_clock(const StudioUi *ui, float fade, double seconds);
 
+/* The prints' child environment: the parent's block without the window,
+ * sound, overlay and studio switches, then a hidden window, no sound and
+ * the overlay `no_mods`; free(). Null when it cannot be made. */
+char *studio_prints_environment(const char *parent, const char *no_mods);
+/* A shot cropped to the fractions and reduced to at most 640 pixels of
+ * width by box means; free(). Null when it cannot be decoded or nothing
+ * is left. */
+uint8_t *studio_prints_reduce(const uint8_t *rgba, int width, int height, const double crop[4], int *out_width,
+                              int *out_height);
+uint8_t *studio_prints_load(const char *path, const double crop[4], int *out_width, int *out_height);
+
 /* The header in the top corners and the audio chip under it. */
 void studio_draw_header(const StudioUi *ui, int light_on_dark);
 void studio_draw_audio_chip(const StudioUi *ui, const LauncherVolumes *volumes, float alpha, int light_on_dark);

@@ -525,6 +525,7 @@ static void studio_shutdown(Studio *st)
     const StudioPagesHooks *pages = studio_pages_hooks();
     if (pages->shutdown)
         pages->shutdown(pages->user);
+    prints_stop();
     if (st->volumes.dirty && !launcher_volumes_save(&st->volumes))
         fprintf(stderr, "studio: audio preferences could not be saved\n");
     if (st->audio)

@@ -7,4 +7,9 @@
 
 #include "frontend/studio/studio_local.h"
 
+/* The prints' child program in place of this one, and the time a child
+ * may run before it is ended (0: the usual two minutes). */
+void studio_prints_set_program(const char *path);
+void studio_prints_set_child_limit_ms(uint32_t milliseconds);
+
 #endif

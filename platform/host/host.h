@@ -244,6 +244,38 @@ void plat_pages_free(void *pages, size_t bytes);
  * are UTF-8 and stay as they are. Called first thing in main. */
 void plat_utf8_arguments(int *argc, char ***argv);
 
+/* --- child processes --- */
+/* A child process this program started and waits for. */
+typedef struct HostProcess HostProcess;
+
+enum {
+    PLAT_PROCESS_HIDDEN = 1,      /* no window or console of its own */
+    PLAT_PROCESS_BELOW_NORMAL = 2 /* scheduled below this program */
+};
+
+/* The running program's own file, UTF-8; 0 when it cannot be told or does
+ * not fit. */
+int plat_program_path(char *out, size_t size);
+/* This process's environment as "NAME=value" texts, each ended by a zero
+ * byte, with one more zero byte after the last; caller frees with free().
+ * Null when it cannot be read. */
+char *plat_environment_block(void);
+/* Starts the program argv[0] with the arguments argv[0..] (null-ended),
+ * each handed over as it is: no shell or command interpreter reads them.
+ * `environment` is a block formed as above (null: this process's own).
+ * PLAT_PROCESS_* flags. Null when it could not be started. */
+HostProcess *plat_process_start(const char *const *argv, const char *environment, int flags);
+/* Waits up to `milliseconds` for the child to end: 1 when it has ended
+ * (its exit code in *exit_code, which may be null), 0 while it still
+ * runs, -1 when it cannot be waited for. */
+int plat_process_wait(HostProcess *process, uint32_t milliseconds, int *exit_code);
+/* Ends the child at once (with exit code 1 where the host sets one); wait
+ * for it afterwards. */
+int plat_process_kill(HostProcess *process);
+/* Forgets the child; one that still runs goes on by itself. Null is
+ * accepted. */
+void plat_process_close(HostProcess *process);
+
 /* --- float unit --- */
 /* Console-matching computations (motion curves, course vision lookups,
  * font abbreviation, the lifted helpers) run with round toward zero and
