@@ -70,11 +70,11 @@ typedef struct LineSample {
  * d: sim_ai_sample_line's answer, or 0 with nothing written when the
  * kind's row names no existing line. */
 SIM_DECLARE_TWIN(int, sim_ai_line_point_at, (uint32_t holder, int32_t kind, float d, float out[3]));
-/* A lap of a line in 1 m steps from its first point: the samples written
- * (at most max_count; a step whose position fails or is not finite gives
- * none). kind -1, the pit lane or a line without two points takes the
- * first of 6, 1, 2, 3, 5, 7 that has them; *kind_used (when not NULL)
- * gets the kind walked. */
+/* A lap of a line in 1 m steps from its first point, for at most 2^20
+ * steps: the samples written (at most max_count; a step whose position
+ * fails or is not finite gives none). kind -1, the pit lane or a line
+ * without two points takes the first of 6, 1, 2, 3, 5, 7 that has them;
+ * *kind_used (when not NULL) gets the kind walked. */
 SIM_DECLARE_TWIN(int, sim_course_sample_line,
                  (uint32_t holder, int32_t kind, LineSample *samples, int32_t max_count, int32_t *kind_used));
 

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -126,6 +129,46 @@ TEST(DriverLines, HintSearchOrderAndMisses)
         float x, v, h;
         EXPECT_EQ(b.sample_line(w.holder, 7, 1, &x, &v, &h, 20.0f), 0) << b.name;
     }
+}
+
+/* A line read in place (distances straight from the image) finds the
+ * segment that the same line read through its alias above the image (each
+ * distance read as guest memory, one candidate at a time in the zig-zag
+ * order) finds: long and short lines, repeated, falling and NaN distances,
+ * every hint inside the line and a few outside. */
+TEST(DriverLines, SegmentsFoundInPlaceAreThoseOfTheZigZagSearch)
+{
+    HostRoundToZero rz;
+    std::mt19937 rng(53);
+    const float pool[] = {0, 5, 10, 10, 20, 35, 50, 50, 80, 99, NAN, -4};
+    for (const DriverBuild &b : kDriverBuilds)
+        for (int n : {2, 3, 4, 7, 64, 129, 130, 300}) {
+            DriverWorld w(1000.0f);
+            std::vector<LinePt> pts((size_t)n);
+            for (int i = 0; i < n; i++) {
+                pts[(size_t)i].distance = rng() % 3 ? pool[rng() % std::size(pool)] : (float)(rng() % 100);
+                pts[(size_t)i].x = (float)i * 1000;
+                pts[(size_t)i].v = (float)i * 7 + 1;
+            }
+            /* first below and last above every d, so the search runs */
+            pts[0].distance = -10;
+            pts[(size_t)n - 1].distance = 200;
+            w.add_line(6, pts);
+            uint32_t line = DriverWorld::line_at(6);
+            for (int round = 0; round < 200; round++) {
+                int hint = round % 10 == 9 ? n + (int)(rng() % 5) : (int)(rng() % (uint32_t)n);
+                float d = round % 2 ? pool[rng() % std::size(pool)] : (float)(rng() % 1000) / 10;
+                float x0 = 0, v0 = 0, h0 = 0, x1 = 0, v1 = 0, h1 = 0;
+                guest_write_u32(DRIVER_WORLD_SET + 4u * 6u, line);
+                int in_place = b.sample_line(w.holder, 6, hint, &x0, &v0, &h0, d);
+                guest_write_u32(DRIVER_WORLD_SET + 4u * 6u, line + GUEST_IMAGE_SIZE);
+                int aliased = b.sample_line(w.holder, 6, hint, &x1, &v1, &h1, d);
+                ASSERT_EQ(in_place, aliased) << b.name << " n " << n << " hint " << hint << " d " << d;
+                EXPECT_EQ(std::bit_cast<uint32_t>(x0), std::bit_cast<uint32_t>(x1)) << b.name << " n " << n;
+                EXPECT_EQ(std::bit_cast<uint32_t>(v0), std::bit_cast<uint32_t>(v1)) << b.name << " n " << n;
+                EXPECT_EQ(std::bit_cast<uint32_t>(h0), std::bit_cast<uint32_t>(h1)) << b.name << " n " << n;
+            }
+        }
 }
 
 TEST(DriverLines, MissingShortAndLongLines)

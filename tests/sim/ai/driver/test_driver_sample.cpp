@@ -162,6 +162,28 @@ TEST(DriverSample, FailedStepsLeaveNoGapMarker)
     }
 }
 
+TEST(DriverSample, ALapLongerThanAnyCourseIsWalkedForItsFirst2To20Metres)
+{
+    HostRoundToZero rz;
+    /* a hostile lap length, and a NaN distance that leaves the first
+     * 2^20 + 5 steps in no segment: the walk gives up before the segment
+     * that would sample, instead of walking 2^24 missed steps */
+    const float first_good = 1048576.0f + 5.0f;
+    for (const DriverBuild &b : kDriverBuilds) {
+        SCOPED_TRACE(b.name);
+        std::vector<LineSample> s(200);
+        DriverWorld w(1.7e35f);
+        std::vector<LinePt> pts = straight_line({0, 1, first_good, 2.5e6f});
+        pts[1].distance = NAN;
+        w.add_line(6, pts);
+        EXPECT_EQ(b.sample_lap(w.holder, 6, s.data(), 200, nullptr), 0);
+        /* the same line walked from the sampling segment's start */
+        w.add_line(6, straight_line({first_good, 2.5e6f}));
+        ASSERT_EQ(b.sample_lap(w.holder, 6, s.data(), 200, nullptr), 200);
+        EXPECT_EQ(s[0].distance, first_good);
+    }
+}
+
 /* The lap walk with every sample searching every point for the nearest,
  * as the walk was first written. */
 int every_point_lap(const DriverBuild &b, bool nf, const DriverWorld &w, int kind, LineSample *samples, int max)

@@ -203,6 +203,19 @@ TEST(DriverStart, LapsTakenAtOnceLandWhereSingleLapsDo)
         }
         cases.push_back({f, length});
     }
+    /* distances and laps below 2^-125, the host's steps there exact: up
+     * to 65,536 laps of either sign, some crossing zero, some ending at
+     * the edge of that range */
+    cases.push_back({pattern(0x00FFFFFFu), pattern(0x00000100u)});
+    cases.push_back({pattern(0x80FFFFFFu), pattern(0x00000101u)});
+    cases.push_back({pattern(0x00FFFF00u), pattern(0x80000100u)});
+    cases.push_back({pattern(0x80000005u), pattern(0x80000001u)});
+    for (int i = 0; i < 60; i++) {
+        std::uniform_int_distribution<uint32_t> any;
+        uint32_t lap = 1 + any(rng) % 0xFFFFFFu, most = 0xFFFFFFu / lap;
+        uint32_t units = lap * (any(rng) % (most < 60000 ? most : 60000)) + any(rng) % lap;
+        cases.push_back({pattern(units | (i % 2 ? 0x80000000u : 0)), pattern(lap | (i % 5 == 0 ? 0x80000000u : 0))});
+    }
     for (const DriverBuild &b : kDriverBuilds) {
         const bool nf = &b == &kDriverBuilds[1];
         SCOPED_TRACE(b.name);
