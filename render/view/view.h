@@ -3,8 +3,10 @@
  * game is shown (a race, a replay, a course preview, the photo scenes).
  * Callers create a view, hand it poses and a camera every frame and query
  * it; the course environment readers fill a scene's lighting, fog and sun
- * values from the course file's "Env0" block. Every function accepts a
- * null view and then does nothing and returns 0 (or the stated default).
+ * values from the course file's "Env0" block, and the lighting functions
+ * give the sun of an hour and scale a scene's lights. Every function
+ * taking a view accepts a null one and then does nothing and returns 0
+ * (or the stated default).
  * Main thread only.
  */
 #ifndef KIVO_RENDER_VIEW_VIEW_H
@@ -64,6 +66,37 @@ void view_env_read_sun(const uint8_t *image, size_t size, CourseScene *scene);
  * the environment: wheel spin and overlay scales, night mode, the
  * reflection words. */
 void view_env_read_load_values(const uint8_t *image, size_t size, CourseScene *scene);
+
+/* ---- lighting ---- */
+
+/* The sun as the frame draw feeds it into every draw: direction (from the
+ * scene toward the sun), sun, sky and haze colours, the hour and the
+ * reverse direction. */
+typedef struct SunLight {
+    float direction[3];
+    float sun_colour[3];
+    float sky_colour[3];
+    float haze_colour[3];
+    float hour;
+    float reverse[3];
+} SunLight;
+
+/* The sun along a course's direction (night: the direction reversed, no
+ * sun light); a zero direction gives a black sun. */
+SunLight *view_sun_light(SunLight *out, const float direction[3], int night);
+/* The sun of an hour of the day, any hour taken modulo 24, with its
+ * dusk; NaN and infinities give noon. */
+SunLight *view_sun_light_at_hour(SunLight *out, float hour);
+/* The daytime sun, the hour held to 7..17. */
+SunLight *view_sun_light_base(SunLight *out, float hour);
+/* A scene's stored lights scaled by a car's or gadget's two shade values
+ * (shade: the scene's six stored shade factors). */
+void view_scale_lights(const SceneLights *stored, const float shade[6], float shade_a, float shade_b,
+                       SceneLights *out);
+float view_shadow_alpha(float t, float scale, float lit, float shaded);
+/* Projects points along light onto plane (a, b, c, d); row vectors,
+ * divided by the last component. */
+void view_planar_shadow_matrix(const float plane[4], const float light[3], float out[16]);
 
 /* ---- lifecycle ---- */
 
