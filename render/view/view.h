@@ -98,6 +98,30 @@ float view_shadow_alpha(float t, float scale, float lit, float shaded);
  * divided by the last component. */
 void view_planar_shadow_matrix(const float plane[4], const float light[3], float out[16]);
 
+/* The shadows a car's local lights cast: per light an offset vector, a
+ * colour and a strength. */
+typedef struct ShadowLights {
+    int32_t light_count;
+    struct {
+        float offset[3];
+        float colour[3];
+        float strength;
+    } lights[RENDER_MAX_LIGHTS];
+} ShadowLights;
+
+/* The light set of a point on the course: the four strongest local lights
+ * of its triangle's light group, else the course's directional lights
+ * scaled by the shade values. env_override (override_size bytes) replaces
+ * the course's environment block when not null. 1 when filled; 0 for a
+ * course, block or light table that does not hold, with out zeroed. */
+int view_course_lights_ex(const RunwayView *course, int triangle, const float pos[3], float shade_a, float shade_b,
+                          const void *env_override, size_t override_size, SceneLights *out,
+                          ShadowLights *shadow_out);
+int view_course_lights(const RunwayView *course, int triangle, const float pos[3], float shade_a, float shade_b,
+                       const void *env_override, size_t override_size, SceneLights *out);
+int view_course_shadow_lights(const RunwayView *course, int triangle, const float pos[3], const void *env_override,
+                              size_t override_size, ShadowLights *out);
+
 /* ---- lifecycle ---- */
 
 /* A zero-filled view with its own copy of the disc image path; NULL when
