@@ -50,6 +50,16 @@ typedef struct CourseScene {
     float shadow_dir[3];
     uint8_t tail[24]; /* the block's tail record, unchanged */
     float car_light_level;
+    /* the sheen pass: course, extra and sky models (owned), face size,
+     * mode, colour, the pass's fog start and floor words and its fog
+     * colour levels */
+    AssetModel *sheen_models[3];
+    uint32_t sheen_face_size;
+    uint32_t sheen_mode;
+    int32_t sheen_on;
+    float sheen_colour[3];
+    uint32_t sheen_words[2];
+    float sheen_levels[3];
     float wheel_spin_scale;
     float overlay_scale;
 } CourseScene;
@@ -62,10 +72,17 @@ void view_env_read_lights(const uint8_t *image, size_t size, CourseScene *scene)
 void view_env_read_fog(const uint8_t *image, size_t size, CourseScene *scene);
 void view_env_read_car_light(const uint8_t *image, size_t size, CourseScene *scene);
 void view_env_read_sun(const uint8_t *image, size_t size, CourseScene *scene);
+/* The sheen pass's models (course-file header offsets 52, 36 and 200) and
+ * values; models the scene held before are freed when new ones come. */
+void view_env_read_sheen(const uint8_t *image, size_t size, CourseScene *scene);
 /* The values read once when a scene loads and kept when a film replaces
  * the environment: wheel spin and overlay scales, night mode, the
  * reflection words. */
 void view_env_read_load_values(const uint8_t *image, size_t size, CourseScene *scene);
+
+/* The MDLS model whose file offset is at header_offset of the course
+ * image, decoded as course models are; NULL when absent or damaged. */
+AssetModel *view_read_course_model(const uint8_t *image, size_t size, size_t header_offset);
 
 /* ---- lighting ---- */
 

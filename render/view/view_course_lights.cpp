@@ -8,6 +8,8 @@
  */
 #include "render/view/view.h"
 
+#include "platform/host/host.h"
+
 #include <math.h>
 #include <string.h>
 
@@ -65,28 +67,10 @@ enum {
     LOCAL_SIZE = 32,
 };
 
-static uint32_t rd_u32(const uint8_t *p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-static uint16_t rd_u16(const uint8_t *p)
-{
-    return (uint16_t)(p[0] | p[1] << 8);
-}
-
-static float rd_f32(const uint8_t *p)
-{
-    uint32_t bits = rd_u32(p);
-    float v;
-    memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
 static void rd_vec3(const uint8_t *p, float out[3])
 {
     for (int k = 0; k < 3; k++)
-        out[k] = rd_f32(p + 4 * k);
+        out[k] = plat_read_f32le(p + 4 * k);
 }
 
 /* Shade factor of the block's pair (a, k) for the shade values (sa, sb):
@@ -116,23 +100,23 @@ static void view_local_light(const uint8_t *local, const uint8_t *record, const 
     out->record = record;
     rd_vec3(local + LOCAL_POSITION, out->vector);
     out->weight = 1.0f;
-    out->infinite = rd_f32(local + LOCAL_W) == 0.0f;
+    out->infinite = plat_read_f32le(local + LOCAL_W) == 0.0f;
     if (out->infinite)
         return;
     float d[3] = {out->vector[0] - pos[0], out->vector[1] - pos[1], out->vector[2] - pos[2]};
     float dist = sqrtf(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     for (int k = 0; k < 3; k++)
         out->vector[k] = d[k] / dist;
-    out->weight = 1.0f / (rd_f32(record + LIGHT_C0) + rd_f32(record + LIGHT_C1) * dist +
-                          rd_f32(record + LIGHT_C2) * dist * dist);
-    float cone = rd_f32(record + LIGHT_CONE);
+    out->weight = 1.0f / (plat_read_f32le(record + LIGHT_C0) + plat_read_f32le(record + LIGHT_C1) * dist +
+                          plat_read_f32le(record + LIGHT_C2) * dist * dist);
+    float cone = plat_read_f32le(record + LIGHT_CONE);
     if (cone == 180.0f)
         return;
     float axis[3];
     rd_vec3(local + LOCAL_AXIS, axis);
     float c = fmaxf(0.0f, out->vector[0] * axis[0] + out->vector[1] * axis[1] + out->vector[2] * axis[2]);
     if (c >= cosf(cone * 0.017453292f))
-        out->weight *= powf(c, rd_f32(record + LIGHT_SPOT_EXPONENT));
+        out->weight *= powf(c, plat_read_f32le(record + LIGHT_SPOT_EXPONENT));
     else
         out->weight = 0.0f;
 }
@@ -143,20 +127,20 @@ static int view_group_lights(const RunwayView *course, const uint8_t *rnw4, cons
                              int group, const float pos[3], SceneLights *out, ShadowLights *shadow_out)
 {
     uint64_t rnw4_offset = course->rnw4_offset;
-    int n = rd_u16(rnw4 + RNW4_GROUP_SIZE);
+    int n = plat_read_u16le(rnw4 + RNW4_GROUP_SIZE);
     if (n > VIEW_GROUP_LIGHTS)
         n = VIEW_GROUP_LIGHTS;
-    uint64_t list = rnw4_offset + rd_u32(rnw4 + RNW4_GROUP_LISTS) + 2 * (uint64_t)group;
-    uint64_t locals = rnw4_offset + rd_u32(rnw4 + RNW4_LOCAL_LIGHTS);
+    uint64_t list = rnw4_offset + plat_read_u32le(rnw4 + RNW4_GROUP_LISTS) + 2 * (uint64_t)group;
+    uint64_t locals = rnw4_offset + plat_read_u32le(rnw4 + RNW4_LOCAL_LIGHTS);
     if (!view_in(list, 2 * (uint64_t)n, course->size))
         return 0;
     LocalLight lights[VIEW_GROUP_LIGHTS];
     for (int i = 0; i < n; i++) {
-        int16_t index = (int16_t)rd_u16(course->bytes + list + 2 * i);
+        int16_t index = (int16_t)plat_read_u16le(course->bytes + list + 2 * i);
         uint64_t local = locals + LOCAL_SIZE * (uint64_t)index;
         if (index < 0 || !view_in(local, LOCAL_SIZE, course->size))
             return 0;
-        uint64_t record = rd_u32(course->bytes + local + LOCAL_RECORD);
+        uint64_t record = plat_read_u32le(course->bytes + local + LOCAL_RECORD);
         if (LIGHT_RECORD_SIZE * record + LIGHT_RECORD_END > env_size)
             return 0;
         view_local_light(course->bytes + local, env + ENV_LIGHT_RECORDS + LIGHT_RECORD_SIZE * record, pos, &lights[i]);
@@ -169,10 +153,10 @@ static int view_group_lights(const RunwayView *course, const uint8_t *rnw4, cons
             lights[j - 1] = t;
         }
     int count = n < RENDER_MAX_LIGHTS ? n : RENDER_MAX_LIGHTS;
-    float level = rd_f32(env + ENV_LEVEL);
+    float level = plat_read_f32le(env + ENV_LEVEL);
     /* a course without a light level keeps its shadow colours as stored */
     float divisor = level > 0 ? level : 1.0f;
-    float length = rd_f32(env + ENV_SHADOW_LENGTH);
+    float length = plat_read_f32le(env + ENV_SHADOW_LENGTH);
     for (int j = 0; j < count; j++) {
         const LocalLight *l = &lights[j];
         float u = l->infinite ? 1.0f : l->weight;
@@ -192,7 +176,7 @@ static int view_group_lights(const RunwayView *course, const uint8_t *rnw4, cons
             }
         }
         if (shadow_out)
-            shadow_out->lights[j].strength = u * rd_f32(l->record + LIGHT_SHADOW_STRENGTH);
+            shadow_out->lights[j].strength = u * plat_read_f32le(l->record + LIGHT_SHADOW_STRENGTH);
     }
     out->light_count = count;
     if (shadow_out)
@@ -202,10 +186,10 @@ static int view_group_lights(const RunwayView *course, const uint8_t *rnw4, cons
 
 static void view_directional_lights(const uint8_t *env, float sa, float sb, SceneLights *out)
 {
-    float ambient = view_shade(rd_f32(env + ENV_AMBIENT_A), rd_f32(env + ENV_AMBIENT_K), sa, sb);
-    float diffuse = view_shade(rd_f32(env + ENV_DIFFUSE_A), rd_f32(env + ENV_DIFFUSE_K), sa, sb);
-    float specular = view_shade(rd_f32(env + ENV_SPECULAR_A), rd_f32(env + ENV_SPECULAR_K), sa, sb);
-    uint32_t mask = rd_u32(env + ENV_LIGHT_MASK);
+    float ambient = view_shade(plat_read_f32le(env + ENV_AMBIENT_A), plat_read_f32le(env + ENV_AMBIENT_K), sa, sb);
+    float diffuse = view_shade(plat_read_f32le(env + ENV_DIFFUSE_A), plat_read_f32le(env + ENV_DIFFUSE_K), sa, sb);
+    float specular = view_shade(plat_read_f32le(env + ENV_SPECULAR_A), plat_read_f32le(env + ENV_SPECULAR_K), sa, sb);
+    uint32_t mask = plat_read_u32le(env + ENV_LIGHT_MASK);
     int w = 0;
     for (int i = 0; i < RENDER_MAX_LIGHTS; i++) {
         if (!(mask & (1u << i)))
@@ -236,7 +220,7 @@ int view_course_lights_ex(const RunwayView *course, int triangle, const float po
     if (!course || !course->bytes || course->size <= VIEW_ENV_HEADER_OFFSET + 3)
         return 0;
     const uint8_t *file = course->bytes;
-    uint64_t env_offset = rd_u32(file + VIEW_ENV_HEADER_OFFSET);
+    uint64_t env_offset = plat_read_u32le(file + VIEW_ENV_HEADER_OFFSET);
     if (env_offset == 0 || !view_in(env_offset, VIEW_ENV_LIGHTS_SIZE, course->size) ||
         !view_in(course->rnw4_offset, VIEW_RNW4_MIN_SIZE, course->size) || memcmp(file + env_offset, "Env0", 4) != 0)
         return 0;
@@ -249,16 +233,16 @@ int view_course_lights_ex(const RunwayView *course, int triangle, const float po
         env_size = override_size;
     }
     const uint8_t *rnw4 = file + course->rnw4_offset;
-    int grouped = rd_u16(rnw4 + RNW4_GROUP_FLAG) != 0;
+    int grouped = plat_read_u16le(rnw4 + RNW4_GROUP_FLAG) != 0;
     int group = -1;
     if (grouped && triangle >= 0 && (uint32_t)triangle < course->triangle_count) {
         uint64_t record = course->triangles + 12 * (uint64_t)triangle;
         if (!view_in(record, 2, course->size))
             return 0;
-        uint64_t vertex = course->vertices + 16 * (uint64_t)rd_u16(file + record);
+        uint64_t vertex = course->vertices + 16 * (uint64_t)plat_read_u16le(file + record);
         if (!view_in(vertex, 16, course->size))
             return 0;
-        group = (int16_t)rd_u16(file + vertex + VERTEX_GROUP);
+        group = (int16_t)plat_read_u16le(file + vertex + VERTEX_GROUP);
     }
     out->local_lights = group >= 0;
     if (group >= 0) {
@@ -279,7 +263,7 @@ int view_course_lights_ex(const RunwayView *course, int triangle, const float po
     rd_vec3(env + ENV_GLOBAL_AMBIENT, global);
     for (int k = 0; k < 3; k++)
         out->ambients[0][k] += global[k];
-    out->vertex_clamp = rd_f32(env + ENV_LEVEL) * 255.0f / 128.0f;
+    out->vertex_clamp = plat_read_f32le(env + ENV_LEVEL) * 255.0f / 128.0f;
     return 1;
 }
 

@@ -1,12 +1,14 @@
 /*
  * view_env.cpp: the course environment values a scene keeps, read once
- * from the course file's "Env0" block (lights, fog, car light, sun and
- * shadow direction) and stored derived and quantised. The block holds
+ * from the course file's "Env0" block (lights, fog, sheen, car light, sun
+ * and shadow direction) and stored derived and quantised. The block holds
  * little-endian words and floats at fixed offsets; a float that becomes an
  * integer level saturates and NaN gives 0, so a damaged block cannot make
  * a level out of range.
  */
 #include "render/view/view.h"
+
+#include "platform/host/host.h"
 
 #include <math.h>
 #include <string.h>
@@ -37,9 +39,21 @@ enum {
     ENV_SHADE_PAIR_A = 2736,
     ENV_SHADE_PAIR_B = 2744,
     ENV_SHADOW_DIR = 2768,
+    ENV_SHEEN_COLOUR = 3088,
+    ENV_SHEEN_MARKER = 3104,
+    ENV_SHEEN_FACE = 3108,
+    ENV_SHEEN_FACE_COPY = 3112,
+    ENV_SHEEN_MODE = 3116,
+    ENV_SHEEN_LEVELS = 3136,
+    ENV_SHEEN_WORDS = 3152,
     ENV_WHEEL_SPIN = 3744,
     ENV_TAIL = 6068,
 };
+
+/* Course file header: the sheen models' file offsets (the course model
+ * is needed, and one of the other two). */
+static const size_t VIEW_SHEEN_COURSE = 52, VIEW_SHEEN_EXTRA = 36, VIEW_SHEEN_SKY = 200;
+static const uint32_t VIEW_SHEEN_MAX_FACE = 1024, VIEW_SHEEN_MAX_MODE = 8;
 
 /* Light records are 128 bytes apart; each holds four 16-byte components
  * (direction, ambient, diffuse, specular) of which three floats count. */
@@ -65,8 +79,7 @@ static int view_env_find(const uint8_t *image, size_t size, size_t min_size, Env
 {
     if (!image || size < VIEW_ENV_HEADER_OFFSET + 4)
         return 0;
-    const uint8_t *p = image + VIEW_ENV_HEADER_OFFSET;
-    size_t offset = (size_t)p[0] | (size_t)p[1] << 8 | (size_t)p[2] << 16 | (size_t)p[3] << 24;
+    size_t offset = plat_read_u32le(image + VIEW_ENV_HEADER_OFFSET);
     if (offset == 0 || offset > size || size - offset < min_size || size - offset < 4 ||
         memcmp(image + offset, "Env0", 4) != 0)
         return 0;
@@ -77,16 +90,12 @@ static int view_env_find(const uint8_t *image, size_t size, size_t min_size, Env
 
 static uint32_t env_u32(const EnvBlock *b, size_t offset)
 {
-    const uint8_t *p = b->bytes + offset;
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+    return plat_read_u32le(b->bytes + offset);
 }
 
 static float env_f32(const EnvBlock *b, size_t offset)
 {
-    uint32_t bits = env_u32(b, offset);
-    float v;
-    memcpy(&v, &bits, sizeof v);
-    return v;
+    return plat_read_f32le(b->bytes + offset);
 }
 
 /* int(x) truncating toward zero, held to lo..hi; NaN gives 0. */
@@ -219,4 +228,54 @@ void view_env_read_load_values(const uint8_t *image, size_t size, CourseScene *s
     scene->overlay_scale = level == 0.0f ? 0.0f : env_f32(&b, ENV_OVERLAY) / level;
     uint32_t flags = env_u32(&b, ENV_FLAGS);
     scene->night_mode = (flags & ENV_FLAG_NIGHT_SECOND) ? 2 : (flags & ENV_FLAG_NIGHT) ? 1 : 0;
+}
+
+AssetModel *view_read_course_model(const uint8_t *image, size_t size, size_t header_offset)
+{
+    if (!image || header_offset > size || size - header_offset < 4)
+        return NULL;
+    size_t offset = plat_read_u32le(image + header_offset);
+    if (offset == 0 || offset > size || size - offset < 128 || memcmp(image + offset, "MDLS", 4) != 0)
+        return NULL;
+    return asset_load_course_model(image + offset, size - offset, NULL);
+}
+
+void view_env_read_sheen(const uint8_t *image, size_t size, CourseScene *scene)
+{
+    EnvBlock b;
+    if (!scene || !view_env_find(image, size, 3160, &b))
+        return;
+    uint32_t face = env_u32(&b, ENV_SHEEN_FACE), mode = env_u32(&b, ENV_SHEEN_MODE);
+    if (b.bytes[ENV_SHEEN_MARKER] != 'X' || face != env_u32(&b, ENV_SHEEN_FACE_COPY) || face == 0 ||
+        face > VIEW_SHEEN_MAX_FACE || mode > VIEW_SHEEN_MAX_MODE)
+        return;
+    AssetModel *course = view_read_course_model(image, size, VIEW_SHEEN_COURSE);
+    if (!course)
+        return;
+    AssetModel *extra = view_read_course_model(image, size, VIEW_SHEEN_EXTRA);
+    AssetModel *sky = view_read_course_model(image, size, VIEW_SHEEN_SKY);
+    if (!extra && !sky) {
+        asset_free_model(course);
+        return;
+    }
+    for (AssetModel *&old : scene->sheen_models)
+        asset_free_model(old);
+    scene->sheen_models[0] = course;
+    scene->sheen_models[1] = extra;
+    scene->sheen_models[2] = sky;
+    scene->sheen_face_size = face;
+    scene->sheen_mode = mode;
+    float level = env_f32(&b, ENV_LEVEL_L);
+    float q = (float)view_env_q7(level) / 128.0f;
+    float weight = env_f32(&b, ENV_SHEEN_COLOUR + 12);
+    for (int k = 0; k < 3; k++)
+        scene->sheen_colour[k] = env_f32(&b, ENV_SHEEN_COLOUR + 4 * k) * weight * q;
+    scene->sheen_words[0] = env_u32(&b, ENV_SHEEN_WORDS);
+    scene->sheen_words[1] = env_u32(&b, ENV_SHEEN_WORDS + 4);
+    float o = env_f32(&b, ENV_LEVEL_M) * level;
+    if (!(o > 0))
+        o = 1.0f;
+    for (int k = 0; k < 3; k++)
+        scene->sheen_levels[k] = view_env_channel(env_f32(&b, ENV_SHEEN_LEVELS + 4 * k), o);
+    scene->sheen_on = 1;
 }

@@ -5,6 +5,7 @@
 
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_course_env.h"
+#include "tools/fixture/fixture_model.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +372,152 @@ TEST(ViewEnv, BlockFromAnOutsideWriter)
     EXPECT_EQ(scene.reflection_words[1], 0x5678u);
     EXPECT_FLOAT_EQ(scene.car_light_level, 0.6f);
     EXPECT_EQ(scene.tail[0], 'T');
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint8_t> quad_model()
+{
+    FixtureObject quad;
+    quad.packets.push_back(fixture_quad_packet({0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1}));
+    FixtureMdls m;
+    m.objects = {quad};
+    m.programs = {{4, 0, 0}};
+    return fixture_mdls(m);
+}
+
+struct SheenCourse {
+    FixtureEnv0 env;
+    uint32_t face = 256, face_copy = 256, mode = 8;
+    uint8_t marker = 'X';
+    bool models[3] = {true, true, true}; /* header offsets 52, 36, 200 */
+    bool damaged_course_model = false;
+};
+
+std::vector<uint8_t> sheen_course(const SheenCourse &c)
+{
+    FixtureBuffer b;
+    b.zeros(256);
+    const size_t headers[3] = {52, 36, 200};
+    for (int i = 0; i < 3; i++) {
+        if (!c.models[i])
+            continue;
+        b.align(16);
+        b.put_u32le(headers[i], (uint32_t)b.size());
+        std::vector<uint8_t> model = quad_model();
+        if (i == 0 && c.damaged_course_model)
+            model[0] = 'X';
+        b.raw(model);
+    }
+    b.align(16);
+    std::vector<uint8_t> block = fixture_env0_block(c.env);
+    if (block.size() >= 3160) {
+        const float g[4] = {0.5f, 0.25f, 1.0f, 0.8f}, levels[3] = {1.0f, 3.0f, NAN};
+        for (int k = 0; k < 4; k++)
+            memcpy(block.data() + 3088 + 4 * k, &g[k], 4);
+        for (int k = 0; k < 3; k++)
+            memcpy(block.data() + 3136 + 4 * k, &levels[k], 4);
+        block[3104] = c.marker;
+        const uint32_t words[5] = {c.face, c.face_copy, c.mode, 0x11, 0x22};
+        memcpy(block.data() + 3108, words, 12);
+        memcpy(block.data() + 3152, words + 3, 8);
+    }
+    b.put_u32le(128, (uint32_t)b.size());
+    b.raw(block);
+    return b.bytes;
+}
+
+void free_sheen(CourseScene &scene)
+{
+    for (AssetModel *&m : scene.sheen_models) {
+        asset_free_model(m);
+        m = nullptr;
+    }
+}
+
+TEST(ViewEnv, SheenNeedsItsMarkerSizeModeAndModels)
+{
+    struct Case {
+        const char *what;
+        uint32_t face, face_copy, mode;
+        uint8_t marker;
+        bool models[3];
+        bool damaged;
+        bool on;
+    } cases[] = {
+        {"all three models", 256, 256, 8, 'X', {true, true, true}, false, true},
+        {"a face of 1024", 1024, 1024, 0, 'X', {true, true, true}, false, true},
+        {"a face of 1025", 1025, 1025, 0, 'X', {true, true, true}, false, false},
+        {"unequal face copies", 256, 128, 0, 'X', {true, true, true}, false, false},
+        {"a face of 0", 0, 0, 0, 'X', {true, true, true}, false, false},
+        {"mode 9", 256, 256, 9, 'X', {true, true, true}, false, false},
+        {"no marker", 256, 256, 0, 'Y', {true, true, true}, false, false},
+        {"no course model", 256, 256, 0, 'X', {false, true, true}, false, false},
+        {"a damaged course model", 256, 256, 0, 'X', {true, true, true}, true, false},
+        {"the course model alone", 256, 256, 0, 'X', {true, false, false}, false, false},
+        {"course and sky models", 256, 256, 0, 'X', {true, false, true}, false, true},
+    };
+    for (const Case &c : cases) {
+        SheenCourse course;
+        course.face = c.face;
+        course.face_copy = c.face_copy;
+        course.mode = c.mode;
+        course.marker = c.marker;
+        memcpy(course.models, c.models, sizeof course.models);
+        course.damaged_course_model = c.damaged;
+        course.env.level_l = 0.5f;
+        course.env.level_m = 4.0f;
+        std::vector<uint8_t> image = sheen_course(course);
+        CourseScene scene = {};
+        view_env_read_sheen(image.data(), image.size(), &scene);
+        EXPECT_EQ(scene.sheen_on, c.on ? 1 : 0) << c.what;
+        EXPECT_EQ(scene.sheen_models[0] != nullptr, c.on) << c.what;
+        if (!c.on) {
+            EXPECT_EQ(scene.sheen_face_size, 0u) << c.what;
+            continue;
+        }
+        EXPECT_EQ(scene.sheen_face_size, c.face) << c.what;
+        EXPECT_EQ(scene.sheen_mode, c.mode) << c.what;
+        EXPECT_EQ(scene.sheen_models[1] != nullptr, c.models[1]) << c.what;
+        EXPECT_EQ(scene.sheen_models[2] != nullptr, c.models[2]) << c.what;
+        /* g_k g_3 q7(L) / 128 with q7(0.5) = 64; levels over L M = 2 */
+        const double g[3] = {0.5, 0.25, 1.0};
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(scene.sheen_colour[k], g[k] * double(0.8f) * 64 / 128, 1e-6) << c.what;
+        EXPECT_NEAR(scene.sheen_levels[0], level_fraction(0.5), 1e-6) << c.what;
+        EXPECT_NEAR(scene.sheen_levels[1], 1.0, 1e-6) << c.what;
+        EXPECT_EQ(scene.sheen_levels[2], 0.0f) << c.what; /* NaN */
+        EXPECT_EQ(scene.sheen_words[0], 0x11u);
+        EXPECT_EQ(scene.sheen_words[1], 0x22u);
+        free_sheen(scene);
+    }
+}
+
+TEST(ViewEnv, SheenReadAgainReplacesItsModels)
+{
+    SheenCourse c;
+    c.env.level_l = 3.0f; /* q7 255 */
+    std::vector<uint8_t> image = sheen_course(c);
+    CourseScene scene = {};
+    view_env_read_sheen(image.data(), image.size(), &scene);
+    view_env_read_sheen(image.data(), image.size(), &scene);
+    ASSERT_EQ(scene.sheen_on, 1);
+    EXPECT_NEAR(scene.sheen_colour[2], 1.0 * double(0.8f) * 255 / 128, 1e-6);
+    free_sheen(scene);
+
+    c.env.size = 3159;
+    image = sheen_course(c);
+    scene = {};
+    view_env_read_sheen(image.data(), image.size(), &scene);
+    EXPECT_EQ(scene.sheen_on, 0);
+    EXPECT_EQ(scene.sheen_models[0], nullptr);
+    AssetModel *model = view_read_course_model(image.data(), image.size(), 36);
+    EXPECT_NE(model, nullptr);
+    asset_free_model(model);
+    EXPECT_EQ(view_read_course_model(image.data(), 40, 36), nullptr);
+    EXPECT_EQ(view_read_course_model(image.data(), image.size(), image.size() - 3), nullptr);
 }
 
 } // namespace
