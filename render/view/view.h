@@ -170,6 +170,12 @@ void view_set_player_body(RaceView *view, const float body[12]);
 /* per wheel x, y, z, spin, steer, camber, spin rate per step, radius */
 void view_set_slot_wheels(RaceView *view, int slot, const float wheels[4][8]);
 void view_set_wheel_spin(RaceView *view, int index, float degrees);
+/* Needs a scene: each wheel's angle swept per step from two spin samples
+ * a and b blended at t (either null: no spin). */
+void view_set_wheel_spin_blend(RaceView *view, int slot, const float a[4], const float b[4], float t);
+/* Needs a scene: the wheels' overlay intensities, amount squared times the
+ * scene's overlay scale (null: none). */
+void view_set_wheel_overlay(RaceView *view, int slot, const float amount[4]);
 void view_set_slot_opacity(RaceView *view, int index, float alpha);
 void view_set_slot_fx(RaceView *view, int slot, const float position[3], const float basis[9], float shade_a,
                       float shade_b);

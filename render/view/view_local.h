@@ -41,6 +41,7 @@ struct RaceView {
     char field_wings[VIEW_FIELD_COUNT][VIEW_CODE_SIZE];
     int32_t field_colours[VIEW_FIELD_COUNT];
     int32_t field_count;
+    CourseScene *scene; /* the installed scene, or null */
     float orbit_yaw;
     float orbit_distance;
     CarSlotPose player;

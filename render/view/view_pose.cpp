@@ -75,6 +75,33 @@ void view_set_wheel_spin(RaceView *view, int index, float degrees)
         pose->spin[k] = degrees;
 }
 
+static const float VIEW_RADIANS_TO_DEGREES = 57.295776f;
+
+static float view_lerp(float a, float b, float u)
+{
+    return (1.0f - u) * a + u * b;
+}
+
+void view_set_wheel_spin_blend(RaceView *view, int slot, const float a[4], const float b[4], float t)
+{
+    CarSlotPose *pose = view_slot_pose(view, slot);
+    if (!pose || !view->scene)
+        return;
+    for (int k = 0; k < 4; k++)
+        pose->spin[k] = a && b ? (view_lerp(a[k], b[k], t) - view_lerp(a[k], b[k], t + 1.0f)) *
+                                     view->scene->wheel_spin_scale * VIEW_RADIANS_TO_DEGREES
+                               : 0.0f;
+}
+
+void view_set_wheel_overlay(RaceView *view, int slot, const float amount[4])
+{
+    CarSlotPose *pose = view_slot_pose(view, slot);
+    if (!pose || !view->scene)
+        return;
+    for (int k = 0; k < 4; k++)
+        pose->wheel_overlay[k] = amount ? amount[k] * amount[k] * view->scene->overlay_scale : 0.0f;
+}
+
 void view_set_slot_opacity(RaceView *view, int index, float alpha)
 {
     CarSlotPose *pose = index >= 0 ? view_slot_pose(view, index + 1) : NULL;

@@ -346,3 +346,41 @@ TEST(ViewContext, VisibilityAndClock)
 }
 
 } // namespace
+
+namespace {
+
+/* Spin blur and wheel overlays follow the installed scene's scales. */
+TEST(ViewContext, WheelSpinAndOverlayNeedAScene)
+{
+    ViewPtr view;
+    const float a[4] = {0.1f, 0.2f, 0.3f, 0.4f}, b[4] = {0.3f, 0.2f, 0.0f, 1.4f}, amount[4] = {0.5f, 1, 0, 2};
+    view_set_wheel_spin_blend(view.v, 0, a, b, 0.25f);
+    view_set_wheel_overlay(view.v, 0, amount);
+    EXPECT_EQ(view->player.spin[0], 0.0f);
+    EXPECT_EQ(view->player.wheel_overlay[0], 0.0f);
+
+    CourseScene scene = {};
+    scene.wheel_spin_scale = 0.5f;
+    scene.overlay_scale = 0.75f;
+    view->scene = &scene;
+    for (float t : {0.0f, 0.25f, 0.9f}) {
+        view_set_wheel_spin_blend(view.v, 99, a, b, t);
+        for (int k = 0; k < 4; k++) {
+            double at = (1 - t) * a[k] + double(t) * b[k], next = (1 - (t + 1.0)) * a[k] + (t + 1.0) * b[k];
+            EXPECT_NEAR(view->field_slots[98].spin[k], (at - next) * 0.5 * 57.295776, 1e-4) << t << " " << k;
+        }
+    }
+    view_set_wheel_spin_blend(view.v, 99, a, nullptr, 0.5f);
+    for (float s : view->field_slots[98].spin)
+        EXPECT_EQ(s, 0.0f);
+    view_set_wheel_overlay(view.v, 0, amount);
+    for (int k = 0; k < 4; k++)
+        EXPECT_FLOAT_EQ(view->player.wheel_overlay[k], amount[k] * amount[k] * 0.75f);
+    view_set_wheel_overlay(view.v, 0, nullptr);
+    EXPECT_EQ(view->player.wheel_overlay[3], 0.0f);
+    view_set_wheel_overlay(view.v, 100, amount);
+    view_set_wheel_spin_blend(view.v, -1, a, b, 0);
+    view->scene = nullptr;
+}
+
+} // namespace
