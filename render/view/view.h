@@ -40,16 +40,6 @@ typedef struct CourseScene {
     float fog_start;
     float fog_floor;
     float fog_colour[3];
-    int32_t sun_on;
-    int32_t night_mode; /* 0 day, 1 night, 2 the second night mode */
-    float sun_colour[3];
-    float sun_alpha;
-    float sun_vector[3];
-    float shade_pair[2];
-    int32_t shadow_dir_on;
-    float shadow_dir[3];
-    uint8_t tail[24]; /* the block's tail record, unchanged */
-    float car_light_level;
     /* the sheen pass: course, extra and sky models (owned), face size,
      * mode, colour, the pass's fog start and floor words and its fog
      * colour levels */
@@ -60,6 +50,16 @@ typedef struct CourseScene {
     float sheen_colour[3];
     uint32_t sheen_words[2];
     float sheen_levels[3];
+    int32_t sun_on;
+    int32_t night_mode; /* 0 day, 1 night, 2 the second night mode */
+    float sun_colour[3];
+    float sun_alpha;
+    float sun_vector[3];
+    float shade_pair[2];
+    int32_t shadow_dir_on;
+    float shadow_dir[3];
+    uint8_t tail[24]; /* the block's tail record, unchanged */
+    float car_light_level;
     float wheel_spin_scale;
     float overlay_scale;
 } CourseScene;
