@@ -6,15 +6,13 @@
  * lit by the four strongest of its group's first nine, else by the
  * course's directional lights scaled by the shade values.
  */
-#include "render/view/view.h"
+#include "render/view/view_local.h"
 
 #include "platform/host/host.h"
 
 #include <math.h>
 #include <string.h>
 
-/* Course file header: the environment block's file offset. */
-static const uint64_t VIEW_ENV_HEADER_OFFSET = 128;
 /* The block reaches the global ambient at 3824. */
 static const uint64_t VIEW_ENV_LIGHTS_SIZE = 3840;
 static const uint64_t VIEW_RNW4_MIN_SIZE = 160;
@@ -123,7 +121,7 @@ static void view_local_light(const uint8_t *local, const uint8_t *record, const 
 
 /* The strongest lights of group `group`; 0 when its list or a light lies
  * outside the file or the block. */
-static int view_group_lights(const RunwayView *course, const uint8_t *rnw4, const uint8_t *env, uint64_t env_size,
+static int view_group_lights(const RunwayView *course, const uint8_t *rnw4, const uint8_t *env, size_t env_size,
                              int group, const float pos[3], SceneLights *out, ShadowLights *shadow_out)
 {
     uint64_t rnw4_offset = course->rnw4_offset;
@@ -217,15 +215,13 @@ int view_course_lights_ex(const RunwayView *course, int triangle, const float po
     memset(out, 0, sizeof *out);
     if (shadow_out)
         memset(shadow_out, 0, sizeof *shadow_out);
-    if (!course || !course->bytes || course->size <= VIEW_ENV_HEADER_OFFSET + 3)
+    const uint8_t *env;
+    size_t env_size;
+    if (!course || !course->bytes ||
+        !view_env_find(course->bytes, (size_t)course->size, VIEW_ENV_LIGHTS_SIZE, &env, &env_size) ||
+        !view_in(course->rnw4_offset, VIEW_RNW4_MIN_SIZE, course->size))
         return 0;
     const uint8_t *file = course->bytes;
-    uint64_t env_offset = plat_read_u32le(file + VIEW_ENV_HEADER_OFFSET);
-    if (env_offset == 0 || !view_in(env_offset, VIEW_ENV_LIGHTS_SIZE, course->size) ||
-        !view_in(course->rnw4_offset, VIEW_RNW4_MIN_SIZE, course->size) || memcmp(file + env_offset, "Env0", 4) != 0)
-        return 0;
-    const uint8_t *env = file + env_offset;
-    uint64_t env_size = course->size - env_offset;
     if (env_override) {
         if (override_size < VIEW_ENV_LIGHTS_SIZE || memcmp(env_override, "Env0", 4) != 0)
             return 0;

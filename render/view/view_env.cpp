@@ -6,7 +6,7 @@
  * integer level saturates and NaN gives 0, so a damaged block cannot make
  * a level out of range.
  */
-#include "render/view/view.h"
+#include "render/view/view_local.h"
 
 #include "platform/host/host.h"
 
@@ -74,8 +74,7 @@ typedef struct EnvBlock {
     size_t size; /* from the block's start to the end of the image */
 } EnvBlock;
 
-/* The block when the image has one with at least min_size bytes. */
-static int view_env_find(const uint8_t *image, size_t size, size_t min_size, EnvBlock *out)
+int view_env_find(const uint8_t *image, size_t size, size_t min_size, const uint8_t **block, size_t *block_size)
 {
     if (!image || size < VIEW_ENV_HEADER_OFFSET + 4)
         return 0;
@@ -83,9 +82,14 @@ static int view_env_find(const uint8_t *image, size_t size, size_t min_size, Env
     if (offset == 0 || offset > size || size - offset < min_size || size - offset < 4 ||
         memcmp(image + offset, "Env0", 4) != 0)
         return 0;
-    out->bytes = image + offset;
-    out->size = size - offset;
+    *block = image + offset;
+    *block_size = size - offset;
     return 1;
+}
+
+static int view_env_block(const uint8_t *image, size_t size, size_t min_size, EnvBlock *out)
+{
+    return view_env_find(image, size, min_size, &out->bytes, &out->size);
 }
 
 static uint32_t env_u32(const EnvBlock *b, size_t offset)
@@ -129,7 +133,7 @@ void view_env_read_lights(const uint8_t *image, size_t size, CourseScene *scene)
     memset(&scene->course_lights, 0, sizeof scene->course_lights);
     memset(scene->shade_factors, 0, sizeof scene->shade_factors);
     EnvBlock b;
-    if (!view_env_find(image, size, 2768, &b))
+    if (!view_env_block(image, size, 2768, &b))
         return;
     SceneLights *lights = &scene->course_lights;
     float (*components[4])[3] = {lights->directions, lights->ambients, lights->diffuses, lights->speculars};
@@ -155,7 +159,7 @@ void view_env_read_lights(const uint8_t *image, size_t size, CourseScene *scene)
 void view_env_read_fog(const uint8_t *image, size_t size, CourseScene *scene)
 {
     EnvBlock b;
-    if (!scene || !view_env_find(image, size, 120, &b))
+    if (!scene || !view_env_block(image, size, 120, &b))
         return;
     float e = env_f32(&b, ENV_LEVEL_L) * env_f32(&b, ENV_LEVEL_M);
     if (!(e > 0))
@@ -170,7 +174,7 @@ void view_env_read_fog(const uint8_t *image, size_t size, CourseScene *scene)
 void view_env_read_car_light(const uint8_t *image, size_t size, CourseScene *scene)
 {
     EnvBlock b;
-    if (!scene || !view_env_find(image, size, 60, &b))
+    if (!scene || !view_env_block(image, size, 60, &b))
         return;
     float k1 = env_f32(&b, ENV_CAR_LIGHT_K1), k2 = env_f32(&b, ENV_CAR_LIGHT_K2), level = env_f32(&b, ENV_LEVEL_L);
     if (!isfinite(k1) || !isfinite(k2) || !isfinite(level))
@@ -185,7 +189,7 @@ void view_env_read_car_light(const uint8_t *image, size_t size, CourseScene *sce
 void view_env_read_sun(const uint8_t *image, size_t size, CourseScene *scene)
 {
     EnvBlock b;
-    if (!scene || !view_env_find(image, size, 2748, &b))
+    if (!scene || !view_env_block(image, size, 2748, &b))
         return;
     if (b.size > ENV_TAIL + sizeof scene->tail - 1)
         memcpy(scene->tail, b.bytes + ENV_TAIL, sizeof scene->tail);
@@ -217,7 +221,7 @@ void view_env_read_sun(const uint8_t *image, size_t size, CourseScene *scene)
 void view_env_read_load_values(const uint8_t *image, size_t size, CourseScene *scene)
 {
     EnvBlock b;
-    if (!scene || !view_env_find(image, size, 76, &b))
+    if (!scene || !view_env_block(image, size, 76, &b))
         return;
     scene->reflection_words[0] = env_u32(&b, ENV_REFLECTION_A);
     scene->reflection_words[1] = env_u32(&b, ENV_REFLECTION_B);
@@ -243,7 +247,7 @@ AssetModel *view_read_course_model(const uint8_t *image, size_t size, size_t hea
 void view_env_read_sheen(const uint8_t *image, size_t size, CourseScene *scene)
 {
     EnvBlock b;
-    if (!scene || !view_env_find(image, size, 3160, &b))
+    if (!scene || !view_env_block(image, size, 3160, &b))
         return;
     uint32_t face = env_u32(&b, ENV_SHEEN_FACE), mode = env_u32(&b, ENV_SHEEN_MODE);
     if (b.bytes[ENV_SHEEN_MARKER] != 'X' || face != env_u32(&b, ENV_SHEEN_FACE_COPY) || face == 0 ||

@@ -28,6 +28,11 @@ typedef struct SlotFx {
     float shade_b;
 } SlotFx;
 
+/* The course image's environment block ("Env0", its file offset at
+ * header offset 128) when it has at least min_size bytes to the end of the
+ * image: 1 with *block and *block_size from its start. */
+int view_env_find(const uint8_t *image, size_t size, size_t min_size, const uint8_t **block, size_t *block_size);
+
 struct RaceView {
     char *disc_path; /* each loader opens its own volume from it */
     double clock;
