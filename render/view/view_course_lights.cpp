@@ -19,37 +19,8 @@ static const uint64_t VIEW_RNW4_MIN_SIZE = 160;
 /* A group names at most nine lights. */
 static const int VIEW_GROUP_LIGHTS = 9;
 
-/* Environment block offsets. */
-enum {
-    ENV_LIGHT_MASK = 16,
-    ENV_LEVEL = 56,
-    ENV_LIGHT_RECORDS = 208,
-    ENV_SHADOW_LENGTH = 2680,
-    ENV_DIFFUSE_A = 2740,
-    ENV_DIFFUSE_K = 2748,
-    ENV_SPECULAR_A = 2752,
-    ENV_SPECULAR_K = 2756,
-    ENV_AMBIENT_A = 2760,
-    ENV_AMBIENT_K = 2764,
-    ENV_GLOBAL_AMBIENT = 3824,
-};
-
-/* Light record (128 bytes) offsets. */
-enum {
-    LIGHT_DIRECTION = 0,
-    LIGHT_AMBIENT = 16,
-    LIGHT_DIFFUSE = 32,
-    LIGHT_SPECULAR = 48,
-    LIGHT_SPOT_EXPONENT = 76,
-    LIGHT_CONE = 80,
-    LIGHT_C0 = 84,
-    LIGHT_C1 = 88,
-    LIGHT_C2 = 92,
-    LIGHT_SHADOW_COLOUR = 96,
-    LIGHT_SHADOW_STRENGTH = 108,
-    LIGHT_RECORD_SIZE = 128,
-    LIGHT_RECORD_END = ENV_LIGHT_RECORDS + 112, /* the last field a record needs */
-};
+/* The last field a light record needs, from the block's start. */
+static const uint64_t LIGHT_RECORD_END = ENV_LIGHT_RECORDS + 112;
 
 /* Course surface (RNW4) offsets and its local light records (32 bytes). */
 enum {
@@ -151,10 +122,10 @@ static int view_group_lights(const RunwayView *course, const uint8_t *rnw4, cons
             lights[j - 1] = t;
         }
     int count = n < RENDER_MAX_LIGHTS ? n : RENDER_MAX_LIGHTS;
-    float level = plat_read_f32le(env + ENV_LEVEL);
+    float level = plat_read_f32le(env + ENV_LEVEL_L);
     /* a course without a light level keeps its shadow colours as stored */
     float divisor = level > 0 ? level : 1.0f;
-    float length = plat_read_f32le(env + ENV_SHADOW_LENGTH);
+    float length = plat_read_f32le(env + ENV_SUN_INTENSITY);
     for (int j = 0; j < count; j++) {
         const LocalLight *l = &lights[j];
         float u = l->infinite ? 1.0f : l->weight;
@@ -187,7 +158,7 @@ static void view_directional_lights(const uint8_t *env, float sa, float sb, Scen
     float ambient = view_shade(plat_read_f32le(env + ENV_AMBIENT_A), plat_read_f32le(env + ENV_AMBIENT_K), sa, sb);
     float diffuse = view_shade(plat_read_f32le(env + ENV_DIFFUSE_A), plat_read_f32le(env + ENV_DIFFUSE_K), sa, sb);
     float specular = view_shade(plat_read_f32le(env + ENV_SPECULAR_A), plat_read_f32le(env + ENV_SPECULAR_K), sa, sb);
-    uint32_t mask = plat_read_u32le(env + ENV_LIGHT_MASK);
+    uint32_t mask = plat_read_u32le(env + ENV_FLAGS);
     int w = 0;
     for (int i = 0; i < RENDER_MAX_LIGHTS; i++) {
         if (!(mask & (1u << i)))
@@ -259,7 +230,7 @@ int view_course_lights_ex(const RunwayView *course, int triangle, const float po
     rd_vec3(env + ENV_GLOBAL_AMBIENT, global);
     for (int k = 0; k < 3; k++)
         out->ambients[0][k] += global[k];
-    out->vertex_clamp = plat_read_f32le(env + ENV_LEVEL) * 255.0f / 128.0f;
+    out->vertex_clamp = plat_read_f32le(env + ENV_LEVEL_L) * 255.0f / 128.0f;
     return 1;
 }
 

@@ -16,48 +16,11 @@
 /* Course file header: the file offset of the environment block. */
 static const size_t VIEW_ENV_HEADER_OFFSET = 128;
 
-/* Block offsets. */
-enum {
-    ENV_FLAGS = 16,
-    ENV_REFLECTION_B = 40,
-    ENV_CAR_LIGHT_K1 = 48,
-    ENV_CAR_LIGHT_K2 = 52,
-    ENV_LEVEL_L = 56,
-    ENV_LEVEL_M = 60,
-    ENV_REFLECTION_A = 72,
-    ENV_OVERLAY = 76,
-    ENV_CAR_LIGHT_LEVEL = 88,
-    ENV_FOG_COLOUR = 96,
-    ENV_FOG_START = 112,
-    ENV_FOG_FLOOR = 116,
-    ENV_LIGHT_RECORDS = 208,
-    ENV_SUN_COLOUR = 2656,
-    ENV_SUN_ALPHA = 2668,
-    ENV_SUN_ANGLE_A = 2672,
-    ENV_SUN_ANGLE_B = 2676,
-    ENV_SUN_INTENSITY = 2680,
-    ENV_SHADE_PAIR_A = 2736,
-    ENV_SHADE_PAIR_B = 2744,
-    ENV_SHADOW_DIR = 2768,
-    ENV_SHEEN_COLOUR = 3088,
-    ENV_SHEEN_MARKER = 3104,
-    ENV_SHEEN_FACE = 3108,
-    ENV_SHEEN_FACE_COPY = 3112,
-    ENV_SHEEN_MODE = 3116,
-    ENV_SHEEN_LEVELS = 3136,
-    ENV_SHEEN_WORDS = 3152,
-    ENV_WHEEL_SPIN = 3744,
-    ENV_TAIL = 6068,
-};
-
 /* Course file header: the sheen models' file offsets (the course model
  * is needed, and one of the other two). */
 static const size_t VIEW_SHEEN_COURSE = 52, VIEW_SHEEN_EXTRA = 36, VIEW_SHEEN_SKY = 200;
 static const uint32_t VIEW_SHEEN_MAX_FACE = 1024, VIEW_SHEEN_MAX_MODE = 8;
 
-/* Light records are 128 bytes apart; each holds four 16-byte components
- * (direction, ambient, diffuse, specular) of which three floats count. */
-static const size_t ENV_LIGHT_RECORD_SIZE = 128, ENV_LIGHT_COMPONENT_SIZE = 16;
 
 /* Flags. */
 enum {
@@ -144,14 +107,15 @@ void view_env_read_lights(const uint8_t *image, size_t size, CourseScene *scene)
             continue;
         for (int j = 0; j < 4; j++)
             for (int k = 0; k < 3; k++)
-                components[j][w][k] = env_f32(&b, ENV_LIGHT_RECORDS + record * ENV_LIGHT_RECORD_SIZE +
-                                                      j * ENV_LIGHT_COMPONENT_SIZE + k * 4);
+                components[j][w][k] = env_f32(&b, ENV_LIGHT_RECORDS + record * LIGHT_RECORD_SIZE +
+                                                      j * LIGHT_COMPONENT_SIZE + k * 4);
         w++;
     }
     lights->light_count = w;
     float level = env_f32(&b, ENV_LEVEL_L);
     lights->vertex_clamp = (level > 0 ? level : 1.0f) * 255.0f / 128.0f;
-    static const size_t shade_offsets[6] = {2760, 2764, 2740, 2748, 2752, 2756};
+    static const size_t shade_offsets[6] = {ENV_AMBIENT_A, ENV_AMBIENT_K, ENV_DIFFUSE_A,
+                                            ENV_DIFFUSE_K, ENV_SPECULAR_A, ENV_SPECULAR_K};
     for (int i = 0; i < 6; i++)
         scene->shade_factors[i] = 1.0f - env_f32(&b, shade_offsets[i]);
 }

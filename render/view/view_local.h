@@ -28,6 +28,66 @@ typedef struct SlotFx {
     float shade_b;
 } SlotFx;
 
+/* The environment block ("Env0"): offsets from its start. */
+enum {
+    ENV_FLAGS = 16, /* bits 0-3 light records present, 11 shadow direction, 15 night, 19 second night mode */
+    ENV_REFLECTION_B = 40,
+    ENV_CAR_LIGHT_K1 = 48,
+    ENV_CAR_LIGHT_K2 = 52,
+    ENV_LEVEL_L = 56, /* the light level */
+    ENV_LEVEL_M = 60,
+    ENV_REFLECTION_A = 72,
+    ENV_OVERLAY = 76,
+    ENV_CAR_LIGHT_LEVEL = 88,
+    ENV_FOG_COLOUR = 96,
+    ENV_FOG_START = 112,
+    ENV_FOG_FLOOR = 116,
+    ENV_LIGHT_RECORDS = 208,
+    ENV_SUN_COLOUR = 2656,
+    ENV_SUN_ALPHA = 2668,
+    ENV_SUN_ANGLE_A = 2672,
+    ENV_SUN_ANGLE_B = 2676,
+    ENV_SUN_INTENSITY = 2680, /* also the length of local lights' shadow offsets */
+    ENV_SHADE_PAIR_A = 2736,
+    ENV_DIFFUSE_A = 2740,
+    ENV_SHADE_PAIR_B = 2744,
+    ENV_DIFFUSE_K = 2748,
+    ENV_SPECULAR_A = 2752,
+    ENV_SPECULAR_K = 2756,
+    ENV_AMBIENT_A = 2760,
+    ENV_AMBIENT_K = 2764,
+    ENV_SHADOW_DIR = 2768,
+    ENV_SHEEN_COLOUR = 3088,
+    ENV_SHEEN_MARKER = 3104,
+    ENV_SHEEN_FACE = 3108,
+    ENV_SHEEN_FACE_COPY = 3112,
+    ENV_SHEEN_MODE = 3116,
+    ENV_SHEEN_LEVELS = 3136,
+    ENV_SHEEN_WORDS = 3152,
+    ENV_WHEEL_SPIN = 3744,
+    ENV_GLOBAL_AMBIENT = 3824,
+    ENV_TAIL = 6068,
+};
+
+/* A light record of the block (128 bytes apart from ENV_LIGHT_RECORDS):
+ * four 16-byte colour components of which three floats count, then the
+ * local lights' spot, attenuation and shadow values. */
+enum {
+    LIGHT_DIRECTION = 0,
+    LIGHT_AMBIENT = 16,
+    LIGHT_DIFFUSE = 32,
+    LIGHT_SPECULAR = 48,
+    LIGHT_COMPONENT_SIZE = 16,
+    LIGHT_SPOT_EXPONENT = 76,
+    LIGHT_CONE = 80,
+    LIGHT_C0 = 84,
+    LIGHT_C1 = 88,
+    LIGHT_C2 = 92,
+    LIGHT_SHADOW_COLOUR = 96,
+    LIGHT_SHADOW_STRENGTH = 108,
+    LIGHT_RECORD_SIZE = 128,
+};
+
 /* The course image's environment block ("Env0", its file offset at
  * header offset 128) when it has at least min_size bytes to the end of the
  * image: 1 with *block and *block_size from its start. */
