@@ -2,12 +2,13 @@
  * view.h: the race view, the object through which every 3D scene of the
  * game is shown (a race, a replay, a course preview, the photo scenes).
  * Callers create a view, hand it poses and a camera every frame and query
- * it; the course environment readers fill a scene's lighting, fog and sun
- * values from the course file's "Env0" block, and the lighting functions
- * give the sun of an hour and scale a scene's lights. Every function
- * taking a view accepts a null one and then does nothing and returns 0
- * (or the stated default).
- * Main thread only.
+ * it; the course environment readers fill a scene's lighting, fog, sheen
+ * and sun values from the course file's "Env0" block, and the lighting
+ * functions give the sun of an hour and the lights of a point on the
+ * course. The view's functions run on the main thread; every one accepts
+ * a null view and then does nothing and returns 0 (or the stated
+ * default). The readers and the lighting functions only read their inputs
+ * and fill their outputs, so a scene loader may call them on its thread.
  */
 #ifndef KIVO_RENDER_VIEW_VIEW_H
 #define KIVO_RENDER_VIEW_VIEW_H
