@@ -1,0 +1,133 @@
+/*
+ * view_local.h: the race view record as the view's own files share it.
+ */
+#ifndef KIVO_RENDER_VIEW_VIEW_LOCAL_H
+#define KIVO_RENDER_VIEW_VIEW_LOCAL_H
+
+#include "render/view/view.h"
+
+/* One car slot's pose. Slot 0 (the player car) has no opacity of its own. */
+typedef struct CarSlotPose {
+    int32_t shown;
+    int32_t has_body;
+    int32_t has_wheels;
+    float wheels[4][8];
+    float spin[4]; /* degrees swept per step, for the tyres' motion blur */
+    float wheel_overlay[4];
+    float position[3];
+    float basis[9];
+    float body[12];
+    float opacity; /* above 0: drawn see-through, without shadows and lamps */
+} CarSlotPose;
+
+typedef struct SlotFx {
+    int32_t shown;
+    float position[3];
+    float basis[9];
+    float shade_a;
+    float shade_b;
+} SlotFx;
+
+/* The environment block ("Env0"): offsets from its start. */
+enum {
+    ENV_FLAGS = 16, /* bits 0-3 light records present, 11 shadow direction, 15 night, 19 second night mode */
+    ENV_REFLECTION_B = 40,
+    ENV_CAR_LIGHT_K1 = 48,
+    ENV_CAR_LIGHT_K2 = 52,
+    ENV_LEVEL_L = 56, /* the light level */
+    ENV_LEVEL_M = 60,
+    ENV_REFLECTION_A = 72,
+    ENV_OVERLAY = 76,
+    ENV_CAR_LIGHT_LEVEL = 88,
+    ENV_FOG_COLOUR = 96,
+    ENV_FOG_START = 112,
+    ENV_FOG_FLOOR = 116,
+    ENV_LIGHT_RECORDS = 208,
+    ENV_SUN_COLOUR = 2656,
+    ENV_SUN_ALPHA = 2668,
+    ENV_SUN_ANGLE_A = 2672,
+    ENV_SUN_ANGLE_B = 2676,
+    ENV_SUN_INTENSITY = 2680, /* also the length of local lights' shadow offsets */
+    ENV_SHADE_PAIR_A = 2736,
+    ENV_DIFFUSE_A = 2740,
+    ENV_SHADE_PAIR_B = 2744,
+    ENV_DIFFUSE_K = 2748,
+    ENV_SPECULAR_A = 2752,
+    ENV_SPECULAR_K = 2756,
+    ENV_AMBIENT_A = 2760,
+    ENV_AMBIENT_K = 2764,
+    ENV_SHADOW_DIR = 2768,
+    ENV_SHEEN_COLOUR = 3088,
+    ENV_SHEEN_MARKER = 3104,
+    ENV_SHEEN_FACE = 3108,
+    ENV_SHEEN_FACE_COPY = 3112,
+    ENV_SHEEN_MODE = 3116,
+    ENV_SHEEN_LEVELS = 3136,
+    ENV_SHEEN_WORDS = 3152,
+    ENV_WHEEL_SPIN = 3744,
+    ENV_GLOBAL_AMBIENT = 3824,
+    ENV_TAIL = 6068,
+};
+
+/* A light record of the block (128 bytes apart from ENV_LIGHT_RECORDS):
+ * four 16-byte colour components of which three floats count, then the
+ * local lights' spot, attenuation and shadow values. */
+enum {
+    LIGHT_DIRECTION = 0,
+    LIGHT_AMBIENT = 16,
+    LIGHT_DIFFUSE = 32,
+    LIGHT_SPECULAR = 48,
+    LIGHT_COMPONENT_SIZE = 16,
+    LIGHT_SPOT_EXPONENT = 76,
+    LIGHT_CONE = 80,
+    LIGHT_C0 = 84,
+    LIGHT_C1 = 88,
+    LIGHT_C2 = 92,
+    LIGHT_SHADOW_COLOUR = 96,
+    LIGHT_SHADOW_STRENGTH = 108,
+    LIGHT_RECORD_SIZE = 128,
+};
+
+/* The course image's environment block ("Env0", its file offset at
+ * header offset 128) when it has at least min_size bytes to the end of the
+ * image: 1 with *block and *block_size from its start. */
+int view_env_find(const uint8_t *image, size_t size, size_t min_size, const uint8_t **block, size_t *block_size);
+
+struct RaceView {
+    char *disc_path; /* each loader opens its own volume from it */
+    double clock;
+    char wheel_code[VIEW_CODE_SIZE];
+    char wing_code[VIEW_CODE_SIZE];
+    float wheel_geometry[VIEW_SLOT_COUNT][4][3];
+    uint8_t wheel_geometry_set[VIEW_SLOT_COUNT];
+    char model_codes[VIEW_SLOT_COUNT][VIEW_CODE_SIZE];
+    char field_codes[VIEW_FIELD_COUNT][VIEW_CODE_SIZE];
+    char field_wheels[VIEW_FIELD_COUNT][VIEW_CODE_SIZE];
+    char field_wings[VIEW_FIELD_COUNT][VIEW_CODE_SIZE];
+    int32_t field_colours[VIEW_FIELD_COUNT];
+    int32_t field_count;
+    CourseScene *scene; /* the installed scene, or null */
+    float orbit_yaw;
+    float orbit_distance;
+    CarSlotPose player;
+    SlotFx slot_fx[VIEW_SLOT_COUNT];
+    void *car_states[VIEW_SLOT_COUNT]; /* the race code's, not owned */
+    CarSlotPose field_slots[VIEW_FIELD_COUNT];
+    int32_t hidden;
+    int32_t colour_grade_on;
+    ViewColourGrade colour_grade;
+    float projection_jitter[2];
+    int32_t camera_set;
+    float camera_eye[3];
+    float camera_basis[9];
+    float camera_focal_x;
+    float camera_focal_y;
+    float camera_near;
+    float camera_far;
+    void *env_particles;     /* the race presentation's, not owned */
+    void *emitter_particles; /* the race presentation's, not owned */
+    float afterfire[VIEW_SLOT_COUNT][3][4];
+    int32_t afterfire_on[VIEW_SLOT_COUNT];
+};
+
+#endif
