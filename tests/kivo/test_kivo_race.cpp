@@ -23,35 +23,35 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
     o.timeout_seconds = 120;
     o.env = {{"KIVO_RACE_TEST_DRIVE", "1"}, {"KIVO_RACE_REPLAY_AFTER", "2"}};
     std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
-    /* the menus by scripted input; after the race, each step's key once
-     * the program printed what the step waits for; F10 is sent again
-     * until the program ends, as a key can be lost on a busy display */
+    /* the menus by scripted input; after the race's start, once the
+     * program printed what a step waits for, the step's key again and
+     * again until the next step's text comes (a key can be lost on a busy
+     * display, or come before the page takes it) */
     const struct {
         const char *after, *key;
     } steps[] = {
         {"KIVO ENGINE - quick-arcade / ArcadeRoot", "Return"},
         {"quick menu: COMMAND_START", nullptr},
         {"KIVO ENGINE - quick-arcade / ArcadeRoot", "Escape"},
-        {"KIVO ENGINE - arcade / TopRoot", nullptr},
+        {"KIVO ENGINE - arcade / TopRoot", "F10"},
     };
     const size_t count = sizeof steps / sizeof steps[0];
     size_t step = 0, seen = 0;
+    const char *key = nullptr;
     auto next = std::chrono::steady_clock::now();
     o.while_running = [&](FixtureRunning *program, const std::string &out, const std::string &) {
-        auto now = std::chrono::steady_clock::now();
-        if (now < next)
-            return;
-        if (step == count) {
-            next = now + std::chrono::milliseconds(500);
-            fixture_press_key_program(program, "F10");
-            return;
+        if (step < count) {
+            size_t at = out.find(steps[step].after, seen);
+            if (at != std::string::npos) {
+                seen = at + strlen(steps[step].after);
+                key = steps[step++].key;
+            }
         }
-        size_t at = out.find(steps[step].after, seen);
-        if (at == std::string::npos || (steps[step].key && !fixture_press_key_program(program, steps[step].key)))
-            return;
-        next = now + std::chrono::milliseconds(300);
-        seen = at + strlen(steps[step].after);
-        step++;
+        auto now = std::chrono::steady_clock::now();
+        if (key && now >= next) {
+            fixture_press_key_program(program, key);
+            next = now + std::chrono::milliseconds(500);
+        }
     };
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--input",
                                                       "down,down,down,accept,accept", "--input-interval", "0.5"}, o);
