@@ -3,7 +3,9 @@
  * page asks for the harness's car on the oval, the quick menu's Start
  * races it on the test drive's controls with the headless race view, the
  * race is replayed from its recording after two seconds, the replay's end
- * brings the quick menu back, and Back returns to the hub.
+ * brings the quick menu back, and Escape returns to the hub. The race and
+ * its replay run in real time, which is why the case takes about half a
+ * minute under the sanitizers.
  */
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_program.h"
