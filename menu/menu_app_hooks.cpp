@@ -58,8 +58,9 @@ static int menu_enter_named_page(MenuHost *host, const char *page)
 }
 
 /* What the next sequence the scripts asked for is. The host reads no
- * garage or riding car for the loop yet: a quick race comes without one
- * and the loop says it cannot read the car. */
+ * garage or riding car for the loop yet: a quick race outside "vxmode"
+ * takes the car and course its pages chose ("CarRoot", "CourseRoot"), and
+ * without one the loop says it cannot read the car. */
 static int menu_app_take_sequence(MenuHost *host, AppSequence *seq)
 {
     if (!menu_take_sequence_start(host))
@@ -90,6 +91,12 @@ static int menu_app_take_sequence(MenuHost *host, AppSequence *seq)
         seq->race.drive_sequence = vxmode && drive;
         seq->race.battle = menu_is_split_battle_sequence(host);
         seq->race.time_trial = menu_is_time_trial_sequence(host);
+        const char *car = menu_get_current_car(host), *course = menu_get_current_course(host);
+        if (!vxmode && car && course) {
+            snprintf(seq->race.car, sizeof seq->race.car, "%s", car);
+            snprintf(seq->race.course, sizeof seq->race.course, "%s", course);
+            seq->race.colour = menu_get_car_face_color(host);
+        }
     }
     return 1;
 }

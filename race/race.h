@@ -26,6 +26,7 @@
 typedef struct RaceContext RaceContext;
 typedef struct RaceView RaceView;
 typedef struct MenuHost MenuHost;
+typedef struct MainLoopState MainLoopState;
 
 /* Registers the race subsystem's tables with the layers below it (the
  * menu host's race hooks, the main loop's field size); the process entry
@@ -200,7 +201,34 @@ int race_is_replay(const RaceContext *context);
 int race_restart(RaceContext *context, char *msg, size_t size);
 
 /* ------------------------------------------------------------------ */
+/* The main loop's race checks                                          */
+
+/* Each answers 1 to go on, 0 to end the program with the exit code set in
+ * the loop's state. The exit check is the loop condition; the finish
+ * check follows the frame's input and menus; the course load follows the
+ * frame time (set to 0 after a load); the race frame runs in state 2 and
+ * says whether the race drew. */
+int race_poll_exit(RaceContext *context, MainLoopState *loop);
+int race_poll_finish(RaceContext *context, MainLoopState *loop);
+int race_poll_course_load(RaceContext *context, MainLoopState *loop, float *dt);
+int race_run_frame(RaceContext *context, MainLoopState *loop, float dt, int *drawn);
+/* The menus' course preview: the car on the course loading in the
+ * preview view (1 started; the course-load check finishes it), and the
+ * preview unloaded. */
+int race_preview_start(RaceContext *context, const char *car, const char *course, int32_t colour);
+void race_preview_unload(RaceContext *context);
+/* The race stops advancing while its view goes on drawing. */
+void race_set_held(RaceContext *context, int held);
+
+/* ------------------------------------------------------------------ */
 /* Results                                                              */
+
+/* The outcome of a finished race written into the game state through the
+ * race's menu host: 1 recorded or nothing to record, 0 failed. */
+int race_record_result(RaceContext *context, MenuHost *host, MenuHost *refresh);
+void race_record_best_time(RaceContext *context, MenuHost *host, const char *course, const void *record);
+/* The race's presentation dropped; the race itself stays. */
+void race_reset_presentation(RaceContext *context);
 
 int32_t race_player_position(const RaceContext *context);
 int32_t race_finishing_order(const RaceContext *context, uint8_t out[RACE_OFFICIAL_MAX]);

@@ -58,6 +58,7 @@ typedef struct AppRun {
     int32_t loop_state;                       /* 0 menu */
     MainMenuFrontState front;
     int32_t result;                           /* the exit code */
+    int32_t keep_saved_profile;               /* no auto-save on the way out */
 } AppRun;
 
 /* The run in progress (one per process). */

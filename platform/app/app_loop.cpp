@@ -436,4 +436,5 @@ void app_run_loop(AppRun *run)
     run->loop_state = loop.state;
     run->boot_stage = loop.boot_stage;
     run->result = loop.result;
+    run->keep_saved_profile = loop.keep_saved_profile;
 }

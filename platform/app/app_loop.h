@@ -49,6 +49,12 @@ typedef struct MainLoopState {
     int32_t time_trial;                  /* the current or last race is a time trial */
     const char *shot_path;
     int32_t result;
+    /* the course preview the command line asked for: a failed load ends
+     * the run */
+    int32_t automated_preview;
+    /* a race's outcome could not be recorded: the shutdown saves no
+     * profile, so the game state stays as last saved */
+    int32_t keep_saved_profile;
 
     /* the loop's own */
     int32_t previous_project;            /* kept under a photo project, -1 none */

@@ -176,6 +176,7 @@ int app_loop_direct_race(AppRun *run, MainLoopState *loop)
             return 0;
         }
         loop->preview_pending = 1;
+        loop->automated_preview = 1;
         return 1;
     }
     AppQuickRace race = {};

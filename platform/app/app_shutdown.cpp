@@ -14,7 +14,7 @@
 /* The profile saved on the way out when the player wants that. */
 static void app_auto_save(AppRun *run)
 {
-    if (!run->host)
+    if (!run->host || run->keep_saved_profile)
         return;
     app_menu_sync_options(run->host);
     if (!app_save_has_unsaved_changes() || !app_save_auto_save_enabled() || app_save_current_slot() == 0)

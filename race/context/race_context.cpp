@@ -57,6 +57,7 @@ void race_context_destroy(RaceContext *c)
     if (race_hook_context == c)
         race_hook_context = NULL;
     race_view_destroy(c->view);
+    race_view_destroy(c->preview_view);
     disc_close_volume(c->disc);
     c->pad_1p = NULL;
     free(c->disc_path);

@@ -46,6 +46,7 @@ typedef struct PendingControls {
 struct RaceContext {
     char *disc_path;
     RaceView *view;
+    RaceView *preview_view; /* the menus' course preview, made when first asked */
     RaceSession *session;
     int32_t scene_loading;
     int32_t scene_ready;
@@ -186,6 +187,11 @@ void race_update_view_poses(RaceContext *context);
 /* 1 when the custom modes' fail screen opened over the race */
 int race_open_fail_screen(RaceContext *context);
 void race_play_thunder(RaceContext *context, int32_t kind);
+/* 1 when the race view drew the race */
+int race_draw(RaceContext *context);
+/* The licence examination's menu back after its demonstration: 0 with
+ * the reason. */
+int race_end_demonstration(RaceContext *context, char *msg, size_t size);
 
 /* The unit choices of the game options into the context (may be null);
  * with `only_set`, a missing velocity unit leaves the choice as it is. */

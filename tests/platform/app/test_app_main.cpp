@@ -34,6 +34,7 @@ struct Recorder {
     bool host_opens = false;
     int profile_page = -1;
     bool unsaved = false, auto_save = false;
+    bool record_fails = false; /* the loop's first check fails to record a race's outcome */
     AppStudioStatus studio_status = {};
 
     void note(const std::string &call) { calls.push_back(call); }
@@ -153,7 +154,13 @@ struct Recorder {
         };
         race.eval_destroy = [](void *u, void *) { of(u)->note("eval_destroy"); };
         race.eval_install = [](void *u, void *) { of(u)->note("eval_install"); };
-        race.exit_check = [](void *, MainLoopState *) { return 0; };
+        race.exit_check = [](void *u, MainLoopState *loop) {
+            if (of(u)->record_fails) {
+                loop->result = 1;
+                loop->keep_saved_profile = 1;
+            }
+            return 0;
+        };
         app_set_race_hooks(&race);
 
         AppModelsHooks models = {};
@@ -388,6 +395,25 @@ TEST_F(AppMain, AutoSaveOnTheWayOut)
     EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"sync_options", "profile_load_screen 0", "save_reset"}))
         << testing::PrintToString(rec.calls);
     EXPECT_TRUE(fixture_lines_in_order(err, {"Auto Save: disk full"}));
+}
+
+/* A race whose outcome could not be recorded ends the run with 1 and
+ * the shutdown leaves the profile as it was last saved. */
+TEST_F(AppMain, NoAutoSaveAfterARaceThatCouldNotBeRecorded)
+{
+    rec.install();
+    rec.host_opens = true;
+    rec.active_slot = 1;
+    rec.current_slot = 1;
+    rec.unsaved = true;
+    rec.auto_save = true;
+    rec.record_fails = true;
+    rec.profile_loads = 0;
+    EXPECT_EQ(run({image, "arcade"}), 1);
+    EXPECT_TRUE(fixture_lines_in_order(rec.calls, {"race_context_destroy", "save_reset"}))
+        << testing::PrintToString(rec.calls);
+    for (const std::string &call : rec.calls)
+        EXPECT_NE(call, "profile_load_screen 0") << "no save on the way out";
 }
 
 TEST_F(AppMain, EarlyEndsAfterIntegrationsLeaveThroughTheShutdown)

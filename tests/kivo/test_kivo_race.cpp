@@ -1,0 +1,72 @@
+/*
+ * A race on the test disc through the real program: the hub's Quick Race
+ * page asks for the harness's car on the oval, the quick menu's Start
+ * races it on the test drive's controls with the headless race view, the
+ * race is replayed from its recording after two seconds, the replay's end
+ * brings the quick menu back, and Escape returns to the hub. The race and
+ * its replay run in real time, which is why the case takes about half a
+ * minute under the sanitizers.
+ */
+#include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_program.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_TEST_DRIVE", "1"}, {"KIVO_RACE_REPLAY_AFTER", "2"}};
+    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
+    /* the menus by scripted input; after the race's start, once the
+     * program printed what a step waits for, the step's key again and
+     * again until the next step's text comes (a key can be lost on a busy
+     * display, or come before the page takes it) */
+    const struct {
+        const char *after, *key;
+    } steps[] = {
+        {"KIVO ENGINE - quick-arcade / ArcadeRoot", "Return"},
+        {"quick menu: COMMAND_START", nullptr},
+        {"KIVO ENGINE - quick-arcade / ArcadeRoot", "Escape"},
+        {"KIVO ENGINE - arcade / TopRoot", "F10"},
+    };
+    const size_t count = sizeof steps / sizeof steps[0];
+    size_t step = 0, seen = 0;
+    const char *key = nullptr;
+    auto next = std::chrono::steady_clock::now();
+    o.while_running = [&](FixtureRunning *program, const std::string &out, const std::string &) {
+        if (step < count) {
+            size_t at = out.find(steps[step].after, seen);
+            if (at != std::string::npos) {
+                seen = at + strlen(steps[step].after);
+                key = steps[step++].key;
+            }
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (key && now >= next) {
+            fixture_press_key_program(program, key);
+            next = now + std::chrono::milliseconds(500);
+        }
+    };
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--input",
+                                                      "down,down,down,accept,accept", "--input-interval", "0.5"}, o);
+    EXPECT_FALSE(r.timed_out);
+    for (const char *bad : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    size_t at = 0;
+    for (const char *wanted : {"input accept -> arcade/QuickRaceRoot", "race: kivo_race_car on test_oval against",
+                               "quick menu: COMMAND_START",
+                               "KIVO ENGINE - quick-arcade / ArcadeRoot", "KIVO ENGINE - arcade / TopRoot"}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
+    EXPECT_EQ(r.err.find("cannot load course"), std::string::npos) << r.err;
+}
