@@ -256,3 +256,29 @@ TEST(ProgramJukebox, FolderShotFillsTheMenuAndReplayLists)
         EXPECT_NE(file.find(std::string("playlist=") + name + "\nshuffle=0\n" + song + "end=\n"), std::string::npos)
             << name << "\n" << file;
 }
+
+/* The hub's fourth entry opens the jukebox page by the menus' own inputs,
+ * with the jukebox attached to it. */
+TEST(ProgramJukebox, TheHubOpensTheJukebox)
+{
+    JukeboxRun j("controls.desktop_menu=0\n", "Som Song.wav");
+    std::string shot = j.dir.file("hub-jukebox.png");
+    FixtureProgramOptions o;
+    o.root = j.dir.file("run/");
+    o.timeout_seconds = 240;
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
+                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", j.settings, "--input",
+                                               "down,down,down,accept", "--input-interval", "0.25", "--shot-delay",
+                                               "1", "--shot", shot},
+                                              o);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(fixture_lines_in_order(fixture_text_lines(r.out), {"input accept -> slide/MusicRoot focus=Library",
+                                                                   "saved " + shot}))
+        << r.out;
+    EXPECT_TRUE(fixture_lines_in_order(fixture_text_lines(r.err), {"jukebox: original Library, master=1 folders=1"}))
+        << r.err;
+    Picture picture(shot);
+    ASSERT_TRUE(picture.rgba);
+    for (int row = 0; row < 3; row++)
+        EXPECT_GT(picture.light(kListX, row_y(row), kListW, kRowH), 700) << "row " << row;
+}
