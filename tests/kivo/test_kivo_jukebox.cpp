@@ -98,7 +98,8 @@ struct JukeboxRun {
                                 o);
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_FALSE(r.timed_out);
-        for (const char *bad : {"Sanitizer", "runtime error:"})
+        /* the page's stream requests are the jukebox's, not the disc's */
+        for (const char *bad : {"Sanitizer", "runtime error:", "music: cannot decode PCM/"})
             EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
         EXPECT_EQ(script_faults(r.err), "") << r.err;
     }
