@@ -337,7 +337,8 @@ void menu_prepare_page_music(MenuHost *host)
         return;
     int32_t volume = 0;
     const char *stream = menu_get_pcm_stream(host, &volume);
-    if (stream && stream[0]) {
+    /* the jukebox plays its page's stream requests itself */
+    if (stream && stream[0] && !menu_audio_jukebox_is_host(host)) {
         int32_t sequence, loop, generation;
         menu_get_pcm_stream_params(host, &sequence, &loop, &generation);
         menu_audio_player_request(music->pcm_player, stream, volume, plat_now_ns(), sequence, loop, generation, 0);

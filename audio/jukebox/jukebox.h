@@ -16,6 +16,7 @@
 #include <stdint.h>
 
 typedef struct MenuHost MenuHost;
+typedef struct UiWidget UiWidget;
 
 /* The slideshow project opened: attaches when custom music is on and the
  * catalog holds something beyond the disc's tracks. */
@@ -28,11 +29,15 @@ void jukebox_detach(void);
  * while detached). */
 int jukebox_is_host(MenuHost *host);
 MenuHost *jukebox_host(void);
-/* The screen automation of the attached jukebox page
- * (KIVOSTUDIO_JUKEBOX_VIEW, a screenshot prefix, with KIVO_WINDOW_HIDDEN
- * set): 1 while it still runs, which holds the program's own screenshot
- * back; each call is one frame. */
+/* The screen automations of the attached jukebox page, with
+ * KIVO_WINDOW_HIDDEN set: KIVOSTUDIO_JUKEBOX_VIEW and
+ * KIVOSTUDIO_FOLDER_SHOT (screenshot prefixes), KIVOSTUDIO_MUSIC_SHOT (a
+ * screenshot path). 1 while one still runs, which holds the program's own
+ * screenshot back; each call is one frame. */
 int jukebox_run_view_fixture(MenuHost *host);
+/* The text of the first "ToolTipFace" of the subtree, depth first; null
+ * when there is none. */
+const char *jukebox_find_tooltip_text(const UiWidget *widget);
 /* One line appended to jukebox.log (emptied once above 64 KiB). */
 void jukebox_log(const char *format, ...)
 #ifdef __GNUC__

@@ -56,7 +56,7 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
         }
     };
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--input",
-                                                      "down,down,down,accept,accept", "--input-interval", "0.5"}, o);
+                                                      "down,down,down,down,accept,accept", "--input-interval", "0.5"}, o);
     EXPECT_FALSE(r.timed_out);
     for (const char *bad : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;

@@ -174,6 +174,22 @@ TEST_F(MenuLoopAudioTest, TheStreamFollowsTheLoopsGating)
     }
 }
 
+/* The scripts' stream request prepares the PCM player at once, except on
+ * the jukebox's own page, whose requests are catalog tracks. */
+TEST_F(MenuLoopAudioTest, TheRequestHookLeavesTheJukeboxStreamAlone)
+{
+    for (bool jukebox : {false, true}) {
+        SCOPED_TRACE(jukebox ? "the jukebox of this host" : "menus");
+        host->stream_requested = 0;
+        pass(1, 1);
+        fake = LoopAudioFake{};
+        fake.jukebox_here = jukebox;
+        request_stream("racing");
+        menu_prepare_page_music(host);
+        EXPECT_EQ(fake.requests, jukebox ? 0 : 1);
+    }
+}
+
 /* Around the drawing: a frame with no face drawn clears the request, so
  * the same face asks again (a new generation) on the next frame; a frame
  * with the face drawn keeps it. */

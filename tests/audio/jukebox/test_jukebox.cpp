@@ -574,3 +574,24 @@ TEST_F(JukeboxTest, TheLogIsEmptiedWhenLarge)
     EXPECT_EQ(line[10], ' ');
     EXPECT_EQ(line[13], ':');
 }
+
+/* The first ToolTipFace of a subtree, depth first. */
+TEST(JukeboxTooltip, FirstTooltipDepthFirst)
+{
+    UiWidget tip_a = {}, tip_b = {}, plain = {}, group = {}, top = {};
+    tip_a.kind = tip_b.kind = "ToolTipFace";
+    plain.kind = group.kind = top.kind = "Composite";
+    char a[] = "inside", b[] = "later";
+    tip_a.text = a;
+    tip_b.text = b;
+    UiWidget *group_children[] = {&plain, &tip_a};
+    group.children = group_children;
+    group.child_count = 2;
+    UiWidget *top_children[] = {&group, &tip_b};
+    top.children = top_children;
+    top.child_count = 2;
+    EXPECT_STREQ(jukebox_find_tooltip_text(&top), "inside");
+    EXPECT_STREQ(jukebox_find_tooltip_text(&tip_b), "later");
+    EXPECT_EQ(jukebox_find_tooltip_text(&plain), nullptr);
+    EXPECT_EQ(jukebox_find_tooltip_text(nullptr), nullptr);
+}
