@@ -671,8 +671,10 @@ static inline AdhocFrame *adhoc_frame_push(AdhocContext *ctx, AdhocCodeUnit *uni
     frame->import_values = nullptr;
     frame->import_count = 0;
     frame->caller = nullptr;
-    for (int32_t i = 0; i < slots; i++)
-        adhoc_value_zero(&frame->locals[i]);
+    /* nil is the all-zero value: one clear, not a store per slot, since a
+     * unit may hold thousands of slots */
+    static_assert(ADHOC_NIL == 0, "nil clears to zero");
+    memset(frame->locals, 0, (size_t)slots * sizeof(AdhocValue));
     return frame;
 }
 
