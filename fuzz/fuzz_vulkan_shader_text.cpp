@@ -4,9 +4,7 @@
  * version and vertex-id substitutions) over any text, without glslang.
  * The input up to its first zero byte is the vertex stage, the rest the
  * fragment stage. Inputs are kept to 2 KiB, room for every declaration
- * shape many times over: the expressions run on the standard library's
- * matcher, which recurses once a character of a match and takes its time
- * in proportion to the text.
+ * shape many times over.
  */
 #include "vulkan/vulkan_testing.h"
 

@@ -11,7 +11,8 @@
  */
 #include "vulkan/vulkan_local.h"
 
-#include <regex>
+#include <utility>
+#include <vector>
 
 namespace kivo {
 
@@ -59,19 +60,98 @@ static int64_t align_up(int64_t v, int64_t a)
     return (v + a - 1) / a * a;
 }
 
+/* The character classes of the declaration shapes, in the C locale's
+ * meaning whatever the process's locale (shader text is ASCII). */
+static bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+static bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+static bool is_word(char c)
+{
+    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+static size_t skip_spaces(const std::string &s, size_t i)
+{
+    while (i < s.size() && is_space(s[i]))
+        i++;
+    return i;
+}
+static size_t skip_words(const std::string &s, size_t i)
+{
+    while (i < s.size() && is_word(s[i]))
+        i++;
+    return i;
+}
+static size_t skip_digits(const std::string &s, size_t i)
+{
+    while (i < s.size() && is_digit(s[i]))
+        i++;
+    return i;
+}
+/* A word boundary before position i (the text's start counts as one). */
+static bool word_starts(const std::string &s, size_t i)
+{
+    return i == 0 || !is_word(s[i - 1]);
+}
+
+/* Declarations read "uniform TYPE NAMES;" with any space between the
+ * words; NAMES is everything up to the semicolon, a list of names each
+ * with an optional "[count]". The scan is single-pass and keeps the text
+ * between declarations. */
 std::string Program::ExtractUniforms(const std::string &source)
 {
-    static const std::regex declaration(R"(uniform\s+(\w+)\s+([^;]+);)");
-    static const std::regex name_list(R"((\w+)\s*(?:\[\s*(\d+)\s*\])?)");
-    /* the text without the declarations, built in the same pass */
     std::string rest;
-    auto last = source.cbegin();
-    for (std::sregex_iterator d(source.begin(), source.end(), declaration), end; d != end; ++d) {
-        rest.append(last, (*d)[0].first);
-        last = (*d)[0].second;
-        const std::string type = (*d)[1].str(), names = (*d)[2].str();
-        for (std::sregex_iterator n(names.begin(), names.end(), name_list); n != end; ++n) {
-            const std::string name = (*n)[1].str();
+    size_t last = 0, from = 0;
+    for (;;) {
+        const size_t at = source.find("uniform", from);
+        if (at == std::string::npos)
+            break;
+        from = at + 1;
+        const size_t type_begin = skip_spaces(source, at + 7);
+        if (type_begin == at + 7)
+            continue;
+        const size_t type_end = skip_words(source, type_begin);
+        if (type_end == type_begin)
+            continue;
+        const size_t names_begin = skip_spaces(source, type_end);
+        if (names_begin == type_end)
+            continue;
+        const size_t semicolon = source.find(';', names_begin);
+        if (semicolon == std::string::npos)
+            break; /* no later declaration can end either */
+        size_t first = names_begin;
+        if (semicolon == names_begin) {
+            /* the names need one character: a second space is it */
+            if (names_begin - type_end < 2)
+                continue;
+            first = names_begin - 1;
+        }
+        rest.append(source, last, at - last);
+        last = from = semicolon + 1;
+        const std::string type = source.substr(type_begin, type_end - type_begin);
+        const std::string names = source.substr(first, semicolon - first);
+        size_t i = 0;
+        for (;;) {
+            while (i < names.size() && !is_word(names[i]))
+                i++;
+            if (i == names.size())
+                break;
+            const size_t name_end = skip_words(names, i);
+            const std::string name = names.substr(i, name_end - i);
+            i = skip_spaces(names, name_end);
+            int32_t count = 1;
+            if (i < names.size() && names[i] == '[') {
+                const size_t digits = skip_spaces(names, i + 1), digits_end = skip_digits(names, digits);
+                const size_t close = skip_spaces(names, digits_end);
+                if (digits_end > digits && close < names.size() && names[close] == ']') {
+                    count = std::stoi(names.substr(digits, digits_end - digits));
+                    i = close + 1;
+                }
+            }
             bool known = false;
             for (const Uniform &u : uniforms)
                 known = known || u.name == name;
@@ -80,36 +160,114 @@ std::string Program::ExtractUniforms(const std::string &source)
             Uniform u;
             u.name = name;
             u.type = type;
-            u.array_count = (*n)[2].matched ? std::stoi((*n)[2].str()) : 1;
+            u.array_count = count;
             uniforms.push_back(u);
         }
     }
-    rest.append(last, source.cend());
+    rest.append(source, last, std::string::npos);
     return rest;
 }
 
-/* The Part's declaration shape, widened to a list of names (in vec3 a, b;
- * declares two), each of which gets its own declaration and location. */
+/* One in or out declaration at position at: an optional
+ * "layout(location = N)" before "in|out TYPE NAME[, NAME...];". Fills
+ * the parts and answers the declaration's end, or 0 when none starts
+ * there. */
+struct InterfaceDeclaration {
+    size_t location_begin, location_end; /* digits, empty without a layout */
+    bool input;
+    size_t type_begin, type_end;
+    std::vector<std::pair<size_t, size_t>> names;
+};
+
+static size_t interface_rest_at(const std::string &t, size_t at, InterfaceDeclaration *d)
+{
+    size_t i;
+    if (t.compare(at, 2, "in") == 0 && at + 2 < t.size() && is_space(t[at + 2]))
+        d->input = true, i = at + 2;
+    else if (t.compare(at, 3, "out") == 0 && at + 3 < t.size() && is_space(t[at + 3]))
+        d->input = false, i = at + 3;
+    else
+        return 0;
+    d->type_begin = skip_spaces(t, i);
+    d->type_end = skip_words(t, d->type_begin);
+    if (d->type_end == d->type_begin)
+        return 0;
+    i = skip_spaces(t, d->type_end);
+    if (i == d->type_end)
+        return 0;
+    d->names.clear();
+    size_t end = skip_words(t, i);
+    if (end == i)
+        return 0;
+    d->names.push_back({i, end});
+    for (;;) {
+        const size_t comma = skip_spaces(t, end);
+        if (comma == t.size() || t[comma] != ',')
+            break;
+        const size_t word = skip_spaces(t, comma + 1), word_end = skip_words(t, word);
+        if (word_end == word)
+            break;
+        d->names.push_back({word, word_end});
+        end = word_end;
+    }
+    i = skip_spaces(t, end);
+    return i < t.size() && t[i] == ';' ? i + 1 : 0;
+}
+
+static size_t interface_declaration_at(const std::string &t, size_t at, InterfaceDeclaration *d)
+{
+    if (t.compare(at, 6, "layout") == 0) {
+        size_t i = skip_spaces(t, at + 6);
+        if (i < t.size() && t[i] == '(') {
+            i = skip_spaces(t, i + 1);
+            if (t.compare(i, 8, "location") == 0) {
+                i = skip_spaces(t, i + 8);
+                if (i < t.size() && t[i] == '=') {
+                    const size_t digits = skip_spaces(t, i + 1), digits_end = skip_digits(t, digits);
+                    i = skip_spaces(t, digits_end);
+                    if (digits_end > digits && i < t.size() && t[i] == ')') {
+                        size_t end = interface_rest_at(t, skip_spaces(t, i + 1), d);
+                        if (end) {
+                            d->location_begin = digits, d->location_end = digits_end;
+                            return end;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (!word_starts(t, at))
+        return 0;
+    d->location_begin = d->location_end = 0;
+    return interface_rest_at(t, at, d);
+}
+
+/* Each declaration, also a list of names (in vec3 a, b; declares two),
+ * becomes one declaration per name with its location. */
 std::string Program::AssignLocations(const std::string &text, bool vertex_stage,
                                      std::map<std::string, int> &varyings)
 {
-    static const std::regex declaration(
-        R"((?:layout\s*\(\s*location\s*=\s*(\d+)\s*\)\s*)?\b(in|out)\s+(\w+)\s+(\w+(?:\s*,\s*\w+)*)\s*;)");
-    static const std::regex word(R"(\w+)");
     std::string out;
     int next_input = 0;
-    auto last = text.cbegin();
-    for (std::sregex_iterator d(text.begin(), text.end(), declaration), end; d != end; ++d) {
-        const std::smatch &m = *d;
-        out.append(last, m[0].first);
-        last = m[0].second;
-        const std::string direction = m[2].str(), type = m[3].str(), names = m[4].str();
-        const bool input = direction == "in";
-        int explicit_location = m[1].matched ? std::stoi(m[1].str()) : -1;
-        for (std::sregex_iterator n(names.begin(), names.end(), word); n != end; ++n) {
-            const std::string name = n->str();
+    size_t last = 0;
+    InterfaceDeclaration d;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = interface_declaration_at(text, at, &d);
+        if (!end) {
+            at++;
+            continue;
+        }
+        out.append(text, last, at - last);
+        last = at = end;
+        const char *direction = d.input ? "in" : "out";
+        const std::string type = text.substr(d.type_begin, d.type_end - d.type_begin);
+        int explicit_location = d.location_end > d.location_begin
+                                    ? std::stoi(text.substr(d.location_begin, d.location_end - d.location_begin))
+                                    : -1;
+        for (const std::pair<size_t, size_t> &n : d.names) {
+            const std::string name = text.substr(n.first, n.second - n.first);
             int location;
-            if (vertex_stage && input) {
+            if (vertex_stage && d.input) {
                 if (explicit_location >= 0)
                     location = explicit_location < (int)kVertexAttribs ? explicit_location++ : (int)kVertexAttribs;
                 else
@@ -117,7 +275,7 @@ std::string Program::AssignLocations(const std::string &text, bool vertex_stage,
                 if (location >= (int)kVertexAttribs)
                     throw std::runtime_error("Vulkan vertex input limit exceeded");
                 used_inputs[location] = true;
-            } else if (vertex_stage || input) {
+            } else if (vertex_stage || d.input) {
                 auto found = varyings.find(name);
                 location = found != varyings.end() ? found->second : (varyings[name] = (int)varyings.size());
             } else {
@@ -126,7 +284,43 @@ std::string Program::AssignLocations(const std::string &text, bool vertex_stage,
             out += "layout(location=" + std::to_string(location) + ") " + direction + " " + type + " " + name + ";";
         }
     }
-    out.append(last, text.cend());
+    out.append(text, last, std::string::npos);
+    return out;
+}
+
+/* Every "#version ...\n" line goes (one without its newline stays). */
+static std::string drop_version_lines(const std::string &s)
+{
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = s.find("#version", from)) != std::string::npos;) {
+        const size_t newline = s.find('\n', at + 8);
+        if (newline == std::string::npos)
+            break;
+        out.append(s, from, at - from);
+        from = newline + 1;
+    }
+    out.append(s, from, std::string::npos);
+    return out;
+}
+
+/* gl_VertexID as a whole word becomes gl_VertexIndex. */
+static std::string rename_vertex_id(const std::string &s)
+{
+    static const char word[] = "gl_VertexID";
+    const size_t length = sizeof word - 1;
+    std::string out;
+    size_t from = 0;
+    for (size_t at = 0; (at = s.find(word, at)) != std::string::npos;) {
+        if (!word_starts(s, at) || (at + length < s.size() && is_word(s[at + length]))) {
+            at++;
+            continue;
+        }
+        out.append(s, from, at - from);
+        out += "gl_VertexIndex";
+        from = at = at + length;
+    }
+    out.append(s, from, std::string::npos);
     return out;
 }
 
@@ -171,7 +365,7 @@ void Program::Translate()
         u.size = size;
         block += "layout(offset=" + std::to_string(offset) + ") " + u.type + " " + u.name;
         if (u.array_count >= 2)
-            block += "[" + std::to_string(u.array_count) + "]";
+            block += '[' + std::to_string(u.array_count) + ']';
         block += ";\n";
     }
     if (cursor == 0) {
@@ -186,17 +380,13 @@ void Program::Translate()
     vertex_body = AssignLocations(vertex_body, true, varyings);
     fragment_body = AssignLocations(fragment_body, false, varyings);
 
-    static const std::regex version("#version[^\\n]*\\n");
-    static const std::regex vertex_id(R"(\bgl_VertexID\b)");
-    /* (a text without the words has nothing to replace) */
-    if (vertex_body.find("#version") != std::string::npos)
-        vertex_body = std::regex_replace(vertex_body, version, "");
-    if (fragment_body.find("#version") != std::string::npos)
-        fragment_body = std::regex_replace(fragment_body, version, "");
-    if (vertex_body.find("gl_VertexID") != std::string::npos)
-        vertex_body = std::regex_replace(vertex_body, vertex_id, "gl_VertexIndex");
+    vertex_body = drop_version_lines(vertex_body);
+    fragment_body = drop_version_lines(fragment_body);
+    vertex_body = rename_vertex_id(vertex_body);
 
-    const std::string header = "#version 450 core\n" + block + samplers;
+    std::string header = "#version 450 core\n";
+    header += block;
+    header += samplers;
     translated_vertex = header + vertex_body;
     translated_fragment = header + fragment_body;
 }

@@ -154,6 +154,39 @@ TEST(VulkanTranslate, UniformsDeclaredTwiceAndVertexIds)
     EXPECT_EQ(p.translated_vertex.find("#version 330"), std::string::npos);
 }
 
+/* Declaration shapes with unusual spacing and broken ones: what is
+ * rewritten, what stays as written for glslang to judge. */
+TEST(VulkanTranslate, DeclarationShapesAtTheirEdges)
+{
+    struct Case {
+        const char *vertex;
+        const char *uniforms; /* name:count ... */
+        const char *kept;     /* text that must survive as written, or "" */
+        const char *made;     /* text the rewrite must produce, or "" */
+    } cases[] = {
+        {"uniform\tvec3\nb , c [ 2 ] ;x", "b:1 c:2 ", "x", ""},
+        {"uniform vec4 a[x];", "a:1 x:1 ", "", ""},
+        {"uniform float  ;y", "", "y", ""},
+        {"uniform float ;", "", "uniform float ;", ""},
+        {"uniform float q", "", "uniform float q", ""},
+        {"layout ( location = 2 ) in vec3 p ;", "", "", "layout(location=2) in vec3 p;"},
+        {"in vec3 a, ;", "", "in vec3 a, ;", ""},
+        {"in  vec2 s ,t;", "", "", "layout(location=0) in vec2 s;layout(location=1) in vec2 t;"},
+        {"pin vec3 z;", "", "pin vec3 z;", ""},
+        {"#version 330", "", "#version 330", ""},
+        {"int x=gl_VertexID+_gl_VertexID;", "", "_gl_VertexID", "gl_VertexIndex+"},
+    };
+    for (const Case &c : cases) {
+        Program p = translated(c.vertex, kFragmentOut);
+        std::string names;
+        for (const Uniform &u : p.uniforms)
+            names += u.name + ":" + std::to_string(u.array_count) + " ";
+        EXPECT_EQ(names, c.uniforms) << c.vertex;
+        EXPECT_NE(p.translated_vertex.find(c.kept), std::string::npos) << c.vertex << "\n" << p.translated_vertex;
+        EXPECT_NE(p.translated_vertex.find(c.made), std::string::npos) << c.vertex << "\n" << p.translated_vertex;
+    }
+}
+
 /* FNV-1a over the vertex source, its zero and the fragment source. */
 TEST(VulkanTranslate, ProgramKeys)
 {
