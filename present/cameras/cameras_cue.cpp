@@ -223,13 +223,13 @@ int cam_cue_step(DiveCueDirector *d, const DiveCarState *car, CameraShot *shot)
     switch (d->kind) {
     case 1: cam_cue_points_frame(d, car, shot); result = 1; break;
     case 2: cam_cue_onboard_frame(d, car, shot); result = 2; break;
-    case 3: result = cam_cue_orbit_frame(d, car, shot); break;
+    case 3: result = cam_cue_orbit_frame(d, car, shot) ? 3 : 0; break;
     case 4:
         cam_shot_from_pose(shot, d->placed.eye, d->placed.pitch, d->placed.heading, d->placed.roll, d->placed.fov,
                            d->placed.distance);
         result = 1;
         break;
-    case 5: result = cam_cue_flying_frame(d, car, shot); break;
+    case 5: result = cam_cue_flying_frame(d, car, shot) ? 5 : 0; break;
     default: break;
     }
     shot->cut = cut;

@@ -33,7 +33,7 @@ static int record_valid(const uint8_t *block, uint64_t block_size, const uint8_t
     float duration = cam_f32(r + REC_END);
     if (!(duration > 0.0f) || !isfinite(duration))
         return 0;
-    for (uint32_t field = REC_FIRST_CURVE; field <= REC_LAST_CURVE; field += 4) {
+    for (uint32_t field : REC_CURVES) {
         uint32_t offset = cam_u32(r + field);
         if (offset && !curve_valid(block, block_size, offset))
             return 0;

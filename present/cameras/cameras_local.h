@@ -42,13 +42,14 @@ enum {
     REC_PITCH_WEIGHT = 100,
     REC_HEADING_WEIGHT = 104,
     REC_ROLL = 108,
-    REC_FIRST_CURVE = 52,
-    REC_LAST_CURVE = 116,
     /* camera point */
     PT_EYE = 4,
     PT_START = 16,
     PT_END = 20,
 };
+
+/* Every curve field of a camera record (92 and 96 are fov limits). */
+static const uint32_t REC_CURVES[] = {52, 56, 60, 64, 68, 72, 76, 80, 84, 88, 100, 104, 108, 112, 116};
 
 enum {
     REC_TIMING_MASK = 0x0030,

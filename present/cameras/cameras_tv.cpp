@@ -28,7 +28,7 @@ DiveCameraBank *cam_dive_open(const uint8_t *course, size_t size)
         return nullptr;
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t *r = records + (uint64_t)i * REP4_RECORD_SIZE;
-        for (uint32_t field = REC_FIRST_CURVE; field <= REC_LAST_CURVE; field += 4) {
+        for (uint32_t field : REC_CURVES) {
             uint32_t offset = cam_u32(r + field);
             if (offset && !cam_curve_fits(block, block_size, offset))
                 return nullptr;
