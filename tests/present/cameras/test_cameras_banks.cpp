@@ -433,9 +433,9 @@ TEST(CameraRounding, EveryStepPutsTheCallersModeBack)
     Bank<DiveCameraBank> tv(cam_dive_open(course.data(), course.size()));
     Bank<DiveCueDirector> cue(cam_cue_open(course.data(), course.size()));
     ASSERT_TRUE(grid && tv && cue);
-    CourseStub stub;
+    FixtureCourseStub stub;
     stub.mounts = 6;
-    DiveCarState car = stub_car(&stub, 100, 30);
+    DiveCarState car = fixture_dive_car(&stub, 100, 30);
     for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD}) {
         ASSERT_EQ(fesetround(mode), 0);
         CameraShot shot;
@@ -489,9 +489,9 @@ TEST(CameraHooks, FillsTheRaceTable)
     EXPECT_EQ(hooks.cam_dive_eval(hooks.user, tv.get(), at, &shot), 1);
     hooks.cam_dive_reset(hooks.user, tv.get());
     EXPECT_EQ(tv->current, -1);
-    CourseStub stub;
+    FixtureCourseStub stub;
     stub.mounts = 6;
-    DiveInput car = stub_car(&stub, 100, 30);
+    DiveInput car = fixture_dive_car(&stub, 100, 30);
     EXPECT_GT(hooks.cam_dive_points_step(hooks.user, cue.get(), &car, &shot), 0);
     float grade[6];
     hooks.cam_dive_points_grade(hooks.user, nullptr, grade);

@@ -67,8 +67,8 @@ TEST(CueDirector, CutsEvery480FramesWithoutCueMarks)
     ASSERT_NE(f.get(), nullptr);
     EXPECT_EQ(f.get()->seed, 0x7654321u);
     EXPECT_EQ(f.get()->look_seed, 0x1234567u);
-    CourseStub stub;
-    DiveCarState car = stub_car(&stub, 100, 30);
+    FixtureCourseStub stub;
+    DiveCarState car = fixture_dive_car(&stub, 100, 30);
     std::vector<int> cuts;
     for (int frame = 1; frame <= 1500; frame++) {
         CameraShot shot;
@@ -88,8 +88,8 @@ TEST(CueDirector, FollowsCueMarks)
 {
     ScopedEnv kind("KIVO_DIVE_KIND", "1");
     CueFixture f;
-    CourseStub stub;
-    DiveCarState car = stub_car(&stub, 100, 30);
+    FixtureCourseStub stub;
+    DiveCarState car = fixture_dive_car(&stub, 100, 30);
     car.cue_time = 5;
     CameraShot shot;
     ASSERT_EQ(cam_cue_step(f.get(), &car, &shot), 3); /* nothing chosen yet: a choice */
@@ -126,9 +126,9 @@ TEST(CueDirector, KindSwitchAndFallbacks)
     for (const auto &c : cases) {
         ScopedEnv kind("KIVO_DIVE_KIND", c.kind);
         CueFixture f(c.points_cover);
-        CourseStub stub;
+        FixtureCourseStub stub;
         stub.mounts = c.mounts;
-        DiveCarState car = stub_car(&stub, 100, 30);
+        DiveCarState car = fixture_dive_car(&stub, 100, 30);
         if (!c.mount_hook)
             car.mount_exists = nullptr;
         for (int frame = 0; frame < 3; frame++) {
@@ -141,9 +141,9 @@ TEST(CueDirector, KindSwitchAndFallbacks)
 TEST(CueDirector, DrawnKindsGiveEveryResult)
 {
     CueFixture f;
-    CourseStub stub;
+    FixtureCourseStub stub;
     stub.mounts = 26;
-    DiveCarState car = stub_car(&stub, 100, 30);
+    DiveCarState car = fixture_dive_car(&stub, 100, 30);
     int seen[6] = {};
     for (int frame = 0; frame < 480 * 60; frame++) {
         CameraShot shot;
@@ -169,8 +169,8 @@ TEST(CueDirector, GradeFilterSwitch)
     ScopedEnv filter("KIVO_DIVE_FILTER", "1:3");
     ScopedEnv kind("KIVO_DIVE_KIND", "7");
     CueFixture f;
-    CourseStub stub;
-    DiveCarState car = stub_car(&stub, 100, 30);
+    FixtureCourseStub stub;
+    DiveCarState car = fixture_dive_car(&stub, 100, 30);
     int set_a = 0;
     for (int cut = 0; cut < 20; cut++) {
         car.cue_passed = 1;
@@ -203,8 +203,8 @@ TEST(CueDirector, DiveLogLines)
     ScopedEnv log("KIVO_DIVE_LOG", "1");
     ScopedEnv kind("KIVO_DIVE_KIND", "7");
     CueFixture f;
-    CourseStub stub;
-    DiveCarState car = stub_car(&stub, 100, 30);
+    FixtureCourseStub stub;
+    DiveCarState car = fixture_dive_car(&stub, 100, 30);
     std::string text = captured_stderr([&] {
         CameraShot shot;
         cam_cue_step(f.get(), &car, &shot);
@@ -215,9 +215,9 @@ TEST(CueDirector, DiveLogLines)
 TEST(CueShots, OnBoard)
 {
     CueFixture f;
-    CourseStub stub;
+    FixtureCourseStub stub;
     stub.mounts = 20;
-    DiveCarState car = stub_car(&stub, 100, 0); /* standing still */
+    DiveCarState car = fixture_dive_car(&stub, 100, 0); /* standing still */
     DiveCueDirector *d = f.get();
     for (int shot_no = 0; shot_no < 40; shot_no++) {
         int previous = d->previous_mount;
@@ -248,8 +248,8 @@ TEST(CueShots, OnBoard)
 TEST(CueShots, CameraPoints)
 {
     CueFixture f;
-    CourseStub stub;
-    DiveCarState car = stub_car(&stub, 150, 0); /* speed 0 counts 0.1 */
+    FixtureCourseStub stub;
+    DiveCarState car = fixture_dive_car(&stub, 150, 0); /* speed 0 counts 0.1 */
     float eye[3] = {20, 0, 100};
     EXPECT_FLOAT_EQ(cam_cue_distance_to_line(&car, eye, 100), 20.0f);
     stub.line = 0;
@@ -259,7 +259,7 @@ TEST(CueShots, CameraPoints)
     DiveCueDirector *d = f.get();
     ASSERT_EQ(cam_cue_setup_points(d, &car, 4), 1);
     EXPECT_EQ(d->cue_point.point, 0);
-    car = stub_car(&stub, 250, 30);
+    car = fixture_dive_car(&stub, 250, 30);
     ASSERT_EQ(cam_cue_setup_points(d, &car, 4), 1);
     EXPECT_EQ(d->cue_point.point, 1);
     CameraShot shot;
@@ -283,7 +283,7 @@ TEST(CueShots, CameraPoints)
     car.lap_distance = 700;
     EXPECT_EQ(cam_cue_points_frame(d, &car, &shot), 0);
     /* nothing covers 500 */
-    car = stub_car(&stub, 500, 30);
+    car = fixture_dive_car(&stub, 500, 30);
     EXPECT_EQ(cam_cue_setup_points(d, &car, 4), 0);
     car.lap_distance = NAN;
     EXPECT_EQ(cam_cue_setup_points(d, &car, 4), 0);
@@ -292,9 +292,9 @@ TEST(CueShots, CameraPoints)
 TEST(CueShots, OrbitVariantTwoKeepsItsAngle)
 {
     CueFixture f;
-    CourseStub stub;
+    FixtureCourseStub stub;
     stub.ground_y = -100;
-    DiveCarState car = stub_car(&stub, 100, 0);
+    DiveCarState car = fixture_dive_car(&stub, 100, 0);
     DiveCueDirector *d = f.get();
     cam_cue_setup_orbit(d, &car, 2, 4);
     CameraShot first;
@@ -321,9 +321,9 @@ TEST(CueShots, OrbitVariantTwoKeepsItsAngle)
 TEST(CueShots, OrbitGround)
 {
     CueFixture f;
-    CourseStub stub;
+    FixtureCourseStub stub;
     stub.ground_y = 50; /* far above the orbit */
-    DiveCarState car = stub_car(&stub, 100, 0);
+    DiveCarState car = fixture_dive_car(&stub, 100, 0);
     DiveCueDirector *d = f.get();
     cam_cue_setup_orbit(d, &car, 1, 4);
     CameraShot shot;
@@ -361,10 +361,10 @@ TEST(CueShots, Placed)
         {"beside, ground 5.5 below", 6, -5.8f, 1, true, 0},
     };
     for (const auto &c : cases) {
-        CourseStub stub;
+        FixtureCourseStub stub;
         stub.ground_y = c.ground_y;
         stub.surface = c.surface;
-        DiveCarState car = stub_car(&stub, 100, 30);
+        DiveCarState car = fixture_dive_car(&stub, 100, 30);
         if (!c.line_hooks)
             car.line_point = nullptr, car.line_distance = nullptr;
         int got = c.kind == 4 ? cam_cue_setup_ahead(d, &car, 4)
@@ -381,11 +381,11 @@ TEST(CueShots, Placed)
         }
     }
     /* the wall hook moves the eye */
-    CourseStub stub;
+    FixtureCourseStub stub;
     stub.walls = 1;
     stub.wall_point[0] = 1.5f;
     stub.wall_point[2] = 101;
-    DiveCarState car = stub_car(&stub, 100, 30);
+    DiveCarState car = fixture_dive_car(&stub, 100, 30);
     ASSERT_EQ(cam_cue_setup_beside(d, &car), 1);
     EXPECT_EQ(d->placed.eye[0], 1.5f);
     EXPECT_EQ(d->placed.eye[2], 101.0f);
@@ -395,8 +395,8 @@ TEST(CueShots, Placed)
 TEST(CueShots, FlyingShotOfLengthZeroLastsOneSecond)
 {
     CueFixture f;
-    CourseStub stub;
-    DiveCarState car = stub_car(&stub, 100, 0);
+    FixtureCourseStub stub;
+    DiveCarState car = fixture_dive_car(&stub, 100, 0);
     DiveCueDirector *d = f.get();
     cam_cue_setup_flying(d, 0);
     EXPECT_EQ(d->flying.length, 1.0f);
