@@ -1,5 +1,5 @@
 /*
- * cameras_toolkit.cpp: the pieces every race camera is built from: the
+ * cameras_toolkit.cpp: what every race camera is built from: the
  * lens, the angle convention, the one random source, the spring filter,
  * the angle follower that turns like a camera operator, the wander
  * signal, the quadrant ease, pose-to-shot, and shot progress. One call is
