@@ -5,6 +5,7 @@
  */
 #include "tests/present/cameras/cameras_support.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -210,6 +211,39 @@ TEST(CueDirector, DiveLogLines)
         cam_cue_step(f.get(), &car, &shot);
     });
     EXPECT_EQ(text, "dive shot: camera 5 for 7.98 s\n");
+
+    /* the shots' own lines, on their first frame */
+    FixtureCourseStub walls;
+    walls.walls = 1;
+    walls.wall_point[0] = 1.5f;
+    walls.wall_point[1] = 2;
+    walls.wall_point[2] = 101;
+    car = fixture_dive_car(&walls, 100, 30);
+    DiveCueDirector *d = f.get();
+    text = captured_stderr([&] {
+        float eye[3] = {3, 0.3f, 104};
+        int32_t attribute = 0;
+        cam_cue_wall_clip(&car, 0.3f, car.position, &attribute, eye);
+    });
+    EXPECT_EQ(text, "dive wall: 3.0 0.3 104.0 -> 1.5 2.0 101.0\n");
+    FixtureCourseStub open_course;
+    car = fixture_dive_car(&open_course, 100, 30);
+    text = captured_stderr([&] {
+        CameraShot shot;
+        cam_cue_setup_orbit(d, &car, 1, 4);
+        cam_cue_orbit_frame(d, &car, &shot);
+        cam_cue_orbit_frame(d, &car, &shot);
+    });
+    EXPECT_EQ(text.rfind("dive orbit v1 eye ", 0), 0u) << text;
+    EXPECT_NE(text.find(" size 2.00 2.00 1.80 1.30\n"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+    text = captured_stderr([&] {
+        CameraShot shot;
+        ASSERT_EQ(cam_cue_setup_points(d, &car, 4), 1);
+        cam_cue_points_frame(d, &car, &shot);
+    });
+    EXPECT_EQ(text.rfind("dive pt 0 cam 20.0 3.0 0.0 car 0.0 0.0 100.0 d 100.0 span 0.0..200.0 along 0.50 pitch ", 0), 0u)
+        << text;
 }
 
 TEST(CueShots, OnBoard)
