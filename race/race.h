@@ -237,4 +237,83 @@ int race_player_car_values(const RaceContext *context, int32_t *a, int32_t *b, i
 int race_licence_result(const RaceContext *context, int32_t *state, int32_t *time);
 int race_machine_test_result(const RaceContext *context, int32_t *kind, uint32_t *time, float *value);
 
+/* ------------------------------------------------------------------ */
+/* The race cameras (the race presentation registers them)              */
+
+/* What a race camera gives for a frame: eye and target in course space,
+ * roll and field of view in degrees (0 = a mount's own lens), focal
+ * values as fractions of the half screen, the record, point or mount it
+ * comes from (-1 none), the cut flag, and two producer-defined angles. */
+typedef struct DiveShot {
+    float eye[3];
+    float target[3];
+    float roll;
+    float fov;
+    float focal_x;
+    float focal_y;
+    int32_t index;
+    int32_t cut;
+    float pitch;
+    float heading;
+} DiveShot;
+
+/* The followed car as the dive view's cameras see it each frame, with
+ * the course services they ask (each may be null; `user` goes to all). */
+typedef struct DiveInput {
+    float position[3];
+    float previous_position[3];
+    float lap_distance;
+    float speed;
+    float cue_time;       /* seconds to the next music cue mark, NaN none */
+    int32_t cue_passed;
+    float reference[3];
+    float heading;        /* radians */
+    float basis[9];       /* rows; columns: side, up, forward */
+    float length_a;
+    float length_b;
+    float half_width;     /* the car record's width word, as given */
+    float height;
+    int (*ground_height)(void *user, float x, float y, float z, float *height);
+    int (*line_point)(void *user, float distance, float point[3]);
+    int (*mount_exists)(void *user, int32_t index);
+    int32_t (*surface_below)(void *user, const float point[3]);
+    int (*wall)(void *user, float radius, const float from[3], const float to[3], float out[3], int32_t *attribute);
+    float (*line_distance)(void *user, const float point[3]);
+    void *user;
+} DiveInput;
+
+typedef struct DiveCameraBank DiveCameraBank;
+typedef struct DiveCueDirector DiveCueDirector;
+typedef struct GridCameraBank GridCameraBank;
+typedef struct StartCamera StartCamera;
+
+/* Null members answer nothing (null banks, 0 results, a neutral grade
+ * left unwritten). The banks are single allocations released with free. */
+typedef struct RacePresentHooks {
+    void *user;
+    StartCamera *(*cam_start_open)(void *user, const uint8_t *data, size_t size);
+    int (*cam_start_eval)(void *user, const StartCamera *camera, int32_t shot, float time, float out[9],
+                          float *lens);
+    void (*cam_start_destroy)(void *user, StartCamera *camera);
+    DiveCameraBank *(*cam_dive_open)(void *user, const uint8_t *course, size_t size);
+    void (*cam_dive_reset)(void *user, DiveCameraBank *bank);
+    void (*cam_dive_set_time_scale)(void *user, DiveCameraBank *bank, float scale);
+    float (*cam_dive_unwrap_distance)(void *user, const DiveCameraBank *bank, float distance, int32_t lap);
+    /* car: position and timeline position */
+    int (*cam_dive_eval)(void *user, DiveCameraBank *bank, const float car[4], DiveShot *shot);
+    DiveCueDirector *(*cam_dive_points_open)(void *user, const uint8_t *course, size_t size);
+    /* 0 nothing, 1 course camera, 2 on-car mount, 3 orbit, 5 flying */
+    int (*cam_dive_points_step)(void *user, DiveCueDirector *director, const DiveInput *car, DiveShot *shot);
+    void (*cam_dive_points_grade)(void *user, const DiveCueDirector *director, float grade[6]);
+    GridCameraBank *(*cam_grid_open)(void *user, const uint8_t *course, size_t size);
+    int (*cam_grid_step)(void *user, GridCameraBank *bank, DiveShot *shot);
+    void (*cam_grid_reset)(void *user, GridCameraBank *bank);
+    /* spring: value, target, velocity; the replay time factor 1 ... 4 */
+    float (*cam_replay_speed_spring)(void *user, float spring[3], int on);
+    float (*cam_lens_from_fov)(void *user, float fov, float *focal_x, float *focal_y);
+} RacePresentHooks;
+
+/* Copies the table; null restores the defaults. */
+void race_set_present_hooks(const RacePresentHooks *hooks);
+
 #endif
