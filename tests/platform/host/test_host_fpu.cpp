@@ -30,6 +30,35 @@ TEST(HostFpu, CheckedSwitchAndRestore)
     std::fesetround(FE_TONEAREST);
 }
 
+/* The plain pair switches both units: what fenv reports and how float
+ * and double division round, and puts the caller's mode back. */
+TEST(HostFpu, PlainSwitchRoundsBothWaysAndRestores)
+{
+    const int modes[] = {FE_TONEAREST, FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD};
+    volatile float one = 1.0f, three = 3.0f;
+    volatile double d_one = 1.0, d_three = 3.0;
+    ASSERT_EQ(std::fesetround(FE_TOWARDZERO), 0);
+    const float third_zero = one / three;
+    const double d_third_zero = d_one / d_three;
+    ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+    const float third_up = one / three;
+    ASSERT_NE(third_zero, third_up);
+    for (int mode : modes) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        const int saved = plat_fpu_round_zero();
+        EXPECT_EQ(saved, mode);
+        EXPECT_EQ(std::fegetround(), FE_TOWARDZERO);
+        EXPECT_EQ(one / three, third_zero) << mode;
+        EXPECT_EQ(d_one / d_three, d_third_zero) << mode;
+        plat_fpu_restore(saved);
+        EXPECT_EQ(std::fegetround(), mode);
+        if (mode == FE_UPWARD) {
+            EXPECT_EQ(one / three, third_up);
+        }
+    }
+    std::fesetround(FE_TONEAREST);
+}
+
 TEST(HostFpu, CheckedFailures)
 {
     std::fesetround(FE_TONEAREST);
