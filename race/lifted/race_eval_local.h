@@ -9,6 +9,7 @@
 
 #include <fenv.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <bit>
 
@@ -74,6 +75,64 @@ static inline float race_fdiv(float a, float b)
 }
 /* Toward zero, the console's saturation for magnitudes from 2^31. */
 static inline int32_t race_ftoi(float v) { return guest_float_to_int(std::bit_cast<uint32_t>(v)); }
+
+/* The evaluator's guest memory. */
+#define EVAL_SETUP 0x1E00000u
+#define EVAL_RECORD 0x1E00008u
+#define EVAL_OIL 0x1E004A0u
+#define EVAL_PARAMS 0x1E01000u
+#define EVAL_SPEC 0x1E01600u
+#define EVAL_ENGINE 0x1E01734u
+#define EVAL_WORK 0x1E04000u
+#define EVAL_WORK_AREA 0x1E10000u
+#define EVAL_PICK_SETUP 0x1E11000u
+#define EVAL_PICK_WORK 0x1E12000u
+#define EVAL_REGULATION 0x6203C8u
+#define EVAL_RULE_BLOCK 0x620CD8u
+#define EVAL_RULE_ALTERNATIVE 0x69F780u
+#define EVAL_RULE_SIZE 384u
+#define EVAL_OIL_OFFSET 1176u /* in FullCarRecord */
+
+struct CarEvaluator {
+    uint8_t *pristine;
+    uint8_t *work;
+    uint8_t *labels; /* GENERIC_CAR.idi */
+    uint64_t labels_size;
+    DiscVolume *volume;
+    SpecDb *db;
+    SpecDbOps ops;
+    CoreOilTable tables;
+};
+
+/* The evaluation frame: the work image made equal to the pristine one
+ * and installed, with the evaluator's spec database, work area and the
+ * spec build's argument cells, rounding toward zero; all put back when
+ * it goes out of scope. */
+struct EvalFrame {
+    RaceGuestBorrow borrow;
+    explicit EvalFrame(CarEvaluator *e)
+    {
+        memcpy(e->work, e->pristine, GUEST_IMAGE_SIZE);
+        borrow.begin(e->work, &e->ops, EVAL_WORK_AREA);
+        guest_runtime()->a4 = EVAL_REGULATION;
+        guest_runtime()->a5 = EVAL_OIL;
+        borrow.enter_fpu();
+    }
+    ~EvalFrame() { borrow.end("car evaluator"); }
+    EvalFrame(const EvalFrame &) = delete;
+    EvalFrame &operator=(const EvalFrame &) = delete;
+};
+
+/* The active setup slot of a record (null for an index of 3 or more). */
+const CarSetupSlot *race_eval_active_slot(const FullCarRecord *car);
+/* The figure build's steps in the installed work image: the active slot
+ * (and the record's oil state) copied in; the parameters with or without
+ * the rule swap; the spec. */
+void race_eval_put_setup(const CarSetupSlot *slot, const FullCarRecord *oil_of);
+void race_eval_build_params(const SpecDbOps *ops, uint32_t setup, int swap_rules);
+void race_eval_build_spec(uint32_t oil);
+/* The first 24 bytes of a car's GENERIC_CAR row: 1 when exactly 24 wide. */
+int race_eval_car_row(const SpecDbOps *ops, uint32_t id, uint8_t row[24]);
 
 /* The power bonus of a built spec (PS): a hybrid drive (byte +564 = 7)
  * adds (2 b0 + b1) / 0.7355 with the game's bytes at 0x62045A and

@@ -1,0 +1,54 @@
+/*
+ * race_eval.h: the car spec evaluator: figures only the game's own car
+ * code can compute, for the menus: an owned car's power, torque and
+ * weight, the automatic gear ratios of a fitted gearbox, the car model's
+ * wheel placement values, a new or used car's whole record, and the
+ * engine curve and gear diagram of the tuning pages.
+ *
+ * The evaluator holds a pristine guest image with the game image
+ * CORE.VX8 and a work image; every operation copies the pristine image
+ * over the work image, runs the lifted car code on it, and puts the
+ * caller's guest runtime, float environment and missing-function record
+ * back before it returns, refusals included. So it may run between two
+ * frames of a race, never inside lifted code. Main thread only.
+ */
+#ifndef KIVO_RACE_LIFTED_RACE_EVAL_H
+#define KIVO_RACE_LIFTED_RACE_EVAL_H
+
+#include <stdint.h>
+
+#include "disc/data/disc_data.h"
+#include "game/game.h"
+
+typedef struct CarEvaluator CarEvaluator;
+
+/* Null when the disc has no loadable game image, condition tables, spec
+ * database or GENERIC_CAR labels, or memory runs out. */
+CarEvaluator *race_eval_create(const char *disc_path);
+/* Null is accepted. */
+void race_eval_destroy(CarEvaluator *evaluator);
+
+/* The game image's records copied into a zeroed guest image of
+ * GUEST_IMAGE_SIZE bytes; 1 only when the records end exactly at the end
+ * of the unpacked data. */
+int race_eval_load_core(uint8_t *image, const char *disc_path);
+
+/* Every operation returns 0 at once for a null evaluator or a record
+ * whose active setup index is 3 or more. */
+
+/* Power in 1/100 PS, torque in 1/100 kgf m, weight in kg. */
+int race_eval_car(CarEvaluator *evaluator, const FullCarRecord *car, int32_t out[3]);
+/* The active slot's gear ratios from its gearbox row when the row asks
+ * for automatic ones; 1 when the row is there. */
+int race_eval_auto_gear_ratios(CarEvaluator *evaluator, FullCarRecord *car);
+/* Wheel angles, offsets and heights, two model scales and the four
+ * wheels' travel. */
+int race_eval_model_values(CarEvaluator *evaluator, const FullCarRecord *car, float out[12]);
+
+/* The peak power (PS) and torque (kgf m) of a built engine record over
+ * its speeds in steps of 100 rpm; 0 (and zeros) for more than 24
+ * distinct speeds or a speed no engine turns. Runs on the installed
+ * image, under the caller's float environment. */
+int race_eval_engine_peaks(uint32_t engine, uint32_t oil, float *power, float *torque);
+
+#endif
