@@ -51,4 +51,27 @@ int race_eval_model_values(CarEvaluator *evaluator, const FullCarRecord *car, fl
  * image, under the caller's float environment. */
 int race_eval_engine_peaks(uint32_t engine, uint32_t oil, float *power, float *torque);
 
+/* ------------------------------------------------------------------ */
+/* New and used cars                                                   */
+
+/* A new or used car's whole record and its garage summary (32 bytes,
+ * in/out): paint index and used distance -1 are drawn from the seed. 0
+ * for a label missing from GENERIC_CAR.idi (nothing touched) or a car
+ * that cannot be built. */
+int race_eval_make_car(CarEvaluator *evaluator, const char *label, int32_t paint, int64_t distance, uint32_t seed,
+                       uint8_t unit[GAME_COMPACT_UNIT_SIZE], FullCarRecord *out);
+/* The steps, on the installed image: the paint and distance picks from
+ * one draw of the seed; the record built into the image and copied out;
+ * the summary's power and weight; the installed-part bits (guest
+ * addresses of the record and of 12 bytes); a part kind's first bit (-1
+ * none); and an unaligned little-endian u64 store. */
+int race_eval_pick_defaults(const SpecDbOps *ops, uint64_t id, uint32_t seed, int32_t *paint, int64_t *distance);
+int race_eval_build_car(const SpecDbOps *ops, uint64_t id, int32_t paint, int64_t distance,
+                        const CoreOilTable *tables, uint8_t unit[GAME_COMPACT_UNIT_SIZE], FullCarRecord *out);
+void race_eval_unit_flags(const SpecDbOps *ops, uint32_t setup, uint32_t oil, uint8_t unit[GAME_COMPACT_UNIT_SIZE],
+                          const uint8_t row[24]);
+int race_eval_part_bits(const SpecDbOps *ops, uint32_t record, uint32_t out);
+int race_eval_part_base_bit(int32_t kind);
+void race_eval_put_u64(uint8_t *destination, uint64_t value);
+
 #endif

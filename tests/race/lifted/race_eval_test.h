@@ -28,6 +28,17 @@ struct EvalDisc : RaceDisc {
         fixture_car_plausible(scratch, 1, 0x100000u);
         guest_copy_out(slot.bytes, 0x100000u, sizeof slot.bytes);
         *guest_runtime() = saved;
+        /* the game's part handlers: kind k the (k - 1)th, the last for
+         * kinds 25 and above; used distances of model year 1990 + y:
+         * {10 + y, 20 + 2 y} millions */
+        FixtureCore c = sim_test_race_core();
+        for (uint32_t k = 1; k <= 31; k++)
+            c.put_u32(0x6A678Cu + 4 * k, 0x43F298u + 8 * (k - 1 < 24 ? k - 1 : 24));
+        for (uint32_t y = 0; y < 15; y++) {
+            c.put_u32(0x6A6910u + 8 * y, 10 + y);
+            c.put_u32(0x6A6914u + 8 * y, 20 + 2 * y);
+        }
+        core = c.file();
     }
     const std::string &write()
     {
