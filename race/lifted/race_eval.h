@@ -52,6 +52,34 @@ int race_eval_model_values(CarEvaluator *evaluator, const FullCarRecord *car, fl
 int race_eval_engine_peaks(uint32_t engine, uint32_t oil, float *power, float *torque);
 
 /* ------------------------------------------------------------------ */
+/* Engine curve and gear diagram                                       */
+
+#define EVAL_CURVE_POINTS 24
+#define EVAL_GEAR_POINTS 18
+
+struct EngineCurveData {
+    int32_t gearbox[23];           /* kind 0: the gearbox's values and setting bounds */
+    int32_t point_count;
+    float rpm[EVAL_CURVE_POINTS];
+    float power[EVAL_CURVE_POINTS];  /* PS */
+    float torque[EVAL_CURVE_POINTS]; /* kgf m */
+    float peak_power, peak_torque, limit_rpm;
+    int32_t gear_point_count;
+    struct {
+        float speed, rpm; /* rpm as a fraction of the highest */
+    } gear_points[EVAL_GEAR_POINTS];
+};
+
+/* Kind 0 the gearbox's values and setting bounds, 1 the automatic gear
+ * ratios of the car's top-speed setting written into the record, 2 the
+ * engine curve with its peaks, 3 also the gear diagram (value >= 0: the
+ * top-speed byte). 0 for another kind, a gearbox row under 40 bytes or
+ * with more than nine gears (kinds 0, 1), more than 24 curve points or
+ * (kind 3) more than nine gears, the curve then still written. */
+int race_eval_engine_curve(CarEvaluator *evaluator, FullCarRecord *car, int32_t kind, int32_t value,
+                           EngineCurveData *out);
+
+/* ------------------------------------------------------------------ */
 /* New and used cars                                                   */
 
 /* A new or used car's whole record and its garage summary (32 bytes,
