@@ -12,6 +12,8 @@
 #include "platform/app/app_loop.h"
 #include "platform/app/config/app_hooks.h"
 #include "race/lifted/race_career.h"
+#include "race/lifted/race_eval.h"
+#include "race/lifted/race_ratings.h"
 #include "race/lifted/race_session.h"
 #include "sim/car/car_params_layout.h"
 
@@ -198,6 +200,58 @@ int preview_start(void *, const char *car, const char *course, int32_t colour)
 
 void preview_unload(void *) { race_preview_unload(g_context); }
 
+/* The car ratings and the car spec evaluator, made once at start-up; the
+ * evaluator's five car hooks each carry it as their context. */
+void *rating_create(void *, const char *image_path) { return race_ratings_create(image_path); }
+
+void rating_destroy(void *, void *rating) { race_ratings_destroy((CarRatings *)rating); }
+
+int rate_cars(void *, void *rating, const uint64_t *codes, int32_t count, float *out)
+{
+    return race_ratings_rate((CarRatings *)rating, codes, count, out);
+}
+
+void *eval_create(void *, const char *image_path) { return race_eval_create(image_path); }
+
+void eval_destroy(void *, void *evaluator) { race_eval_destroy((CarEvaluator *)evaluator); }
+
+int make_car(void *evaluator, const char *label, int32_t paint, int64_t distance, uint32_t seed,
+             uint8_t unit[GAME_COMPACT_UNIT_SIZE], FullCarRecord *out)
+{
+    return race_eval_make_car((CarEvaluator *)evaluator, label, paint, distance, seed, unit, out);
+}
+
+int part_defaults(void *evaluator, FullCarRecord *record)
+{
+    return race_eval_auto_gear_ratios((CarEvaluator *)evaluator, record);
+}
+
+int car_eval(void *evaluator, const FullCarRecord *record, int32_t out[3])
+{
+    return race_eval_car((CarEvaluator *)evaluator, record, out);
+}
+
+int car_model(void *evaluator, const FullCarRecord *record, float out[12])
+{
+    return race_eval_model_values((CarEvaluator *)evaluator, record, out);
+}
+
+int engine_curve(void *evaluator, FullCarRecord *record, int32_t kind, int32_t value, EngineCurveData *out)
+{
+    return race_eval_engine_curve((CarEvaluator *)evaluator, record, kind, value, out);
+}
+
+void eval_install(void *, void *evaluator)
+{
+    if (!evaluator)
+        return;
+    game_set_make_car_hook(make_car, evaluator);
+    game_set_part_defaults_hook(part_defaults, evaluator);
+    game_set_car_eval_hook(car_eval, evaluator);
+    game_set_car_model_hook(car_model, evaluator);
+    game_set_engine_curve_hook(engine_curve, evaluator);
+}
+
 } // namespace
 
 void race_register_hooks(void)
@@ -205,6 +259,7 @@ void race_register_hooks(void)
     MenuRaceHooks hooks = {};
     hooks.copy_current_setup = copy_current_setup;
     hooks.licence_index = licence_index;
+    hooks.rate_cars = rate_cars;
     menu_set_race_hooks(&hooks);
     GameRaceHooks game = {};
     game.licence_index = licence_index;
@@ -230,6 +285,11 @@ void race_register_hooks(void)
     app.reset_presentation = reset_presentation;
     app.preview_start = preview_start;
     app.preview_unload = preview_unload;
+    app.rating_create = rating_create;
+    app.rating_destroy = rating_destroy;
+    app.eval_create = eval_create;
+    app.eval_destroy = eval_destroy;
+    app.eval_install = eval_install;
     app.next_licence_code = next_licence_code;
     app.read_event_rng = read_event_rng;
     app.start_licence = start_licence;
