@@ -1,18 +1,24 @@
 /*
  * The car spec evaluator's figure build over a car record from the input:
- * its active setup and oil state built into parameters and a spec by the
- * lifted car code on the test image (the plausible car's rows in the
- * spec database), then the engine peaks, the power bonus, the summary's
- * flags and the installed-part bits. The image goes back to its start
- * between inputs.
+ * its active setup and oil state placed where the evaluator puts them,
+ * built into parameters and a spec by the lifted car code on the test
+ * image (the plausible car's rows in the spec database) with the engine
+ * peaks, the summary's flags, and the installed-part bits of the record.
+ * The image goes back to its start between inputs.
  */
+#include <fenv.h>
+
 #include "fuzz/fuzz_guest_image.h"
 #include "race/lifted/race_eval.h"
-#include "race/lifted/race_eval_local.h"
 #include "tools/fixture/fixture_guest_car.h"
 #include "tools/fixture/fixture_guest_race.h"
 
 namespace {
+
+/* The evaluator's places for the setup, the oil state and a record. */
+const uint32_t kSetup = 0x1E00000u;
+const uint32_t kOil = 0x1E004A0u;
+const uint32_t kRecord = 0x1E00008u;
 
 struct Target {
     FuzzGuestImage image;
@@ -39,25 +45,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FullCarRecord car;
     memset(&car, 0xFF, sizeof car);
     memcpy(&car, data, size < sizeof car ? size : sizeof car);
-    const CarSetupSlot *slot = race_eval_active_slot(&car);
-    if (!slot)
+    uint32_t active;
+    memcpy(&active, (const uint8_t *)&car + FULL_CAR_ACTIVE_SETUP, 4);
+    if (active >= 3)
         return 0;
     GuestRuntime saved = *guest_runtime();
     guest_runtime()->base = t->image.base;
     guest_runtime()->spec_ops = t->db.ops();
-    RaceFpuScope fpu;
-    fpu.enter();
-    race_eval_put_setup(slot, &car);
-    race_eval_build_params(t->db.ops(), EVAL_SETUP, size > 0 && (data[0] & 1));
-    race_eval_build_spec(EVAL_OIL);
-    float power = 0, torque = 0;
-    race_eval_engine_peaks(EVAL_ENGINE, EVAL_OIL, &power, &torque);
-    race_eval_power_bonus(EVAL_SPEC);
+    fenv_t env;
+    fegetenv(&env);
+    guest_fpu_round_to_zero();
+    guest_copy_in(kSetup, car.setups[active].bytes, CAR_SETUP_SLOT_SIZE);
+    guest_copy_in(kOil, (const uint8_t *)&car + GAME_OIL_STATE_OFFSET, GAME_OIL_STATE_SIZE);
     uint8_t unit[GAME_COMPACT_UNIT_SIZE] = {}, row[24] = {};
-    race_eval_unit_flags(t->db.ops(), EVAL_SETUP, EVAL_OIL, unit, row);
-    guest_copy_in(EVAL_RECORD, &car, sizeof car);
-    race_eval_part_bits(t->db.ops(), EVAL_RECORD, EVAL_RECORD + 1164u);
-    fpu.restore();
+    race_eval_unit_flags(t->db.ops(), kSetup, kOil, unit, row);
+    float power = 0, torque = 0;
+    race_eval_engine_peaks(0x1E01734u, kOil, &power, &torque);
+    guest_copy_in(kRecord, &car, sizeof car);
+    race_eval_part_bits(t->db.ops(), kRecord, kRecord + 1164u);
+    fesetenv(&env);
     *guest_runtime() = saved;
     fuzz_guest_image_reset(&t->image);
     return 0;

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "race/lifted/race_eval.h"
-#include "race/lifted/race_session_local.h"
 #include "tests/race/lifted/race_session_test.h"
 
 #define EVAL_TEST_CAR "testcar"

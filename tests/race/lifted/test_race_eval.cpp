@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "race/lifted/race_eval.h"
-#include "race/lifted/race_eval_local.h"
 #include "race/lifted/race_ratings.h"
 #include "tests/race/lifted/race_eval_test.h"
 

@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "race/lifted/race_eval.h"
-#include "race/lifted/race_eval_local.h"
+#include "sim/core/guest_fpu.h"
+
+#include <bit>
 #include "tests/race/lifted/race_eval_test.h"
 
 namespace {
@@ -41,7 +43,9 @@ TEST(RaceEvalCurve, ThePlausibleCarsCurveAndDiagram)
     EXPECT_EQ(curve.gear_point_count, 0);
     int32_t figures[3];
     ASSERT_EQ(race_eval_car(e.e, &car, figures), 1);
-    EXPECT_EQ(race_ftoi(race_fmul(curve.peak_power, 100.0f)), figures[0]);
+    EXPECT_EQ(guest_float_to_int(
+                  (uint32_t)guest_fmul(std::bit_cast<uint32_t>(curve.peak_power), std::bit_cast<uint32_t>(100.0f))),
+              figures[0]);
     EXPECT_GT(curve.limit_rpm, 1000.0f);
 
     EngineCurveData diagram;

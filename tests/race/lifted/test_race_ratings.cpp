@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "race/lifted/race_eval_local.h"
+#include <bit>
+
+#include "sim/core/guest_fpu.h"
 #include "race/lifted/race_ratings.h"
 #include "tests/race/lifted/race_session_test.h"
 
@@ -149,7 +151,7 @@ TEST(RaceRatings, SetupPowerAndTyreBytes)
     caller.expect_kept();
     int32_t figure = 0;
     ASSERT_EQ(race_ratings_figures(ratings.r, disc.car, &figure, nullptr), 1);
-    EXPECT_EQ(race_ftoi(power), figure);
+    EXPECT_EQ(guest_float_to_int(std::bit_cast<uint32_t>(power)), figure);
     EXPECT_EQ(front, disc.rows.kinds.at(SPEC_FRONTTIRE)[0].bytes[58]);
     EXPECT_EQ(rear, disc.rows.kinds.at(SPEC_REARTIRE)[0].bytes[56]);
 
