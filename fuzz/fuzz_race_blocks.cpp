@@ -7,7 +7,8 @@
  *
  * Input: seven little-endian u16 lengths (the four tables, the list, the
  * context, the codes), then the pieces in that order; the codes are
- * newline-separated. A piece of length 0 is a missing file.
+ * newline-separated. A piece of length 0 is a missing file. The folder
+ * lies in /dev/shm, so that an input costs no disc writes.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,11 +27,14 @@ namespace {
 
 const char *const kFiles[5] = {"RACE.idi", "RACE.dbt", "COURSE.idi", "RACES/0000002300000001", "ENEMY_CARS.dbt"};
 
+struct Target;
+Target *g_target;
+
 struct Target {
     std::string root, disc, folder;
     Target()
     {
-        char tmpl[] = "/tmp/fuzz_race_blocks.XXXXXX";
+        char tmpl[] = "/dev/shm/fuzz_race_blocks.XXXXXX";
         root = mkdtemp(tmpl);
         FixtureVolume volume;
         volume.pad_to = 2048;
@@ -48,6 +52,16 @@ struct Target {
         mkdir((folder + "/RACES").c_str(), 0700);
         setenv("KIVO_OVERLAY", overlay.c_str(), 1);
         mods_reset_overlay_roots();
+        g_target = this;
+        atexit([] { g_target->remove_all(); });
+    }
+    /* The folder in memory goes with the process. */
+    void remove_all()
+    {
+        for (int i = 0; i < 5; i++)
+            put(i, nullptr, 0);
+        for (const std::string &d : {folder + "/RACES", folder, root + "/overlay/specdb", root + "/overlay", disc, root})
+            remove(d.c_str());
     }
     void put(int i, const uint8_t *bytes, size_t n)
     {
