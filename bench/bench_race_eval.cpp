@@ -9,7 +9,7 @@
 #include "bench/bench_ratio.h"
 #include "race/lifted/race_eval.h"
 #include "race/lifted/race_ratings.h"
-#include "tests/race/lifted/race_session_test.h"
+#include "tests/race/lifted/race_eval_disc.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,22 +17,12 @@
 namespace {
 
 struct Bench {
-    RaceDisc disc;
-    std::string path;
-    CarSetupSlot slot = {};
+    EvalDisc disc;
     CarEvaluator *evaluator = nullptr;
     Bench()
     {
-        GuestRuntime saved = *guest_runtime();
-        std::vector<uint8_t> image(GUEST_IMAGE_SIZE);
-        guest_runtime()->base = image.data();
-        FixtureCarRows scratch;
-        fixture_car_plausible(scratch, 1, 0x100000u);
-        guest_copy_out(slot.bytes, 0x100000u, sizeof slot.bytes);
-        *guest_runtime() = saved;
-        disc.extra.push_back({std::string(DB_SPEC_DEFAULT_ROOT) + "/GENERIC_CAR.idi", fixture_vxid({{"testcar", disc.car}})});
-        path = disc.write();
-        evaluator = race_eval_create(path.c_str());
+        disc.write();
+        evaluator = race_eval_create(disc.path.c_str());
         if (!evaluator)
             fprintf(stderr, "bench: no evaluator\n");
     }
@@ -45,8 +35,8 @@ Bench &bench()
 
 void BM_EvalCar(benchmark::State &state)
 {
-    FullCarRecord car = {};
-    car.setups[0] = bench().slot;
+    FullCarRecord car;
+    car = bench().disc.record();
     int32_t out[3];
     for (auto _ : state) {
         race_eval_car(bench().evaluator, &car, out);
@@ -71,7 +61,7 @@ void BM_RatingsLookup20(benchmark::State &state)
         codes[i] = bench().disc.car + (SpecCode)i;
     float rating[20];
     for (auto _ : state) {
-        CarRatings *r = race_ratings_create(bench().path.c_str());
+        CarRatings *r = race_ratings_create(bench().disc.path.c_str());
         race_ratings_lookup(r, codes, 20, rating, nullptr, nullptr);
         race_ratings_destroy(r);
         benchmark::DoNotOptimize(rating);
@@ -83,7 +73,7 @@ void BM_CoreLoad(benchmark::State &state)
     char msg[160];
     for (auto _ : state) {
         uint8_t *image = (uint8_t *)calloc(1, GUEST_IMAGE_SIZE);
-        race_session_load_core(image, bench().path.c_str(), msg, sizeof msg);
+        race_session_load_core(image, bench().disc.path.c_str(), msg, sizeof msg);
         benchmark::DoNotOptimize(image);
         free(image);
     }

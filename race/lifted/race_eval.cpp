@@ -86,18 +86,18 @@ void race_eval_put_setup(const CarSetupSlot *slot, const FullCarRecord *oil_of)
         guest_copy_in(EVAL_OIL, (const uint8_t *)oil_of + EVAL_OIL_OFFSET, GAME_OIL_STATE_SIZE);
 }
 
-void race_eval_build_params(const SpecDbOps *ops, uint32_t setup, int swap_rules)
+void race_eval_build_params(const SpecDbOps *ops, uint32_t params, uint32_t setup, int swap_rules)
 {
     sim_race_load_rule_constants(0);
     if (!swap_rules) {
-        sim_car_prepare_params(EVAL_PARAMS, setup, 0, ops);
+        sim_car_prepare_params(params, setup, 0, ops);
         return;
     }
     uint8_t saved[EVAL_RULE_SIZE], alternative[EVAL_RULE_SIZE];
     guest_copy_out(saved, EVAL_RULE_BLOCK, sizeof saved);
     guest_copy_out(alternative, EVAL_RULE_ALTERNATIVE, sizeof alternative);
     guest_copy_in(EVAL_RULE_BLOCK, alternative, sizeof alternative);
-    sim_car_prepare_params(EVAL_PARAMS, setup, 0, ops);
+    sim_car_prepare_params(params, setup, 0, ops);
     guest_copy_in(EVAL_RULE_BLOCK, saved, sizeof saved);
 }
 
@@ -177,7 +177,7 @@ int race_eval_car(CarEvaluator *e, const FullCarRecord *car, int32_t out[3])
         return 0;
     EvalFrame frame(e);
     race_eval_put_setup(slot, car);
-    race_eval_build_params(&e->ops, EVAL_SETUP, 1);
+    race_eval_build_params(&e->ops, EVAL_PARAMS, EVAL_SETUP, 1);
     race_eval_build_spec(EVAL_OIL);
     float power = 0.0f, torque = 0.0f;
     race_eval_engine_peaks(EVAL_ENGINE, EVAL_OIL, &power, &torque);
@@ -218,7 +218,7 @@ int race_eval_model_values(CarEvaluator *e, const FullCarRecord *car, float out[
         return 0;
     EvalFrame frame(e);
     race_eval_put_setup(slot, car);
-    race_eval_build_params(&e->ops, EVAL_SETUP, 0);
+    race_eval_build_params(&e->ops, EVAL_PARAMS, EVAL_SETUP, 0);
     race_eval_build_spec(EVAL_OIL);
     uint32_t entry = GUEST_WHEEL_LAYOUTS + 84u * guest_read_u8(EVAL_SPEC);
     int32_t count = guest_read_u8(entry + 1);

@@ -126,10 +126,11 @@ struct EvalFrame {
 /* The active setup slot of a record (null for an index of 3 or more). */
 const CarSetupSlot *race_eval_active_slot(const FullCarRecord *car);
 /* The figure build's steps in the installed work image: the active slot
- * (and the record's oil state) copied in; the parameters with or without
- * the rule swap; the spec. */
+ * (and the record's oil state) copied in; the rule constants and the
+ * parameters, with the rule block swapped for its alternative around
+ * them or not; the spec. */
 void race_eval_put_setup(const CarSetupSlot *slot, const FullCarRecord *oil_of);
-void race_eval_build_params(const SpecDbOps *ops, uint32_t setup, int swap_rules);
+void race_eval_build_params(const SpecDbOps *ops, uint32_t params, uint32_t setup, int swap_rules);
 void race_eval_build_spec(uint32_t oil);
 /* The first 24 bytes of a car's GENERIC_CAR row: 1 when exactly 24 wide. */
 int race_eval_car_row(const SpecDbOps *ops, uint32_t id, uint8_t row[24]);

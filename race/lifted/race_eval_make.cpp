@@ -143,7 +143,7 @@ int race_eval_pick_defaults(const SpecDbOps *ops, uint64_t id, uint32_t seed, in
 void race_eval_unit_flags(const SpecDbOps *ops, uint32_t setup, uint32_t oil, uint8_t unit[GAME_COMPACT_UNIT_SIZE],
                           const uint8_t row[24])
 {
-    race_eval_build_params(ops, setup, 1);
+    race_eval_build_params(ops, EVAL_PARAMS, setup, 1);
     race_eval_build_spec(oil);
     float power = 0.0f, torque = 0.0f;
     race_eval_engine_peaks(EVAL_ENGINE, oil, &power, &torque);

@@ -27,9 +27,6 @@ const uint32_t kBuildWork = 0x1D03000u;
 const uint32_t kSetupWork = 0x1E32000u;
 const uint32_t kRatingsWorkArea = 0x1EE0000u;
 const uint32_t kRegulation = 0x6203C8u;
-const uint32_t kRuleBlock = 0x620CD8u;
-const uint32_t kRuleBlockAlternative = 0x69F780u;
-const uint32_t kRuleBlockSize = 384u;
 const uint32_t kSpecRating = 4064u;
 const uint32_t kSpecMass = 72u;
 
@@ -132,18 +129,8 @@ void build_spec(const SpecDbOps *ops, int swap_rules)
 {
     guest_fill(kWork, 0, kWorkSize);
     guest_write_u8(kWork + 20, 1);
-    sim_race_load_rule_constants(0);
     guest_fill(kParams, 0, kParamsClear);
-    if (swap_rules) {
-        uint8_t saved[kRuleBlockSize], alternative[kRuleBlockSize];
-        guest_copy_out(saved, kRuleBlock, sizeof saved);
-        guest_copy_out(alternative, kRuleBlockAlternative, sizeof alternative);
-        guest_copy_in(kRuleBlock, alternative, sizeof alternative);
-        sim_car_prepare_params(kParams, kSetup, 0, ops);
-        guest_copy_in(kRuleBlock, saved, sizeof saved);
-    } else {
-        sim_car_prepare_params(kParams, kSetup, 0, ops);
-    }
+    race_eval_build_params(ops, kParams, kSetup, swap_rules);
     GuestRuntime *rt = guest_runtime();
     rt->a4 = kRegulation;
     rt->a5 = kWork;

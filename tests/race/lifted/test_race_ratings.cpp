@@ -12,44 +12,11 @@
 
 #include <bit>
 
-#include "sim/core/guest_fpu.h"
 #include "race/lifted/race_ratings.h"
-#include "tests/race/lifted/race_session_test.h"
+#include "sim/core/guest_fpu.h"
+#include "tests/race/lifted/race_eval_test.h"
 
 namespace {
-
-/* The runtime a caller had, with a marker image and record. */
-struct CallerState {
-    std::vector<uint8_t> image = std::vector<uint8_t>(64, 0xAB);
-    GuestRuntime before;
-    CallerState()
-    {
-        GuestRuntime *rt = guest_runtime();
-        rt->base = image.data();
-        rt->unlifted_call = nullptr;
-        rt->native_race = 0;
-        rt->work_area = 0x1234;
-        rt->spec_ops = nullptr;
-        rt->a4 = 11;
-        rt->a5 = 12;
-        rt->result = 13;
-        before = *rt;
-        race_session_restore_missing_function(0x00400123u);
-        std::fesetround(FE_UPWARD);
-    }
-    ~CallerState()
-    {
-        std::fesetround(FE_TONEAREST);
-        race_session_clear_missing_function();
-        std::memset(guest_runtime(), 0, sizeof(GuestRuntime));
-    }
-    void expect_kept() const
-    {
-        EXPECT_EQ(std::memcmp(guest_runtime(), &before, sizeof before), 0);
-        EXPECT_EQ(std::fegetround(), FE_UPWARD);
-        EXPECT_EQ(race_session_missing_function(), 0x00400123u);
-    }
-};
 
 struct Ratings {
     CarRatings *r;
@@ -61,7 +28,7 @@ TEST(RaceRatings, ThePlausibleCarRatedOnceAndCached)
 {
     RaceDisc disc;
     std::string path = disc.write();
-    CallerState caller;
+    EvalCaller caller;
     Ratings ratings(path);
     ASSERT_NE(ratings.r, nullptr);
     SpecCode car = disc.car, unknown = 0x7777;
@@ -102,7 +69,7 @@ TEST(RaceRatings, ThePlausibleCarRatedOnceAndCached)
 
 TEST(RaceRatings, RefusalsOpenNothing)
 {
-    CallerState caller;
+    EvalCaller caller;
     Ratings ratings("/nonexistent/disc.iso");
     SpecCode code = 1;
     float rating = 5;
@@ -123,27 +90,12 @@ TEST(RaceRatings, RefusalsOpenNothing)
     race_ratings_destroy(nullptr);
 }
 
-/* The plausible car's setup as the setup builder makes it. */
-CarSetupSlot plausible_setup(const RaceDisc &disc)
-{
-    GuestRuntime saved = *guest_runtime();
-    std::vector<uint8_t> image(GUEST_IMAGE_SIZE);
-    guest_runtime()->base = image.data();
-    FixtureCarRows rows;
-    fixture_car_plausible(rows, 1, 0x100000u);
-    CarSetupSlot slot;
-    guest_copy_out(slot.bytes, 0x100000u, sizeof slot.bytes);
-    *guest_runtime() = saved;
-    (void)disc;
-    return slot;
-}
-
 TEST(RaceRatings, SetupPowerAndTyreBytes)
 {
-    RaceDisc disc;
+    EvalDisc disc;
     std::string path = disc.write();
-    CarSetupSlot slot = plausible_setup(disc);
-    CallerState caller;
+    CarSetupSlot slot = disc.slot;
+    EvalCaller caller;
     Ratings ratings(path);
     float power = 0;
     uint32_t front = 0, rear = 0;
