@@ -125,7 +125,15 @@ int start_event(void *, MenuHost *host, const char *label, int32_t championship,
     uint32_t local = rng ? rng[0] : 0;
     uint32_t *state = g_event_rng_read ? &g_event_rng : &local;
     int32_t round = 0, rounds = 0;
-    if (!race_start_event(g_context, host, label, championship, state, &round, &rounds, message, size))
+    FullCarRecord car;
+    uint8_t stored[GAME_CHAMPIONSHIP_CONTEXT_SIZE] = {};
+    int have_car = menu_read_riding_car(host, &car);
+    int have_context = championship && menu_read_championship_context(host, stored);
+    /* the record's first bytes are not the championship's */
+    const uint8_t *context = have_context ? stored + (GAME_CHAMPIONSHIP_CONTEXT_SIZE - RACE_CHAMPIONSHIP_CONTEXT_SIZE)
+                                          : nullptr;
+    if (!race_start_event(g_context, have_car ? &car : nullptr, context, label, championship, state, &round, &rounds,
+                          message, size))
         return 0;
     fill_info(host, label, 0, info);
     info->round = round;

@@ -10,8 +10,6 @@
 
 #include <string.h>
 
-#include "game/game.h"
-#include "menu/menu.h"
 #include "race/lifted/race_career.h"
 
 namespace {
@@ -36,44 +34,38 @@ void keep_first_round(void)
 
 } // namespace
 
-int race_start_event(RaceContext *c, MenuHost *host, const char *code, int32_t championship, uint32_t *rng_state,
-                     int32_t *round, int32_t *round_count, char *msg, size_t size)
+int race_start_event(RaceContext *c, const FullCarRecord *car, const uint8_t *stored, const char *code,
+                     int32_t championship, uint32_t *rng_state, int32_t *round, int32_t *round_count, char *msg,
+                     size_t size)
 {
     if (msg && size)
         msg[0] = 0;
     if (!c)
         return 0;
-    FullCarRecord car;
-    if (!menu_read_riding_car(host, &car)) {
+    if (!car) {
         race_message(msg, size, "cannot prepare career event %s: owned setup", code ? code : "(missing)");
         return 0;
     }
     int32_t first = 0, rounds = 0;
+    char round_code[32];
     int ok;
     if (!championship) {
-        ok = race_prepare_event_block(&g_block, c->disc_path, race_prefixes(), code, &car, 0, rng_state, msg, size);
-    } else {
-        uint8_t stored[GAME_CHAMPIONSHIP_CONTEXT_SIZE] = {};
-        const uint8_t *context = stored + (GAME_CHAMPIONSHIP_CONTEXT_SIZE - RACE_CHAMPIONSHIP_CONTEXT_SIZE);
-        if (menu_read_championship_context(host, stored) && context[32]) {
-            ok = race_restore_championship_block(&g_block, c->disc_path, race_prefixes(), context, &car, rng_state,
-                                                 msg, size);
-            char round_code[32];
-            first = context[33];
-            if (ok)
-                race_next_round_code((const char *)context, first, round_code, &rounds);
-        } else {
-            char round_code[32];
-            ok = race_next_round_code(code, 0, round_code, &rounds);
-            if (!ok)
-                race_message(msg, size, "cannot prepare career event %s: race lookup", code ? code : "(missing)");
-            else
-                ok = race_prepare_event_block(&g_block, c->disc_path, race_prefixes(), round_code, &car, 1,
-                                              rng_state, msg, size);
-        }
+        ok = race_prepare_event_block(&g_block, c->disc_path, race_prefixes(), code, car, 0, rng_state, msg, size);
+    } else if (stored && stored[32]) {
+        ok = race_restore_championship_block(&g_block, c->disc_path, race_prefixes(), stored, car, rng_state, msg,
+                                             size);
+        first = stored[33];
         if (ok)
-            keep_first_round();
+            race_next_round_code((const char *)stored, first, round_code, &rounds);
+    } else if (!race_next_round_code(code, 0, round_code, &rounds)) {
+        race_message(msg, size, "cannot prepare career event %s: race lookup", code ? code : "(missing)");
+        ok = 0;
+    } else {
+        ok = race_prepare_event_block(&g_block, c->disc_path, race_prefixes(), round_code, car, 1, rng_state, msg,
+                                      size);
     }
+    if (ok && championship)
+        keep_first_round();
     if (!ok || !race_start_prepared(c, &g_block.request, msg, size))
         return 0;
     if (round)
