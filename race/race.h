@@ -160,6 +160,20 @@ int race_start_prepared(RaceContext *context, const RaceRequest *request, char *
 int race_prepare(RaceContext *context, const char *course, const char *car, int32_t colour,
                  const char *const *opponents, const int32_t *opponent_colours, int32_t opponent_count,
                  const RaceRequest *request, char *msg, size_t size);
+/* Career races built from the game's database: a career event of the
+ * player's car, or a championship begun at its first round or continued
+ * from a stored championship context (136 bytes, or null; the round run
+ * and the round count come back); a championship's later round; a
+ * licence test (mission 0) or a mission. 1 started, 0 with the reason. */
+int race_start_event(RaceContext *context, const FullCarRecord *car, const uint8_t *stored, const char *code,
+                     int32_t championship, uint32_t *rng_state, int32_t *round, int32_t *round_count, char *msg,
+                     size_t size);
+int race_start_next_round(RaceContext *context, const char *code, int32_t round, int32_t *round_count, char *msg,
+                          size_t size);
+int race_start_examination(RaceContext *context, const char *label, int32_t mission, char *msg, size_t size);
+/* The prepared race's course and player's car labels ("" none). */
+const char *race_course_label(const RaceContext *context);
+const char *race_car_label(const RaceContext *context);
 /* The cars the settings ask for (race.phantoms, race.field_size or
  * KIVO_RACE_FIELD_SIZE): 1 ... 100, 6 when off or refused. */
 int32_t race_read_field_size(void);

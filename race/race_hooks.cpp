@@ -11,10 +11,15 @@
 #include "menu/menu.h"
 #include "platform/app/app_loop.h"
 #include "platform/app/config/app_hooks.h"
+#include "race/lifted/race_career.h"
+#include "race/lifted/race_eval.h"
+#include "race/lifted/race_ratings.h"
 #include "race/lifted/race_session.h"
 #include "sim/car/car_params_layout.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 namespace {
 
@@ -31,20 +36,123 @@ int copy_current_setup(void *user, const FullCarRecord *car, CarSetupSlot *out, 
 int32_t read_field_size(void *) { return race_read_field_size(); }
 
 RaceContext *g_context;
+char *g_image_path;
+
+/* The career's event random state: read from the game image once, then
+ * advanced by every career event. */
+uint32_t g_event_rng;
+int g_event_rng_read;
 
 RaceContext *context_create(void *, const char *image_path)
 {
     RaceContext *context = race_context_create(image_path);
-    if (!g_context)
+    if (!g_context && context) {
         g_context = context;
+        free(g_image_path);
+        g_image_path = image_path ? strdup(image_path) : nullptr;
+    }
     return context;
 }
 
 void context_destroy(void *, RaceContext *context)
 {
-    if (context == g_context)
+    if (context == g_context) {
         g_context = nullptr;
+        free(g_image_path);
+        g_image_path = nullptr;
+        g_event_rng_read = 0;
+    }
     race_context_destroy(context);
+}
+
+int licence_index(void *, const char *id) { return race_licence_index(id); }
+
+uint32_t licence_note_result(void *, LicenceResult *result, int32_t kind, uint32_t time_ms)
+{
+    return race_licence_note_result(result, kind, time_ms);
+}
+
+int next_licence_code(void *, const char *code, char *out, size_t size)
+{
+    char next[RACE_LICENCE_ID_SIZE];
+    if (!out || size == 0 || !race_licence_next_id(code, next))
+        return 0;
+    snprintf(out, size, "%s", next);
+    return 1;
+}
+
+int read_event_rng(void *, uint32_t out[4])
+{
+    if (!g_event_rng_read)
+        g_event_rng_read = race_init_event_rng(g_image_path, &g_event_rng);
+    if (!g_event_rng_read)
+        return 0;
+    out[0] = g_event_rng;
+    out[1] = out[2] = out[3] = 0;
+    return 1;
+}
+
+void fill_info(MenuHost *host, const char *code, int licence, AppRaceInfo *info)
+{
+    memset(info, 0, sizeof *info);
+    snprintf(info->course, sizeof info->course, "%s", race_course_label(g_context));
+    snprintf(info->car, sizeof info->car, "%s", race_car_label(g_context));
+    snprintf(info->code, sizeof info->code, "%s", code ? code : "");
+    info->best_ms = licence ? (int32_t)menu_get_license_time(host, code) : RACE_NO_TIME;
+}
+
+int start_licence(void *, MenuHost *host, const char *code, AppRaceInfo *info, char *message, size_t size)
+{
+    if (!race_start_examination(g_context, code, 0, message, size))
+        return 0;
+    fill_info(host, code, 1, info);
+    return 1;
+}
+
+int start_mission(void *, MenuHost *host, const char *code, AppRaceInfo *info, char *message, size_t size)
+{
+    if (!race_start_examination(g_context, code, 1, message, size))
+        return 0;
+    fill_info(host, code, 0, info);
+    return 1;
+}
+
+/* The state the caller read comes back through read_event_rng; the one
+ * kept here is the one that advances. */
+int start_event(void *, MenuHost *host, const char *label, int32_t championship, const uint32_t rng[4],
+                AppRaceInfo *info, char *message, size_t size)
+{
+    uint32_t local = rng ? rng[0] : 0;
+    uint32_t *state = g_event_rng_read ? &g_event_rng : &local;
+    int32_t round = 0, rounds = 0;
+    FullCarRecord car;
+    uint8_t stored[GAME_CHAMPIONSHIP_CONTEXT_SIZE] = {};
+    int have_car = menu_read_riding_car(host, &car);
+    int have_context = championship && menu_read_championship_context(host, stored);
+    /* the record's first bytes are not the championship's */
+    const uint8_t *context = have_context ? stored + (GAME_CHAMPIONSHIP_CONTEXT_SIZE - RACE_CHAMPIONSHIP_CONTEXT_SIZE)
+                                          : nullptr;
+    if (!race_start_event(g_context, have_car ? &car : nullptr, context, label, championship, state, &round, &rounds,
+                          message, size))
+        return 0;
+    fill_info(host, label, 0, info);
+    info->round = round;
+    info->round_count = rounds;
+    return 1;
+}
+
+int start_next_round(void *, MenuHost *host, const char *label, int32_t round, AppRaceInfo *info, char *message,
+                     size_t size)
+{
+    int32_t rounds = 0;
+    if (!race_start_next_round(g_context, label, round, &rounds, message, size))
+        return 0;
+    char code[32] = "";
+    race_next_round_code(label, round, code, nullptr);
+    fill_info(host, code, 0, info);
+    info->round = round;
+    info->round_count = rounds;
+    return 1;
 }
 
 int exit_check(void *, MainLoopState *loop) { return race_poll_exit(g_context, loop); }
@@ -100,13 +208,71 @@ int preview_start(void *, const char *car, const char *course, int32_t colour)
 
 void preview_unload(void *) { race_preview_unload(g_context); }
 
+/* The car ratings and the car spec evaluator, made once at start-up; the
+ * evaluator's five car hooks each carry it as their context. */
+void *rating_create(void *, const char *image_path) { return race_ratings_create(image_path); }
+
+void rating_destroy(void *, void *rating) { race_ratings_destroy((CarRatings *)rating); }
+
+int rate_cars(void *, void *rating, const uint64_t *codes, int32_t count, float *out)
+{
+    return race_ratings_rate((CarRatings *)rating, codes, count, out);
+}
+
+void *eval_create(void *, const char *image_path) { return race_eval_create(image_path); }
+
+void eval_destroy(void *, void *evaluator) { race_eval_destroy((CarEvaluator *)evaluator); }
+
+int make_car(void *evaluator, const char *label, int32_t paint, int64_t distance, uint32_t seed,
+             uint8_t unit[GAME_COMPACT_UNIT_SIZE], FullCarRecord *out)
+{
+    return race_eval_make_car((CarEvaluator *)evaluator, label, paint, distance, seed, unit, out);
+}
+
+int part_defaults(void *evaluator, FullCarRecord *record)
+{
+    return race_eval_auto_gear_ratios((CarEvaluator *)evaluator, record);
+}
+
+int car_eval(void *evaluator, const FullCarRecord *record, int32_t out[3])
+{
+    return race_eval_car((CarEvaluator *)evaluator, record, out);
+}
+
+int car_model(void *evaluator, const FullCarRecord *record, float out[12])
+{
+    return race_eval_model_values((CarEvaluator *)evaluator, record, out);
+}
+
+int engine_curve(void *evaluator, FullCarRecord *record, int32_t kind, int32_t value, EngineCurveData *out)
+{
+    return race_eval_engine_curve((CarEvaluator *)evaluator, record, kind, value, out);
+}
+
+void eval_install(void *, void *evaluator)
+{
+    if (!evaluator)
+        return;
+    game_set_make_car_hook(make_car, evaluator);
+    game_set_part_defaults_hook(part_defaults, evaluator);
+    game_set_car_eval_hook(car_eval, evaluator);
+    game_set_car_model_hook(car_model, evaluator);
+    game_set_engine_curve_hook(engine_curve, evaluator);
+}
+
 } // namespace
 
 void race_register_hooks(void)
 {
     MenuRaceHooks hooks = {};
     hooks.copy_current_setup = copy_current_setup;
+    hooks.licence_index = licence_index;
+    hooks.rate_cars = rate_cars;
     menu_set_race_hooks(&hooks);
+    GameRaceHooks game = {};
+    game.licence_index = licence_index;
+    game.licence_note_result = licence_note_result;
+    game_set_race_hooks(&game);
     AppRaceHooks app = {};
     app.read_field_size = read_field_size;
     app.context_create = context_create;
@@ -127,5 +293,16 @@ void race_register_hooks(void)
     app.reset_presentation = reset_presentation;
     app.preview_start = preview_start;
     app.preview_unload = preview_unload;
+    app.rating_create = rating_create;
+    app.rating_destroy = rating_destroy;
+    app.eval_create = eval_create;
+    app.eval_destroy = eval_destroy;
+    app.eval_install = eval_install;
+    app.next_licence_code = next_licence_code;
+    app.read_event_rng = read_event_rng;
+    app.start_licence = start_licence;
+    app.start_mission = start_mission;
+    app.start_event = start_event;
+    app.start_next_round = start_next_round;
     app_set_race_hooks(&app);
 }

@@ -130,6 +130,13 @@ void race_session_destroy(RaceSession *session);
 float race_session_unlifted_call(uint32_t fn, uint32_t a0, uint32_t a1, float f0, float f1);
 float race_session_unlifted_call_nf(uint32_t fn, uint32_t a0, uint32_t a1, float f0, float f1);
 
+/* The exact build's missing-function record: the first game routine
+ * reached that was not carried over (0 none). Code that borrows the
+ * runtime for an image of its own saves it and puts it back. */
+uint32_t race_session_missing_function(void);
+void race_session_clear_missing_function(void);
+void race_session_restore_missing_function(uint32_t fn);
+
 /* The game image CORE.VX8 of the disc image into a guest image of
  * GUEST_IMAGE_SIZE bytes; 1, or 0 with a message. */
 int race_session_load_core(uint8_t *guest, const char *disc_path, char *msg, size_t size);

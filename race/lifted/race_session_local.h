@@ -112,6 +112,8 @@ int race_session_step_nf(RaceSession *session);
 uint32_t race_session_missing_function(void);
 uint32_t race_session_missing_function_nf(void);
 SIM_DECLARE_TWIN(void, race_session_clear_missing_function, (void));
+/* Puts back a record saved by code that borrowed the runtime. */
+SIM_DECLARE_TWIN(void, race_session_restore_missing_function, (uint32_t fn));
 
 /* The teardown, also of a failed creation from the game image on. */
 void race_session_teardown(RaceSession *session);
