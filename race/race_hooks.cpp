@@ -100,6 +100,10 @@ int preview_start(void *, const char *car, const char *course, int32_t colour)
 
 void preview_unload(void *) { race_preview_unload(g_context); }
 
+void preview_draw(void *) { race_preview_draw(g_context); }
+
+void preview_orbit(void *, float turn, float zoom) { race_preview_orbit(g_context, turn, zoom); }
+
 } // namespace
 
 void race_register_hooks(void)
@@ -127,5 +131,7 @@ void race_register_hooks(void)
     app.reset_presentation = reset_presentation;
     app.preview_start = preview_start;
     app.preview_unload = preview_unload;
+    app.preview_draw = preview_draw;
+    app.preview_orbit = preview_orbit;
     app_set_race_hooks(&app);
 }
