@@ -1,0 +1,142 @@
+/* The race frame on Mesa: a course loaded by the view's own loader from a
+ * game volume and installed, drawn without a player car: the backdrop's
+ * gradient, the road in its vertex colour, the course's haze at a known
+ * depth and none under KIVO_NO_FOG; a bad course keeps the old scene. */
+#include "tests/render/render_test_support.h"
+#include "tests/render/view/view_test_course.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+namespace {
+
+class ViewFrame : public RenderWindow {
+  protected:
+    void TearDown() override { fixture_set_env("KIVO_NO_FOG", nullptr); }
+
+    /* One frame of the view over the whole screen, read back. */
+    Capture draw(RaceView *view, int *result)
+    {
+        video_begin_frame();
+        video_begin_scene();
+        *result = view_draw_full(view);
+        video_end_scene();
+        Capture c;
+        uint8_t *p = video_read_frame(&c.w, &c.h);
+        EXPECT_NE(p, nullptr);
+        if (p) {
+            c.rgba.assign(p, p + (size_t)c.w * c.h * 4);
+            free(p);
+        }
+        video_end_frame();
+        return c;
+    }
+
+    /* A view with the course installed through its loader. */
+    RaceView *loaded(const std::string &disc, const char *course)
+    {
+        RaceView *view = view_create(disc.c_str());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(view_start_load(view, course, nullptr, 0), 1);
+        int polled = view_test_poll(view, 0);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(polled, 1) << out;
+        return view;
+    }
+
+    FixtureTempDir dir;
+    std::string out;
+};
+
+void expect_rgb(const uint8_t *p, int r, int g, int b, int tolerance, const char *what)
+{
+    EXPECT_NEAR(p[0], r, tolerance) << what << " " << rgb_text(p);
+    EXPECT_NEAR(p[1], g, tolerance) << what << " " << rgb_text(p);
+    EXPECT_NEAR(p[2], b, tolerance) << what << " " << rgb_text(p);
+}
+
+} // namespace
+
+TEST_F(ViewFrame, CourseWithoutPlayerCarDrawsBackdropAndRoad)
+{
+    ViewTestCourse plain;
+    plain.env = false;
+    std::string disc = view_test_disc(dir, {{"plain", view_test_course(plain)}});
+    RaceView *view = loaded(disc, "plain");
+    EXPECT_EQ(out, "course objects: 0 models, 0 placements, 0 sections\n"
+                   "course: world=2 triangles, 2 grid positions\n");
+    ASSERT_NE(view_get_course(view), nullptr);
+    int drawn = -1;
+    Capture c = draw(view, &drawn);
+    EXPECT_EQ(drawn, 0) << "no player car";
+    EXPECT_EQ(view_stat_slots(), 1);
+    EXPECT_EQ(view_stat_cars_drawn(), 0);
+    ASSERT_EQ(c.w, TEST_WIDTH);
+    /* the backdrop's first rows, and the road at the bottom: 0.25 drawn as 64 */
+    expect_rgb(c.at(5, 0), 150, 175, 200, 1, "backdrop top");
+    expect_rgb(c.at(TEST_WIDTH / 2, TEST_HEIGHT - 4), 64, 64, 64, 2, "road");
+    /* the orbit camera looks along the start heading from 6.5 m behind
+     * and 2.2 m above the start: the road's far end is above the middle */
+    expect_rgb(c.at(TEST_WIDTH / 2, TEST_HEIGHT / 2), 64, 64, 64, 2, "road ahead");
+    view_destroy(view);
+}
+
+TEST_F(ViewFrame, CourseHazeAtAKnownDepthAndNoneWhenSwitchedOff)
+{
+    ViewTestCourse hazy;
+    hazy.env0.fog_colour[0] = 0.25f;
+    hazy.env0.fog_colour[1] = 0.25f;
+    hazy.env0.fog_colour[2] = 0.25f;
+    hazy.env0.fog_start = 12.0f;
+    hazy.env0.fog_floor = 0.25f;
+    ViewTestCourse bad = hazy;
+    bad.visions = {{}, {}};
+    std::vector<uint8_t> bad_file = view_test_course(bad);
+    plat_write_u32le(bad_file.data() + 8, 0);
+    plat_write_u32le(bad_file.data() + 12, (uint32_t)bad_file.size() + 64);
+    std::string disc = view_test_disc(dir, {{"hazy", view_test_course(hazy)}, {"bad", bad_file}});
+    RaceView *view = loaded(disc, "hazy");
+    ASSERT_NE(view->scene, nullptr);
+    EXPECT_EQ(view->scene->fog_on, 1);
+    /* a camera 4 m up, 1 m behind the road's near edge, looking along +z
+     * (its right toward -x, as the view's own camera has it): the haze is
+     * worked out at the road's corners, 1 m and 41 m away */
+    const float eye[3] = {0, 4, -21}, basis[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
+    view_set_camera(view, eye, basis, 1.0f, 1.0f, 0.1f);
+    int drawn = -1;
+    Capture fogged = draw(view, &drawn);
+    fixture_set_env("KIVO_NO_FOG", "1");
+    Capture clear = draw(view, &drawn);
+    fixture_set_env("KIVO_NO_FOG", nullptr);
+    expect_rgb(clear.at(TEST_WIDTH / 2, TEST_HEIGHT - 2), 64, 64, 64, 2, "near road without haze");
+    /* about 29 m away the road is hazed toward the fog colour (0.25 x 2,
+     * drawn 128): the haze of a corner at depth z is floor(63.85 + 191.25
+     * x min(z, 12) / z) / 255 (the floor 0.25 as a byte), blended across
+     * the road as the world distance goes */
+    const int far_row = 136;
+    double depth = 4.0 / (2.0 * (far_row + 0.5) / TEST_HEIGHT - 1.0);
+    double haze41 = floor(63.85 + 191.25 * 12.0 / 41.0) / 255.0, s = (depth - 1.0) / 40.0;
+    double keep = ((1.0 - s) + s * 41.0 * haze41) / depth;
+    int want = (int)lround(keep * 64.0 + (1.0 - keep) * 128.0);
+    const uint8_t *far_fogged = fogged.at(TEST_WIDTH / 2, far_row);
+    expect_rgb(clear.at(TEST_WIDTH / 2, far_row), 64, 64, 64, 2, "far road without haze");
+    expect_rgb(far_fogged, want, want, want, 2, "far road in the haze");
+    EXPECT_LT(fogged.at(TEST_WIDTH / 2, TEST_HEIGHT - 2)[0], far_fogged[0]) << "less haze near";
+
+    /* a course with a bad vision list: the old scene stays */
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(view_start_load(view, "bad", nullptr, 0), 1);
+    int polled = view_test_poll(view, 0);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(polled, -1);
+    EXPECT_EQ(out, "invalid course vision list 1\n");
+    EXPECT_EQ(view->scene->fog_start, 12.0f) << "the old scene stays";
+
+    view_unload(view);
+    EXPECT_EQ(view_get_course(view), nullptr);
+    float pos[3], b[9];
+    EXPECT_EQ(view_get_player_pose(view, pos, b), 0);
+    EXPECT_EQ(view_draw_full(view), 0);
+    view_destroy(view);
+}
