@@ -18,19 +18,8 @@ class ViewFrame : public RenderWindow {
     /* One frame of the view over the whole screen, read back. */
     Capture draw(RaceView *view, int *result)
     {
-        video_begin_frame();
-        video_begin_scene();
-        *result = view_draw_full(view);
-        video_end_scene();
-        Capture c;
-        uint8_t *p = video_read_frame(&c.w, &c.h);
-        EXPECT_NE(p, nullptr);
-        if (p) {
-            c.rgba.assign(p, p + (size_t)c.w * c.h * 4);
-            free(p);
-        }
-        video_end_frame();
-        return c;
+        const uint8_t black[3] = {0, 0, 0};
+        return frame(black, [&] { *result = view_draw_full(view); }, false);
     }
 
     /* A view with the course installed through its loader. */
