@@ -190,3 +190,66 @@ TEST_F(ViewLoader, PollsWhileTheThreadBuildsAndDiscardsOrEndsWithTheView)
     }
     SDL_DestroySemaphore(ViewTestCars::hold);
 }
+
+namespace {
+
+/* Figure services whose figures parse from any bytes and have no model. */
+int figures_parsed = 0;
+DriverFigure *parse_figure(void *, const uint8_t *, uint64_t)
+{
+    figures_parsed++;
+    return (DriverFigure *)malloc(16);
+}
+void free_figure(void *, DriverFigure *figure) { free(figure); }
+int figure_counts(void *, const DriverFigure *, ViewFigureCounts *out)
+{
+    *out = ViewFigureCounts{};
+    out->palette_slots = 3;
+    return 1;
+}
+
+} // namespace
+
+TEST_F(ViewLoader, DriverFiguresAreSharedBySourceAndTheCacheHoldsAHundred)
+{
+    ViewModelHooks h = {};
+    h.figure_parse_mdls = parse_figure;
+    h.figure_free = free_figure;
+    h.figure_read_counts = figure_counts;
+    view_set_model_hooks(&h);
+    CourseScene *s = (CourseScene *)calloc(1, sizeof(CourseScene));
+    s->figures = (FigureCacheEntry *)calloc(VIEW_FIGURE_CACHE, sizeof(FigureCacheEntry));
+    s->drivers = (DriverSlot *)calloc(VIEW_SLOT_COUNT, sizeof(DriverSlot));
+    uint8_t embedded[4] = {1, 2, 3, 4};
+    CarModel car = {};
+    car.driver_data = embedded;
+    car.driver_size = sizeof embedded;
+    figures_parsed = 0;
+    testing::internal::CaptureStdout();
+    snprintf(car.label, sizeof car.label, "twin");
+    figure_load_driver(nullptr, s, &car, 1);
+    figure_load_driver(nullptr, s, &car, 2);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s->figure_count, 1);
+    EXPECT_EQ(figures_parsed, 1);
+    EXPECT_EQ(s->drivers[1].figure, s->drivers[2].figure);
+    EXPECT_EQ(s->drivers[1].posed, 0) << "a figure without a model is not posed";
+    EXPECT_EQ(out, "race driver: twin source=twin seated=0 slots=3\nrace driver: twin source=twin seated=0 slots=3\n");
+
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 100; i++) {
+        snprintf(car.label, sizeof car.label, "car%d", i);
+        figure_load_driver(nullptr, s, &car, 3);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s->figure_count, 100);
+    EXPECT_EQ(figures_parsed, 100) << "the 101st source is not loaded";
+    EXPECT_STREQ(s->figures[99].source, "car98");
+    /* no car, no driver model, or a slot past the field: nothing */
+    CarModel bare = {};
+    figure_load_driver(nullptr, s, &bare, 4);
+    figure_load_driver(nullptr, s, nullptr, 4);
+    figure_load_driver(nullptr, s, &car, 100);
+    EXPECT_EQ(s->drivers[4].figure, nullptr);
+    view_free_scene(s);
+}
