@@ -442,6 +442,11 @@ typedef struct ViewLoadRequest {
     const char (*model_codes)[VIEW_CODE_SIZE];
 } ViewLoadRequest;
 CourseScene *view_load_scene(const ViewLoadRequest *request);
+/* The same from a course file already read (owned from here on; freed on
+ * failure); without a disc the cars' files and the car environment
+ * picture are not read. */
+CourseScene *view_build_scene(DiscVolume *disc, uint8_t *course_file, uint64_t course_size,
+                              const ViewLoadRequest *request);
 void view_free_scene(CourseScene *scene);
 
 /* ---- queries on the installed scene ---- */

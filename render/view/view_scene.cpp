@@ -259,24 +259,19 @@ CourseGadgets *view_load_gadgets(const RunwayView *runway)
     return race_build_course_gadgets(runway, 1);
 }
 
-CourseScene *view_load_scene(const ViewLoadRequest *r)
+CourseScene *view_build_scene(DiscVolume *disc, uint8_t *course_file, uint64_t course_size, const ViewLoadRequest *r)
 {
-    if (!r || !r->course)
-        return NULL;
-    DiscVolume *disc = disc_open_volume(r->disc_path, NULL);
-    if (!disc)
-        return NULL;
     CourseScene *s = (CourseScene *)calloc(1, sizeof(CourseScene));
-    char path[160];
-    snprintf(path, sizeof path, "/crs/%s", r->course);
-    int ok = s != NULL;
-    if (ok) {
-        s->figures = (FigureCacheEntry *)calloc(VIEW_FIGURE_CACHE, sizeof(FigureCacheEntry));
-        s->drivers = (DriverSlot *)calloc(VIEW_SLOT_COUNT, sizeof(DriverSlot));
-        s->course_file = (uint8_t *)disc_read_file(disc, path, &s->course_size);
-        ok = s->figures && s->drivers && s->course_file &&
-             asset_open_runway(&s->runway, s->course_file, s->course_size);
+    if (!s || !r) {
+        free(course_file);
+        free(s);
+        return NULL;
     }
+    s->course_file = course_file;
+    s->course_size = course_size;
+    s->figures = (FigureCacheEntry *)calloc(VIEW_FIGURE_CACHE, sizeof(FigureCacheEntry));
+    s->drivers = (DriverSlot *)calloc(VIEW_SLOT_COUNT, sizeof(DriverSlot));
+    int ok = s->figures && s->drivers && s->course_file && asset_open_runway(&s->runway, s->course_file, s->course_size);
     if (ok && r->mode == 1)
         ok = load_photo_map(s);
     else if (ok && r->mode == 0)
@@ -309,13 +304,28 @@ CourseScene *view_load_scene(const ViewLoadRequest *r)
             load_cars(disc, s, r);
         ok = r->mode == 0 || s->cars[0] != NULL;
     }
-    if (ok)
+    if (ok && disc)
         load_car_environment(disc, s);
-    disc_close_volume(disc);
     if (!ok) {
         view_free_scene(s);
         return NULL;
     }
+    return s;
+}
+
+CourseScene *view_load_scene(const ViewLoadRequest *r)
+{
+    if (!r || !r->course)
+        return NULL;
+    DiscVolume *disc = disc_open_volume(r->disc_path, NULL);
+    if (!disc)
+        return NULL;
+    char path[160];
+    snprintf(path, sizeof path, "/crs/%s", r->course);
+    uint64_t size = 0;
+    uint8_t *file = (uint8_t *)disc_read_file(disc, path, &size);
+    CourseScene *s = file ? view_build_scene(disc, file, size, r) : NULL;
+    disc_close_volume(disc);
     return s;
 }
 
