@@ -95,10 +95,12 @@ std::array<int, 3> shot_pixel(FixtureTempDir &dir, const std::string &picture, i
 
 } // namespace
 
-/* The course preview of the oval through the real program: the view's
- * loader reads the course from the disc and the frame shows the road and
- * the ground in their vertex colours (a byte b of the model gives 2 b on
- * screen) under the backdrop, the far ground in the course's haze. */
+/* The course preview of the oval with the test disc's car through the
+ * real program: the view's loader reads the course from the disc and has
+ * the models subsystem build the car; the frame shows the road and the
+ * ground in their vertex colours (a byte b of the model gives 2 b on
+ * screen) under the backdrop, the far ground in the course's haze, and the
+ * car's orange body at the start, seen from the view's orbit camera. */
 TEST(ProgramRace, CoursePreviewDrawsTheOval)
 {
     FixtureTempDir dir;
@@ -109,7 +111,7 @@ TEST(ProgramRace, CoursePreviewDrawsTheOval)
     FixtureProgramRun r =
         fixture_run_program(KIVO_PROGRAM,
                             {KIVO_FIXTURE_DISC_IMAGE, "--no-config", "--race-preview", "--race-course", "test_oval",
-                             "--race-car", "kivo_race_car", "--shot", shot},
+                             "--race-car", "kivo_test_car", "--shot", shot},
                             o);
     EXPECT_FALSE(r.timed_out);
     for (const char *bad : {"Sanitizer", "runtime error:", "race view: needs the GPU renderer"})
@@ -118,6 +120,7 @@ TEST(ProgramRace, CoursePreviewDrawsTheOval)
     for (const char *wanted : {"course objects: 0 models, 0 placements, 0 sections\n",
                                "course: world=1872 triangles, 12 grid positions\n", "saved "})
         EXPECT_NE(r.out.find(wanted), std::string::npos) << wanted << "\n" << r.out;
+    EXPECT_NE(r.err.find("showroom: kivo_test_car model=kivo_test_car"), std::string::npos) << r.err;
 #ifdef _WIN32
     GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
 #endif
@@ -128,7 +131,8 @@ TEST(ProgramRace, CoursePreviewDrawsTheOval)
         std::array<int, 3> rgb;
         const char *what;
     } where[] = {{640, 900, {128, 128, 128}, "road"},   {200, 900, {128, 128, 128}, "road"},
-                 {1200, 400, {80, 192, 96}, "ground"}, {50, 400, {80, 192, 96}, "ground"}};
+                 {1200, 400, {80, 192, 96}, "ground"}, {50, 400, {80, 192, 96}, "ground"},
+                 {640, 600, {232, 137, 4}, "car"},     {640, 480, {232, 137, 4}, "car"}};
     for (const auto &w : where) {
         std::array<int, 3> got = shot_pixel(dir, shot, w.x, w.y);
         for (int k = 0; k < 3; k++)
