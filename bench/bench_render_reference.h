@@ -165,6 +165,25 @@ inline void side_print(const char *name, const Side &side)
            (double)side.heap.thread_faults / steady);
 }
 
+/* One block of frames of each side in turn, so that both meet the same
+ * load on a shared machine: the figures added to sides (ours, the
+ * reference), the reference's best frame kept; ours_pass as frame's pass.
+ * Returns our best frame. */
+template <typename Ours, typename Theirs>
+double bench_block(Side sides[2], std::vector<double> *reference_blocks, Ours ours_draw, bool ours_pass,
+                   Theirs theirs_draw)
+{
+    Side ours, theirs;
+    for (uint64_t f = 0; f < BLOCK_FRAMES; f++)
+        frame(&ours, f, ours_draw, ours_pass);
+    for (uint64_t f = 0; f < BLOCK_FRAMES; f++)
+        frame(&theirs, f, theirs_draw);
+    side_add(&sides[0], ours);
+    side_add(&sides[1], theirs);
+    reference_blocks->push_back(theirs.best_ns);
+    return ours.best_ns;
+}
+
 /* The scene with the reference's draws. */
 inline uint32_t reference_draws(const Scene &scene)
 {

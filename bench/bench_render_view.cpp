@@ -107,17 +107,8 @@ void BM_RaceView(benchmark::State &state)
         state.SkipWithError("no GL context (run under xvfb-run)");
         return;
     }
-    for (auto _ : state) {
-        Side ours, theirs;
-        for (uint64_t f = 0; f < BLOCK_FRAMES; f++)
-            frame(&ours, f, view_draws, false);
-        for (uint64_t f = 0; f < BLOCK_FRAMES; f++)
-            frame(&theirs, f, scene_reference_draws);
-        side_add(&sides[0], ours);
-        side_add(&sides[1], theirs);
-        reference_blocks.push_back(theirs.best_ns);
-        state.SetIterationTime(ours.best_ns * 1e-9);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(bench_block(sides, &reference_blocks, view_draws, false, scene_reference_draws) * 1e-9);
 }
 BENCHMARK(BM_RaceView)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
