@@ -1,7 +1,8 @@
 /* The race frame on Mesa: a course loaded by the view's own loader from a
  * game volume and installed, drawn without a player car: the backdrop's
  * gradient, the road in its vertex colour, the course's haze at a known
- * depth and none under KIVO_NO_FOG; a bad course keeps the old scene. */
+ * depth and none under KIVO_NO_FOG; a bad course keeps the old scene; the
+ * cars of a field with the frame's car counts. */
 #include "tests/render/render_test_support.h"
 #include "tests/render/view/view_test_course.h"
 
@@ -13,7 +14,11 @@ namespace {
 
 class ViewFrame : public RenderWindow {
   protected:
-    void TearDown() override { fixture_set_env("KIVO_NO_FOG", nullptr); }
+    void TearDown() override
+    {
+        fixture_set_env("KIVO_NO_FOG", nullptr);
+        view_set_model_hooks(nullptr);
+    }
 
     /* One frame of the view over the whole screen, read back. */
     Capture draw(RaceView *view, int *result)
@@ -128,4 +133,45 @@ TEST_F(ViewFrame, CourseHazeAtAKnownDepthAndNoneWhenSwitchedOff)
     EXPECT_EQ(view_get_player_pose(view, pos, b), 0);
     EXPECT_EQ(view_draw_full(view), 0);
     view_destroy(view);
+}
+
+TEST_F(ViewFrame, CarsOfTheFieldAndTheirCounts)
+{
+    ViewTestCars::install();
+    std::string disc = view_test_disc(dir, {{"plain", view_test_course()}});
+    RaceView *view = view_create(disc.c_str());
+    const char *codes[6] = {"c1", "c2", "c3", nullptr, "c5", "c6"};
+    ASSERT_EQ(view_set_field_cars(view, codes, nullptr, 6), 1);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(view_start_load(view, "plain", "c0", 0), 1);
+    int polled = view_test_poll(view, 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(polled, 1);
+    ASSERT_NE(view->scene->cars[0], nullptr);
+    EXPECT_EQ(view->scene->cars[4], nullptr) << "an empty code builds no car";
+    EXPECT_NE(view->car_gpu[6].body, nullptr);
+
+    /* slots 1 and 6 shown, 6 see-through (two passes), 5 not shown */
+    const float basis[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, p1[3] = {2, 0, 5}, p6[3] = {-2, 0, 5};
+    view_set_opponent_pose(view, 0, p1, basis, nullptr);
+    view_set_opponent_pose(view, 5, p6, basis, nullptr);
+    view_set_slot_opacity(view, 5, 0.55f);
+    int drawn = -1;
+    draw(view, &drawn);
+    EXPECT_EQ(drawn, 1) << "the player's car exists";
+    EXPECT_EQ(view_stat_slots(), 7);
+    EXPECT_EQ(view_stat_cars_drawn(), 4);
+    EXPECT_EQ(view_stat_extra_cars_drawn(), 2);
+    /* the player's car hidden: it is not drawn; a mirror hides its focus slot */
+    view_set_visible(view, 0);
+    draw(view, &drawn);
+    EXPECT_EQ(view_stat_cars_drawn(), 3);
+    view_set_visible(view, 1);
+    EXPECT_EQ(view_draw_mirror(view, 6, 200, 16, 240, 40), 1);
+    EXPECT_EQ(view_stat_cars_drawn(), 2) << "the player's and slot 1's";
+    EXPECT_EQ(view_stat_extra_cars_drawn(), 0);
+    EXPECT_EQ(view->mirror, 0);
+    view_destroy(view);
+    EXPECT_EQ(view_draw(nullptr), 0);
+    EXPECT_EQ(view_stat_slots(), 0);
 }
