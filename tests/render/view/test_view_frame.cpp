@@ -2,7 +2,8 @@
  * game volume and installed, drawn without a player car: the backdrop's
  * gradient, the road in its vertex colour, the course's haze at a known
  * depth and none under KIVO_NO_FOG; a bad course keeps the old scene; the
- * cars of a field with the frame's car counts. */
+ * cars of a field with the frame's car counts; a detailed car's wheels and
+ * tyres, and the pit stop that carries its tyres. */
 #include "tests/render/render_test_support.h"
 #include "tests/render/view/view_test_course.h"
 
@@ -18,6 +19,8 @@ class ViewFrame : public RenderWindow {
     {
         fixture_set_env("KIVO_NO_FOG", nullptr);
         view_set_model_hooks(nullptr);
+        view_set_present_hooks(nullptr);
+        ViewTestCars::wheels = false;
     }
 
     /* One frame of the view over the whole screen, read back. */
@@ -174,4 +177,67 @@ TEST_F(ViewFrame, CarsOfTheFieldAndTheirCounts)
     view_destroy(view);
     EXPECT_EQ(view_draw(nullptr), 0);
     EXPECT_EQ(view_stat_slots(), 0);
+}
+
+namespace {
+
+/* A pit stop in a given phase whose crew carries no tyre of its own. */
+int pit_phase = 0;
+int crew_phase(void *, const PitCrew *) { return pit_phase; }
+int crew_tracks(void *, const PitCrew *, int, float out[2])
+{
+    out[0] = out[1] = 0.0f;
+    return 1;
+}
+int no_tyre(void *, int, int) { return 0; }
+
+/* Triangles of the frame's 3D pass. */
+uint32_t pass_triangles()
+{
+    PassStats s;
+    return render_get_pass_stats(&s)->triangles;
+}
+
+} // namespace
+
+TEST_F(ViewFrame, DetailedCarsDrawWheelsAndTyresUnlessThePitCarriesThem)
+{
+    ViewTestCars::install();
+    ViewTestCars::wheels = true;
+    std::string disc = view_test_disc(dir, {{"plain", view_test_course()}});
+    RaceView *view = view_create(disc.c_str());
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(view_start_load(view, "plain", "c0", 0), 1);
+    int polled = view_test_poll(view, 0);
+    testing::internal::GetCapturedStdout();
+    ViewTestCars::wheels = false;
+    ASSERT_EQ(polled, 1);
+    ASSERT_NE(view->car_gpu[0].body_without_wheels, nullptr);
+    ASSERT_NE(view->car_gpu[0].tyres[3], nullptr);
+    ASSERT_NE(view->car_gpu[0].wheels[3], nullptr);
+
+    /* the course's two triangles, then the car: whole (detailed 0), or its
+     * body, four wheels and four tyres */
+    int drawn = 0;
+    draw(view, &drawn);
+    EXPECT_EQ(pass_triangles(), 2u + 1u) << "no pose: the whole car";
+    const float pos[3] = {0, 0, 0}, basis[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, body[12] = {};
+    view_set_player_pose(view, pos, basis);
+    view_set_player_body(view, body);
+    draw(view, &drawn);
+    EXPECT_EQ(pass_triangles(), 2u + 1u + 4u + 4u) << "detailed";
+
+    ViewPresentHooks h = {};
+    h.pit_crew_phase = crew_phase;
+    h.cam_motion_eval_tracks = crew_tracks;
+    h.pit_tyre_visible = no_tyre;
+    view_set_present_hooks(&h);
+    static int crew;
+    view_set_slot_car_state(view, 0, &crew);
+    for (int phase : {1, 3}) {
+        pit_phase = phase;
+        draw(view, &drawn);
+        EXPECT_EQ(pass_triangles(), 2u + 1u + 4u + (phase == 3 ? 0u : 4u)) << "pit phase " << phase;
+    }
+    view_destroy(view);
 }

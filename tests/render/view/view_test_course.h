@@ -64,21 +64,33 @@ inline std::string view_test_disc(FixtureTempDir &dir, const std::vector<std::pa
     return dir.write("VX8.VOL", v.build());
 }
 
-/* Car services that build a car of one body triangle for every request,
+/* Car services that build a car of one body triangle for every request
+ * (with wheels: and a one-triangle wheel and tyre model per wheel),
  * optionally holding the loader until released. */
 struct ViewTestCars {
     static SDL_sem *hold;
     static int built;
+    static bool wheels;
 
+    static AssetModel *triangle()
+    {
+        AssetModel *m = (AssetModel *)calloc(1, sizeof(AssetModel));
+        AssetVertex v[3] = {};
+        v[1].position[0] = 1.0f;
+        v[2].position[1] = 1.0f;
+        asset_append_triangle(m, &v[0], &v[1], &v[2], -1);
+        return m;
+    }
     static CarModel *car(const char *code)
     {
         CarModel *car = (CarModel *)calloc(1, sizeof(CarModel));
         snprintf(car->label, sizeof car->label, "%s", code);
-        car->body = (AssetModel *)calloc(1, sizeof(AssetModel));
-        AssetVertex v[3] = {};
-        v[1].position[0] = 1.0f;
-        v[2].position[1] = 1.0f;
-        asset_append_triangle(car->body, &v[0], &v[1], &v[2], -1);
+        car->body = triangle();
+        for (int k = 0; wheels && k < 4; k++) {
+            car->wheel_models[k] = triangle();
+            car->own_wheels[k] = triangle();
+        }
+        car->body_triangle_count = wheels ? 1 : 0;
         car->pitch_cosine = 1.0f;
         built++;
         return car;
@@ -108,6 +120,10 @@ struct ViewTestCars {
     static void free_car(void *, CarModel *car)
     {
         asset_free_model(car->body);
+        for (int k = 0; k < 4; k++) {
+            asset_free_model(car->wheel_models[k]);
+            asset_free_model(car->own_wheels[k]);
+        }
         free(car);
     }
     static void install()
@@ -125,6 +141,7 @@ struct ViewTestCars {
 
 inline SDL_sem *ViewTestCars::hold = nullptr;
 inline int ViewTestCars::built = 0;
+inline bool ViewTestCars::wheels = false;
 
 /* Polls until the loader has finished (a few seconds at most). */
 inline int view_test_poll(RaceView *view, int discard)
