@@ -165,12 +165,14 @@ run_windows_tests() {
 # The threaded protocols' cases once more under ThreadSanitizer: a small
 # build of their test binary only.
 build_thread_checker() {
-  BUILD_TARGETS="test_kivo_models_showroom" build build/tsan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE_THREAD=ON
+  BUILD_TARGETS="test_kivo_models_showroom test_kivo_render_view" build build/tsan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE_THREAD=ON
 }
 
 run_thread_checker() {
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    build/tsan/tests/models/showroom/test_kivo_models_showroom --gtest_filter='ShowroomLoader.*'
+    build/tsan/tests/models/showroom/test_kivo_models_showroom --gtest_filter='ShowroomLoader.*' &&
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    build/tsan/tests/render/view/test_kivo_render_view --gtest_filter='ViewLoader.*'
 }
 
 build_fuzzers() {

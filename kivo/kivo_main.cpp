@@ -13,7 +13,7 @@
 #include "platform/app/app.h"
 #include "platform/host/host.h"
 #include "race/race.h"
-#include "render/render.h"
+#include "render/view/view.h"
 #include "sim/core/manager/race_manager.h"
 #include "vulkan/vulkan_backend.h"
 
@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
     menu_register_app_hooks();
     sim_race_install_hooks();
     race_register_hooks();
-    render_register_hooks();
+    view_register_hooks();
     models_register_hooks();
     audio_register_hooks();
     frontend_register_hooks();

@@ -211,6 +211,8 @@ uint64_t video_vulkan_pipeline_count(void);
 uint64_t video_vulkan_gpu_time_ns(void);
 /* Without the back end, or while it is inactive: 1, nothing to prepare. */
 int video_vulkan_prepare_geometry(void);
+/* Names the GPU pass that follows, for the back end's frame capture. */
+void video_vulkan_mark_pass(const char *name);
 /* The back end's statistics since it started (zero when inactive). */
 void video_vulkan_counters(VideoVulkanCounters *out);
 

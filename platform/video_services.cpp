@@ -93,6 +93,11 @@ void vk_mark_pass(const char *name)
         vulkan_hooks.mark_pass(vulkan_hooks.user, name);
 }
 
+void video_vulkan_mark_pass(const char *name)
+{
+    vk_mark_pass(name);
+}
+
 void vk_flush_set_low_latency(int flag)
 {
     if (vk_active() && vulkan_hooks.flush_set_low_latency)

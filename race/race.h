@@ -75,6 +75,18 @@ typedef struct RaceViewHooks {
                                     const RaceDriverFigure *figure);
     /* the strike effect: its time (active while 0 <= t < 1.05) and seed */
     void (*view_set_strike)(void *user, RaceView *view, float t, int32_t seed);
+    /* the scene clock in seconds; the frame draws (1 when drawn): the race,
+     * one player's half of a split screen (top and height on the 448-row
+     * screen), a rear-view mirror inset, the backdrop behind a menu and the
+     * course preview; the cars the last draw submitted; the preview's orbit */
+    void (*view_set_clock)(void *user, RaceView *view, double seconds);
+    int (*view_draw)(void *user, RaceView *view);
+    int (*view_draw_split)(void *user, RaceView *view, int32_t slot, int show_car, float top, float height);
+    int (*view_draw_inset)(void *user, RaceView *view, int32_t slot, float x, float y, float w, float h);
+    int (*view_draw_backdrop)(void *user, RaceView *view);
+    int (*view_draw_preview)(void *user, RaceView *view);
+    int (*view_drawn_car_count)(void *user);
+    void (*view_orbit_camera)(void *user, RaceView *view, float yaw, float distance);
 } RaceViewHooks;
 
 /* Copies the table; null restores the defaults. */
@@ -231,6 +243,9 @@ int race_run_frame(RaceContext *context, MainLoopState *loop, float dt, int *dra
  * preview unloaded. */
 int race_preview_start(RaceContext *context, const char *car, const char *course, int32_t colour);
 void race_preview_unload(RaceContext *context);
+/* The course preview drawn, its orbit camera turned and moved. */
+void race_preview_draw(RaceContext *context);
+void race_preview_orbit(RaceContext *context, float turn, float zoom);
 /* The race stops advancing while its view goes on drawing. */
 void race_set_held(RaceContext *context, int held);
 

@@ -259,6 +259,9 @@ void eval_install(void *, void *evaluator)
     game_set_car_model_hook(car_model, evaluator);
     game_set_engine_curve_hook(engine_curve, evaluator);
 }
+void preview_draw(void *) { race_preview_draw(g_context); }
+
+void preview_orbit(void *, float turn, float zoom) { race_preview_orbit(g_context, turn, zoom); }
 
 } // namespace
 
@@ -304,5 +307,7 @@ void race_register_hooks(void)
     app.start_mission = start_mission;
     app.start_event = start_event;
     app.start_next_round = start_next_round;
+    app.preview_draw = preview_draw;
+    app.preview_orbit = preview_orbit;
     app_set_race_hooks(&app);
 }

@@ -559,9 +559,12 @@ int render_warm_up(void);
 /* Registration                                                        */
 /* ------------------------------------------------------------------ */
 
-/* Registers the renderer with the layers below it: the menu host's model
- * icons and the video layer's start-up preparations, settings and
- * performance overlay. */
-void render_register_hooks(void);
+/* The renderer for the layers below it: the menu host's model icons, and
+ * the video layer's start-up preparations, settings and performance
+ * overlay (filled here; the race view adds its members and registers the
+ * table). */
+void render_register_menu_hooks(void);
+struct VideoRendererHooks;
+void render_fill_video_hooks(struct VideoRendererHooks *out);
 
 #endif

@@ -1,5 +1,5 @@
 /*
- * render_hooks.cpp: the renderer registered with the layers below it: the
+ * render_hooks.cpp: the renderer for the layers below it: the
  * menu host's ModelFace icons (upload, a lit draw in a clipped pass that
  * reflects the face's environment image) and the video layer's start-up
  * preparations, graphics settings and performance overlay.
@@ -95,7 +95,7 @@ static void video_overlay_race(void *, float speed, int assist_on, int assist_sp
     render_set_overlay_race(speed, assist_on, assist_speed);
 }
 
-void render_register_hooks(void)
+void render_register_menu_hooks(void)
 {
     MenuRenderHooks menu = {};
     menu.upload_model = menu_upload;
@@ -104,7 +104,10 @@ void render_register_hooks(void)
     menu.draw_model_lit = menu_draw;
     menu.end_3d = menu_end;
     menu_set_render_hooks(&menu);
+}
 
+void render_fill_video_hooks(VideoRendererHooks *out)
+{
     VideoRendererHooks video = {};
     video.prepare_main = video_prepare;
     video.prepare_helpers = video_helpers;
@@ -122,5 +125,5 @@ void render_register_hooks(void)
     video.set_shadow_filter = video_shadow_filter;
     video.set_modern_lighting = video_modern;
     video.set_daylight = video_daylight;
-    video_set_renderer_hooks(&video);
+    *out = video;
 }

@@ -20,15 +20,17 @@
 
 #include "disc/asset/disc_asset.h"
 #include "disc/fs/disc_fs.h"
+#include "render/view/view.h"
 
 #include <stdint.h>
 
-/* The 168-byte header record of a car file (asset_parse_car4): flags in
+/* CarModel, its colour and camera mount records and CarInfo are declared
+ * with the race view that draws them (render/view/view.h). CarInfo is the
+ * 168-byte header record of a car file (asset_parse_car4): flags in
  * car_tag[0..1], driver type car_tag[2], alternative-model byte
  * car_tag[3], the embedded driver model second_model, the seat block
  * figure_block with its floats figures and the posture kind figure_code
  * (read as a signed 16-bit value). */
-typedef Car4Header CarInfo;
 
 /* The four tables of the assembly; a missing file leaves null and 0. */
 typedef struct CarSpecTables {
@@ -43,63 +45,7 @@ typedef struct CarSpecTables {
     int32_t variant;            /* branch of the models' variant switches, 0 plain */
 } CarSpecTables;
 
-#define CAR_COLOURS_MAX 128
-#define CAR_COLOUR_NAME_SIZE 128
-#define CAR_LABEL_SIZE 96
-#define CAR_MODEL_NAME_SIZE 32
-#define CAR_WHEELS 4
-#define CAR_PARTS 8
-#define CAR_CAMERA_MOUNTS_MAX 32
-#define CAR_EXHAUSTS_MAX 8
 #define CAR_SPEC_ROW_SIZE 256
-
-typedef struct CarColour {
-    uint32_t number; /* paint variant + 1 */
-    char name[CAR_COLOUR_NAME_SIZE];
-} CarColour;
-
-/* One camera mount record as the car file holds it. */
-typedef struct CarCameraMount {
-    float position[3]; /* car frame */
-    float rotation[3]; /* about x, y, z, degrees */
-    uint32_t words[2];
-} CarCameraMount;
-
-/* An assembled car. Wheel numbering: 0 front at +x, 1 front at -x, 2 rear
- * at +x, 3 rear at -x; y up, ground at y = 0, the front axle at negative
- * z. Lengths in metres. The builder owns it and frees it with
- * model_free_car. */
-typedef struct CarModel {
-    AssetModel *body;     /* model 0 with posture and wheels; part tags 0 body, 1..4 own wheels, 5..12 parts */
-    AssetModel *shadow;   /* model 2, or null */
-    AssetModel *extra;    /* left empty by the assembly; tilted like the body when present */
-    AssetModel *detail1;  /* model 1, or null */
-    AssetModel *detail3;  /* model 3, or null */
-    char label[CAR_LABEL_SIZE];
-    char model_name[CAR_MODEL_NAME_SIZE];
-    CarColour colours[CAR_COLOURS_MAX]; /* by number ascending */
-    uint32_t colour_count;
-    int32_t colour_index;
-    AssetModel *wheel_models[CAR_WHEELS]; /* fitted tyre and rim in the wheel's frame, or null */
-    float wheel_centres[CAR_WHEELS][3];
-    float axle_values[2];                 /* front and rear wheel-height caps, 0 none */
-    float wheel_sizes[CAR_WHEELS][3];     /* tyre width, tyre radius, rim radius */
-    int32_t body_triangle_count;          /* body triangles before the tyre and rim copies */
-    AssetModel *own_wheels[CAR_WHEELS];   /* the body's own wheel triangles, wheel frame, or null */
-    AssetModel *own_wheels_marked[CAR_WHEELS]; /* those with the render flag set, or null */
-    AssetModel *parts[CAR_PARTS];         /* attached parts in their node frames (race detail), or null */
-    CarCameraMount camera_mounts[CAR_CAMERA_MOUNTS_MAX];
-    uint32_t camera_mount_count;
-    CarInfo info;                         /* race detail only, else zero */
-    uint8_t *driver_data;                 /* the embedded driver model's copy, or null */
-    uint64_t driver_size;
-    const char *driver_path;              /* the chosen driver model file, or null */
-    float pitch_sine, pitch_cosine, lift; /* 0, 1, 0 when no posture */
-    int32_t open_model;                   /* 1: the model came from the "open" folder */
-    int32_t exhaust_total;                /* exhaust records of the car file */
-    float exhausts[CAR_EXHAUSTS_MAX][6];  /* outlet x, y, z; direction x, y, z */
-    int32_t exhaust_count;                /* 0 when a copied value is not finite */
-} CarModel;
 
 /* Reads the four tables; null only when the record cannot be allocated. */
 CarSpecTables *model_open_specdb(DiscVolume *disc);

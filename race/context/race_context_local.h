@@ -171,6 +171,10 @@ void race_view_set_slot_parts(RaceView *view, int32_t slot, const char *wheel, c
 void race_view_set_driver_controls(RaceView *view, int32_t slot, const uint32_t words[4],
                                    const RaceDriverFigure *figure);
 void race_view_set_strike(RaceView *view, float t, int32_t seed);
+void race_view_set_clock(RaceView *view, double seconds);
+int race_view_draw(RaceView *view);
+int race_view_draw_preview(RaceView *view);
+void race_view_orbit(RaceView *view, float yaw, float distance);
 
 /* The lifted race's hooks of the players' cars (race_input_hooks.cpp) */
 void race_install_input_hooks(RaceContext *context);

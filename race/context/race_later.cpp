@@ -1,7 +1,7 @@
 /*
  * race_later.cpp: what the race frame calls of the race screens, the
  * cameras, the race view's car poses, the custom modes' fail screen and
- * the strike's thunder, the race's drawing and the licence
+ * the strike's thunder and the licence
  * demonstrations, which are not part of this build yet; each
  * answers nothing until its own code replaces it here.
  */
@@ -16,8 +16,6 @@ void race_update_view_poses(RaceContext *) {}
 int race_open_fail_screen(RaceContext *) { return 0; }
 
 void race_play_thunder(RaceContext *, int32_t) {}
-
-int race_draw(RaceContext *) { return 0; }
 
 int race_end_demonstration(RaceContext *, char *msg, size_t size)
 {

@@ -300,6 +300,18 @@ void race_preview_unload(RaceContext *c)
         race_view_unload(c->preview_view);
 }
 
+void race_preview_draw(RaceContext *c)
+{
+    if (c)
+        race_view_draw_preview(c->preview_view);
+}
+
+void race_preview_orbit(RaceContext *c, float turn, float zoom)
+{
+    if (c)
+        race_view_orbit(c->preview_view, turn, zoom);
+}
+
 void race_set_held(RaceContext *c, int held)
 {
     if (c)

@@ -85,3 +85,29 @@ void race_view_set_driver_controls(RaceView *view, int32_t slot, const uint32_t 
     if (view && !is_headless(view) && view_hooks.view_set_driver_controls)
         view_hooks.view_set_driver_controls(view_hooks.user, view, slot, words, figure);
 }
+
+void race_view_set_clock(RaceView *view, double seconds)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_clock)
+        view_hooks.view_set_clock(view_hooks.user, view, seconds);
+}
+
+int race_view_draw(RaceView *view)
+{
+    if (!view || is_headless(view) || !view_hooks.view_draw)
+        return 0;
+    return view_hooks.view_draw(view_hooks.user, view);
+}
+
+int race_view_draw_preview(RaceView *view)
+{
+    if (!view || is_headless(view) || !view_hooks.view_draw_preview)
+        return 0;
+    return view_hooks.view_draw_preview(view_hooks.user, view);
+}
+
+void race_view_orbit(RaceView *view, float yaw, float distance)
+{
+    if (view && !is_headless(view) && view_hooks.view_orbit_camera)
+        view_hooks.view_orbit_camera(view_hooks.user, view, yaw, distance);
+}

@@ -28,6 +28,13 @@ void view_destroy(RaceView *view)
 {
     if (!view)
         return;
+    if (view->loader) {
+        SDL_WaitThread(view->loader, NULL);
+        view_free_scene(view->loaded_scene);
+    }
+    view_release_scene_gpu(view);
+    view_free_scene(view->scene);
+    video_free_texture(view->backdrop);
     free(view->disc_path);
     free(view);
 }
@@ -52,7 +59,7 @@ static int view_slot_valid(int slot)
 
 int view_set_player_parts(RaceView *view, const char *wheel, const char *wing)
 {
-    if (!view)
+    if (!view || view->loader)
         return 0;
     view_store_code(view->wheel_code, wheel);
     view_store_code(view->wing_code, wing);
@@ -61,7 +68,7 @@ int view_set_player_parts(RaceView *view, const char *wheel, const char *wing)
 
 int view_set_slot_parts(RaceView *view, int slot, const char *wheel, const char *wing)
 {
-    if (!view || !view_slot_valid(slot) || !view_code_valid(wheel) || !view_code_valid(wing))
+    if (!view || view->loader || !view_slot_valid(slot) || !view_code_valid(wheel) || !view_code_valid(wing))
         return 0;
     view_store_code(slot == 0 ? view->wheel_code : view->field_wheels[slot - 1], wheel);
     view_store_code(slot == 0 ? view->wing_code : view->field_wings[slot - 1], wing);
@@ -70,7 +77,7 @@ int view_set_slot_parts(RaceView *view, int slot, const char *wheel, const char 
 
 int view_set_slot_model(RaceView *view, int slot, const char *code)
 {
-    if (!view || !view_slot_valid(slot) || !view_code_valid(code))
+    if (!view || view->loader || !view_slot_valid(slot) || !view_code_valid(code))
         return 0;
     view_store_code(view->model_codes[slot], code);
     return 1;
@@ -78,7 +85,7 @@ int view_set_slot_model(RaceView *view, int slot, const char *code)
 
 int view_set_slot_wheel_geometry(RaceView *view, int slot, const float wheels[4][3])
 {
-    if (!view || !view_slot_valid(slot))
+    if (!view || view->loader || !view_slot_valid(slot))
         return 0;
     if (!wheels) {
         view->wheel_geometry_set[slot] = 0;
@@ -96,7 +103,7 @@ int view_set_slot_wheel_geometry(RaceView *view, int slot, const float wheels[4]
 
 int view_set_field_cars(RaceView *view, const char *const *codes, const int32_t *colours, int count)
 {
-    if (!view || count < 0 || count > VIEW_FIELD_COUNT || (count > 0 && !codes))
+    if (!view || view->loader || count < 0 || count > VIEW_FIELD_COUNT || (count > 0 && !codes))
         return 0;
     for (int i = 0; i < count; i++)
         if (codes[i] && !view_code_valid(codes[i]))

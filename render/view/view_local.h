@@ -4,6 +4,7 @@
 #ifndef KIVO_RENDER_VIEW_VIEW_LOCAL_H
 #define KIVO_RENDER_VIEW_VIEW_LOCAL_H
 
+#include "platform/video.h"
 #include "render/view/view.h"
 
 /* One car slot's pose. Slot 0 (the player car) has no opacity of its own. */
@@ -93,11 +94,96 @@ enum {
  * image: 1 with *block and *block_size from its start. */
 int view_env_find(const uint8_t *image, size_t size, size_t min_size, const uint8_t **block, size_t *block_size);
 
+/* One slot's GPU copies of its car (each null when the car has none). */
+typedef struct CarGpuSet {
+    GpuModel *body, *body_second, *shadow, *ambient_shadow, *extra, *body_without_wheels;
+    GpuModel *tyres[4], *wheels[4], *wheel_overlays[4];
+    GpuModel *variants[CAR_PARTS]; /* body parts that turn with the steering */
+    float bounds_min[3], bounds_max[3];
+    float shadow_strength;
+} CarGpuSet;
+
+enum { VIEW_FIGURE_SOURCE = 128, VIEW_FIGURE_CACHE = 100 };
+
+/* A driver figure parsed for a scene, shared by the slots of one source. */
+struct FigureCacheEntry {
+    char source[VIEW_FIGURE_SOURCE]; /* the driver model path or the car's name */
+    DriverFigure *driver_figure;
+    ViewFigureCounts counts;
+    AssetModel *whole_model;
+    AssetModel *part_models[VIEW_FIGURE_BONES];
+    GpuModel *whole_gpu;
+    GpuModel *part_gpu[VIEW_FIGURE_BONES];
+};
+
+/* A slot's seated driver. */
+struct DriverSlot {
+    FigureCacheEntry *figure;
+    uint8_t pose[VIEW_POSE_BYTES];
+    float bone_matrices[VIEW_FIGURE_BONES][16];
+    float palette[VIEW_FIGURE_BONES][16];
+    int32_t posed;
+    int32_t pending; /* the seat is applied by the next frame draw */
+    uint32_t seat[VIEW_SEAT_WORDS]; /* the last word: seat valid */
+    float steer_angle;
+    float seat_pair[2];
+    int32_t brake_lamps;
+};
+
+/* Everything one drawn frame is made of. */
+typedef struct FrameState {
+    CarSlotPose poses[VIEW_SLOT_COUNT];
+    SlotFx fx[VIEW_SLOT_COUNT];
+    DriverSlot drivers[VIEW_SLOT_COUNT];
+    float eye[3];
+    float basis[9];
+    float focal_x, focal_y, near_plane, far_plane;
+    int32_t camera_set;
+    int32_t hidden;
+} FrameState;
+
+/* The model and present services as registered (null defaults). */
+const ViewModelHooks *view_model_hooks(void);
+const ViewPresentHooks *view_present_hooks(void);
+float view_clamp_wheel_height(float y, float limit, float radius);
+
+/* Loading and installing (view_scene.cpp, view_install.cpp). */
+void view_install_scene(RaceView *view, CourseScene *scene);
+void view_release_scene_gpu(RaceView *view);
+void view_release_slot_gpu(CarGpuSet *set);
+void view_upload_car(CarGpuSet *set, const CarModel *car);
+void figure_load_driver(DiscVolume *disc, CourseScene *scene, const CarModel *car, int slot);
+CourseGadgets *view_load_gadgets(const RunwayView *runway);
+
+/* The car drawing (view_car.cpp). */
+void view_draw_car(RaceView *view, CourseScene *scene, CarGpuSet *set, const CarModel *car, const RunwayGrid *grid,
+                   const ModelDraw *draw, const SlotFx *fx, int detailed, const float wheel_states[12],
+                   const float (*wheel_placements)[8], const float spin[4], const float wheel_overlay[4], int detail,
+                   float steer, const PitCrew *pit_crew, const DriverSlot *figure);
+ModelDraw *view_car_body_pose(ModelDraw *out, const CarModel *car, const ModelDraw *draw, const PitCrew *crew,
+                              int body_frame);
+ModelDraw *view_apply_body_offset(ModelDraw *out, const CarModel *car, const ModelDraw *draw);
+void view_wheel_transform(const CarModel *car, const float state[3], const float placement[8], int wheel,
+                          const ModelDraw *car_draw, ModelDraw *out);
+/* The frame's car statistics and current car lights (view_frame.cpp). */
+void view_count_car_draw(void);
+void view_set_current_car_lights(const SceneLights *lights);
+const SceneLights *view_current_car_lights(void);
+
 struct RaceView {
     char *disc_path; /* each loader opens its own volume from it */
     double clock;
+    SunLight sky_state;
+    SDL_Thread *loader; /* non-null while a load is under way or not yet polled */
+    SDL_atomic_t loader_done;
+    CourseScene *loaded_scene; /* written by the loader before loader_done */
+    char course_name[96];
+    char car_code[96];
+    int32_t colour;
     char wheel_code[VIEW_CODE_SIZE];
     char wing_code[VIEW_CODE_SIZE];
+    int32_t load_mode; /* 0 race, 1 photo scene, 2 photo film */
+    GpuModel *map_model;
     float wheel_geometry[VIEW_SLOT_COUNT][4][3];
     uint8_t wheel_geometry_set[VIEW_SLOT_COUNT];
     char model_codes[VIEW_SLOT_COUNT][VIEW_CODE_SIZE];
@@ -107,16 +193,31 @@ struct RaceView {
     int32_t field_colours[VIEW_FIELD_COUNT];
     int32_t field_count;
     CourseScene *scene; /* the installed scene, or null */
+    float orbit_focal;
     float orbit_yaw;
     float orbit_distance;
+    float orbit_height;
     CarSlotPose player;
     SlotFx slot_fx[VIEW_SLOT_COUNT];
     void *car_states[VIEW_SLOT_COUNT]; /* the race code's, not owned */
+    GpuModel *course_models[7]; /* world, sky, caster, scenery, sheen course, sheen extra, sheen sky */
+    CarGpuSet car_gpu[VIEW_SLOT_COUNT];
     CarSlotPose field_slots[VIEW_FIELD_COUNT];
+    VideoTexture *backdrop;
+    GpuModel *reflection_model;
+    int32_t gpu_warnings;
     int32_t hidden;
+    int32_t gadget_set;
+    GpuModel **gadget_models;
+    GpuModel **gadget_shadow_models;
+    uint32_t gadget_model_count;
     int32_t colour_grade_on;
     ViewColourGrade colour_grade;
     float projection_jitter[2];
+    int32_t mirror;
+    FrameState snapshot_current, snapshot_previous, saved_state;
+    int32_t snapshots_valid;
+    int32_t state_saved;
     int32_t camera_set;
     float camera_eye[3];
     float camera_basis[9];
@@ -124,7 +225,9 @@ struct RaceView {
     float camera_focal_y;
     float camera_near;
     float camera_far;
+    uint32_t *particle_texture;
     void *env_particles;     /* the race presentation's, not owned */
+    uint32_t *emitter_textures[8];
     void *emitter_particles; /* the race presentation's, not owned */
     float afterfire[VIEW_SLOT_COUNT][3][4];
     int32_t afterfire_on[VIEW_SLOT_COUNT];

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,10 +65,83 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     size_t at = 0;
     for (const char *wanted : {"input accept -> arcade/QuickRaceRoot", "race: kivo_race_car on test_oval against",
-                               "quick menu: COMMAND_START",
+                               "course: world=1872 triangles, 12 grid positions", "quick menu: COMMAND_START",
                                "KIVO ENGINE - quick-arcade / ArcadeRoot", "KIVO ENGINE - arcade / TopRoot"}) {
         at = r.out.find(wanted, at);
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
     }
     EXPECT_EQ(r.err.find("cannot load course"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("race view: needs the GPU renderer"), std::string::npos) << r.err;
+}
+
+namespace {
+
+/* A pixel of a picture as ImageMagick reads it: r, g, b, or -1s. */
+std::array<int, 3> shot_pixel(FixtureTempDir &dir, const std::string &picture, int x, int y)
+{
+    std::string answer = dir.file("pixel.txt");
+    std::string command = "convert '" + picture + "' -format '%[pixel:p{" + std::to_string(x) + "," +
+                          std::to_string(y) + "}]' info: > '" + answer + "' 2>/dev/null";
+    std::array<int, 3> rgb = {-1, -1, -1};
+    if (fixture_run(command) != 0)
+        return rgb;
+    std::vector<uint8_t> bytes = fixture_read_file(answer);
+    std::string text(bytes.begin(), bytes.end());
+    size_t open = text.find('(');
+    if (open != std::string::npos)
+        sscanf(text.c_str() + open + 1, "%d,%d,%d", &rgb[0], &rgb[1], &rgb[2]);
+    return rgb;
+}
+
+} // namespace
+
+/* The course preview of the oval with the test disc's car through the
+ * real program: the view's loader reads the course from the disc and has
+ * the models subsystem build the car; the frame shows the road and the
+ * ground in their vertex colours (a byte b of the model gives 2 b on
+ * screen) under the backdrop, the far ground in the course's haze, and the
+ * car's orange body at the start, seen from the view's orbit camera. */
+TEST(ProgramRace, CoursePreviewDrawsTheOval)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    std::string shot = dir.file("oval.png");
+    FixtureProgramRun r =
+        fixture_run_program(KIVO_PROGRAM,
+                            {KIVO_FIXTURE_DISC_IMAGE, "--no-config", "--race-preview", "--race-course", "test_oval",
+                             "--race-car", "kivo_test_car", "--shot", shot},
+                            o);
+    EXPECT_FALSE(r.timed_out);
+    for (const char *bad : {"Sanitizer", "runtime error:", "race view: needs the GPU renderer"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    for (const char *wanted : {"course objects: 0 models, 0 placements, 0 sections\n",
+                               "course: world=1872 triangles, 12 grid positions\n", "saved "})
+        EXPECT_NE(r.out.find(wanted), std::string::npos) << wanted << "\n" << r.out;
+    EXPECT_NE(r.err.find("showroom: kivo_test_car model=kivo_test_car"), std::string::npos) << r.err;
+#ifdef _WIN32
+    GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
+#endif
+    if (!fixture_have_tool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const struct {
+        int x, y;
+        std::array<int, 3> rgb;
+        const char *what;
+    } where[] = {{640, 900, {128, 128, 128}, "road"},   {200, 900, {128, 128, 128}, "road"},
+                 {1200, 400, {80, 192, 96}, "ground"}, {50, 400, {80, 192, 96}, "ground"},
+                 {640, 600, {232, 137, 4}, "car"},     {640, 480, {232, 137, 4}, "car"}};
+    for (const auto &w : where) {
+        std::array<int, 3> got = shot_pixel(dir, shot, w.x, w.y);
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(got[k], w.rgb[k], 2) << w.what << " at " << w.x << "," << w.y << " channel " << k;
+    }
+    /* above the horizon the backdrop, bluer than it is red; the haze on
+     * the far ground between the ground's colour and the backdrop's */
+    std::array<int, 3> sky = shot_pixel(dir, shot, 640, 20), far = shot_pixel(dir, shot, 1200, 300);
+    EXPECT_GT(sky[2], sky[0]);
+    EXPECT_GT(far[0], 80 + 4) << "no haze on the far ground";
+    EXPECT_GT(far[2], 96 + 4) << "no haze on the far ground";
 }

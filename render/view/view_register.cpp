@@ -1,0 +1,91 @@
+/*
+ * view_register.cpp: the 3D renderer and its race view registered with
+ * the layers below: the menu host's model icons, the video layer's
+ * renderer table with the view's life and frame statistics, and the race
+ * flow's view.
+ */
+#include "render/view/view_local.h"
+
+namespace {
+
+RaceView *create(void *, const char *image_path) { return view_create(image_path); }
+void destroy(void *, RaceView *view) { view_destroy(view); }
+int car_count(void *) { return view_stat_slots(); }
+int car_draw_count(void *) { return view_stat_cars_drawn(); }
+
+int start_load(void *, RaceView *view, const char *course, const char *car, int32_t colour)
+{
+    return view_start_load(view, course, car, colour);
+}
+
+int poll_loader(void *, RaceView *view, int discard) { return view_poll_loader(view, discard); }
+void unload(void *, RaceView *view) { view_unload(view); }
+
+void set_field_cars(void *, RaceView *view, const char *const *cars, const int32_t *colours, int32_t count)
+{
+    view_set_field_cars(view, cars, colours, count);
+}
+
+int set_slot_parts(void *, RaceView *view, int32_t slot, const char *wheel, const char *wing)
+{
+    return view_set_slot_parts(view, slot, wheel, wing);
+}
+
+int set_driver_controls(void *, RaceView *view, int32_t slot, const uint32_t words[4],
+                        const RaceDriverFigure *figure)
+{
+    return view_update_driver(view, slot, words, figure);
+}
+
+void set_clock(void *, RaceView *view, double seconds) { view_set_clock(view, seconds); }
+int draw(void *, RaceView *view) { return view_draw(view); }
+
+int draw_split(void *, RaceView *view, int32_t slot, int show_car, float top, float height)
+{
+    return view_draw_split(view, slot, show_car, top, height);
+}
+
+int draw_inset(void *, RaceView *view, int32_t slot, float x, float y, float w, float h)
+{
+    return view_draw_mirror(view, slot, x, y, w, h);
+}
+
+/* The backdrop behind a menu and the course preview are both the view's
+ * full-frame draw. */
+int draw_full(void *, RaceView *view) { return view_draw_full(view); }
+int drawn_car_count(void *) { return view_stat_cars_drawn(); }
+void orbit(void *, RaceView *view, float yaw, float distance) { view_orbit_camera(view, yaw, distance); }
+
+} // namespace
+
+void view_register_hooks(void)
+{
+    render_register_menu_hooks();
+
+    VideoRendererHooks video = {};
+    render_fill_video_hooks(&video);
+    video.view_create = create;
+    video.view_destroy = destroy;
+    video.car_count = car_count;
+    video.car_draw_count = car_draw_count;
+    video_set_renderer_hooks(&video);
+
+    RaceViewHooks race = {};
+    race.view_create = create;
+    race.view_destroy = destroy;
+    race.view_start_load = start_load;
+    race.view_poll_loader = poll_loader;
+    race.view_unload = unload;
+    race.view_set_field_cars = set_field_cars;
+    race.view_set_slot_parts = set_slot_parts;
+    race.view_set_driver_controls = set_driver_controls;
+    race.view_set_clock = set_clock;
+    race.view_draw = draw;
+    race.view_draw_split = draw_split;
+    race.view_draw_inset = draw_inset;
+    race.view_draw_backdrop = draw_full;
+    race.view_draw_preview = draw_full;
+    race.view_drawn_car_count = drawn_car_count;
+    race.view_orbit_camera = orbit;
+    race_set_view_hooks(&race);
+}
