@@ -11,6 +11,8 @@
 #include "menu/menu.h"
 #include "platform/app/app_loop.h"
 #include "platform/app/config/app_hooks.h"
+#include "game/game.h"
+#include "race/lifted/race_replay.h"
 #include "race/lifted/race_session.h"
 #include "sim/car/car_params_layout.h"
 
@@ -100,13 +102,43 @@ int preview_start(void *, const char *car, const char *course, int32_t colour)
 
 void preview_unload(void *) { race_preview_unload(g_context); }
 
+/* The replays folder's files for the menus and the game state. */
+void set_replay_hooks(MenuRaceHooks *hooks)
+{
+    hooks->replay_read_playlist = [](void *, char (*names)[64], int32_t maximum) {
+        return replay_read_playlist(names, maximum);
+    };
+    hooks->replay_write_playlist = [](void *, const char (*names)[64], int32_t count) {
+        return replay_write_playlist(names, count);
+    };
+    hooks->replay_list_files = [](void *, char (*names)[64], int32_t maximum) {
+        return replay_list_files(names, maximum);
+    };
+    hooks->replay_load_file = [](void *, const char *name, ReplayRecord *out) { return replay_load_file(name, out); };
+    hooks->replay_serialize = [](void *, const ReplayRecord *record, uint8_t **bytes, size_t *size) {
+        return replay_serialize(record, bytes, size);
+    };
+    hooks->replay_save_file = [](void *, const ReplayRecord *record, char *name, size_t size) {
+        return replay_save_file(record, name, size);
+    };
+    hooks->replay_save_file_as = [](void *, const ReplayRecord *record, const char *name) {
+        return replay_save_file_as(record, name);
+    };
+    hooks->replay_delete_file = [](void *, const char *name) { return replay_delete_file(name); };
+    hooks->replay_record_free = [](void *, ReplayRecord *record) { replay_record_free(record); };
+}
+
 } // namespace
 
 void race_register_hooks(void)
 {
     MenuRaceHooks hooks = {};
     hooks.copy_current_setup = copy_current_setup;
+    set_replay_hooks(&hooks);
     menu_set_race_hooks(&hooks);
+    GameRaceHooks game = {};
+    game.replay_check_name = [](void *, const char *name) { return replay_check_name(name); };
+    game_set_race_hooks(&game);
     AppRaceHooks app = {};
     app.read_field_size = read_field_size;
     app.context_create = context_create;
