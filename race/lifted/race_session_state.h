@@ -8,8 +8,24 @@
 
 #include "race/lifted/race_session.h"
 #include "sim/core/guest_car_layout.h"
+#include "sim/core/guest_runtime.h"
 
 #define RACE_COMMAND_SIZE 32u /* one step's DriverControls */
+
+/* A time trial's recording of car 0 for its ghost: every step's controls,
+ * and car 0 as it was at the last lap start. */
+typedef struct RaceGhostRecording {
+    uint8_t *commands;
+    uint64_t count, capacity; /* steps */
+    uint8_t start_state[GUEST_CAR_SIZE];
+    uint32_t start_tick_offset;
+    float start_fraction;
+    uint64_t start_index, end_index;
+    int32_t recording; /* a lap start was taken */
+    int32_t hole;      /* a step of this lap could not be kept */
+    uint64_t ghost_index; /* the ghost car's next step */
+    SimHooks saved;       /* the four hooks the step found installed */
+} RaceGhostRecording;
 
 struct RaceSession {
     CourseGadgets *gadgets;
@@ -38,6 +54,8 @@ struct RaceSession {
     int32_t best_start_index, best_end_index;
     int32_t best_valid;
     int32_t ghost_running;
+    int32_t best_own; /* 1: the best lap's steps are best_commands, 0: the recording's */
+    RaceGhostRecording ghost;
 };
 
 /* The loaders' halves after the disc: CORE.VX8's bytes into a guest

@@ -99,6 +99,8 @@ TEST_F(ReplayFiles, SavesWithinOneSecondGetNumberedNames)
         ASSERT_EQ(replay_save_file(&record, second, sizeof second), 1);
         if (time(nullptr) == before || attempt == 5)
             break;
+        plat_remove_file((replays + first).c_str());
+        plat_remove_file((replays + second).c_str());
     }
     std::string a = first, b = second;
     ASSERT_EQ(a.size(), strlen("replay_YYYYMMDD_HHMMSS.ovx8"));
