@@ -947,12 +947,18 @@ typedef struct MenuLoggerSources {
     int32_t race_mode_number;
 } MenuLoggerSources;
 
-/* The race session's 80-byte logger trace as the menus read it: the
- * sample count (0: no data) and the lap length; the rest is the race's. */
+/* The race session's 80-byte logger trace: the sample count (0: no data)
+ * and the lap length, then where and how the samples lie. A sample is 8
+ * bytes: a u16 with the speed in 1/40 m/s in bits 3-15 and the gear in
+ * bits 0-2, the accelerator and brake bytes (0..255), two i16 channels. */
 typedef struct LoggerTrace {
     uint32_t sample_count;
-    float lap_length; /* metres */
-    uint8_t rest[72];
+    float lap_length;     /* metres */
+    float start_distance; /* metres */
+    float max_speed;      /* m/s */
+    const uint8_t *samples;
+    float spacing; /* metres between samples */
+    uint8_t rest[80 - 28];
 } LoggerTrace;
 
 /* The data-logger graph's 160-byte state, kept by the race presentation;

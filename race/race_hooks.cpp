@@ -12,6 +12,8 @@
 #include "platform/app/app_loop.h"
 #include "platform/app/config/app_hooks.h"
 #include "game/game.h"
+#include "platform/video.h"
+#include "race/lifted/race_pictures.h"
 #include "race/lifted/race_replay.h"
 #include "race/lifted/race_session.h"
 #include "sim/car/car_params_layout.h"
@@ -139,6 +141,11 @@ void race_register_hooks(void)
     GameRaceHooks game = {};
     game.replay_check_name = [](void *, const char *name) { return replay_check_name(name); };
     game_set_race_hooks(&game);
+    VideoGradeHooks grade = {};
+    grade.decode = [](void *, const uint8_t key[16], uint8_t tone[256 * 3], uint8_t matrix[9]) {
+        return race_decode_grade(key, tone, matrix);
+    };
+    video_set_grade_hooks(&grade);
     AppRaceHooks app = {};
     app.read_field_size = read_field_size;
     app.context_create = context_create;
