@@ -199,6 +199,13 @@ int race_is_replay(const RaceContext *context);
 /* The current race prepared again with its parameters (a new recording
  * unless a replay was asked for). */
 int race_restart(RaceContext *context, char *msg, size_t size);
+/* The race just run written to the replays folder under a new name
+ * (into `name`) and read back: the steps it holds. */
+int race_save_replay_file(RaceContext *context, char *name, size_t name_size, uint64_t *steps_read, char *msg,
+                          size_t size);
+/* A replay of the replays folder by name (or a replay file by path)
+ * prepared for playback. */
+int race_play_replay_file(RaceContext *context, const char *name, char *msg, size_t size);
 
 /* ------------------------------------------------------------------ */
 /* The main loop's race checks                                          */

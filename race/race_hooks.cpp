@@ -104,6 +104,16 @@ int preview_start(void *, const char *car, const char *course, int32_t colour)
 
 void preview_unload(void *) { race_preview_unload(g_context); }
 
+/* KIVO_REPLAY_PLAY's replay file (console replays cannot be decoded yet). */
+int install_replay(void *, const char *path, int play, char *message, size_t size)
+{
+    if (!play) {
+        snprintf(message, size, "console replays cannot be decoded yet (%s)", path);
+        return 0;
+    }
+    return race_play_replay_file(g_context, path, message, size);
+}
+
 /* The replays folder's files for the menus and the game state. */
 void set_replay_hooks(MenuRaceHooks *hooks)
 {
@@ -166,5 +176,6 @@ void race_register_hooks(void)
     app.reset_presentation = reset_presentation;
     app.preview_start = preview_start;
     app.preview_unload = preview_unload;
+    app.install_replay = install_replay;
     app_set_race_hooks(&app);
 }

@@ -36,6 +36,9 @@ int replay_serialize(const ReplayRecord *record, uint8_t **bytes, size_t *size);
 /* Zero-fills the record and reads a stream into it: 1, or 0 with no
  * buffer left attached (header fields already read may remain). */
 int replay_parse(const uint8_t *bytes, size_t size, ReplayRecord *out);
+/* The reader's answer with its reason: 1, or 0 with what was refused and
+ * where in `why` (for inspection and tests; nothing is kept). */
+int replay_check_stream(const uint8_t *bytes, size_t size, char *why, size_t why_size);
 /* Frees the buffers a parsed record owns and the console import's
  * attachments; null is accepted. Not for a record that borrows its
  * buffers. */

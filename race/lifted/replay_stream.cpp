@@ -9,6 +9,7 @@
  */
 #include "race/lifted/race_replay.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -451,30 +452,56 @@ int replay_serialize(const ReplayRecord *r, uint8_t **out_bytes, size_t *out_siz
     return 1;
 }
 
-int replay_parse(const uint8_t *bytes, size_t size, ReplayRecord *out)
+namespace {
+
+/* The reader behind replay_parse, with the reason of a refusal. */
+int parse_stream(const uint8_t *bytes, size_t size, ReplayRecord *out, char *why, size_t why_size)
 {
+    auto refuse = [&](const char *stage, size_t at) {
+        if (why && why_size)
+            snprintf(why, why_size, "%s (at byte %zu)", stage, at);
+        replay_record_free(out);
+        return 0;
+    };
     if (!out)
         return 0;
     memset(out, 0, sizeof *out);
     if (!bytes || size < 8 || memcmp(bytes, "VX8R", 4) != 0)
-        return 0;
+        return refuse("not a replay stream", 0);
     ReplayReader r = {bytes, size, 4, 0};
     uint32_t version = replay_reader_u32(&r);
     if (version != REPLAY_STREAM_VERSION && version != REPLAY_LEGACY_VERSION)
-        return 0;
+        return refuse("a version other than 1 or 2", 4);
     out->legacy_build = version == REPLAY_LEGACY_VERSION;
     if (!read_header(&r, out))
-        return 0;
+        return refuse(r.error ? "the header is cut or a text is too long" : "a header count is out of range",
+                      r.position);
     out->commands = (uint8_t *)calloc(out->command_count, REPLAY_COMMAND_BYTES);
-    bool ok = out->commands && read_commands(&r, out->commands, out->command_count);
+    if (!out->commands)
+        return refuse("no memory for the steps", r.position);
+    if (!read_commands(&r, out->commands, out->command_count))
+        return refuse("the steps' run coding is cut or lies", r.position);
     unsigned seen = 0;
-    while (ok && r.position < r.size)
-        ok = read_chunk(&r, out, &seen);
-    if (!ok || r.error) {
-        replay_record_free(out);
-        return 0;
+    while (r.position < r.size) {
+        size_t at = r.position;
+        if (!read_chunk(&r, out, &seen) || r.error)
+            return refuse("a chunk is unknown, repeated, cut or out of range", at);
     }
     return 1;
+}
+
+} // namespace
+
+int replay_parse(const uint8_t *bytes, size_t size, ReplayRecord *out) { return parse_stream(bytes, size, out, nullptr, 0); }
+
+int replay_check_stream(const uint8_t *bytes, size_t size, char *why, size_t why_size)
+{
+    if (why && why_size)
+        why[0] = 0;
+    ReplayRecord record;
+    int ok = parse_stream(bytes, size, &record, why, why_size);
+    replay_record_free(&record);
+    return ok;
 }
 
 void replay_record_free(ReplayRecord *r)

@@ -264,6 +264,21 @@ TEST(ReplayStream, ReaderRefusesWhatTheLayoutForbids)
     for (const Case &c : cases)
         EXPECT_FALSE(parses(c.bytes)) << c.name;
     EXPECT_FALSE(parses({'V', 'X', '8', 'R', 2, 0, 0}));
+
+    /* the inspection's reasons name the part that was refused */
+    const struct {
+        const Case &stream;
+        const char *reason;
+    } reasons[] = {{cases[3], "version"}, {cases[4], "header"}, {cases[11], "steps"}, {cases[15], "chunk"}};
+    for (const auto &r : reasons) {
+        char why[128];
+        EXPECT_EQ(replay_check_stream(r.stream.bytes.data(), r.stream.bytes.size(), why, sizeof why), 0);
+        EXPECT_NE(strstr(why, r.reason), nullptr) << r.stream.name << ": " << why;
+    }
+    char why[128] = "x";
+    std::vector<uint8_t> good = build(StreamSpec{});
+    EXPECT_EQ(replay_check_stream(good.data(), good.size(), why, sizeof why), 1);
+    EXPECT_STREQ(why, "");
 }
 
 TEST(ReplayStream, ReaderAcceptsTheLimitsAndKeepsTheLastTitle)
