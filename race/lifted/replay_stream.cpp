@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <bit>
 #include <initializer_list>
 
 namespace {
@@ -104,29 +105,68 @@ bool record_writable(const ReplayRecord *r)
     return true;
 }
 
+/* LEB128 of a 32-bit value at p (room for five bytes): the bytes written. */
+size_t put_leb(uint8_t *p, uint32_t v)
+{
+    size_t n = 0;
+    while (v >= 0x80) {
+        p[n++] = (uint8_t)(v | 0x80);
+        v >>= 7;
+    }
+    p[n++] = (uint8_t)v;
+    return n;
+}
+
+/* Bit k set where byte k of the two steps differs. */
+uint32_t change_mask(const uint8_t *a, const uint8_t *b)
+{
+    uint32_t mask = 0;
+    for (uint32_t k = 0; k < REPLAY_COMMAND_BYTES; k += 8) {
+        uint64_t x, y;
+        memcpy(&x, a + k, 8);
+        memcpy(&y, b + k, 8);
+        x ^= y;
+        /* the top bit of every byte that is not zero, gathered into 8 bits */
+        uint64_t t = (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
+        mask |= (uint32_t)(((t >> 7) * 0x0102040810204080ull) >> 56) << k;
+    }
+    return mask;
+}
+
+enum { STEP_MOST = 5 + 5 + REPLAY_COMMAND_BYTES }; /* a run, a mask and every byte */
+
 void write_commands(Writer &w, const uint8_t *steps, uint64_t count)
 {
-    uint8_t previous[REPLAY_COMMAND_BYTES] = {};
+    static const uint8_t zero[REPLAY_COMMAND_BYTES] = {};
+    const uint8_t *previous = zero;
+    /* room for the whole stream at once, up to what a stream may take */
+    uint64_t most = count * STEP_MOST;
+    w.reserve((size_t)(most < REPLAY_STREAM_MAX ? most : (uint64_t)REPLAY_STREAM_MAX) + 4096);
     uint64_t j = 0;
-    while (j < count) {
+    while (j < count && w.size <= REPLAY_STREAM_MAX) {
         uint64_t run = 0;
         while (j + run < count && memcmp(steps + (j + run) * REPLAY_COMMAND_BYTES, previous, REPLAY_COMMAND_BYTES) == 0)
             run++;
-        w.leb((uint32_t)run);
+        if (!w.reserve(STEP_MOST))
+            return;
+        uint8_t *out = w.bytes + w.size;
+        size_t n = put_leb(out, (uint32_t)run);
         j += run;
-        if (j == count)
-            break;
-        const uint8_t *step = steps + j * REPLAY_COMMAND_BYTES;
-        uint32_t mask = 0;
-        for (uint32_t k = 0; k < REPLAY_COMMAND_BYTES; k++)
-            if (step[k] != previous[k])
-                mask |= 1u << k;
-        w.leb(mask);
-        for (uint32_t k = 0; k < REPLAY_COMMAND_BYTES; k++)
-            if (mask & (1u << k))
-                w.byte(step[k]);
-        memcpy(previous, step, REPLAY_COMMAND_BYTES);
-        j++;
+        if (j < count) {
+            const uint8_t *step = steps + j * REPLAY_COMMAND_BYTES;
+            uint32_t mask = change_mask(step, previous);
+            n += put_leb(out + n, mask);
+            if (mask == 0xFFFFFFFFu) {
+                memcpy(out + n, step, REPLAY_COMMAND_BYTES);
+                n += REPLAY_COMMAND_BYTES;
+            } else {
+                for (uint32_t bits = mask; bits; bits &= bits - 1)
+                    out[n++] = step[std::countr_zero(bits)];
+            }
+            previous = step;
+            j++;
+        }
+        w.size += n;
     }
 }
 
@@ -171,29 +211,77 @@ uint32_t read_leb(ReplayReader *r)
     return 0;
 }
 
+/* LEB128 at p with at least five bytes behind it: the value, and the
+ * bytes taken (0 for a fifth byte that still goes on). */
+uint32_t get_leb(const uint8_t *p, size_t *taken)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 5; i++) {
+        value |= (uint32_t)(p[i] & 0x7F) << (7 * i);
+        if (!(p[i] & 0x80)) {
+            *taken = (size_t)i + 1;
+            return value;
+        }
+    }
+    *taken = 0;
+    return 0;
+}
+
 bool read_commands(ReplayReader *r, uint8_t *steps, uint64_t count)
 {
     uint8_t current[REPLAY_COMMAND_BYTES] = {};
     bool zero = true; /* the buffer starts zeroed: runs of zero steps need no copies */
     uint64_t c = 0;
     while (c < count) {
-        uint32_t run = read_leb(r);
-        if (r->error || run > count - c)
-            return false;
+        uint32_t run, mask;
+        const uint8_t *p = r->bytes + r->position;
+        size_t n, m;
+        if (left(r) >= STEP_MOST) {
+            /* room for the longest step: no bounds to check byte by byte */
+            run = get_leb(p, &n);
+            if (!n || run > count - c)
+                return false;
+            mask = run == count - c ? 0 : get_leb(p + n, &m);
+        } else {
+            run = read_leb(r);
+            if (r->error || run > count - c)
+                return false;
+            n = 0;
+        }
         if (!zero)
             for (uint64_t i = 0; i < run; i++)
                 memcpy(steps + (c + i) * REPLAY_COMMAND_BYTES, current, REPLAY_COMMAND_BYTES);
-        if (run == count - c)
+        if (run == count - c) {
+            r->position += n;
             return true;
-        uint32_t mask = read_leb(r);
-        if (r->error || mask == 0)
-            return false;
-        for (uint32_t k = 0; k < REPLAY_COMMAND_BYTES; k++)
-            if ((mask & (1u << k)) && !take(r, &current[k], 1))
+        }
+        if (n) {
+            if (!m || mask == 0)
                 return false;
-        zero = true;
-        for (uint8_t b : current)
-            zero = zero && b == 0;
+            p += n + m;
+            if (mask == 0xFFFFFFFFu) {
+                memcpy(current, p, REPLAY_COMMAND_BYTES);
+                p += REPLAY_COMMAND_BYTES;
+            } else {
+                for (uint32_t bits = mask; bits; bits &= bits - 1)
+                    current[std::countr_zero(bits)] = *p++;
+            }
+            r->position = (size_t)(p - r->bytes);
+        } else {
+            mask = read_leb(r);
+            if (r->error || mask == 0)
+                return false;
+            for (uint32_t bits = mask; bits; bits &= bits - 1)
+                if (!take(r, &current[std::countr_zero(bits)], 1))
+                    return false;
+        }
+        uint64_t nonzero = 0;
+        for (int k = 0; k < REPLAY_COMMAND_BYTES; k += 8) {
+            uint64_t word;
+            memcpy(&word, current + k, 8);
+            nonzero |= word;
+        }
+        zero = nonzero == 0;
         memcpy(steps + (c + run) * REPLAY_COMMAND_BYTES, current, REPLAY_COMMAND_BYTES);
         c += (uint64_t)run + 1;
     }
