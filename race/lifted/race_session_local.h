@@ -121,16 +121,6 @@ void race_place_car_state(uint32_t race, int32_t car, const uint8_t *state, uint
 /* The lifted frame of a session: with its ghost's hooks in a time trial
  * of two cars, else as the hooks stand. */
 SIM_DECLARE_TWIN(void, race_ghost_step, (RaceSession * session));
-/* What the ghost's hooks do at car 0's lap events (lap 0 at the first
- * start, then the laps completed, with the lap time), and the ghost car
- * put at a lap's start: its state, the tick offset and fraction of the
- * lap start it was taken at, and the current lap and fraction. */
-SIM_DECLARE_TWIN(void, race_ghost_lap_event,
-                 (RaceSession * session, uint32_t race, int32_t lap, uint32_t lap_ms, int32_t tick_offset,
-                  uint32_t fraction_bits));
-SIM_DECLARE_TWIN(void, race_ghost_reset_car,
-                 (uint32_t race, const uint8_t *state, uint32_t best_tick_offset, float best_fraction, int32_t lap,
-                  float fraction));
 
 /* The teardown, also of a failed creation from the game image on. */
 void race_session_teardown(RaceSession *session);

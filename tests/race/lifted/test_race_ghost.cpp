@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "race/lifted/race_replay.h"
-#include "race/lifted/race_session_local.h"
+#include "race/lifted/race_session_state.h"
+#include "sim/core/guest_fpu.h"
 #include "sim/core/guest_car_layout.h"
 #include "sim/core/guest_race_layout.h"
 #include "tests/race/lifted/race_session_test.h"
+
+#include <fenv.h>
 
 #include <bit>
 #include <cstring>
@@ -35,6 +38,17 @@ int player_input(void *, uint32_t car, uint8_t *controls, const uint8_t *)
     controls[20] = (uint8_t)++g_car0_inputs;
     return 1;
 }
+
+/* The lifted code's rounding for the calls made here directly. */
+struct RaceFpuScope {
+    fenv_t saved;
+    void enter()
+    {
+        fegetenv(&saved);
+        guest_fpu_round_to_zero();
+    }
+    void restore() { fesetenv(&saved); }
+};
 
 struct TimeTrial {
     RaceHooks hooks;
@@ -169,8 +183,9 @@ TEST(RaceGhost, ResetPlacesTheGhostAndCatchesUpWithinTheStep)
         EXPECT_EQ(guest_read_u32(kCar1 + 256), kRace + 55888);
         placed[k].resize(GUEST_CAR_SIZE);
         guest_copy_out(placed[k].data(), kCar1, GUEST_CAR_SIZE);
-        if (!c.extra_step)
+        if (!c.extra_step) {
             EXPECT_EQ(guest_read_u32(kCar1 + 1816), 336u) << "clock 1,000 and tick offset 40";
+        }
     }
     guest_write_u32(kContext + 0xE0, 0);
     /* the catch-up step moved the ghost on: its record differs beyond the fraction */
