@@ -9,25 +9,14 @@
 #include "race/race.h"
 
 #include "platform/host/host.h"
-#include "sim/core/guest_fpu.h"
+#include "race/lifted/race_pictures.h"
 
-#include <fenv.h>
 #include <math.h>
 #include <string.h>
 
 namespace {
 
 RacePresentHooks g_present;
-
-struct RoundTowardZero {
-    fenv_t saved;
-    RoundTowardZero()
-    {
-        fegetenv(&saved);
-        guest_fpu_round_to_zero();
-    }
-    ~RoundTowardZero() { fesetenv(&saved); }
-};
 
 const char *const kStand[3] = {"license_stand_master", "license_stand_staff_1", "license_stand_staff_2"};
 const char *const kSuccess[3] = {"license_success_master", "license_success_staff_1", "license_success_staff_2"};
@@ -120,7 +109,7 @@ void race_licence_staff_step(LicenceStaffState *s, float dt)
     s->cue = 0;
     if (!s->active || s->outcome == 0)
         return;
-    RoundTowardZero rz;
+    RaceRoundTowardZero rz;
     s->last_phase = s->phase;
     if (s->phase > 2)
         return;
@@ -147,7 +136,7 @@ int race_licence_camera_on(const LicenceStaffState *s) { return s->active && s->
 
 void race_licence_scene_fade(LicenceSceneFade *f, int outcome_set, int32_t last_phase, int32_t phase, float dt)
 {
-    RoundTowardZero rz;
+    RaceRoundTowardZero rz;
     f->level = fminf(fmaxf(f->level + dt * f->rate, 0.0f), 1.0f);
     if (!outcome_set || phase == last_phase)
         return;
@@ -165,7 +154,7 @@ void race_licence_fade_reset(LicenceSceneFade *f)
 
 void race_licence_staff_places(float x, float z, float c, const float points[2][2], LicenceStaffPlace out[3])
 {
-    RoundTowardZero rz;
+    RaceRoundTowardZero rz;
     bool right = c <= x;
     float s = right ? 1.0f : -1.0f;
     const float *beside = right ? points[1] : points[0];
@@ -179,7 +168,7 @@ void race_licence_staff_places(float x, float z, float c, const float points[2][
 
 float race_ease_cubic(float t)
 {
-    RoundTowardZero rz;
+    RaceRoundTowardZero rz;
     return t < 1.0f ? 1.0f - (1.0f - t * t * t) : 1.0f;
 }
 
@@ -190,7 +179,7 @@ void race_lens_from_radians(float fov, float *focal, float *second)
         return;
     float degrees;
     {
-        RoundTowardZero rz;
+        RaceRoundTowardZero rz;
         degrees = fov * 180.0f / 3.1415925f;
     }
     g_present.lens_from_fov(g_present.user, degrees, focal, second);
@@ -224,7 +213,7 @@ int race_demo_cycle_step(DemoCycle *d)
         }
     }
     if (d->fade_duration != 0.0f) {
-        RoundTowardZero rz;
+        RaceRoundTowardZero rz;
         d->fade_level += kFrame / d->fade_duration;
         if (d->fade_duration > 0.0f && d->fade_level >= 1.0f) {
             d->fade_level = 1.0f;

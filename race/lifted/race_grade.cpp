@@ -8,24 +8,12 @@
 #include "race/lifted/race_pictures.h"
 
 #include "platform/host/host.h"
-#include "sim/core/guest_fpu.h"
 
-#include <fenv.h>
 #include <math.h>
 
 #include <bit>
 
 namespace {
-
-struct RoundTowardZero {
-    fenv_t saved;
-    RoundTowardZero()
-    {
-        fegetenv(&saved);
-        guest_fpu_round_to_zero();
-    }
-    ~RoundTowardZero() { fesetenv(&saved); }
-};
 
 const float kLn2 = 0.6931471f;
 const float kFrame = 0.016666666f;
@@ -75,7 +63,7 @@ uint8_t to_byte(float y)
 
 void race_grade_params(const int32_t settings[4], ToneParams *out)
 {
-    RoundTowardZero rz;
+    RaceRoundTowardZero rz;
     float e = (float)settings[0], w = (float)settings[1], s = (float)settings[2], t = (float)settings[3];
     float kelvin = t * 2000.0f / 10.0f + 5500.0f;
     float white_term = w * 3.0f / 5.0f;
@@ -92,7 +80,7 @@ void race_grade_params(const int32_t settings[4], ToneParams *out)
 
 void race_build_tone_curve(const ToneParams *p, uint8_t out[256 * 3])
 {
-    RoundTowardZero rz;
+    RaceRoundTowardZero rz;
     float r = p->white == p->black ? 0.0f : 1.0f / (p->white - p->black);
     const float gammas[3] = {p->gamma_red, p->gamma_green, p->gamma_blue};
     float k[3];
@@ -114,7 +102,7 @@ void race_build_tone_curve(const ToneParams *p, uint8_t out[256 * 3])
 
 void race_build_saturation_matrix(float level, uint8_t out[9])
 {
-    RoundTowardZero rz;
+    RaceRoundTowardZero rz;
     float l = fminf(fmaxf(level, -1.0f), 1.0f);
     float b = 128.0f * l;
     float g = fmaxf(128.0f - b, 0.0f);
@@ -130,7 +118,7 @@ void race_build_saturation_matrix(float level, uint8_t out[9])
 
 float race_decay_saturation(float x)
 {
-    RoundTowardZero rz;
+    RaceRoundTowardZero rz;
     return 0.97999996f * x;
 }
 

@@ -16,9 +16,25 @@
 #ifndef KIVO_RACE_LIFTED_RACE_PICTURES_H
 #define KIVO_RACE_LIFTED_RACE_PICTURES_H
 
+#include <fenv.h>
 #include <stdint.h>
 
 #include "menu/menu.h"
+#include "sim/core/guest_fpu.h"
+
+/* The host's floating-point environment saved, rounding toward zero for
+ * the scope, and the environment put back at its end. */
+struct RaceRoundTowardZero {
+    fenv_t saved;
+    RaceRoundTowardZero()
+    {
+        fegetenv(&saved);
+        guest_fpu_round_to_zero();
+    }
+    ~RaceRoundTowardZero() { fesetenv(&saved); }
+    RaceRoundTowardZero(const RaceRoundTowardZero &) = delete;
+    RaceRoundTowardZero &operator=(const RaceRoundTowardZero &) = delete;
+};
 
 /* ------------------------------------------------------------------ */
 /* Colour grading                                                       */
