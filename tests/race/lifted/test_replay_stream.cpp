@@ -19,7 +19,7 @@
 namespace {
 
 /* A stream written field by field, as the file layout lists them. */
-struct StreamSpec {
+struct StreamFields {
     uint32_t version = 2, kind = 0;
     std::string course = "oval", car = "car_a";
     uint32_t opponent_count = 0;
@@ -36,7 +36,7 @@ void text(FixtureBuffer &b, const std::string &s)
     b.str(s);
 }
 
-std::vector<uint8_t> build(const StreamSpec &s)
+std::vector<uint8_t> build(const StreamFields &s)
 {
     FixtureBuffer b;
     b.str("VX8R");
@@ -169,7 +169,7 @@ TEST(ReplayStream, WriterMatchesTheFieldLayoutAndTheWorkedSteps)
 {
     Steps s;
     std::vector<uint8_t> bytes = serialized(s.record);
-    std::vector<uint8_t> expected = build(StreamSpec{});
+    std::vector<uint8_t> expected = build(StreamFields{});
     EXPECT_EQ(bytes, expected);
     ASSERT_GE(bytes.size(), 12u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "VX8R");
@@ -216,7 +216,7 @@ TEST(ReplayStream, RunCodingEnds)
 TEST(ReplayStream, ReaderRefusesWhatTheLayoutForbids)
 {
     auto with = [](auto change) {
-        StreamSpec s;
+        StreamFields s;
         change(s);
         return build(s);
     };
@@ -230,36 +230,36 @@ TEST(ReplayStream, ReaderRefusesWhatTheLayoutForbids)
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {"N 0", with([](StreamSpec &s) { s.count = 0; })},
-        {"N 5,400,001", with([](StreamSpec &s) { s.count = 5400001; s.commands = {0xC1, 0xCC, 0xC9, 0x02}; })},
-        {"version 0", with([](StreamSpec &s) { s.version = 0; })},
-        {"version 3", with([](StreamSpec &s) { s.version = 3; })},
-        {"32-byte course", with([](StreamSpec &s) { s.course = std::string(32, 'c'); })},
-        {"empty course", with([](StreamSpec &s) { s.course = ""; })},
-        {"96-byte car", with([](StreamSpec &s) { s.car = std::string(96, 'c'); })},
-        {"97-byte player name", with([](StreamSpec &s) { s.player = std::string(97, 'p'); })},
-        {"six opponents", with([](StreamSpec &s) { s.opponent_count = 6; })},
-        {"prepared with 0 cars", with([](StreamSpec &s) { s.prepared = 1; s.official_count = 0; })},
-        {"prepared with 7 cars", with([](StreamSpec &s) { s.prepared = 1; s.official_count = 7; })},
-        {"a zero mask", with([](StreamSpec &s) { s.commands = {0x01, 0x00}; })},
-        {"a run past N", with([](StreamSpec &s) { s.commands = {0x04}; })},
-        {"six-byte LEB128", with([](StreamSpec &s) { s.commands = {0x80, 0x80, 0x80, 0x80, 0x80, 0x00}; })},
-        {"mask bytes cut", with([](StreamSpec &s) { s.commands = {0x01, 0x03, 0x05}; })},
-        {"two THMB", with([&](StreamSpec &s) { s.chunks = chunk("THMB", thumb) + chunk("THMB", thumb); })},
-        {"two GHST", with([&](StreamSpec &s) { s.chunks = chunk("GHST", ghost) + chunk("GHST", ghost); })},
-        {"two LGPS", with([&](StreamSpec &s) { s.chunks = chunk("LGPS", poses.bytes) + chunk("LGPS", poses.bytes); })},
-        {"LGPS of 0 poses", with([](StreamSpec &s) { s.chunks = chunk("LGPS", {0, 0, 0, 0, 0, 0, 0, 0}); })},
-        {"LGPS lying count", with([](StreamSpec &s) { s.chunks = chunk("LGPS", u32s({0, 1000})); })},
-        {"two WMOD", with([](StreamSpec &s) { s.chunks = chunk("WMOD", u32s({11})) + chunk("WMOD", u32s({12})); })},
-        {"WMOD 13", with([](StreamSpec &s) { s.chunks = chunk("WMOD", u32s({13})); })},
-        {"SP2R in kind 1", with([](StreamSpec &s) { s.kind = 1; s.opponent_count = 1; s.chunks = chunk("SP2R", split_body(2)); })},
-        {"SP2R without one opponent", with([](StreamSpec &s) { s.chunks = chunk("SP2R", split_body(2)); })},
-        {"two SP2R", with([](StreamSpec &s) { s.opponent_count = 1; s.chunks = chunk("SP2R", split_body(1)) + chunk("SP2R", split_body(1)); })},
-        {"SP2R lying count", with([](StreamSpec &s) { s.opponent_count = 1; auto b = split_body(2); b.resize(b.size() - 1); s.chunks = chunk("SP2R", b); })},
-        {"TITL of 64", with([](StreamSpec &s) { s.chunks = chunk("TITL", std::vector<uint8_t>(65, 0x40)); })},
-        {"unknown chunk", with([](StreamSpec &s) { s.chunks = chunk("XTRA", {}); })},
-        {"trailing bytes", with([](StreamSpec &s) { s.chunks = {'T', 'H'}; })},
-        {"short THMB", with([](StreamSpec &s) { s.chunks = chunk("THMB", std::vector<uint8_t>(100)); })},
+        {"N 0", with([](StreamFields &s) { s.count = 0; })},
+        {"N 5,400,001", with([](StreamFields &s) { s.count = 5400001; s.commands = {0xC1, 0xCC, 0xC9, 0x02}; })},
+        {"version 0", with([](StreamFields &s) { s.version = 0; })},
+        {"version 3", with([](StreamFields &s) { s.version = 3; })},
+        {"32-byte course", with([](StreamFields &s) { s.course = std::string(32, 'c'); })},
+        {"empty course", with([](StreamFields &s) { s.course = ""; })},
+        {"96-byte car", with([](StreamFields &s) { s.car = std::string(96, 'c'); })},
+        {"97-byte player name", with([](StreamFields &s) { s.player = std::string(97, 'p'); })},
+        {"six opponents", with([](StreamFields &s) { s.opponent_count = 6; })},
+        {"prepared with 0 cars", with([](StreamFields &s) { s.prepared = 1; s.official_count = 0; })},
+        {"prepared with 7 cars", with([](StreamFields &s) { s.prepared = 1; s.official_count = 7; })},
+        {"a zero mask", with([](StreamFields &s) { s.commands = {0x01, 0x00}; })},
+        {"a run past N", with([](StreamFields &s) { s.commands = {0x04}; })},
+        {"six-byte LEB128", with([](StreamFields &s) { s.commands = {0x80, 0x80, 0x80, 0x80, 0x80, 0x00}; })},
+        {"mask bytes cut", with([](StreamFields &s) { s.commands = {0x01, 0x03, 0x05}; })},
+        {"two THMB", with([&](StreamFields &s) { s.chunks = chunk("THMB", thumb) + chunk("THMB", thumb); })},
+        {"two GHST", with([&](StreamFields &s) { s.chunks = chunk("GHST", ghost) + chunk("GHST", ghost); })},
+        {"two LGPS", with([&](StreamFields &s) { s.chunks = chunk("LGPS", poses.bytes) + chunk("LGPS", poses.bytes); })},
+        {"LGPS of 0 poses", with([](StreamFields &s) { s.chunks = chunk("LGPS", {0, 0, 0, 0, 0, 0, 0, 0}); })},
+        {"LGPS lying count", with([](StreamFields &s) { s.chunks = chunk("LGPS", u32s({0, 1000})); })},
+        {"two WMOD", with([](StreamFields &s) { s.chunks = chunk("WMOD", u32s({11})) + chunk("WMOD", u32s({12})); })},
+        {"WMOD 13", with([](StreamFields &s) { s.chunks = chunk("WMOD", u32s({13})); })},
+        {"SP2R in kind 1", with([](StreamFields &s) { s.kind = 1; s.opponent_count = 1; s.chunks = chunk("SP2R", split_body(2)); })},
+        {"SP2R without one opponent", with([](StreamFields &s) { s.chunks = chunk("SP2R", split_body(2)); })},
+        {"two SP2R", with([](StreamFields &s) { s.opponent_count = 1; s.chunks = chunk("SP2R", split_body(1)) + chunk("SP2R", split_body(1)); })},
+        {"SP2R lying count", with([](StreamFields &s) { s.opponent_count = 1; auto b = split_body(2); b.resize(b.size() - 1); s.chunks = chunk("SP2R", b); })},
+        {"TITL of 64", with([](StreamFields &s) { s.chunks = chunk("TITL", std::vector<uint8_t>(65, 0x40)); })},
+        {"unknown chunk", with([](StreamFields &s) { s.chunks = chunk("XTRA", {}); })},
+        {"trailing bytes", with([](StreamFields &s) { s.chunks = {'T', 'H'}; })},
+        {"short THMB", with([](StreamFields &s) { s.chunks = chunk("THMB", std::vector<uint8_t>(100)); })},
     };
     for (const Case &c : cases)
         EXPECT_FALSE(parses(c.bytes)) << c.name;
@@ -276,14 +276,14 @@ TEST(ReplayStream, ReaderRefusesWhatTheLayoutForbids)
         EXPECT_NE(strstr(why, r.reason), nullptr) << r.stream.name << ": " << why;
     }
     char why[128] = "x";
-    std::vector<uint8_t> good = build(StreamSpec{});
+    std::vector<uint8_t> good = build(StreamFields{});
     EXPECT_EQ(replay_check_stream(good.data(), good.size(), why, sizeof why), 1);
     EXPECT_STREQ(why, "");
 }
 
 TEST(ReplayStream, ReaderAcceptsTheLimitsAndKeepsTheLastTitle)
 {
-    StreamSpec limits;
+    StreamFields limits;
     limits.course = std::string(31, 'c');
     limits.car = std::string(95, 'a');
     limits.player = std::string(96, 'p');
@@ -308,7 +308,7 @@ TEST(ReplayStream, ReaderAcceptsTheLimitsAndKeepsTheLastTitle)
     EXPECT_EQ(r.commands, nullptr);
     EXPECT_EQ(r.command_count, 0u);
 
-    StreamSpec legacy;
+    StreamFields legacy;
     legacy.version = 1;
     ASSERT_TRUE(parses(build(legacy), &r));
     EXPECT_EQ(r.legacy_build, 1u);
