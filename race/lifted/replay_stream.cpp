@@ -233,9 +233,9 @@ bool read_commands(ReplayReader *r, uint8_t *steps, uint64_t count)
     bool zero = true; /* the buffer starts zeroed: runs of zero steps need no copies */
     uint64_t c = 0;
     while (c < count) {
-        uint32_t run, mask;
+        uint32_t run, mask = 0;
         const uint8_t *p = r->bytes + r->position;
-        size_t n, m;
+        size_t n, m = 0;
         if (left(r) >= STEP_MOST) {
             /* room for the longest step: no bounds to check byte by byte */
             run = get_leb(p, &n);

@@ -80,9 +80,10 @@ std::vector<uint8_t> build(const StreamFields &s)
 
 std::vector<uint8_t> chunk(const char *tag, const std::vector<uint8_t> &body)
 {
-    std::vector<uint8_t> out(tag, tag + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    FixtureBuffer b;
+    b.raw(tag, 4);
+    b.raw(body);
+    return b.bytes;
 }
 
 std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t> &b)
