@@ -253,3 +253,67 @@ TEST(RaceKeyframe, RestoresTheCarAndItsContactsOnlyWhenMarked)
     replay_restore_car_state(kRace, 0, nullptr);
     replay_restore_car_state(kRace, 9, key.data());
 }
+
+namespace {
+
+/* A time trial that takes a saved best lap at its first lap start and
+ * runs 40 frames: the image's hash after each. */
+std::vector<uint64_t> race_with_ghost(const std::vector<uint8_t> &state, uint32_t tick, float fraction,
+                                      uint32_t best_ms, const uint8_t *steps, int32_t count)
+{
+    TimeTrial t;
+    EXPECT_NE(t.s, nullptr) << t.msg;
+    if (!t.s)
+        return {};
+    EXPECT_EQ(race_session_set_ghost(t.s, state.data(), (int32_t)tick, fraction, (int32_t)best_ms, steps, count), 1);
+    race_session_step(t.s);
+    t.lap(0, 0, 10, 0.25f);
+    std::vector<uint64_t> hashes;
+    for (int i = 0; i < 40; i++) {
+        race_session_step(t.s);
+        hashes.push_back(guest_image_hash());
+    }
+    EXPECT_EQ(t.s->ghost.ghost_index, 40u) << "one step a frame";
+    return hashes;
+}
+
+} // namespace
+
+TEST(RaceGhost, AGhostFromAFileRacesAsTheSameGhostFromMemory)
+{
+    std::vector<uint8_t> state(GUEST_CAR_SIZE), steps(60 * 32);
+    {
+        TimeTrial t;
+        ASSERT_NE(t.s, nullptr) << t.msg;
+        for (int i = 0; i < 5; i++)
+            race_session_step(t.s);
+        guest_copy_out(state.data(), kCar0, state.size());
+    }
+    for (size_t i = 0; i < steps.size(); i++)
+        steps[i] = (uint8_t)(i % 32 == 1 ? 1 : i % 32 == 8 ? i / 32 : 0);
+    std::vector<uint64_t> from_memory = race_with_ghost(state, 20, 0.5f, 61000, steps.data(), 60);
+
+    ReplayRecord record = {};
+    record.kind = 1;
+    snprintf(record.course, sizeof record.course, "oval");
+    snprintf(record.car, sizeof record.car, "testcar");
+    record.commands = steps.data();
+    record.command_count = 60;
+    record.ghost_state = state.data();
+    record.ghost_tick_offset = 20;
+    record.ghost_fraction = std::bit_cast<uint32_t>(0.5f);
+    record.time_ms = 61000;
+    uint8_t *bytes = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(replay_serialize(&record, &bytes, &size), 1);
+    ReplayRecord back;
+    ASSERT_EQ(replay_parse(bytes, size, &back), 1);
+    free(bytes);
+    std::vector<uint8_t> read_state(back.ghost_state, back.ghost_state + GUEST_CAR_SIZE);
+    std::vector<uint64_t> from_file = race_with_ghost(read_state, back.ghost_tick_offset,
+                                                      std::bit_cast<float>(back.ghost_fraction), back.time_ms,
+                                                      back.commands, (int32_t)back.command_count);
+    replay_record_free(&back);
+    ASSERT_EQ(from_file.size(), 40u);
+    EXPECT_EQ(from_file, from_memory);
+}
