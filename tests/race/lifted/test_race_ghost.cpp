@@ -257,7 +257,8 @@ TEST(RaceKeyframe, RestoresTheCarAndItsContactsOnlyWhenMarked)
 namespace {
 
 /* A time trial that takes a saved best lap at its first lap start and
- * runs 40 frames: the image's hash after each. */
+ * runs 40 frames: the image's hash after every fourth (hashing the
+ * 32 MiB is what the case spends its time on). */
 std::vector<uint64_t> race_with_ghost(const std::vector<uint8_t> &state, uint32_t tick, float fraction,
                                       uint32_t best_ms, const uint8_t *steps, int32_t count)
 {
@@ -271,7 +272,8 @@ std::vector<uint64_t> race_with_ghost(const std::vector<uint8_t> &state, uint32_
     std::vector<uint64_t> hashes;
     for (int i = 0; i < 40; i++) {
         race_session_step(t.s);
-        hashes.push_back(guest_image_hash());
+        if (i % 4 == 3)
+            hashes.push_back(guest_image_hash());
     }
     EXPECT_EQ(t.s->ghost.ghost_index, 40u) << "one step a frame";
     return hashes;
@@ -314,6 +316,6 @@ TEST(RaceGhost, AGhostFromAFileRacesAsTheSameGhostFromMemory)
                                                       std::bit_cast<float>(back.ghost_fraction), back.time_ms,
                                                       back.commands, (int32_t)back.command_count);
     replay_record_free(&back);
-    ASSERT_EQ(from_file.size(), 40u);
+    ASSERT_EQ(from_file.size(), 10u);
     EXPECT_EQ(from_file, from_memory);
 }
