@@ -236,16 +236,19 @@ int race_poll_course_load(RaceContext *c, MainLoopState *loop, float *dt)
 }
 
 /* KIVO_REPLAY_SAVE: the race written as a replay file, read back and
- * played from the file. */
+ * played from the file; when it cannot be, the race just run replayed. */
 static int race_save_and_play(RaceContext *c, char *msg, size_t size)
 {
     char name[64];
     uint64_t steps = 0;
-    if (!race_save_replay_file(c, name, sizeof name, &steps, msg, size))
-        return 0;
-    printf("replay: saved %s, %zu steps read back\n", name, (size_t)steps);
-    fflush(stdout);
-    return race_play_replay_file(c, name, msg, size);
+    if (race_save_replay_file(c, name, sizeof name, &steps, msg, size)) {
+        printf("replay: saved %s, %zu steps read back\n", name, (size_t)steps);
+        fflush(stdout);
+        if (race_play_replay_file(c, name, msg, size))
+            return 1;
+    }
+    fprintf(stderr, "replay: save failed (%s)\n", msg);
+    return race_start_replay(c, msg, size);
 }
 
 int race_run_frame(RaceContext *c, MainLoopState *loop, float dt, int *drawn)
