@@ -247,7 +247,9 @@ static int race_save_and_play(RaceContext *c, char *msg, size_t size)
         if (race_play_replay_file(c, name, msg, size))
             return 1;
     }
-    fprintf(stderr, "replay: save failed (%s)\n", msg);
+    fprintf(stderr, "replay: %s\n", msg);
+    printf("replay: save failed\n");
+    fflush(stdout);
     return race_start_replay(c, msg, size);
 }
 
