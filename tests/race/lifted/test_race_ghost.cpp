@@ -143,6 +143,25 @@ TEST(RaceGhost, RecordsLapsKeepsTheFastestAndDrivesTheGhost)
     EXPECT_EQ(t.s->best_time_ms, 57000);
 }
 
+TEST(RaceGhost, OtherRacesRunWithoutTheGhostsHooks)
+{
+    RaceHooks hooks;
+    SimHooks h = *sim_hooks();
+    h.driver_input = player_input;
+    sim_set_hooks(&h);
+    RaceDisc disc;
+    for (int cars : {1, 3}) {
+        RaceRequest r = disc.request(cars);
+        r.spectator = 0;
+        RaceSessionPtr s(disc.write(), r);
+        ASSERT_NE(s.s, nullptr) << s.msg;
+        for (int i = 0; i < 5; i++)
+            race_session_step(s.s);
+        EXPECT_EQ(s.s->ghost.count, 0u) << cars << " cars: nothing recorded";
+        EXPECT_EQ(sim_hooks()->driver_input, player_input);
+    }
+}
+
 TEST(RaceGhost, ResetPlacesTheGhostAndCatchesUpWithinTheStep)
 {
     TimeTrial t;

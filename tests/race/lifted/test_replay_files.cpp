@@ -130,6 +130,27 @@ TEST_F(ReplayFiles, SavesWithinOneSecondGetNumberedNames)
     replay_record_free(&back);
 }
 
+TEST_F(ReplayFiles, AHundredTakenNamesOfTheSecondFailTheSave)
+{
+    /* every name of this second and the next two taken (by files that do
+     * not read, which count as taken too) */
+    int64_t now = (int64_t)time(nullptr);
+    for (int64_t t = now; t < now + 3; t++) {
+        int32_t y, mo, d, h, mi;
+        ASSERT_TRUE(plat_local_date(t, &y, &mo, &d) && plat_local_clock(t, &h, &mi));
+        for (int attempt = 0; attempt < 100; attempt++) {
+            char name[80];
+            int n = snprintf(name, sizeof name, "replay_%04d%02d%02d_%02d%02d%02d", y, mo, d, h, mi, (int)(t % 60));
+            if (attempt)
+                snprintf(name + n, sizeof name - (size_t)n, "_%d", attempt);
+            dir.write("saves/replays/" + std::string(name) + ".ovx8", "taken");
+        }
+    }
+    char name[64] = "";
+    EXPECT_EQ(replay_save_file(&record, name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
+}
+
 TEST_F(ReplayFiles, ListingFiltersAndHonoursLargeMaximums)
 {
     ASSERT_EQ(replay_save_file_as(&record, "b.ovx8"), 1);
