@@ -207,6 +207,17 @@ TEST_F(ReplayFiles, FailedSaveLeavesTheOldFileAndItsBackup)
     EXPECT_EQ(replay_save_file(&bad, name, sizeof name), 0);
     EXPECT_EQ(fixture_read_file(replays + "a.ovx8"), main);
     EXPECT_EQ(fixture_read_file(replays + "a.ovx8.bak"), bak);
+
+    /* a damaged file loads from its .bak copy; without one it does not load */
+    std::vector<uint8_t> damaged = main;
+    damaged[40] ^= 1;
+    dir.write("saves/replays/a.ovx8", damaged);
+    ReplayRecord back;
+    EXPECT_EQ(replay_load_file("a.ovx8", &back), 1);
+    replay_record_free(&back);
+    plat_remove_file((replays + "a.ovx8.bak").c_str());
+    EXPECT_EQ(replay_load_file("a.ovx8", &back), 0);
+    EXPECT_EQ(back.commands, nullptr);
 }
 
 TEST_F(ReplayFiles, PlaylistKeepsValidNamesInOrder)
