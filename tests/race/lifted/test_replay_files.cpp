@@ -192,6 +192,13 @@ TEST_F(ReplayFiles, SaveAsRefusesPathsAndDevices)
         EXPECT_EQ(replay_save_file_as(&record, name), 0) << name;
     EXPECT_EQ(replay_save_file_as(&record, "plain"), 1) << "written, never listed";
     EXPECT_TRUE(listed().empty());
+
+    record.mode_code = 15; /* a machine test */
+    ASSERT_EQ(replay_save_file_as(&record, "machine.ovx8"), 1);
+    ReplayRecord back;
+    ASSERT_EQ(replay_load_file("machine.ovx8", &back), 1);
+    EXPECT_EQ(back.mode_code, 15u);
+    replay_record_free(&back);
 }
 
 TEST_F(ReplayFiles, FailedSaveLeavesTheOldFileAndItsBackup)
