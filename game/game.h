@@ -489,6 +489,9 @@ enum {
  * PRN, AUX, NUL, COM0..9, LPT0..9, CONIN$, CONOUT$) with or without an
  * extension. */
 int import_name_safe(const char *name, size_t max_length, int utf8);
+/* 1 for a name that Windows opens as a device (CON, PRN, AUX, NUL,
+ * COM0..9, LPT0..9, CONIN$, CONOUT$), with or without an extension. */
+int import_is_device_name(const char *name);
 /* ASCII case-insensitive equality. */
 int import_names_equal(const char *a, const char *b);
 

@@ -61,7 +61,7 @@ int import_names_equal(const char *a, const char *b)
 
 /* Windows opens a device, not a file, for these base names whatever
  * extension follows. */
-static int import_is_device_name(const char *name)
+int import_is_device_name(const char *name)
 {
     static const char *const devices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
     char base[16];

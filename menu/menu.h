@@ -725,28 +725,75 @@ typedef struct MenuSlotSummary {
     int64_t write_time;
 } MenuSlotSummary;
 
-/* A replay of the race session: the fields the replay lab shows, kept
- * here until the race session declares the whole record. Buffers are
- * owned by whoever filled the record and released with its free hook. */
+/* A replay of the race session, as its native replay files hold it
+ * (race/lifted/replay_file.h reads and writes them). Zero-filled before
+ * use; texts are NUL-terminated. Whoever filled the record owns its
+ * buffers and releases them with its free hook (a record read from a
+ * file owns them; the race flow's live capture lends its own). */
 enum {
     REPLAY_THUMBNAIL_WIDTH = 128,
     REPLAY_THUMBNAIL_HEIGHT = 96,
     REPLAY_THUMBNAIL_BYTES = REPLAY_THUMBNAIL_WIDTH * REPLAY_THUMBNAIL_HEIGHT * 3, /* RGB */
     REPLAY_ICON_SIZE = 64,                                                          /* RGBA */
     REPLAY_TIME_NONE = 359999999,
+    REPLAY_CARS = 6,
+    REPLAY_OPPONENTS = 5,
+    REPLAY_COMMAND_BYTES = 32,    /* one step's DriverControls */
+    REPLAY_GHOST_STATE_BYTES = 4256, /* the player's GuestCar */
+    REPLAY_POSE_BYTES = 100,
+    REPLAY_RACE_ROW_BYTES = 151,
+    REPLAY_SPLIT_OPTIONS = 7,
 };
 
 typedef struct ReplayRecord {
-    int32_t kind; /* 1: a licence test */
-    char course_code[32];
-    char car_code[96];
-    int32_t time_trial, career_race, championship;
-    char car_display_name[96];
-    uint32_t time_ms;   /* REPLAY_TIME_NONE: none */
-    int64_t time_stamp; /* Unix seconds */
+    uint32_t kind; /* 0 a race, 1 a ghost (a best lap or a licence attempt) */
+    char course[32];
+    char car[96];
+    char opponent_car[REPLAY_OPPONENTS][96];
+    uint32_t car_colour;
+    uint32_t opponent_colour[REPLAY_OPPONENTS];
+    uint32_t opponent_count; /* 0 ... 5 */
+    uint32_t colours_given;
+    uint32_t laps;
+    uint32_t tyre_choice; /* tyre index + 1, 0 the default */
+    uint32_t manual, assist_asm, assist_tcs;
+    uint32_t time_trial;
+    /* a prepared career race: the next nine fields are valid */
+    uint32_t prepared;
+    uint32_t championship;
+    uint32_t official_count; /* 1 ... 6 */
+    uint32_t car_code[REPLAY_CARS];
+    uint32_t rng_state;
+    uint64_t tuned_entry[REPLAY_CARS];
+    uint64_t entry_paint[REPLAY_CARS];
+    uint8_t race_row[REPLAY_RACE_ROW_BYTES];
+    uint32_t owned_car_present[REPLAY_CARS];
+    FullCarRecord owned_car[REPLAY_CARS]; /* slots 0 and 1 also a split battle's two cars */
+    char player_name[97];
+    char note[96];
+    char car_display_name[96]; /* empty: derived from `car` */
+    uint32_t duration_ms;      /* steps x 1000 / 60 */
+    uint32_t time_ms;          /* REPLAY_TIME_NONE: none */
+    uint64_t file_time;        /* the file's write time, Unix seconds (memory only) */
+    uint8_t *commands;         /* command_count steps of REPLAY_COMMAND_BYTES */
+    uint64_t command_count;
+    uint32_t split_battle;
+    uint32_t split_options[REPLAY_SPLIT_OPTIONS]; /* tyre, manual, ASM, TCS, boost, handicap, tyre damage */
+    uint8_t *split_commands;
+    uint64_t split_command_count;
+    uint32_t mode_code;    /* 0 a race, 11 free run, 12 practice, 15 machine test */
+    uint32_t legacy_build; /* written as version 1: played on the native-float build */
+    uint8_t *thumbnail;    /* REPLAY_THUMBNAIL_BYTES, rows as captured, or null */
     char title[64];
-    uint8_t *thumbnail;    /* REPLAY_THUMBNAIL_BYTES, or null */
-    uint8_t *console_data; /* the stored console replay it was decoded from, or null */
+    uint8_t *ghost_state; /* REPLAY_GHOST_STATE_BYTES at the best lap's start, or null */
+    uint32_t ghost_tick_offset;
+    uint32_t ghost_fraction; /* float bits */
+    uint8_t *poses;          /* pose_count licence-attempt poses of REPLAY_POSE_BYTES, or null */
+    uint64_t pose_count;
+    char pose_label[32];
+    /* the console import's attachments, never in a native file: the
+     * console replay with its keyframes, its size and its icon */
+    uint8_t *console_data;
     uint64_t console_size;
     uint8_t *icon; /* REPLAY_ICON_SIZE squared RGBA pixels, or null */
 } ReplayRecord;
@@ -900,12 +947,18 @@ typedef struct MenuLoggerSources {
     int32_t race_mode_number;
 } MenuLoggerSources;
 
-/* The race session's 80-byte logger trace as the menus read it: the
- * sample count (0: no data) and the lap length; the rest is the race's. */
+/* The race session's 80-byte logger trace: the sample count (0: no data)
+ * and the lap length, then where and how the samples lie. A sample is 8
+ * bytes: a u16 with the speed in 1/40 m/s in bits 3-15 and the gear in
+ * bits 0-2, the accelerator and brake bytes (0..255), two i16 channels. */
 typedef struct LoggerTrace {
     uint32_t sample_count;
-    float lap_length; /* metres */
-    uint8_t rest[72];
+    float lap_length;     /* metres */
+    float start_distance; /* metres */
+    float max_speed;      /* m/s */
+    const uint8_t *samples;
+    float spacing; /* metres between samples */
+    uint8_t rest[80 - 28];
 } LoggerTrace;
 
 /* The data-logger graph's 160-byte state, kept by the race presentation;

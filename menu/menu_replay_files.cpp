@@ -169,7 +169,7 @@ const char *menu_replay_race_mode(const ReplayRecord *record)
         return "";
     if (record->time_trial)
         return "ARCADE_TIME_TRIAL";
-    if (record->console_data || !record->career_race)
+    if (record->console_data || !record->prepared)
         return "ARCADE_SINGLE_RACE";
     return record->championship ? "VXMODE_CHAMPIONSHIP" : "VXMODE_EVENT_RACE";
 }
@@ -206,8 +206,8 @@ static const char *menu_replay_car_name(MenuHost *host, const ReplayRecord *reco
 {
     if (record->car_display_name[0])
         return record->car_display_name;
-    const char *looked_up = host ? menu_lookup_car_name(host, record->car_code) : nullptr;
-    return looked_up && looked_up[0] ? looked_up : record->car_code;
+    const char *looked_up = host ? menu_lookup_car_name(host, record->car) : nullptr;
+    return looked_up && looked_up[0] ? looked_up : record->car;
 }
 
 void menu_fill_replay_info(AdhocContext *ctx, AdhocObject *file, const char *name, const ReplayRecord *record,
@@ -234,7 +234,7 @@ void menu_fill_replay_info(AdhocContext *ctx, AdhocObject *file, const char *nam
         title = translated ? translated : "";
     }
     menu_set_text_member(ctx, file, "title", title);
-    menu_set_text_member(ctx, file, "courseName", record ? record->course_code : "");
+    menu_set_text_member(ctx, file, "courseName", record ? record->course : "");
     menu_set_text_member(ctx, file, "carName", record ? menu_replay_car_name(host, record) : "");
     menu_set_int_member(ctx, file, "spectatorMode", 0);
     menu_set_int_member(ctx, file, "portrait", 0);
@@ -322,7 +322,7 @@ static AdhocObject *menu_replay_get_file(AdhocContext *ctx, AdhocObject *manager
         return menu_replay_file_object(ctx, index, name, nullptr, 0, 0);
     uint64_t size = record.console_data ? record.console_size : menu_serialized_size(&record);
     AdhocObject *file = menu_replay_file_object(ctx, index, name, &record, size + MENU_REPLAY_FILE_EXTRA,
-                                                record.time_stamp);
+                                                (int64_t)record.file_time);
     menu_race_free_replay(&record);
     return file;
 }

@@ -225,6 +225,13 @@ int race_is_replay(const RaceContext *context);
 /* The current race prepared again with its parameters (a new recording
  * unless a replay was asked for). */
 int race_restart(RaceContext *context, char *msg, size_t size);
+/* The race just run written to the replays folder under a new name
+ * (into `name`) and read back: the steps it holds. */
+int race_save_replay_file(RaceContext *context, char *name, size_t name_size, uint64_t *steps_read, char *msg,
+                          size_t size);
+/* A replay of the replays folder by name (or a replay file by path)
+ * prepared for playback. */
+int race_play_replay_file(RaceContext *context, const char *name, char *msg, size_t size);
 
 /* ------------------------------------------------------------------ */
 /* The main loop's race checks                                          */
@@ -344,5 +351,64 @@ typedef struct RacePresentHooks {
 
 /* Copies the table; null restores the defaults. */
 void race_set_present_hooks(const RacePresentHooks *hooks);
+
+/* ------------------------------------------------------------------ */
+/* The licence scene, the licence menu's demonstration loop and small
+ * race-scene functions (host single precision, round toward zero)      */
+
+/* The three staff beside a licence test's start (master, two staff) and
+ * the authored camera of their outcome scene. */
+typedef struct LicenceStaffState {
+    int32_t outcome; /* 0 none yet, 1 success, 2 failure */
+    int32_t active;
+    int32_t flag_a, flag_b; /* two or more staff; a cleared and b set at the outcome */
+    float timer;            /* seconds in the phase */
+    int32_t phase, last_phase; /* 0, 1, 2, then 3 (done) */
+    int32_t camera_cycle;   /* 0 ... 2: the next outcome's camera */
+    int32_t camera;         /* 0 ... 2, -1 none */
+    int32_t cue;            /* 7 in the step the outcome begins, else 0 */
+} LicenceStaffState;
+
+/* Level 1 fully visible; the rate per second. */
+typedef struct LicenceSceneFade {
+    float level, rate;
+} LicenceSceneFade;
+
+/* A staff figure's place: x, y (0), z and heading. */
+typedef struct LicenceStaffPlace {
+    float x, y, z, heading;
+} LicenceStaffPlace;
+
+/* The licence menu's demonstration loop with its fade to black. */
+typedef struct DemoCycle {
+    int32_t restart_pending, restart_issued, restarted;
+    int32_t countdown;
+    float fade_duration; /* s: above 0 fades to black, below 0 back, 0 idle */
+    float fade_level;    /* 0 clear ... 1 black */
+} DemoCycle;
+
+void race_licence_staff_init(LicenceStaffState *state, int32_t staff_count, int32_t seed);
+/* figure 0 master, 1 and 2 staff: the motion's name, or null */
+const char *race_licence_staff_motion(const LicenceStaffState *state, int32_t figure);
+const char *race_licence_staff_camera(const LicenceStaffState *state);
+void race_licence_set_outcome(LicenceStaffState *state, int passed);
+void race_licence_staff_step(LicenceStaffState *state, float dt);
+int race_licence_outcome_began(const LicenceStaffState *state);
+int race_licence_camera_on(const LicenceStaffState *state);
+void race_licence_scene_fade(LicenceSceneFade *fade, int outcome_set, int32_t last_phase, int32_t phase, float dt);
+void race_licence_fade_reset(LicenceSceneFade *fade);
+/* The car at (x, z) in its own frame, c the test's line, the two points
+ * (x, z each) beside it: the three figures' places. */
+void race_licence_staff_places(float x, float z, float c, const float points[2][2], LicenceStaffPlace out[3]);
+float race_ease_cubic(float t);
+void race_lens_from_radians(float fov, float *focal, float *second);
+void race_demo_cycle_end(DemoCycle *cycle, int ended);
+/* 1 once when the demonstration must restart now */
+int race_demo_cycle_step(DemoCycle *cycle);
+/* The pregrid camera cue of the frames left: 5 ... 1. */
+int32_t race_pregrid_cue(int32_t frames_left);
+/* Patches an MDLS image in place to draw with palette variant v; 1, or 0
+ * for anything that does not fit (the image may then be partly patched). */
+int race_select_mdls_variant(uint8_t *image, size_t size, int32_t variant);
 
 #endif

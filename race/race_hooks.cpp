@@ -8,12 +8,16 @@
  */
 #include "race/race.h"
 
+#include "game/game.h"
 #include "menu/menu.h"
 #include "platform/app/app_loop.h"
 #include "platform/app/config/app_hooks.h"
+#include "platform/video.h"
 #include "race/lifted/race_career.h"
 #include "race/lifted/race_eval.h"
+#include "race/lifted/race_pictures.h"
 #include "race/lifted/race_ratings.h"
+#include "race/lifted/race_replay.h"
 #include "race/lifted/race_session.h"
 #include "sim/car/car_params_layout.h"
 
@@ -259,9 +263,46 @@ void eval_install(void *, void *evaluator)
     game_set_car_model_hook(car_model, evaluator);
     game_set_engine_curve_hook(engine_curve, evaluator);
 }
+
 void preview_draw(void *) { race_preview_draw(g_context); }
 
 void preview_orbit(void *, float turn, float zoom) { race_preview_orbit(g_context, turn, zoom); }
+
+/* KIVO_REPLAY_PLAY's replay file (console replays cannot be decoded yet). */
+int install_replay(void *, const char *path, int play, char *message, size_t size)
+{
+    if (!play) {
+        snprintf(message, size, "console replays cannot be decoded yet (%s)", path);
+        return 0;
+    }
+    return race_play_replay_file(g_context, path, message, size);
+}
+
+/* The replays folder's files for the menus and the game state. */
+void set_replay_hooks(MenuRaceHooks *hooks)
+{
+    hooks->replay_read_playlist = [](void *, char (*names)[64], int32_t maximum) {
+        return replay_read_playlist(names, maximum);
+    };
+    hooks->replay_write_playlist = [](void *, const char (*names)[64], int32_t count) {
+        return replay_write_playlist(names, count);
+    };
+    hooks->replay_list_files = [](void *, char (*names)[64], int32_t maximum) {
+        return replay_list_files(names, maximum);
+    };
+    hooks->replay_load_file = [](void *, const char *name, ReplayRecord *out) { return replay_load_file(name, out); };
+    hooks->replay_serialize = [](void *, const ReplayRecord *record, uint8_t **bytes, size_t *size) {
+        return replay_serialize(record, bytes, size);
+    };
+    hooks->replay_save_file = [](void *, const ReplayRecord *record, char *name, size_t size) {
+        return replay_save_file(record, name, size);
+    };
+    hooks->replay_save_file_as = [](void *, const ReplayRecord *record, const char *name) {
+        return replay_save_file_as(record, name);
+    };
+    hooks->replay_delete_file = [](void *, const char *name) { return replay_delete_file(name); };
+    hooks->replay_record_free = [](void *, ReplayRecord *record) { replay_record_free(record); };
+}
 
 } // namespace
 
@@ -271,11 +312,18 @@ void race_register_hooks(void)
     hooks.copy_current_setup = copy_current_setup;
     hooks.licence_index = licence_index;
     hooks.rate_cars = rate_cars;
+    set_replay_hooks(&hooks);
     menu_set_race_hooks(&hooks);
     GameRaceHooks game = {};
     game.licence_index = licence_index;
     game.licence_note_result = licence_note_result;
+    game.replay_check_name = [](void *, const char *name) { return replay_check_name(name); };
     game_set_race_hooks(&game);
+    VideoGradeHooks grade = {};
+    grade.decode = [](void *, const uint8_t key[16], uint8_t tone[256 * 3], uint8_t matrix[9]) {
+        return race_decode_grade(key, tone, matrix);
+    };
+    video_set_grade_hooks(&grade);
     AppRaceHooks app = {};
     app.read_field_size = read_field_size;
     app.context_create = context_create;
@@ -309,5 +357,6 @@ void race_register_hooks(void)
     app.start_next_round = start_next_round;
     app.preview_draw = preview_draw;
     app.preview_orbit = preview_orbit;
+    app.install_replay = install_replay;
     app_set_race_hooks(&app);
 }

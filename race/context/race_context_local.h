@@ -204,4 +204,8 @@ void race_units_read(RaceContext *context, MenuHost *host, int only_set);
 /* A decimal environment switch, or the fallback when unset or empty. */
 double race_env_number(const char *name, double fallback);
 
+/* The race presentation's table as registered (race_present.cpp); never
+ * null, every member null until the presentation registers. */
+const RacePresentHooks *race_present_hooks(void);
+
 #endif

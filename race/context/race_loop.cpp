@@ -235,6 +235,24 @@ int race_poll_course_load(RaceContext *c, MainLoopState *loop, float *dt)
     return 1;
 }
 
+/* KIVO_REPLAY_SAVE: the race written as a replay file, read back and
+ * played from the file; when it cannot be, the race just run replayed. */
+static int race_save_and_play(RaceContext *c, char *msg, size_t size)
+{
+    char name[64];
+    uint64_t steps = 0;
+    if (race_save_replay_file(c, name, sizeof name, &steps, msg, size)) {
+        printf("replay: saved %s, %zu steps read back\n", name, (size_t)steps);
+        fflush(stdout);
+        if (race_play_replay_file(c, name, msg, size))
+            return 1;
+    }
+    fprintf(stderr, "replay: %s\n", msg);
+    printf("replay: save failed\n");
+    fflush(stdout);
+    return race_start_replay(c, msg, size);
+}
+
 int race_run_frame(RaceContext *c, MainLoopState *loop, float dt, int *drawn)
 {
     if (drawn)
@@ -265,7 +283,8 @@ int race_run_frame(RaceContext *c, MainLoopState *loop, float dt, int *drawn)
             if (race_replay_after_timer >= after) {
                 race_replay_after_timer = -1e9;
                 char msg[256];
-                if (race_start_replay(c, msg, sizeof msg)) {
+                if (race_env_number("KIVO_REPLAY_SAVE", 0.0) != 0.0 ? race_save_and_play(c, msg, sizeof msg)
+                                                                    : race_start_replay(c, msg, sizeof msg)) {
                     race_start_loading(loop, 1);
                     return 1;
                 }

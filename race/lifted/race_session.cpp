@@ -31,6 +31,7 @@ void race_session_teardown(RaceSession *s)
     disc_close_volume(s->volume);
     race_free_course_gadgets(s->gadgets);
     free(s->best_commands);
+    free(s->ghost.commands);
     free(s->guest);
     free(s);
 }

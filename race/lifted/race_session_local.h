@@ -115,6 +115,15 @@ SIM_DECLARE_TWIN(void, race_session_clear_missing_function, (void));
 /* Puts back a record saved by code that borrowed the runtime. */
 SIM_DECLARE_TWIN(void, race_session_restore_missing_function, (uint32_t fn));
 
+/* Car `car` of the race put into a recorded 4,256-byte state: its links,
+ * its two control bytes and its record addresses kept, its view follower
+ * reset and its timing base placed by the tick offset on the race clock
+ * (replay keyframes and the time trial's ghost). */
+void race_place_car_state(uint32_t race, int32_t car, const uint8_t *state, uint32_t tick_offset);
+/* The lifted frame of a session: with its ghost's hooks in a time trial
+ * of two cars, else as the hooks stand. */
+SIM_DECLARE_TWIN(void, race_ghost_step, (RaceSession * session));
+
 /* The teardown, also of a failed creation from the game image on. */
 void race_session_teardown(RaceSession *session);
 

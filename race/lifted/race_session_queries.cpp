@@ -511,6 +511,7 @@ int race_session_set_ghost(RaceSession *s, const uint8_t *state, int32_t tick_of
     s->best_start_index = 0;
     s->best_end_index = count;
     s->best_valid = 1;
+    s->best_own = 1;
     return 1;
 }
 
@@ -519,7 +520,7 @@ int race_session_ghost_playback(const RaceSession *s, uint8_t *state, int32_t *t
 {
     if (!s || !s->best_valid || s->best_start_index >= s->best_end_index || s->best_time_ms == RACE_NO_TIME)
         return 0;
-    const uint8_t *commands = s->best_commands;
+    const uint8_t *commands = s->best_own ? s->best_commands : s->ghost.commands;
     if (state)
         memcpy(state, s->best_state, sizeof s->best_state);
     if (tick_offset)

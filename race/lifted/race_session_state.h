@@ -8,8 +8,25 @@
 
 #include "race/lifted/race_session.h"
 #include "sim/core/guest_car_layout.h"
+#include "sim/core/guest_runtime.h"
+#include "sim/core/sim_twin.h"
 
 #define RACE_COMMAND_SIZE 32u /* one step's DriverControls */
+
+/* A time trial's recording of car 0 for its ghost: every step's controls,
+ * and car 0 as it was at the last lap start. */
+typedef struct RaceGhostRecording {
+    uint8_t *commands;
+    uint64_t count, capacity; /* steps */
+    uint8_t start_state[GUEST_CAR_SIZE];
+    uint32_t start_tick_offset;
+    float start_fraction;
+    uint64_t start_index, end_index;
+    int32_t recording; /* a lap start was taken */
+    int32_t hole;      /* a step of this lap could not be kept */
+    uint64_t ghost_index; /* the ghost car's next step */
+    SimHooks saved;       /* the four hooks the step found installed */
+} RaceGhostRecording;
 
 struct RaceSession {
     CourseGadgets *gadgets;
@@ -38,7 +55,20 @@ struct RaceSession {
     int32_t best_start_index, best_end_index;
     int32_t best_valid;
     int32_t ghost_running;
+    int32_t best_own; /* 1: the best lap's steps are best_commands, 0: the recording's */
+    RaceGhostRecording ghost;
 };
+
+/* The time trial's ghost (race_ghost.inc): what its hooks do at car 0's lap events (lap 0 at the first
+ * start, then the laps completed, with the lap time), and the ghost car
+ * put at a lap's start: its state, the tick offset and fraction of the
+ * lap start it was taken at, and the current lap and fraction. */
+SIM_DECLARE_TWIN(void, race_ghost_lap_event,
+                 (RaceSession * session, uint32_t race, int32_t lap, uint32_t lap_ms, int32_t tick_offset,
+                  uint32_t fraction_bits));
+SIM_DECLARE_TWIN(void, race_ghost_reset_car,
+                 (uint32_t race, const uint8_t *state, uint32_t best_tick_offset, float best_fraction, int32_t lap,
+                  float fraction));
 
 /* The loaders' halves after the disc: CORE.VX8's bytes into a guest
  * image, and the course file and driving-line file (either may be null)

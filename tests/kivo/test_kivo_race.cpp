@@ -15,17 +15,24 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
+namespace {
+
+/* The quick race from the hub's menus to the quick menu and back, in a
+ * user root of the caller's, with further switches. */
+FixtureProgramRun race_from_the_menus(const FixtureTempDir &dir, const std::string &root,
+                                      std::vector<std::pair<std::string, std::string>> env)
 {
-    FixtureTempDir dir;
     FixtureProgramOptions o;
-    o.root = dir.file("run/");
+    o.root = root;
     o.timeout_seconds = 120;
     o.env = {{"KIVO_RACE_TEST_DRIVE", "1"}, {"KIVO_RACE_REPLAY_AFTER", "2"}};
+    o.env.insert(o.env.end(), env.begin(), env.end());
     std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
     /* the menus by scripted input; after the race's start, once the
      * program printed what a step waits for, the step's key again and
@@ -57,12 +64,26 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
             next = now + std::chrono::milliseconds(500);
         }
     };
-    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--input",
-                                                      "down,down,down,down,accept,accept", "--input-interval", "0.5"}, o);
+    return fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--input",
+                                              "down,down,down,down,accept,accept", "--input-interval", "0.5"},
+                               o);
+}
+
+void expect_clean_run(const FixtureProgramRun &r)
+{
     EXPECT_FALSE(r.timed_out);
     for (const char *bad : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+}
+
+} // namespace
+
+TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
+{
+    FixtureTempDir dir;
+    FixtureProgramRun r = race_from_the_menus(dir, dir.file("run/"), {});
+    expect_clean_run(r);
     size_t at = 0;
     for (const char *wanted : {"input accept -> arcade/QuickRaceRoot", "race: kivo_race_car on test_oval against",
                                "course: world=1872 triangles, 12 grid positions", "quick menu: COMMAND_START",
@@ -144,4 +165,34 @@ TEST(ProgramRace, CoursePreviewDrawsTheOval)
     EXPECT_GT(sky[2], sky[0]);
     EXPECT_GT(far[0], 80 + 4) << "no haze on the far ground";
     EXPECT_GT(far[2], 96 + 4) << "no haze on the far ground";
+}
+
+/* The race written as a replay file, read back and played from it; the
+ * next run plays that file. Two runs of the race in real time, which is
+ * why the case takes about a minute under the sanitizers. */
+TEST(ProgramRace, TheRaceSavedAsAReplayFilePlaysInThisRunAndTheNext)
+{
+    FixtureTempDir dir;
+    std::string root = dir.file("run/");
+    FixtureProgramRun first = race_from_the_menus(dir, root, {{"KIVO_REPLAY_SAVE", "1"}});
+    expect_clean_run(first);
+    const std::string said = "replay: saved ";
+    size_t at = first.out.find(said);
+    ASSERT_NE(at, std::string::npos) << first.out << first.err;
+    size_t end = first.out.find(',', at);
+    std::string name = first.out.substr(at + said.size(), end - at - said.size());
+    EXPECT_EQ(name.substr(0, 7), "replay_") << name;
+    size_t steps = strtoul(first.out.c_str() + end + 1, nullptr, 10);
+    EXPECT_GE(steps, 100u) << "two seconds raced";
+    EXPECT_NE(first.out.find("KIVO ENGINE - quick-arcade / ArcadeRoot", end), std::string::npos)
+        << "the quick menu after the replay\n" << first.out;
+
+    FixtureProgramRun second = race_from_the_menus(dir, root, {{"KIVO_REPLAY_PLAY", name}});
+    expect_clean_run(second);
+    EXPECT_EQ(second.err.find("replay: "), std::string::npos) << second.err;
+    at = second.out.find("quick menu: COMMAND_START");
+    ASSERT_NE(at, std::string::npos) << second.out << second.err;
+    EXPECT_EQ(second.out.find("replay: saved", at), std::string::npos) << "the file played, no new recording";
+    EXPECT_NE(second.out.find("KIVO ENGINE - quick-arcade / ArcadeRoot", at), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("KIVO ENGINE - arcade / TopRoot", at), std::string::npos) << second.out << second.err;
 }

@@ -140,12 +140,12 @@ class MenuReplayTest : public MenuFrontTest {
         }
         out->kind = atoi(f["kind"].c_str());
         out->time_trial = atoi(f["tt"].c_str());
-        out->career_race = atoi(f["career"].c_str());
+        out->prepared = atoi(f["career"].c_str());
         out->championship = atoi(f["champ"].c_str());
         out->time_ms = (uint32_t)strtoul(f["time"].c_str(), nullptr, 10);
-        out->time_stamp = strtoll(f["stamp"].c_str(), nullptr, 10);
-        snprintf(out->course_code, sizeof out->course_code, "%s", f["course"].c_str());
-        snprintf(out->car_code, sizeof out->car_code, "%s", f["car"].c_str());
+        out->file_time = strtoull(f["stamp"].c_str(), nullptr, 10);
+        snprintf(out->course, sizeof out->course, "%s", f["course"].c_str());
+        snprintf(out->car, sizeof out->car, "%s", f["car"].c_str());
         snprintf(out->car_display_name, sizeof out->car_display_name, "%s", f["display"].c_str());
         snprintf(out->title, sizeof out->title, "%s", f["title"].c_str());
         if (atoi(f["thumb"].c_str())) {
@@ -264,7 +264,7 @@ TEST(MenuReplayFormatTest, TimesDatesSizesAndModes)
     for (const Mode &m : modes) {
         ReplayRecord r = {};
         r.time_trial = m.time_trial;
-        r.career_race = m.career;
+        r.prepared = m.career;
         r.championship = m.championship;
         r.console_data = m.console ? console : nullptr;
         EXPECT_STREQ(menu_replay_race_mode(&r), m.mode);
@@ -507,7 +507,7 @@ TEST_F(MenuReplayTest, ConsoleReplaysGoThroughTheHostsDecoder)
         out->console_data = (uint8_t *)calloc(1, 3000);
         out->console_size = 3000;
         out->time_trial = 0;
-        snprintf(out->course_code, sizeof out->course_code, "demo_course");
+        snprintf(out->course, sizeof out->course, "demo_course");
         return 1;
     };
     hooks.decode_stored_replay = [](void *, void *, const char *name, ReplayRecord *, char *, size_t) {
@@ -520,7 +520,7 @@ TEST_F(MenuReplayTest, ConsoleReplaysGoThroughTheHostsDecoder)
     ReplayRecord r;
     EXPECT_EQ(menu_load_replay(host, "replay_kz7", &r), 0);
     EXPECT_EQ(menu_load_replay(host, "/replay/demo/one", &r), 1);
-    EXPECT_STREQ(r.course_code, "demo_course");
+    EXPECT_STREQ(r.course, "demo_course");
     menu_race_free_replay(&r);
     EXPECT_EQ(decoders, 1) << "opened on first use and kept";
     EXPECT_EQ(asked, (std::vector<std::string>{"replay_kz7", "/replay/demo/one"}));
