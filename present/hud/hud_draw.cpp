@@ -86,18 +86,22 @@ static void hud_draw_count(RaceHud *hud, int32_t a, int32_t b, int32_t limit, fl
     hud_draw_string(&copy, x, y, align, hud_grey, text);
 }
 
-static void hud_draw_total_time(RaceHud *hud, uint32_t ms)
+void hud_format_total_time(uint32_t ms, char out[32])
 {
-    char text[32];
     if (ms < 359999998u) {
         if (ms > 35999999u)
             ms = 35999999u;
-        snprintf(text, sizeof text, "%u:%02u'%02u.%03u", ms / 3600000u, ms / 60000u % 60u, ms / 1000u % 60u,
-                 ms % 1000u);
+        snprintf(out, 32, "%u:%02u'%02u.%03u", ms / 3600000u, ms / 60000u % 60u, ms / 1000u % 60u, ms % 1000u);
     } else {
         const char dashes[] = {127, ':', 127, 127, '\'', 127, 127, '.', 127, 127, 127, 0};
-        memcpy(text, dashes, sizeof dashes);
+        memcpy(out, dashes, sizeof dashes);
     }
+}
+
+static void hud_draw_total_time(RaceHud *hud, uint32_t ms)
+{
+    char text[32];
+    hud_format_total_time(ms, text);
     HudFont *font = hud_get_font(hud, "hn_20R");
     if (font)
         hud_draw_string(font, hud_state.widescreen ? 646.0f : 550.0f, 58.0f, 3, hud_grey, text);
@@ -219,6 +223,29 @@ static void hud_draw_gear_hint(RaceHud *hud, const HudFrame *f, float dt)
     hud_draw_text(hud, "VX8meter#1", bx + 22.0f, by + (float)p.height - 16.0f, 15, red, text);
 }
 
+float hud_countdown_strength(const HudFrame *f, float start_alpha, int32_t *number)
+{
+    *number = 0;
+    if (f->auvid || f->countdown_frames <= 0)
+        return 0.0f;
+    int32_t c = f->countdown_frames, w = (int32_t)(((int64_t)c + 59) / 60);
+    *number = w;
+    if (f->licence && f->pylon_total >= 1 && (w == 1 || w == 2))
+        return 0.0f;
+    if (w < 4)
+        return hud_clamp((0.8f - (float)(60 * w - c) / 60.0f) / 0.15f, 0.0f, 1.0f);
+    return f->countdown_frames != f->prestart_frames && start_alpha == 1.0f ? 1.0f : 0.0f;
+}
+
+float hud_start_fade(const HudFrame *f)
+{
+    if (f->auvid)
+        return hud_clamp(2.0f * (f->start_clock - hud_clamp((float)f->start_length, 0.0f, 2.0f)), 0.0f, 1.0f);
+    if (f->prestart_frames >= 1)
+        return hud_clamp(2.0f * (4.5f - (float)f->prestart_frames / 60.0f), 0.0f, 1.0f);
+    return 1.0f;
+}
+
 /* Steps 20 and 21: the banner and the countdown, both in "FC_48". */
 static void hud_draw_banner_and_countdown(RaceHud *hud, const HudFrame *f, float dt, float start_alpha)
 {
@@ -234,18 +261,8 @@ static void hud_draw_banner_and_countdown(RaceHud *hud, const HudFrame *f, float
             hud_draw_text(hud, "FC_48", 320.0f, 224.0f, 3, c, hud->banner_text);
         }
     }
-    if (f->auvid || f->countdown_frames <= 0)
-        return;
-    int32_t c = f->countdown_frames, w = (int32_t)(((int64_t)c + 59) / 60);
-    if (f->licence && f->pylon_total >= 1 && (w == 1 || w == 2))
-        return;
-    float s;
-    if (w < 4)
-        s = hud_clamp((0.8f - (float)(60 * w - c) / 60.0f) / 0.15f, 0.0f, 1.0f);
-    else if (f->countdown_frames != f->prestart_frames && start_alpha == 1.0f)
-        s = 1.0f;
-    else
-        return;
+    int32_t w;
+    float s = hud_countdown_strength(f, start_alpha, &w);
     if (!(s > 0.0f))
         return;
     char text[16];
@@ -273,12 +290,7 @@ void hud_draw(RaceHud *hud, const HudFrame *frame, float dt)
         hud->display_fade_rate = 4.0f;
     hud->display_alpha = fmaxf(hud->display_alpha - dt * hud->display_fade_rate, 0.0f);
     hud_state.alpha = hud->display_alpha;
-    if (frame->auvid) {
-        hud_state.alpha *= hud_clamp(2.0f * (frame->start_clock - hud_clamp((float)frame->start_length, 0.0f, 2.0f)),
-                                     0.0f, 1.0f);
-    } else if (frame->prestart_frames >= 1) {
-        hud_state.alpha *= hud_clamp(2.0f * (4.5f - (float)frame->prestart_frames / 60.0f), 0.0f, 1.0f);
-    }
+    hud_state.alpha *= hud_start_fade(frame);
     hud->effective_alpha = hud_state.alpha;
     hud_draw_standing(hud, frame);
     hud_blink_step(&hud->map_blink, dt);

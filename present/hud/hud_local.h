@@ -165,4 +165,12 @@ void hud_draw_g_meter(RaceHud *hud, const HudFrame *frame);
 /* The gear as drawn: '0' + gear, 'R' for reverse. */
 void hud_gear_text(int32_t gear, char out[2]);
 
+/* Pieces of the frame and the overlays, apart for their tests. */
+void hud_format_total_time(uint32_t ms, char out[32]);
+/* The countdown's strength and whole seconds (its number). */
+float hud_countdown_strength(const HudFrame *frame, float start_alpha, int32_t *number);
+/* The start fade: 0 while the display is hidden before the start, 1 once shown. */
+float hud_start_fade(const HudFrame *frame);
+void hud_intro_texts(const RaceHud *hud, const HudIntro *intro, char power[32], char tyres[64], char mode[96]);
+
 #endif

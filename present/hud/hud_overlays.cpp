@@ -152,7 +152,7 @@ static void hud_compound_text(const RaceHud *hud, int32_t compound, char *out, s
 }
 
 /* The power, tyre and mode texts of the information line. */
-static void hud_intro_texts(const RaceHud *hud, const HudIntro *intro, char power[32], char tyres[64],
+void hud_intro_texts(const RaceHud *hud, const HudIntro *intro, char power[32], char tyres[64],
                             char mode[96])
 {
     int32_t unit = intro->power_unit >= 0 && intro->power_unit <= 6 ? intro->power_unit : 1;
