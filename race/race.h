@@ -329,6 +329,9 @@ int race_poll_exit(RaceContext *context, MainLoopState *loop);
 int race_poll_finish(RaceContext *context, MainLoopState *loop);
 int race_poll_course_load(RaceContext *context, MainLoopState *loop, float *dt);
 int race_run_frame(RaceContext *context, MainLoopState *loop, float dt, int *drawn);
+/* What the race draws in 2D over its frame: the race display of the
+ * shown car, with the frame's time (0 while held or paused). */
+void race_draw_overlay(RaceContext *context);
 /* The menus' course preview: the car on the course loading in the
  * preview view (1 started; the course-load check finishes it), and the
  * preview unloaded. */

@@ -1,9 +1,10 @@
 /*
  * A race on the test disc through the real program: the hub's Quick Race
  * page asks for the harness's car on the oval, the quick menu's Start
- * races it on the test drive's controls with the headless race view, the
- * race is replayed from its recording after two seconds, the replay's end
- * brings the quick menu back, and Escape returns to the hub. The race and
+ * races it on the test drive's controls with the headless race view and
+ * the race display over it, the race is replayed from its recording after
+ * two seconds, the replay's end brings the quick menu back, and Escape
+ * returns to the hub. The race and
  * its replay run in real time, which is why the case takes about half a
  * minute under the sanitizers.
  */
@@ -63,10 +64,12 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     size_t at = 0;
     for (const char *wanted : {"input accept -> arcade/QuickRaceRoot", "race: kivo_race_car on test_oval against",
-                               "quick menu: COMMAND_START",
+                               "quick menu: COMMAND_START", "hud map: field=1 dots=0",
                                "KIVO ENGINE - quick-arcade / ArcadeRoot", "KIVO ENGINE - arcade / TopRoot"}) {
         at = r.out.find(wanted, at);
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
     }
     EXPECT_EQ(r.err.find("cannot load course"), std::string::npos) << r.err;
+    /* the race display found its package, texts, fonts and course map */
+    EXPECT_EQ(r.err.find("hud: "), std::string::npos) << r.err;
 }
