@@ -104,6 +104,18 @@ void hud_draw_messages(RaceHud *hud, float dt);
 
 /* ---- course map ---- */
 
+/* What a course file holds for the map: the VXCM words and the offsets
+ * (from the file start, 0 none) of the map image and the course picture,
+ * both Tex1 containers running to the file's end. 1 when the file has a
+ * VXCM block; the picture offset is read either way. */
+typedef struct HudCourseMap {
+    int32_t found;
+    int32_t frame_width, frame_height;
+    float origin_x, origin_z, scale, rotation;
+    uint64_t image_offset, picture_offset;
+} HudCourseMap;
+
+int hud_parse_course(const uint8_t *bytes, uint64_t size, HudCourseMap *out);
 void hud_load_course_map(RaceHud *hud, const char *course);
 void hud_draw_course_map(RaceHud *hud, const HudFrame *frame, float blink);
 void hud_draw_monitor_map(RaceHud *hud, const HudFrame *frame, float centre_x, float centre_y, float box,

@@ -45,26 +45,51 @@ void hud_reset_race_state(RaceHud *hud)
     hud->banner_text = nullptr;
 }
 
-/* The map fields of a course file image: 1 when a VXCM block was found. */
-static int hud_read_course(RaceHud *hud, const uint8_t *bytes, uint64_t size)
+int hud_parse_course(const uint8_t *bytes, uint64_t size, HudCourseMap *out)
 {
+    memset(out, 0, sizeof *out);
+    if (!bytes || size < HUD_COURSE_MIN_SIZE)
+        return 0;
     uint32_t picture = hud_u32(bytes + HUD_COURSE_PICTURE_OFFSET);
     if (picture != 0 && picture < size)
-        hud->course_picture =
-            hud_texture_from_tex1(bytes + picture, size - picture, &hud->picture_width, &hud->picture_height);
+        out->picture_offset = picture;
     uint64_t block = hud_u32(bytes + HUD_COURSE_MAP_OFFSET);
     if (block + HUD_MAP_BLOCK_MIN >= size || memcmp(bytes + block, "VXCM", 4) != 0)
         return 0;
     const uint8_t *b = bytes + block;
-    hud->frame_width = (int32_t)hud_u32(b + 16);
-    hud->frame_height = (int32_t)hud_u32(b + 20);
-    hud->origin_x = hud_f32(b + 24);
-    hud->origin_z = hud_f32(b + 28);
-    hud->map_scale = hud_f32(b + 32);
-    hud->map_rotation = hud_f32(b + 36);
+    out->found = 1;
+    out->frame_width = (int32_t)hud_u32(b + 16);
+    out->frame_height = (int32_t)hud_u32(b + 20);
+    out->origin_x = hud_f32(b + 24);
+    out->origin_z = hud_f32(b + 28);
+    out->scale = hud_f32(b + 32);
+    out->rotation = hud_f32(b + 36);
     uint64_t image = block + hud_u32(b + 40);
     if (image < size)
-        hud->map_texture = hud_texture_from_tex1(bytes + image, size - image, &hud->map_width, &hud->map_height);
+        out->image_offset = image;
+    return 1;
+}
+
+/* The map fields and textures of a course file image: 1 when a VXCM
+ * block was found. */
+static int hud_read_course(RaceHud *hud, const uint8_t *bytes, uint64_t size)
+{
+    HudCourseMap map;
+    int found = hud_parse_course(bytes, size, &map);
+    if (map.picture_offset)
+        hud->course_picture = hud_texture_from_tex1(bytes + map.picture_offset, size - map.picture_offset,
+                                                    &hud->picture_width, &hud->picture_height);
+    if (!found)
+        return 0;
+    hud->frame_width = map.frame_width;
+    hud->frame_height = map.frame_height;
+    hud->origin_x = map.origin_x;
+    hud->origin_z = map.origin_z;
+    hud->map_scale = map.scale;
+    hud->map_rotation = map.rotation;
+    if (map.image_offset)
+        hud->map_texture =
+            hud_texture_from_tex1(bytes + map.image_offset, size - map.image_offset, &hud->map_width, &hud->map_height);
     return 1;
 }
 
