@@ -2,9 +2,10 @@
  * bench_hud.cpp: CPU time of one race display frame with every item on
  * (analogue cluster with turbo and extras, 100 cars on the course map,
  * eight messages, lap times and position) beside as many bare quads of
- * the same pictures through the 2D batch, both timed from the first draw
- * to the batch's flush. Goal: at most 1.3 times the bare quads, and no
- * heap allocation in a steady frame (printed per frame). Needs a display
+ * one of its pictures through the 2D batch (the batch's cheapest path: no
+ * texture changes), both timed from the first draw to the batch's flush. Goal: at most 1.3 times the bare quads, and no
+ * heap allocation of ours in a steady frame (printed per frame; "all"
+ * counts the GL driver's too). Needs a display
  * (run under xvfb-run with Mesa's llvmpipe).
  */
 #include "disc/fs/disc_fs.h"
@@ -116,7 +117,7 @@ void BM_BareQuads(benchmark::State &state)
         video_set_virtual_screen(640.0f, 480.0f);
         uint64_t t0 = plat_now_ns();
         for (uint64_t i = 0; i < quads_per_frame; i++)
-            video_draw_quad(hud->elements[i % HUD_ELEMENT_COUNT].texture, (float)(i % 64) * 10.0f,
+            video_draw_quad(hud->elements[HUD_EL_PANEL_BASE].texture, (float)(i % 64) * 10.0f,
                             (float)(i / 64 % 48) * 10.0f, 16, 16, 0, 0, 1, 1, white);
         video_flush_quads();
         double ns = (double)(plat_now_ns() - t0);
