@@ -68,6 +68,9 @@ VideoTexture *hud_make_glyph_texture(const AssetTexture *picture);
 
 /* ---- drawing primitives ---- */
 
+/* A frame value truncated to an integer: saturating, NaN gives 0. */
+int32_t hud_trunc(float v);
+
 float hud_place(uint8_t flags, float x, float size);
 void hud_draw_element(RaceHud *hud, int32_t element, uint8_t x_flags, uint8_t y_flags, float x, float y,
                       float width, float height, const uint8_t colour[4]);

@@ -120,8 +120,6 @@ extern HudDrawState hud_state;
 
 extern const char *const hud_element_names[HUD_ELEMENT_COUNT];
 
-/* A float frame value as an integer: saturating, NaN gives 0. */
-int32_t hud_trunc(float v);
 uint32_t hud_trunc_unsigned(float v);
 float hud_clamp(float v, float lo, float hi);
 /* An alpha 0..1 (or more) as a byte: value x 256, clamped to 0..255. */

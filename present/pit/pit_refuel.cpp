@@ -4,18 +4,6 @@
  */
 #include "present/pit/pit.h"
 
-static int32_t pit_round(float v)
-{
-    v += 0.5f;
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return (int32_t)v;
-}
-
 void pit_refuel_gauge_layout(float value, float capacity, RefuelGauge *out)
 {
     if (!out)
@@ -41,8 +29,8 @@ void pit_refuel_gauge_layout(float value, float capacity, RefuelGauge *out)
     out->text_colour[1] = 168;
     out->text_colour[2] = 94;
     out->text_colour[3] = 128;
-    out->value = pit_round(value);
-    out->capacity = pit_round(capacity);
+    out->value = hud_trunc(value + 0.5f);
+    out->capacity = hud_trunc(capacity + 0.5f);
 }
 
 void pit_unpack_tyre_masks(const uint8_t *field, int32_t out[2])

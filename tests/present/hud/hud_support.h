@@ -14,6 +14,8 @@
 #include "tools/fixture/fixture_hud.h"
 #include "tools/fixture/fixture_volume.h"
 
+#include "tests/ui/ui_window.h"
+
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
@@ -22,24 +24,6 @@
 
 #include <string>
 #include <vector>
-
-inline int hud_test_window_open(void)
-{
-    platform_reset_for_tests();
-    fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-    fixture_set_env("KIVO_CAPTURE_SIZE", "640x480");
-    VideoConfig config = {};
-    config.width = 640;
-    config.height = 480;
-    return video_init(&config);
-}
-
-inline void hud_test_window_close(void)
-{
-    video_shutdown();
-    fixture_set_env("KIVO_CAPTURE_SIZE", nullptr);
-    fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
-}
 
 /* The race fonts of the tests: "FC_26", "hn_20R", "VX8meter", "hb_24",
  * "FC_48", "VX8oddmeter", "hm_16", "Gaiji", "hc_20", "hn_14" in race.fnt
@@ -87,7 +71,7 @@ class HudTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        ASSERT_EQ(hud_test_window_open(), 0);
+        ASSERT_EQ(ui_test_window_open(), 0);
         hud_set_widescreen(0);
         hud_state.alpha = 1.0f;
         hud_state.offset_y = 0.0f;
@@ -104,7 +88,7 @@ class HudTest : public ::testing::Test {
         disc_close_volume(volume);
         free(pixels);
         hud_set_widescreen(0);
-        hud_test_window_close();
+        ui_test_window_close();
     }
     virtual void add_files(FixtureVolume &fv) { hud_test_add_files(fv); }
 
