@@ -7,6 +7,7 @@
 #define KIVO_TESTS_PRESENT_HUD_SUPPORT_H
 
 #include "disc/fs/disc_fs.h"
+#include "platform/host/host.h"
 #include "platform/platform_testing.h"
 #include "platform/video.h"
 #include "present/hud/hud_testing.h"

@@ -242,3 +242,88 @@ TEST_F(HudPictures, PositionRollsTowardTheNewPlace)
     });
     EXPECT_FLOAT_EQ(hud->position_shown, 1.0f);
 }
+
+namespace {
+
+std::string magick_colour(const uint8_t rgb[3])
+{
+    return "'rgb(" + std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," + std::to_string(rgb[2]) + ")'";
+}
+
+/* An element's colour modulated by a tint, as the quad shader gives it. */
+void tinted(int element, const uint8_t tint[3], uint8_t out[3])
+{
+    fixture_hud_element_colour(element, out);
+    for (int i = 0; i < 3; i++)
+        out[i] = uint8_t((out[i] * tint[i] + 127) / 255);
+}
+
+} // namespace
+
+/* The refuelling gauge and three monitor chips against a frame that
+ * ImageMagick composes from the same colours at the layout rectangles:
+ * inside a flat area each pixel within 3 per channel, on an edge within 3
+ * of a colour next to it in the expected image. */
+TEST_F(HudPictures, ComposedFrameMatchesImageMagick)
+{
+    if (!fixture_have_tool("convert"))
+        GTEST_SKIP() << "ImageMagick's convert is not available";
+    const uint8_t orange[3] = {242, 168, 94};
+    uint8_t bg[3], bar[3], scale[3];
+    fixture_hud_element_colour(49, bg);
+    tinted(50, orange, bar);
+    fixture_hud_element_colour(51, scale);
+    const uint8_t r[3] = {255, 0, 0}, g[3] = {0, 255, 0}, b[3] = {0, 0, 255};
+    std::string path = dir.file("expected.png");
+    /* rectangles are inclusive of both corners */
+    std::string command = "convert -size 640x480 xc:black -fill " + magick_colour(bg) + " -draw 'rectangle 192,45 447,70'" +
+                          " -fill " + magick_colour(bar) + " -draw 'rectangle 207,45 284,70'" + " -fill " +
+                          magick_colour(scale) + " -draw 'rectangle 206,52 362,63'" + " -fill " + magick_colour(r) +
+                          " -draw 'rectangle 20,200 119,249'" + " -fill " + magick_colour(g) +
+                          " -draw 'rectangle 20,250 119,274'" + " -fill " + magick_colour(b) +
+                          " -draw 'rectangle 20,275 119,299' -depth 8 PNG32:'" + path + "' 2>/dev/null";
+    ASSERT_EQ(fixture_run(command), 0) << command;
+    int ew = 0, eh = 0;
+    uint8_t *expected = plat_load_png(path.c_str(), &ew, &eh);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_EQ(ew, 640);
+    ASSERT_EQ(eh, 480);
+
+    const uint32_t chips[4] = {0x810000FFu, 0x8100FF00u, 0x81FF0000u, 0};
+    frame([&] {
+        hud_draw_refuel_gauge(hud, 50.0f, 100.0f);
+        hud_draw_color_chips(chips, 20, 200, 100, 100, 1.0f);
+    });
+    auto near = [](const uint8_t *p, const uint8_t *q) {
+        return abs(p[0] - q[0]) <= 3 && abs(p[1] - q[1]) <= 3 && abs(p[2] - q[2]) <= 3;
+    };
+    int bad = 0;
+    std::string first;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            /* the gauge's text lies at 433, 63 in a font of boxes: not composed */
+            if (x >= 380 && x < 440 && y >= 50 && y < 66)
+                continue;
+            const uint8_t *got = at(x, y);
+            bool ok = false;
+            for (int dy = -1; dy <= 1 && !ok; dy++)
+                for (int dx = -1; dx <= 1 && !ok; dx++) {
+                    int nx = x + dx, ny = y + dy;
+                    bool centre = dx == 0 && dy == 0;
+                    if (nx < 0 || ny < 0 || nx >= 640 || ny >= 480)
+                        continue;
+                    const uint8_t *want = expected + ((size_t)ny * 640 + nx) * 4;
+                    ok = near(got, want) && (centre || memcmp(want, expected + ((size_t)y * 640 + x) * 4, 3) != 0);
+                }
+            if (!ok && !bad++)
+                first = std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(got[0]) + " " +
+                        std::to_string(got[1]) + " " + std::to_string(got[2]);
+        }
+    EXPECT_EQ(bad, 0) << "first at " << first;
+    if (bad) {
+        std::string name =
+            std::string("hud_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
+        stbi_write_png(name.c_str(), width, height, 4, pixels, width * 4);
+    }
+    free(expected);
+}
