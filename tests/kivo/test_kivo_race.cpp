@@ -73,3 +73,23 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
     /* the race display found its package, texts, fonts and course map */
     EXPECT_EQ(r.err.find("hud: "), std::string::npos) << r.err;
 }
+
+/* The menus' course preview loads the course without a race: no race
+ * display is made or drawn over it. */
+TEST(ProgramRace, CoursePreviewShowsNoRaceDisplay)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 60;
+    std::string shot = dir.file("preview.png");
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--no-config", "--race-preview",
+                                                             "--race-course", "test_oval", "--race-car",
+                                                             "kivo_race_car", "--shot", shot}, o);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("race preview: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("hud map:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("hud: "), std::string::npos) << r.err;
+    EXPECT_FALSE(fixture_read_file(shot).empty());
+}
