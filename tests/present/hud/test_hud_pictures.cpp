@@ -294,7 +294,7 @@ TEST_F(HudPictures, ComposedFrameMatchesImageMagick)
         hud_draw_refuel_gauge(hud, 50.0f, 100.0f);
         hud_draw_color_chips(chips, 20, 200, 100, 100, 1.0f);
     });
-    auto near = [](const uint8_t *p, const uint8_t *q) {
+    auto close_to = [](const uint8_t *p, const uint8_t *q) {
         return abs(p[0] - q[0]) <= 3 && abs(p[1] - q[1]) <= 3 && abs(p[2] - q[2]) <= 3;
     };
     int bad = 0;
@@ -313,7 +313,7 @@ TEST_F(HudPictures, ComposedFrameMatchesImageMagick)
                     if (nx < 0 || ny < 0 || nx >= 640 || ny >= 480)
                         continue;
                     const uint8_t *want = expected + ((size_t)ny * 640 + nx) * 4;
-                    ok = near(got, want) && (centre || memcmp(want, expected + ((size_t)y * 640 + x) * 4, 3) != 0);
+                    ok = close_to(got, want) && (centre || memcmp(want, expected + ((size_t)y * 640 + x) * 4, 3) != 0);
                 }
             if (!ok && !bad++)
                 first = std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(got[0]) + " " +
