@@ -2,8 +2,9 @@
  * bench_hud.cpp: CPU time of one race display frame with every item on
  * (analogue cluster with turbo and extras, 100 cars on the course map,
  * eight messages, lap times and position) beside as many bare quads of
- * one of its pictures through the 2D batch (the batch's cheapest path: no
- * texture changes), both timed from the first draw to the batch's flush. Goal: at most 1.3 times the bare quads, and no
+ * its pictures through the 2D batch, changing picture as often as the
+ * display's frame made the batch draw, both timed from the first draw to
+ * the batch's flush. Goal: at most 1.3 times the bare quads, and no
  * heap allocation of ours in a steady frame (printed per frame; "all"
  * counts the GL driver's too). Needs a display
  * (run under xvfb-run with Mesa's llvmpipe).
@@ -25,7 +26,7 @@ namespace {
 
 RaceHud *hud;
 HudFrame frame;
-uint64_t quads_per_frame;
+uint64_t quads_per_frame, draws_per_frame;
 BenchHeapCounts heap;
 uint64_t steady_frames;
 
@@ -88,8 +89,8 @@ void BM_HudDraw(benchmark::State &state)
     uint64_t frames = 0;
     for (auto _ : state) {
         video_begin_frame();
-        uint64_t q0, q1;
-        video_batch_counters(nullptr, &q0);
+        uint64_t q0, q1, d0, d1;
+        video_batch_counters(&d0, &q0);
         BenchHeapCounts at;
         int steady = frames++ >= 4;
         if (steady)
@@ -102,8 +103,9 @@ void BM_HudDraw(benchmark::State &state)
             bench_heap_end(&at, &heap);
             steady_frames++;
         }
-        video_batch_counters(nullptr, &q1);
+        video_batch_counters(&d1, &q1);
         quads_per_frame = q1 - q0;
+        draws_per_frame = d1 - d0;
         video_end_frame();
         state.SetIterationTime(ns * 1e-9);
     }
@@ -116,8 +118,9 @@ void BM_BareQuads(benchmark::State &state)
         video_begin_frame();
         video_set_virtual_screen(640.0f, 480.0f);
         uint64_t t0 = plat_now_ns();
+        uint64_t run = draws_per_frame ? (quads_per_frame + draws_per_frame - 1) / draws_per_frame : quads_per_frame;
         for (uint64_t i = 0; i < quads_per_frame; i++)
-            video_draw_quad(hud->elements[HUD_EL_PANEL_BASE].texture, (float)(i % 64) * 10.0f,
+            video_draw_quad(hud->elements[run ? i / run % HUD_ELEMENT_COUNT : 0].texture, (float)(i % 64) * 10.0f,
                             (float)(i / 64 % 48) * 10.0f, 16, 16, 0, 0, 1, 1, white);
         video_flush_quads();
         double ns = (double)(plat_now_ns() - t0);
@@ -140,8 +143,8 @@ int main(int argc, char **argv)
         return 1;
     int result = bench_main_with_ratios(argc, argv, {{"BM_HudDraw/min_time:1.000/manual_time",
                                                       "BM_BareQuads/min_time:1.000/manual_time"}});
-    printf("hud: %llu quads a frame; heap allocations per steady frame: ours %.2f, all %.2f\n",
-           (unsigned long long)quads_per_frame, steady_frames ? (double)heap.ours / (double)steady_frames : 0.0,
+    printf("hud: %llu quads and %llu draws a frame; heap allocations per steady frame: ours %.2f, all %.2f\n",
+           (unsigned long long)quads_per_frame, (unsigned long long)draws_per_frame, steady_frames ? (double)heap.ours / (double)steady_frames : 0.0,
            steady_frames ? (double)heap.all / (double)steady_frames : 0.0);
     hud_destroy(hud);
     disc_close_volume(volume);

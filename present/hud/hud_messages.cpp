@@ -42,7 +42,9 @@ float hud_post_message(RaceHud *hud, const char *text, uint32_t colour, float in
         hud->message_next_free = start + duration;
     }
     hud->message_last_start = start;
-    snprintf(slot->text, sizeof slot->text, "%s", text);
+    size_t length = strnlen(text, sizeof slot->text - 1);
+    memcpy(slot->text, text, length);
+    slot->text[length] = 0;
     slot->colour = colour;
     slot->x = 320.0f + indent;
     slot->y = 139.0f + offset;
