@@ -264,8 +264,9 @@ void hud_draw_analog_meters(RaceHud *hud, const HudFrame *frame)
         for (int i = 0; i < 3; i++) {
             float k = (float)levels[i] / 2.0f;
             uint8_t c[4];
-            hud_rgba(c, (int)fminf(hud_sign_colours[i][0] * k, 255.0f), (int)fminf(hud_sign_colours[i][1] * k, 255.0f),
-                     (int)fminf(hud_sign_colours[i][2] * k, 255.0f), 255);
+            hud_rgba(c, (int)hud_clamp(hud_sign_colours[i][0] * k, 0.0f, 255.0f),
+                     (int)hud_clamp(hud_sign_colours[i][1] * k, 0.0f, 255.0f),
+                     (int)hud_clamp(hud_sign_colours[i][2] * k, 0.0f, 255.0f), 255);
             const HudPlacement *p = &hud_sign_places[i];
             hud_draw_element(hud, HUD_EL_SIGN_ASM + i, p->x_flags, p->y_flags, (float)p->x, (float)p->y,
                              (float)p->width, (float)p->height, c);

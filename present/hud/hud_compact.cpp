@@ -53,8 +53,8 @@ static void hud_draw_rev_bar(RaceHud *hud, const HudFrame *frame)
     float x = hud_edge_x(454.0f);
     uint8_t shadow[4] = {0, 0, 0, 128}, white[4] = {255, 255, 255, 255}, line[4] = {153, 0, 0, 224};
     hud_draw_element_uv(hud, HUD_EL_REV_BAR, x, 454.0f, 160.0f, 10.0f, 0.0f, 0.0f, 1.0f, 1.0f, shadow);
-    float fraction = fminf(frame->engine_speed * 0.7f / frame->rev_limit, 1.0f);
-    fraction = fraction == fraction ? floorf(fraction * 40.0f) / 40.0f : 0.0f;
+    float fraction = hud_clamp(frame->engine_speed * 0.7f / frame->rev_limit, 0.0f, 1.0f);
+    fraction = floorf(fraction * 40.0f) / 40.0f;
     if (fraction > 0.0f)
         hud_draw_element_uv(hud, HUD_EL_REV_BAR, x, 454.0f, 160.0f * fraction, 10.0f, 0.0f, 0.0f, fraction, 1.0f,
                             white);

@@ -47,16 +47,16 @@ void hud_draw_position_counter(RaceHud *hud, int32_t position, const HudPlacemen
     HudFont *font = hud_get_font(hud, "FC_26");
     if (!font)
         return;
-    int32_t n = (int32_t)floorf(hud->position_shown);
-    float f = hud->position_shown - (float)n, lh = hud_font_line_height(font);
+    int32_t n = hud_trunc(floorf(hud->position_shown));
+    float f = hud->position_shown - floorf(hud->position_shown), lh = hud_font_line_height(font);
     video_set_clip_rect(0.0f, by + 8.0f + hud_state.offset_y, 640.0f, bh - 11.0f);
     float y = by + bh - 19.0f - f * lh;
     for (int32_t k = 0; k < 2; k++) {
-        int32_t v = n + k;
+        int64_t v = (int64_t)n + k;
         if (k == 1 && (f == 0.0f || v > 12))
             break;
         char text[16];
-        snprintf(text, sizeof text, "%d", v);
+        snprintf(text, sizeof text, "%lld", (long long)v);
         if (v < 10) {
             float x = bx + bw / 2.0f - 1.0f + (v == 1 ? 4.0f : 0.0f);
             hud_draw_string(font, x, y, 15, hud_grey, text);

@@ -120,7 +120,6 @@ extern HudDrawState hud_state;
 
 extern const char *const hud_element_names[HUD_ELEMENT_COUNT];
 
-uint32_t hud_trunc_unsigned(float v);
 float hud_clamp(float v, float lo, float hi);
 /* An alpha 0..1 (or more) as a byte: value x 256, clamped to 0..255. */
 uint8_t hud_alpha_byte(float value);

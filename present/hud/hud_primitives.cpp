@@ -14,20 +14,11 @@ int32_t hud_trunc(float v)
 {
     if (!(v == v))
         return 0;
-    if (v >= 2147483520.0f)
+    if (v >= 2147483648.0f)
         return INT32_MAX;
     if (v <= -2147483648.0f)
         return INT32_MIN;
     return (int32_t)v;
-}
-
-uint32_t hud_trunc_unsigned(float v)
-{
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 4294967040.0f)
-        return UINT32_MAX;
-    return (uint32_t)v;
 }
 
 float hud_clamp(float v, float lo, float hi)

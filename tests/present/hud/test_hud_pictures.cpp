@@ -327,3 +327,52 @@ TEST_F(HudPictures, ComposedFrameMatchesImageMagick)
     }
     free(expected);
 }
+
+/* Frames the race should never send still draw without a fault (the
+ * sanitizers watch every conversion): NaN and huge floats, counts past
+ * the arrays, codes and digits out of range. */
+TEST_F(HudPictures, HostileFramesDrawWithoutFault)
+{
+    hud_load_course_map(hud, "oval");
+    const float odd[] = {NAN, INFINITY, -INFINITY, 3e38f, -3e38f};
+    for (float v : odd)
+        for (int32_t count : {150, -3, 100}) {
+            HudFrame f = {};
+            f.speed = f.engine_speed = f.throttle = f.brake = f.lateral_g = f.steering = v;
+            f.fuel = f.boost = f.rev_limit = f.speed_dial_max = f.start_clock = v;
+            f.fuel_capacity = 80.0f;
+            f.refuelling = 1;
+            f.turbo = f.extras = 1;
+            f.map_cars = count;
+            for (int i = 0; i < HUD_MAP_CARS; i++) {
+                f.car_x[i] = v;
+                f.car_z[i] = 1.0f;
+                f.car_state[i] = 3;
+            }
+            f.rev_dial_max = INT32_MAX;
+            f.position = INT32_MAX;
+            f.lap = f.total_laps = INT32_MIN;
+            f.gear = 99;
+            f.hint_digit = 50;
+            f.state_code = 77;
+            f.penalty_frames = INT32_MAX;
+            f.countdown_frames = INT32_MAX;
+            f.prestart_frames = INT32_MIN;
+            f.start_length = INT32_MAX;
+            f.odometer = UINT32_MAX;
+            f.total_time = UINT32_MAX;
+            f.sign0_code = -7;
+            for (int32_t style : {0, 1})
+                for (int32_t mode : {0, 1}) {
+                    f.meter_style = style;
+                    f.total_time_mode = mode;
+                    frame([&] { hud_draw(hud, &f, 1.0f / 60.0f); });
+                }
+            frame([&] {
+                hud_draw_car_condition(hud, &f, 10, 10, 100, 100, 1.0f);
+                hud_draw_monitor_map(hud, &f, 320, 240, 200, nullptr, 3, 1.0f);
+                hud_post_speed(hud, v, 0);
+                hud_draw_refuel_gauge(hud, v, 80.0f);
+            });
+        }
+}

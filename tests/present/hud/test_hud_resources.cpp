@@ -232,9 +232,8 @@ TEST(HudFormat, FrameValuesSaturate)
     EXPECT_EQ(hud_trunc(-1e30f), INT32_MIN);
     EXPECT_EQ(hud_trunc(12.9f), 12);
     EXPECT_EQ(hud_trunc(-12.9f), -12);
-    EXPECT_EQ(hud_trunc_unsigned(NAN), 0u);
-    EXPECT_EQ(hud_trunc_unsigned(-5.0f), 0u);
-    EXPECT_EQ(hud_trunc_unsigned(1e30f), UINT32_MAX);
+    EXPECT_EQ(hud_trunc(2147483520.0f), 2147483520);
+    EXPECT_EQ(hud_trunc(2147483648.0f), INT32_MAX);
 }
 
 TEST(HudBlink, FiveCyclesThenSteady)
