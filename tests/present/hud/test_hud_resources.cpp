@@ -469,3 +469,35 @@ TEST_F(HudResources, CourseFilesGoodShortAndBroken)
     EXPECT_FLOAT_EQ(hud_post_message(hud, "x", 0x80C8C8C8u, 0, 0, 3.0f, 0), 0.0f);
     hud_load_course_map(nullptr, "oval");
 }
+
+TEST_F(HudResources, FinishStartsTheBannerOnceAndFadesTheDisplay)
+{
+    create();
+    hud_load_course_map(hud, nullptr);
+    HudFrame f = {};
+    f.finished = 1;
+    hud_draw(hud, &f, 0.0f);
+    EXPECT_NE(hud->banner_text, nullptr);
+    EXPECT_FLOAT_EQ(hud->banner_hold, 3.7f);
+    EXPECT_FLOAT_EQ(hud->display_fade_rate, 4.0f);
+    /* dt 0 holds every fade */
+    EXPECT_FLOAT_EQ(hud->display_alpha, 1.0f);
+    EXPECT_FLOAT_EQ(hud->banner_time, 0.0f);
+    for (int i = 0; i < 15; i++)
+        hud_draw(hud, &f, 1.0f / 60.0f);
+    EXPECT_NEAR(hud->display_alpha, 0.0f, 1e-5); /* gone within 0.25 s */
+    EXPECT_NEAR(hud->banner_time, 0.25f, 1e-4);  /* the same banner, not restarted */
+    for (int i = 0; i < 240; i++)
+        hud_draw(hud, &f, 1.0f / 60.0f);
+    EXPECT_EQ(hud->banner_text, nullptr); /* 3.7 s held, 0.3 s faded */
+    /* a licence test fades without a banner */
+    hud_load_course_map(hud, nullptr);
+    f.licence = 1;
+    hud_draw(hud, &f, 1.0f / 60.0f);
+    EXPECT_EQ(hud->banner_text, nullptr);
+    EXPECT_FLOAT_EQ(hud->display_fade_rate, 4.0f);
+    hud_show_race_start(hud);
+    EXPECT_STREQ(hud->banner_text, "START");
+    EXPECT_FLOAT_EQ(hud->banner_fade, 0.15f);
+    video_flush_quads();
+}
