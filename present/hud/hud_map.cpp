@@ -6,6 +6,7 @@
 #include "present/hud/hud_local.h"
 
 #include "disc/fs/disc_fs.h"
+#include "menu/menu.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -14,20 +15,10 @@
 
 enum {
     HUD_COURSE_MIN_SIZE = 256,
-    HUD_COURSE_MAP_OFFSET = 132,
-    HUD_COURSE_PICTURE_OFFSET = 196,
-    HUD_MAP_BLOCK_MIN = 128
+    HUD_COURSE_PICTURE_OFFSET = 196
 };
 
 static uint32_t hud_u32(const uint8_t *p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
-
-static float hud_f32(const uint8_t *p)
-{
-    uint32_t bits = hud_u32(p);
-    float v;
-    memcpy(&v, &bits, sizeof v);
-    return v;
-}
 
 void hud_reset_race_state(RaceHud *hud)
 {
@@ -53,20 +44,17 @@ int hud_parse_course(const uint8_t *bytes, uint64_t size, HudCourseMap *out)
     uint32_t picture = hud_u32(bytes + HUD_COURSE_PICTURE_OFFSET);
     if (picture != 0 && picture < size)
         out->picture_offset = picture;
-    uint64_t block = hud_u32(bytes + HUD_COURSE_MAP_OFFSET);
-    if (block + HUD_MAP_BLOCK_MIN >= size || memcmp(bytes + block, "VXCM", 4) != 0)
+    MenuCourseMapBlock block;
+    if (!menu_parse_course_map(bytes, size, &block))
         return 0;
-    const uint8_t *b = bytes + block;
     out->found = 1;
-    out->frame_width = (int32_t)hud_u32(b + 16);
-    out->frame_height = (int32_t)hud_u32(b + 20);
-    out->origin_x = hud_f32(b + 24);
-    out->origin_z = hud_f32(b + 28);
-    out->scale = hud_f32(b + 32);
-    out->rotation = hud_f32(b + 36);
-    uint64_t image = block + hud_u32(b + 40);
-    if (image < size)
-        out->image_offset = image;
+    out->frame_width = block.area_w;
+    out->frame_height = block.area_h;
+    out->origin_x = block.centre_x;
+    out->origin_z = block.centre_y;
+    out->scale = block.scale;
+    out->rotation = block.rotation;
+    out->image_offset = block.picture ? (uint64_t)(block.picture - bytes) : 0;
     return 1;
 }
 
