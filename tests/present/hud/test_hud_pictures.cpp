@@ -376,3 +376,17 @@ TEST_F(HudPictures, HostileFramesDrawWithoutFault)
             });
         }
 }
+
+/* A split view draws on a 640 x 240 screen (twice as tall on the frame):
+ * no labels, the position counter at its split place. */
+TEST_F(HudPictures, SplitViewPlacesTheCounterAndDropsTheLabels)
+{
+    HudFrame f = {};
+    f.split_screen = 1;
+    f.position = 1;
+    f.display_flags = 0x08 | 0x10; /* meters and times off */
+    frame([&] { hud_draw(hud, &f, 1.0f / 60.0f); });
+    expect_element(4, 26, 18, 36, 104); /* box 24..66 x 8..53, doubled */
+    expect_rect(36, 110, 76, 120, black); /* nothing of the full-screen box 35..77 x 41..86 below it */
+    expect_rect(120, 40, 150, 76, black); /* no lap label centred on 135 */
+}
