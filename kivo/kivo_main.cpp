@@ -12,6 +12,7 @@
 #include "models/models.h"
 #include "platform/app/app.h"
 #include "platform/host/host.h"
+#include "present/present.h"
 #include "race/race.h"
 #include "render/view/view.h"
 #include "sim/core/manager/race_manager.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     menu_register_app_hooks();
     sim_race_install_hooks();
     race_register_hooks();
+    present_register_hooks();
     view_register_hooks();
     models_register_hooks();
     audio_register_hooks();

@@ -1320,4 +1320,18 @@ void menu_set_logger_data(const MenuLoggerSources *sources);
 /* The main loop's four stick levels, each clamped to -1..1. */
 void menu_set_logger_levels(MenuHost *host, const float levels[4]);
 
+/* ---- course files ---- */
+
+/* The map block (VXCM) of a course file: 1 when found, with the parts that
+ * passed their checks (null picture or sections otherwise). */
+typedef struct MenuCourseMapBlock {
+    int32_t area_w, area_h;
+    float centre_x, centre_y, scale, rotation;
+    const uint8_t *picture; /* a Tex1 set, to the end of the file */
+    uint64_t picture_size;
+    const uint8_t *sections; /* section_count x four little-endian f32 */
+    uint32_t section_count;
+} MenuCourseMapBlock;
+int menu_parse_course_map(const uint8_t *file, uint64_t size, MenuCourseMapBlock *out);
+
 #endif

@@ -1075,17 +1075,6 @@ int menu_draw_custom_face(MenuHost *host, UiWidget *face, float x, float y, floa
 int menu_logger_face_hook(void *user, UiWidget *face, float x, float y, float w, float h, float opacity);
 int menu_draw_course_map(MenuHost *host, UiWidget *face, float x, float y, float alpha);
 void menu_load_course_map(MenuHost *host);
-/* The map block of a course file: 1 when found, with the parts that
- * passed their checks (null picture or sections otherwise). */
-typedef struct MenuCourseMapBlock {
-    int32_t area_w, area_h;
-    float centre_x, centre_y, scale, rotation;
-    const uint8_t *picture; /* a Tex1 set, to the end of the file */
-    uint64_t picture_size;
-    const uint8_t *sections; /* section_count x four little-endian f32 */
-    uint32_t section_count;
-} MenuCourseMapBlock;
-int menu_parse_course_map(const uint8_t *file, uint64_t size, MenuCourseMapBlock *out);
 /* Frees the map's pictures and sections; the next draw rebuilds them. */
 void menu_free_course_map(void);
 void menu_course_map_point(float distance, float lap_length, float out[4]);

@@ -93,6 +93,81 @@ typedef struct RaceViewHooks {
 void race_set_view_hooks(const RaceViewHooks *hooks);
 
 /* ------------------------------------------------------------------ */
+/* The race presentation (present/ registers it)                        */
+
+typedef struct DiscVolume DiscVolume;
+typedef struct RaceHud RaceHud;
+
+enum { HUD_MAP_CARS = 100 };
+
+/* What the race display reads of one view's race each frame, filled by
+ * the race session (zeroed first). Times are ms, 359999999 = no time. */
+typedef struct HudFrame {
+    uint32_t display_flags; /* a set bit hides: 0x02 map, 0x04 steering icon, 0x08 meters, 0x10 lap
+                               times, 0x20 lap count, 0x40 position, 0x100 gear hint, 0x200 g-meter */
+    int32_t position;       /* 1-based */
+    int32_t official_cars;
+    int32_t map_cars;
+    int32_t split_screen;
+    int32_t own_car;        /* this view's car in split screen */
+    int32_t lap, total_laps;
+    uint32_t lap_time, best_time, last_time;
+    float speed;            /* m/s */
+    float engine_speed;     /* rpm */
+    int32_t gear;           /* 0 reverse */
+    int32_t hint_digit, hint_blink;
+    float throttle, brake;  /* 0..1 */
+    float lateral_g;
+    float steering;         /* -1..1 */
+    int32_t controller_kind;
+    int32_t shift_lamp;
+    float fuel, fuel_capacity;
+    int32_t refuelling;
+    int32_t turbo;
+    float boost;            /* bar */
+    float rev_limit;        /* rpm */
+    int32_t sign0_code;     /* 0..3 */
+    int32_t sign1_flag;
+    int32_t sign2_level;    /* 0 or 2 */
+    int32_t extras;         /* odometer, signs and tyre panel */
+    float car_x[HUD_MAP_CARS], car_z[HUD_MAP_CARS];
+    int32_t car_state[HUD_MAP_CARS]; /* 2 and 3 are drawn, 2 dimmed */
+    int32_t prestart_frames, countdown_frames;
+    int32_t auvid;
+    int32_t start_length;
+    float start_clock;      /* s */
+    int32_t auvid_points;
+    float speed_dial_max;
+    int32_t rev_dial_max;   /* the race fills a whole number */
+    uint32_t odometer;      /* metres */
+    int32_t finished;
+    int32_t meter_style;    /* non-zero: analogue */
+    int32_t total_time_mode;
+    uint32_t total_time;
+    uint8_t tyre_colours[12]; /* RGB of top left, top right, bottom left, bottom right */
+    int32_t units;          /* 1 mph */
+    int32_t state_code;     /* 0..15 */
+    int32_t penalty_frames;
+    int32_t replay;
+    int32_t licence;
+    int32_t several_cars;
+    int32_t pylon_count, pylon_total;
+    int32_t keep_leader;
+    uint32_t target_times[3];
+} HudFrame;
+
+/* The race introduction shown as a race scene begins. Power units: 0 PS,
+ * 1 HP, 2 BHP, 3 CH, 4 kW, 5 CV, 6 PF. */
+typedef struct HudIntro {
+    const char *course;
+    float power;            /* PS */
+    int32_t power_unit;
+    int32_t front_compound, rear_compound;
+    const char *mode_key;
+    int32_t mode_number;    /* 0 none */
+} HudIntro;
+
+/* ------------------------------------------------------------------ */
 /* The context                                                          */
 
 RaceContext *race_context_create(const char *image_path);
@@ -245,6 +320,9 @@ int race_poll_exit(RaceContext *context, MainLoopState *loop);
 int race_poll_finish(RaceContext *context, MainLoopState *loop);
 int race_poll_course_load(RaceContext *context, MainLoopState *loop, float *dt);
 int race_run_frame(RaceContext *context, MainLoopState *loop, float dt, int *drawn);
+/* What the race draws in 2D over its frame: the race display of the
+ * shown car, with the frame's time (0 while held or paused). */
+void race_draw_overlay(RaceContext *context);
 /* The menus' course preview: the car on the course loading in the
  * preview view (1 started; the course-load check finishes it), and the
  * preview unloaded. */
@@ -323,10 +401,46 @@ typedef struct DiveCueDirector DiveCueDirector;
 typedef struct GridCameraBank GridCameraBank;
 typedef struct StartCamera StartCamera;
 
-/* Null members answer nothing (null banks, 0 results, a neutral grade
- * left unwritten). The banks are single allocations released with free. */
+/* The race presentation: the race display's members and the race
+ * cameras'. Null members draw nothing and answer nothing (0, null banks,
+ * 1 for a finished preload, a neutral grade left unwritten). The banks
+ * are single allocations released with free. */
 typedef struct RacePresentHooks {
     void *user;
+    RaceHud *(*hud_create)(void *user, DiscVolume *volume);
+    void (*hud_destroy)(void *user, RaceHud *hud);
+    int (*hud_preload_font)(void *user, RaceHud *hud);
+    void (*hud_load_course_map)(void *user, RaceHud *hud, const char *course);
+    void (*hud_set_car_icon_callback)(void *user, RaceHud *hud,
+                                      void (*callback)(void *owner, int32_t car, float x, float y, float width,
+                                                       float height, float alpha),
+                                      void *owner);
+    void (*hud_draw)(void *user, RaceHud *hud, const HudFrame *frame, float dt);
+    void (*hud_set_music_title)(void *user, RaceHud *hud, const char *title, const char *second);
+    void (*hud_draw_music_title)(void *user, RaceHud *hud, float dt);
+    void (*hud_draw_followed_car_name)(void *user, RaceHud *hud, const char *name, int32_t car, int32_t view_mode,
+                                       uint32_t option_bits, int two_player, float dt);
+    void (*hud_draw_replay_plate)(void *user, RaceHud *hud, const char *key, float alpha, int logo);
+    void (*hud_draw_pause_message)(void *user, RaceHud *hud);
+    void (*hud_draw_caption_strip)(void *user, RaceHud *hud, const char *key, float alpha);
+    int (*hud_draw_race_intro)(void *user, RaceHud *hud, const HudIntro *intro, float seconds);
+    int (*hud_draw_text)(void *user, RaceHud *hud, const char *spec, float x, float y, int32_t align,
+                         const uint8_t colour[4], const char *text);
+    void (*hud_draw_color_chips)(void *user, const uint32_t chips[4], float x, float y, float width, float height,
+                                 float alpha);
+    void (*hud_draw_color_bar)(void *user, const uint32_t *colours, int32_t count, int32_t highlighted, float x,
+                               float y, float width, float height, float alpha);
+    void (*hud_draw_car_condition)(void *user, RaceHud *hud, const HudFrame *frame, float x, float y, float width,
+                                   float height, float alpha);
+    void (*hud_draw_monitor_map)(void *user, RaceHud *hud, const HudFrame *frame, float centre_x, float centre_y,
+                                 float box, const int32_t *letters, int32_t highlighted, float alpha);
+    void (*hud_show_race_start)(void *user, RaceHud *hud);
+    void (*hud_post_gap)(void *user, RaceHud *hud, int32_t gap_ms, int32_t kind, int32_t car);
+    void (*hud_post_lap_time)(void *user, RaceHud *hud, uint32_t ms);
+    void (*hud_post_lap_gap)(void *user, RaceHud *hud, int32_t laps, int32_t car);
+    void (*hud_post_section_time)(void *user, RaceHud *hud, int32_t section, uint32_t ms);
+    void (*hud_post_speed)(void *user, RaceHud *hud, float speed, int mph);
+    /* the race cameras */
     StartCamera *(*cam_start_open)(void *user, const uint8_t *data, size_t size);
     int (*cam_start_eval)(void *user, const StartCamera *camera, int32_t shot, float time, float out[9],
                           float *lens);

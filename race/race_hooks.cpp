@@ -205,6 +205,8 @@ void reread_units(void *) { race_read_units(g_context, nullptr); }
 
 void reset_presentation(void *) { race_reset_presentation(g_context); }
 
+void draw_overlay(void *) { race_draw_overlay(g_context); }
+
 int preview_start(void *, const char *car, const char *course, int32_t colour)
 {
     return race_preview_start(g_context, car, course, colour);
@@ -342,6 +344,7 @@ void race_register_hooks(void)
     app.pause = pause;
     app.reread_units = reread_units;
     app.reset_presentation = reset_presentation;
+    app.draw_overlay = draw_overlay;
     app.preview_start = preview_start;
     app.preview_unload = preview_unload;
     app.rating_create = rating_create;

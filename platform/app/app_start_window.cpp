@@ -72,6 +72,7 @@ static void app_apply_settings(AppRun *run)
 {
     AppOptionFields *f = &run->settings.live;
     video_set_widescreen(f->aspect_ratio);
+    app_present_set_widescreen(f->aspect_ratio);
     video_set_virtual_screen(640.0f, 480.0f);
     video_set_frame_limit(f->low_latency, f->fps_limit);
     video_render_set_visibility_options(f->spatial_visibility, f->resident_reflections);

@@ -93,6 +93,7 @@ static void app_enter_game_window(AppRun *run)
     app_options_apply_at_start(&run->settings);
     const AppOptionFields *f = &run->settings.live;
     video_set_widescreen(f->aspect_ratio);
+    app_present_set_widescreen(f->aspect_ratio);
     SDL_Window *window = video_get_window();
     if (window) {
         if (f->fullscreen) {

@@ -94,6 +94,7 @@ struct RaceContext {
     SDL_GameController *pad_1p;
     DiscVolume *disc;
     void *hud;
+    float overlay_dt; /* the frame time the overlay is drawn with */
     void *race_sound;
     int32_t pit_crew_state[2];
     int32_t pit_kind;
@@ -193,6 +194,10 @@ int race_open_fail_screen(RaceContext *context);
 void race_play_thunder(RaceContext *context, int32_t kind);
 /* 1 when the race view drew the race */
 int race_draw(RaceContext *context);
+/* The race display: made and one font preloaded per call while the scene
+ * loads (1 when done or there is none), freed with the race. */
+int race_display_prepare(RaceContext *context);
+void race_display_free(RaceContext *context);
 /* The licence examination's menu back after its demonstration: 0 with
  * the reason. */
 int race_end_demonstration(RaceContext *context, char *msg, size_t size);

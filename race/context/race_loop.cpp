@@ -266,6 +266,7 @@ int race_run_frame(RaceContext *c, MainLoopState *loop, float dt, int *drawn)
     race_set_bgm(c, (int32_t)menu_get_option_number(NULL, bgm_volume, 120),
                  (int32_t)menu_get_option_number(NULL, bgm, 1), (int32_t)menu_get_option_number(NULL, se, 120));
     race_step(c, dt);
+    c->overlay_dt = dt;
     int shown = race_draw(c);
     if (drawn)
         *drawn = shown;

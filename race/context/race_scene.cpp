@@ -1,7 +1,8 @@
 /*
  * race_scene.cpp: the race scene's load, polled once a frame while the
- * loading fade runs: it waits for the race view's loader and then lets
- * the race be stepped and drawn.
+ * loading fade runs: it waits for the race view's loader, makes the race
+ * display and preloads its fonts one per call, then lets the race be
+ * stepped and drawn.
  */
 #include "race/context/race_context_local.h"
 
@@ -19,7 +20,10 @@ int race_load_scene(RaceContext *c)
             race_end(c);
             return -1;
         }
+        c->scene_building = 1;
     }
+    if (!race_display_prepare(c))
+        return 0;
     c->scene_building = 0;
     c->scene_loading = 0;
     c->scene_ready = 1;

@@ -1,9 +1,10 @@
 /*
  * A race on the test disc through the real program: the hub's Quick Race
  * page asks for the harness's car on the oval, the quick menu's Start
- * races it on the test drive's controls with the headless race view, the
- * race is replayed from its recording after two seconds, the replay's end
- * brings the quick menu back, and Escape returns to the hub. The race and
+ * races it on the test drive's controls with the headless race view and
+ * the race display over it, the race is replayed from its recording after
+ * two seconds, the replay's end brings the quick menu back, and Escape
+ * returns to the hub. The race and
  * its replay run in real time, which is why the case takes about half a
  * minute under the sanitizers.
  */
@@ -87,12 +88,15 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
     size_t at = 0;
     for (const char *wanted : {"input accept -> arcade/QuickRaceRoot", "race: kivo_race_car on test_oval against",
                                "course: world=1872 triangles, 12 grid positions", "quick menu: COMMAND_START",
+                               "hud map: field=1 dots=0",
                                "KIVO ENGINE - quick-arcade / ArcadeRoot", "KIVO ENGINE - arcade / TopRoot"}) {
         at = r.out.find(wanted, at);
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
     }
     EXPECT_EQ(r.err.find("cannot load course"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("race view: needs the GPU renderer"), std::string::npos) << r.err;
+    /* the race display found its package, texts, fonts and course map */
+    EXPECT_EQ(r.err.find("hud: "), std::string::npos) << r.err;
 }
 
 namespace {
@@ -121,7 +125,8 @@ std::array<int, 3> shot_pixel(FixtureTempDir &dir, const std::string &picture, i
  * the models subsystem build the car; the frame shows the road and the
  * ground in their vertex colours (a byte b of the model gives 2 b on
  * screen) under the backdrop, the far ground in the course's haze, and the
- * car's orange body at the start, seen from the view's orbit camera. */
+ * car's orange body at the start, seen from the view's orbit camera; no
+ * race display is made or drawn over a preview. */
 TEST(ProgramRace, CoursePreviewDrawsTheOval)
 {
     FixtureTempDir dir;
@@ -142,6 +147,8 @@ TEST(ProgramRace, CoursePreviewDrawsTheOval)
                                "course: world=1872 triangles, 12 grid positions\n", "saved "})
         EXPECT_NE(r.out.find(wanted), std::string::npos) << wanted << "\n" << r.out;
     EXPECT_NE(r.err.find("showroom: kivo_test_car model=kivo_test_car"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("hud map:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("hud: "), std::string::npos) << r.err;
 #ifdef _WIN32
     GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
 #endif

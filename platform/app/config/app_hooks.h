@@ -406,6 +406,19 @@ void app_profile_refresh_name_entry(MenuHost *host);
 void app_profile_set_player_name(MenuHost *host, const char *name);
 
 /* ------------------------------------------------------------------ */
+/* Race presentation                                                    */
+
+/* Null members: nothing is told. */
+typedef struct AppPresentHooks {
+    void *user;
+    /* the 16:9 flag, each time the video settings are applied */
+    void (*set_widescreen)(void *user, int flag);
+} AppPresentHooks;
+
+void app_set_present_hooks(const AppPresentHooks *hooks);
+void app_present_set_widescreen(int flag);
+
+/* ------------------------------------------------------------------ */
 /* Race session                                                         */
 
 /* Null members: no context, rating service or evaluator; a field of 6
