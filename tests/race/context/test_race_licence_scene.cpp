@@ -119,9 +119,10 @@ TEST(RaceLicenceScene, LensThroughThePresentation)
     EXPECT_EQ(focal, 0.0f);
     EXPECT_EQ(second, 0.0f);
     RacePresentHooks hooks = {};
-    hooks.lens_from_fov = [](void *, float fov, float *f, float *s) {
+    hooks.cam_lens_from_fov = [](void *, float fov, float *f, float *s) {
         *f = fov;
         *s = 2.0f;
+        return fov;
     };
     race_set_present_hooks(&hooks);
     race_lens_from_radians(3.1415925f / 2.0f, &focal, &second);
