@@ -6,6 +6,7 @@
 #ifndef KIVO_RACE_LIFTED_RACE_SESSION_STATE_H
 #define KIVO_RACE_LIFTED_RACE_SESSION_STATE_H
 
+#include "race/lifted/race_field_state.h"
 #include "race/lifted/race_session.h"
 #include "sim/core/guest_car_layout.h"
 
@@ -38,6 +39,10 @@ struct RaceSession {
     int32_t best_start_index, best_end_index;
     int32_t best_valid;
     int32_t ghost_running;
+    /* the whole field (race_field_state.h) */
+    RacePhantoms ph;
+    RacePositions pos;
+    RaceElimination elim;
 };
 
 /* The loaders' halves after the disc: CORE.VX8's bytes into a guest
