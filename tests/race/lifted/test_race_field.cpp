@@ -1,0 +1,77 @@
+/*
+ * The whole field on the oval: six official cars with six guest phantoms
+ * (real game cars in the phantom race copy) and with 94 native phantoms,
+ * in both builds; every step's merged places are one permutation of the
+ * field, and two runs end on one image.
+ */
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "race/lifted/race_session_state.h"
+#include "tests/race/lifted/race_session_run.h"
+
+namespace {
+
+/* Past the count-down with every car under way; the whole race would
+ * take several seconds per run. */
+constexpr int kFieldSteps = 900;
+
+struct EnvSet {
+    const char *name;
+    EnvSet(const char *n, const char *v) : name(n) { setenv(n, v, 1); }
+    ~EnvSet() { unsetenv(name); }
+};
+
+uint64_t run_field(const std::string &path, const RaceRequest &r, int steps)
+{
+    RaceSessionPtr s(path, r);
+    EXPECT_NE(s.s, nullptr) << s.msg;
+    if (!s.s)
+        return 0;
+    std::vector<RacePositionEntry> rows(RACE_FIELD_MAX);
+    for (int step = 1; step <= steps; step++) {
+        EXPECT_EQ(race_session_step(s.s), 1) << "step " << step;
+        int n = race_session_copy_positions(s.s, rows.data(), RACE_FIELD_MAX);
+        EXPECT_EQ(n, r.field_size) << "step " << step;
+        std::vector<int> seen(RACE_FIELD_MAX + 1, 0);
+        for (int k = 0; k < n; k++) {
+            EXPECT_EQ(rows[k].merged, k + 1) << "step " << step;
+            if (rows[k].id >= 0 && rows[k].id < n)
+                seen[rows[k].id]++;
+        }
+        for (int id = 0; id < n; id++)
+            EXPECT_EQ(seen[id], 1) << "step " << step << " id " << id;
+        if (::testing::Test::HasFailure())
+            return 0;
+    }
+    return guest_image_hash();
+}
+
+TEST(RaceField, GuestAndNativePhantomsKeepOneOrderTheSameTwice)
+{
+    RaceHooks hooks;
+    RaceDisc disc;
+    std::string path = disc.write();
+    const struct {
+        const char *name;
+        int field;
+        int native_float;
+    } cases[] = {{"6 + 6 guest", 12, 0}, {"6 + 94 native", 100, 0}, {"6 + 6 guest, native floats", 12, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceRequest r = disc.request(6);
+        r.field_size = c.field;
+        r.native_float = c.native_float;
+        for (int j = 0; j < c.field - 6; j++)
+            std::snprintf(r.phantom_name[j], sizeof r.phantom_name[j], "Phantom %d", j);
+        uint64_t a = run_field(path, r, kFieldSteps);
+        uint64_t b = run_field(path, r, kFieldSteps);
+        EXPECT_NE(a, 0u);
+        EXPECT_EQ(a, b);
+    }
+}
+
+} // namespace
