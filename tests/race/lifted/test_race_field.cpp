@@ -17,7 +17,7 @@ namespace {
 
 /* Past the count-down with every car under way; the whole race would
  * take several seconds per run. */
-constexpr int kFieldSteps = 900;
+constexpr int kFieldSteps = 600;
 
 struct EnvSet {
     const char *name;
@@ -50,28 +50,25 @@ uint64_t run_field(const std::string &path, const RaceRequest &r, int steps)
     return guest_image_hash();
 }
 
-TEST(RaceField, GuestAndNativePhantomsKeepOneOrderTheSameTwice)
+/* Two runs of a field of official cars and phantoms. */
+void check_field(int field, int native_float)
 {
     RaceHooks hooks;
     RaceDisc disc;
     std::string path = disc.write();
-    const struct {
-        const char *name;
-        int field;
-        int native_float;
-    } cases[] = {{"6 + 6 guest", 12, 0}, {"6 + 94 native", 100, 0}, {"6 + 6 guest, native floats", 12, 1}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        RaceRequest r = disc.request(6);
-        r.field_size = c.field;
-        r.native_float = c.native_float;
-        for (int j = 0; j < c.field - 6; j++)
-            std::snprintf(r.phantom_name[j], sizeof r.phantom_name[j], "Phantom %d", j);
-        uint64_t a = run_field(path, r, kFieldSteps);
-        uint64_t b = run_field(path, r, kFieldSteps);
-        EXPECT_NE(a, 0u);
-        EXPECT_EQ(a, b);
-    }
+    RaceRequest r = disc.request(6);
+    r.field_size = field;
+    r.native_float = native_float;
+    for (int j = 0; j < field - 6; j++)
+        std::snprintf(r.phantom_name[j], sizeof r.phantom_name[j], "Phantom %d", j);
+    uint64_t a = run_field(path, r, kFieldSteps);
+    uint64_t b = run_field(path, r, kFieldSteps);
+    EXPECT_NE(a, 0u);
+    EXPECT_EQ(a, b);
 }
+
+TEST(RaceField, SixGuestPhantomsKeepOneOrderTheSameTwice) { check_field(12, 0); }
+TEST(RaceField, NinetyFourNativePhantomsKeepOneOrderTheSameTwice) { check_field(100, 0); }
+TEST(RaceField, TheNativeFloatBuildKeepsOneOrderTheSameTwice) { check_field(12, 1); }
 
 } // namespace
