@@ -4,7 +4,6 @@
  * in both builds; every step's merged places are one permutation of the
  * field, and two runs end on one image.
  */
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,6 @@ namespace {
 /* Past the count-down with every car under way; the whole race would
  * take several seconds per run. */
 constexpr int kFieldSteps = 600;
-
-struct EnvSet {
-    const char *name;
-    EnvSet(const char *n, const char *v) : name(n) { setenv(n, v, 1); }
-    ~EnvSet() { unsetenv(name); }
-};
 
 uint64_t run_field(const std::string &path, const RaceRequest &r, int steps)
 {

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +23,8 @@ constexpr float kLength = SIM_TEST_OVAL_LENGTH;
 
 struct EnvSet {
     const char *name;
-    EnvSet(const char *n, const char *v) : name(n) { setenv(n, v, 1); }
-    ~EnvSet() { unsetenv(name); }
+    EnvSet(const char *n, const char *v) : name(n) { fixture_set_env(n, v); }
+    ~EnvSet() { fixture_set_env(name, nullptr); }
 };
 
 /* A session of `official` computer cars and field - official phantoms. */
@@ -406,11 +405,9 @@ struct Elim : Field {
     }
 };
 
-EnvSet *native_for_elimination() { return new EnvSet("KIVO_PHANTOM_NATIVE", "1"); }
-
 TEST(RaceFieldElimination, EveryOtherLapOfTheLeader)
 {
-    std::unique_ptr<EnvSet> native(native_for_elimination());
+    EnvSet native("KIVO_PHANTOM_NATIVE", "1");
     Elim e;
     ASSERT_NE(e.s, nullptr);
     const float dist[5] = {500, 400, 300, 200, 100};
@@ -438,7 +435,7 @@ TEST(RaceFieldElimination, EveryOtherLapOfTheLeader)
 
 TEST(RaceFieldElimination, PlayerLastOfThreeFailsAndTheRaceEnds)
 {
-    std::unique_ptr<EnvSet> native(native_for_elimination());
+    EnvSet native("KIVO_PHANTOM_NATIVE", "1");
     const char *names[4] = {"Anna", "Bert", "", "Dora"};
     Elim e(names);
     ASSERT_NE(e.s, nullptr);
@@ -493,7 +490,7 @@ TEST(RaceFieldElimination, PlayerLastOfThreeFailsAndTheRaceEnds)
 
 TEST(RaceFieldElimination, FinalDuelAndSingleCar)
 {
-    std::unique_ptr<EnvSet> native(native_for_elimination());
+    EnvSet native("KIVO_PHANTOM_NATIVE", "1");
     Elim e;
     ASSERT_NE(e.s, nullptr);
     int laps[5] = {2, 2, 2, 2, 2};
