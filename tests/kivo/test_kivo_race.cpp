@@ -14,8 +14,46 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace {
+
+/* One key of a scripted run: after the text comes out, the key again and
+ * again until the next step's text comes (a key can be lost on a busy
+ * display, or come before the page takes it); a null key waits. */
+struct KeyStep {
+    const char *after, *key;
+};
+
+void press_keys_after(FixtureProgramOptions &o, std::vector<KeyStep> steps)
+{
+    struct State {
+        std::vector<KeyStep> steps;
+        size_t step = 0, seen = 0;
+        const char *key = nullptr;
+        std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
+    };
+    auto st = std::make_shared<State>();
+    st->steps = std::move(steps);
+    o.while_running = [st](FixtureRunning *program, const std::string &out, const std::string &) {
+        if (st->step < st->steps.size()) {
+            size_t at = out.find(st->steps[st->step].after, st->seen);
+            if (at != std::string::npos) {
+                st->seen = at + strlen(st->steps[st->step].after);
+                st->key = st->steps[st->step++].key;
+            }
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (st->key && now >= st->next) {
+            fixture_press_key_program(program, st->key);
+            st->next = now + std::chrono::milliseconds(500);
+        }
+    };
+}
+
+} // namespace
 
 TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
 {
@@ -25,36 +63,11 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
     o.timeout_seconds = 120;
     o.env = {{"KIVO_RACE_TEST_DRIVE", "1"}, {"KIVO_RACE_REPLAY_AFTER", "2"}};
     std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
-    /* the menus by scripted input; after the race's start, once the
-     * program printed what a step waits for, the step's key again and
-     * again until the next step's text comes (a key can be lost on a busy
-     * display, or come before the page takes it) */
-    const struct {
-        const char *after, *key;
-    } steps[] = {
-        {"KIVO ENGINE - quick-arcade / ArcadeRoot", "Return"},
-        {"quick menu: COMMAND_START", nullptr},
-        {"KIVO ENGINE - quick-arcade / ArcadeRoot", "Escape"},
-        {"KIVO ENGINE - arcade / TopRoot", "F10"},
-    };
-    const size_t count = sizeof steps / sizeof steps[0];
-    size_t step = 0, seen = 0;
-    const char *key = nullptr;
-    auto next = std::chrono::steady_clock::now();
-    o.while_running = [&](FixtureRunning *program, const std::string &out, const std::string &) {
-        if (step < count) {
-            size_t at = out.find(steps[step].after, seen);
-            if (at != std::string::npos) {
-                seen = at + strlen(steps[step].after);
-                key = steps[step++].key;
-            }
-        }
-        auto now = std::chrono::steady_clock::now();
-        if (key && now >= next) {
-            fixture_press_key_program(program, key);
-            next = now + std::chrono::milliseconds(500);
-        }
-    };
+    /* the menus by scripted input, then the race's keys */
+    press_keys_after(o, {{"KIVO ENGINE - quick-arcade / ArcadeRoot", "Return"},
+                         {"quick menu: COMMAND_START", nullptr},
+                         {"KIVO ENGINE - quick-arcade / ArcadeRoot", "Escape"},
+                         {"KIVO ENGINE - arcade / TopRoot", "F10"}});
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--input",
                                                       "down,down,down,down,accept,accept", "--input-interval", "0.5"}, o);
     EXPECT_FALSE(r.timed_out);
@@ -89,31 +102,9 @@ TEST(ProgramRace, PhantomFieldsRunToTheFinish)
         o.env = {{"KIVO_RACE_FIELD_SIZE", field}, {"KIVO_RACE_LAPS", "1"}, {"KIVO_RACE_SPEED", "8"},
                  {"KIVO_RACE_AUTOPILOT", "1"}, {"KIVO_PHANTOM_KEEP_OFFICIAL_CAR", "1"}};
         std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\nrace.phantoms=1\n"));
-        const struct {
-            const char *after, *key;
-        } steps[] = {
-            {"KIVO ENGINE - quick-arcade / ArcadeRoot", "Return"},
-            {"quick menu: COMMAND_START", nullptr},
-            {"race: the player finished", "F10"},
-        };
-        const size_t count = sizeof steps / sizeof steps[0];
-        size_t step = 0, seen = 0;
-        const char *key = nullptr;
-        auto next = std::chrono::steady_clock::now();
-        o.while_running = [&](FixtureRunning *program, const std::string &out, const std::string &) {
-            if (step < count) {
-                size_t at = out.find(steps[step].after, seen);
-                if (at != std::string::npos) {
-                    seen = at + strlen(steps[step].after);
-                    key = steps[step++].key;
-                }
-            }
-            auto now = std::chrono::steady_clock::now();
-            if (key && now >= next) {
-                fixture_press_key_program(program, key);
-                next = now + std::chrono::milliseconds(500);
-            }
-        };
+        press_keys_after(o, {{"KIVO ENGINE - quick-arcade / ArcadeRoot", "Return"},
+                             {"quick menu: COMMAND_START", nullptr},
+                             {"race: the player finished", "F10"}});
         FixtureProgramRun r =
             fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--input",
                                                "down,down,down,down,accept,accept", "--input-interval", "0.5"}, o);

@@ -43,8 +43,9 @@ uint64_t run_field(const std::string &path, const RaceRequest &r, int steps)
     return guest_image_hash();
 }
 
-/* Two runs of a field of official cars and phantoms. */
-void check_field(int field, int native_float)
+/* Two runs of a field of official cars and phantoms; the exact build's
+ * image pinned, the same on every host. */
+void check_field(int field, int native_float, uint64_t pinned)
 {
     RaceHooks hooks;
     RaceDisc disc;
@@ -58,10 +59,12 @@ void check_field(int field, int native_float)
     uint64_t b = run_field(path, r, kFieldSteps);
     EXPECT_NE(a, 0u);
     EXPECT_EQ(a, b);
+    if (pinned)
+        EXPECT_EQ(a, pinned);
 }
 
-TEST(RaceField, SixGuestPhantomsKeepOneOrderTheSameTwice) { check_field(12, 0); }
-TEST(RaceField, NinetyFourNativePhantomsKeepOneOrderTheSameTwice) { check_field(100, 0); }
-TEST(RaceField, TheNativeFloatBuildKeepsOneOrderTheSameTwice) { check_field(12, 1); }
+TEST(RaceField, SixGuestPhantomsKeepOneOrderTheSameTwice) { check_field(12, 0, 0xc8a940fa1ea6dbfdull); }
+TEST(RaceField, NinetyFourNativePhantomsKeepOneOrderTheSameTwice) { check_field(100, 0, 0x7482eeca0bff3881ull); }
+TEST(RaceField, TheNativeFloatBuildKeepsOneOrderTheSameTwice) { check_field(12, 1, 0); }
 
 } // namespace
