@@ -263,6 +263,22 @@ TEST(RaceFieldGuest, LargerFieldsRunNative)
     EXPECT_NE(log.find("race: 7 phantoms run native"), std::string::npos) << log;
 }
 
+TEST(RaceFieldGuest, PositionTrace)
+{
+    EnvSet trace("KIVO_PHANTOM_POS_TRACE", "1");
+    Field f(2, 4);
+    ASSERT_NE(f.s, nullptr);
+    ::testing::internal::CaptureStderr();
+    for (int k = 0; k < 121; k++)
+        race_session_step(f.s);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    for (const char *wanted : {"rank: n=4 spd=", " ph0: spd=", " wheels off c=", " aiobj off: st=", " | ph: st=",
+                               " | 1", " prog=", "pos table: f=0 id=0 official name=", "pos table: f=30 id=3 phantom name=Phantom",
+                               "phantom pace: f=120 i=2 kind=phantom", "phantom xyz: f=0 i=1 kind=official",
+                               "phantom state: f=0 placed=2 rolling_start=0"})
+        EXPECT_NE(log.find(wanted), std::string::npos) << wanted;
+}
+
 /* ------------------------------------------------------------------ */
 /* Ranking                                                              */
 
