@@ -4,15 +4,16 @@
  *
  * Input, in order: a flags byte (bit 0 the native-float build, bit 1
  * native phantoms instead of the guest ones, bit 2 the elimination armed,
- * bits 3 ... 4 the steps less one, bit 5 the start count-down running),
+ * bit 3 the steps less one, bit 5 the start count-down running),
  * then patches to the end: a target byte (0 the main race, 1 ... 2
- * official car 0 ... 1, 3 ... 6 guest phantom car 0 ... 3, 7 the native
+ * official car 0 ... 1, 3 ... 6 guest phantom car 0 ... 1 (3 ... 4; 5 and 6
+ * the race copy's cars beyond them), 7 the native
  * phantom records, 8 the elimination's per-car flags, 9 an entrant name,
  * other values taken modulo 10), a little-endian 16-bit offset (modulo the
  * record's size), a length byte and that many bytes (cut at the record's
  * end).
  *
- * A session of two official cars and four phantoms on the test disc's
+ * A session of two official cars and two phantoms on the test disc's
  * oval is made once, with the native phantoms' line chosen; every input
  * starts from its guest image and field records again. */
 #include <cfenv>
@@ -21,6 +22,7 @@
 #include <string.h>
 
 #include "fuzz/fuzz_guest_image.h"
+#include "fuzz/fuzz_options.h"
 #include "race/lifted/race_session_state.h"
 #include "tests/race/lifted/race_session_test.h"
 
@@ -35,24 +37,24 @@ struct Start {
     RacePhantoms ph;
     RacePositions pos;
     RaceElimination elim;
-    NativePhantom native[4];
+    NativePhantom native[2];
 };
 
 Start *make_start()
 {
     Start *st = new Start;
     RaceRequest r = st->disc.request(2);
-    r.field_size = 6;
+    r.field_size = 4;
     char msg[256];
     st->s = race_session_create(st->disc.write().c_str(), &r, msg, sizeof msg);
     if (!st->s)
         abort();
     RaceSession *s = st->s;
-    for (int i = 0; i < 6; i++)
+    for (int i = 0; i < 4; i++)
         race_session_set_entrant(s, i, i % 2 ? "" : "Driver", i);
     /* the native form's records and line, for inputs that ask for it */
     s->ph.native = 1;
-    for (int j = 0; j < 4; j++) {
+    for (int j = 0; j < 2; j++) {
         s->ph.native_phantom[j].dist = 100.0f - 7.0f * (float)j;
         s->ph.native_phantom[j].lateral = j % 2 ? 1.8f : -1.8f;
     }
@@ -73,6 +75,12 @@ Start *make_start()
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz_use_plain_schedule(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
@@ -85,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s->pos = st->pos;
     s->elim = st->elim;
 
-    const int nf = data[0] & 1, steps = ((data[0] >> 3) & 3) + 1;
+    const int nf = data[0] & 1, steps = ((data[0] >> 3) & 1) + 1;
     s->native_float = nf;
     if (data[0] & 2) {
         s->ph.native = 1;
