@@ -5,24 +5,13 @@
  * - six official cars and six guest phantoms, which the game's race step
  *   moves as real cars in their race copy (2.2).
  */
+#include "bench/bench_race_disc.h"
 #include "bench/bench_ratio.h"
 #include "race/lifted/race_session_state.h"
-#include "tests/race/lifted/race_session_test.h"
 
 #include <memory>
 
 namespace {
-
-struct Bench {
-    RaceHooks hooks;
-    RaceDisc disc;
-    std::string path = disc.write();
-};
-Bench &bench()
-{
-    static Bench *b = new Bench;
-    return *b;
-}
 
 struct Running {
     RaceSession *s = nullptr;
