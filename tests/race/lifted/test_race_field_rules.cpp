@@ -358,6 +358,13 @@ TEST(RaceFieldRanking, NativePhantomsAgainstOfficialCars)
     EXPECT_STREQ(race_session_phantom_name(f.s, 1), "Phantom");
     EXPECT_STREQ(race_session_phantom_name(f.s, 2), "");
     EXPECT_EQ(race_session_set_entrant(f.s, 100, "x", 0), 0);
+    EXPECT_EQ(race_session_set_entrant(f.s, -1, "x", 0), 0);
+    std::string longer(200, 'n');
+    ASSERT_EQ(race_session_set_entrant(f.s, 3, longer.c_str(), 7), 1);
+    EXPECT_EQ(std::strlen(race_session_phantom_name(f.s, 1)), 95u) << "95 characters kept";
+    ASSERT_EQ(race_session_set_entrant(f.s, 3, nullptr, 7), 1);
+    EXPECT_STREQ(race_session_phantom_name(f.s, 1), "");
+    EXPECT_EQ(custom_eliminate_car(f.s, 100, 1, 4, 0), 0) << "ids from 100 are never handled";
 
     /* a course of length 0 counts laps as 1,000,000 m; so do 1 and NaN */
     uint32_t surface = guest_read_u32(guest_read_u32(guest_read_u32(kContext + 0x80) + 4) + 0xDC);
