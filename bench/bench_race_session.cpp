@@ -6,27 +6,16 @@
  * - loading the course against reading and copying those files (1.1);
  * - one step against the bare lifted race frame of the same race (1.05).
  */
+#include "bench/bench_race_disc.h"
 #include "bench/bench_ratio.h"
 #include "disc/data/disc_data.h"
 #include "race/lifted/race_session_state.h"
-#include "tests/race/lifted/race_session_test.h"
 #include "tests/sim/car/car_test.h"
 
 #include <cstdlib>
 #include <memory>
 
 namespace {
-
-struct Bench {
-    RaceHooks hooks;
-    RaceDisc disc;
-    std::string path = disc.write();
-};
-Bench &bench()
-{
-    static Bench *b = new Bench;
-    return *b;
-}
 
 void create(benchmark::State &state, int nf)
 {

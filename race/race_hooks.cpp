@@ -176,6 +176,8 @@ int start_quick_race(void *, const AppQuickRace *race, char *message, size_t siz
     const char *opponents[APP_OPPONENTS_MAX];
     for (int32_t i = 0; i < race->opponent_count && i < APP_OPPONENTS_MAX; i++)
         opponents[i] = race->opponents[i];
+    /* the field the settings ask for; no phantoms while they are off */
+    race_set_next_field_size(app_options_get_int("race.phantoms", 0, 0, 1) ? race_read_field_size() : 0);
     race_set_time_trial(g_context, race->time_trial);
     race_set_laps(g_context, race->laps);
     race_set_mode(g_context, race->mode);

@@ -127,7 +127,7 @@ void race_arm_custom_mode(RaceContext *c, int32_t elimination, int32_t thunder)
     c->fail_failed = c->fail_retry_taken = 0;
     c->fail_running = c->fail_lap = c->fail_time = 0;
     c->fail_elimination_test = 0;
-    race_session_arm_elimination(c->session, elimination);
+    custom_arm_elimination(c->session, elimination);
     race_session_set_thunder(c->session, c->strike_thunder);
 }
 

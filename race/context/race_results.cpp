@@ -14,7 +14,7 @@ int32_t race_player_position(const RaceContext *c)
     if (!c || !c->session || !race_session_car_status(c->session, 0, &me))
         return -1;
     if (race_session_phantom_count(c->session) > 0) {
-        int32_t place = race_session_player_position(c->session);
+        int32_t place = race_session_player_rank(c->session);
         if (place >= 0)
             return place;
     }

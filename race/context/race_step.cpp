@@ -64,10 +64,10 @@ void follow_mission(RaceContext *c)
  * when it took the player. */
 void follow_elimination(RaceContext *c)
 {
-    uint32_t serial = race_session_elimination_serial(c->session);
+    uint32_t serial = race_session_elim_serial(c->session);
     if (serial == 0 || serial == c->strike_serial_seen)
         return;
-    int32_t kind = race_session_thunder(c->session);
+    int32_t kind = race_session_thunder_on(c->session);
     c->strike_serial_seen = serial;
     if (kind)
         race_play_thunder(c, kind);
@@ -83,12 +83,12 @@ void follow_elimination(RaceContext *c)
 /* The custom race's failure, taken once: kept, and its screen opened. */
 void follow_failure(RaceContext *c)
 {
-    if (!race_session_take_fail(c->session))
+    if (!race_session_take_player_failed(c->session))
         return;
     c->fail_failed = 1;
-    c->fail_running = race_session_fail_running(c->session);
-    c->fail_lap = race_session_fail_lap(c->session);
-    c->fail_time = (int32_t)race_session_fail_time(c->session);
+    c->fail_running = race_session_player_failed_running(c->session);
+    c->fail_lap = race_session_player_failed_lap(c->session);
+    c->fail_time = (int32_t)race_session_player_failed_ms(c->session);
     if (c->fail_screen)
         return;
     if (race_open_fail_screen(c))
@@ -147,7 +147,7 @@ void race_step(RaceContext *c, double dt)
         stepped = 1;
         follow_elimination(c);
         if (!c->fail_elimination_test && race_env_number("KIVO_ELIM_TEST", 0) == 3 &&
-            race_session_force_fail(c->session))
+            race_session_request_fail(c->session))
             c->fail_elimination_test = 1;
         follow_failure(c);
         c->step_count++;

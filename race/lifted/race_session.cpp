@@ -22,6 +22,7 @@ void race_message(char *msg, size_t size, const char *format, ...)
 
 void race_session_teardown(RaceSession *s)
 {
+    race_field_teardown(s);
     GuestRuntime *rt = guest_runtime();
     if (rt->spec_ops == &s->ops)
         rt->spec_ops = NULL;

@@ -276,28 +276,72 @@ int race_session_ghost_running(const RaceSession *session);
 void race_session_pick_tyres(uint32_t setup, uint32_t car_code, int32_t level, const SpecDbOps *ops);
 
 /* ================================================================== */
-/* The field's standings and entrants, elimination (native phantoms, the
- * entry list, custom modes; until they land these answer nothing:
- * race_session_later.cpp)                                              */
+/* The whole field: entrants, running order and the elimination mode     */
 
-/* Names entry `index` (official cars, then phantoms) with its paint. */
+/* One entry of the running order (official cars first, then phantoms). */
+typedef struct RacePositionEntry {
+    int32_t id;
+    int32_t official;
+    uint32_t car;       /* its GuestCar, 0 for a native phantom */
+    uint32_t car_race;  /* the race object of that car */
+    char name[RACE_NAME_SIZE];
+    int32_t colour;
+    int32_t finished;
+    int32_t eliminated;
+    int32_t finish_time; /* ms, 0 before the finish */
+    int32_t lap;
+    float distance;      /* within the lap, m */
+    float total;         /* lap x course length + distance */
+    int32_t position;    /* the game's own place byte, 0 for a native phantom */
+    int32_t merged;      /* 1-based place in the whole field */
+} RacePositionEntry;
+
+/* What the race display shows of the elimination mode. */
+typedef struct EliminationStatus {
+    int32_t elim_total;
+    int32_t running;
+    int32_t final_phase;
+    int32_t player_last;
+    int32_t last_id;
+    int32_t recent_count;
+    int32_t banner_state;
+    int32_t final_place;
+    char last_name[RACE_NAME_SIZE];
+    char recent_names[3][RACE_NAME_SIZE];
+    char banner_name[RACE_NAME_SIZE];
+    int32_t cars_left;
+    uint32_t frames_since_banner;
+    float leader_progress;
+} EliminationStatus;
+
+/* Names entry `index` (0 ... 99) with its paint; 1, or 0 for another id. */
 int race_session_set_entrant(RaceSession *session, int32_t index, const char *name, int32_t colour);
+/* The running order refreshed (both builds read it with the exact one). */
+void race_session_update_positions(RaceSession *session);
+/* With phantoms only: the running order, at most capacity entries, and
+ * the count copied (0 without phantoms). */
+int race_session_copy_positions(RaceSession *session, RacePositionEntry *out, int32_t capacity);
+int race_session_rank_ids(RaceSession *session, uint8_t *out, int32_t capacity);
 /* The player's place in the whole field counted from 0, -1 unknown. */
-int32_t race_session_player_position(const RaceSession *session);
-/* Elimination: armed with its thunder option; the serial of the last
- * elimination (0 none) and whether it took the player. The custom race's
- * failure: forced (the running count, 0 refused), taken once, and the
- * running cars, lap and race time (ms) when it happened. */
-void race_session_arm_elimination(RaceSession *session, int32_t on);
+int32_t race_session_player_rank(RaceSession *session);
+const char *race_session_phantom_name(const RaceSession *session, int32_t phantom);
+/* Elimination: armed (or disarmed: everything reset), its thunder
+ * option, the serial of its eliminations and whether it took the player.
+ * The custom race's failure: taken once, with its lap, the running cars
+ * and the race time (ms). The test actions strike or fail the player. */
+void custom_arm_elimination(RaceSession *session, int32_t on);
+int race_session_elimination_on(const RaceSession *session);
 void race_session_set_thunder(RaceSession *session, int32_t on);
-int32_t race_session_thunder(const RaceSession *session);
-uint32_t race_session_elimination_serial(const RaceSession *session);
+int32_t race_session_thunder_on(const RaceSession *session);
+int32_t race_session_elim_serial(const RaceSession *session);
 int race_session_player_eliminated(const RaceSession *session);
-int32_t race_session_force_fail(RaceSession *session);
-int race_session_take_fail(RaceSession *session);
-int32_t race_session_fail_running(const RaceSession *session);
-int32_t race_session_fail_lap(const RaceSession *session);
-uint32_t race_session_fail_time(const RaceSession *session);
+int race_session_take_player_failed(RaceSession *session);
+int32_t race_session_player_failed_lap(const RaceSession *session);
+int32_t race_session_player_failed_running(const RaceSession *session);
+uint32_t race_session_player_failed_ms(const RaceSession *session);
+int32_t race_session_request_strike(RaceSession *session);
+int32_t race_session_request_fail(RaceSession *session);
+int race_session_elimination_status(RaceSession *session, EliminationStatus *out);
 
 /* ================================================================== */
 /* Course gadgets                                                      */

@@ -104,8 +104,8 @@ struct RaceFpuScope {
 RaceSession *race_session_create_nf(const char *disc_path, const RaceRequest *request, char *msg, size_t size);
 int race_session_step_nf(RaceSession *session);
 
-/* Phantom places of this build: none until the phantom field lands. */
-#define RACE_PHANTOM_SLOTS 0
+/* Phantom places of this build. */
+#define RACE_PHANTOM_SLOTS RACE_PHANTOM_MAX
 
 /* The missing-function record of each build: the first game routine
  * reached that was not carried over, 0 none. */

@@ -46,7 +46,7 @@ TEST(RaceSessionCreate, RefusesRequestsOutsideTheirBounds)
         {"field -1", [](RaceRequest &r) { r.official_count = 2, r.field_size = -1; },
          "race.field_size=-1 refused: allowed 2..100 (the prepared field has 2)"},
         {"phantoms", [](RaceRequest &r) { r.official_count = 5, r.field_size = 100; },
-         "race.field_size=100 refused: 95 phantoms, this build has 0 slots"},
+         "race.field_size=100 refused: 95 phantoms, this build has 94 slots"},
         {"an unknown car", [](RaceRequest &r) { r.car_code[1] = 0x4242; }, "no car 0x4242"},
         {"an unknown course", [](RaceRequest &r) { std::snprintf(r.course, sizeof r.course, "nowhere"); },
          "cannot read course nowhere"},

@@ -1,0 +1,3 @@
+/* race_positions.cpp: the exact build of race_positions.inc. */
+#define SIM_NF 0
+#include "race/lifted/race_positions.inc"
