@@ -3,6 +3,7 @@
  * subsystem.
  */
 #include "models/models.h"
+#include "models/models_local.h"
 
 #include "menu/menu.h"
 #include "models/car/car.h"
@@ -71,5 +72,6 @@ void models_register_hooks(void)
     view.model_build_car_single = build_single;
     view.model_free_car = free_car;
     view.model_clamp_wheel_height = clamp_wheel_height;
+    models_fill_figure_hooks(&view);
     view_set_model_hooks(&view);
 }

@@ -158,18 +158,25 @@ TEST(ProgramRace, CoursePreviewDrawsTheOval)
     EXPECT_NE(r.err.find("showroom: kivo_test_car model=kivo_test_car"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("hud map:"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("hud: "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("race driver: kivo_test_car source=/character/driver.mdl seated=1 slots=20\n"),
+              std::string::npos)
+        << r.out;
 #ifdef _WIN32
     GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
 #endif
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
+    /* the driver sits on the car's roof, seen from behind: his head above
+     * his shoulders, both arms out to the wheel ahead, the suit's back */
     const struct {
         int x, y;
         std::array<int, 3> rgb;
         const char *what;
     } where[] = {{640, 900, {128, 128, 128}, "road"},   {200, 900, {128, 128, 128}, "road"},
                  {1200, 400, {80, 192, 96}, "ground"}, {50, 400, {80, 192, 96}, "ground"},
-                 {640, 600, {232, 137, 4}, "car"},     {640, 480, {232, 137, 4}, "car"}};
+                 {640, 600, {232, 137, 4}, "car"},     {640, 480, {232, 137, 4}, "car"},
+                 {625, 295, {228, 228, 42}, "driver's head"}, {592, 370, {12, 80, 224}, "driver's left arm"},
+                 {685, 370, {12, 80, 224}, "driver's right arm"}, {640, 455, {12, 80, 224}, "driver's back"}};
     for (const auto &w : where) {
         std::array<int, 3> got = shot_pixel(dir, shot, w.x, w.y);
         for (int k = 0; k < 3; k++)
