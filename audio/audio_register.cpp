@@ -1,8 +1,9 @@
 /*
  * audio_register.cpp: the audio subsystem's members of the menu host's
  * audio table (the sequenced music, the platform's music output, the
- * disc's music lists and tracks, the PCM stream player, the jukebox and
- * the movies), with the adapters from the table's shapes to the players'.
+ * disc's music lists and tracks, the PCM stream player, the jukebox, the
+ * menus' sound effects and the movies), with the adapters from the
+ * table's shapes to the players'.
  */
 #include "audio/audio.h"
 
@@ -124,6 +125,19 @@ static void jukebox(MenuAudioHooks *hooks)
     hooks->jukebox_update = [](void *, int output_allowed) { jukebox_update(output_allowed); };
 }
 
+static void menu_sounds(MenuAudioHooks *hooks)
+{
+    hooks->sound_create = [](void *, DiscVolume *disc) { return sound_menu_create(disc); };
+    hooks->sound_destroy = [](void *, MenuSound *sound) { sound_menu_destroy(sound); };
+    hooks->sound_set_volume = [](void *, MenuSound *sound, float volume) { sound_menu_set_volume(sound, volume); };
+    hooks->sound_play = [](void *, MenuSound *sound, const char *effect) {
+        return sound_menu_play(sound, effect, audio_play_pcm);
+    };
+    hooks->sound_load_shutter = [](void *, MenuSound *sound, const char *type) {
+        return sound_menu_load_shutter(sound, type);
+    };
+}
+
 static void movies(MenuAudioHooks *hooks)
 {
     hooks->movie_open_copy = [](void *, const uint8_t *bytes, uint64_t size, int32_t interlace, int32_t repeat,
@@ -153,6 +167,7 @@ void audio_register_hooks(void)
     disc_music(&hooks);
     stream_player(&hooks);
     jukebox(&hooks);
+    menu_sounds(&hooks);
     movies(&hooks);
     menu_set_audio_hooks(&hooks);
     audio_register_app_hooks();
