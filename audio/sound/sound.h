@@ -164,6 +164,10 @@ uint32_t sound_index_count(const uint8_t *index, size_t size, uint32_t *out_vers
 /* Entry i; 0 past the count or when its name is not a text inside the
  * image. */
 int sound_index_entry(const uint8_t *index, size_t size, uint32_t i, SoundIndexEntry *out);
+/* The first entry of the name, walking in order; the walk ends (0) at
+ * the first entry whose name is not a text inside the image, and finds
+ * nothing when the count does not fit. */
+int sound_index_find(const uint8_t *index, size_t size, const char *name, SoundIndexEntry *out);
 
 /* ------------------------------------------------------------------ */
 /* The console's voice and reverb                                       */

@@ -14,7 +14,6 @@
 
 enum {
     INDEX_HEADER = 16,
-    INDEX_ENTRY = 8,
     SPECIAL_EFFECTS = 4,
     TABLES_UNTRIED = 0,
     TABLES_AVAILABLE = 1,
@@ -113,26 +112,6 @@ int sound_menu_load_shutter(MenuSound *sound, const char *type)
     return 1;
 }
 
-/* The index entry of the name: walked in order, stopping at the first
- * entry whose name is not a text inside the index. */
-static int menu_find_effect(const MenuSound *sound, const char *name, uint8_t *out_sequence, uint8_t *out_bank)
-{
-    uint32_t count = plat_read_u32le(sound->index + 12);
-    if ((sound->index_size - INDEX_HEADER) / INDEX_ENTRY < count)
-        return 0;
-    for (uint32_t i = 0; i < count; i++) {
-        SoundIndexEntry e;
-        if (!sound_index_entry(sound->index, sound->index_size, i, &e))
-            return 0;
-        if (strcmp(e.name, name) == 0) {
-            *out_sequence = e.number;
-            *out_bank = e.bank;
-            return 1;
-        }
-    }
-    return 0;
-}
-
 /* The bank of the entry's bank byte, read on first use. */
 static int menu_bank(MenuSound *sound, uint8_t which, const uint8_t **out, size_t *out_size)
 {
@@ -180,12 +159,13 @@ int sound_menu_render(MenuSound *sound, const char *name, int16_t **out_pcm, uin
     *out_pcm = nullptr;
     *out_frames = 0;
     *out_owned = 0;
-    uint8_t sequence = 0, which = 0;
+    SoundIndexEntry entry;
     const uint8_t *bank = nullptr;
     size_t bank_size = 0;
-    if (!sound || !name || !menu_find_effect(sound, name, &sequence, &which) ||
-        !menu_bank(sound, which, &bank, &bank_size))
+    if (!sound || !sound_index_find(sound->index, sound->index_size, name, &entry) ||
+        !menu_bank(sound, entry.bank, &bank, &bank_size))
         return 0;
+    uint8_t sequence = entry.number, which = entry.bank;
     int16_t *pcm = nullptr;
     uint64_t frames = 0;
     int owned = 1;
