@@ -32,14 +32,16 @@ void sound_race_effects_free(RaceEffectTable *table)
 RaceEffectTable *sound_race_effects_build(const uint8_t *index, size_t size, const uint8_t *bank1, size_t size1,
                                           const uint8_t *bank3, size_t size3)
 {
-    uint32_t version = 0;
-    uint32_t count = sound_index_count(index, size, &version);
-    if (!count || version != 1)
+    /* an index of no entries is a valid, empty table */
+    if (!index || size < INDEX_HEADER || memcmp(index, "VXSE", 4) != 0 || plat_read_u32le(index + 4) != 1)
+        return nullptr;
+    uint32_t count = plat_read_u32le(index + 12);
+    if ((size - INDEX_HEADER) / INDEX_ENTRY < count)
         return nullptr;
     RaceEffectTable *table = (RaceEffectTable *)calloc(1, sizeof *table);
     if (!table)
         return nullptr;
-    table->tones = (SoundTone *)calloc(count, sizeof *table->tones);
+    table->tones = (SoundTone *)calloc(count ? count : 1, sizeof *table->tones);
     if (!table->tones) {
         free(table);
         return nullptr;

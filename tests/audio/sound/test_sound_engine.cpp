@@ -307,6 +307,7 @@ TEST(RaceEffects, TheRaceBanksEntriesWithTheirTones)
         {"a 47-character name", fixture_vxse({{std::string(47, 'n'), 60, 0, 0, 1}}), true},
         {"a 48-character name of bank 1", fixture_vxse({{std::string(48, 'n'), 60, 0, 0, 1}}), false},
         {"a 48-character name of bank 0", fixture_vxse({{std::string(48, 'n'), 60, 0, 0, 0}}), true},
+        {"no entries", fixture_vxse({}), true},
         {"version 2", fixture_vxse({{"a", 60, 0, 0, 1}}, 2), false},
         {"a count that does not fit", [] { auto i = fixture_vxse({{"a", 60, 0, 0, 1}}); i[12] = 9; return i; }(), false},
         {"a name outside the file", [] { auto i = fixture_vxse({{"a", 60, 0, 0, 1}}); i[17] = 0x40; return i; }(),
