@@ -18,6 +18,7 @@
 #include <stdint.h>
 
 #include "audio/sound/sound.h"
+#include "race/race.h"
 
 enum {
     RACE_VOICES = 46,
@@ -44,7 +45,7 @@ typedef struct RaceVoiceRegister {
     uint8_t reverb;
     uint8_t pad0;
     int32_t key_on, key_off;
-    uint32_t pad1;
+    uint32_t frame_count; /* ADPCM frames at `frames` */
 } RaceVoiceRegister;
 
 /* The block shared with the audio side: the registers, then what the
@@ -68,6 +69,7 @@ typedef struct RaceVoice {
     int32_t priority;
     VoiceParams params;
     const uint8_t *frames;
+    uint32_t frame_count;
     int32_t key_on, key_off;
 } RaceVoice;
 
@@ -135,5 +137,128 @@ void race_voices_mark_ended(const RaceVoiceBlock *block, uint8_t out_ended[RACE_
 /* The once-per-tick service: ages and frees voices, gives program slots
  * their voices and writes the register block. */
 void race_voices_service(RaceVoiceBank *bank, const uint8_t ended[RACE_VOICES], RaceVoiceBlock *block);
+
+
+/* ------------------------------------------------------------------ */
+/* The race sound: one per race, made when its scene is ready           */
+
+enum {
+    RACE_EFFECT_IDS = 80,
+    RACE_SEQUENCES = 6,
+    RACE_SEQUENCE_NOTES = 8,
+    /* the effect names' index */
+    RACE_EFFECT_INDEX_MIN = 16,
+    RACE_EFFECT_INDEX_COUNT_AT = 12,
+    RACE_EFFECT_INDEX_ENTRY = 8,
+};
+
+/* A short sequence as start ticks and loaded notes. */
+typedef struct RaceSequenceNote {
+    int32_t start; /* raw ticks */
+    int32_t key, velocity;
+    SoundTone tone;
+} RaceSequenceNote;
+
+typedef struct RaceSequenceTable {
+    uint32_t count;
+    RaceSequenceNote notes[RACE_SEQUENCE_NOTES];
+} RaceSequenceTable;
+
+/* Fills the table from a bank's sequence (its notes' tones loaded); the
+ * count of notes taken. */
+uint32_t race_sequence_load(RaceSequenceTable *table, const uint8_t *bank, size_t size, uint32_t sequence);
+void race_sequence_free(RaceSequenceTable *table);
+
+/* Effect id i (below 80) of the effect names' index named by tones of the
+ * table: out[i] null when the entry, its name or the effect is missing. */
+void race_effect_tones(const uint8_t *index, size_t size, const RaceEffectTable *table,
+                       const SoundTone *out[RACE_EFFECT_IDS]);
+
+/* A car's exhaust pops: four puffs started by the spec's trigger. */
+typedef struct RacePopPuff {
+    float progress, level, angle, rate;
+    int32_t active;
+} RacePopPuff;
+
+typedef struct RacePopGenerator {
+    uint32_t random;
+    int32_t edge, fired;
+    RacePopPuff puffs[4];
+} RacePopGenerator;
+
+void race_pops_reset(RacePopGenerator *pops);
+/* One frame of the car's pops; the trigger value is the spec's (0 when
+ * the car's pop switch is off). */
+void race_pops_step(RacePopGenerator *pops, float trigger, float dt);
+/* 1 once per firing. */
+int race_pops_fired(RacePopGenerator *pops);
+
+/* The wind noise of the audio callback. */
+typedef struct RaceWind {
+    uint32_t state;
+    float a, b;
+} RaceWind;
+
+/* Adds `frames` frames of wind for the speed (km/h x 100) to both
+ * channels of an int stereo mix; nothing at 0 or below. */
+void race_wind_add(RaceWind *wind, int32_t speed_x100, int32_t *mix, int frames);
+
+/* The listener as the sound sources are placed around it. */
+typedef struct RaceListenerView {
+    float m[4][4];
+    float position[3], previous[3];
+    int32_t previous_valid;
+    int32_t kind; /* 0 in the car, 1 in the car from behind, 2 chase, 3 other */
+} RaceListenerView;
+
+/* camera kind 0 gives view kind 0, 1 gives 2, 6 gives 1, others 3 */
+void race_listener_view_build(RaceListenerView *view, const float position[3], const float axes[3][3],
+                              int32_t camera_kind, const float previous[3], int previous_valid);
+
+/* Pan and distance of a view-space source: the two factors with the
+ * source's phase flags (invert left, invert right) kept across frames;
+ * the attenuation. */
+float race_attenuate(const float p[3], float roll_off, float reference, uint8_t invert[2], float *left,
+                     float *right);
+
+/* Priority of a level: louder sounds win voices. */
+int32_t race_level_priority(float level);
+
+/* A slewed level: up by at most 0.025, down by at most 0.05 a frame. */
+float race_slew(float last, float level);
+
+typedef struct RaceSound RaceSound;
+
+RaceSound *sound_race_create(const char *disc_path, RaceSession *session, const void *course_record, int replaying);
+void sound_race_destroy(RaceSound *sound);
+/* How the sound reaches the device: start registers the callback as the
+ * music source (0 when it did), stop releases it. */
+typedef int (*RaceSoundOutputStart)(void (*callback)(int16_t *out, int frames, void *owner), void *owner);
+typedef void (*RaceSoundOutputStop)(void *owner);
+void sound_race_set_output(RaceSound *sound, RaceSoundOutputStart start, RaceSoundOutputStop stop);
+void sound_race_set_car_audible(RaceSound *sound, int32_t car, int on);
+int sound_race_get_car_fx(RaceSound *sound, int32_t car, float out[3][4]);
+int sound_race_load_sequence(RaceSound *sound, int32_t table, const char *bank_path, uint32_t sequence);
+
+void sound_race_attach_listener(RaceSound *sound, RaceSession *session, const float eye[3], const float basis[9],
+                                int32_t camera_kind, int32_t music_volume, int32_t effect_volume);
+void sound_race_attach_listener_ref(RaceSound *sound, RaceSession *session, const float eye[3], const float basis[9],
+                                    const float eye2[3], const float basis2[9], int32_t camera_kind,
+                                    int32_t camera_kind2, int32_t music_volume, int32_t effect_volume);
+void sound_race_play_events(RaceSound *sound, const RaceSoundEvents *events);
+void sound_race_update(RaceSound *sound, RaceSession *session);
+void sound_race_tick(RaceSound *sound, double dt);
+void sound_race_set_paused(RaceSound *sound, int paused);
+void sound_race_note_camera_cut(RaceSound *sound);
+void sound_race_play_countdown(RaceSound *sound);
+void sound_race_play_menu_se(RaceSound *sound, const char *name, int32_t volume);
+void sound_race_queue_sequence(RaceSound *sound, int32_t sequence, float level);
+/* The device feeder thread's music source: out stereo frames. */
+void sound_race_audio_callback(int16_t *out, int frames, void *sound);
+
+/* What tests read back: the tick counter (4 a tick), the delayed voices
+ * queued, the register block's voices with a key-on. */
+int32_t sound_race_tick_count(const RaceSound *sound);
+int32_t sound_race_queued(const RaceSound *sound);
 
 #endif

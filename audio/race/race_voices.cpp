@@ -152,6 +152,7 @@ static void voice_from_tone(RaceVoice *voice, const SoundTone *tone, int32_t lef
 {
     svoice_params_init(&voice->params, tone, left, right, pitch, pan_offset, 0);
     voice->frames = tone->sample.frames;
+    voice->frame_count = (uint32_t)tone->sample.frame_count;
 }
 
 int race_voices_start(RaceVoiceBank *bank, const SoundTone *tone, int32_t key, int32_t velocity, float left,
@@ -266,6 +267,7 @@ void race_voices_layers(RaceVoiceBank *bank, RaceLayerObject *layer, uint32_t sp
             voice->params.envelope1 = LAYER_ENVELOPE1;
             voice->params.envelope2 = LAYER_ENVELOPE2;
             voice->frames = l->sample.frames;
+            voice->frame_count = (uint32_t)l->sample.frame_count;
             voice->owner_kind = RACE_OWNER_LAYER;
             voice->owner_layer = layer;
             voice->side = side;
@@ -350,6 +352,7 @@ void race_voices_service(RaceVoiceBank *bank, const uint8_t ended[RACE_VOICES], 
         svoice_params_volume(&voice->params, mode >= 0 && mode < RACE_GROUP_VOLUMES ? bank->group_volume[mode] : 0,
                              bank->stereo, bank->tables, &left, &right);
         r->frames = voice->frames;
+        r->frame_count = voice->frame_count;
         r->pitch = (uint16_t)(pitch < 0 ? 0 : pitch > 0xFFFF ? 0xFFFF : pitch);
         r->envelope1 = voice->params.envelope1;
         r->envelope2 = voice->params.envelope2;
