@@ -253,6 +253,15 @@ void sound_race_note_camera_cut(RaceSound *sound);
 void sound_race_play_countdown(RaceSound *sound);
 void sound_race_play_menu_se(RaceSound *sound, const char *name, int32_t volume);
 void sound_race_queue_sequence(RaceSound *sound, int32_t sequence, float level);
+/* The fixed 1/60 s steps a paused frame of dt seconds runs (a frame
+ * counts 0.25 s at most); the rest stays in the accumulator. */
+int race_fixed_steps(double *accumulator, double dt);
+/* 1 when the start timer's value (frames) sounds a count-down beep. */
+int race_countdown_due(int32_t value, int32_t running);
+/* An emulated voice following its register: levels, pitch and envelope,
+ * then key on and off as the serials changed since the last look (a
+ * key-on and a newer key-off of one tick play the attack, then release). */
+void race_voice_follow(ConsoleVoice *voice, const RaceVoiceRegister *r, int32_t *seen_on, int32_t *seen_off);
 /* The device feeder thread's music source: out stereo frames. */
 void sound_race_audio_callback(int16_t *out, int frames, void *sound);
 

@@ -173,18 +173,29 @@ void race_sound_tick_once(RaceSound *s)
     s->reverb_volume = s->reverb_depth;
 }
 
+int race_fixed_steps(double *accumulator, double dt)
+{
+    *accumulator += dt;
+    if (*accumulator > 0.25)
+        *accumulator = 0.25;
+    int n = 0;
+    while (*accumulator >= kTick) {
+        *accumulator -= kTick;
+        n++;
+    }
+    return n;
+}
+
 void sound_race_tick(RaceSound *s, double dt)
 {
     if (!s || !s->started)
         return;
-    s->accumulator += dt > 0.25 ? 0.25 : dt;
-    if (s->accumulator < kTick)
+    int n = race_fixed_steps(&s->accumulator, dt);
+    if (n == 0)
         return;
     TowardZero zero;
-    while (s->accumulator >= kTick) {
-        s->accumulator -= kTick;
+    while (n-- > 0)
         race_sound_tick_once(s);
-    }
 }
 
 void sound_race_update(RaceSound *s, RaceSession *session)
@@ -199,8 +210,7 @@ void sound_race_update(RaceSound *s, RaceSession *session)
     uint32_t race = race_session_guest_race(session);
     uint32_t context = guest_read_u32(race);
     int32_t value = guest_read_i32(race + RACE_START_OFFSET) + guest_read_i32(context + GUEST_CONTEXT_START_TIMER);
-    if (value > 0 && value < 240 && guest_read_i32(context + GUEST_CONTEXT_COUNTDOWN) > 0 && value % 60 == 0 &&
-        value != s->last_countdown)
+    if (race_countdown_due(value, guest_read_i32(context + GUEST_CONTEXT_COUNTDOWN)) && value != s->last_countdown)
         race_sound_queue(s, COUNTDOWN_SEQUENCE, s->mix.master);
     s->last_countdown = value;
     race_sound_tick_once(s);
@@ -221,6 +231,11 @@ void sound_race_update(RaceSound *s, RaceSession *session)
                (int)s->speed_x100.load());
         fflush(stdout);
     }
+}
+
+int race_countdown_due(int32_t value, int32_t running)
+{
+    return value > 0 && value < 240 && running > 0 && value % 60 == 0;
 }
 
 void sound_race_play_events(RaceSound *s, const RaceSoundEvents *events)
@@ -320,6 +335,34 @@ void race_wind_add(RaceWind *w, int32_t speed_x100, int32_t *mix, int frames)
     }
 }
 
+void race_voice_follow(ConsoleVoice *voice, const RaceVoiceRegister *r, int32_t *seen_on, int32_t *seen_off)
+{
+    voice->pitch = r->pitch;
+    voice->envelope1 = r->envelope1;
+    voice->envelope2 = r->envelope2;
+    /* 15-bit registers: the top bit is the sign */
+    voice->left = (int16_t)(r->left & 0x4000 ? (int32_t)r->left - 0x8000 : r->left);
+    voice->right = (int16_t)(r->right & 0x4000 ? (int32_t)r->right - 0x8000 : r->right);
+    voice->reverb = r->reverb;
+    int on = r->key_on != *seen_on, off = r->key_off != *seen_off;
+    auto key_on = [&] {
+        voice->frames = r->frames;
+        voice->frame_count = r->frame_count;
+        svoice_voice_key_on(voice);
+    };
+    if (on && off && r->key_off - r->key_on > 0) {
+        key_on();
+        svoice_voice_key_off(voice);
+    } else {
+        if (off)
+            svoice_voice_key_off(voice);
+        if (on)
+            key_on();
+    }
+    *seen_on = r->key_on;
+    *seen_off = r->key_off;
+}
+
 void sound_race_audio_callback(int16_t *out, int frames, void *owner)
 {
     RaceSound *s = static_cast<RaceSound *>(owner);
@@ -332,34 +375,8 @@ void sound_race_audio_callback(int16_t *out, int frames, void *owner)
         memcpy(regs, s->block.voices, sizeof regs);
         reverb_volume = s->reverb_volume;
     }
-    for (int v = 0; v < RACE_VOICES; v++) {
-        const RaceVoiceRegister *r = &regs[v];
-        ConsoleVoice *voice = &s->voices[v];
-        voice->pitch = r->pitch;
-        voice->envelope1 = r->envelope1;
-        voice->envelope2 = r->envelope2;
-        /* 15-bit registers: the top bit is the sign */
-        voice->left = (int16_t)(r->left & 0x4000 ? (int32_t)r->left - 0x8000 : r->left);
-        voice->right = (int16_t)(r->right & 0x4000 ? (int32_t)r->right - 0x8000 : r->right);
-        voice->reverb = r->reverb;
-        int on = r->key_on != s->seen_on[v], off = r->key_off != s->seen_off[v];
-        auto key_on = [&] {
-            voice->frames = r->frames;
-            voice->frame_count = r->frame_count;
-            svoice_voice_key_on(voice);
-        };
-        if (on && off && r->key_off - r->key_on > 0) {
-            key_on();
-            svoice_voice_key_off(voice);
-        } else {
-            if (off)
-                svoice_voice_key_off(voice);
-            if (on)
-                key_on();
-        }
-        s->seen_on[v] = r->key_on;
-        s->seen_off[v] = r->key_off;
-    }
+    for (int v = 0; v < RACE_VOICES; v++)
+        race_voice_follow(&s->voices[v], &regs[v], &s->seen_on[v], &s->seen_off[v]);
     for (int u = 0; u < 2; u++)
         if (s->reverb_on[u])
             s->reverb[u].out_left = s->reverb[u].out_right = (int16_t)reverb_volume;
