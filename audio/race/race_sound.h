@@ -227,6 +227,29 @@ int32_t race_level_priority(float level);
 /* A slewed level: up by at most 0.025, down by at most 0.05 a frame. */
 float race_slew(float last, float level);
 
+/* The course's ambience: a kept fade for each of at most 512 emitters of
+ * the five groups, and the reverb depth's level. */
+enum { RACE_AMBIENT_GROUPS = 5, RACE_AMBIENT_EMITTERS = 512 };
+
+typedef struct RaceScene {
+    float fade[RACE_AMBIENT_EMITTERS];
+    float depth_level;
+    int32_t reset; /* start afresh on the next frame */
+} RaceScene;
+
+typedef struct RaceAmbience {
+    float left[RACE_AMBIENT_GROUPS], right[RACE_AMBIENT_GROUPS], pitch[RACE_AMBIENT_GROUPS];
+    float tunnel, second;
+    int32_t depth;
+    int32_t reset; /* the ambient slots are released */
+} RaceAmbience;
+
+void race_scene_reset(RaceScene *scene);
+/* One frame of the ambience of the race context's course (guest memory)
+ * heard from the view; 0 when the course has no sound data. */
+int race_ambience(RaceScene *scene, uint32_t context, const RaceListenerView *view, const float axes[3][3],
+                  float master, RaceAmbience *out);
+
 typedef struct RaceSound RaceSound;
 
 RaceSound *sound_race_create(const char *disc_path, RaceSession *session, const void *course_record, int replaying);

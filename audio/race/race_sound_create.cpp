@@ -217,6 +217,7 @@ RaceSound *sound_race_create(const char *disc_path, RaceSession *session, const 
         sound_race_destroy(s);
         return nullptr;
     }
+    race_scene_reset(&s->scene);
     s->reverb_depth = 4095;
     s->reverb_volume = 4095;
     guest_copy_out(s->curve, CURVE_ADDRESS, sizeof s->curve);

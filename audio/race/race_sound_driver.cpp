@@ -112,6 +112,33 @@ void keep_previous(RaceListener *l)
 
 int16_t clamp16(int64_t x) { return (int16_t)(x < -32768 ? -32768 : x > 32767 ? 32767 : x); }
 
+void request_ambient(RaceSound *s, int k, int32_t effect, float left, float right, float pitch)
+{
+    race_voices_request(s->bank, &s->ambient[k], s->effect_tone[effect], 0, left, right, pitch,
+                        race_level_priority(fmaxf(fabsf(left), fabsf(right))), PAN_OFFSET);
+}
+
+void ambience_frame(RaceSound *s, uint32_t context, const RaceListenerView *view)
+{
+    static const int32_t kGroupEffects[RACE_AMBIENT_GROUPS] = {31, 32, 33, 61, 34};
+    RaceAmbience a;
+    if (!race_ambience(&s->scene, context, view, s->view1.axes, s->mix.master, &a))
+        return;
+    s->reverb_depth = a.depth;
+    if (a.reset) {
+        for (int k = 0; k < RACE_AMBIENT_SLOTS; k++)
+            race_voices_release(s->bank, &s->ambient[k]);
+        return;
+    }
+    for (int g = 0; g < RACE_AMBIENT_GROUPS; g++)
+        request_ambient(s, g, kGroupEffects[g], a.left[g], a.right[g], a.pitch[g]);
+    request_ambient(s, 5, 35, a.tunnel, 0, 1);
+    request_ambient(s, 6, 36, 0, a.tunnel, 1);
+    request_ambient(s, 7, 37, 0, a.second, 1);
+    request_ambient(s, 8, 38, a.second, 0, 1);
+    request_ambient(s, 9, 30, 0, 0, 1);
+}
+
 } // namespace
 
 void sound_race_attach_listener(RaceSound *s, RaceSession *session, const float eye[3], const float basis[9],
@@ -209,6 +236,7 @@ void sound_race_update(RaceSound *s, RaceSession *session)
     race_sound_cars_frame(s, session, &view);
     uint32_t race = race_session_guest_race(session);
     uint32_t context = guest_read_u32(race);
+    ambience_frame(s, context, &view);
     int32_t value = guest_read_i32(race + RACE_START_OFFSET) + guest_read_i32(context + GUEST_CONTEXT_START_TIMER);
     if (race_countdown_due(value, guest_read_i32(context + GUEST_CONTEXT_COUNTDOWN)) && value != s->last_countdown)
         race_sound_queue(s, COUNTDOWN_SEQUENCE, s->mix.master);
@@ -312,6 +340,8 @@ void sound_race_set_paused(RaceSound *s, int paused)
     }
     for (int32_t h = 0; h < s->car_count; h++)
         s->car_state[h].reset = 1;
+    race_scene_reset(&s->scene);
+    s->scene.reset = 1;
 }
 
 int32_t sound_race_tick_count(const RaceSound *s) { return s ? s->tick : 0; }

@@ -71,6 +71,7 @@ struct RaceSound {
     const SoundTone *slot_tone[RACE_CAR_SLOTS];
     const SoundTone *effect_tone[RACE_EFFECT_IDS];
     RaceMixLevels mix;
+    RaceScene scene;
     int32_t reverb_depth;
     RaceSequenceTable sequences[RACE_SEQUENCES];
     RaceQueued queue[RACE_QUEUE_MAX];
