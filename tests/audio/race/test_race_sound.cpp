@@ -1,10 +1,12 @@
 /* The race sound's pieces: the effect names' index with its 16-bit count
  * and 24-bit name offsets, the short sequences, pan and distance with the
  * phase flags, slewed levels and priorities, the pops, the wind noise,
- * the paused clock, the count-down and the voices following their
- * registers. */
+ * the paused clock, the count-down, the voices following their
+ * registers and the course's ambience. */
 #include "audio/race/race_sound.h"
 
+#include "sim/core/guest_layout.h"
+#include "sim/core/guest_runtime.h"
 #include "tools/fixture/fixture_sound.h"
 
 #include <gtest/gtest.h>
@@ -289,4 +291,109 @@ TEST(RaceSound, VoicesFollowTheirRegistersBySerials)
     r.left = 0x7FFF & (uint16_t)-0x2000;
     race_voice_follow(&v, &r, &on, &off);
     EXPECT_EQ(v.left, -0x2000);
+}
+
+namespace {
+
+/* A guest image of the race's own with a race context whose course has
+ * sound data at `data` (base address `base` as stored), and a car list
+ * of one car at course position 50. */
+struct AmbienceImage {
+    std::vector<uint8_t> image = std::vector<uint8_t>(GUEST_IMAGE_SIZE);
+    GuestRuntime saved = *guest_runtime();
+    static constexpr uint32_t kContext = 0x100000, kHolder = 0x100400, kCourse = 0x100500, kData = 0x200000,
+                              kBase = 0x40000000, kList = 0x100800, kEntry = 0x100900, kCar = 0x101000;
+    AmbienceImage()
+    {
+        guest_runtime()->base = image.data();
+        guest_write_u32(kContext + 128, kHolder);
+        guest_write_u32(kHolder + 4, kCourse);
+        guest_write_u32(kCourse + 140, kData);
+        guest_write_u32(kData + 4, kBase);
+        guest_write_u32(kContext + GUEST_CONTEXT_CAR_LIST, kList);
+        guest_write_u32(kList + GUEST_CAR_LIST_HEAD, kEntry);
+        guest_write_u32(kEntry + GUEST_ENTRY_CAR, kCar);
+        guest_write_f32(kCar + 1448, 50);
+    }
+    ~AmbienceImage() { *guest_runtime() = saved; }
+    /* group g's list at `list` with these emitters (stored addresses) */
+    void group(int g, uint32_t list, const std::vector<uint32_t> &emitters, uint32_t count_field = ~0u)
+    {
+        guest_write_u32(kData + 20 + 4 * g, list - kData + kBase);
+        guest_write_u32(list, count_field != ~0u ? count_field : (uint32_t)emitters.size());
+        for (size_t i = 0; i < emitters.size(); i++)
+            guest_write_u32(list + 4 + 4 * (uint32_t)i, emitters[i] - kData + kBase);
+    }
+    /* an emitter of one point at (x, y, z) with its level, over a section */
+    void emitter(uint32_t at, float x, float y, float z, float level, float start = 0, float end = 0)
+    {
+        guest_write_u32(at, 1);
+        guest_write_f32(at + 28, start);
+        guest_write_f32(at + 44, end);
+        guest_write_f32(at + 48, x);
+        guest_write_f32(at + 52, y);
+        guest_write_f32(at + 56, z);
+        guest_write_f32(at + 60, level);
+    }
+};
+
+} // namespace
+
+TEST(RaceSound, AmbienceFromTheCoursesEmitters)
+{
+    AmbienceImage g;
+    const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const float here[3] = {0, 0, 0};
+    RaceListenerView view;
+    race_listener_view_build(&view, here, axes, 0, here, 1);
+    RaceScene scene;
+    race_scene_reset(&scene);
+    RaceAmbience a;
+
+    /* group 2: one emitter 64 m to the right, its level halved by the
+     * distance; group 0: its first point's level on both sides as it is;
+     * group 3: an emitter over the section 40 ... 60, where the car is */
+    g.group(2, 0x201000, {0x202000});
+    g.emitter(0x202000, 64, 0, 0, 0.8f);
+    g.group(0, 0x201100, {0x202100});
+    g.emitter(0x202100, 500, 0, 0, 0.3f);
+    g.group(3, 0x201200, {0x202200});
+    g.emitter(0x202200, 0, 0, -10, 1.0f, 40, 60);
+    ASSERT_TRUE(race_ambience(&scene, g.kContext, &view, axes, 1.0f, &a));
+    EXPECT_FALSE(a.reset);
+    EXPECT_NEAR(a.right[2], 0.4f, 1e-4);
+    EXPECT_NEAR(a.left[2], 0.0f, 1e-4);
+    EXPECT_FLOAT_EQ(a.pitch[2], 1) << "a listener at rest hears no shift";
+    EXPECT_FLOAT_EQ(a.left[0], 0.3f);
+    EXPECT_FLOAT_EQ(a.right[0], 0.3f);
+    EXPECT_NEAR(scene.fade[2], 0.008333333f, 1e-6) << "the section's fade rises a step a frame";
+    EXPECT_NEAR(a.left[3], 0.008333333f * 0.7071f, 1e-4);
+    /* a master level scales every level */
+    race_scene_reset(&scene);
+    race_ambience(&scene, g.kContext, &view, axes, 0.5f, &a);
+    EXPECT_NEAR(a.right[2], 0.2f, 1e-4);
+
+    /* no previous view: the fades start over, the slots are released */
+    RaceListenerView cut;
+    race_listener_view_build(&cut, here, axes, 0, nullptr, 0);
+    ASSERT_TRUE(race_ambience(&scene, g.kContext, &cut, axes, 1.0f, &a));
+    EXPECT_TRUE(a.reset);
+    EXPECT_EQ(a.depth, 4095);
+    EXPECT_EQ(scene.fade[2], 0.0f);
+
+    /* a listener moving toward the group-2 emitter at the speed of sound's
+     * tenth raises its pitch */
+    const float before[3] = {-0.5524166f, 0, 0};
+    race_listener_view_build(&view, here, axes, 0, before, 1);
+    race_ambience(&scene, g.kContext, &view, axes, 1.0f, &a);
+    EXPECT_NEAR(a.pitch[2], 1 + (1 / 0.9f - 1) * 0.4f, 1e-3);
+
+    /* wild counts: a group claiming 2^32 - 1 emitters walks at most 512 */
+    g.group(4, 0x201300, {0x202300}, 0xFFFFFFFFu);
+    g.emitter(0x202300, 0, 0, -1, 0.1f);
+    ASSERT_TRUE(race_ambience(&scene, g.kContext, &view, axes, 1.0f, &a));
+    EXPECT_TRUE(isfinite(a.left[4]) && isfinite(a.right[4]));
+
+    guest_write_u32(g.kCourse + 140, 0);
+    EXPECT_FALSE(race_ambience(&scene, g.kContext, &view, axes, 1.0f, &a)) << "a course without sound data";
 }
