@@ -4,8 +4,8 @@
  * in an emitter's course section, with pan, distance and the listener's
  * own motion; and the reverb depth from the surface below the listener
  * (tunnels and covered sections sound deeper). Guest data are checked as
- * they are walked: at most 512 emitters (one kept fade each), a bounded
- * number of points and cars.
+ * they are walked: at most 512 emitters (one kept fade each), 4,096
+ * points a frame and 100 cars.
  */
 #include <math.h>
 #include <string.h>
@@ -21,7 +21,8 @@ namespace {
 enum : uint32_t {
     CONTEXT_COURSE_HOLDER = 128,
     COURSE_SOUND_DATA = 140,
-    EMITTER_POINTS_MAX = 256,
+    /* the points of one frame, over all emitters */
+    POINTS_MAX = 4096,
     LIST_CARS_MAX = 100,
 };
 
@@ -84,7 +85,7 @@ int race_ambience(RaceScene *scene, uint32_t context, const RaceListenerView *vi
     float motion[3];
     for (int i = 0; i < 3; i++)
         motion[i] = view->position[i] - view->previous[i];
-    uint32_t index = 0;
+    uint32_t index = 0, budget = POINTS_MAX;
     for (int g = 0; g < RACE_AMBIENT_GROUPS; g++) {
         uint32_t group = at(guest_read_u32(data + 20 + 4u * (uint32_t)g));
         uint32_t count = guest_read_u32(group);
@@ -94,8 +95,9 @@ int race_ambience(RaceScene *scene, uint32_t context, const RaceListenerView *vi
         for (uint32_t e = 0; e < count && index < RACE_AMBIENT_EMITTERS; e++, index++) {
             uint32_t emitter = at(guest_read_u32(group + 4 + 4 * e));
             uint32_t points = guest_read_u32(emitter);
-            if (points > EMITTER_POINTS_MAX)
-                points = EMITTER_POINTS_MAX;
+            if (points > budget)
+                points = budget;
+            budget -= points;
             float start = guest_read_f32(emitter + 28), end = guest_read_f32(emitter + 44);
             float target = start != end ? section_presence(list, start, end) : 1;
             float fade = scene->fade[index] = start != end ? fade_toward(scene->fade[index], target) : 1;
