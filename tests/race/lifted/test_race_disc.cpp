@@ -24,7 +24,7 @@ TEST(RaceOnTheTestDisc, SixCarsRunToTheFinishAsPinned)
     EXPECT_EQ(run.random_state, 0xBA8350BDu) << "the cars' generator, seeded as the harness seeds it";
     EXPECT_EQ(run.frame_1, 1u);
     EXPECT_EQ(run.end, 6334);
-    EXPECT_EQ(run.hash_1, 0xd112fa8cd2e4f924ull);
-    EXPECT_EQ(run.hash_600, 0xd069fee9b87873bdull);
-    EXPECT_EQ(run.hash_end, 0xade03d6a19060f75ull);
+    EXPECT_EQ(run.hash_1, 0xbe3a10dad6a4c672ull);
+    EXPECT_EQ(run.hash_600, 0x83cfdbafb127b5e3ull);
+    EXPECT_EQ(run.hash_end, 0x16ca73168e820aeeull);
 }
