@@ -47,8 +47,8 @@ struct SequenceSource {
 };
 
 const SequenceSource kSequences[RACE_SEQUENCES] = {
-    {"count_d", "/sound/vx8countdown.ins", 0}, {"count_s", "/sound/vx8countdown.ins", 1},
-    {"chime", "/sound/vx8countdown.ins", 9},   {"ok", "/sound/vx8sys.ins", 6},
+    {"count_d", "/sound/vx8count.ins", 0}, {"count_s", "/sound/vx8count.ins", 1},
+    {"chime", "/sound/vx8count.ins", 9},   {"ok", "/sound/vx8sys.ins", 6},
     {"cursor", "/sound/vx8sys.ins", 2},        {"cancel", "/sound/vx8sys.ins", 1},
 };
 

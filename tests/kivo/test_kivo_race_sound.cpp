@@ -58,6 +58,12 @@ TEST(ProgramRaceSound, AQuickRaceSoundsItsEngine)
     for (const char *bad : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("layers=2/0/0"), std::string::npos) << r.out;
+    /* the start timer's count-down queues its beep three times */
+    size_t beeps = 0;
+    for (size_t at = r.out.find("race sound: sequence count_d at "); at != std::string::npos;
+         at = r.out.find("race sound: sequence count_d at ", at + 1))
+        beeps++;
+    EXPECT_EQ(beeps, 3u) << r.out;
 
     std::vector<int16_t> samples = fixture_read_pcm16_sounding(raw);
     ASSERT_LT(48000u, samples.size());
