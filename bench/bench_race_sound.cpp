@@ -12,10 +12,7 @@
 
 #include "bench/bench_ratio.h"
 #include "race/lifted/race_session_state.h"
-#include "tests/race/lifted/race_session_test.h"
-#include "tools/fixture/fixture_disc.h"
-#include "tools/fixture/fixture_sound.h"
-#include "tools/fixture/fixture_volume.h"
+#include "tests/audio/race/race_sound_disc.h"
 
 #include <math.h>
 #include <string.h>
@@ -27,34 +24,9 @@ namespace {
 
 enum { RATE = 48000, CHUNK = 512 };
 
-std::vector<uint8_t> tone() { return fixture_adpcm_encode(fixture_sine(200, 48000, 1680, 12000), 0); }
-
-std::vector<uint8_t> layers()
-{
-    FixtureEngineLayer low, high;
-    low.reference = 1500, low.lowest = 0, low.highest = 3000;
-    high.reference = 6000, high.lowest = 3000, high.highest = 12000;
-    return fixture_engine_layers({low, high}, {tone()});
-}
-
 struct Bench {
     RaceHooks hooks;
-    RaceDisc disc;
-    std::string path;
-    Bench()
-    {
-        FixtureCore core = sim_test_race_core();
-        fixture_disc_race_sound_core(core);
-        disc.core = core.file();
-        std::vector<uint8_t> system, index;
-        fixture_sound_menu_effects(system, index);
-        disc.extra = {{"/sound/vx8se.inf", index},
-                      {"/sound/sdvol.dat", fixture_sdvl(4, 1.0f, 1.0f)},
-                      {"/sound/engine/00000", layers()},
-                      {"/sound/normal0/00000", layers()},
-                      {"/sound/roadnoiz.es", layers()}};
-        path = disc.write();
-    }
+    RaceSoundDisc disc;
 };
 
 Bench &bench()
@@ -70,11 +42,11 @@ struct Running {
     RaceSound *sound = nullptr;
     Running()
     {
-        RaceRequest r = bench().disc.request(6);
+        RaceRequest r = bench().disc.disc.request(6);
         char msg[256];
-        session = race_session_create(bench().path.c_str(), &r, msg, sizeof msg);
+        session = race_session_create(bench().disc.path.c_str(), &r, msg, sizeof msg);
         if (session)
-            sound = sound_race_create(bench().path.c_str(), session, nullptr, 0);
+            sound = sound_race_create(bench().disc.path.c_str(), session, nullptr, 0);
         for (int i = 0; i < 600 && sound; i++)
             frame();
     }
@@ -122,7 +94,7 @@ void BM_AudioCallback10s(benchmark::State &state)
  * and scaled, into an int stereo mix in the same chunks. */
 void BM_PlainMix10s(benchmark::State &state)
 {
-    std::vector<int16_t> pcm = fixture_adpcm_decode(tone());
+    std::vector<int16_t> pcm = fixture_adpcm_decode(race_sound_test_tone());
     const int voices = (int)state.range(0);
     std::vector<double> position(voices, 0);
     std::vector<int32_t> mix(2 * CHUNK);
