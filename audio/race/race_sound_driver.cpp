@@ -206,7 +206,9 @@ int race_fixed_steps(double *accumulator, double dt)
     if (*accumulator > 0.25)
         *accumulator = 0.25;
     int n = 0;
-    while (*accumulator >= kTick) {
+    /* whole steps run all of them: sums of 1/60 drift below a multiple
+     * by a few units in the last place */
+    while (*accumulator >= kTick - 1e-9) {
         *accumulator -= kTick;
         n++;
     }
