@@ -1,17 +1,20 @@
 /*
  * audio_register.cpp: the audio subsystem's members of the menu host's
  * audio table (the sequenced music, the platform's music output, the
- * disc's music lists and tracks, the PCM stream player, the jukebox and
- * the movies), with the adapters from the table's shapes to the players'.
+ * disc's music lists and tracks, the PCM stream player, the jukebox, the
+ * menus' sound effects and the movies), with the adapters from the
+ * table's shapes to the players'.
  */
 #include "audio/audio.h"
 
 #include "audio/audio_local.h"
 #include "audio/jukebox/jukebox.h"
 #include "audio/movie/movie.h"
+#include "audio/race/race_sound.h"
 #include "audio/music/music.h"
 #include "audio/sound/sound.h"
 #include "menu/menu.h"
+#include "race/race.h"
 #include "platform/audio.h"
 
 #include <string.h>
@@ -124,6 +127,19 @@ static void jukebox(MenuAudioHooks *hooks)
     hooks->jukebox_update = [](void *, int output_allowed) { jukebox_update(output_allowed); };
 }
 
+static void menu_sounds(MenuAudioHooks *hooks)
+{
+    hooks->sound_create = [](void *, DiscVolume *disc) { return sound_menu_create(disc); };
+    hooks->sound_destroy = [](void *, MenuSound *sound) { sound_menu_destroy(sound); };
+    hooks->sound_set_volume = [](void *, MenuSound *sound, float volume) { sound_menu_set_volume(sound, volume); };
+    hooks->sound_play = [](void *, MenuSound *sound, const char *effect) {
+        return sound_menu_play(sound, effect, audio_play_pcm);
+    };
+    hooks->sound_load_shutter = [](void *, MenuSound *sound, const char *type) {
+        return sound_menu_load_shutter(sound, type);
+    };
+}
+
 static void movies(MenuAudioHooks *hooks)
 {
     hooks->movie_open_copy = [](void *, const uint8_t *bytes, uint64_t size, int32_t interlace, int32_t repeat,
@@ -145,6 +161,46 @@ static void movies(MenuAudioHooks *hooks)
     };
 }
 
+/* The race sound of race/: its output is the platform's music source. */
+static void race_sound(void)
+{
+    RaceSoundHooks hooks = {};
+    hooks.sound_race_create = [](void *, const char *disc_path, RaceSession *session, const void *course,
+                                 int replaying) {
+        RaceSound *sound = sound_race_create(disc_path, session, course, replaying);
+        sound_race_set_output(sound, audio_play_music, audio_stop_music);
+        return sound;
+    };
+    hooks.sound_race_destroy = [](void *, RaceSound *sound) { sound_race_destroy(sound); };
+    hooks.sound_race_tick = [](void *, RaceSound *sound, double dt) { sound_race_tick(sound, dt); };
+    hooks.sound_race_update = [](void *, RaceSound *sound, RaceSession *session) { sound_race_update(sound, session); };
+    hooks.sound_race_attach_listener = [](void *, RaceSound *sound, RaceSession *session, const float eye[3],
+                                          const float basis[9], int32_t kind, int32_t music, int32_t effect) {
+        sound_race_attach_listener(sound, session, eye, basis, kind, music, effect);
+    };
+    hooks.sound_race_attach_listener_ref = [](void *, RaceSound *sound, RaceSession *session, const float eye[3],
+                                              const float basis[9], const float eye2[3], const float basis2[9],
+                                              int32_t kind, int32_t kind2, int32_t music, int32_t effect) {
+        sound_race_attach_listener_ref(sound, session, eye, basis, eye2, basis2, kind, kind2, music, effect);
+    };
+    hooks.sound_race_set_paused = [](void *, RaceSound *sound, int paused) { sound_race_set_paused(sound, paused); };
+    hooks.sound_race_play_events = [](void *, RaceSound *sound, const RaceSoundEvents *events) {
+        sound_race_play_events(sound, events);
+    };
+    hooks.sound_race_play_countdown = [](void *, RaceSound *sound) { sound_race_play_countdown(sound); };
+    hooks.sound_race_play_menu_se = [](void *, RaceSound *sound, const char *name, int32_t volume) {
+        sound_race_play_menu_se(sound, name, volume);
+    };
+    hooks.sound_race_get_car_fx = [](void *, RaceSound *sound, int32_t car, float out[3][4]) {
+        return sound_race_get_car_fx(sound, car, out);
+    };
+    hooks.sound_race_set_car_audible = [](void *, RaceSound *sound, int32_t car, int on) {
+        sound_race_set_car_audible(sound, car, on);
+    };
+    hooks.sound_race_note_camera_cut = [](void *, RaceSound *sound) { sound_race_note_camera_cut(sound); };
+    race_set_sound_hooks(&hooks);
+}
+
 void audio_register_hooks(void)
 {
     MenuAudioHooks hooks = {};
@@ -153,7 +209,9 @@ void audio_register_hooks(void)
     disc_music(&hooks);
     stream_player(&hooks);
     jukebox(&hooks);
+    menu_sounds(&hooks);
     movies(&hooks);
     menu_set_audio_hooks(&hooks);
+    race_sound();
     audio_register_app_hooks();
 }

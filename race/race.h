@@ -168,6 +168,59 @@ typedef struct HudIntro {
 } HudIntro;
 
 /* ------------------------------------------------------------------ */
+/* The race sound (the audio subsystem registers it)                    */
+
+typedef struct RaceSound RaceSound;
+
+enum { RACE_SOUND_EVENTS_MAX = 20 };
+
+/* One frame's race sound events (28 bytes): effect ids below 80 play
+ * once; the loop flag keeps the looping cue sounding. */
+typedef struct RaceSoundEvents {
+    int32_t count;
+    uint8_t ids[RACE_SOUND_EVENTS_MAX];
+    int32_t loop;
+} RaceSoundEvents;
+
+/* Null members answer nothing: without sound_race_create a race is
+ * silent. Positions are world metres; a basis is three axis rows. */
+typedef struct RaceSoundHooks {
+    void *user;
+    RaceSound *(*sound_race_create)(void *user, const char *disc_path, RaceSession *session,
+                                    const void *course_record, int replaying);
+    void (*sound_race_destroy)(void *user, RaceSound *sound);
+    void (*sound_race_tick)(void *user, RaceSound *sound, double dt);
+    void (*sound_race_update)(void *user, RaceSound *sound, RaceSession *session);
+    /* view kind: the camera's kind, -1 none; music volume -1: no music */
+    void (*sound_race_attach_listener)(void *user, RaceSound *sound, RaceSession *session, const float eye[3],
+                                       const float basis[9], int32_t view_kind, int32_t music_volume,
+                                       int32_t effect_volume);
+    void (*sound_race_attach_listener_ref)(void *user, RaceSound *sound, RaceSession *session, const float eye[3],
+                                           const float basis[9], const float eye2[3], const float basis2[9],
+                                           int32_t view_kind, int32_t view_kind2, int32_t music_volume,
+                                           int32_t effect_volume);
+    void (*sound_race_set_paused)(void *user, RaceSound *sound, int paused);
+    void (*sound_race_set_music_silent)(void *user, RaceSound *sound, int on);
+    void (*sound_race_play_events)(void *user, RaceSound *sound, const RaceSoundEvents *events);
+    void (*sound_race_play_countdown)(void *user, RaceSound *sound);
+    void (*sound_race_play_menu_se)(void *user, RaceSound *sound, const char *name, int32_t volume);
+    /* the car's four puffs: progress, level and angle rows */
+    int (*sound_race_get_car_fx)(void *user, RaceSound *sound, int32_t car, float out[3][4]);
+    void (*sound_race_set_car_audible)(void *user, RaceSound *sound, int32_t car, int on);
+    void (*sound_race_note_camera_cut)(void *user, RaceSound *sound);
+    /* seconds to the next cue marker, NaN none */
+    float (*sound_race_music_marker_wait)(void *user, RaceSound *sound, int *passed);
+    int (*sound_race_get_music_title)(void *user, RaceSound *sound, char *title, size_t size, char *second,
+                                      size_t second_size);
+    /* starts the race music's end cue when at most 60 frames are left */
+    void (*music_race_end_cue)(void *user, float *cue_timer, float *cue_level, int32_t commands_left, int32_t mode,
+                               int32_t flag, int32_t zero);
+} RaceSoundHooks;
+
+/* Copies the table; null restores the defaults. */
+void race_set_sound_hooks(const RaceSoundHooks *hooks);
+
+/* ------------------------------------------------------------------ */
 /* The context                                                          */
 
 RaceContext *race_context_create(const char *image_path);

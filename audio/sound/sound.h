@@ -164,6 +164,10 @@ uint32_t sound_index_count(const uint8_t *index, size_t size, uint32_t *out_vers
 /* Entry i; 0 past the count or when its name is not a text inside the
  * image. */
 int sound_index_entry(const uint8_t *index, size_t size, uint32_t i, SoundIndexEntry *out);
+/* The first entry of the name, walking in order; the walk ends (0) at
+ * the first entry whose name is not a text inside the image, and finds
+ * nothing when the count does not fit. */
+int sound_index_find(const uint8_t *index, size_t size, const char *name, SoundIndexEntry *out);
 
 /* ------------------------------------------------------------------ */
 /* The console's voice and reverb                                       */
@@ -313,5 +317,107 @@ uint32_t music_seq_next_index(uint32_t index);
 uint64_t music_seq_length(const SequencePlayer *player);
 uint64_t music_seq_loop_start(const SequencePlayer *player);
 uint64_t music_seq_rendered(const SequencePlayer *player);
+
+/* ------------------------------------------------------------------ */
+/* Engine sound layers ("ENGN", ".es") and the race's sound data       */
+
+enum {
+    ENGINE_LAYERS_MAX = 256,
+    /* the crossfade curve: 4,096 i16 values of the game's */
+    ENGINE_CURVE_VALUES = 4096,
+    ENGINE_WEIGHT_FULL = 0x4000,
+};
+
+/* One looping sample recorded at one engine speed. */
+typedef struct EngineLayer {
+    int16_t reference, lowest, highest, volume;
+    int32_t pitch; /* pitch register at the reference speed */
+    uint32_t offset;
+    SoundSample sample;
+} EngineLayer;
+
+typedef struct EngineLayerSet {
+    uint32_t count;
+    EngineLayer *layers;
+} EngineLayerSet;
+
+/* One side of a crossfaded pair: layer (-1 none), pitch register and the
+ * two volumes. */
+typedef struct EngineLayerSide {
+    int32_t layer;
+    uint32_t pitch;
+    int32_t left, right;
+} EngineLayerSide;
+
+typedef struct EngineLayerPair {
+    EngineLayerSide side[2];
+} EngineLayerPair;
+
+/* Set 0 or 1 of a layer file, every layer's sample loaded; null when any
+ * offset, count or layer is out of order. */
+EngineLayerSet *sound_engine_layers_parse(const uint8_t *bytes, size_t size, int set);
+void sound_engine_layers_free(EngineLayerSet *set);
+/* A side-less pair (both layers -1). */
+void sound_engine_pair_reset(EngineLayerPair *pair);
+/* A car's engine (variant -1) or exhaust (0..7) set: a mod's file for the
+ * car label wins (and says so on stderr), else the disc's. */
+EngineLayerSet *sound_car_layers_open(DiscVolume *disc, const char *label, uint32_t engine, int32_t variant);
+/* The per-tick choice of one or two layers for the engine speed, with
+ * their pitches and crossfaded volumes; had_voice[side] says the side's
+ * voice is sounding (then pitch and volumes move gradually). */
+void sound_engine_layers_choose(const EngineLayerSet *set, EngineLayerPair *pair, uint32_t speed, int32_t left,
+                                int32_t right, const int16_t *curve, const int had_voice[2]);
+
+/* The race's effects: the index's entries of the two race banks. */
+typedef struct RaceEffectTable {
+    uint32_t count;
+    SoundTone *tones;
+} RaceEffectTable;
+
+RaceEffectTable *sound_race_effects_build(const uint8_t *index, size_t size, const uint8_t *bank1, size_t size1,
+                                          const uint8_t *bank3, size_t size3);
+RaceEffectTable *sound_race_effects_load(DiscVolume *disc);
+const SoundTone *sound_race_effects_find(const RaceEffectTable *table, const char *name);
+void sound_race_effects_free(RaceEffectTable *table);
+
+/* The race music and race effect levels of "/sound/sdvol.dat" (0 for a
+ * level the file does not hold); 1 when both are above 0. */
+int sound_race_levels_parse(const uint8_t *bytes, size_t size, float *out_music, float *out_effect);
+int sound_race_levels_load(DiscVolume *disc, float *out_music, float *out_effect);
+
+/* The console tables' guest addresses in the game's executable. */
+enum {
+    SOUND_PAN_TABLE_ADDRESS = 0x6C8AC0,
+    SOUND_PAN_TABLE_BYTES = 256,
+    SOUND_PITCH_TABLE_ADDRESS = 0x654738,
+    SOUND_PITCH_TABLE_BYTES = 768,
+};
+
+/* Both tables from an unpacked game image (its segment chain). */
+int sound_console_tables_find(const uint8_t *image, size_t size, uint8_t out[SVOICE_TABLES_BYTES]);
+/* Both tables from the disc image's "CORE.VX8". */
+int sound_console_tables_load(DiscVolume *disc, uint8_t out[SVOICE_TABLES_BYTES]);
+
+/* ------------------------------------------------------------------ */
+/* The menus' sound effects                                             */
+
+typedef struct MenuSound MenuSound;
+
+/* A one-shot PCM player of the device's shape (it copies the frames):
+ * frames, frame count, rate, channels; 1 when queued. */
+typedef int (*SoundPcmPlayer)(const int16_t *frames, uint64_t count, int rate, int channels);
+
+/* Null unless the disc holds the system bank and an index. */
+MenuSound *sound_menu_create(DiscVolume *disc);
+void sound_menu_destroy(MenuSound *sound);
+/* 0..2; infinite or NaN gives 1. */
+void sound_menu_set_volume(MenuSound *sound, float volume);
+/* Null, "" or "type" and a letter a..s; 1 when that shutter bank loaded. */
+int sound_menu_load_shutter(MenuSound *sound, const char *type);
+/* The effect at the volume as 48 kHz stereo PCM; *out_owned says the
+ * caller frees it (else it is the sound's own cached render). */
+int sound_menu_render(MenuSound *sound, const char *name, int16_t **out_pcm, uint64_t *out_frames, int *out_owned);
+/* Renders the effect and hands it to the player; the player's result. */
+int sound_menu_play(MenuSound *sound, const char *name, SoundPcmPlayer player);
 
 #endif

@@ -291,3 +291,16 @@ int sound_index_entry(const uint8_t *index, size_t size, uint32_t i, SoundIndexE
     out->bank = e[7];
     return 1;
 }
+
+int sound_index_find(const uint8_t *index, size_t size, const char *name, SoundIndexEntry *out)
+{
+    uint32_t count = sound_index_count(index, size, nullptr);
+    for (uint32_t i = 0; name && i < count; i++) {
+        if (!sound_index_entry(index, size, i, out))
+            return 0;
+        if (strcmp(out->name, name) == 0)
+            return 1;
+    }
+    memset(out, 0, sizeof *out);
+    return 0;
+}

@@ -278,7 +278,7 @@ void race_set_paused(RaceContext *c, int32_t paused)
     if (!c)
         return;
     c->paused = paused != 0;
-    /* the race sound pauses and resumes with it once it exists */
+    race_sound_pause(c, c->paused);
     if (c->paused)
         race_stop_rumble();
 }

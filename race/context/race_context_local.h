@@ -188,6 +188,14 @@ void race_stop_rumble(void);
  * answer (race_later.cpp). */
 void race_poll_pads(RaceContext *context);
 void race_update_cameras(RaceContext *context, double dt);
+
+/* The race sound (race_sound.cpp): made when the scene is ready, fed once
+ * per fixed step, ticked while paused, destroyed with the race. */
+void race_sound_begin(RaceContext *context);
+void race_sound_step(RaceContext *context);
+void race_sound_idle(RaceContext *context, double dt);
+void race_sound_pause(RaceContext *context, int paused);
+void race_sound_end(RaceContext *context);
 void race_update_view_poses(RaceContext *context);
 /* 1 when the custom modes' fail screen opened over the race */
 int race_open_fail_screen(RaceContext *context);

@@ -20,6 +20,7 @@ void race_end(RaceContext *c)
         while (race_view_poll_loader(c->view, 1) == 0)
             plat_sleep_ms(5);
     race_view_unload(c->view);
+    race_sound_end(c);
     race_display_free(c);
     c->quit_requested = 0;
     race_session_destroy(c->session);

@@ -101,11 +101,17 @@ void follow_failure(RaceContext *c)
 
 void race_step(RaceContext *c, double dt)
 {
-    if (!c || !c->scene_ready || !c->session || c->paused)
+    if (!c || !c->scene_ready || !c->session)
         return;
+    if (c->paused) {
+        race_sound_idle(c, dt);
+        return;
+    }
     race_poll_pads(c);
-    if (c->pause_screen || c->race_held)
+    if (c->pause_screen || c->race_held) {
+        race_sound_idle(c, dt);
         return;
+    }
 
     RaceCarStatus st;
     float kmh = race_session_car_status(c->session, 0, &st) ? st.speed * 3.6f : 0.0f;
@@ -156,6 +162,7 @@ void race_step(RaceContext *c, double dt)
         race_update_driver_figures(c);
         race_update_cameras(c, RACE_STEP_SECONDS);
         race_update_view_poses(c);
+        race_sound_step(c);
         if (replay_log) {
             size_t n = (size_t)(c->replay_playing ? c->commands.cursor : c->commands.count);
             float pos[3] = {0, 0, 0};

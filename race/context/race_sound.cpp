@@ -1,0 +1,78 @@
+/*
+ * race_sound.cpp: the race sound as the race flow calls it. The audio
+ * subsystem registers it; until then races are silent. The sound is made
+ * when the race's scene is ready, is fed once per fixed step after the
+ * race and its cameras, ticks on its own clock while the race is paused
+ * and is destroyed with the race. Until the race cameras land, the
+ * listener rides in the player's car (camera kind 0).
+ */
+#include "race/context/race_context_local.h"
+
+namespace {
+
+RaceSoundHooks sound_hooks;
+
+RaceSound *sound_of(const RaceContext *c) { return static_cast<RaceSound *>(c->race_sound); }
+
+/* The race's music volume for the sound: -1 with the music off. */
+int32_t music_volume(const RaceContext *c) { return c->bgm_on ? c->bgm_volume : -1; }
+
+void attach_player_listener(RaceContext *c)
+{
+    float eye[3], basis[9];
+    if (!sound_hooks.sound_race_attach_listener || !race_session_car_pose(c->session, 0, eye, basis, NULL))
+        return;
+    sound_hooks.sound_race_attach_listener(sound_hooks.user, sound_of(c), c->session, eye, basis, 0,
+                                           music_volume(c), c->se_volume);
+}
+
+} // namespace
+
+void race_set_sound_hooks(const RaceSoundHooks *hooks)
+{
+    sound_hooks = hooks ? *hooks : RaceSoundHooks{};
+}
+
+void race_sound_begin(RaceContext *c)
+{
+    if (c->race_sound || !c->session || !sound_hooks.sound_race_create)
+        return;
+    RaceSound *sound = sound_hooks.sound_race_create(sound_hooks.user, c->disc_path, c->session, NULL,
+                                                     c->replay_playing != 0);
+    c->race_sound = sound;
+    if (!sound || !sound_hooks.sound_race_set_car_audible)
+        return;
+    for (int32_t car = 0; car < race_session_official_count(c->session); car++)
+        sound_hooks.sound_race_set_car_audible(sound_hooks.user, sound, car, 1);
+}
+
+void race_sound_step(RaceContext *c)
+{
+    if (!c->race_sound)
+        return;
+    attach_player_listener(c);
+    if (sound_hooks.sound_race_update)
+        sound_hooks.sound_race_update(sound_hooks.user, sound_of(c), c->session);
+}
+
+void race_sound_idle(RaceContext *c, double dt)
+{
+    if (!c->race_sound || !c->session)
+        return;
+    attach_player_listener(c);
+    if (sound_hooks.sound_race_tick)
+        sound_hooks.sound_race_tick(sound_hooks.user, sound_of(c), dt);
+}
+
+void race_sound_pause(RaceContext *c, int paused)
+{
+    if (c->race_sound && sound_hooks.sound_race_set_paused)
+        sound_hooks.sound_race_set_paused(sound_hooks.user, sound_of(c), paused);
+}
+
+void race_sound_end(RaceContext *c)
+{
+    if (c->race_sound && sound_hooks.sound_race_destroy)
+        sound_hooks.sound_race_destroy(sound_hooks.user, sound_of(c));
+    c->race_sound = NULL;
+}
