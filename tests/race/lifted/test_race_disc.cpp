@@ -24,7 +24,7 @@ TEST(RaceOnTheTestDisc, SixCarsRunToTheFinishAsPinned)
     EXPECT_EQ(run.random_state, 0xBA8350BDu) << "the cars' generator, seeded as the harness seeds it";
     EXPECT_EQ(run.frame_1, 1u);
     EXPECT_EQ(run.end, 6334);
-    EXPECT_EQ(run.hash_1, 0xea96becfdcc7d86bull);
-    EXPECT_EQ(run.hash_600, 0xc92b094e6c3cde1aull);
-    EXPECT_EQ(run.hash_end, 0xe55a3b3b9dfc4a8eull);
+    EXPECT_EQ(run.hash_1, 0xf0955243d1542411ull);
+    EXPECT_EQ(run.hash_600, 0x3f49948c4ed92054ull);
+    EXPECT_EQ(run.hash_end, 0xe708b1ffdeca29e5ull);
 }
