@@ -29,11 +29,10 @@ TEST(ProgramRaceSound, AQuickRaceSoundsItsEngine)
              {"KIVO_SOUND_TRACE", "1"}};
     std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
     /* Return on the quick menu until the race starts (a key can be lost on
-     * a busy display), then four seconds of racing */
+     * a busy display), then the race */
     const std::string page = "KIVO ENGINE - quick-arcade / ArcadeRoot", started = "quick menu: COMMAND_START";
     bool stopped = false;
     auto next = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point since{};
     o.while_running = [&](FixtureRunning *program, const std::string &out, const std::string &) {
         auto now = std::chrono::steady_clock::now();
         if (stopped || out.find(page) == std::string::npos)
@@ -45,9 +44,10 @@ TEST(ProgramRaceSound, AQuickRaceSoundsItsEngine)
             }
             return;
         }
-        if (since == std::chrono::steady_clock::time_point{})
-            since = now;
-        else if (now - since > std::chrono::seconds(9))
+        /* eight seconds of race time: the count-down's four and four of
+         * driving (the trace counts the race sound's frames; a drawn race
+         * under the sanitizers may run slower than real time) */
+        if (out.find("race sound: frame 480 ") != std::string::npos)
             stopped = fixture_stop_program(program);
     };
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings,
