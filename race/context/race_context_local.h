@@ -51,6 +51,11 @@ struct RaceContext {
     int32_t scene_loading;
     int32_t scene_ready;
     int32_t opponent_slots;
+    /* the race camera: the course's TV cameras (opened once a race) and
+     * whether they showed the race this frame */
+    DiveCameraBank *dive_bank;
+    int32_t dive_bank_tried;
+    int32_t dive_active;
     int32_t laps;
     int32_t time_trial;
     /* strike block: last elimination serial seen, then the strike */
@@ -175,6 +180,15 @@ void race_view_set_clock(RaceView *view, double seconds);
 int race_view_draw(RaceView *view);
 int race_view_draw_preview(RaceView *view);
 void race_view_orbit(RaceView *view, float yaw, float distance);
+void race_view_set_player_pose(RaceView *view, const float position[3], const float basis[9], const float body[12]);
+void race_view_set_opponent_pose(RaceView *view, int32_t index, const float position[3], const float basis[9],
+                                 const float body[12]);
+void race_view_set_wheel_spin(RaceView *view, int32_t index, float degrees);
+void race_view_set_camera(RaceView *view, const float eye[3], const float basis[9], float focal_x, float focal_y,
+                          float near_plane);
+void race_view_set_visible(RaceView *view, int on);
+int race_view_get_car_mount(const RaceView *view, int32_t slot, int32_t index, uint8_t out[32]);
+int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size_t *size);
 
 /* The lifted race's hooks of the players' cars (race_input_hooks.cpp) */
 void race_install_input_hooks(RaceContext *context);
@@ -187,6 +201,16 @@ void race_stop_rumble(void);
  * answer (race_later.cpp). */
 void race_poll_pads(RaceContext *context);
 void race_update_cameras(RaceContext *context, double dt);
+/* Frees the race's camera banks (at the race's end). */
+void race_end_cameras(RaceContext *context);
+/* The focal value of a car's camera mount of a kind with its lens value. */
+float race_mount_focal(int32_t kind, float lens);
+/* Points the view's camera from eye at target, rolled by degrees: 0 when
+ * they meet or the camera looks straight up or down. */
+int race_apply_look_at_camera(RaceContext *context, const float eye[3], const float target[3], float roll,
+                              float focal_x, float focal_y);
+/* The race presentation's table as registered. */
+const RacePresentHooks *race_present_hooks(void);
 void race_update_view_poses(RaceContext *context);
 /* 1 when the custom modes' fail screen opened over the race */
 int race_open_fail_screen(RaceContext *context);

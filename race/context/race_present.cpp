@@ -3,7 +3,7 @@
  * it. Until the presentation registers, every member is null and the
  * race shows its own on-car view.
  */
-#include "race/race.h"
+#include "race/context/race_context_local.h"
 
 namespace {
 
@@ -14,4 +14,9 @@ RacePresentHooks present_hooks;
 void race_set_present_hooks(const RacePresentHooks *hooks)
 {
     present_hooks = hooks ? *hooks : RacePresentHooks{};
+}
+
+const RacePresentHooks *race_present_hooks(void)
+{
+    return &present_hooks;
 }

@@ -1,0 +1,296 @@
+/*
+ * The race flow's camera and the cars' poses against a fake race view
+ * that records them: each step the session's poses of the player's car
+ * and its opponents, the on-car camera of each camera kind from the car's
+ * mount records, and the course's TV cameras when they are asked for,
+ * with a course that has none and one whose bank gives a shot.
+ */
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <array>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/race/context/race_context_test.h"
+
+namespace {
+
+struct Pose {
+    bool shown = false;
+    float position[3] = {}, basis[9] = {}, body[12] = {};
+};
+
+struct CameraView {
+    Pose player;
+    std::map<int, Pose> opponents;
+    int cameras = 0; /* how often a camera was set */
+    float eye[3] = {}, basis[9] = {}, focal_x = 0, focal_y = 0, near_plane = 0;
+    int visible = -1;
+    std::map<int, std::array<float, 8>> mounts; /* by camera kind */
+    std::string course = "course bytes";
+};
+CameraView view;
+
+void keep_pose(Pose *p, const float *position, const float *basis, const float *body)
+{
+    p->shown = position != nullptr;
+    if (position) {
+        memcpy(p->position, position, sizeof p->position);
+        memcpy(p->basis, basis, sizeof p->basis);
+    }
+    if (body)
+        memcpy(p->body, body, sizeof p->body);
+}
+
+struct CameraViewHooks {
+    CameraViewHooks()
+    {
+        view = CameraView{};
+        RaceViewHooks h = {};
+        h.user = &view;
+        h.view_create = [](void *u, const char *) { return (RaceView *)u; };
+        h.view_start_load = [](void *, RaceView *, const char *, const char *, int32_t) { return 1; };
+        h.view_poll_loader = [](void *, RaceView *, int) { return 1; };
+        h.view_set_player_pose = [](void *u, RaceView *, const float *p, const float *b, const float *body) {
+            keep_pose(&((CameraView *)u)->player, p, b, body);
+        };
+        h.view_set_opponent_pose = [](void *u, RaceView *, int32_t i, const float *p, const float *b,
+                                      const float *body) { keep_pose(&((CameraView *)u)->opponents[i], p, b, body); };
+        h.view_set_camera = [](void *u, RaceView *, const float *eye, const float *basis, float fx, float fy,
+                               float near_plane) {
+            CameraView *v = (CameraView *)u;
+            v->cameras++;
+            memcpy(v->eye, eye, sizeof v->eye);
+            memcpy(v->basis, basis, sizeof v->basis);
+            v->focal_x = fx;
+            v->focal_y = fy;
+            v->near_plane = near_plane;
+        };
+        h.view_set_visible = [](void *u, RaceView *, int on) { ((CameraView *)u)->visible = on; };
+        h.view_get_car_mount = [](void *u, const RaceView *, int32_t slot, int32_t index, uint8_t out[32]) {
+            CameraView *v = (CameraView *)u;
+            auto m = v->mounts.find(index);
+            if (slot != 0 || m == v->mounts.end())
+                return 0;
+            memcpy(out, m->second.data(), 32);
+            return 1;
+        };
+        h.view_get_course_bytes = [](void *u, const RaceView *, const uint8_t **bytes, size_t *size) {
+            CameraView *v = (CameraView *)u;
+            *bytes = (const uint8_t *)v->course.data();
+            *size = v->course.size();
+            return 1;
+        };
+        race_set_view_hooks(&h);
+    }
+    ~CameraViewHooks() { race_set_view_hooks(nullptr); }
+};
+
+/* A race of the test car against one of itself, its scene loaded. */
+void start_race(RaceContextPtr &c)
+{
+    std::string msg;
+    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+}
+
+void expect_floats(const float *got, const float *want, int n, const char *what)
+{
+    for (int k = 0; k < n; k++)
+        EXPECT_FLOAT_EQ(got[k], want[k]) << what << " [" << k << "]";
+}
+
+TEST(RaceCameras, EachStepGivesTheViewTheCarsPoses)
+{
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    for (int i = 0; i < 30; i++)
+        race_step(c.c, 1.0 / 60.0);
+    const RaceSession *s = race_session_of(c.c);
+    for (int32_t car = 0; car < 2; car++) {
+        const Pose &p = car == 0 ? view.player : view.opponents[0];
+        ASSERT_TRUE(p.shown) << "car " << car;
+        float position[3], basis[9];
+        RaceWheelSlot wheels[4];
+        ASSERT_EQ(race_session_car_pose(s, car, position, basis, wheels), 1);
+        expect_floats(p.position, position, 3, "position");
+        expect_floats(p.basis, basis, 9, "basis");
+        for (int w = 0; w < 4; w++) {
+            float steer;
+            memcpy(&steer, &wheels[w].steer_bits, sizeof steer);
+            EXPECT_FLOAT_EQ(p.body[3 * w], steer) << "car " << car << " wheel " << w;
+            EXPECT_FLOAT_EQ(p.body[3 * w + 1], wheels[w].spin);
+            EXPECT_FLOAT_EQ(p.body[3 * w + 2], wheels[w].travel);
+        }
+    }
+    EXPECT_EQ(view.opponents.size(), 1u) << "one opponent slot";
+}
+
+TEST(RaceCameras, TheOnCarCameraOfEachKindComesFromItsMount)
+{
+    const struct {
+        const char *kind;
+        float lens, focal;
+        int visible;
+    } cases[] = {
+        {"0", 2.0f, 1.73205f, 0},
+        {"1", 2.0f, 1.73205f, 1},
+        /* 1 / tan(atan(1 / m) x 4 / 3): m = 1 gives 1 / tan(60 degrees) */
+        {"6", 1.0f, 0.57735027f, 1},
+        {"6", 0.5f, (float)(1.0 / tan(atan(2.0) * 4.0 / 3.0)), 1},
+    };
+    RaceFlowDisc disc;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string("kind ") + k.kind + " lens " + std::to_string(k.lens));
+        EnvSwitch kind("KIVO_RACE_VIEW", k.kind);
+        CameraViewHooks hooks;
+        int32_t kind_number = atoi(k.kind);
+        view.mounts[kind_number] = {0.3f, 1.1f, -4.0f, 2.0f, -5.0f, 10.0f, k.lens, 0.0f};
+        RaceContextPtr c(disc.path);
+        start_race(c);
+        race_step(c.c, 1.0 / 60.0);
+        ASSERT_GT(view.cameras, 0);
+        float eye[3], basis[9];
+        const std::array<float, 8> &m = view.mounts[kind_number];
+        ASSERT_EQ(race_session_car_transform(race_session_of(c.c), 0, kind_number, &m[0], &m[3], eye, basis), 1);
+        expect_floats(view.eye, eye, 3, "eye");
+        expect_floats(view.basis, basis, 9, "basis");
+        EXPECT_FLOAT_EQ(view.focal_x, k.focal);
+        EXPECT_FLOAT_EQ(view.focal_y, k.focal * 1.30122f);
+        EXPECT_FLOAT_EQ(view.near_plane, 0.1f);
+        EXPECT_EQ(view.visible, k.visible);
+    }
+    /* a car without a mount of its kind sets no camera, and its kind still
+     * decides whether its body is drawn */
+    EnvSwitch kind("KIVO_RACE_VIEW", "0");
+    CameraViewHooks hooks;
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(view.cameras, 0);
+    EXPECT_EQ(view.visible, 0);
+}
+
+/* The course's TV cameras as the race presentation gives them: a bank
+ * from the course's bytes and one shot for every frame. */
+struct TvCameras {
+    std::string opened_on;
+    DiveShot shot = {};
+    float target[4] = {};
+    int resets = 0;
+};
+TvCameras tv;
+
+struct TvCameraHooks {
+    explicit TvCameraHooks(bool has_bank)
+    {
+        tv = TvCameras{};
+        RacePresentHooks h = {};
+        h.user = &tv;
+        if (has_bank)
+            h.cam_dive_open = [](void *u, const uint8_t *course, size_t size) {
+                ((TvCameras *)u)->opened_on.assign((const char *)course, size);
+                return (DiveCameraBank *)malloc(16);
+            };
+        h.cam_dive_reset = [](void *u, DiveCameraBank *) { ((TvCameras *)u)->resets++; };
+        h.cam_dive_unwrap_distance = [](void *, const DiveCameraBank *, float distance, int32_t lap) {
+            return distance + 1000.0f * (float)lap;
+        };
+        h.cam_dive_eval = [](void *u, DiveCameraBank *, const float car[4], DiveShot *shot) {
+            TvCameras *t = (TvCameras *)u;
+            memcpy(t->target, car, sizeof t->target);
+            *shot = t->shot;
+            return 1;
+        };
+        race_set_present_hooks(&h);
+    }
+    ~TvCameraHooks() { race_set_present_hooks(nullptr); }
+};
+
+TEST(RaceCameras, ACourseWithoutTvCamerasSaysSoOnceAndShowsTheOnCarCamera)
+{
+    RaceFlowDisc disc;
+    EnvSwitch tv_on("KIVO_RACE_TV", "1");
+    CameraViewHooks hooks;
+    TvCameraHooks present(false);
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; i++)
+        race_step(c.c, 1.0 / 60.0);
+    std::string out = testing::internal::GetCapturedStdout();
+    const std::string line = "race: no TV cameras (REP4 +0xB0) on this course\n";
+    ASSERT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_EQ(out.find(line, out.find(line) + 1), std::string::npos) << "once a race";
+    EXPECT_EQ(view.cameras, 3) << "the on-car camera each frame";
+    EXPECT_FLOAT_EQ(view.focal_x, 1.73205f);
+}
+
+TEST(RaceCameras, ATvShotIsLookedAtWithItsRoll)
+{
+    const struct {
+        float eye[3], target[3], roll;
+    } cases[] = {
+        {{10.0f, 5.0f, -3.0f}, {0.0f, 1.0f, 4.0f}, 0.0f},
+        {{-2.0f, 8.0f, 7.0f}, {3.0f, 0.5f, -1.0f}, 30.0f},
+    };
+    RaceFlowDisc disc;
+    EnvSwitch tv_on("KIVO_RACE_TV", "1");
+    for (const auto &k : cases) {
+        SCOPED_TRACE("roll " + std::to_string(k.roll));
+        CameraViewHooks hooks;
+        TvCameraHooks present(true);
+        memcpy(tv.shot.eye, k.eye, sizeof k.eye);
+        memcpy(tv.shot.target, k.target, sizeof k.target);
+        tv.shot.roll = k.roll;
+        tv.shot.focal_x = 2.5f;
+        tv.shot.focal_y = 3.25f;
+        RaceContextPtr c(disc.path);
+        start_race(c);
+        race_step(c.c, 1.0 / 60.0);
+        EXPECT_EQ(tv.opened_on, view.course) << "the bank over the loaded course's bytes";
+        float position[3], heading;
+        ASSERT_EQ(race_session_car_position(race_session_of(c.c), 0, position, &heading), 1);
+        expect_floats(tv.target, position, 3, "the followed car");
+        /* the look-at basis worked in double */
+        double back[3], right[3], up[3], n = 0, h;
+        for (int i = 0; i < 3; i++)
+            n += (back[i] = (double)k.eye[i] - k.target[i]) * back[i];
+        for (double &b : back)
+            b /= sqrt(n);
+        h = sqrt(back[0] * back[0] + back[2] * back[2]);
+        right[0] = back[2] / h, right[1] = 0, right[2] = -back[0] / h;
+        up[0] = back[1] * right[2] - back[2] * right[1];
+        up[1] = back[2] * right[0] - back[0] * right[2];
+        up[2] = back[0] * right[1] - back[1] * right[0];
+        double r = k.roll * M_PI / 180.0;
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR(view.basis[i], right[i] * cos(r) + up[i] * sin(r), 1e-5) << "right " << i;
+            EXPECT_NEAR(view.basis[3 + i], up[i] * cos(r) - right[i] * sin(r), 1e-5) << "up " << i;
+            EXPECT_NEAR(view.basis[6 + i], back[i], 1e-5) << "back " << i;
+        }
+        expect_floats(view.eye, k.eye, 3, "eye");
+        EXPECT_FLOAT_EQ(view.focal_x, 2.5f);
+        EXPECT_FLOAT_EQ(view.focal_y, 3.25f);
+        EXPECT_EQ(view.visible, 1);
+        race_end(c.c); /* frees the bank (the sanitizer's leak check) */
+    }
+    /* a shot that looks straight down gives no camera: the on-car one */
+    CameraViewHooks hooks;
+    TvCameraHooks present(true);
+    tv.shot.eye[1] = 10.0f;
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_FLOAT_EQ(view.focal_x, 1.73205f);
+    EXPECT_EQ(tv.resets, 1);
+}
+
+} // namespace
