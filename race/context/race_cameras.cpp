@@ -90,12 +90,13 @@ void update_on_car_camera(RaceContext *c)
 {
     int32_t car = 0, kind = c->replay_playing ? 1 : c->view_1p;
     CameraMount mount;
-    float eye[3], basis[9];
+    float eye[3], mount_basis[9], basis[9];
     if (!race_view_get_car_mount(c->view, car, kind, (uint8_t *)&mount) ||
-        !race_session_car_transform(c->session, car, kind, mount.offset, mount.angles, eye, basis)) {
+        !race_session_car_transform(c->session, car, kind, mount.offset, mount.angles, eye, mount_basis)) {
         race_view_set_visible(c->view, kind != 0);
         return;
     }
+    race_camera_basis_from_mount(mount_basis, basis);
     if (!c->replay_playing && c->look_back && (kind == 0 || kind == 1 || kind == 6)) {
         if (kind != 6)
             for (int k = 0; k < 3; k++)
@@ -111,6 +112,13 @@ void update_on_car_camera(RaceContext *c)
 }
 
 } // namespace
+
+void race_camera_basis_from_mount(const float mount[9], float basis[9])
+{
+    memcpy(&basis[0], &mount[6], 3 * sizeof(float));
+    memcpy(&basis[3], &mount[0], 3 * sizeof(float));
+    memcpy(&basis[6], &mount[3], 3 * sizeof(float));
+}
 
 float race_mount_focal(int32_t kind, float lens)
 {

@@ -205,6 +205,9 @@ void race_update_cameras(RaceContext *context, double dt);
 void race_end_cameras(RaceContext *context);
 /* The focal value of a car's camera mount of a kind with its lens value. */
 float race_mount_focal(int32_t kind, float lens);
+/* The view's camera rows (right, up, back) from a car camera's matrix,
+ * whose rows run up, back, right. */
+void race_camera_basis_from_mount(const float mount[9], float basis[9]);
 /* Points the view's camera from eye at target, rolled by degrees: 0 when
  * they meet or the camera looks straight up or down. */
 int race_apply_look_at_camera(RaceContext *context, const float eye[3], const float target[3], float roll,

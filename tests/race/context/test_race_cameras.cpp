@@ -155,11 +155,14 @@ TEST(RaceCameras, TheOnCarCameraOfEachKindComesFromItsMount)
         start_race(c);
         race_step(c.c, 1.0 / 60.0);
         ASSERT_GT(view.cameras, 0);
-        float eye[3], basis[9];
+        float eye[3], rows[9];
         const std::array<float, 8> &m = view.mounts[kind_number];
-        ASSERT_EQ(race_session_car_transform(race_session_of(c.c), 0, kind_number, &m[0], &m[3], eye, basis), 1);
+        ASSERT_EQ(race_session_car_transform(race_session_of(c.c), 0, kind_number, &m[0], &m[3], eye, rows), 1);
         expect_floats(view.eye, eye, 3, "eye");
-        expect_floats(view.basis, basis, 9, "basis");
+        /* the car camera's rows run up, back, right */
+        expect_floats(&view.basis[0], &rows[6], 3, "right");
+        expect_floats(&view.basis[3], &rows[0], 3, "up");
+        expect_floats(&view.basis[6], &rows[3], 3, "back");
         EXPECT_FLOAT_EQ(view.focal_x, k.focal);
         EXPECT_FLOAT_EQ(view.focal_y, k.focal * 1.30122f);
         EXPECT_FLOAT_EQ(view.near_plane, 0.1f);
