@@ -1,9 +1,11 @@
 /*
  * race_cameras.cpp: which camera shows the race, once a displayed frame:
- * the course's TV cameras when they are asked for and the course has
- * them, else the followed car's on-car camera, with the look-back.
+ * the course's start camera during the count-down, the course's TV
+ * cameras when they are asked for and the course has them, else the
+ * followed car's on-car camera, with the look-back.
  */
 #include "race/context/race_context_local.h"
+#include "disc/asset/disc_asset.h"
 #include "sim/core/guest_runtime.h"
 
 #include <cmath>
@@ -33,9 +35,21 @@ int env_set(const char *name)
     return v && v[0];
 }
 
+float length(const float v[3])
+{
+    return sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+void cross(const float a[3], const float b[3], float out[3])
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
 void normalise(float v[3])
 {
-    float n = sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    float n = length(v);
     if (n > 0.0f)
         for (int k = 0; k < 3; k++)
             v[k] /= n;
@@ -55,6 +69,37 @@ int tv_camera_target(RaceContext *c, int32_t car, float target[4])
     target[3] = p->cam_dive_unwrap_distance ? p->cam_dive_unwrap_distance(p->user, c->dive_bank, distance, lap)
                                             : distance;
     return 1;
+}
+
+/* The shot of the start camera and the time inside it, s seconds before
+ * the start camera ends: the shots play in rising order, the first held
+ * at time 0 until the last entry's seconds are left. */
+void start_shot(float s, int32_t *shot, float *time)
+{
+    static const float live[] = {1.0f, 2.0f, 9.0f};
+    const int32_t count = 3;
+    for (int32_t i = 0; i < count; i++)
+        if (s < live[i]) {
+            *shot = count - 1 - i;
+            *time = live[i] - s;
+            return;
+        }
+    *shot = 0;
+    *time = 0.0f;
+}
+
+/* The course's start-camera shots from its file: the word at +208 gives
+ * the offset of their block. */
+StartCamera *open_start_shots(const uint8_t *bytes, size_t size)
+{
+    const RacePresentHooks *p = race_present_hooks();
+    if (!p->cam_start_open || size < 256)
+        return nullptr;
+    uint32_t offset = (uint32_t)bytes[208] | (uint32_t)bytes[209] << 8 | (uint32_t)bytes[210] << 16 |
+                      (uint32_t)bytes[211] << 24;
+    if (offset == 0 || offset >= size)
+        return nullptr;
+    return p->cam_start_open(p->user, bytes + offset, size - offset);
 }
 
 int update_tv_camera(RaceContext *c)
@@ -139,8 +184,8 @@ int race_apply_look_at_camera(RaceContext *c, const float eye[3], const float ta
     if (!(horizontal > 0.0f))
         return 0;
     float right[3] = {back[2] / horizontal, 0.0f, -back[0] / horizontal};
-    float up[3] = {back[1] * right[2] - back[2] * right[1], back[2] * right[0] - back[0] * right[2],
-                   back[0] * right[1] - back[1] * right[0]};
+    float up[3];
+    cross(back, right, up);
     float r = roll * 3.14159265f / 180.0f, cr = cosf(r), sr = sinf(r);
     float basis[9];
     for (int k = 0; k < 3; k++) {
@@ -152,9 +197,90 @@ int race_apply_look_at_camera(RaceContext *c, const float eye[3], const float ta
     return 1;
 }
 
+int race_update_start_camera(RaceContext *c)
+{
+    RaceCarStatus status;
+    const uint8_t *bytes = nullptr;
+    size_t size = 0;
+    RunwayView course;
+    /* a replay's start is shown by the replay's own cameras */
+    if (c->replay_playing || !race_view_get_course_bytes(c->view, &bytes, &size) ||
+        !asset_open_runway(&course, bytes, size) || !race_session_car_status(c->session, 0, &status) ||
+        status.rolling)
+        return 0;
+    int32_t n = status.countdown_base;
+    if (n <= 60)
+        return 0;
+    float s = (float)(n - 60) / 60.0f;
+    if (!c->start_shots_opened) {
+        c->start_shots_opened = 1;
+        c->start_shots = open_start_shots(bytes, size);
+    }
+    const RacePresentHooks *p = race_present_hooks();
+    int32_t shot;
+    float time, local[9], lens;
+    start_shot(s, &shot, &time);
+    if (!c->start_shots || !p->cam_start_eval || !p->cam_start_eval(p->user, c->start_shots, shot, time, local, &lens))
+        return 0;
+    float reference[3], heading;
+    if (shot == 0) {
+        uint8_t point[16];
+        float q[4];
+        asset_runway_point(&course, 0, point);
+        memcpy(q, point, sizeof q);
+        memcpy(reference, q, sizeof reference);
+        float ground;
+        if (asset_runway_height(&course, q[0], q[2], q[1] + 2.0f, &ground))
+            reference[1] = ground;
+        heading = q[3] + 3.14159265f;
+    } else {
+        if (!race_session_car_position(c->session, 0, reference, &heading))
+            return 0;
+        if (status.order_index & 1)
+            for (int k = 0; k < 3; k++)
+                local[3 * k] = -local[3 * k];
+    }
+    float world[9], ch = cosf(heading), sh = sinf(heading);
+    for (int k = 0; k < 3; k++) {
+        const float *v = &local[3 * k];
+        float origin = k < 2 ? 1.0f : 0.0f; /* eye and target are points, up a direction */
+        world[3 * k] = origin * reference[0] + v[0] * ch + v[2] * sh;
+        world[3 * k + 1] = origin * reference[1] + v[1];
+        world[3 * k + 2] = origin * reference[2] + v[2] * ch - v[0] * sh;
+    }
+    if (env_set("KIVO_START_CAM_LOG") && n % 30 == 0)
+        printf("start cam: %d frames, motion %d at %.3f, ref %.2f %.2f %.2f yaw %.3f, local eye %.2f %.2f %.2f target "
+               "%.2f %.2f %.2f, fov %.3f\n",
+               n, shot + 1, (double)time, (double)reference[0], (double)reference[1], (double)reference[2],
+               (double)heading, (double)local[0], (double)local[1], (double)local[2], (double)local[3],
+               (double)local[4], (double)local[5], (double)lens);
+    float back[3], right[3], up[3];
+    for (int k = 0; k < 3; k++)
+        back[k] = world[k] - world[3 + k];
+    if (!(length(back) >= 1e-6f))
+        return 0;
+    normalise(back);
+    cross(&world[6], back, right);
+    if (!(length(right) >= 1e-6f))
+        return 0;
+    normalise(right);
+    cross(back, right, up);
+    float basis[9];
+    memcpy(&basis[0], right, sizeof right);
+    memcpy(&basis[3], up, sizeof up);
+    memcpy(&basis[6], back, sizeof back);
+    float focal = 1.0f / tanf(lens);
+    race_view_set_camera(c->view, world, basis, focal, focal * kFocalAspect, kNear);
+    race_view_set_visible(c->view, 1);
+    return 1;
+}
+
 void race_update_cameras(RaceContext *c, double)
 {
     if (!c || !c->session || !c->scene_ready || c->split_battle)
+        return;
+    c->start_camera_active = env_set("KIVO_RACE_SNAPSHOT") ? 0 : race_update_start_camera(c);
+    if (c->start_camera_active)
         return;
     c->dive_active = 0;
     if (c->replay_playing || env_set("KIVO_RACE_TV"))
@@ -171,6 +297,12 @@ void race_end_cameras(RaceContext *c)
 {
     if (!c)
         return;
+    const RacePresentHooks *p = race_present_hooks();
+    if (c->start_shots && p->cam_start_destroy)
+        p->cam_start_destroy(p->user, c->start_shots);
+    c->start_shots = nullptr;
+    c->start_shots_opened = 0;
+    c->start_camera_active = 0;
     free(c->dive_bank);
     c->dive_bank = nullptr;
     c->dive_bank_tried = 0;

@@ -51,8 +51,11 @@ struct RaceContext {
     int32_t scene_loading;
     int32_t scene_ready;
     int32_t opponent_slots;
-    /* the race camera: the course's TV cameras (opened once a race) and
-     * whether they showed the race this frame */
+    /* the race camera: the course's start-camera shots and TV cameras
+     * (opened once a race) and whether they showed the race this frame */
+    StartCamera *start_shots;
+    int32_t start_shots_opened;
+    int32_t start_camera_active;
     DiveCameraBank *dive_bank;
     int32_t dive_bank_tried;
     int32_t dive_active;
@@ -203,6 +206,8 @@ void race_poll_pads(RaceContext *context);
 void race_update_cameras(RaceContext *context, double dt);
 /* Frees the race's camera banks (at the race's end). */
 void race_end_cameras(RaceContext *context);
+/* 1 when the course's start camera showed the count-down this frame. */
+int race_update_start_camera(RaceContext *context);
 /* The focal value of a car's camera mount of a kind with its lens value. */
 float race_mount_focal(int32_t kind, float lens);
 /* The view's camera rows (right, up, back) from a car camera's matrix,

@@ -11,6 +11,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,181 @@ TEST(RaceCameras, ATvShotIsLookedAtWithItsRoll)
     race_step(c.c, 1.0 / 60.0);
     EXPECT_FLOAT_EQ(view.focal_x, 1.73205f);
     EXPECT_EQ(tv.resets, 1);
+}
+
+} // namespace
+
+namespace {
+
+/* The course's start camera as the race presentation gives it: the shots
+ * opened over the block the course file's word at +208 points at, and
+ * every evaluation kept with the frames left before the start. */
+struct StartShots {
+    size_t opened_at = 0, opened_size = 0;
+    int destroyed = 0;
+    float local[9] = {1.0f, 2.0f, -8.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f}; /* eye, target, up */
+    float lens = 0.5f;
+    struct Eval {
+        int32_t frames, shot;
+        float time;
+    };
+    std::vector<Eval> evals;
+    const RaceSession *session = nullptr;
+};
+StartShots start;
+const uint8_t *start_course = nullptr;
+
+struct StartCameraHooks {
+    StartCameraHooks()
+    {
+        start = StartShots{};
+        RacePresentHooks h = {};
+        h.user = &start;
+        h.cam_start_open = [](void *u, const uint8_t *data, size_t size) {
+            StartShots *s = (StartShots *)u;
+            s->opened_at = (size_t)(data - start_course);
+            s->opened_size = size;
+            return (StartCamera *)malloc(8);
+        };
+        h.cam_start_destroy = [](void *u, StartCamera *camera) {
+            ((StartShots *)u)->destroyed++;
+            free(camera);
+        };
+        h.cam_start_eval = [](void *u, const StartCamera *, int32_t shot, float time, float out[9], float *lens) {
+            StartShots *s = (StartShots *)u;
+            RaceCarStatus status;
+            race_session_car_status(s->session, 0, &status);
+            s->evals.push_back({status.countdown_base, shot, time});
+            memcpy(out, s->local, sizeof s->local);
+            *lens = s->lens;
+            return 1;
+        };
+        race_set_present_hooks(&h);
+    }
+    ~StartCameraHooks() { race_set_present_hooks(nullptr); }
+};
+
+TEST(RaceCameras, TheStartCameraPlaysItsShotsThroughTheCountDown)
+{
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    StartCameraHooks present;
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    /* the oval's course file with its start camera block at 300 */
+    view.course.assign(disc.disc.oval.file.begin(), disc.disc.oval.file.end());
+    ASSERT_GT(view.course.size(), 400u);
+    for (int k = 0; k < 4; k++)
+        view.course[208 + (size_t)k] = (char)(k == 0 ? 300 & 0xFF : k == 1 ? 300 >> 8 : 0);
+    start_course = (const uint8_t *)view.course.data();
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    start.session = race_session_of(c.c);
+    int32_t last_frames = 1 << 30;
+    for (int i = 0; i < 1200 && last_frames > 0; i++) {
+        race_step(c.c, 1.0 / 60.0);
+        RaceCarStatus status;
+        ASSERT_EQ(race_session_car_status(start.session, 0, &status), 1);
+        last_frames = status.countdown_base;
+    }
+    EXPECT_EQ(start.opened_at, 300u);
+    EXPECT_EQ(start.opened_size, view.course.size() - 300u);
+    ASSERT_FALSE(start.evals.empty());
+    /* s = (frames - 60) / 60 seconds before the start camera ends; the
+     * shots 0, 1 and 2 end 9, 2 and 1 s before */
+    const struct {
+        int32_t frames, shot;
+        float time;
+    } wanted[] = {{75, 2, 0.75f}, {130, 1, 0.8333333f}, {61, 2, 0.98333333f}, {119, 2, 0.016666668f}};
+    for (const auto &w : wanted) {
+        bool seen = false;
+        for (const auto &e : start.evals)
+            if (e.frames == w.frames) {
+                seen = true;
+                EXPECT_EQ(e.shot, w.shot) << w.frames << " frames";
+                EXPECT_NEAR(e.time, w.time, 1e-5) << w.frames << " frames";
+            }
+        EXPECT_TRUE(seen) << w.frames << " frames";
+    }
+    for (const auto &e : start.evals) {
+        EXPECT_GT(e.frames, 60) << "the start camera ends 60 frames before the start";
+        if (e.frames >= 600)
+            EXPECT_TRUE(e.shot == 0 && e.time == 0.0f) << e.frames << " frames";
+    }
+    EXPECT_FLOAT_EQ(view.focal_x, 1.73205f) << "the on-car camera after the start camera";
+    race_end(c.c);
+    EXPECT_EQ(start.destroyed, 1);
+}
+
+TEST(RaceCameras, AStartShotIsPlacedBehindTheCarOnItsSideOfTheGrid)
+{
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    StartCameraHooks present;
+    view.course.assign(disc.disc.oval.file.begin(), disc.disc.oval.file.end());
+    view.course[208] = (char)44;
+    view.course[209] = (char)1;
+    start_course = (const uint8_t *)view.course.data();
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    start.session = race_session_of(c.c);
+    /* step to 130 frames before the start: shot 1 at the car */
+    RaceCarStatus status;
+    for (int i = 0; i < 1200; i++) {
+        race_step(c.c, 1.0 / 60.0);
+        ASSERT_EQ(race_session_car_status(start.session, 0, &status), 1);
+        if (status.countdown_base <= 130)
+            break;
+    }
+    ASSERT_EQ(status.countdown_base, 130);
+    ASSERT_FALSE(start.evals.empty());
+    EXPECT_EQ(start.evals.back().shot, 1);
+    float p[3], h;
+    ASSERT_EQ(race_session_car_position(start.session, 0, p, &h), 1);
+    double mirror = (status.order_index & 1) ? -1.0 : 1.0;
+    const float *l = start.local;
+    double eye[3] = {p[0] + mirror * l[0] * cos(h) + l[2] * sin(h), p[1] + (double)l[1],
+                     p[2] + l[2] * cos(h) - mirror * l[0] * sin(h)};
+    double target[3] = {p[0] + mirror * l[3] * cos(h) + l[5] * sin(h), p[1] + (double)l[4],
+                        p[2] + l[5] * cos(h) - mirror * l[3] * sin(h)};
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(view.eye[k], eye[k], 1e-4) << k;
+    double back[3], n = 0;
+    for (int k = 0; k < 3; k++)
+        n += (back[k] = eye[k] - target[k]) * back[k];
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(view.basis[6 + k], back[k] / sqrt(n), 1e-5) << "back " << k;
+    /* up (0, 1, 0) x back, normalised */
+    double right[3] = {back[2], 0.0, -back[0]}, rn = sqrt(back[2] * back[2] + back[0] * back[0]);
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(view.basis[k], right[k] / rn, 1e-5) << "right " << k;
+    EXPECT_NEAR(view.focal_x, 1.0 / tan(0.5), 1e-5);
+    EXPECT_NEAR(view.focal_y, view.focal_x * 1.30122, 1e-5);
+    EXPECT_EQ(view.visible, 1);
+}
+
+/* No shots: a short course file, a zero word, or one past the file's end. */
+TEST(RaceCameras, WithoutStartShotsTheOnCarCameraShowsTheCountDown)
+{
+    RaceFlowDisc disc;
+    const uint32_t words[] = {0u, 0xFFFFFFF0u};
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(k);
+        CameraViewHooks hooks;
+        StartCameraHooks present;
+        view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+        view.course.assign(disc.disc.oval.file.begin(), disc.disc.oval.file.end());
+        if (k < 2)
+            memcpy(&view.course[208], &words[k], 4);
+        else
+            view.course.resize(255);
+        RaceContextPtr c(disc.path);
+        start_race(c);
+        for (int i = 0; i < 3; i++)
+            race_step(c.c, 1.0 / 60.0);
+        EXPECT_EQ(start.opened_size, 0u);
+        EXPECT_TRUE(start.evals.empty());
+        EXPECT_FLOAT_EQ(view.focal_x, 1.73205f);
+    }
 }
 
 } // namespace
