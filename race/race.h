@@ -363,4 +363,8 @@ typedef struct RacePresentHooks {
 /* Copies the table; null restores the defaults. */
 void race_set_present_hooks(const RacePresentHooks *hooks);
 
+/* The race cameras' smooth noise of x, zero on the whole numbers and
+ * within -1 ... 1 (the chase camera's shake). */
+float race_camera_noise(float x, uint32_t seed);
+
 #endif

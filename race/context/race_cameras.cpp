@@ -2,10 +2,13 @@
  * race_cameras.cpp: which camera shows the race, once a displayed frame:
  * the course's start camera during the count-down, the course's TV
  * cameras when they are asked for and the course has them, else the
- * followed car's on-car camera, with the look-back.
+ * followed car's on-car camera, with the look-back and, behind the car,
+ * the sense of speed: a wider lens, an eye that lags the acceleration and
+ * a shake.
  */
 #include "race/context/race_context_local.h"
 #include "disc/asset/disc_asset.h"
+#include "platform/app/config/app_hooks.h"
 #include "sim/core/guest_runtime.h"
 
 #include <cmath>
@@ -131,7 +134,50 @@ int update_tv_camera(RaceContext *c)
     return 1;
 }
 
-void update_on_car_camera(RaceContext *c)
+/* Turns rows a and b of a basis by degrees within their plane. */
+void turn_rows(float basis[9], int a, int b, float degrees)
+{
+    float r = degrees * 3.14159265f / 180.0f, cr = cosf(r), sr = sinf(r);
+    for (int k = 0; k < 3; k++) {
+        float x = basis[3 * a + k], y = basis[3 * b + k];
+        basis[3 * a + k] = x * cr - y * sr;
+        basis[3 * b + k] = x * sr + y * cr;
+    }
+}
+
+/* The chase camera's lag behind the acceleration and its shake. */
+void apply_speed_effects(RaceContext *c, int32_t kind, float eye[3], float basis[9], double dt)
+{
+    if (kind != 1 || c->replay_playing || !(dt > 0.0))
+        return;
+    RaceCarStatus status;
+    float v = race_session_car_status(c->session, 0, &status) ? status.speed : c->prev_speed;
+    float t = (float)dt;
+    float dv = v - c->prev_speed, a = dv / t;
+    c->prev_speed = v;
+    c->smoothed_accel += (1.0f - expf(-t / 0.05f)) * (a - c->smoothed_accel);
+    if (app_options_speed_cam_lag()) {
+        float k = fminf(fmaxf(-c->smoothed_accel * 0.006f, -0.18f), 0.18f);
+        for (int i = 0; i < 3; i++)
+            c->lag_offset[i] += (1.0f - expf(-t / 0.12f)) * (k * basis[6 + i] - c->lag_offset[i]);
+    } else {
+        for (float &l : c->lag_offset)
+            l *= 0.9f;
+    }
+    for (int i = 0; i < 3; i++)
+        eye[i] += c->lag_offset[i];
+    if (!app_options_speed_shake())
+        return;
+    float e = fminf(1.0f, fminf(1.0f, fabsf(dv) * 0.02f + fabsf(a) * 0.01f) * 0.05f + c->shake_energy);
+    e = fmaxf(0.0f, e - 0.9f * t);
+    c->shake_energy = e;
+    c->shake_phase += t;
+    float amplitude = 0.15f * e * e;
+    turn_rows(basis, 0, 2, race_camera_noise(c->shake_phase * 7.0f, 0x1234u) * amplitude);
+    turn_rows(basis, 1, 2, race_camera_noise(c->shake_phase * 9.0f + 13.0f, 0x5678u) * amplitude);
+}
+
+void update_on_car_camera(RaceContext *c, double dt)
 {
     int32_t car = 0, kind = c->replay_playing ? 1 : c->view_1p;
     CameraMount mount;
@@ -151,12 +197,39 @@ void update_on_car_camera(RaceContext *c)
             basis[6 + k] = -basis[6 + k];
         }
     }
-    float focal = race_mount_focal(kind, mount.lens);
+    float focal = race_mount_focal(kind, mount.lens) * race_speed_fov_scale(kind);
+    apply_speed_effects(c, kind, eye, basis, dt);
     race_view_set_camera(c->view, eye, basis, focal, focal * kFocalAspect, kNear);
     race_view_set_visible(c->view, kind != 0);
 }
 
 } // namespace
+
+float race_speed_fov_scale(int32_t kind)
+{
+    if (kind != 1 || !app_options_speed_fov())
+        return 1.0f;
+    float d = (float)app_options_speed_fov_degrees() * app_options_speed_level();
+    if (!(d > 0.0f))
+        return 1.0f;
+    const float degree = 3.14159265f / 180.0f;
+    return tanf(30.0f * degree) / tanf((fminf(d, 30.0f) + 60.0f) / 2.0f * degree);
+}
+
+float race_camera_noise(float x, uint32_t seed)
+{
+    if (!(fabsf(x) < 1e15f))
+        return 0.0f;
+    float i = floorf(x), f = x - i;
+    auto gradient = [seed](int64_t j) {
+        uint32_t h = seed + (uint32_t)j * 0x9E3779B9u;
+        h = (h ^ (h >> 16)) * 0x85EBCA6Bu;
+        return (float)((h ^ (h >> 13)) & 0xFFFFu) / 32767.5f - 1.0f;
+    };
+    int64_t j = (int64_t)i;
+    float a = gradient(j) * f, b = gradient(j + 1) * (f - 1.0f);
+    return 2.0f * (a + (b - a) * f * f * (3.0f - 2.0f * f));
+}
 
 void race_camera_basis_from_mount(const float mount[9], float basis[9])
 {
@@ -275,7 +348,7 @@ int race_update_start_camera(RaceContext *c)
     return 1;
 }
 
-void race_update_cameras(RaceContext *c, double)
+void race_update_cameras(RaceContext *c, double dt)
 {
     if (!c || !c->session || !c->scene_ready || c->split_battle)
         return;
@@ -289,7 +362,7 @@ void race_update_cameras(RaceContext *c, double)
         const RacePresentHooks *p = race_present_hooks();
         if (c->dive_bank && p->cam_dive_reset)
             p->cam_dive_reset(p->user, c->dive_bank);
-        update_on_car_camera(c);
+        update_on_car_camera(c, dt);
     }
 }
 
@@ -305,6 +378,8 @@ void race_end_cameras(RaceContext *c)
     c->start_camera_active = 0;
     free(c->dive_bank);
     c->dive_bank = nullptr;
+    c->prev_speed = c->smoothed_accel = c->shake_energy = c->shake_phase = 0.0f;
+    memset(c->lag_offset, 0, sizeof c->lag_offset);
     c->dive_bank_tried = 0;
     c->dive_active = 0;
 }

@@ -59,6 +59,8 @@ struct RaceContext {
     DiveCameraBank *dive_bank;
     int32_t dive_bank_tried;
     int32_t dive_active;
+    /* the chase camera's sense of speed */
+    float prev_speed, smoothed_accel, lag_offset[3], shake_energy, shake_phase;
     int32_t laps;
     int32_t time_trial;
     /* strike block: last elimination serial seen, then the strike */
@@ -210,6 +212,8 @@ void race_end_cameras(RaceContext *context);
 int race_update_start_camera(RaceContext *context);
 /* The focal value of a car's camera mount of a kind with its lens value. */
 float race_mount_focal(int32_t kind, float lens);
+/* The focal scale of a camera kind for the sense of speed (1 none). */
+float race_speed_fov_scale(int32_t kind);
 /* The view's camera rows (right, up, back) from a car camera's matrix,
  * whose rows run up, back, right. */
 void race_camera_basis_from_mount(const float mount[9], float basis[9]);

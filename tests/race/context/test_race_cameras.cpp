@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/app/config/app_hooks.h"
 #include "tests/race/context/race_context_test.h"
 
 namespace {
@@ -470,6 +472,121 @@ TEST(RaceCameras, WithoutStartShotsTheOnCarCameraShowsTheCountDown)
         EXPECT_TRUE(start.evals.empty());
         EXPECT_FLOAT_EQ(view.focal_x, 1.73205f);
     }
+}
+
+} // namespace
+
+namespace {
+
+/* The noise's lattice gradient and value worked in double, the hash in
+ * unsigned 32-bit arithmetic as it is defined (negative points wrap). */
+double lattice_gradient(int64_t j, uint32_t seed)
+{
+    uint32_t h = seed + (uint32_t)j * 0x9E3779B9u;
+    h = (h ^ (h >> 16)) * 0x85EBCA6Bu;
+    return (double)((h ^ (h >> 13)) & 0xFFFFu) / 32767.5 - 1.0;
+}
+
+double noise_in_double(double x, uint32_t seed)
+{
+    double i = floor(x), f = x - i;
+    double a = lattice_gradient((int64_t)i, seed) * f, b = lattice_gradient((int64_t)i + 1, seed) * (f - 1.0);
+    return 2.0 * (a + (b - a) * f * f * (3.0 - 2.0 * f));
+}
+
+TEST(RaceCameras, TheShakeNoiseFollowsItsLattice)
+{
+    for (uint32_t seed : {0x1234u, 0x5678u, 0u, 0xFFFFFFFFu})
+        for (float x : {0.0f, 3.0f, -2.0f, 0.5f, -2.5f, 7.25f, -0.75f, 13.125f, -1000.5f}) {
+            EXPECT_NEAR(race_camera_noise(x, seed), noise_in_double(x, seed), 1e-5) << x << " seed " << seed;
+            if (x == floorf(x))
+                EXPECT_EQ(race_camera_noise(x, seed), 0.0f) << x;
+        }
+    /* within -1 ... 1 along the shake's own path, so that the shake's
+     * 0.15 degrees are its largest turn; a value past the lattice is 0 */
+    for (int k = 0; k < 20000; k++) {
+        float n = race_camera_noise((float)k * 0.0137f * 7.0f, 0x1234u);
+        ASSERT_LE(fabsf(n), 1.0f) << k;
+    }
+    EXPECT_EQ(race_camera_noise(NAN, 1u), 0.0f);
+    EXPECT_EQ(race_camera_noise(1e30f, 1u), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+/* The sense-of-speed switches as the front end answers them. */
+struct SpeedOptions {
+    int fov = 0, degrees = 0, lag = 0, shake = 0;
+    float level = 0.0f;
+};
+SpeedOptions speed;
+
+struct SpeedOptionHooks {
+    SpeedOptionHooks()
+    {
+        speed = SpeedOptions{};
+        AppFrontendHooks h = {};
+        h.user = &speed;
+        h.options_speed_fov = [](void *u) { return ((SpeedOptions *)u)->fov; };
+        h.options_speed_fov_degrees = [](void *u) { return ((SpeedOptions *)u)->degrees; };
+        h.options_speed_cam_lag = [](void *u) { return ((SpeedOptions *)u)->lag; };
+        h.options_speed_shake = [](void *u) { return ((SpeedOptions *)u)->shake; };
+        h.options_speed_level = [](void *u) { return ((SpeedOptions *)u)->level; };
+        app_set_frontend_hooks(&h);
+    }
+    ~SpeedOptionHooks() { app_set_frontend_hooks(nullptr); }
+};
+
+TEST(RaceCameras, TheChaseCameraWidensLagsAndShakesWithinItsBounds)
+{
+    RaceFlowDisc disc;
+    EnvSwitch autopilot("KIVO_RACE_AUTOPILOT", "1");
+    CameraViewHooks hooks;
+    SpeedOptionHooks options;
+    view.mounts[1] = {0.0f, -1.8f, -6.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    const struct {
+        int degrees;
+        float level, scale;
+    } lenses[] = {
+        {20, 0.5f, 0.82453f},  /* tan 30 / tan 35 degrees */
+        {40, 1.0f, 0.57735f},  /* 30 degrees at most: tan 30 / tan 45 */
+        {0, 1.0f, 1.0f},
+    };
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    speed.fov = speed.lag = speed.shake = 1;
+    for (const auto &l : lenses) {
+        speed.degrees = l.degrees;
+        speed.level = l.level;
+        race_step(c.c, 1.0 / 60.0);
+        EXPECT_NEAR(view.focal_x, 1.73205f * l.scale, 1e-4) << l.degrees << " degrees at " << l.level;
+    }
+    /* through the count-down and the start on the autopilot: the eye
+     * within 0.18 m of the mount's point, the rows within 0.15 degrees of
+     * the mount's (a start does not shake: the shake's energy grows only
+     * past about 3 g) */
+    const RaceSession *s = race_session_of(c.c);
+    const std::array<float, 8> &m = view.mounts[1];
+    double worst = 0, farthest = 0;
+    for (int i = 0; i < 1200; i++) {
+        race_step(c.c, 1.0 / 60.0);
+        float eye[3], rows[9];
+        ASSERT_EQ(race_session_car_transform(s, 0, 1, &m[0], &m[3], eye, rows), 1);
+        double d = 0, x[3];
+        const float *a = &view.basis[6], *b = &rows[3];
+        for (int k = 0; k < 3; k++)
+            d += (view.eye[k] - eye[k]) * (view.eye[k] - eye[k]);
+        x[0] = (double)a[1] * b[2] - (double)a[2] * b[1];
+        x[1] = (double)a[2] * b[0] - (double)a[0] * b[2];
+        x[2] = (double)a[0] * b[1] - (double)a[1] * b[0];
+        farthest = std::max(farthest, sqrt(d));
+        worst = std::max(worst, asin(std::min(1.0, sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]))) * 180.0 / M_PI);
+    }
+    EXPECT_GT(farthest, 0.01) << "the eye lags the car's start";
+    EXPECT_LE(farthest, 0.18 + 1e-4);
+    EXPECT_LE(worst, 0.15 * sqrt(2.0) + 1e-3) << "two turns of 0.15 degrees at most";
 }
 
 } // namespace
