@@ -4,7 +4,7 @@
  * cameras when they are asked for and the course has them, else the
  * followed car's on-car camera, with the look-back and, behind the car,
  * the sense of speed: a wider lens, an eye that lags the acceleration and
- * a shake.
+ * a shake; over them a test film's camera moving round the player's car.
  */
 #include "race/context/race_context_local.h"
 #include "disc/asset/disc_asset.h"
@@ -348,22 +348,57 @@ int race_update_start_camera(RaceContext *c)
     return 1;
 }
 
+void race_update_film_camera(RaceContext *c, double dt)
+{
+    const char *film = getenv("KIVO_RACE_FILM");
+    if (!film || c->split_battle)
+        return;
+    int crane = strcmp(film, "crane") == 0, low = strcmp(film, "low") == 0, orbit = strcmp(film, "orbit") == 0;
+    if (!crane && !low && !orbit)
+        return;
+    c->film_clock += dt;
+    double t = c->film_clock - 10.0 > 0.0 ? c->film_clock - 10.0 : 0.0;
+    float p[3], m[9];
+    if (!race_session_car_pose(c->session, 0, p, m, nullptr))
+        return;
+    double a, b, d;
+    if (crane) {
+        double k = t / 24.0 < 1.0 ? t / 24.0 : 1.0, s = k * k * (3.0 - 2.0 * k);
+        a = 4.0 + 5.0 * s, b = 1.5 + 20.0 * s, d = -3.0 + 10.0 * s;
+    } else if (low) {
+        a = 3.6, b = 0.75, d = 4.4 * (0.5 - 0.5 * cos(0.12 * t)) - 2.2;
+    } else {
+        double g = 0.11 * t - 1.3;
+        a = 5.2 * sin(g), b = 1.4 + 0.7 * (1.0 - cos(0.1 * t)), d = 5.2 * cos(g);
+    }
+    /* the car's basis columns: side, up, forward */
+    float eye[3], target[3];
+    for (int k = 0; k < 3; k++) {
+        eye[k] = (float)(p[k] + a * m[3 * k] + b * m[3 * k + 1] + d * m[3 * k + 2]);
+        target[k] = p[k] + 0.65f * m[3 * k + 1];
+    }
+    float offset[3] = {eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]};
+    if (!(length(offset) > 0.001f) || !race_apply_look_at_camera(c, eye, target, 0.0f, 1.5f, 1.95183f))
+        return;
+    race_view_set_visible(c->view, 1);
+    c->start_camera_active = 0;
+}
+
 void race_update_cameras(RaceContext *c, double dt)
 {
     if (!c || !c->session || !c->scene_ready || c->split_battle)
         return;
     c->start_camera_active = env_set("KIVO_RACE_SNAPSHOT") ? 0 : race_update_start_camera(c);
-    if (c->start_camera_active)
-        return;
     c->dive_active = 0;
-    if (c->replay_playing || env_set("KIVO_RACE_TV"))
+    if (!c->start_camera_active && (c->replay_playing || env_set("KIVO_RACE_TV")))
         c->dive_active = update_tv_camera(c);
-    if (!c->dive_active) {
+    if (!c->start_camera_active && !c->dive_active) {
         const RacePresentHooks *p = race_present_hooks();
         if (c->dive_bank && p->cam_dive_reset)
             p->cam_dive_reset(p->user, c->dive_bank);
         update_on_car_camera(c, dt);
     }
+    race_update_film_camera(c, dt);
 }
 
 void race_end_cameras(RaceContext *c)
@@ -378,6 +413,7 @@ void race_end_cameras(RaceContext *c)
     c->start_camera_active = 0;
     free(c->dive_bank);
     c->dive_bank = nullptr;
+    c->film_clock = 0.0;
     c->prev_speed = c->smoothed_accel = c->shake_energy = c->shake_phase = 0.0f;
     memset(c->lag_offset, 0, sizeof c->lag_offset);
     c->dive_bank_tried = 0;

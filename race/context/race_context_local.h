@@ -61,6 +61,7 @@ struct RaceContext {
     int32_t dive_active;
     /* the chase camera's sense of speed */
     float prev_speed, smoothed_accel, lag_offset[3], shake_energy, shake_phase;
+    double film_clock; /* seconds of the test film's camera */
     int32_t laps;
     int32_t time_trial;
     /* strike block: last elimination serial seen, then the strike */
@@ -210,6 +211,9 @@ void race_update_cameras(RaceContext *context, double dt);
 void race_end_cameras(RaceContext *context);
 /* 1 when the course's start camera showed the count-down this frame. */
 int race_update_start_camera(RaceContext *context);
+/* The test film's camera (KIVO_RACE_FILM orbit, crane or low) over the
+ * race camera. */
+void race_update_film_camera(RaceContext *context, double dt);
 /* The focal value of a car's camera mount of a kind with its lens value. */
 float race_mount_focal(int32_t kind, float lens);
 /* The focal scale of a camera kind for the sense of speed (1 none). */

@@ -590,3 +590,49 @@ TEST(RaceCameras, TheChaseCameraWidensLagsAndShakesWithinItsBounds)
 }
 
 } // namespace
+
+namespace {
+
+/* The test film's three cameras, one second into their moves (ten held
+ * seconds first): the eye from the car's side, up and forward columns,
+ * looking at 0.65 m above the car with a level horizon. */
+TEST(RaceCameras, TheFilmCamerasMoveRoundTheCar)
+{
+    const double t = 1.0;
+    const double k = t / 24.0, smooth = k * k * (3.0 - 2.0 * k), g = 0.11 * t - 1.3;
+    const struct {
+        const char *film;
+        double a, b, c;
+    } cases[] = {
+        {"crane", 4.0 + 5.0 * smooth, 1.5 + 20.0 * smooth, -3.0 + 10.0 * smooth},
+        {"low", 3.6, 0.75, 4.4 * (0.5 - 0.5 * cos(0.12 * t)) - 2.2},
+        {"orbit", 5.2 * sin(g), 1.4 + 0.7 * (1.0 - cos(0.1 * t)), 5.2 * cos(g)},
+    };
+    RaceFlowDisc disc;
+    for (const auto &w : cases) {
+        SCOPED_TRACE(w.film);
+        EnvSwitch film("KIVO_RACE_FILM", w.film);
+        CameraViewHooks hooks;
+        RaceContextPtr c(disc.path);
+        start_race(c);
+        for (int i = 0; i < 660; i++)
+            race_step(c.c, 1.0 / 60.0);
+        float p[3], m[9];
+        ASSERT_EQ(race_session_car_pose(race_session_of(c.c), 0, p, m, nullptr), 1);
+        double eye[3], back[3], n = 0;
+        for (int r = 0; r < 3; r++) {
+            eye[r] = p[r] + w.a * m[3 * r] + w.b * m[3 * r + 1] + w.c * m[3 * r + 2];
+            n += (back[r] = eye[r] - (p[r] + 0.65 * m[3 * r + 1])) * back[r];
+        }
+        for (int r = 0; r < 3; r++) {
+            EXPECT_NEAR(view.eye[r], eye[r], 2e-3) << r;
+            EXPECT_NEAR(view.basis[6 + r], back[r] / sqrt(n), 1e-3) << "back " << r;
+        }
+        EXPECT_NEAR(view.basis[1], 0.0f, 1e-6) << "a level horizon";
+        EXPECT_FLOAT_EQ(view.focal_x, 1.5f);
+        EXPECT_FLOAT_EQ(view.focal_y, 1.95183f);
+        EXPECT_EQ(view.visible, 1);
+    }
+}
+
+} // namespace
