@@ -103,6 +103,10 @@ typedef struct RaceViewHooks {
                             float focal_y, float near_plane);
     void (*view_set_visible)(void *user, RaceView *view, int on);
     int (*view_get_car_mount)(void *user, const RaceView *view, int32_t slot, int32_t index, uint8_t out[32]);
+    /* a slot's effect frame: the ground frame under the car and its
+     * wheels' mean shades (position null: none) */
+    void (*view_set_slot_fx)(void *user, RaceView *view, int32_t slot, const float position[3], const float basis[9],
+                             float shade_a, float shade_b);
     /* the loaded course file's bytes: 1 with them */
     int (*view_get_course_bytes)(void *user, const RaceView *view, const uint8_t **bytes, size_t *size);
 } RaceViewHooks;

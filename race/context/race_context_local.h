@@ -195,6 +195,8 @@ void race_view_set_camera(RaceView *view, const float eye[3], const float basis[
 void race_view_set_visible(RaceView *view, int on);
 int race_view_get_car_mount(const RaceView *view, int32_t slot, int32_t index, uint8_t out[32]);
 int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size_t *size);
+void race_view_set_slot_fx(RaceView *view, int32_t slot, const float position[3], const float basis[9], float shade_a,
+                           float shade_b);
 
 /* The lifted race's hooks of the players' cars (race_input_hooks.cpp) */
 void race_install_input_hooks(RaceContext *context);

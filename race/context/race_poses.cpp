@@ -1,7 +1,7 @@
 /*
  * race_poses.cpp: the cars' poses copied from the lifted race into the
- * race view every frame: the player's car with its body, then the
- * official opponents of the view's slots.
+ * race view every frame: each slot's effect frame, the player's car with
+ * its body, then the official opponents of the view's slots.
  */
 #include "race/context/race_context_local.h"
 
@@ -30,7 +30,13 @@ void race_update_view_poses(RaceContext *c)
 {
     if (!c || !c->session)
         return;
-    float position[3], basis[9], body[12];
+    float position[3], basis[9], body[12], a, b;
+    for (int32_t i = 0; i <= c->opponent_slots; i++) {
+        if (race_session_car_frame(c->session, i, position, basis, &a, &b))
+            race_view_set_slot_fx(c->view, i, position, basis, a, b);
+        else
+            race_view_set_slot_fx(c->view, i, nullptr, nullptr, 0.0f, 0.0f);
+    }
     if (car_pose(c->session, 0, position, basis, body))
         race_view_set_player_pose(c->view, position, basis, body);
     for (int32_t i = 1; i <= c->opponent_slots; i++) {

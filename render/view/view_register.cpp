@@ -84,6 +84,12 @@ int get_car_mount(void *, const RaceView *view, int32_t slot, int32_t index, uin
     return view_get_car_paint(view, slot, index, out);
 }
 
+void set_slot_fx(void *, RaceView *view, int32_t slot, const float position[3], const float basis[9], float shade_a,
+                 float shade_b)
+{
+    view_set_slot_fx(view, slot, position, basis, shade_a, shade_b);
+}
+
 int get_course_bytes(void *, const RaceView *view, const uint8_t **bytes, size_t *size)
 {
     const RunwayView *course = view_get_course(view);
@@ -132,5 +138,6 @@ void view_register_hooks(void)
     race.view_set_visible = set_visible;
     race.view_get_car_mount = get_car_mount;
     race.view_get_course_bytes = get_course_bytes;
+    race.view_set_slot_fx = set_slot_fx;
     race_set_view_hooks(&race);
 }

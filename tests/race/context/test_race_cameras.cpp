@@ -29,6 +29,7 @@ struct Pose {
 struct CameraView {
     Pose player;
     std::map<int, Pose> opponents;
+    std::map<int, Pose> fx; /* shades a and b in body[0], body[1] */
     int cameras = 0; /* how often a camera was set */
     float eye[3] = {}, basis[9] = {}, focal_x = 0, focal_y = 0, near_plane = 0;
     int visible = -1;
@@ -62,6 +63,11 @@ struct CameraViewHooks {
         };
         h.view_set_opponent_pose = [](void *u, RaceView *, int32_t i, const float *p, const float *b,
                                       const float *body) { keep_pose(&((CameraView *)u)->opponents[i], p, b, body); };
+        h.view_set_slot_fx = [](void *u, RaceView *, int32_t slot, const float *p, const float *b, float a,
+                                float shade_b) {
+            float shades[12] = {a, shade_b};
+            keep_pose(&((CameraView *)u)->fx[slot], p, b, shades);
+        };
         h.view_set_camera = [](void *u, RaceView *, const float *eye, const float *basis, float fx, float fy,
                                float near_plane) {
             CameraView *v = (CameraView *)u;
@@ -106,7 +112,7 @@ void expect_floats(const float *got, const float *want, int n, const char *what)
         EXPECT_FLOAT_EQ(got[k], want[k]) << what << " [" << k << "]";
 }
 
-TEST(RaceCameras, EachStepGivesTheViewTheCarsPoses)
+TEST(RaceCameras, EachStepGivesTheViewTheCarsPosesAndEffectFrames)
 {
     RaceFlowDisc disc;
     CameraViewHooks hooks;
@@ -132,6 +138,18 @@ TEST(RaceCameras, EachStepGivesTheViewTheCarsPoses)
         }
     }
     EXPECT_EQ(view.opponents.size(), 1u) << "one opponent slot";
+    /* each slot's effect frame: the ground frame with its wheels' shades */
+    EXPECT_EQ(view.fx.size(), 2u);
+    for (int32_t car = 0; car < 2; car++) {
+        float position[3], basis[9], a, b;
+        ASSERT_EQ(race_session_car_frame(s, car, position, basis, &a, &b), 1);
+        const Pose &fx = view.fx[car];
+        ASSERT_TRUE(fx.shown) << car;
+        expect_floats(fx.position, position, 3, "fx position");
+        expect_floats(fx.basis, basis, 9, "fx basis");
+        EXPECT_FLOAT_EQ(fx.body[0], a);
+        EXPECT_FLOAT_EQ(fx.body[1], b);
+    }
 }
 
 TEST(RaceCameras, TheOnCarCameraOfEachKindComesFromItsMount)
