@@ -93,6 +93,23 @@ std::array<int, 3> shot_pixel(FixtureTempDir &dir, const std::string &picture, i
     return rgb;
 }
 
+/* Picture pixels that should be these colours, within 2 a channel. */
+struct ShotPixel {
+    int x, y;
+    std::array<int, 3> rgb;
+    const char *what;
+};
+
+template <size_t N>
+void expect_shot_pixels(FixtureTempDir &dir, const std::string &picture, const ShotPixel (&where)[N])
+{
+    for (const ShotPixel &w : where) {
+        std::array<int, 3> got = shot_pixel(dir, picture, w.x, w.y);
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(got[k], w.rgb[k], 2) << w.what << " at " << w.x << "," << w.y << " channel " << k;
+    }
+}
+
 } // namespace
 
 /* The course preview of the oval with the test disc's car through the
@@ -126,18 +143,10 @@ TEST(ProgramRace, CoursePreviewDrawsTheOval)
 #endif
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
-    const struct {
-        int x, y;
-        std::array<int, 3> rgb;
-        const char *what;
-    } where[] = {{640, 900, {128, 128, 128}, "road"},   {200, 900, {128, 128, 128}, "road"},
+    const ShotPixel where[] = {{640, 900, {128, 128, 128}, "road"},   {200, 900, {128, 128, 128}, "road"},
                  {1200, 400, {80, 192, 96}, "ground"}, {50, 400, {80, 192, 96}, "ground"},
                  {640, 600, {232, 137, 4}, "car"},     {640, 480, {232, 137, 4}, "car"}};
-    for (const auto &w : where) {
-        std::array<int, 3> got = shot_pixel(dir, shot, w.x, w.y);
-        for (int k = 0; k < 3; k++)
-            EXPECT_NEAR(got[k], w.rgb[k], 2) << w.what << " at " << w.x << "," << w.y << " channel " << k;
-    }
+    expect_shot_pixels(dir, shot, where);
     /* above the horizon the backdrop, bluer than it is red; the haze on
      * the far ground between the ground's colour and the backdrop's */
     std::array<int, 3> sky = shot_pixel(dir, shot, 640, 20), far = shot_pixel(dir, shot, 1200, 300);
@@ -180,18 +189,10 @@ TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
 #endif
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
-    const struct {
-        int x, y;
-        std::array<int, 3> rgb;
-        const char *what;
-    } where[] = {{640, 800, {232, 137, 4}, "car"},    {640, 620, {232, 137, 4}, "car"},
+    const ShotPixel where[] = {{640, 800, {232, 137, 4}, "car"},    {640, 620, {232, 137, 4}, "car"},
                  {200, 940, {128, 128, 128}, "road"}, {1250, 600, {80, 192, 96}, "ground"},
                  {300, 800, {128, 128, 128}, "road"}};
-    for (const auto &w : where) {
-        std::array<int, 3> got = shot_pixel(dir, shot, w.x, w.y);
-        for (int k = 0; k < 3; k++)
-            EXPECT_NEAR(got[k], w.rgb[k], 2) << w.what << " at " << w.x << "," << w.y << " channel " << k;
-    }
+    expect_shot_pixels(dir, shot, where);
     /* the sky above the horizon on both sides: a level camera */
     for (int x : {20, 1260}) {
         std::array<int, 3> sky = shot_pixel(dir, shot, x, 300);
