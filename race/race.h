@@ -87,6 +87,28 @@ typedef struct RaceViewHooks {
     int (*view_draw_preview)(void *user, RaceView *view);
     int (*view_drawn_car_count)(void *user);
     void (*view_orbit_camera)(void *user, RaceView *view, float yaw, float distance);
+    /* the cars' poses each frame: position, row-major 3 x 3 basis and the
+     * body's four wheel states of (steer, spin, height); opponent index i
+     * is field slot i + 1; a null position hides the slot */
+    void (*view_set_player_pose)(void *user, RaceView *view, const float position[3], const float basis[9],
+                                 const float body[12]);
+    void (*view_set_opponent_pose)(void *user, RaceView *view, int32_t index, const float position[3],
+                                   const float basis[9], const float body[12]);
+    void (*view_set_wheel_spin)(void *user, RaceView *view, int32_t index, float degrees);
+    /* the race camera: eye, basis rows right, up, back, focal values as
+     * fractions of the half screen and the near plane (eye null: the
+     * view's own camera); whether the focus car's body is drawn; a car's
+     * 32-byte camera mount record (1 when it has one) */
+    void (*view_set_camera)(void *user, RaceView *view, const float eye[3], const float basis[9], float focal_x,
+                            float focal_y, float near_plane);
+    void (*view_set_visible)(void *user, RaceView *view, int on);
+    int (*view_get_car_mount)(void *user, const RaceView *view, int32_t slot, int32_t index, uint8_t out[32]);
+    /* a slot's effect frame: the ground frame under the car and its
+     * wheels' mean shades (position null: none) */
+    void (*view_set_slot_fx)(void *user, RaceView *view, int32_t slot, const float position[3], const float basis[9],
+                             float shade_a, float shade_b);
+    /* the loaded course file's bytes: 1 with them */
+    int (*view_get_course_bytes)(void *user, const RaceView *view, const uint8_t **bytes, size_t *size);
 } RaceViewHooks;
 
 /* Copies the table; null restores the defaults. */
@@ -577,5 +599,9 @@ int32_t race_pregrid_cue(int32_t frames_left);
 /* Patches an MDLS image in place to draw with palette variant v; 1, or 0
  * for anything that does not fit (the image may then be partly patched). */
 int race_select_mdls_variant(uint8_t *image, size_t size, int32_t variant);
+
+/* The race cameras' smooth noise of x, zero on the whole numbers and
+ * within -1 ... 1 (the chase camera's shake). */
+float race_camera_noise(float x, uint32_t seed);
 
 #endif

@@ -51,6 +51,17 @@ struct RaceContext {
     int32_t scene_loading;
     int32_t scene_ready;
     int32_t opponent_slots;
+    /* the race camera: the course's start-camera shots and TV cameras
+     * (opened once a race) and whether they showed the race this frame */
+    StartCamera *start_shots;
+    int32_t start_shots_opened;
+    int32_t start_camera_active;
+    DiveCameraBank *dive_bank;
+    int32_t dive_bank_tried;
+    int32_t dive_active;
+    /* the chase camera's sense of speed */
+    float prev_speed, smoothed_accel, lag_offset[3], shake_energy, shake_phase;
+    double film_clock; /* seconds of the test film's camera */
     int32_t laps;
     int32_t time_trial;
     /* strike block: last elimination serial seen, then the strike */
@@ -176,6 +187,17 @@ void race_view_set_clock(RaceView *view, double seconds);
 int race_view_draw(RaceView *view);
 int race_view_draw_preview(RaceView *view);
 void race_view_orbit(RaceView *view, float yaw, float distance);
+void race_view_set_player_pose(RaceView *view, const float position[3], const float basis[9], const float body[12]);
+void race_view_set_opponent_pose(RaceView *view, int32_t index, const float position[3], const float basis[9],
+                                 const float body[12]);
+void race_view_set_wheel_spin(RaceView *view, int32_t index, float degrees);
+void race_view_set_camera(RaceView *view, const float eye[3], const float basis[9], float focal_x, float focal_y,
+                          float near_plane);
+void race_view_set_visible(RaceView *view, int on);
+int race_view_get_car_mount(const RaceView *view, int32_t slot, int32_t index, uint8_t out[32]);
+int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size_t *size);
+void race_view_set_slot_fx(RaceView *view, int32_t slot, const float position[3], const float basis[9], float shade_a,
+                           float shade_b);
 
 /* The lifted race's hooks of the players' cars (race_input_hooks.cpp) */
 void race_install_input_hooks(RaceContext *context);
@@ -196,6 +218,24 @@ void race_sound_step(RaceContext *context);
 void race_sound_idle(RaceContext *context, double dt);
 void race_sound_pause(RaceContext *context, int paused);
 void race_sound_end(RaceContext *context);
+/* Frees the race's camera banks (at the race's end). */
+void race_end_cameras(RaceContext *context);
+/* 1 when the course's start camera showed the count-down this frame. */
+int race_update_start_camera(RaceContext *context);
+/* The test film's camera (KIVO_RACE_FILM orbit, crane or low) over the
+ * race camera. */
+void race_update_film_camera(RaceContext *context, double dt);
+/* The focal value of a car's camera mount of a kind with its lens value. */
+float race_mount_focal(int32_t kind, float lens);
+/* The focal scale of a camera kind for the sense of speed (1 none). */
+float race_speed_fov_scale(int32_t kind);
+/* The view's camera rows (right, up, back) from a car camera's matrix,
+ * whose rows run up, back, right. */
+void race_camera_basis_from_mount(const float mount[9], float basis[9]);
+/* Points the view's camera from eye at target, rolled by degrees: 0 when
+ * they meet or the camera looks straight up or down. */
+int race_apply_look_at_camera(RaceContext *context, const float eye[3], const float target[3], float roll,
+                              float focal_x, float focal_y);
 void race_update_view_poses(RaceContext *context);
 /* 1 when the custom modes' fail screen opened over the race */
 int race_open_fail_screen(RaceContext *context);

@@ -1,6 +1,6 @@
 /*
  * race_later.cpp: what the race frame calls of the race screens, the
- * cameras, the race view's car poses, the custom modes' fail screen and
+ * custom modes' fail screen and
  * the strike's thunder and the licence
  * demonstrations, which are not part of this build yet; each
  * answers nothing until its own code replaces it here.
@@ -8,10 +8,6 @@
 #include "race/context/race_context_local.h"
 
 void race_poll_pads(RaceContext *) {}
-
-void race_update_cameras(RaceContext *, double) {}
-
-void race_update_view_poses(RaceContext *) {}
 
 int race_open_fail_screen(RaceContext *) { return 0; }
 

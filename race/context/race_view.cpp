@@ -111,3 +111,56 @@ void race_view_orbit(RaceView *view, float yaw, float distance)
     if (view && !is_headless(view) && view_hooks.view_orbit_camera)
         view_hooks.view_orbit_camera(view_hooks.user, view, yaw, distance);
 }
+
+void race_view_set_player_pose(RaceView *view, const float position[3], const float basis[9], const float body[12])
+{
+    if (view && !is_headless(view) && view_hooks.view_set_player_pose)
+        view_hooks.view_set_player_pose(view_hooks.user, view, position, basis, body);
+}
+
+void race_view_set_opponent_pose(RaceView *view, int32_t index, const float position[3], const float basis[9],
+                                 const float body[12])
+{
+    if (view && !is_headless(view) && view_hooks.view_set_opponent_pose)
+        view_hooks.view_set_opponent_pose(view_hooks.user, view, index, position, basis, body);
+}
+
+void race_view_set_wheel_spin(RaceView *view, int32_t index, float degrees)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_wheel_spin)
+        view_hooks.view_set_wheel_spin(view_hooks.user, view, index, degrees);
+}
+
+void race_view_set_camera(RaceView *view, const float eye[3], const float basis[9], float focal_x, float focal_y,
+                          float near_plane)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_camera)
+        view_hooks.view_set_camera(view_hooks.user, view, eye, basis, focal_x, focal_y, near_plane);
+}
+
+void race_view_set_visible(RaceView *view, int on)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_visible)
+        view_hooks.view_set_visible(view_hooks.user, view, on);
+}
+
+int race_view_get_car_mount(const RaceView *view, int32_t slot, int32_t index, uint8_t out[32])
+{
+    if (!view || is_headless((RaceView *)view) || !view_hooks.view_get_car_mount)
+        return 0;
+    return view_hooks.view_get_car_mount(view_hooks.user, view, slot, index, out);
+}
+
+int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size_t *size)
+{
+    if (!view || is_headless((RaceView *)view) || !view_hooks.view_get_course_bytes)
+        return 0;
+    return view_hooks.view_get_course_bytes(view_hooks.user, view, bytes, size);
+}
+
+void race_view_set_slot_fx(RaceView *view, int32_t slot, const float position[3], const float basis[9], float shade_a,
+                           float shade_b)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_slot_fx)
+        view_hooks.view_set_slot_fx(view_hooks.user, view, slot, position, basis, shade_a, shade_b);
+}

@@ -56,6 +56,50 @@ int draw_full(void *, RaceView *view) { return view_draw_full(view); }
 int drawn_car_count(void *) { return view_stat_cars_drawn(); }
 void orbit(void *, RaceView *view, float yaw, float distance) { view_orbit_camera(view, yaw, distance); }
 
+void set_player_pose(void *, RaceView *view, const float position[3], const float basis[9], const float body[12])
+{
+    view_set_player_pose(view, position, basis);
+    if (body)
+        view_set_player_body(view, body);
+}
+
+void set_opponent_pose(void *, RaceView *view, int32_t index, const float position[3], const float basis[9],
+                       const float body[12])
+{
+    view_set_opponent_pose(view, index, position, basis, body);
+}
+
+void set_wheel_spin(void *, RaceView *view, int32_t index, float degrees) { view_set_wheel_spin(view, index, degrees); }
+
+void set_camera(void *, RaceView *view, const float eye[3], const float basis[9], float focal_x, float focal_y,
+                float near_plane)
+{
+    view_set_camera(view, eye, basis, focal_x, focal_y, near_plane);
+}
+
+void set_visible(void *, RaceView *view, int on) { view_set_visible(view, on); }
+
+int get_car_mount(void *, const RaceView *view, int32_t slot, int32_t index, uint8_t out[32])
+{
+    return view_get_car_paint(view, slot, index, out);
+}
+
+void set_slot_fx(void *, RaceView *view, int32_t slot, const float position[3], const float basis[9], float shade_a,
+                 float shade_b)
+{
+    view_set_slot_fx(view, slot, position, basis, shade_a, shade_b);
+}
+
+int get_course_bytes(void *, const RaceView *view, const uint8_t **bytes, size_t *size)
+{
+    const RunwayView *course = view_get_course(view);
+    if (!course || !course->bytes)
+        return 0;
+    *bytes = course->bytes;
+    *size = (size_t)course->size;
+    return 1;
+}
+
 } // namespace
 
 void view_register_hooks(void)
@@ -87,5 +131,13 @@ void view_register_hooks(void)
     race.view_draw_preview = draw_full;
     race.view_drawn_car_count = drawn_car_count;
     race.view_orbit_camera = orbit;
+    race.view_set_player_pose = set_player_pose;
+    race.view_set_opponent_pose = set_opponent_pose;
+    race.view_set_wheel_spin = set_wheel_spin;
+    race.view_set_camera = set_camera;
+    race.view_set_visible = set_visible;
+    race.view_get_car_mount = get_car_mount;
+    race.view_get_course_bytes = get_course_bytes;
+    race.view_set_slot_fx = set_slot_fx;
     race_set_view_hooks(&race);
 }

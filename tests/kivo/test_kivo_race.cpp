@@ -127,6 +127,22 @@ std::array<int, 3> shot_pixel(FixtureTempDir &dir, const std::string &picture, i
     return rgb;
 }
 
+struct ShotPixel {
+    int x, y;
+    std::array<int, 3> rgb;
+    const char *what;
+};
+
+template <size_t N>
+void expect_shot_pixels(FixtureTempDir &dir, const std::string &picture, const ShotPixel (&where)[N])
+{
+    for (const ShotPixel &w : where) {
+        std::array<int, 3> got = shot_pixel(dir, picture, w.x, w.y);
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(got[k], w.rgb[k], 2) << w.what << " at " << w.x << "," << w.y << " channel " << k;
+    }
+}
+
 } // namespace
 
 /* The course preview of the oval with the test disc's car through the
@@ -168,20 +184,12 @@ TEST(ProgramRace, CoursePreviewDrawsTheOval)
         GTEST_SKIP() << "ImageMagick is not installed";
     /* the driver sits on the car's roof, seen from behind: his head above
      * his shoulders, both arms out to the wheel ahead, the suit's back */
-    const struct {
-        int x, y;
-        std::array<int, 3> rgb;
-        const char *what;
-    } where[] = {{640, 900, {128, 128, 128}, "road"},   {200, 900, {128, 128, 128}, "road"},
+    const ShotPixel where[] = {{640, 900, {128, 128, 128}, "road"},   {200, 900, {128, 128, 128}, "road"},
                  {1200, 400, {80, 192, 96}, "ground"}, {50, 400, {80, 192, 96}, "ground"},
                  {640, 600, {232, 137, 4}, "car"},     {640, 480, {232, 137, 4}, "car"},
                  {625, 295, {228, 228, 42}, "driver's head"}, {592, 370, {12, 80, 224}, "driver's left arm"},
                  {685, 370, {12, 80, 224}, "driver's right arm"}, {640, 455, {12, 80, 224}, "driver's back"}};
-    for (const auto &w : where) {
-        std::array<int, 3> got = shot_pixel(dir, shot, w.x, w.y);
-        for (int k = 0; k < 3; k++)
-            EXPECT_NEAR(got[k], w.rgb[k], 2) << w.what << " at " << w.x << "," << w.y << " channel " << k;
-    }
+    expect_shot_pixels(dir, shot, where);
     /* above the horizon the backdrop, bluer than it is red; the haze on
      * the far ground between the ground's colour and the backdrop's */
     std::array<int, 3> sky = shot_pixel(dir, shot, 640, 20), far = shot_pixel(dir, shot, 1200, 300);
@@ -256,5 +264,51 @@ TEST(ProgramRace, PhantomFieldsRunToTheFinish)
             at = r.out.find(wanted, at);
             ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
         }
+    }
+}
+
+/* A race on the oval drawn from the race camera through the real program:
+ * the TV cameras are asked for, the oval has none, so the program says so
+ * once and shows the chase camera of the race car's mount, 6 m behind and
+ * 1.8 m above it: the car's orange body ahead in the middle of the
+ * picture, the road below it, the ground on the right and the sky above,
+ * the horizon level. */
+TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_TEST_DRIVE", "1"}, {"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_TV", "1"}};
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    std::string shot = dir.file("race.png");
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
+                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
+                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
+                                               shot, "--shot-delay", "2"},
+                                              o);
+    EXPECT_FALSE(r.timed_out);
+    for (const char *bad : {"Sanitizer", "runtime error:", "race view: needs the GPU renderer"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string line = "race: no TV cameras (REP4 +0xB0) on this course\n";
+    size_t at = r.out.find(line);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << "once a race";
+    EXPECT_NE(r.out.find("saved "), std::string::npos) << r.out;
+#ifdef _WIN32
+    GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
+#endif
+    if (!fixture_have_tool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const ShotPixel where[] = {{640, 800, {232, 137, 4}, "car"},    {640, 620, {232, 137, 4}, "car"},
+                 {200, 940, {128, 128, 128}, "road"}, {1250, 600, {80, 192, 96}, "ground"},
+                 {300, 800, {128, 128, 128}, "road"}};
+    expect_shot_pixels(dir, shot, where);
+    /* the sky above the horizon on both sides: a level camera */
+    for (int x : {20, 1260}) {
+        std::array<int, 3> sky = shot_pixel(dir, shot, x, 300);
+        EXPECT_GT(sky[2], sky[0]) << "sky at " << x;
+        EXPECT_GT(sky[0], 150) << "sky at " << x;
     }
 }

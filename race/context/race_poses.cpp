@@ -1,0 +1,48 @@
+/*
+ * race_poses.cpp: the cars' poses copied from the lifted race into the
+ * race view every frame: each slot's effect frame, the player's car with
+ * its body, then the official opponents of the view's slots.
+ */
+#include "race/context/race_context_local.h"
+
+#include <cstring>
+
+namespace {
+
+/* The session's pose of an official car as the view takes it: position,
+ * basis and the four wheels' (steer, spin, height); 0 without one. */
+int car_pose(const RaceSession *session, int32_t official, float position[3], float basis[9], float body[12])
+{
+    RaceWheelSlot wheels[4];
+    if (!race_session_car_pose(session, official, position, basis, wheels))
+        return 0;
+    for (int w = 0; w < 4; w++) {
+        memcpy(&body[3 * w], &wheels[w].steer_bits, sizeof(float));
+        body[3 * w + 1] = wheels[w].spin;
+        body[3 * w + 2] = wheels[w].travel;
+    }
+    return 1;
+}
+
+} // namespace
+
+void race_update_view_poses(RaceContext *c)
+{
+    if (!c || !c->session)
+        return;
+    float position[3], basis[9], body[12], a, b;
+    for (int32_t i = 0; i <= c->opponent_slots; i++) {
+        if (race_session_car_frame(c->session, i, position, basis, &a, &b))
+            race_view_set_slot_fx(c->view, i, position, basis, a, b);
+        else
+            race_view_set_slot_fx(c->view, i, nullptr, nullptr, 0.0f, 0.0f);
+    }
+    if (car_pose(c->session, 0, position, basis, body))
+        race_view_set_player_pose(c->view, position, basis, body);
+    for (int32_t i = 1; i <= c->opponent_slots; i++) {
+        if (car_pose(c->session, i, position, basis, body))
+            race_view_set_opponent_pose(c->view, i - 1, position, basis, body);
+        else
+            race_view_set_opponent_pose(c->view, i - 1, nullptr, nullptr, nullptr);
+    }
+}

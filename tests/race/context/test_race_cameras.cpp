@@ -1,0 +1,656 @@
+/*
+ * The race flow's camera and the cars' poses against a fake race view
+ * that records them: each step the session's poses of the player's car
+ * and its opponents, the on-car camera of each camera kind from the car's
+ * mount records, and the course's TV cameras when they are asked for,
+ * with a course that has none and one whose bank gives a shot.
+ */
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/app/config/app_hooks.h"
+#include "tests/race/context/race_context_test.h"
+
+namespace {
+
+struct Pose {
+    bool shown = false;
+    float position[3] = {}, basis[9] = {}, body[12] = {};
+};
+
+struct CameraView {
+    Pose player;
+    std::map<int, Pose> opponents;
+    std::map<int, Pose> fx; /* shades a and b in body[0], body[1] */
+    int cameras = 0; /* how often a camera was set */
+    float eye[3] = {}, basis[9] = {}, focal_x = 0, focal_y = 0, near_plane = 0;
+    int visible = -1;
+    std::map<int, std::array<float, 8>> mounts; /* by camera kind */
+    std::string course = "course bytes";
+};
+CameraView view;
+
+void keep_pose(Pose *p, const float *position, const float *basis, const float *body)
+{
+    p->shown = position != nullptr;
+    if (position) {
+        memcpy(p->position, position, sizeof p->position);
+        memcpy(p->basis, basis, sizeof p->basis);
+    }
+    if (body)
+        memcpy(p->body, body, sizeof p->body);
+}
+
+struct CameraViewHooks {
+    CameraViewHooks()
+    {
+        view = CameraView{};
+        RaceViewHooks h = {};
+        h.user = &view;
+        h.view_create = [](void *u, const char *) { return (RaceView *)u; };
+        h.view_start_load = [](void *, RaceView *, const char *, const char *, int32_t) { return 1; };
+        h.view_poll_loader = [](void *, RaceView *, int) { return 1; };
+        h.view_set_player_pose = [](void *u, RaceView *, const float *p, const float *b, const float *body) {
+            keep_pose(&((CameraView *)u)->player, p, b, body);
+        };
+        h.view_set_opponent_pose = [](void *u, RaceView *, int32_t i, const float *p, const float *b,
+                                      const float *body) { keep_pose(&((CameraView *)u)->opponents[i], p, b, body); };
+        h.view_set_slot_fx = [](void *u, RaceView *, int32_t slot, const float *p, const float *b, float a,
+                                float shade_b) {
+            float shades[12] = {a, shade_b};
+            keep_pose(&((CameraView *)u)->fx[slot], p, b, shades);
+        };
+        h.view_set_camera = [](void *u, RaceView *, const float *eye, const float *basis, float fx, float fy,
+                               float near_plane) {
+            CameraView *v = (CameraView *)u;
+            v->cameras++;
+            memcpy(v->eye, eye, sizeof v->eye);
+            memcpy(v->basis, basis, sizeof v->basis);
+            v->focal_x = fx;
+            v->focal_y = fy;
+            v->near_plane = near_plane;
+        };
+        h.view_set_visible = [](void *u, RaceView *, int on) { ((CameraView *)u)->visible = on; };
+        h.view_get_car_mount = [](void *u, const RaceView *, int32_t slot, int32_t index, uint8_t out[32]) {
+            CameraView *v = (CameraView *)u;
+            auto m = v->mounts.find(index);
+            if (slot != 0 || m == v->mounts.end())
+                return 0;
+            memcpy(out, m->second.data(), 32);
+            return 1;
+        };
+        h.view_get_course_bytes = [](void *u, const RaceView *, const uint8_t **bytes, size_t *size) {
+            CameraView *v = (CameraView *)u;
+            *bytes = (const uint8_t *)v->course.data();
+            *size = v->course.size();
+            return 1;
+        };
+        race_set_view_hooks(&h);
+    }
+    ~CameraViewHooks() { race_set_view_hooks(nullptr); }
+};
+
+/* A race of the test car against one of itself, its scene loaded. */
+void start_race(RaceContextPtr &c)
+{
+    std::string msg;
+    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+}
+
+void expect_floats(const float *got, const float *want, int n, const char *what)
+{
+    for (int k = 0; k < n; k++)
+        EXPECT_FLOAT_EQ(got[k], want[k]) << what << " [" << k << "]";
+}
+
+TEST(RaceCameras, EachStepGivesTheViewTheCarsPosesAndEffectFrames)
+{
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    for (int i = 0; i < 30; i++)
+        race_step(c.c, 1.0 / 60.0);
+    const RaceSession *s = race_session_of(c.c);
+    for (int32_t car = 0; car < 2; car++) {
+        const Pose &p = car == 0 ? view.player : view.opponents[0];
+        ASSERT_TRUE(p.shown) << "car " << car;
+        float position[3], basis[9];
+        RaceWheelSlot wheels[4];
+        ASSERT_EQ(race_session_car_pose(s, car, position, basis, wheels), 1);
+        expect_floats(p.position, position, 3, "position");
+        expect_floats(p.basis, basis, 9, "basis");
+        for (int w = 0; w < 4; w++) {
+            float steer;
+            memcpy(&steer, &wheels[w].steer_bits, sizeof steer);
+            EXPECT_FLOAT_EQ(p.body[3 * w], steer) << "car " << car << " wheel " << w;
+            EXPECT_FLOAT_EQ(p.body[3 * w + 1], wheels[w].spin);
+            EXPECT_FLOAT_EQ(p.body[3 * w + 2], wheels[w].travel);
+        }
+    }
+    EXPECT_EQ(view.opponents.size(), 1u) << "one opponent slot";
+    /* each slot's effect frame: the ground frame with its wheels' shades */
+    EXPECT_EQ(view.fx.size(), 2u);
+    for (int32_t car = 0; car < 2; car++) {
+        float position[3], basis[9], a, b;
+        ASSERT_EQ(race_session_car_frame(s, car, position, basis, &a, &b), 1);
+        const Pose &fx = view.fx[car];
+        ASSERT_TRUE(fx.shown) << car;
+        expect_floats(fx.position, position, 3, "fx position");
+        expect_floats(fx.basis, basis, 9, "fx basis");
+        EXPECT_FLOAT_EQ(fx.body[0], a);
+        EXPECT_FLOAT_EQ(fx.body[1], b);
+    }
+}
+
+TEST(RaceCameras, TheOnCarCameraOfEachKindComesFromItsMount)
+{
+    const struct {
+        const char *kind;
+        float lens, focal;
+        int visible;
+    } cases[] = {
+        {"0", 2.0f, 1.73205f, 0},
+        {"1", 2.0f, 1.73205f, 1},
+        /* 1 / tan(atan(1 / m) x 4 / 3): m = 1 gives 1 / tan(60 degrees) */
+        {"6", 1.0f, 0.57735027f, 1},
+        {"6", 0.5f, (float)(1.0 / tan(atan(2.0) * 4.0 / 3.0)), 1},
+    };
+    RaceFlowDisc disc;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string("kind ") + k.kind + " lens " + std::to_string(k.lens));
+        EnvSwitch kind("KIVO_RACE_VIEW", k.kind);
+        CameraViewHooks hooks;
+        int32_t kind_number = atoi(k.kind);
+        view.mounts[kind_number] = {0.3f, 1.1f, -4.0f, 2.0f, -5.0f, 10.0f, k.lens, 0.0f};
+        RaceContextPtr c(disc.path);
+        start_race(c);
+        race_step(c.c, 1.0 / 60.0);
+        ASSERT_GT(view.cameras, 0);
+        float eye[3], rows[9];
+        const std::array<float, 8> &m = view.mounts[kind_number];
+        ASSERT_EQ(race_session_car_transform(race_session_of(c.c), 0, kind_number, &m[0], &m[3], eye, rows), 1);
+        expect_floats(view.eye, eye, 3, "eye");
+        /* the car camera's rows run up, back, right */
+        expect_floats(&view.basis[0], &rows[6], 3, "right");
+        expect_floats(&view.basis[3], &rows[0], 3, "up");
+        expect_floats(&view.basis[6], &rows[3], 3, "back");
+        EXPECT_FLOAT_EQ(view.focal_x, k.focal);
+        EXPECT_FLOAT_EQ(view.focal_y, k.focal * 1.30122f);
+        EXPECT_FLOAT_EQ(view.near_plane, 0.1f);
+        EXPECT_EQ(view.visible, k.visible);
+    }
+    /* a car without a mount of its kind sets no camera, and its kind still
+     * decides whether its body is drawn */
+    EnvSwitch kind("KIVO_RACE_VIEW", "0");
+    CameraViewHooks hooks;
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(view.cameras, 0);
+    EXPECT_EQ(view.visible, 0);
+}
+
+/* The course's TV cameras as the race presentation gives them: a bank
+ * from the course's bytes and one shot for every frame. */
+struct TvCameras {
+    std::string opened_on;
+    DiveShot shot = {};
+    float target[4] = {};
+    int resets = 0;
+};
+TvCameras tv;
+
+struct TvCameraHooks {
+    explicit TvCameraHooks(bool has_bank)
+    {
+        tv = TvCameras{};
+        RacePresentHooks h = {};
+        h.user = &tv;
+        if (has_bank)
+            h.cam_dive_open = [](void *u, const uint8_t *course, size_t size) {
+                ((TvCameras *)u)->opened_on.assign((const char *)course, size);
+                return (DiveCameraBank *)malloc(16);
+            };
+        h.cam_dive_reset = [](void *u, DiveCameraBank *) { ((TvCameras *)u)->resets++; };
+        h.cam_dive_unwrap_distance = [](void *, const DiveCameraBank *, float distance, int32_t lap) {
+            return distance + 1000.0f * (float)lap;
+        };
+        h.cam_dive_eval = [](void *u, DiveCameraBank *, const float car[4], DiveShot *shot) {
+            TvCameras *t = (TvCameras *)u;
+            memcpy(t->target, car, sizeof t->target);
+            *shot = t->shot;
+            return 1;
+        };
+        race_set_present_hooks(&h);
+    }
+    ~TvCameraHooks() { race_set_present_hooks(nullptr); }
+};
+
+TEST(RaceCameras, ACourseWithoutTvCamerasSaysSoOnceAndShowsTheOnCarCamera)
+{
+    RaceFlowDisc disc;
+    EnvSwitch tv_on("KIVO_RACE_TV", "1");
+    CameraViewHooks hooks;
+    TvCameraHooks present(false);
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; i++)
+        race_step(c.c, 1.0 / 60.0);
+    std::string out = testing::internal::GetCapturedStdout();
+    const std::string line = "race: no TV cameras (REP4 +0xB0) on this course\n";
+    ASSERT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_EQ(out.find(line, out.find(line) + 1), std::string::npos) << "once a race";
+    EXPECT_EQ(view.cameras, 3) << "the on-car camera each frame";
+    EXPECT_FLOAT_EQ(view.focal_x, 1.73205f);
+}
+
+TEST(RaceCameras, ATvShotIsLookedAtWithItsRoll)
+{
+    const struct {
+        float eye[3], target[3], roll;
+    } cases[] = {
+        {{10.0f, 5.0f, -3.0f}, {0.0f, 1.0f, 4.0f}, 0.0f},
+        {{-2.0f, 8.0f, 7.0f}, {3.0f, 0.5f, -1.0f}, 30.0f},
+    };
+    RaceFlowDisc disc;
+    EnvSwitch tv_on("KIVO_RACE_TV", "1");
+    for (const auto &k : cases) {
+        SCOPED_TRACE("roll " + std::to_string(k.roll));
+        CameraViewHooks hooks;
+        TvCameraHooks present(true);
+        memcpy(tv.shot.eye, k.eye, sizeof k.eye);
+        memcpy(tv.shot.target, k.target, sizeof k.target);
+        tv.shot.roll = k.roll;
+        tv.shot.focal_x = 2.5f;
+        tv.shot.focal_y = 3.25f;
+        RaceContextPtr c(disc.path);
+        start_race(c);
+        race_step(c.c, 1.0 / 60.0);
+        EXPECT_EQ(tv.opened_on, view.course) << "the bank over the loaded course's bytes";
+        float position[3], heading;
+        ASSERT_EQ(race_session_car_position(race_session_of(c.c), 0, position, &heading), 1);
+        expect_floats(tv.target, position, 3, "the followed car");
+        /* the look-at basis worked in double */
+        double back[3], right[3], up[3], n = 0, h;
+        for (int i = 0; i < 3; i++)
+            n += (back[i] = (double)k.eye[i] - k.target[i]) * back[i];
+        for (double &b : back)
+            b /= sqrt(n);
+        h = sqrt(back[0] * back[0] + back[2] * back[2]);
+        right[0] = back[2] / h, right[1] = 0, right[2] = -back[0] / h;
+        up[0] = back[1] * right[2] - back[2] * right[1];
+        up[1] = back[2] * right[0] - back[0] * right[2];
+        up[2] = back[0] * right[1] - back[1] * right[0];
+        double r = k.roll * M_PI / 180.0;
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR(view.basis[i], right[i] * cos(r) + up[i] * sin(r), 1e-5) << "right " << i;
+            EXPECT_NEAR(view.basis[3 + i], up[i] * cos(r) - right[i] * sin(r), 1e-5) << "up " << i;
+            EXPECT_NEAR(view.basis[6 + i], back[i], 1e-5) << "back " << i;
+        }
+        expect_floats(view.eye, k.eye, 3, "eye");
+        EXPECT_FLOAT_EQ(view.focal_x, 2.5f);
+        EXPECT_FLOAT_EQ(view.focal_y, 3.25f);
+        EXPECT_EQ(view.visible, 1);
+        race_end(c.c); /* frees the bank (the sanitizer's leak check) */
+    }
+    /* a shot that looks straight down gives no camera: the on-car one */
+    CameraViewHooks hooks;
+    TvCameraHooks present(true);
+    tv.shot.eye[1] = 10.0f;
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_FLOAT_EQ(view.focal_x, 1.73205f);
+    EXPECT_EQ(tv.resets, 1);
+}
+
+} // namespace
+
+namespace {
+
+/* The course's start camera as the race presentation gives it: the shots
+ * opened over the block the course file's word at +208 points at, and
+ * every evaluation kept with the frames left before the start. */
+struct StartShots {
+    size_t opened_at = 0, opened_size = 0;
+    int destroyed = 0;
+    float local[9] = {1.0f, 2.0f, -8.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f}; /* eye, target, up */
+    float lens = 0.5f;
+    struct Eval {
+        int32_t frames, shot;
+        float time;
+    };
+    std::vector<Eval> evals;
+    const RaceSession *session = nullptr;
+};
+StartShots start;
+const uint8_t *start_course = nullptr;
+
+struct StartCameraHooks {
+    StartCameraHooks()
+    {
+        start = StartShots{};
+        RacePresentHooks h = {};
+        h.user = &start;
+        h.cam_start_open = [](void *u, const uint8_t *data, size_t size) {
+            StartShots *s = (StartShots *)u;
+            s->opened_at = (size_t)(data - start_course);
+            s->opened_size = size;
+            return (StartCamera *)malloc(8);
+        };
+        h.cam_start_destroy = [](void *u, StartCamera *camera) {
+            ((StartShots *)u)->destroyed++;
+            free(camera);
+        };
+        h.cam_start_eval = [](void *u, const StartCamera *, int32_t shot, float time, float out[9], float *lens) {
+            StartShots *s = (StartShots *)u;
+            RaceCarStatus status;
+            race_session_car_status(s->session, 0, &status);
+            s->evals.push_back({status.countdown_base, shot, time});
+            memcpy(out, s->local, sizeof s->local);
+            *lens = s->lens;
+            return 1;
+        };
+        race_set_present_hooks(&h);
+    }
+    ~StartCameraHooks() { race_set_present_hooks(nullptr); }
+};
+
+TEST(RaceCameras, TheStartCameraPlaysItsShotsThroughTheCountDown)
+{
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    StartCameraHooks present;
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    /* the oval's course file with its start camera block at 300 */
+    view.course.assign(disc.disc.oval.file.begin(), disc.disc.oval.file.end());
+    ASSERT_GT(view.course.size(), 400u);
+    for (int k = 0; k < 4; k++)
+        view.course[208 + (size_t)k] = (char)(k == 0 ? 300 & 0xFF : k == 1 ? 300 >> 8 : 0);
+    start_course = (const uint8_t *)view.course.data();
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    start.session = race_session_of(c.c);
+    int32_t last_frames = 1 << 30;
+    for (int i = 0; i < 1200 && last_frames > 0; i++) {
+        race_step(c.c, 1.0 / 60.0);
+        RaceCarStatus status;
+        ASSERT_EQ(race_session_car_status(start.session, 0, &status), 1);
+        last_frames = status.countdown_base;
+    }
+    EXPECT_EQ(start.opened_at, 300u);
+    EXPECT_EQ(start.opened_size, view.course.size() - 300u);
+    ASSERT_FALSE(start.evals.empty());
+    /* s = (frames - 60) / 60 seconds before the start camera ends; the
+     * shots 0, 1 and 2 end 9, 2 and 1 s before */
+    const struct {
+        int32_t frames, shot;
+        float time;
+    } wanted[] = {{75, 2, 0.75f}, {130, 1, 0.8333333f}, {61, 2, 0.98333333f}, {119, 2, 0.016666668f}};
+    for (const auto &w : wanted) {
+        bool seen = false;
+        for (const auto &e : start.evals)
+            if (e.frames == w.frames) {
+                seen = true;
+                EXPECT_EQ(e.shot, w.shot) << w.frames << " frames";
+                EXPECT_NEAR(e.time, w.time, 1e-5) << w.frames << " frames";
+            }
+        EXPECT_TRUE(seen) << w.frames << " frames";
+    }
+    for (const auto &e : start.evals) {
+        EXPECT_GT(e.frames, 60) << "the start camera ends 60 frames before the start";
+        if (e.frames >= 600)
+            EXPECT_TRUE(e.shot == 0 && e.time == 0.0f) << e.frames << " frames";
+    }
+    EXPECT_FLOAT_EQ(view.focal_x, 1.73205f) << "the on-car camera after the start camera";
+    race_end(c.c);
+    EXPECT_EQ(start.destroyed, 1);
+}
+
+TEST(RaceCameras, AStartShotIsPlacedBehindTheCarOnItsSideOfTheGrid)
+{
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    StartCameraHooks present;
+    view.course.assign(disc.disc.oval.file.begin(), disc.disc.oval.file.end());
+    view.course[208] = (char)44;
+    view.course[209] = (char)1;
+    start_course = (const uint8_t *)view.course.data();
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    start.session = race_session_of(c.c);
+    /* step to 130 frames before the start: shot 1 at the car */
+    RaceCarStatus status;
+    for (int i = 0; i < 1200; i++) {
+        race_step(c.c, 1.0 / 60.0);
+        ASSERT_EQ(race_session_car_status(start.session, 0, &status), 1);
+        if (status.countdown_base <= 130)
+            break;
+    }
+    ASSERT_EQ(status.countdown_base, 130);
+    ASSERT_FALSE(start.evals.empty());
+    EXPECT_EQ(start.evals.back().shot, 1);
+    float p[3], h;
+    ASSERT_EQ(race_session_car_position(start.session, 0, p, &h), 1);
+    double mirror = (status.order_index & 1) ? -1.0 : 1.0;
+    const float *l = start.local;
+    double eye[3] = {p[0] + mirror * l[0] * cos(h) + l[2] * sin(h), p[1] + (double)l[1],
+                     p[2] + l[2] * cos(h) - mirror * l[0] * sin(h)};
+    double target[3] = {p[0] + mirror * l[3] * cos(h) + l[5] * sin(h), p[1] + (double)l[4],
+                        p[2] + l[5] * cos(h) - mirror * l[3] * sin(h)};
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(view.eye[k], eye[k], 1e-4) << k;
+    double back[3], n = 0;
+    for (int k = 0; k < 3; k++)
+        n += (back[k] = eye[k] - target[k]) * back[k];
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(view.basis[6 + k], back[k] / sqrt(n), 1e-5) << "back " << k;
+    /* up (0, 1, 0) x back, normalised */
+    double right[3] = {back[2], 0.0, -back[0]}, rn = sqrt(back[2] * back[2] + back[0] * back[0]);
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(view.basis[k], right[k] / rn, 1e-5) << "right " << k;
+    EXPECT_NEAR(view.focal_x, 1.0 / tan(0.5), 1e-5);
+    EXPECT_NEAR(view.focal_y, view.focal_x * 1.30122, 1e-5);
+    EXPECT_EQ(view.visible, 1);
+}
+
+/* No shots: a short course file, a zero word, or one past the file's end. */
+TEST(RaceCameras, WithoutStartShotsTheOnCarCameraShowsTheCountDown)
+{
+    RaceFlowDisc disc;
+    const uint32_t words[] = {0u, 0xFFFFFFF0u};
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(k);
+        CameraViewHooks hooks;
+        StartCameraHooks present;
+        view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+        view.course.assign(disc.disc.oval.file.begin(), disc.disc.oval.file.end());
+        if (k < 2)
+            memcpy(&view.course[208], &words[k], 4);
+        else
+            view.course.resize(255);
+        RaceContextPtr c(disc.path);
+        start_race(c);
+        for (int i = 0; i < 3; i++)
+            race_step(c.c, 1.0 / 60.0);
+        EXPECT_EQ(start.opened_size, 0u);
+        EXPECT_TRUE(start.evals.empty());
+        EXPECT_FLOAT_EQ(view.focal_x, 1.73205f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+/* The noise's lattice gradient and value worked in double, the hash in
+ * unsigned 32-bit arithmetic as it is defined (negative points wrap). */
+double lattice_gradient(int64_t j, uint32_t seed)
+{
+    uint32_t h = seed + (uint32_t)j * 0x9E3779B9u;
+    h = (h ^ (h >> 16)) * 0x85EBCA6Bu;
+    return (double)((h ^ (h >> 13)) & 0xFFFFu) / 32767.5 - 1.0;
+}
+
+double noise_in_double(double x, uint32_t seed)
+{
+    double i = floor(x), f = x - i;
+    double a = lattice_gradient((int64_t)i, seed) * f, b = lattice_gradient((int64_t)i + 1, seed) * (f - 1.0);
+    return 2.0 * (a + (b - a) * f * f * (3.0 - 2.0 * f));
+}
+
+TEST(RaceCameras, TheShakeNoiseFollowsItsLattice)
+{
+    for (uint32_t seed : {0x1234u, 0x5678u, 0u, 0xFFFFFFFFu})
+        for (float x : {0.0f, 3.0f, -2.0f, 0.5f, -2.5f, 7.25f, -0.75f, 13.125f, -1000.5f}) {
+            EXPECT_NEAR(race_camera_noise(x, seed), noise_in_double(x, seed), 1e-5) << x << " seed " << seed;
+            if (x == floorf(x))
+                EXPECT_EQ(race_camera_noise(x, seed), 0.0f) << x;
+        }
+    /* within -1 ... 1 along the shake's own path, so that the shake's
+     * 0.15 degrees are its largest turn; a value past the lattice is 0 */
+    for (int k = 0; k < 20000; k++) {
+        float n = race_camera_noise((float)k * 0.0137f * 7.0f, 0x1234u);
+        ASSERT_LE(fabsf(n), 1.0f) << k;
+    }
+    EXPECT_EQ(race_camera_noise(NAN, 1u), 0.0f);
+    EXPECT_EQ(race_camera_noise(1e30f, 1u), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+/* The sense-of-speed switches as the front end answers them. */
+struct SpeedOptions {
+    int fov = 0, degrees = 0, lag = 0, shake = 0;
+    float level = 0.0f;
+};
+SpeedOptions speed;
+
+struct SpeedOptionHooks {
+    SpeedOptionHooks()
+    {
+        speed = SpeedOptions{};
+        AppFrontendHooks h = {};
+        h.user = &speed;
+        h.options_speed_fov = [](void *u) { return ((SpeedOptions *)u)->fov; };
+        h.options_speed_fov_degrees = [](void *u) { return ((SpeedOptions *)u)->degrees; };
+        h.options_speed_cam_lag = [](void *u) { return ((SpeedOptions *)u)->lag; };
+        h.options_speed_shake = [](void *u) { return ((SpeedOptions *)u)->shake; };
+        h.options_speed_level = [](void *u) { return ((SpeedOptions *)u)->level; };
+        app_set_frontend_hooks(&h);
+    }
+    ~SpeedOptionHooks() { app_set_frontend_hooks(nullptr); }
+};
+
+TEST(RaceCameras, TheChaseCameraWidensLagsAndShakesWithinItsBounds)
+{
+    RaceFlowDisc disc;
+    EnvSwitch autopilot("KIVO_RACE_AUTOPILOT", "1");
+    CameraViewHooks hooks;
+    SpeedOptionHooks options;
+    view.mounts[1] = {0.0f, -1.8f, -6.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    const struct {
+        int degrees;
+        float level, scale;
+    } lenses[] = {
+        {20, 0.5f, 0.82453f},  /* tan 30 / tan 35 degrees */
+        {40, 1.0f, 0.57735f},  /* 30 degrees at most: tan 30 / tan 45 */
+        {0, 1.0f, 1.0f},
+    };
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    speed.fov = speed.lag = speed.shake = 1;
+    for (const auto &l : lenses) {
+        speed.degrees = l.degrees;
+        speed.level = l.level;
+        race_step(c.c, 1.0 / 60.0);
+        EXPECT_NEAR(view.focal_x, 1.73205f * l.scale, 1e-4) << l.degrees << " degrees at " << l.level;
+    }
+    /* through the count-down and the start on the autopilot: the eye
+     * within 0.18 m of the mount's point, the rows within 0.15 degrees of
+     * the mount's (a start does not shake: the shake's energy grows only
+     * past about 3 g) */
+    const RaceSession *s = race_session_of(c.c);
+    const std::array<float, 8> &m = view.mounts[1];
+    double worst = 0, farthest = 0;
+    for (int i = 0; i < 1200; i++) {
+        race_step(c.c, 1.0 / 60.0);
+        float eye[3], rows[9];
+        ASSERT_EQ(race_session_car_transform(s, 0, 1, &m[0], &m[3], eye, rows), 1);
+        double d = 0, x[3];
+        const float *a = &view.basis[6], *b = &rows[3];
+        for (int k = 0; k < 3; k++)
+            d += (view.eye[k] - eye[k]) * (view.eye[k] - eye[k]);
+        x[0] = (double)a[1] * b[2] - (double)a[2] * b[1];
+        x[1] = (double)a[2] * b[0] - (double)a[0] * b[2];
+        x[2] = (double)a[0] * b[1] - (double)a[1] * b[0];
+        farthest = std::max(farthest, sqrt(d));
+        worst = std::max(worst, asin(std::min(1.0, sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]))) * 180.0 / M_PI);
+    }
+    EXPECT_GT(farthest, 0.01) << "the eye lags the car's start";
+    EXPECT_LE(farthest, 0.18 + 1e-4);
+    EXPECT_LE(worst, 0.15 * sqrt(2.0) + 1e-3) << "two turns of 0.15 degrees at most";
+}
+
+} // namespace
+
+namespace {
+
+/* The test film's three cameras, one second into their moves (ten held
+ * seconds first): the eye from the car's side, up and forward columns,
+ * looking at 0.65 m above the car with a level horizon. */
+TEST(RaceCameras, TheFilmCamerasMoveRoundTheCar)
+{
+    const double t = 1.0;
+    const double k = t / 24.0, smooth = k * k * (3.0 - 2.0 * k), g = 0.11 * t - 1.3;
+    const struct {
+        const char *film;
+        double a, b, c;
+    } cases[] = {
+        {"crane", 4.0 + 5.0 * smooth, 1.5 + 20.0 * smooth, -3.0 + 10.0 * smooth},
+        {"low", 3.6, 0.75, 4.4 * (0.5 - 0.5 * cos(0.12 * t)) - 2.2},
+        {"orbit", 5.2 * sin(g), 1.4 + 0.7 * (1.0 - cos(0.1 * t)), 5.2 * cos(g)},
+    };
+    RaceFlowDisc disc;
+    for (const auto &w : cases) {
+        SCOPED_TRACE(w.film);
+        EnvSwitch film("KIVO_RACE_FILM", w.film);
+        CameraViewHooks hooks;
+        RaceContextPtr c(disc.path);
+        start_race(c);
+        for (int i = 0; i < 660; i++)
+            race_step(c.c, 1.0 / 60.0);
+        float p[3], m[9];
+        ASSERT_EQ(race_session_car_pose(race_session_of(c.c), 0, p, m, nullptr), 1);
+        double eye[3], back[3], n = 0;
+        for (int r = 0; r < 3; r++) {
+            eye[r] = p[r] + w.a * m[3 * r] + w.b * m[3 * r + 1] + w.c * m[3 * r + 2];
+            n += (back[r] = eye[r] - (p[r] + 0.65 * m[3 * r + 1])) * back[r];
+        }
+        for (int r = 0; r < 3; r++) {
+            EXPECT_NEAR(view.eye[r], eye[r], 2e-3) << r;
+            EXPECT_NEAR(view.basis[6 + r], back[r] / sqrt(n), 1e-3) << "back " << r;
+        }
+        EXPECT_NEAR(view.basis[1], 0.0f, 1e-6) << "a level horizon";
+        EXPECT_FLOAT_EQ(view.focal_x, 1.5f);
+        EXPECT_FLOAT_EQ(view.focal_y, 1.95183f);
+        EXPECT_EQ(view.visible, 1);
+    }
+}
+
+} // namespace
