@@ -245,6 +245,12 @@ void studio_poll_pad(Studio *st)
         studio_mods_pad(st, 0, up, down);
         return;
     }
+    if (st->options_open && (up || down) && !presses) {
+        const StudioPagesHooks *pages = studio_pages_hooks();
+        if (pages->options_pad)
+            pages->options_pad(pages->user, &st->ui, up << 5 | down << 6);
+        return;
+    }
     if (!presses)
         return;
     const char *name = SDL_GameControllerName(pad);
@@ -255,7 +261,7 @@ void studio_poll_pad(Studio *st)
     if (st->options_open) {
         const StudioPagesHooks *pages = studio_pages_hooks();
         if (pages->options_pad)
-            pages->options_pad(pages->user, &st->ui, presses);
+            pages->options_pad(pages->user, &st->ui, presses | up << 5 | down << 6);
         return;
     }
     if (st->mods_open) {

@@ -1,0 +1,160 @@
+/*
+ * pages.h: the studio's options page: eight tabs of rows, most of them
+ * the program's option rows, the others the studio's own (the room's
+ * theme, light colour and scene, the music folder, the game's seven
+ * volumes, the controller bindings and the preset files); and the
+ * controller binding picker over it, which edits the two pad maps of
+ * video.ini.
+ *
+ * Main thread only.
+ */
+#ifndef KIVO_FRONTEND_STUDIO_PAGES_PAGES_H
+#define KIVO_FRONTEND_STUDIO_PAGES_PAGES_H
+
+#include <stdint.h>
+
+#include "frontend/studio/studio.h"
+#include "platform/app/config/app_config.h"
+
+enum {
+    STUDIO_CATEGORIES = 8,
+    STUDIO_CATEGORY_ROWS = 24,
+    STUDIO_ROW_THEME = -1,
+    STUDIO_ROW_LIGHT = -2,
+    STUDIO_ROW_SCENE = -3,
+    STUDIO_ROW_MUSIC = -4,
+    STUDIO_ROW_VOLUME = 1000,  /* ..1006 */
+    STUDIO_ROW_PLAYER = 2000,
+    STUDIO_ROW_BINDING = 2001, /* ..2011 */
+    STUDIO_ROW_IMPORT = 3000,
+    STUDIO_ROW_EXPORT = 3001,
+    STUDIO_SCENES = 36,
+    STUDIO_LIGHTS = 10,
+    STUDIO_VOLUMES = 7,
+    BINDING_FUNCTIONS = 11,
+    BINDING_CHOICES = 21,
+    BINDING_STEER_CHOICES = 4,
+    BINDING_MAP = 22,
+    BINDING_MARK_VOLUMES = 2,
+    BINDING_MARK_PAD_1P = 4
+};
+
+static inline int studio_row_is_volume(int32_t id)
+{
+    return id >= STUDIO_ROW_VOLUME && id < STUDIO_ROW_VOLUME + STUDIO_VOLUMES;
+}
+
+static inline int studio_row_is_binding(int32_t id)
+{
+    return id >= STUDIO_ROW_BINDING && id < STUDIO_ROW_BINDING + BINDING_FUNCTIONS;
+}
+
+/* The studio pages in the studio's table. */
+void studio_pages_register(void);
+
+/* ------------------------------------------------------------------ */
+/* The page's model                                                     */
+
+const char *studio_category_title(int category);
+/* The category's row ids in order (at most STUDIO_CATEGORY_ROWS). */
+int studio_category_rows(int category, int32_t ids[STUDIO_CATEGORY_ROWS]);
+const char *studio_row_label(int32_t id);
+/* Into `out`; `dark` and `light` are the room's. */
+const char *studio_row_value_text(int32_t id, int dark, int light, char *out, size_t size);
+const char *studio_row_hint_text(int32_t id, char *out, size_t size);
+/* An option row, volume, controller or action row stepped (the room's
+ * rows are stepped by studio_room_step). */
+void studio_row_step(int32_t id, int step);
+/* Theme, light colour or scene stepped, stored in launcher.ini. */
+void studio_room_step(int32_t id, int step);
+const char *studio_light_name(int light);
+void studio_light_rgb(int light, float rgb[3]);
+const char *studio_scene_name(int scene);
+const char *studio_scene_code(int scene); /* "" for the room */
+int studio_scene(void);
+void studio_set_scene(int scene);
+/* launcher.ini's scene code as a scene index, 0 for none or unknown. */
+int studio_scene_by_code(const char *code);
+
+/* ------------------------------------------------------------------ */
+/* The page's layout, drawing and input                                 */
+
+float studio_tab_text_size(const StudioUi *ui);
+float studio_tab_x(const StudioUi *ui, int tab);
+float studio_tab_width(const StudioUi *ui, int tab);
+void studio_options_rect(StudioPanelRect *out, const StudioUi *ui, int category);
+/* A row index, -10 - tab, -2 beyond the value column, -1 nothing. */
+int studio_options_hit(const StudioUi *ui, int category, float x, float y);
+void studio_draw_options_page(const StudioUi *ui, int category, int cursor, int dark, int light, float fade,
+                              int value_side);
+void studio_options_draw_row_probe(const StudioUi *ui, int category, int row, int dark, int light, float fade,
+                                   int value_side);
+/* Every row of every category drawn at caps 63 and 0, with its lines. */
+void studio_panel_ink_audit(const StudioUi *ui);
+
+/* The open page's state, for the loop's hooks and the tests. */
+typedef struct StudioOptionsPage {
+    int32_t open;
+    int32_t category, cursor;
+    int32_t ids[STUDIO_CATEGORY_ROWS];
+    int32_t count;
+    int32_t hovered_tab; /* -1 none */
+    int32_t value_side;
+} StudioOptionsPage;
+
+StudioOptionsPage *studio_options_page(void);
+int studio_options_open(StudioUi *ui, int category, int row);
+/* 1 when the page took the event (every key is the page's). */
+int studio_options_event(StudioUi *ui, const SDL_Event *e);
+void studio_options_pad(StudioUi *ui, int presses);
+/* The first visible row, process-wide. */
+int studio_options_scroll(void);
+
+/* ------------------------------------------------------------------ */
+/* Pad settings and the binding picker                                  */
+
+/* A pad map: the sixteen buttons' function codes, then the six analogue
+ * entries. */
+typedef struct BindingMap {
+    int32_t entry[BINDING_MAP];
+} BindingMap;
+
+void binding_map_from_pad(BindingMap *map, const VideoIniPad *pad);
+void binding_map_to_pad(VideoIniPad *pad, const BindingMap *map);
+const char *binding_function_name(int function);
+int32_t binding_function_code(int function);
+int binding_choice_count(int function);
+const char *binding_choice_name(int function, int choice);
+int binding_current_choice(const BindingMap *map, int function);
+void binding_assign(BindingMap *map, int function, int choice);
+
+/* The studio's video.ini record, read once a run (defaults without a
+ * path), and its change marks. */
+VideoIniSettings *studio_pad_settings(void);
+void studio_load_pad_settings(void);
+int32_t *studio_pad_marks(void);
+/* The marked parts written; 1 when nothing was marked or all was written
+ * (a failure prints its line and keeps the marks). */
+int studio_save_pad_settings(void);
+/* Forgets the record so that the next run reads video.ini again. */
+void studio_pad_settings_reset(void);
+int studio_picker_player(void);
+void studio_picker_toggle_player(void);
+
+typedef struct BindingPicker {
+    int32_t open;
+    int32_t function, choice, player;
+} BindingPicker;
+
+BindingPicker *binding_picker(void);
+void binding_picker_open(int function);
+void binding_picker_confirm(void);
+/* The footer line of the open picker. */
+const char *binding_picker_footer(char *out, size_t size);
+int binding_picker_event(const StudioUi *ui, const SDL_Event *e);
+void binding_picker_pad(int presses);
+void binding_picker_draw(const StudioUi *ui);
+/* 1 pass; mode 2 also assigns at every step and is expected to fail. */
+int binding_picker_self_check(const StudioUi *ui, int mode);
+
+#endif
