@@ -388,3 +388,210 @@ TEST_F(StudioProgram, PreviewShotAndThePictureSet)
     EXPECT_GT(load(prefix + "-black.png").w, 0);
     EXPECT_GT(load(prefix + "-white.png").w, 0);
 }
+
+/* ------------------------------------------------------------------ */
+/* The options page and the binding picker                              */
+
+namespace {
+
+/* The options page in the 960 x 720 window: the page rectangle from
+ * (21, 120), its value column edge at 426, rows 28.125 apart from 204. */
+const float kPageValueEdge = 426.0f, kPageFirstRow = 204.0f, kPageRowHeight = 28.125f;
+
+int count_near(const Picture &p, int x0, int y0, int x1, int y1, const uint8_t rgb[3], int tolerance)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            n += p.near(x, y, rgb, tolerance);
+    return n;
+}
+
+std::string file_text(const std::string &path)
+{
+    std::vector<uint8_t> b = fixture_read_file(path);
+    return std::string(b.begin(), b.end());
+}
+
+void write_text(const std::string &path, const std::string &text)
+{
+    FILE *f = plat_fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+} // namespace
+
+TEST_F(StudioProgram, OptionsPageRowsSwatchButtonAndFieldSizeInTheWindow)
+{
+    launcher_ini();
+    write_text(root + "options.ini", "interface.preset_tools=1\nrace.field_size=24\n");
+    std::string general = dir.file("general.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", general},
+                                   {"KIVOSTUDIO_OPTIONS", "8"},
+                                   {"KIVOSTUDIO_OPTIONS_ROW", "3"},
+                                   {"KIVOSTUDIO_MOOD", "15"},
+                                   {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> trace = lines_starting(r.out, "STUDIO_ROW 0 ");
+    ASSERT_EQ(trace.size(), 6u) << "Theme, Light Colour, Scene, the two preset rows, PC Preset\n" << r.out;
+    for (const std::string &line : trace)
+        EXPECT_NE(line.find(" left=42.000 right=426.000 "), std::string::npos) << line;
+    Picture p = load(general);
+    ASSERT_EQ(p.w, 960);
+    /* the page's own dark over the room, and the tab strip's underline */
+    const uint8_t page[3] = {12, 13, 16};
+    Over page_over(page, 205, room_colour(p, Canvas(p)));
+    EXPECT_TRUE(p.near(700, 400, page_over.rgb, 6));
+    /* Light Colour 15 % 10 = Green: its swatch at (276, 218.6), 13.5 pixels square */
+    const uint8_t green[3] = {102, 255, 115};
+    EXPECT_GT(count_near(p, 276, 219, 290, 232, green, 4), 140);
+    EXPECT_EQ(count_near(p, 300, 219, 320, 232, green, 40), 0);
+    /* the cursor on "Import preset...": its button's amber frame, right-aligned at 426 */
+    const uint8_t amber[3] = {255, 204, 64};
+    float line = kPageFirstRow + 3 * kPageRowHeight;
+    EXPECT_GT(count_near(p, 422, (int)(line - 18), 427, (int)(line + 4), amber, 40), 10);
+    EXPECT_EQ(count_near(p, 422, (int)(line + kPageRowHeight - 18), 427, (int)(line + kPageRowHeight + 4), amber, 40),
+              0) << "only the cursor row's button is framed";
+
+    /* TWEAKS scrolled to Field Size at 24 cars: the red label and its frame */
+    std::string tweaks = dir.file("tweaks.png");
+    FixtureProgramRun t = run({}, {{"KIVOSTUDIO_FRONT_SHOT", tweaks}, {"KIVOSTUDIO_OPTIONS", "6"},
+                                   {"KIVOSTUDIO_OPTIONS_ROW", "14"}});
+    ASSERT_EQ(t.exit_code, 0) << t.err;
+    Picture q = load(tweaks);
+    ASSERT_EQ(q.w, 960);
+    const uint8_t red[3] = {235, 54, 54};
+    /* fifteen rows, twelve in view: row 14 on the twelfth line */
+    float field = kPageFirstRow + 11 * kPageRowHeight, top = field - 0.72f * kPageRowHeight;
+    EXPECT_GT(count_near(q, 60, (int)top, 400, (int)top + 2, red, 10), 300) << "the frame's top line";
+    EXPECT_GT(count_near(q, 27, (int)top + 4, 29, (int)(top + 20), red, 10), 12) << "its left line";
+    EXPECT_GT(count_near(q, 42, (int)(field - 12), 300, (int)field + 2, red, 30), 40) << "the label";
+    EXPECT_EQ(count_near(q, 42, (int)(field - 12 - kPageRowHeight), 300, (int)(field + 2 - kPageRowHeight), red, 30), 0)
+        << "the row above in grey";
+}
+
+TEST_F(StudioProgram, OptionsPageArrowUnderThePointer)
+{
+    launcher_ini();
+    std::string shot = dir.file("sound.png");
+    /* once "Race Music" (SOUND's row 2) is drawn its value's width is
+     * known: the pointer goes onto that value's "<" */
+    float value_width = 0;
+    bool moved = false;
+    auto step = [&](FixtureRunning *p, const std::string &out, const std::string &) {
+        size_t at = out.find("STUDIO_ROW 3 2 ");
+        size_t v = at == std::string::npos ? at : out.find(" value=", at);
+        if (moved || v == std::string::npos)
+            return;
+        value_width = strtof(out.c_str() + v + 7, nullptr);
+        float line = kPageFirstRow + 2 * kPageRowHeight;
+        /* below the arrow, so that the pointer's picture leaves it in view */
+        moved = fixture_click_program(p, (int)(kPageValueEdge - value_width + 3), (int)(line + 6), false) == 1;
+    };
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "3"},
+                                   {"KIVOSTUDIO_LAYOUT_TRACE", "1"}}, step);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(moved) << r.out;
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    /* the arrow's thin strokes blend with the box behind it */
+    const uint8_t amber[3] = {255, 204, 64};
+    float line = kPageFirstRow + 2 * kPageRowHeight, left = kPageValueEdge - value_width;
+    EXPECT_GT(count_near(p, (int)left - 2, (int)(line - 16), (int)left + 14, (int)line + 2, amber, 50), 5)
+        << "the amber left arrow on the pointer's row";
+    EXPECT_EQ(count_near(p, (int)kPageValueEdge - 14, (int)(line - 16), (int)kPageValueEdge + 2, (int)line + 2, amber,
+                         50),
+              0)
+        << "the right arrow stays grey";
+    EXPECT_EQ(count_near(p, (int)left - 2, (int)(line - 16 - kPageRowHeight), (int)kPageValueEdge + 2,
+                         (int)(line + 2 - kPageRowHeight), amber, 50),
+              0);
+}
+
+TEST_F(StudioProgram, OptionsKeysAndPickerWriteVideoIniWhenThePageCloses)
+{
+    launcher_ini();
+    /* Brake on South / A, Gas on the right stick's up */
+    const std::string before = "menu_bgm_volume_raw 0 120\nmenu_se_volume_raw 0 120\nrace_bgm_volume_raw 0 120\n"
+                               "race_se_volume_raw 0 120\nreplay_bgm_volume_raw 0 120\nreplay_se_volume_raw 0 120\n"
+                               "slide_bgm_volume_raw 0 120\npad_buttons_2p 2 9,-1,15,17,-1,1,-1,0,2,3,10,-1,7,6,4,5\n"
+                               "pad_buttons_1p 2 9,-1,15,17,16,1,-1,0,2,3,10,8,7,6,5,-1\n"
+                               "pad_analog_1p 2 -2,-1,-1,-1,4,-1\n";
+    std::string game = root + "video.ini.game_options";
+    write_text(game, before);
+    std::string during;
+    Steps steps;
+    /* SOUND's Race Music one step down; Tab to CONTROLS, Gas's picker, four
+     * up to South / A and confirmed; e and q there and back; Esc closes */
+    steps.steps.push_back({"studio: dock names in the disc's own face", [](FixtureRunning *p) {
+                               return fixture_press_keys_program(p, {"Left", "Tab", "Down", "Down", "Return", "Up",
+                                                                     "Up", "Up", "Up", "Return", "e", "q", "Escape",
+                                                                     "Right"});
+                           }});
+    steps.steps.push_back({"studio: dock MODS\n", [&](FixtureRunning *p) {
+                               during = file_text(game);
+                               return fixture_press_keys_program(p, {"Right", "Return"});
+                           }});
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_OPTIONS", "3"}, {"KIVOSTUDIO_OPTIONS_ROW", "2"}}, std::ref(steps));
+    EXPECT_EQ(steps.at, 2u) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string after = "pad_buttons_2p 2 9,-1,15,17,-1,1,-1,0,2,3,10,-1,7,6,4,5\n"
+                              "menu_bgm_volume_raw 0 120\nmenu_se_volume_raw 0 120\nrace_bgm_volume_raw 0 112\n"
+                              "race_se_volume_raw 0 120\nreplay_bgm_volume_raw 0 120\nreplay_se_volume_raw 0 120\n"
+                              "slide_bgm_volume_raw 0 120\n"
+                              "pad_buttons_1p 2 9,-1,15,17,16,1,-1,0,2,3,10,8,7,6,4,-1\n"
+                              "pad_analog_1p 2 -2,-1,-1,-1,-1,-1\n";
+    EXPECT_EQ(during, after) << "written once the page closed";
+    EXPECT_EQ(r.err.find("studio: sound/controller settings could not be saved"), std::string::npos) << r.err;
+}
+
+TEST_F(StudioProgram, BindingPickerSelfCheckAndItsList)
+{
+    launcher_ini();
+    struct Case {
+        const char *check;
+        int exit_code;
+        const char *line;
+    } cases[] = {{"1", 0, "STUDIO_BINDING_INPUT PASS"}, {"2", 3, "STUDIO_BINDING_INPUT FAIL"}};
+    for (const Case &c : cases) {
+        FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("check.png")},
+                                       {"KIVOSTUDIO_OPTIONS", "4"},
+                                       {"KIVOSTUDIO_BINDING_PICKER", "1"},
+                                       {"KIVOSTUDIO_BINDING_CHECK", c.check}});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_TRUE(fixture_has_line(r.out, c.line)) << r.out;
+    }
+    /* Brake's list open: West / X, its button, is the twelfth entry:
+     * the second column's sixth line */
+    std::string shot = dir.file("picker.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "4"},
+                                   {"KIVOSTUDIO_BINDING_PICKER", "13"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    const uint8_t back[3] = {20, 22, 26}, bar[3] = {100, 90, 65};
+    EXPECT_TRUE(p.near(300, 500, back, 3)) << "the picker covers the page";
+    float line = kPageFirstRow + 5 * kPageRowHeight;
+    EXPECT_TRUE(p.near(700, (int)(line - 12), bar, 3)) << "the current choice's bar";
+    EXPECT_TRUE(p.near(300, (int)(line - 12), back, 3)) << "not in the first column";
+}
+
+TEST_F(StudioProgram, PanelInkAuditOnTheFrontShot)
+{
+    launcher_ini();
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("ink.png")}, {"KIVOSTUDIO_PANEL_INK_AUDIT", "1"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> rows = lines_starting(r.err, "STUDIO_PANEL_INK ");
+    EXPECT_TRUE(fixture_has_line(r.err, "STUDIO_PANEL_INK_TOTAL " + std::to_string(rows.size()))) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.err, "STUDIO_PANEL_INK 4 11 2011")) << "CONTROLS' last binding row";
+    EXPECT_TRUE(fixture_has_line(r.err, "STUDIO_PANEL_INK 7 22 60")) << "ADVANCED's last row";
+    EXPECT_GT(rows.size(), 90u);
+
+    FixtureProgramRun bad = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("ink.png")},
+                                     {"KIVOSTUDIO_PANEL_INK_AUDIT", "1"},
+                                     {"KIVOSTUDIO_PANEL_INK_NEGATIVE", "1"}});
+    EXPECT_EQ(bad.exit_code, 86) << bad.err;
+    EXPECT_NE(bad.err.find("panel text outlived its opacity: GENERAL"), std::string::npos) << bad.err;
+}
