@@ -157,4 +157,48 @@ void binding_picker_draw(const StudioUi *ui);
 /* 1 pass; mode 2 also assigns at every step and is expected to fail. */
 int binding_picker_self_check(const StudioUi *ui, int mode);
 
+/* ------------------------------------------------------------------ */
+/* Comparison clips                                                     */
+
+enum {
+    CLIP_FRAMES_PER_SIDE = 16,
+    CLIP_SIZE_MAX = 8192,
+    CLIP_PATH_MAX = 1087,
+    CLIP_PATH_BYTES = 1092,
+    CLIP_SLUG_BYTES = 64
+};
+
+/* One reading or writing of a clip file, owned by whoever holds it: a
+ * reader's by its starter until `done`, a writer's by the writer, which
+ * frees it. */
+typedef struct ClipJob {
+    SDL_Thread *thread;
+    SDL_atomic_t done; /* a reader has finished */
+    char path[CLIP_PATH_BYTES];
+    uint64_t key;
+    uint32_t width, height, full_width;
+    /* a reader refuses frames larger than this drawable (0: no limit) */
+    uint32_t max_width, max_height;
+    int32_t result; /* a reader: every frame read and checked */
+    uint8_t *pixels[2][CLIP_FRAMES_PER_SIDE]; /* RGBA8, rows bottom-up */
+} ClipJob;
+
+ClipJob *clip_job_create(void); /* zeroed; null without memory */
+void clip_job_free(ClipJob *job);
+/* Thread bodies; always 0. The reader sets `done` last; the writer frees
+ * its job and takes one off the pending writers. */
+int clip_read_thread(void *job);
+int clip_write_thread(void *job);
+/* The process's pending writers: the starter adds 1 before a writer
+ * starts (and takes it back when it cannot); the new count. */
+int clip_writers_add(int count);
+int clip_writers_pending(void);
+uint64_t clip_key(const char *row, const AppOptionFields *left, const AppOptionFields *right, int32_t width,
+                  int32_t height);
+/* Lower-case letters and digits, every other run one "-" (never first). */
+void clip_slug(const char *name, char out[CLIP_SLUG_BYTES]);
+/* The row's clip beside launcher.ini; 0 without a launcher.ini path or
+ * when it does not fit. */
+int clip_path(char *out, size_t size, const char *launcher_ini, const char *row);
+
 #endif
