@@ -198,6 +198,9 @@ int clip_write_thread(void *data)
     FILE *file = job->width > 0 && job->height > 0 && job->width <= CLIP_SIZE_MAX && job->height <= CLIP_SIZE_MAX
                      ? plat_fopen(temporary, "wb")
                      : nullptr;
+    /* whole frames at a time rather than the C library's small default */
+    if (file)
+        setvbuf(file, nullptr, _IOFBF, 1 << 20);
     int written = file && clip_write_frames(job, file);
     /* an older clip never outlives a rewrite attempt */
     if (file && fclose(file) != 0) {
