@@ -181,7 +181,7 @@ typedef struct StudioPagesHooks {
     /* an event for the open page; every key is the page's; 1 consumed */
     int (*options_event)(void *user, StudioUi *ui, const SDL_Event *event);
     void (*options_pad)(void *user, StudioUi *ui, int32_t presses); /* bits 1 left, 2 right, 4 A, 8 B, 16 START,
-                                                                     32 up, 64 down */
+                                                                     32 up, 64 down, 128 LB, 256 RB */
     /* once a frame: comparisons, prints and tiles while the page is open
      * (the fade given), their stop once it has closed */
     void (*frame)(void *user, StudioUi *ui, int32_t open, float fade, int32_t raster_width, int32_t width,

@@ -98,7 +98,7 @@ typedef struct Studio {
     uint64_t volume_event_ms;
     int32_t applied_music, applied_effects;
     int32_t audio_ready_said;
-    int32_t pad_state[7], pad_polled; /* left, right, A, B, START, up, down */
+    int32_t pad_state[9], pad_polled; /* left, right, A, B, START, up, down, LB, RB */
     int32_t restart;
     int32_t activate;       /* a key, click or pad asked for the selection */
     int32_t done, result;   /* the loop ends with `result` */

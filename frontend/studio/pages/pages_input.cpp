@@ -213,11 +213,15 @@ void studio_options_pad(StudioUi *, int presses)
         binding_picker_pad(presses);
         return;
     }
-    int32_t id = studio_cursor_id();
+    if (presses & (128 | 256)) {
+        studio_set_category(studio_page.category + (presses & 128 ? -1 : 1));
+        studio_play_effect("cursor");
+    }
     if (presses & 32)
         studio_move_cursor(-1);
     if (presses & 64)
         studio_move_cursor(1);
+    int32_t id = studio_cursor_id();
     if (presses & 8) {
         studio_close();
         return;

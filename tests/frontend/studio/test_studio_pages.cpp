@@ -437,3 +437,50 @@ TEST_F(StudioPagesTest, VideoIniGetsOnlyTheChangedParts)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("studio: sound/controller settings could not be saved\n"),
               std::string::npos);
 }
+
+TEST_F(StudioPagesTest, PadOnThePageAndThePicker)
+{
+    load("interface.preset_tools=0\n");
+    StudioUi ui = {};
+    studio_layout(&ui, 640, 448);
+    studio_load_pad_settings();
+    studio_pad_settings()->volumes[0] = 64;
+    studio_options_open(&ui, 3, 0);
+    const int left = 1, right = 2, a = 4, b = 8, up = 32, down = 64, lb = 128, rb = 256;
+    studio_options_pad(&ui, right);
+    EXPECT_EQ(studio_pad_settings()->volumes[0], 72);
+    studio_options_pad(&ui, left);
+    studio_options_pad(&ui, left);
+    EXPECT_EQ(studio_pad_settings()->volumes[0], 56);
+    studio_options_pad(&ui, up);
+    EXPECT_EQ(studio_options_page()->cursor, 10) << "up wraps to SOUND's last row";
+    studio_options_pad(&ui, up | up);
+    studio_options_pad(&ui, up);
+    studio_options_pad(&ui, up);
+    ASSERT_EQ(studio_options_page()->ids[studio_options_page()->cursor], -4);
+    studio_options_pad(&ui, right | left);
+    EXPECT_EQ(front->message[0], 0) << "left and right do nothing on the music folder";
+    studio_options_pad(&ui, down);
+    EXPECT_EQ(studio_options_page()->cursor, 8);
+    studio_options_pad(&ui, rb);
+    EXPECT_EQ(studio_options_page()->category, 4);
+    EXPECT_EQ(studio_options_page()->cursor, 0);
+    studio_options_pad(&ui, down | a);
+    ASSERT_EQ(binding_picker()->open, 1) << "A on Steering opens its list";
+    EXPECT_EQ(binding_picker()->function, 0);
+    studio_options_pad(&ui, down);
+    EXPECT_EQ(binding_picker()->choice, 2);
+    studio_options_pad(&ui, right);
+    EXPECT_EQ(binding_picker()->choice, 1) << "13 modulo Steering's four choices";
+    studio_options_pad(&ui, b);
+    EXPECT_EQ(binding_picker()->open, 0);
+    EXPECT_EQ(studio_options_page()->open, 1) << "B closed only the list";
+    studio_options_pad(&ui, lb);
+    studio_options_pad(&ui, lb);
+    studio_options_pad(&ui, lb);
+    studio_options_pad(&ui, lb);
+    studio_options_pad(&ui, lb);
+    EXPECT_EQ(studio_options_page()->category, 7) << "wraps below GENERAL";
+    studio_options_pad(&ui, b);
+    EXPECT_EQ(studio_options_page()->open, 0);
+}
