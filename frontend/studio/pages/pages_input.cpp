@@ -3,7 +3,8 @@
  * on a category, the keys, wheel, pointer and pad while it is open, the
  * steps of its rows, the binding picker asked first, video.ini written
  * once the page has closed, the test switches read at the start, and
- * the table that hands all this to the loop.
+ * the table that hands all this to the loop. The record is also written
+ * when the studio ends with the page open.
  */
 #include "frontend/studio/pages/pages.h"
 
@@ -188,8 +189,11 @@ int studio_options_event(StudioUi *ui, const SDL_Event *e)
         return 0;
     if (binding_picker()->open && binding_picker_event(ui, e))
         return 1;
-    if (e->type == SDL_KEYDOWN)
+    if (e->type == SDL_KEYDOWN) {
+        /* the keyboard takes over from the pointer: no arrow stays lit */
+        studio_page.value_side = 0;
         return studio_page_key(e->key.keysym.sym, (e->key.keysym.mod & KMOD_SHIFT) != 0);
+    }
     if (e->type == SDL_MOUSEWHEEL) {
         if (e->wheel.y > 0 && studio_page.cursor > 0) {
             studio_page.cursor--;
@@ -276,6 +280,8 @@ static void studio_pages_front_shot(void *, StudioUi *ui)
 
 static void studio_pages_shutdown(void *)
 {
+    /* a run that ends with the page still open keeps its volume and pad changes too */
+    studio_save_pad_settings();
     studio_page.open = 0;
     studio_run_started = 0;
     studio_pad_settings_reset();

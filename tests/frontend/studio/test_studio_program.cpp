@@ -545,6 +545,17 @@ TEST_F(StudioProgram, OptionsKeysAndPickerWriteVideoIniWhenThePageCloses)
                               "pad_analog_1p 2 -2,-1,-1,-1,-1,-1\n";
     EXPECT_EQ(during, after) << "written once the page closed";
     EXPECT_EQ(r.err.find("studio: sound/controller settings could not be saved"), std::string::npos) << r.err;
+
+    /* a run that ends with the page open keeps the change as well */
+    Steps left;
+    left.steps.push_back({"studio: dock names in the disc's own face",
+                          [](FixtureRunning *p) { return fixture_press_key_program(p, "Left"); }});
+    FixtureProgramRun shot = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("open.png")}, {"KIVOSTUDIO_OPTIONS", "3"},
+                                      {"KIVOSTUDIO_OPTIONS_ROW", "2"}},
+                                 std::ref(left));
+    EXPECT_EQ(left.at, 1u);
+    EXPECT_EQ(shot.exit_code, 0) << shot.err;
+    EXPECT_NE(file_text(game).find("\nrace_bgm_volume_raw 0 104\n"), std::string::npos) << file_text(game);
 }
 
 TEST_F(StudioProgram, BindingPickerSelfCheckAndItsList)
