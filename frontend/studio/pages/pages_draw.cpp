@@ -107,6 +107,15 @@ static void studio_fill(float x, float y, float w, float h, uint8_t r, uint8_t g
     video_draw_quad(nullptr, x, y, w, h, 0, 0, 1, 1, colour);
 }
 
+/* Four lines of thickness t around a box, inside it. */
+static void studio_outline(float x, float y, float w, float h, float t, uint8_t r, uint8_t g, uint8_t b, float a)
+{
+    studio_fill(x, y, w, t, r, g, b, a);
+    studio_fill(x, y + h - t, w, t, r, g, b, a);
+    studio_fill(x, y, t, h, r, g, b, a);
+    studio_fill(x + w - t, y, t, h, r, g, b, a);
+}
+
 static void studio_ink(uint8_t out[4], uint8_t r, uint8_t g, uint8_t b, float a)
 {
     out[0] = r;
@@ -153,13 +162,8 @@ static void studio_draw_button(const StudioUi *ui, const StudioPanelRect *r, con
     float tw = studio_text_width(ui, text) * 0.8f * size * s;
     float bw = tw + 24.0f * s, bx = e - bw, by = line - 0.7f * r->row_height, bh = 0.86f * r->row_height;
     studio_fill(bx, by, bw, bh, 255, 255, 255, (on ? 46 : 18) * f);
-    if (on) {
-        float t = fmaxf(1, 1.2f * s);
-        studio_fill(bx, by, bw, t, 255, 204, 64, 230 * f);
-        studio_fill(bx, by + bh - t, bw, t, 255, 204, 64, 230 * f);
-        studio_fill(bx, by, t, bh, 255, 204, 64, 230 * f);
-        studio_fill(bx + bw - t, by, t, bh, 255, 204, 64, 230 * f);
-    }
+    if (on)
+        studio_outline(bx, by, bw, bh, fmaxf(1, 1.2f * s), 255, 204, 64, 230 * f);
     uint8_t ink[4];
     if (on)
         studio_ink(ink, 255, 255, 255, 240 * f);
@@ -197,13 +201,8 @@ static void studio_draw_row(const StudioUi *ui, const StudioPanelRect *r, int ca
     float label_size = studio_text_fit(ui, label, 0.8f, label_room);
     float bar_x = r->x + 4.0f * s, bar_y = line - 0.72f * r->row_height, bar_w = e - bar_x,
           bar_h = 0.95f * r->row_height;
-    if (experimental) {
-        float t = fmaxf(1, s);
-        studio_fill(bar_x, bar_y, bar_w, t, 235, 54, 54, 255 * f);
-        studio_fill(bar_x, bar_y + bar_h - t, bar_w, t, 235, 54, 54, 255 * f);
-        studio_fill(bar_x, bar_y, t, bar_h, 235, 54, 54, 255 * f);
-        studio_fill(bar_x + bar_w - t, bar_y, t, bar_h, 235, 54, 54, 255 * f);
-    }
+    if (experimental)
+        studio_outline(bar_x, bar_y, bar_w, bar_h, fmaxf(1, s), 235, 54, 54, 255 * f);
     uint8_t ink[4];
     if (experimental)
         studio_ink(ink, 235, 54, 54, 255 * f);

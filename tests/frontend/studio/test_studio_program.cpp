@@ -262,8 +262,10 @@ TEST_F(StudioProgram, ClickAndKeysMoveTheDockAndExitEnds)
     Steps steps;
     steps.steps.push_back({"studio: dock names in the disc's own face",
                            [](FixtureRunning *p) { return fixture_click_program(p, 450, 48 + 495); }});
-    steps.steps.push_back(
-        {"studio: dock OPTIONS\n", [](FixtureRunning *p) { return fixture_press_keys_program(p, {"Right", "Right"}); }});
+    /* the click opens the options page, whose keys Escape hands back to the dock */
+    steps.steps.push_back({"studio: dock OPTIONS\n", [](FixtureRunning *p) {
+                               return fixture_press_keys_program(p, {"Escape", "Right", "Right"});
+                           }});
     steps.steps.push_back(
         {"studio: dock EXIT\n", [](FixtureRunning *p) { return fixture_press_key_program(p, "Return"); }});
     FixtureProgramRun r = run({}, {}, std::ref(steps));
