@@ -201,4 +201,62 @@ void clip_slug(const char *name, char out[CLIP_SLUG_BYTES]);
  * when it does not fit. */
 int clip_path(char *out, size_t size, const char *launcher_ini, const char *row);
 
+/* ------------------------------------------------------------------ */
+/* The comparison panel beside the rows                                 */
+
+void studio_fill(float x, float y, float w, float h, uint8_t r, uint8_t g, uint8_t b, float a);
+/* Four quads, top, bottom, left, right, inside the box. */
+void studio_draw_outline(float x, float y, float w, float h, float t, const uint8_t colour[4]);
+/* Alignment 0 starts at x, 1 centres on x, 2 ends at x; two shadow
+ * layers under the text. */
+void studio_draw_text_shadowed(const StudioUi *ui, const char *text, float x, float y, float scale, int align,
+                               const uint8_t colour[4]);
+/* Lines broken at blanks within `width`; the final y. Null colour only
+ * measures. */
+float studio_draw_wrapped(const StudioUi *ui, const char *text, float x, float y, float width, float scale,
+                          const uint8_t *colour, float pitch);
+/* A value name of the option row of that label, "-" when there is none. */
+const char *options_value_name(const char *row, int index);
+/* The row's value under a fresh copy of the settings with a built-in
+ * preset applied (0 Classic, 1 Enhanced), -1 without settings. */
+int32_t options_preset_value(int32_t row, int preset);
+/* The option row of a label, -1 for none. */
+int32_t studio_option_row_by_label(const char *label);
+
+typedef struct ComparisonRow {
+    const char *row; /* the option row it explains */
+    const char *description, *look_at, *cost;
+    float crop[4];
+} ComparisonRow;
+
+enum { COMPARISON_GRAPHICS_ROWS = 5, COMPARISON_MENU_ROWS = 9 };
+
+const ComparisonRow *comparison_graphics_row(int index);
+const ComparisonRow *comparison_menu_row(int index);
+/* The comparison of an option row, graphics rows first (has_film 1). */
+const ComparisonRow *comparison_find_row(int32_t row, int *has_film);
+/* Once a frame while the page is open. */
+void comparison_update(int32_t row);
+/* The panel closed, or the guide about to run. */
+void comparison_reset(void);
+int comparison_course_unavailable(void);
+void comparison_draw_panel(const StudioUi *ui, int category, int32_t row, int dark, int light, float alpha);
+/* The height used; alpha 0 only measures. */
+float studio_draw_row_notes(const StudioUi *ui, const ComparisonRow *comparison, int has_film, int32_t row, float x,
+                            float y, float width, float alpha, int compact, const char *extra);
+float studio_row_hint(const StudioUi *ui, int32_t row, float x, float y, float width, float alpha, int draw,
+                      int no_presets);
+
+/* The picture above a row's notes; 1 when something was drawn. */
+int studio_draw_illustration(const StudioUi *ui, int32_t row, int dark, int light, float x, float y, float w,
+                             float h, float alpha);
+
+/* ------------------------------------------------------------------ */
+/* The first-drive guide                                                */
+
+/* 0 window closed or settings changed under it, 1 Done/Skip/Escape,
+ * 2 Options. 1 at once without settings. */
+int studio_guide_run(Showroom *showroom, DiscVolume *disc, const char *car, int32_t raster_width, StudioUi *ui,
+                     int intro);
+
 #endif

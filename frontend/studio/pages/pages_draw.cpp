@@ -101,19 +101,24 @@ int studio_options_hit(const StudioUi *ui, int category, float x, float y)
     return -1;
 }
 
-static void studio_fill(float x, float y, float w, float h, uint8_t r, uint8_t g, uint8_t b, float a)
+void studio_fill(float x, float y, float w, float h, uint8_t r, uint8_t g, uint8_t b, float a)
 {
     const uint8_t colour[4] = {r, g, b, (uint8_t)fminf(255.0f, fmaxf(0.0f, a))};
     video_draw_quad(nullptr, x, y, w, h, 0, 0, 1, 1, colour);
 }
 
-/* Four lines of thickness t around a box, inside it. */
+void studio_draw_outline(float x, float y, float w, float h, float t, const uint8_t colour[4])
+{
+    video_draw_quad(nullptr, x, y, w, t, 0, 0, 1, 1, colour);
+    video_draw_quad(nullptr, x, y + h - t, w, t, 0, 0, 1, 1, colour);
+    video_draw_quad(nullptr, x, y, t, h, 0, 0, 1, 1, colour);
+    video_draw_quad(nullptr, x + w - t, y, t, h, 0, 0, 1, 1, colour);
+}
+
 static void studio_outline(float x, float y, float w, float h, float t, uint8_t r, uint8_t g, uint8_t b, float a)
 {
-    studio_fill(x, y, w, t, r, g, b, a);
-    studio_fill(x, y + h - t, w, t, r, g, b, a);
-    studio_fill(x, y, t, h, r, g, b, a);
-    studio_fill(x + w - t, y, t, h, r, g, b, a);
+    const uint8_t colour[4] = {r, g, b, (uint8_t)fminf(255.0f, fmaxf(0.0f, a))};
+    studio_draw_outline(x, y, w, h, t, colour);
 }
 
 static void studio_ink(uint8_t out[4], uint8_t r, uint8_t g, uint8_t b, float a)
@@ -300,6 +305,10 @@ void studio_options_draw_row_probe(const StudioUi *ui, int category, int row, in
     /* the audit's negative control draws the page brighter than its cap */
     float drawn = getenv("KIVOSTUDIO_PANEL_INK_NEGATIVE") ? 1.0f : fade;
     studio_draw_options_page(ui, category, row, dark, light, drawn, value_side);
+    int32_t ids[STUDIO_CATEGORY_ROWS];
+    int count = studio_category_rows(category, ids);
+    if (row >= 0 && row < count)
+        comparison_draw_panel(ui, category, ids[row], dark, light, drawn);
     studio_set_panel_cap(-1);
 }
 

@@ -253,10 +253,18 @@ static const char *studio_pages_hint(void *)
     return studio_row_hint_text(id, studio_hint_text, sizeof studio_hint_text);
 }
 
-static void studio_pages_frame(void *, StudioUi *, int32_t open, float, int32_t, int32_t, int32_t)
+static void studio_pages_frame(void *, StudioUi *, int32_t open, float fade, int32_t, int32_t, int32_t)
 {
-    if (open)
+    if (open) {
+        int32_t id = studio_cursor_id();
+        comparison_update(id);
+        /* the game's menu is printed for the rows that show it */
+        if (id >= 0 && prints_slot_for_row(id) >= 0)
+            prints_request(id);
         return;
+    }
+    if (fade < 0.01f)
+        comparison_reset();
     studio_page.open = 0;
     binding_picker()->open = 0;
     studio_save_pad_settings();
@@ -268,6 +276,7 @@ static void studio_pages_draw(void *, StudioUi *ui, float fade)
     studio_room_look(&dark, &light);
     studio_draw_options_page(ui, studio_page.category, studio_page.cursor, dark, light, fade,
                              studio_page.value_side);
+    comparison_draw_panel(ui, studio_page.category, studio_cursor_id(), dark, light, fade);
     if (studio_page.open)
         binding_picker_draw(ui);
 }
@@ -282,6 +291,7 @@ static void studio_pages_shutdown(void *)
 {
     /* a run that ends with the page still open keeps its volume and pad changes too */
     studio_save_pad_settings();
+    comparison_reset();
     studio_page.open = 0;
     studio_run_started = 0;
     studio_pad_settings_reset();

@@ -442,10 +442,10 @@ TEST_F(StudioProgram, OptionsPageRowsSwatchButtonAndFieldSizeInTheWindow)
         EXPECT_NE(line.find(" left=42.000 right=426.000 "), std::string::npos) << line;
     Picture p = load(general);
     ASSERT_EQ(p.w, 960);
-    /* the page's own dark over the room, and the tab strip's underline */
+    /* the page's own dark over the room, under the rows */
     const uint8_t page[3] = {12, 13, 16};
     Over page_over(page, 205, room_colour(p, Canvas(p)));
-    EXPECT_TRUE(p.near(700, 400, page_over.rgb, 6));
+    EXPECT_TRUE(p.near(100, 450, page_over.rgb, 6));
     /* Light Colour 15 % 10 = Green: its swatch at (276, 218.6), 13.5 pixels square */
     const uint8_t green[3] = {102, 255, 115};
     EXPECT_GT(count_near(p, 276, 219, 290, 232, green, 4), 140);
@@ -607,4 +607,89 @@ TEST_F(StudioProgram, PanelInkAuditOnTheFrontShot)
                                      {"KIVOSTUDIO_PANEL_INK_NEGATIVE", "1"}});
     EXPECT_EQ(bad.exit_code, 86) << bad.err;
     EXPECT_NE(bad.err.find("panel text outlived its opacity: GENERAL"), std::string::npos) << bad.err;
+}
+
+namespace {
+
+/* The amber pixels of the panel beside the rows: their count and mean x. */
+struct Amber {
+    int count = 0;
+    double mean_x = 0;
+};
+
+Amber panel_amber(const Picture &p)
+{
+    const uint8_t amber[3] = {255, 204, 64};
+    Amber a;
+    for (int y = 140; y < 530; y++)
+        for (int x = (int)kPageValueEdge + 20; x < p.w; x++)
+            if (p.near(x, y, amber, 30)) {
+                a.count++;
+                a.mean_x += x;
+            }
+    if (a.count)
+        a.mean_x /= a.count;
+    return a;
+}
+
+} // namespace
+
+TEST_F(StudioProgram, PresetTilesFrameTheCurrentPresetBesideTheRows)
+{
+    launcher_ini();
+    struct Case {
+        const char *options;
+        int tile; /* -1 none framed */
+    } cases[] = {
+        {"interface.preset_tools=1\npreset=Enhanced\nmodified=0\n", 1},
+        {"interface.preset_tools=1\npreset=Enhanced\nmodified=1\n", 3},
+        {"interface.preset_tools=1\npreset=Toaster\nmodified=0\n", -1},
+    };
+    double enhanced_x = 0;
+    for (const Case &c : cases) {
+        write_text(root + "options.ini", c.options);
+        std::string shot = dir.file("preset-" + std::to_string(c.tile + 1) + ".png");
+        /* GENERAL with the preset files: PC Preset is the sixth row */
+        FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "8"},
+                                       {"KIVOSTUDIO_OPTIONS_ROW", "5"}, {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(fixture_has_line(r.out, "STUDIO_ILLUSTRATION 18 CLASSIC " + std::to_string(c.tile))) << r.out;
+        Picture p = load(shot);
+        ASSERT_EQ(p.w, 960);
+        Amber a = panel_amber(p);
+        if (c.tile < 0) {
+            EXPECT_EQ(a.count, 0) << "Toaster frames no tile";
+        } else if (c.tile == 1) {
+            EXPECT_GT(a.count, 300) << "the 2-unit frame around the ENHANCED tile";
+            enhanced_x = a.mean_x;
+        } else {
+            EXPECT_GT(a.count, 300);
+            EXPECT_GT(a.mean_x, enhanced_x + 150) << "MODIFIED is the fourth tile, two to the right";
+        }
+    }
+}
+
+TEST_F(StudioProgram, SceneAndRoomRowsAndAFilmedRowWithoutTheCourse)
+{
+    std::string text = std::string("disc=") + KIVO_FIXTURE_DISC_IMAGE + "\napi=opengl\nscene=ss_gion\n";
+    write_text(root + "launcher.ini", text);
+    std::string shot = dir.file("scene.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "8"},
+                                   {"KIVOSTUDIO_OPTIONS_ROW", "2"}, {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.out, "STUDIO_ILLUSTRATION -3 NOT ON THIS DISC 1")) << r.out;
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    /* the scene's name and the status, white and grey text in the picture's black */
+    EXPECT_GT(p.brightest((int)kPageValueEdge + 30, 192, p.w - 30, 212), 200) << "the name at the top";
+    EXPECT_GT(p.brightest((int)kPageValueEdge + 30, 296, p.w - 30, 318), 150) << "the status in the middle";
+    EXPECT_LT(p.brightest((int)kPageValueEdge + 30, 230, p.w - 30, 280), 40) << "nothing else in the picture";
+
+    /* ADVANCED's Realistic Lighting: filmed, but no course here */
+    std::string film = dir.file("film.png");
+    FixtureProgramRun f = run({}, {{"KIVOSTUDIO_FRONT_SHOT", film}, {"KIVOSTUDIO_OPTIONS", "7"},
+                                   {"KIVOSTUDIO_OPTIONS_ROW", "1"}, {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
+    ASSERT_EQ(f.exit_code, 0) << f.err;
+    EXPECT_EQ(lines_starting(f.out, "studio options: the comparison course is unavailable").size(), 1u) << f.out;
+    EXPECT_EQ(f.out.find("STUDIO_ILLUSTRATION"), std::string::npos) << "a filmed row has no illustration";
 }
