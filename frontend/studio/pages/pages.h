@@ -235,6 +235,8 @@ const ComparisonRow *comparison_graphics_row(int index);
 const ComparisonRow *comparison_menu_row(int index);
 /* The comparison of an option row, graphics rows first (has_film 1). */
 const ComparisonRow *comparison_find_row(int32_t row, int *has_film);
+/* 1 when the comparison course can be loaded from the disc. */
+int studio_course_opens(void);
 /* Once a frame while the page is open. */
 void comparison_update(int32_t row);
 /* The panel closed, or the guide about to run. */
@@ -258,5 +260,8 @@ int studio_draw_illustration(const StudioUi *ui, int32_t row, int dark, int ligh
  * 2 Options. 1 at once without settings. */
 int studio_guide_run(Showroom *showroom, DiscVolume *disc, const char *car, int32_t raster_width, StudioUi *ui,
                      int intro);
+/* The starting point's preset (0 Classic, 1 Enhanced, 2 none) and then
+ * every comparison row of `working` set on the settings; the changes. */
+int guide_apply_choices(AppSettings *settings, int start, const AppOptionFields *working);
 
 #endif

@@ -310,5 +310,12 @@ void studio_pages_register(void)
     h.hint = studio_pages_hint;
     h.shutdown = studio_pages_shutdown;
     h.front_shot_start = studio_pages_front_shot;
+    h.guide_run = [](void *, Showroom *showroom, DiscVolume *disc, const char *car, int32_t raster_width,
+                     StudioUi *ui, int32_t intro) {
+        comparison_reset();
+        int result = studio_guide_run(showroom, disc, car, raster_width, ui, intro);
+        comparison_reset();
+        return result;
+    };
     studio_set_pages_hooks(&h);
 }

@@ -138,20 +138,29 @@ int32_t options_preset_value(int32_t row, int preset)
 /* ------------------------------------------------------------------ */
 /* The film's state                                                     */
 
+int studio_course_opens(void)
+{
+    /* The course is loaded through the renderer's race view. A program
+     * without one gets no films; one whose view cannot yet load a course
+     * neither. */
+    const char *disc = app_image_path();
+    const LauncherConfig *config = studio_launcher_config();
+    if (!disc[0] && config)
+        disc = config->disc;
+    RaceView *view = disc[0] ? video_render_view_create(disc) : nullptr;
+    if (view)
+        video_render_view_destroy(view);
+    return 0;
+}
+
 void comparison_update(int32_t row)
 {
     int has_film = 0;
     comparison_find_row(row, &has_film);
     comparison.row = row;
     comparison.active = has_film;
-    if (!has_film || comparison.unavailable)
+    if (!has_film || comparison.unavailable || studio_course_opens())
         return;
-    /* The course is loaded through the renderer's race view. A program
-     * without one (or a disc without the course) gets no films. */
-    const LauncherConfig *config = studio_launcher_config();
-    RaceView *view = config ? video_render_view_create(config->disc) : nullptr;
-    if (view)
-        video_render_view_destroy(view); /* the view cannot load a course here yet */
     comparison.unavailable = 1;
     printf("studio options: the comparison course is unavailable\n");
     fflush(stdout);

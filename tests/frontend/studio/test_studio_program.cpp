@@ -693,3 +693,70 @@ TEST_F(StudioProgram, SceneAndRoomRowsAndAFilmedRowWithoutTheCourse)
     EXPECT_EQ(lines_starting(f.out, "studio options: the comparison course is unavailable").size(), 1u) << f.out;
     EXPECT_EQ(f.out.find("STUDIO_ILLUSTRATION"), std::string::npos) << "a filmed row has no illustration";
 }
+
+std::string read_file(const std::string &path)
+{
+    std::string out;
+    FILE *f = plat_fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.append(buffer, n);
+    fclose(f);
+    return out;
+}
+
+TEST_F(StudioProgram, GuideOpensByItselfOnWelcomeAndSkipLeavesThePreferences)
+{
+    launcher_ini();
+    write_text(root + "options.ini", "interface.preset_tools=1\n");
+    std::string base = dir.file("p");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("front.png")},
+                                   {"KIVOSTUDIO_GUIDE_SHOT", base},
+                                   {"KIVOSTUDIO_GUIDE_SCRIPT", "@a RIGHT"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio guide: shot " + base + "-a.png on page 0")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio guide: dismissed, graphics restored; preferences unchanged"))
+        << r.out << r.err;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio guide: disc icon image/option/Screen.png loaded") ||
+                fixture_has_line(r.out, "studio guide: disc icon image/option/Screen.png missing"));
+    EXPECT_EQ(r.err.find("unexpected preference mutation"), std::string::npos);
+    Picture p = load(base + "-a.png");
+    ASSERT_EQ(p.w, 960);
+    Canvas c(p);
+    /* NEXT selected and lit, BACK greyed on WELCOME */
+    int next = p.brightest(c.x(490.67f - 30), c.y(375), c.x(490.67f + 30), c.y(395));
+    int back = p.brightest(c.x(149.33f - 30), c.y(375), c.x(149.33f + 30), c.y(395));
+    EXPECT_GT(next, 230);
+    EXPECT_LT(back, next - 80);
+    /* the header's red mark: the course is not to be had here */
+    const uint8_t red[3] = {235, 54, 54};
+    EXPECT_GT(count_near(p, p.w / 2, 0, p.w, 60, red, 6), 60);
+
+    /* opened on request (a hidden window) it starts on GRAPHICS; values
+     * changed there and then skipped leave options.ini as it was; Escape
+     * in full screen only leaves it, the script's closing Escape skips */
+    std::string before = read_file(root + "options.ini");
+    FixtureProgramRun h = run({}, {{"KIVO_WINDOW_HIDDEN", "1"},
+                                   {"KIVOSTUDIO_FRONT_SHOT", dir.file("front2.png")},
+                                   {"KIVOSTUDIO_GUIDE_SHOT", base},
+                                   {"KIVOSTUDIO_GUIDE_SCRIPT", "UP LEFT DOWN DOWN RIGHT @g RESIZE:0x0 SPACE ESCAPE"}});
+    ASSERT_EQ(h.exit_code, 0) << h.err;
+    EXPECT_TRUE(fixture_has_line(h.out, "studio guide: shot " + base + "-g.png on page 2")) << h.out;
+    EXPECT_EQ(h.out.find("studio guide: resize"), std::string::npos) << "0x0 is no size";
+    EXPECT_TRUE(fixture_has_line(h.out, "studio guide: dismissed, graphics restored; preferences unchanged"))
+        << h.out << h.err;
+    EXPECT_EQ(read_file(root + "options.ini"), before);
+}
+
+TEST_F(StudioProgram, GuideDoneWithoutChangesSavesNone)
+{
+    launcher_ini();
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("front.png")},
+                                   {"KIVOSTUDIO_GUIDE_SHOT", dir.file("d")},
+                                   {"KIVOSTUDIO_GUIDE_SCRIPT", "RETURN RETURN RETURN RETURN RETURN"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio guide: done, 0 change(s) saved; preset Enhanced")) << r.out;
+}
