@@ -751,7 +751,7 @@ TEST_F(StudioProgram, GuideOpensByItselfOnWelcomeAndSkipLeavesThePreferences)
     EXPECT_EQ(read_file(root + "options.ini"), before);
 }
 
-TEST_F(StudioProgram, GuideDoneWithoutChangesSavesNone)
+TEST_F(StudioProgram, GuideDoneSavesOnlyWhatChanged)
 {
     launcher_ini();
     FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("front.png")},
@@ -759,4 +759,17 @@ TEST_F(StudioProgram, GuideDoneWithoutChangesSavesNone)
                                    {"KIVOSTUDIO_GUIDE_SCRIPT", "RETURN RETURN RETURN RETURN RETURN"}});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(fixture_has_line(r.out, "studio guide: done, 0 change(s) saved; preset Enhanced")) << r.out;
+
+    /* on GRAPHICS (opened on request): Realistic Lighting turned back to
+     * Off, then through MENUS and READY to Done */
+    FixtureProgramRun c = run({}, {{"KIVO_WINDOW_HIDDEN", "1"},
+                                   {"KIVOSTUDIO_FRONT_SHOT", dir.file("front2.png")},
+                                   {"KIVOSTUDIO_GUIDE_SHOT", dir.file("d")},
+                                   {"KIVOSTUDIO_GUIDE_SCRIPT",
+                                    "UP UP UP UP UP LEFT DOWN DOWN DOWN DOWN DOWN RETURN RETURN RETURN"}});
+    ASSERT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_TRUE(fixture_has_line(c.out, "studio guide: done, 1 change(s) saved; preset Enhanced (modified)"))
+        << c.out;
+    EXPECT_NE(read_file(root + "options.ini").find("graphics.modern_lighting=0"), std::string::npos)
+        << read_file(root + "options.ini");
 }
