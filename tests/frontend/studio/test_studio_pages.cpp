@@ -484,3 +484,34 @@ TEST_F(StudioPagesTest, PadOnThePageAndThePicker)
     studio_options_pad(&ui, b);
     EXPECT_EQ(studio_options_page()->open, 0);
 }
+
+TEST_F(StudioPagesTest, ComparisonRowsNameOptionRowsAndOnlyPictureRowsGetAnIllustration)
+{
+    load("");
+    app_publish_settings(&settings);
+    /* every comparison row names an option row; graphics rows are filmed */
+    for (int i = 0; i < COMPARISON_GRAPHICS_ROWS + COMPARISON_MENU_ROWS; i++) {
+        const ComparisonRow *c =
+            i < COMPARISON_GRAPHICS_ROWS ? comparison_graphics_row(i) : comparison_menu_row(i - COMPARISON_GRAPHICS_ROWS);
+        ASSERT_NE(c, nullptr);
+        int32_t row = studio_option_row_by_label(c->row);
+        ASSERT_GE(row, 0) << c->row;
+        int film = -1;
+        EXPECT_EQ(comparison_find_row(row, &film), c) << c->row;
+        EXPECT_EQ(film, i < COMPARISON_GRAPHICS_ROWS ? 1 : 0) << c->row;
+    }
+    int film = -1;
+    EXPECT_EQ(comparison_find_row(studio_option_row_by_label("HDR"), &film), nullptr);
+    EXPECT_EQ(film, 0);
+    EXPECT_EQ(comparison_find_row(-1, nullptr), nullptr);
+    EXPECT_EQ(comparison_find_row(61, nullptr), nullptr);
+    EXPECT_STREQ(options_value_name("Aspect Ratio", 1), "16:9");
+    EXPECT_STREQ(options_value_name("Aspect Ratio", 2), "-");
+    EXPECT_STREQ(options_value_name("No Such Row", 0), "-");
+    EXPECT_NE(strstr(comparison_menu_row(1)->description, "keyboard keys, desktop pad or Korvane pad"), nullptr);
+
+    /* rows without a picture draw nothing, so their notes start at the top */
+    StudioUi ui = {};
+    for (int32_t row : {studio_option_row_by_label("HDR"), (int32_t)STUDIO_ROW_VOLUME, (int32_t)STUDIO_ROW_MUSIC, -5})
+        EXPECT_EQ(studio_draw_illustration(&ui, row, 0, 0, 0, 0, 300, 150, 1.0f), 0) << row;
+}
