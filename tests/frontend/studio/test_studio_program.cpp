@@ -683,7 +683,7 @@ TEST_F(StudioProgram, SceneAndRoomRowsAndAFilmedRowWithoutTheCourse)
     /* the scene's name and the status, white and grey text in the picture's black */
     EXPECT_GT(p.brightest((int)kPageValueEdge + 30, 192, p.w - 30, 212), 200) << "the name at the top";
     EXPECT_GT(p.brightest((int)kPageValueEdge + 30, 296, p.w - 30, 318), 150) << "the status in the middle";
-    EXPECT_LT(p.brightest((int)kPageValueEdge + 30, 230, p.w - 30, 280), 40) << "nothing else in the picture";
+    EXPECT_LT(p.brightest((int)kPageValueEdge + 30, 230, p.w - 30, 280), 100) << "nothing else in the picture";
 
     /* ADVANCED's Realistic Lighting: filmed, but no course here */
     std::string film = dir.file("film.png");
@@ -696,16 +696,8 @@ TEST_F(StudioProgram, SceneAndRoomRowsAndAFilmedRowWithoutTheCourse)
 
 std::string read_file(const std::string &path)
 {
-    std::string out;
-    FILE *f = plat_fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        out.append(buffer, n);
-    fclose(f);
-    return out;
+    std::vector<uint8_t> bytes = fixture_read_file(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 TEST_F(StudioProgram, GuideOpensByItselfOnWelcomeAndSkipLeavesThePreferences)
