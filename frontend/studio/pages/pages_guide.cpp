@@ -566,7 +566,16 @@ static void guide_draw_rows(const Guide *g, const GuideLayout *l)
                    235, a);
         char shown[176];
         snprintf(shown, sizeof shown, "<  %s  >", value);
-        guide_text(g, shown, end, line, studio_text_fit(g->ui, shown, 0.8f, 104.0f * s), 2, 255, 255, 255, a);
+        float size = studio_text_fit(g->ui, shown, 0.8f, 104.0f * s);
+        float m = 0.8f * size * s, left = end - studio_text_width(g->ui, shown) * m;
+        int lit = g->ui->pointer_mode && g->hover_row == i ? g->hover_dir : 0;
+        const char *arrow = lit < 0 ? "<" : ">";
+        float aw = studio_text_width(g->ui, arrow) * m, ax = lit < 0 ? left : end - aw;
+        if (lit)
+            studio_fill(ax - 5.0f * s, line - 0.68f * l->pitch, aw + 10.0f * s, 0.86f * l->pitch, 255, 255, 255, 46);
+        guide_text(g, shown, end, line, size, 2, 255, 255, 255, a);
+        if (lit)
+            guide_text(g, arrow, ax, line, size, 0, 255, 204, 64, 255);
     }
 }
 
@@ -934,6 +943,11 @@ int studio_guide_run(Showroom *showroom, DiscVolume *disc, const char *car, int3
         studio_layout(ui, width, height);
         GuideLayout l;
         guide_layout(&l, ui, g->page);
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        float px, py;
+        studio_window_to_pixels((float)mx, (float)my, &px, &py);
+        guide_hit(g, &l, px, py);
         if (!guide_events(g, &l, ui))
             break;
         int rows = guide_row_count(g->page);

@@ -765,3 +765,28 @@ TEST_F(StudioProgram, GuideDoneSavesOnlyWhatChanged)
     EXPECT_NE(read_file(root + "options.ini").find("graphics.modern_lighting=0"), std::string::npos)
         << read_file(root + "options.ini");
 }
+
+TEST_F(StudioProgram, GuidePointerLightsTheValueArrowItIsOver)
+{
+    launcher_ini();
+    std::string base = dir.file("m");
+    bool moved = false;
+    /* once the script has turned to PRESET (its first shot), the pointer
+     * goes onto the right half of the row's value */
+    auto step = [&](FixtureRunning *p, const std::string &out, const std::string &) {
+        if (!moved && out.find("studio guide: shot " + base + "-x.png") != std::string::npos)
+            moved = fixture_click_program(p, 400, 204, false) == 1;
+    };
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("front.png")},
+                                   {"KIVOSTUDIO_GUIDE_SHOT", base},
+                                   {"KIVOSTUDIO_GUIDE_SCRIPT", "RETURN @x WAIT WAIT WAIT WAIT @m"}},
+                              step);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(moved);
+    ASSERT_TRUE(fixture_has_line(r.out, "studio guide: shot " + base + "-m.png on page 1")) << r.out;
+    Picture p = load(base + "-m.png");
+    ASSERT_EQ(p.w, 960);
+    const uint8_t amber[3] = {255, 204, 64};
+    EXPECT_GT(count_near(p, 405, 183, 430, 206, amber, 50), 4) << "the amber '>' at the value's right end";
+    EXPECT_EQ(count_near(p, 250, 183, 400, 206, amber, 50), 0) << "the rest of the value stays white";
+}
