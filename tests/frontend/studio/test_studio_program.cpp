@@ -715,6 +715,9 @@ TEST_F(StudioProgram, GuideOpensByItselfOnWelcomeAndSkipLeavesThePreferences)
     EXPECT_TRUE(fixture_has_line(r.out, "studio guide: disc icon image/option/Screen.png loaded") ||
                 fixture_has_line(r.out, "studio guide: disc icon image/option/Screen.png missing"));
     EXPECT_EQ(r.err.find("unexpected preference mutation"), std::string::npos);
+    std::string log = read_file(root + "guide.log");
+    EXPECT_NE(log.find(" guide: drawable 0x0 -> 960x"), std::string::npos) << log;
+    EXPECT_NE(log.find(" branch=live-3d race_view_draw=0 showroom_draw=1"), std::string::npos) << log;
     Picture p = load(base + "-a.png");
     ASSERT_EQ(p.w, 960);
     Canvas c(p);
