@@ -131,6 +131,19 @@ class StudioProgram : public ::testing::Test {
                           const std::vector<std::pair<std::string, std::string>> &env,
                           std::function<void(FixtureRunning *, const std::string &, const std::string &)> step = {})
     {
+        /* a first run opens the guide by itself; runs that do not test the
+         * guide are past their first */
+        bool guide = false;
+        for (const auto &e : env)
+            guide = guide || e.first == "KIVOSTUDIO_GUIDE_SHOT";
+        std::string options = root + "options.ini";
+        if (!guide && !std::filesystem::exists(std::filesystem::u8path(options))) {
+            FILE *f = plat_fopen(options.c_str(), "wb");
+            if (f) {
+                fputs("launcher.guide_seen=1\n", f);
+                fclose(f);
+            }
+        }
         FixtureProgramOptions o;
         o.root = run_root;
         o.env = env;
