@@ -71,10 +71,8 @@ static const char comparison_not_chosen[] = "Right side: Enhanced's value, not c
 
 /* What the panel knows of the film of its row. */
 static struct {
-    int32_t row;
-    int32_t active;
     int32_t unavailable; /* decided once until the next reset */
-} comparison = {-1, 0, 0};
+} comparison = {0};
 
 const ComparisonRow *comparison_graphics_row(int index)
 {
@@ -157,8 +155,6 @@ void comparison_update(int32_t row)
 {
     int has_film = 0;
     comparison_find_row(row, &has_film);
-    comparison.row = row;
-    comparison.active = has_film;
     if (!has_film || comparison.unavailable || studio_course_opens())
         return;
     comparison.unavailable = 1;
@@ -168,8 +164,6 @@ void comparison_update(int32_t row)
 
 void comparison_reset(void)
 {
-    comparison.row = -1;
-    comparison.active = 0;
     comparison.unavailable = 0;
 }
 
