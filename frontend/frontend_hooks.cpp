@@ -12,6 +12,7 @@
 #include "frontend/integrations/integrations.h"
 #include "frontend/options/screen/options_screen.h"
 #include "frontend/studio/studio.h"
+#include "frontend/studio/pages/pages.h"
 #include "menu/menu.h"
 
 #include <string.h>
@@ -134,6 +135,7 @@ void frontend_register_hooks(void)
     AppFrontendHooks app;
     frontend_fill_app_hooks(&app);
     app_set_frontend_hooks(&app);
+    studio_pages_register();
 
     MenuFrontendHooks menu = {};
     /* the menus hand over the one published record */

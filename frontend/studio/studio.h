@@ -180,7 +180,8 @@ typedef struct StudioPagesHooks {
     int (*options_open)(void *user, StudioUi *ui, int32_t category, int32_t row);
     /* an event for the open page; every key is the page's; 1 consumed */
     int (*options_event)(void *user, StudioUi *ui, const SDL_Event *event);
-    void (*options_pad)(void *user, StudioUi *ui, int32_t presses); /* bits 1 left, 2 right, 4 A, 8 B, 16 START */
+    void (*options_pad)(void *user, StudioUi *ui, int32_t presses); /* bits 1 left, 2 right, 4 A, 8 B, 16 START,
+                                                                     32 up, 64 down, 128 LB, 256 RB */
     /* once a frame: comparisons, prints and tiles while the page is open
      * (the fade given), their stop once it has closed */
     void (*frame)(void *user, StudioUi *ui, int32_t open, float fade, int32_t raster_width, int32_t width,
@@ -192,9 +193,27 @@ typedef struct StudioPagesHooks {
     /* 0 leaves the studio, 2 opens the options page */
     int (*guide_run)(void *user, Showroom *showroom, DiscVolume *disc, const char *car, int32_t raster_width,
                      StudioUi *ui, int32_t intro);
+    /* the first frame of a front shot, before the interface is drawn */
+    void (*front_shot_start)(void *user, StudioUi *ui);
 } StudioPagesHooks;
 
 void studio_set_pages_hooks(const StudioPagesHooks *hooks);
+
+/* What the pages ask of the running studio (nothing outside a run). */
+void studio_close_options(void);
+/* A click outside the page: 1 when the dock took it. */
+int studio_dock_click(float window_x, float window_y);
+void studio_play_effect(const char *effect);
+/* The room's look: dark flag and light colour 0..9. */
+void studio_room_look(int32_t *dark, int32_t *light);
+void studio_set_room_look(int32_t dark, int32_t light);
+/* launcher.ini's record (null outside launcher mode) and video.ini's
+ * path ("" unknown). */
+LauncherConfig *studio_launcher_config(void);
+const char *studio_video_ini_path(void);
+/* Text from its left edge at the pen (studio_draw_text centres). */
+void studio_draw_text_left(const StudioUi *ui, const char *text, float left, float y, float offset_x, float offset_y,
+                           const uint8_t colour[4], float size);
 
 /* The header's status lines for the next run; `options_path` is the
  * saved game's options file without its suffix. */

@@ -222,7 +222,7 @@ void studio_poll_pad(Studio *st)
     if (!pad)
         return;
     int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-    int now[7] = {
+    int now[9] = {
         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) || x < -16000,
         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || x > 16000,
         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A),
@@ -230,19 +230,27 @@ void studio_poll_pad(Studio *st)
         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_START),
         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP),
         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN),
+        SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER),
+        SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER),
     };
     int presses = 0;
-    for (int i = 0; i < 7; i++) {
+    for (int i = 0; i < 9; i++) {
         if (st->pad_polled && now[i] && !st->pad_state[i])
             presses |= 1 << i;
         st->pad_state[i] = now[i];
     }
     st->pad_polled = 1;
-    /* up and down only move the MODS page's cursor */
-    int up = (presses >> 5) & 1, down = (presses >> 6) & 1;
+    /* up and down move the pages' cursors, the shoulders the options tabs */
+    int up = (presses >> 5) & 1, down = (presses >> 6) & 1, shoulders = presses & (128 | 256);
     presses &= 31;
     if (st->mods_open && (up || down) && !presses) {
         studio_mods_pad(st, 0, up, down);
+        return;
+    }
+    if (st->options_open && (up || down || shoulders) && !presses) {
+        const StudioPagesHooks *pages = studio_pages_hooks();
+        if (pages->options_pad)
+            pages->options_pad(pages->user, &st->ui, up << 5 | down << 6 | shoulders);
         return;
     }
     if (!presses)
@@ -255,7 +263,7 @@ void studio_poll_pad(Studio *st)
     if (st->options_open) {
         const StudioPagesHooks *pages = studio_pages_hooks();
         if (pages->options_pad)
-            pages->options_pad(pages->user, &st->ui, presses);
+            pages->options_pad(pages->user, &st->ui, presses | up << 5 | down << 6 | shoulders);
         return;
     }
     if (st->mods_open) {

@@ -98,7 +98,7 @@ typedef struct Studio {
     uint64_t volume_event_ms;
     int32_t applied_music, applied_effects;
     int32_t audio_ready_said;
-    int32_t pad_state[7], pad_polled; /* left, right, A, B, START, up, down */
+    int32_t pad_state[9], pad_polled; /* left, right, A, B, START, up, down, LB, RB */
     int32_t restart;
     int32_t activate;       /* a key, click or pad asked for the selection */
     int32_t done, result;   /* the loop ends with `result` */
@@ -117,15 +117,13 @@ const StudioPagesHooks *studio_pages_hooks(void);
 StudioStatus *studio_status(void);
 /* launcher.ini's record and whether the setup wizard ran before the
  * studio in this run (null / 0 outside launcher mode). */
-LauncherConfig *studio_launcher_config(void);
 int studio_wizard_ran(void);
+/* The run the pages' requests go to (null between runs). */
+void studio_set_current(Studio *st);
 
 /* The window's size and its drawable's (the window's when the drawable
  * reports none); 0 without a window. */
 int studio_window_sizes(int *window_width, int *window_height, int *drawable_width, int *drawable_height);
-/* Text from its left edge at the pen (studio_draw_text centres). */
-void studio_draw_text_left(const StudioUi *ui, const char *text, float left, float y, float offset_x, float offset_y,
-                           const uint8_t colour[4], float size);
 float studio_smoothstep(float t);
 void studio_play(Studio *st, const char *effect);
 void studio_handle_event(Studio *st, SDL_Event *e);

@@ -499,6 +499,8 @@ static void studio_frame(Studio *st)
         st->mods_value_side = 0;
     }
 
+    if (st->shot && st->frame == 1 && pages->front_shot_start)
+        pages->front_shot_start(pages->user, &st->ui);
     if (!st->camera.showcase_on)
         studio_draw_interface(st);
     studio_draw_overlays(st);
@@ -557,6 +559,7 @@ int studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const char
     st->colour = colour;
     st->hover_slot = -1;
     snprintf(st->car, sizeof st->car, "%s", car ? car : "");
+    studio_set_current(st);
     int result = studio_start(st);
     if (result < 0) {
         while (!st->done)
@@ -564,6 +567,7 @@ int studio_run(Showroom *showroom, DiscVolume *disc, const char *car, const char
         studio_shutdown(st);
         result = st->result;
     }
+    studio_set_current(nullptr);
     studio_dock_free_images();
     studio_free_ui(&st->ui);
     free(st);

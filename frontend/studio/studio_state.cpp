@@ -1,6 +1,7 @@
 /*
  * studio_state.cpp: what the studio keeps between start-up and its run:
- * the pages' table, the header's status lines and launcher.ini's record.
+ * the pages' table, the header's status lines, launcher.ini's record and
+ * video.ini's path, and the running studio the pages talk to.
  */
 #include "frontend/studio/studio_local.h"
 
@@ -11,6 +12,8 @@ static StudioPagesHooks studio_pages;
 static StudioStatus studio_lines;
 static LauncherConfig *studio_launcher;
 static int studio_wizard;
+static char studio_video_ini[1024];
+static Studio *studio_current;
 
 void studio_set_pages_hooks(const StudioPagesHooks *hooks)
 {
@@ -35,8 +38,9 @@ static void studio_copy_line(char *out, size_t size, const char *text)
     out[length] = 0;
 }
 
-void studio_set_status(const AppStudioStatus *status, const char *)
+void studio_set_status(const AppStudioStatus *status, const char *options_path)
 {
+    snprintf(studio_video_ini, sizeof studio_video_ini, "%s", options_path ? options_path : "");
     StudioStatus *s = &studio_lines;
     memset(s, 0, sizeof *s);
     if (!status)
@@ -71,4 +75,48 @@ void studio_note_wizard_ran(void)
 int studio_wizard_ran(void)
 {
     return studio_wizard;
+}
+
+const char *studio_video_ini_path(void)
+{
+    return studio_video_ini;
+}
+
+void studio_set_current(Studio *st)
+{
+    studio_current = st;
+}
+
+void studio_close_options(void)
+{
+    if (studio_current)
+        studio_current->options_open = 0;
+}
+
+int studio_dock_click(float window_x, float window_y)
+{
+    return studio_current && studio_dock_hit(&studio_current->ui, &studio_current->selection, window_x, window_y);
+}
+
+void studio_play_effect(const char *effect)
+{
+    if (studio_current)
+        studio_play(studio_current, effect);
+}
+
+/* Between runs the look is kept here, for the next run's pages. */
+static int32_t studio_idle_dark, studio_idle_light;
+
+void studio_room_look(int32_t *dark, int32_t *light)
+{
+    *dark = studio_current ? studio_current->dark : studio_idle_dark;
+    *light = studio_current ? studio_current->light : studio_idle_light;
+}
+
+void studio_set_room_look(int32_t dark, int32_t light)
+{
+    int32_t *d = studio_current ? &studio_current->dark : &studio_idle_dark;
+    int32_t *l = studio_current ? &studio_current->light : &studio_idle_light;
+    *d = dark != 0;
+    *l = ((light % 10) + 10) % 10;
 }

@@ -131,6 +131,19 @@ class StudioProgram : public ::testing::Test {
                           const std::vector<std::pair<std::string, std::string>> &env,
                           std::function<void(FixtureRunning *, const std::string &, const std::string &)> step = {})
     {
+        /* a first run opens the guide by itself; runs that do not test the
+         * guide are past their first */
+        bool guide = false;
+        for (const auto &e : env)
+            guide = guide || e.first == "KIVOSTUDIO_GUIDE_SHOT";
+        std::string options = root + "options.ini";
+        if (!guide && !std::filesystem::exists(std::filesystem::u8path(options))) {
+            FILE *f = plat_fopen(options.c_str(), "wb");
+            if (f) {
+                fputs("launcher.guide_seen=1\n", f);
+                fclose(f);
+            }
+        }
         FixtureProgramOptions o;
         o.root = run_root;
         o.env = env;
@@ -262,8 +275,10 @@ TEST_F(StudioProgram, ClickAndKeysMoveTheDockAndExitEnds)
     Steps steps;
     steps.steps.push_back({"studio: dock names in the disc's own face",
                            [](FixtureRunning *p) { return fixture_click_program(p, 450, 48 + 495); }});
-    steps.steps.push_back(
-        {"studio: dock OPTIONS\n", [](FixtureRunning *p) { return fixture_press_keys_program(p, {"Right", "Right"}); }});
+    /* the click opens the options page, whose keys Escape hands back to the dock */
+    steps.steps.push_back({"studio: dock OPTIONS\n", [](FixtureRunning *p) {
+                               return fixture_press_keys_program(p, {"Escape", "Right", "Right"});
+                           }});
     steps.steps.push_back(
         {"studio: dock EXIT\n", [](FixtureRunning *p) { return fixture_press_key_program(p, "Return"); }});
     FixtureProgramRun r = run({}, {}, std::ref(steps));
@@ -387,4 +402,407 @@ TEST_F(StudioProgram, PreviewShotAndThePictureSet)
     EXPECT_EQ(set.out.find("saved " + shot), std::string::npos) << "the picture set ignores --shot";
     EXPECT_GT(load(prefix + "-black.png").w, 0);
     EXPECT_GT(load(prefix + "-white.png").w, 0);
+}
+
+/* ------------------------------------------------------------------ */
+/* The options page and the binding picker                              */
+
+namespace {
+
+/* The options page in the 960 x 720 window: the page rectangle from
+ * (21, 120), its value column edge at 426, rows 28.125 apart from 204. */
+const float kPageValueEdge = 426.0f, kPageFirstRow = 204.0f, kPageRowHeight = 28.125f;
+
+int count_near(const Picture &p, int x0, int y0, int x1, int y1, const uint8_t rgb[3], int tolerance)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            n += p.near(x, y, rgb, tolerance);
+    return n;
+}
+
+std::string file_text(const std::string &path)
+{
+    std::vector<uint8_t> b = fixture_read_file(path);
+    return std::string(b.begin(), b.end());
+}
+
+void write_text(const std::string &path, const std::string &text)
+{
+    FILE *f = plat_fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+} // namespace
+
+TEST_F(StudioProgram, OptionsPageRowsSwatchButtonAndFieldSizeInTheWindow)
+{
+    launcher_ini();
+    write_text(root + "options.ini", "interface.preset_tools=1\nrace.field_size=24\n");
+    std::string general = dir.file("general.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", general},
+                                   {"KIVOSTUDIO_OPTIONS", "8"},
+                                   {"KIVOSTUDIO_OPTIONS_ROW", "3"},
+                                   {"KIVOSTUDIO_MOOD", "15"},
+                                   {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> trace = lines_starting(r.out, "STUDIO_ROW 0 ");
+    ASSERT_EQ(trace.size(), 6u) << "Theme, Light Colour, Scene, the two preset rows, PC Preset\n" << r.out;
+    for (const std::string &line : trace)
+        EXPECT_NE(line.find(" left=42.000 right=426.000 "), std::string::npos) << line;
+    Picture p = load(general);
+    ASSERT_EQ(p.w, 960);
+    /* the page's own dark over the room, under the rows */
+    const uint8_t page[3] = {12, 13, 16};
+    Over page_over(page, 205, room_colour(p, Canvas(p)));
+    EXPECT_TRUE(p.near(100, 450, page_over.rgb, 6));
+    /* Light Colour 15 % 10 = Green: its swatch at (276, 218.6), 13.5 pixels square */
+    const uint8_t green[3] = {102, 255, 115};
+    EXPECT_GT(count_near(p, 276, 219, 290, 232, green, 4), 140);
+    EXPECT_EQ(count_near(p, 300, 219, 320, 232, green, 40), 0);
+    /* the cursor on "Import preset...": its button's amber frame, right-aligned at 426 */
+    const uint8_t amber[3] = {255, 204, 64};
+    float line = kPageFirstRow + 3 * kPageRowHeight;
+    EXPECT_GT(count_near(p, 422, (int)(line - 18), 427, (int)(line + 4), amber, 40), 10);
+    EXPECT_EQ(count_near(p, 422, (int)(line + kPageRowHeight - 18), 427, (int)(line + kPageRowHeight + 4), amber, 40),
+              0) << "only the cursor row's button is framed";
+
+    /* TWEAKS scrolled to Field Size at 24 cars: the red label and its frame */
+    std::string tweaks = dir.file("tweaks.png");
+    FixtureProgramRun t = run({}, {{"KIVOSTUDIO_FRONT_SHOT", tweaks}, {"KIVOSTUDIO_OPTIONS", "6"},
+                                   {"KIVOSTUDIO_OPTIONS_ROW", "14"}});
+    ASSERT_EQ(t.exit_code, 0) << t.err;
+    Picture q = load(tweaks);
+    ASSERT_EQ(q.w, 960);
+    const uint8_t red[3] = {235, 54, 54};
+    /* fifteen rows, twelve in view: row 14 on the twelfth line */
+    float field = kPageFirstRow + 11 * kPageRowHeight, top = field - 0.72f * kPageRowHeight;
+    EXPECT_GT(count_near(q, 60, (int)top, 400, (int)top + 2, red, 10), 300) << "the frame's top line";
+    EXPECT_GT(count_near(q, 27, (int)top + 4, 29, (int)(top + 20), red, 10), 12) << "its left line";
+    EXPECT_GT(count_near(q, 42, (int)(field - 12), 300, (int)field + 2, red, 30), 40) << "the label";
+    EXPECT_EQ(count_near(q, 42, (int)(field - 12 - kPageRowHeight), 300, (int)(field + 2 - kPageRowHeight), red, 30), 0)
+        << "the row above in grey";
+}
+
+TEST_F(StudioProgram, OptionsPageArrowUnderThePointer)
+{
+    launcher_ini();
+    std::string shot = dir.file("sound.png");
+    /* once "Race Music" (SOUND's row 2) is drawn its value's width is
+     * known: the pointer goes onto that value's "<" */
+    float value_width = 0;
+    bool moved = false;
+    auto step = [&](FixtureRunning *p, const std::string &out, const std::string &) {
+        size_t at = out.find("STUDIO_ROW 3 2 ");
+        size_t v = at == std::string::npos ? at : out.find(" value=", at);
+        if (moved || v == std::string::npos)
+            return;
+        value_width = strtof(out.c_str() + v + 7, nullptr);
+        float line = kPageFirstRow + 2 * kPageRowHeight;
+        /* below the arrow, so that the pointer's picture leaves it in view */
+        moved = fixture_click_program(p, (int)(kPageValueEdge - value_width + 3), (int)(line + 6), false) == 1;
+    };
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "3"},
+                                   {"KIVOSTUDIO_LAYOUT_TRACE", "1"}}, step);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(moved) << r.out;
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    /* the arrow's thin strokes blend with the box behind it */
+    const uint8_t amber[3] = {255, 204, 64};
+    float line = kPageFirstRow + 2 * kPageRowHeight, left = kPageValueEdge - value_width;
+    EXPECT_GT(count_near(p, (int)left - 2, (int)(line - 16), (int)left + 14, (int)line + 2, amber, 50), 5)
+        << "the amber left arrow on the pointer's row";
+    EXPECT_EQ(count_near(p, (int)kPageValueEdge - 14, (int)(line - 16), (int)kPageValueEdge + 2, (int)line + 2, amber,
+                         50),
+              0)
+        << "the right arrow stays grey";
+    EXPECT_EQ(count_near(p, (int)left - 2, (int)(line - 16 - kPageRowHeight), (int)kPageValueEdge + 2,
+                         (int)(line + 2 - kPageRowHeight), amber, 50),
+              0);
+}
+
+TEST_F(StudioProgram, OptionsKeysAndPickerWriteVideoIniWhenThePageCloses)
+{
+    launcher_ini();
+    /* Brake on South / A, Gas on the right stick's up */
+    const std::string before = "menu_bgm_volume_raw 0 120\nmenu_se_volume_raw 0 120\nrace_bgm_volume_raw 0 120\n"
+                               "race_se_volume_raw 0 120\nreplay_bgm_volume_raw 0 120\nreplay_se_volume_raw 0 120\n"
+                               "slide_bgm_volume_raw 0 120\npad_buttons_2p 2 9,-1,15,17,-1,1,-1,0,2,3,10,-1,7,6,4,5\n"
+                               "pad_buttons_1p 2 9,-1,15,17,16,1,-1,0,2,3,10,8,7,6,5,-1\n"
+                               "pad_analog_1p 2 -2,-1,-1,-1,4,-1\n";
+    std::string game = root + "video.ini.game_options";
+    write_text(game, before);
+    std::string during;
+    Steps steps;
+    /* SOUND's Race Music one step down; Tab to CONTROLS, Gas's picker, four
+     * up to South / A and confirmed; e and q there and back; Esc closes */
+    steps.steps.push_back({"studio: dock names in the disc's own face", [](FixtureRunning *p) {
+                               return fixture_press_keys_program(p, {"Left", "Tab", "Down", "Down", "Return", "Up",
+                                                                     "Up", "Up", "Up", "Return", "e", "q", "Escape",
+                                                                     "Right"});
+                           }});
+    steps.steps.push_back({"studio: dock MODS\n", [&](FixtureRunning *p) {
+                               during = file_text(game);
+                               return fixture_press_keys_program(p, {"Right", "Return"});
+                           }});
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_OPTIONS", "3"}, {"KIVOSTUDIO_OPTIONS_ROW", "2"}}, std::ref(steps));
+    EXPECT_EQ(steps.at, 2u) << r.out;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string after = "pad_buttons_2p 2 9,-1,15,17,-1,1,-1,0,2,3,10,-1,7,6,4,5\n"
+                              "menu_bgm_volume_raw 0 120\nmenu_se_volume_raw 0 120\nrace_bgm_volume_raw 0 112\n"
+                              "race_se_volume_raw 0 120\nreplay_bgm_volume_raw 0 120\nreplay_se_volume_raw 0 120\n"
+                              "slide_bgm_volume_raw 0 120\n"
+                              "pad_buttons_1p 2 9,-1,15,17,16,1,-1,0,2,3,10,8,7,6,4,-1\n"
+                              "pad_analog_1p 2 -2,-1,-1,-1,-1,-1\n";
+    EXPECT_EQ(during, after) << "written once the page closed";
+    EXPECT_EQ(r.err.find("studio: sound/controller settings could not be saved"), std::string::npos) << r.err;
+
+    /* a run that ends with the page open keeps the change as well */
+    Steps left;
+    left.steps.push_back({"studio: dock names in the disc's own face",
+                          [](FixtureRunning *p) { return fixture_press_key_program(p, "Left"); }});
+    FixtureProgramRun shot = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("open.png")}, {"KIVOSTUDIO_OPTIONS", "3"},
+                                      {"KIVOSTUDIO_OPTIONS_ROW", "2"}},
+                                 std::ref(left));
+    EXPECT_EQ(left.at, 1u);
+    EXPECT_EQ(shot.exit_code, 0) << shot.err;
+    EXPECT_NE(file_text(game).find("\nrace_bgm_volume_raw 0 104\n"), std::string::npos) << file_text(game);
+}
+
+TEST_F(StudioProgram, BindingPickerSelfCheckAndItsList)
+{
+    launcher_ini();
+    struct Case {
+        const char *check;
+        int exit_code;
+        const char *line;
+    } cases[] = {{"1", 0, "STUDIO_BINDING_INPUT PASS"}, {"2", 3, "STUDIO_BINDING_INPUT FAIL"}};
+    for (const Case &c : cases) {
+        FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("check.png")},
+                                       {"KIVOSTUDIO_OPTIONS", "4"},
+                                       {"KIVOSTUDIO_BINDING_PICKER", "1"},
+                                       {"KIVOSTUDIO_BINDING_CHECK", c.check}});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_TRUE(fixture_has_line(r.out, c.line)) << r.out;
+    }
+    /* Brake's list open: West / X, its button, is the twelfth entry:
+     * the second column's sixth line */
+    std::string shot = dir.file("picker.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "4"},
+                                   {"KIVOSTUDIO_BINDING_PICKER", "13"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    const uint8_t back[3] = {20, 22, 26}, bar[3] = {100, 90, 65};
+    EXPECT_TRUE(p.near(300, 500, back, 3)) << "the picker covers the page";
+    float line = kPageFirstRow + 5 * kPageRowHeight;
+    EXPECT_TRUE(p.near(700, (int)(line - 12), bar, 3)) << "the current choice's bar";
+    EXPECT_TRUE(p.near(300, (int)(line - 12), back, 3)) << "not in the first column";
+}
+
+TEST_F(StudioProgram, PanelInkAuditOnTheFrontShot)
+{
+    launcher_ini();
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("ink.png")}, {"KIVOSTUDIO_PANEL_INK_AUDIT", "1"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> rows = lines_starting(r.err, "STUDIO_PANEL_INK ");
+    EXPECT_TRUE(fixture_has_line(r.err, "STUDIO_PANEL_INK_TOTAL " + std::to_string(rows.size()))) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.err, "STUDIO_PANEL_INK 4 11 2011")) << "CONTROLS' last binding row";
+    EXPECT_TRUE(fixture_has_line(r.err, "STUDIO_PANEL_INK 7 22 60")) << "ADVANCED's last row";
+    EXPECT_GT(rows.size(), 90u);
+
+    FixtureProgramRun bad = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("ink.png")},
+                                     {"KIVOSTUDIO_PANEL_INK_AUDIT", "1"},
+                                     {"KIVOSTUDIO_PANEL_INK_NEGATIVE", "1"}});
+    EXPECT_EQ(bad.exit_code, 86) << bad.err;
+    EXPECT_NE(bad.err.find("panel text outlived its opacity: GENERAL"), std::string::npos) << bad.err;
+}
+
+namespace {
+
+/* The amber pixels of the panel beside the rows: their count and mean x. */
+struct Amber {
+    int count = 0;
+    double mean_x = 0;
+};
+
+Amber panel_amber(const Picture &p)
+{
+    const uint8_t amber[3] = {255, 204, 64};
+    Amber a;
+    for (int y = 140; y < 530; y++)
+        for (int x = (int)kPageValueEdge + 20; x < p.w; x++)
+            if (p.near(x, y, amber, 30)) {
+                a.count++;
+                a.mean_x += x;
+            }
+    if (a.count)
+        a.mean_x /= a.count;
+    return a;
+}
+
+} // namespace
+
+TEST_F(StudioProgram, PresetTilesFrameTheCurrentPresetBesideTheRows)
+{
+    launcher_ini();
+    struct Case {
+        const char *options;
+        int tile; /* -1 none framed */
+    } cases[] = {
+        {"interface.preset_tools=1\npreset=Enhanced\nmodified=0\n", 1},
+        {"interface.preset_tools=1\npreset=Enhanced\nmodified=1\n", 3},
+        {"interface.preset_tools=1\npreset=Toaster\nmodified=0\n", -1},
+    };
+    double enhanced_x = 0;
+    for (const Case &c : cases) {
+        write_text(root + "options.ini", c.options);
+        std::string shot = dir.file("preset-" + std::to_string(c.tile + 1) + ".png");
+        /* GENERAL with the preset files: PC Preset is the sixth row */
+        FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "8"},
+                                       {"KIVOSTUDIO_OPTIONS_ROW", "5"}, {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(fixture_has_line(r.out, "STUDIO_ILLUSTRATION 18 CLASSIC " + std::to_string(c.tile))) << r.out;
+        Picture p = load(shot);
+        ASSERT_EQ(p.w, 960);
+        Amber a = panel_amber(p);
+        if (c.tile < 0) {
+            EXPECT_EQ(a.count, 0) << "Toaster frames no tile";
+        } else if (c.tile == 1) {
+            EXPECT_GT(a.count, 300) << "the 2-unit frame around the ENHANCED tile";
+            enhanced_x = a.mean_x;
+        } else {
+            EXPECT_GT(a.count, 300);
+            EXPECT_GT(a.mean_x, enhanced_x + 150) << "MODIFIED is the fourth tile, two to the right";
+        }
+    }
+}
+
+TEST_F(StudioProgram, SceneAndRoomRowsAndAFilmedRowWithoutTheCourse)
+{
+    std::string text = std::string("disc=") + KIVO_FIXTURE_DISC_IMAGE + "\napi=opengl\nscene=ss_gion\n";
+    write_text(root + "launcher.ini", text);
+    std::string shot = dir.file("scene.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "8"},
+                                   {"KIVOSTUDIO_OPTIONS_ROW", "2"}, {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.out, "STUDIO_ILLUSTRATION -3 NOT ON THIS DISC 1")) << r.out;
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    /* the scene's name and the status, white and grey text in the picture's black */
+    EXPECT_GT(p.brightest((int)kPageValueEdge + 30, 192, p.w - 30, 212), 200) << "the name at the top";
+    EXPECT_GT(p.brightest((int)kPageValueEdge + 30, 296, p.w - 30, 318), 150) << "the status in the middle";
+    EXPECT_LT(p.brightest((int)kPageValueEdge + 30, 230, p.w - 30, 280), 100) << "nothing else in the picture";
+
+    /* ADVANCED's Realistic Lighting: filmed, but no course here */
+    std::string film = dir.file("film.png");
+    FixtureProgramRun f = run({}, {{"KIVOSTUDIO_FRONT_SHOT", film}, {"KIVOSTUDIO_OPTIONS", "7"},
+                                   {"KIVOSTUDIO_OPTIONS_ROW", "1"}, {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
+    ASSERT_EQ(f.exit_code, 0) << f.err;
+    EXPECT_EQ(lines_starting(f.out, "studio options: the comparison course is unavailable").size(), 1u) << f.out;
+    EXPECT_EQ(f.out.find("STUDIO_ILLUSTRATION"), std::string::npos) << "a filmed row has no illustration";
+}
+
+std::string read_file(const std::string &path)
+{
+    std::vector<uint8_t> bytes = fixture_read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(StudioProgram, GuideOpensByItselfOnWelcomeAndSkipLeavesThePreferences)
+{
+    launcher_ini();
+    write_text(root + "options.ini", "interface.preset_tools=1\n");
+    std::string base = dir.file("p");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("front.png")},
+                                   {"KIVOSTUDIO_GUIDE_SHOT", base},
+                                   {"KIVOSTUDIO_GUIDE_SCRIPT", "@a RIGHT"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio guide: shot " + base + "-a.png on page 0")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio guide: dismissed, graphics restored; preferences unchanged"))
+        << r.out << r.err;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio guide: disc icon image/option/Screen.png loaded") ||
+                fixture_has_line(r.out, "studio guide: disc icon image/option/Screen.png missing"));
+    EXPECT_EQ(r.err.find("unexpected preference mutation"), std::string::npos);
+    std::string log = read_file(root + "guide.log");
+    EXPECT_NE(log.find(" guide: drawable 0x0 -> 960x"), std::string::npos) << log;
+    EXPECT_NE(log.find(" branch=live-3d race_view_draw=0 showroom_draw=1"), std::string::npos) << log;
+    Picture p = load(base + "-a.png");
+    ASSERT_EQ(p.w, 960);
+    Canvas c(p);
+    /* NEXT selected and lit, BACK greyed on WELCOME */
+    int next = p.brightest(c.x(490.67f - 30), c.y(375), c.x(490.67f + 30), c.y(395));
+    int back = p.brightest(c.x(149.33f - 30), c.y(375), c.x(149.33f + 30), c.y(395));
+    EXPECT_GT(next, 230);
+    EXPECT_LT(back, next - 80);
+    /* the header's red mark: the course is not to be had here */
+    const uint8_t red[3] = {235, 54, 54};
+    EXPECT_GT(count_near(p, p.w / 2, 0, p.w, 60, red, 6), 60);
+
+    /* opened on request (a hidden window) it starts on GRAPHICS; values
+     * changed there and then skipped leave options.ini as it was; Escape
+     * in full screen only leaves it, the script's closing Escape skips */
+    std::string before = read_file(root + "options.ini");
+    FixtureProgramRun h = run({}, {{"KIVO_WINDOW_HIDDEN", "1"},
+                                   {"KIVOSTUDIO_FRONT_SHOT", dir.file("front2.png")},
+                                   {"KIVOSTUDIO_GUIDE_SHOT", base},
+                                   {"KIVOSTUDIO_GUIDE_SCRIPT", "UP LEFT DOWN DOWN RIGHT @g RESIZE:0x0 SPACE ESCAPE"}});
+    ASSERT_EQ(h.exit_code, 0) << h.err;
+    EXPECT_TRUE(fixture_has_line(h.out, "studio guide: shot " + base + "-g.png on page 2")) << h.out;
+    EXPECT_EQ(h.out.find("studio guide: resize"), std::string::npos) << "0x0 is no size";
+    EXPECT_TRUE(fixture_has_line(h.out, "studio guide: dismissed, graphics restored; preferences unchanged"))
+        << h.out << h.err;
+    EXPECT_EQ(read_file(root + "options.ini"), before);
+}
+
+TEST_F(StudioProgram, GuideDoneSavesOnlyWhatChanged)
+{
+    launcher_ini();
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("front.png")},
+                                   {"KIVOSTUDIO_GUIDE_SHOT", dir.file("d")},
+                                   {"KIVOSTUDIO_GUIDE_SCRIPT", "RETURN RETURN RETURN RETURN RETURN"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio guide: done, 0 change(s) saved; preset Enhanced")) << r.out;
+
+    /* on GRAPHICS (opened on request): Realistic Lighting turned back to
+     * Off, then through MENUS and READY to Done */
+    FixtureProgramRun c = run({}, {{"KIVO_WINDOW_HIDDEN", "1"},
+                                   {"KIVOSTUDIO_FRONT_SHOT", dir.file("front2.png")},
+                                   {"KIVOSTUDIO_GUIDE_SHOT", dir.file("d")},
+                                   {"KIVOSTUDIO_GUIDE_SCRIPT",
+                                    "UP UP UP UP UP LEFT DOWN DOWN DOWN DOWN DOWN RETURN RETURN RETURN"}});
+    ASSERT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_TRUE(fixture_has_line(c.out, "studio guide: done, 1 change(s) saved; preset Enhanced (modified)"))
+        << c.out;
+    EXPECT_NE(read_file(root + "options.ini").find("graphics.modern_lighting=0"), std::string::npos)
+        << read_file(root + "options.ini");
+}
+
+TEST_F(StudioProgram, GuidePointerLightsTheValueArrowItIsOver)
+{
+    launcher_ini();
+    std::string base = dir.file("m");
+    bool moved = false;
+    /* once the script has turned to PRESET (its first shot), the pointer
+     * goes onto the right half of the row's value */
+    auto step = [&](FixtureRunning *p, const std::string &out, const std::string &) {
+        if (!moved && out.find("studio guide: shot " + base + "-x.png") != std::string::npos)
+            moved = fixture_click_program(p, 400, 204, false) == 1;
+    };
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", dir.file("front.png")},
+                                   {"KIVOSTUDIO_GUIDE_SHOT", base},
+                                   {"KIVOSTUDIO_GUIDE_SCRIPT", "RETURN @x WAIT WAIT WAIT WAIT @m"}},
+                              step);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(moved);
+    ASSERT_TRUE(fixture_has_line(r.out, "studio guide: shot " + base + "-m.png on page 1")) << r.out;
+    Picture p = load(base + "-m.png");
+    ASSERT_EQ(p.w, 960);
+    const uint8_t amber[3] = {255, 204, 64};
+    EXPECT_GT(count_near(p, 405, 183, 430, 206, amber, 50), 4) << "the amber '>' at the value's right end";
+    EXPECT_EQ(count_near(p, 250, 183, 400, 206, amber, 50), 0) << "the rest of the value stays white";
 }
