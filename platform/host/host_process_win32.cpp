@@ -157,8 +157,12 @@ HostProcess *plat_process_start(const char *const *argv, const char *environment
     HostProcess *process = (HostProcess *)calloc(1, sizeof *process);
     int ready = program && line && (block || !environment) && process;
     DWORD creation = CREATE_UNICODE_ENVIRONMENT;
+    /* a hidden child gets no console at all, as on POSIX it gets no
+     * terminal: a console without a window would be a console host
+     * process of its own, which can outlive the child and hold the
+     * output this program was given */
     if (flags & PLAT_PROCESS_HIDDEN)
-        creation |= CREATE_NO_WINDOW;
+        creation |= DETACHED_PROCESS;
     if (flags & PLAT_PROCESS_BELOW_NORMAL)
         creation |= BELOW_NORMAL_PRIORITY_CLASS;
     STARTUPINFOW startup = {};
