@@ -174,7 +174,7 @@ void race_sequence_free(RaceSequenceTable *table);
 void race_effect_tones(const uint8_t *index, size_t size, const RaceEffectTable *table,
                        const SoundTone *out[RACE_EFFECT_IDS]);
 
-/* A car's exhaust pops: four puffs started by the spec's trigger. */
+/* A car's exhaust pops: four puffs started by the car spec's trigger. */
 typedef struct RacePopPuff {
     float progress, level, angle, rate;
     int32_t active;
@@ -187,7 +187,7 @@ typedef struct RacePopGenerator {
 } RacePopGenerator;
 
 void race_pops_reset(RacePopGenerator *pops);
-/* One frame of the car's pops; the trigger value is the spec's (0 when
+/* One frame of the car's pops; the trigger value is the car spec's (0 when
  * the car's pop switch is off). */
 void race_pops_step(RacePopGenerator *pops, float trigger, float dt);
 /* 1 once per firing. */

@@ -128,7 +128,7 @@ const CarSetupSlot *race_eval_active_slot(const FullCarRecord *car);
 /* The figure build's steps in the installed work image: the active slot
  * (and the record's oil state) copied in; the rule constants and the
  * parameters, with the rule block swapped for its alternative around
- * them or not; the spec. */
+ * them or not; the car spec record. */
 void race_eval_put_setup(const CarSetupSlot *slot, const FullCarRecord *oil_of);
 void race_eval_build_params(const SpecDbOps *ops, uint32_t params, uint32_t setup, int swap_rules);
 void race_eval_build_spec(uint32_t oil);

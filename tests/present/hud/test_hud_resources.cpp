@@ -126,7 +126,7 @@ TEST_F(HudResources, FontSpecs)
         EXPECT_EQ(f->variant, c.variant) << c.spec;
         EXPECT_FLOAT_EQ(f->scale_x, c.sx) << c.spec;
         EXPECT_FLOAT_EQ(f->scale_y, c.sy) << c.spec;
-        EXPECT_EQ(hud_get_font(hud, c.spec), f) << "one node per spec";
+        EXPECT_EQ(hud_get_font(hud, c.spec), f) << "one node per font name";
     }
     EXPECT_EQ(hud->font_count, 5);
     /* a font only the system file has is found there */

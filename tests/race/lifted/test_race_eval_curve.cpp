@@ -135,7 +135,7 @@ TEST(RaceEvalCurve, Refusals)
     FullCarRecord mcar = many.record();
     for (int32_t kind : {0, 1})
         EXPECT_EQ(race_eval_engine_curve(m.e, &mcar, kind, 0, &out), 0) << kind;
-    /* the spec build keeps at most nine gears: kind 3 draws them */
+    /* the car spec build keeps at most nine gears: kind 3 draws them */
     EXPECT_EQ(race_eval_engine_curve(m.e, &mcar, 3, -1, &out), 1);
     EXPECT_LE(out.gear_point_count, 18);
     caller.expect_kept();
