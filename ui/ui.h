@@ -85,7 +85,7 @@ typedef struct UiFontSlot {
     char *name;
     UiFont font;                /* zeroed when no font file holds the name */
     VideoTexture *texture;      /* the drawing atlas */
-    VideoTexture *base_texture; /* made from the first atlas image */
+    VideoTexture *base_texture; /* made from the first atlas image; null with only one */
 } UiFontSlot;
 
 /* One Japanese glyph cell of the project's glyph cache. */

@@ -71,7 +71,9 @@ static void ui_font_load(UiProject *project, UiFontSlot *slot)
         if (found == 1) {
             const AssetTexture *atlas = slot->font.atlas;
             slot->texture = ui_make_atlas_texture(project, slot->font.atlas_count > 1 ? &atlas[1] : &atlas[0]);
-            slot->base_texture = ui_make_atlas_texture(project, &atlas[0]);
+            /* with one atlas image the drawing atlas is the first image
+             * already: text drawn from it falls back to `texture` */
+            slot->base_texture = slot->font.atlas_count > 1 ? ui_make_atlas_texture(project, &atlas[0]) : nullptr;
             return;
         }
         if (found < 0)

@@ -37,8 +37,12 @@ typedef struct HudElement {
 
 struct HudFont {
     char spec[32];
+    char name[32]; /* the font's name within the spec */
     UiFont font;
+    /* Specs of one font name share one pair of textures, owned by the
+     * first of them; with one atlas image face and outline are one. */
     VideoTexture *face, *outline;
+    int32_t owns_face, owns_outline;
     int32_t variant;
     float scale_x, scale_y;
     int32_t loaded;

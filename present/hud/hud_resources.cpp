@@ -122,8 +122,10 @@ void hud_destroy(RaceHud *hud)
     free(hud->text_file);
     for (HudFont *f = hud->fonts; f;) {
         HudFont *next = f->next;
-        video_free_texture(f->face);
-        video_free_texture(f->outline);
+        if (f->owns_face)
+            video_free_texture(f->face);
+        if (f->owns_outline)
+            video_free_texture(f->outline);
         if (f->loaded)
             font_close(&f->font);
         free(f);
@@ -226,17 +228,30 @@ HudFont *hud_get_font(RaceHud *hud, const char *spec)
     hud->fonts = f;
     hud->font_count++;
     snprintf(f->spec, sizeof f->spec, "%s", spec);
-    char name[32];
-    hud_parse_spec(f, name);
-    if (!hud_open_font(f, hud->volume, name) || f->font.atlas_count < 1) {
+    hud_parse_spec(f, f->name);
+    if (!hud_open_font(f, hud->volume, f->name) || f->font.atlas_count < 1) {
         if (f->font.atlas)
             font_close(&f->font);
         fprintf(stderr, "hud: no font %s\n", spec);
         return nullptr;
     }
     f->loaded = 1;
+    /* the same name opens the same font, so its atlas pictures are the
+     * ones already converted for an earlier spec */
+    for (const HudFont *same = f->next; same; same = same->next)
+        if (same->loaded && same->owns_face && strcmp(same->name, f->name) == 0) {
+            f->face = same->face;
+            f->outline = same->outline;
+            return f;
+        }
     f->face = hud_make_glyph_texture(&f->font.atlas[f->font.atlas_count > 1 ? 1 : 0]);
-    f->outline = hud_make_glyph_texture(&f->font.atlas[0]);
+    f->owns_face = f->face != nullptr;
+    if (f->font.atlas_count > 1) {
+        f->outline = hud_make_glyph_texture(&f->font.atlas[0]);
+        f->owns_outline = f->outline != nullptr;
+    } else {
+        f->outline = f->face;
+    }
     return f;
 }
 

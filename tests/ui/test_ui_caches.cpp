@@ -150,7 +150,9 @@ TEST_F(UiKitTest, FontSearchOrderAndMessagesOncePerName)
     ASSERT_NE(def->texture, nullptr);
     EXPECT_EQ(def->texture->width, 256); /* a 64 x 32 atlas enlarged 4 times */
     EXPECT_EQ(def->texture->height, 128);
-    ASSERT_NE(def->base_texture, nullptr);
+    /* one atlas image: the drawing atlas serves for both */
+    EXPECT_EQ(def->font.atlas_count, 1);
+    EXPECT_EQ(def->base_texture, nullptr);
 
     testing::internal::CaptureStderr();
     UiFontSlot *race = ui_font(project, "race_24");

@@ -129,6 +129,16 @@ TEST_F(HudResources, FontSpecs)
         EXPECT_EQ(hud_get_font(hud, c.spec), f) << "one node per font name";
     }
     EXPECT_EQ(hud->font_count, 5);
+    /* two specs of one font draw from one pair of textures, converted once
+     * and freed once (ASan sees a double free at the end otherwise) */
+    HudFont *plain = hud_get_font(hud, "FC_26"), *narrow = hud_get_font(hud, "FC_26*50");
+    ASSERT_NE(plain->face, nullptr);
+    EXPECT_EQ(narrow->face, plain->face);
+    EXPECT_EQ(narrow->outline, plain->outline);
+    EXPECT_NE(hud_get_font(hud, "hm_16*90,90#1")->face, plain->face);
+    /* a font with one atlas picture draws its outline from that picture too */
+    if (plain->font.atlas_count == 1)
+        EXPECT_EQ(plain->outline, plain->face);
     /* a font only the system file has is found there */
     EXPECT_NE(hud_get_font(hud, "only_system"), nullptr);
 }
