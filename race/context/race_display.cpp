@@ -47,7 +47,12 @@ int fill_frame(RaceContext *c, HudFrame *f)
     f->display_flags = ~(uint32_t)menu_get_race_display_flags(c->host_project);
     f->position = s.place;
     f->official_cars = race_session_official_count(c->session);
-    f->map_cars = 0;
+    /* the course map's dots: each car of the field where it is between its
+     * last two steps, with its control class */
+    int32_t field = race_session_field_size(c->session);
+    f->map_cars = field < 0 ? 0 : field > HUD_MAP_CARS ? HUD_MAP_CARS : field;
+    for (int32_t i = 0; i < f->map_cars; i++)
+        f->car_state[i] = race_session_map_dot(c->session, i, &f->car_x[i], &f->car_z[i]);
     f->lap = s.lap;
     f->total_laps = s.laps_total;
     f->lap_time = (uint32_t)s.lap_time;

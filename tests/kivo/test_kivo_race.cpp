@@ -9,6 +9,7 @@
  * minute under the sanitizers.
  */
 #include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_hud.h"
 #include "tools/fixture/fixture_program.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
     size_t at = 0;
     for (const char *wanted : {"input accept -> arcade/QuickRaceRoot", "race: kivo_race_car on test_oval against",
                                "course: world=1872 triangles, 12 grid positions", "quick menu: COMMAND_START",
-                               "hud map: field=1 dots=0",
+                               "hud map: field=1 dots=1", /* the player's car on the course map */
                                "KIVO ENGINE - quick-arcade / ArcadeRoot", "KIVO ENGINE - arcade / TopRoot"}) {
         at = r.out.find(wanted, at);
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
@@ -272,7 +273,7 @@ TEST(ProgramRace, PhantomFieldsRunToTheFinish)
  * once and shows the chase camera of the race car's mount, 6 m behind and
  * 1.8 m above it: the car's orange body ahead in the middle of the
  * picture, the road below it, the ground on the right and the sky above,
- * the horizon level. */
+ * the horizon level; the race display over it all. */
 TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
 {
     FixtureTempDir dir;
@@ -310,5 +311,25 @@ TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
         std::array<int, 3> sky = shot_pixel(dir, shot, x, 300);
         EXPECT_GT(sky[2], sky[0]) << "sky at " << x;
         EXPECT_GT(sky[0], 150) << "sky at " << x;
+    }
+    /* the race display over the race, its pictures (one colour each on the
+     * test disc) where the 640 x 480 layout puts them, doubled: position
+     * and lap labels, best and last lap labels, the lap-time plate, the
+     * speed and gear plates, the rev bar, the g meter and the pedals */
+    const struct {
+        int element, x, y;
+    } display[] = {{0, 111, 57},   {4, 80, 100},  {1, 269, 57},   {2, 1099, 57},  {3, 1099, 163}, {5, 561, 211},
+                   {6, 1080, 850}, {9, 1008, 845}, {8, 1000, 917}, {11, 500, 900}, {13, 60, 860}};
+    /* the course map's picture, and the car's dot on it */
+    std::array<int, 3> map = shot_pixel(dir, shot, 120, 260), dot = shot_pixel(dir, shot, 206, 300);
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(map[k], (std::array<int, 3>{96, 96, 104})[k], 2) << "course map";
+    EXPECT_GT(dot[2] - dot[0], 20) << "no car on the course map";
+    for (const auto &d : display) {
+        uint8_t rgb[3];
+        fixture_hud_element_colour(d.element, rgb);
+        std::array<int, 3> got = shot_pixel(dir, shot, d.x, d.y);
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(got[k], rgb[k], 2) << fixture_hud_element_names[d.element] << " at " << d.x << "," << d.y;
     }
 }
