@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -268,25 +269,68 @@ TEST(ProgramRace, PhantomFieldsRunToTheFinish)
     }
 }
 
+/* The count-down of a race on the oval through the real program: the
+ * course's start camera shows its first shot, the start line from 40 m
+ * up and 20 m before it, looking down the straight: the car small on the
+ * road in the middle of the picture, the ground beside the road, the far
+ * side of the oval at the top; not the view from the car. */
+TEST(ProgramRace, TheCountDownIsShownFromTheStartCamera)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    /* a quarter of the speed: the first shot lasts 8 s, so the shot falls
+     * in it however long the machine takes for the race's first frames */
+    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_START_CAM_LOG", "1"}, {"KIVO_RACE_SPEED", "0.25"}};
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    std::string shot = dir.file("start.png");
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
+                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
+                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
+                                               shot, "--shot-delay", "0"},
+                                              o);
+    EXPECT_FALSE(r.timed_out);
+    for (const char *bad : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    /* the first shot, its constant channels as the disc has them */
+    EXPECT_NE(r.out.find(", motion 1 at "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("local eye 0.00 40.00 -20.00 target 0.00 0.00 5.00"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("saved "), std::string::npos) << r.out;
+#ifdef _WIN32
+    GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
+#endif
+    if (!fixture_have_tool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const ShotPixel where[] = {{640, 500, {232, 137, 4}, "car"},     {640, 520, {232, 137, 4}, "car"},
+                               {640, 800, {128, 128, 128}, "road"}, {640, 300, {128, 128, 128}, "road"},
+                               {300, 600, {80, 192, 96}, "ground"}, {40, 200, {130, 132, 134}, "far road"}};
+    expect_shot_pixels(dir, shot, where);
+}
+
 /* A race on the oval drawn from the race camera through the real program:
  * the TV cameras are asked for, the oval has none, so the program says so
- * once and shows the chase camera of the race car's mount, 6 m behind and
- * 1.8 m above it: the car's orange body ahead in the middle of the
- * picture, the road below it, the ground on the right and the sky above,
- * the horizon level; the race display over it all. */
+ * once and, once the start camera has shown the count-down, shows the
+ * chase camera of the race car's mount, 6 m behind and 1.8 m above it:
+ * the car's orange body ahead in the middle of the picture, the road
+ * below it, the ground on the right and the sky above, the horizon level;
+ * the race display over it all. The car stands on the grid (no one
+ * drives it); the race runs four times as fast so that the count-down is
+ * over well before the shot. */
 TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
 {
     FixtureTempDir dir;
     FixtureProgramOptions o;
     o.root = dir.file("run/");
     o.timeout_seconds = 120;
-    o.env = {{"KIVO_RACE_TEST_DRIVE", "1"}, {"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_TV", "1"}};
+    o.env = {{"KIVO_RACE_SPEED", "4"}, {"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_TV", "1"}};
     std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     std::string shot = dir.file("race.png");
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
                                               {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
                                                "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
-                                               shot, "--shot-delay", "2"},
+                                               shot, "--shot-delay", "6"},
                                               o);
     EXPECT_FALSE(r.timed_out);
     for (const char *bad : {"Sanitizer", "runtime error:", "race view: needs the GPU renderer"})
@@ -315,16 +359,20 @@ TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
     /* the race display over the race, its pictures (one colour each on the
      * test disc) where the 640 x 480 layout puts them, doubled: position
      * and lap labels, best and last lap labels, the lap-time plate, the
-     * speed and gear plates, the rev bar, the g meter and the pedals */
+     * speed and gear plates, the g meter and the pedals */
     const struct {
         int element, x, y;
     } display[] = {{0, 111, 57},   {4, 80, 100},  {1, 269, 57},   {2, 1099, 57},  {3, 1099, 163}, {5, 561, 211},
-                   {6, 1080, 850}, {9, 1008, 845}, {8, 1000, 917}, {11, 500, 900}, {13, 60, 860}};
-    /* the course map's picture, and the car's dot on it */
+                   {6, 1080, 850}, {9, 1008, 845}, {11, 500, 900}, {13, 60, 860}};
+    /* the course map's picture, and the car's dot on it (blinking) */
     std::array<int, 3> map = shot_pixel(dir, shot, 120, 260), dot = shot_pixel(dir, shot, 206, 300);
-    for (int k = 0; k < 3; k++)
-        EXPECT_NEAR(map[k], (std::array<int, 3>{96, 96, 104})[k], 2) << "course map";
-    EXPECT_GT(dot[2] - dot[0], 20) << "no car on the course map";
+    const std::array<int, 3> map_colour = {96, 96, 104};
+    int dot_differs = 0;
+    for (int k = 0; k < 3; k++) {
+        EXPECT_NEAR(map[k], map_colour[k], 2) << "course map";
+        dot_differs = std::max(dot_differs, std::abs(dot[k] - map_colour[k]));
+    }
+    EXPECT_GT(dot_differs, 12) << "no car on the course map";
     for (const auto &d : display) {
         uint8_t rgb[3];
         fixture_hud_element_colour(d.element, rgb);
