@@ -309,9 +309,44 @@ TEST(ProgramRace, TheCountDownIsShownFromTheStartCamera)
     expect_shot_pixels(dir, shot, where);
 }
 
+/* The oval's TV camera asked for (as a replay has it) through the real
+ * program, after the count-down: the fixed camera 25 m behind the start
+ * line and 12 m up, turned to the car, which stands in the middle of the
+ * picture on the straight running away from it. The race runs four
+ * times as fast so that the count-down is over well before the shot. */
+TEST(ProgramRace, TheTvCameraIsTurnedToTheCar)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_SPEED", "4"}, {"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_TV", "1"}};
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    std::string shot = dir.file("tv.png");
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
+                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
+                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
+                                               shot, "--shot-delay", "6"},
+                                              o);
+    EXPECT_FALSE(r.timed_out);
+    for (const char *bad : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("race: no TV cameras"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("saved "), std::string::npos) << r.out;
+#ifdef _WIN32
+    GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
+#endif
+    if (!fixture_have_tool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const ShotPixel where[] = {{640, 520, {232, 137, 4}, "car"},     {640, 560, {232, 137, 4}, "car"},
+                               {640, 700, {128, 128, 128}, "road"}, {200, 600, {80, 192, 96}, "ground"},
+                               {1200, 300, {209, 216, 221}, "sky"}};
+    expect_shot_pixels(dir, shot, where);
+}
+
 /* A race on the oval drawn from the race camera through the real program:
- * the TV cameras are asked for, the oval has none, so the program says so
- * once and, once the start camera has shown the count-down, shows the
+ * once the start camera has shown the count-down, the program shows the
  * chase camera of the race car's mount, 6 m behind and 1.8 m above it:
  * the car's orange body ahead in the middle of the picture, the road
  * below it, the ground on the right and the sky above, the horizon level;
@@ -324,7 +359,7 @@ TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
     FixtureProgramOptions o;
     o.root = dir.file("run/");
     o.timeout_seconds = 120;
-    o.env = {{"KIVO_RACE_SPEED", "4"}, {"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_TV", "1"}};
+    o.env = {{"KIVO_RACE_SPEED", "4"}, {"KIVO_RACE_FIELD_SIZE", "1"}};
     std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     std::string shot = dir.file("race.png");
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
@@ -336,10 +371,6 @@ TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
     for (const char *bad : {"Sanitizer", "runtime error:", "race view: needs the GPU renderer"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    const std::string line = "race: no TV cameras (REP4 +0xB0) on this course\n";
-    size_t at = r.out.find(line);
-    ASSERT_NE(at, std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << "once a race";
     EXPECT_NE(r.out.find("saved "), std::string::npos) << r.out;
 #ifdef _WIN32
     GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
