@@ -13,6 +13,7 @@
 #include "platform/app/config/app_hooks.h"
 #include "platform/input.h"
 #include "race/context/race_context_local.h"
+#include "race/lifted/race_ratings.h"
 #include "sim/ai/driver/driver.h"
 
 #define RACE_DEFAULT_FIELD 6
@@ -60,26 +61,96 @@ int name_taken(const Field &f, const char *label, int32_t phantoms_so_far)
     return 0;
 }
 
-/* Phantom opponents, wanted of them: the catalogue's picks by car rating
- * where a rating service exists, then the first unused labels of the
- * label index in id order. */
-int pick_phantoms(Field &f, const DiscBytes &index, int32_t field, int32_t wanted, RaceRequest *request, char *msg,
-                  size_t size)
+/* The ratings of one pick, for its log lines: 1 with the car's rating. */
+int rate_label(CarCatalog *cat, CarRatings *ratings, const char *label, float *rating)
 {
-    /* The ratings come from the car rating service, which is not part of
-     * this build: every phantom is filled in id order. */
-    fprintf(stderr, "race: phantom ratings unavailable\n");
+    SpecCode code = label && label[0] ? db_catalog_car_code(cat, label) : SPEC_CODE_NONE;
+    return code != SPEC_CODE_NONE && race_ratings_rate(ratings, &code, 1, rating);
+}
+
+int rate_cars(void *user, const SpecCode *codes, int count, float *out)
+{
+    return race_ratings_rate((CarRatings *)user, codes, count, out);
+}
+
+/* The phantoms the catalogue picks around the player's rating, the
+ * window widened to every rating when it supplies too few; their ratings
+ * logged. The number picked (0 without catalogue or ratings). */
+int32_t pick_rated_phantoms(Field &f, const char *disc_path, const char *const *candidates, int32_t count,
+                            int32_t wanted)
+{
+    const float offset = -0.025f, range = 0.005f;
+    DiscVolume *volume = disc_open_volume(disc_path, nullptr);
+    CarCatalog *cat = volume ? db_catalog_open(volume) : nullptr;
+    CarRatings *ratings = cat ? race_ratings_create(disc_path) : nullptr;
     int32_t got = 0;
-    for (uint32_t id = 0; id < RACE_LABEL_IDS && got < wanted; id++) {
+    if (!cat || !ratings) {
+        fprintf(stderr, "race: phantom ratings unavailable\n");
+    } else {
+        RivalPick picks[DB_RIVAL_PICKS_MAX];
+        const char *player = f.official > 0 ? f.labels[0] : "";
+        int n = db_pick_rival_cars(cat, rate_cars, ratings, player, candidates, count, offset, range, wanted, 0, picks);
+        if (n < wanted) {
+            fprintf(stderr,
+                    "race: rated phantom pool supplied %d of %d at offset %.3f range %.3f; widening to the nearest "
+                    "ratings\n",
+                    n < 0 ? 0 : n, wanted, (double)offset, (double)range);
+            n = db_pick_rival_cars(cat, rate_cars, ratings, player, candidates, count, 0.0f, 1.0f, wanted, 0, picks);
+        }
+        for (int i = 0; i < n && got < wanted; i++) {
+            snprintf(f.phantom_label[got], RACE_NAME_SIZE, "%s", picks[i].label);
+            f.phantom_colour[got] = picks[i].colour;
+            got++;
+        }
+        if (got > 0) {
+            float rating = 0.0f, lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+            if (!rate_label(cat, ratings, player, &rating))
+                rating = 0.0f;
+            fprintf(stderr, "race: phantom ratings: player=%s %.6f offset=%.3f range=%.3f\n", player[0] ? player : "-",
+                    (double)rating, (double)offset, (double)range);
+            for (int pass = 0; pass < 2; pass++)
+                for (int32_t i = 0; i < (pass ? got : f.official); i++) {
+                    const char *label = pass ? f.phantom_label[i] : f.labels[i];
+                    if (!rate_label(cat, ratings, label, &rating))
+                        continue;
+                    fprintf(stderr, "race: phantom ratings: %s[%d]=%s %.6f\n", pass ? "phantom" : "official", i,
+                            label, (double)rating);
+                    lo[pass] = rating < lo[pass] ? rating : lo[pass];
+                    hi[pass] = rating > hi[pass] ? rating : hi[pass];
+                }
+            fprintf(stderr, "race: phantom ratings spread: official %.6f..%.6f phantom %.6f..%.6f\n", (double)lo[0],
+                    (double)hi[0], (double)lo[1], (double)hi[1]);
+        }
+    }
+    race_ratings_destroy(ratings);
+    db_catalog_close(cat);
+    disc_close_volume(volume);
+    return got;
+}
+
+/* Phantom opponents, wanted of them: the catalogue's picks by car rating,
+ * then the first unused labels of the label index in id order. */
+int pick_phantoms(Field &f, const char *disc_path, const DiscBytes &index, int32_t field, int32_t wanted,
+                  RaceRequest *request, char *msg, size_t size)
+{
+    /* the candidates: labels in id order that are no official car */
+    static const char *candidates[RACE_LABEL_IDS];
+    int32_t count = 0;
+    for (uint32_t id = 0; id < RACE_LABEL_IDS; id++) {
         const char *label = db_id_to_label(index.bytes, index.size, id);
-        if (!label || !label[0] || strlen(label) >= RACE_NAME_SIZE || name_taken(f, label, got))
+        if (!label || !label[0] || strlen(label) >= RACE_NAME_SIZE || name_taken(f, label, 0))
             continue;
         int official_id = 0;
         for (int32_t i = 0; i < f.official; i++)
             official_id |= f.ids[i] == id;
-        if (official_id)
+        if (!official_id)
+            candidates[count++] = label;
+    }
+    int32_t got = count > 0 ? pick_rated_phantoms(f, disc_path, candidates, count, wanted) : 0;
+    for (int32_t i = 0; i < count && got < wanted; i++) {
+        if (name_taken(f, candidates[i], got))
             continue;
-        snprintf(f.phantom_label[got], RACE_NAME_SIZE, "%s", label);
+        snprintf(f.phantom_label[got], RACE_NAME_SIZE, "%s", candidates[i]);
         f.phantom_colour[got] = (got + 6) % 12;
         got++;
     }
@@ -398,7 +469,7 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
             ok = check_field(field, opponent_count, f.official, arcade, msg, size);
         }
         if (ok && field > f.official)
-            ok = pick_phantoms(f, index, field, field - f.official, &r, msg, size);
+            ok = pick_phantoms(f, c->disc_path, index, field, field - f.official, &r, msg, size);
         if (ok) {
             r.field_size = field;
             read_names(c, volume, f, &r);

@@ -1,8 +1,9 @@
 /*
  * Race preparation: the field size the settings ask for, the official
- * field of six cars, the field's refusals with their messages, and the
- * pad rumble of a vibration record.
+ * field of six cars, phantoms by rating, the field's refusals with their
+ * messages, and the pad rumble of a vibration record.
  */
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -80,6 +81,80 @@ TEST(RacePrepare, SixOpponentsGiveFiveOfficialOnesAndTheRestArePhantoms)
     race_end(c.c);
     EXPECT_EQ(race_session_of(c.c), nullptr);
     EXPECT_EQ(race_load_scene(c.c), -1);
+}
+
+/* Phantoms by rating: the catalogue rates the candidates with the
+ * game's own car code. Three more plausible cars (rated as the player's
+ * car is, since they are the same car) are the rated pool; a fourth label
+ * has no rows. The phantoms keep the official car's setup, as the
+ * program's guest phantoms do: only the choice and its log are looked at. */
+TEST(RacePrepare, PhantomsArePickedByRatingAndTheRestInIdOrder)
+{
+    RaceHooks hooks;
+    EnvSwitch keep("KIVO_PHANTOM_KEEP_OFFICIAL_CAR", "1");
+    RaceDisc disc;
+    {
+        GuestRuntime saved = *guest_runtime();
+        std::vector<uint8_t> image(GUEST_IMAGE_SIZE);
+        guest_runtime()->base = image.data();
+        std::vector<FixtureLabel> labels = {{RACE_TEST_CAR, disc.car}};
+        const char *rated[] = {"phantom_a", "phantom_b", "phantom_c"};
+        for (uint32_t i = 0; i < 3; i++) {
+            fixture_car_plausible(disc.rows, 2 + i, 0x110000u + 0x10000u * i);
+            labels.push_back({rated[i], (uint32_t)fixture_car_code(0x110000u + 0x10000u * i)});
+        }
+        labels.push_back({"phantom_z", labels.back().id + 100});
+        *guest_runtime() = saved;
+        disc.extra.push_back({std::string(DB_SPEC_DEFAULT_ROOT) + "/GENERIC_CAR.idi", fixture_vxid(labels)});
+    }
+    std::string path = disc.write();
+    RaceContextPtr c(path);
+    ASSERT_NE(c.c, nullptr);
+    for (int field : {3, 5}) {
+        SCOPED_TRACE(field);
+        race_set_next_field_size(field);
+        std::string msg;
+        testing::internal::CaptureStderr();
+        int ok = start_arcade(c.c, 0, &msg);
+        std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(ok, 1) << msg << log;
+        const RaceSession *s = race_session_of(c.c);
+        ASSERT_EQ(race_session_phantom_count(s), field - 1);
+        float player = 0;
+        size_t at = log.find("race: phantom ratings: player=testcar ");
+        ASSERT_NE(at, std::string::npos) << log;
+        ASSERT_EQ(sscanf(log.c_str() + at, "race: phantom ratings: player=testcar %f offset=-0.025 range=0.005\n",
+                         &player),
+                  1);
+        EXPECT_GT(player, 0.0f);
+        char line[160];
+        snprintf(line, sizeof line, "race: phantom ratings: official[0]=testcar %.6f\n", (double)player);
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        /* the catalogue's picks (at most two of this pool), each logged
+         * with its rating; then the labels left, in id order, unlogged */
+        int picked = 0;
+        for (int i = 0; i < field - 1; i++) {
+            std::string name = race_session_phantom_name(s, i);
+            snprintf(line, sizeof line, "race: phantom ratings: phantom[%d]=%s %.6f\n", i, name.c_str(),
+                     (double)player);
+            picked += log.find(line) != std::string::npos;
+        }
+        EXPECT_EQ(picked, 2) << log;
+        if (field == 5) {
+            EXPECT_STREQ(race_session_phantom_name(s, 2), "phantom_c") << "the rated label not picked, first by id";
+            EXPECT_STREQ(race_session_phantom_name(s, 3), "phantom_z");
+            EXPECT_NE(log.find("race: rated phantom pool supplied 2 of 4 at offset -0.025 range 0.005; widening to "
+                               "the nearest ratings\n"),
+                      std::string::npos)
+                << log;
+        } else {
+            EXPECT_EQ(log.find("widening"), std::string::npos) << log;
+        }
+        snprintf(line, sizeof line, "race: phantom ratings spread: official %.6f..%.6f phantom %.6f..%.6f\n",
+                 (double)player, (double)player, (double)player, (double)player);
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        race_end(c.c);
+    }
 }
 
 TEST(RacePrepare, TheFieldIsRefusedWithItsReason)
