@@ -22,7 +22,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <zlib.h>
 
 static const char kContainerMagic[8] = {'O', 'V', 'X', '8', 'S', 'A', 'V', 'E'};
 
@@ -34,17 +33,7 @@ enum {
     CONTAINER_PATH_MAX = SAVE_FOLDER_MAX,
 };
 
-static uint32_t save_crc32(const uint8_t *bytes, uint64_t size)
-{
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (size > 0) {
-        uInt chunk = size > (1u << 30) ? (1u << 30) : (uInt)size;
-        crc = crc32(crc, bytes, chunk);
-        bytes += chunk;
-        size -= chunk;
-    }
-    return (uint32_t)crc;
-}
+static uint32_t save_crc32(const uint8_t *bytes, uint64_t size) { return plat_crc32(0, bytes, (size_t)size); }
 
 static void save_write_u64le(uint8_t *p, uint64_t v)
 {

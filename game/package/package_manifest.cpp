@@ -9,7 +9,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <zlib.h>
 
 const char *const package_media_folders[3] = {"replays", "photos", "films"};
 
@@ -53,15 +52,7 @@ int package_path_allowed(const char *path)
 
 uint32_t package_crc32(uint32_t crc, const void *bytes, uint64_t size)
 {
-    const Bytef *p = (const Bytef *)bytes;
-    uLong value = crc;
-    while (size > 0) {
-        uInt chunk = size > (1u << 30) ? (1u << 30) : (uInt)size;
-        value = crc32(value, p, chunk);
-        p += chunk;
-        size -= chunk;
-    }
-    return (uint32_t)value;
+    return plat_crc32(crc, bytes, (size_t)size);
 }
 
 /* ------------------------------------------------------------------ */

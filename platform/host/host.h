@@ -141,6 +141,11 @@ uint8_t *plat_load_png(const char *path, int *out_width, int *out_height);
  * caller frees with free(). 0 with both outputs cleared on failure. */
 int plat_jpeg_to_png(const uint8_t *jpeg, size_t length, uint8_t **out_png, size_t *out_length);
 
+/* --- checksums --- */
+/* zlib's CRC-32 (crc32(crc, bytes, size) for any size): 0 starts a new
+ * one, the result continues it; null bytes leave crc as it is. */
+uint32_t plat_crc32(uint32_t crc, const void *bytes, size_t size);
+
 /* --- clock --- */
 uint64_t plat_now_ns(void);
 void plat_sleep_ms(uint32_t milliseconds);

@@ -230,7 +230,7 @@ uint32_t get_leb(const uint8_t *p, size_t *taken)
 bool read_commands(ReplayReader *r, uint8_t *steps, uint64_t count)
 {
     uint8_t current[REPLAY_COMMAND_BYTES] = {};
-    bool zero = true; /* the buffer starts zeroed: runs of zero steps need no copies */
+    bool zero = true; /* runs of zero steps are cleared in one go */
     uint64_t c = 0;
     while (c < count) {
         uint32_t run, mask = 0;
@@ -248,7 +248,9 @@ bool read_commands(ReplayReader *r, uint8_t *steps, uint64_t count)
                 return false;
             n = 0;
         }
-        if (!zero)
+        if (zero)
+            memset(steps + c * REPLAY_COMMAND_BYTES, 0, (size_t)run * REPLAY_COMMAND_BYTES);
+        else
             for (uint64_t i = 0; i < run; i++)
                 memcpy(steps + (c + i) * REPLAY_COMMAND_BYTES, current, REPLAY_COMMAND_BYTES);
         if (run == count - c) {
@@ -564,7 +566,9 @@ int parse_stream(const uint8_t *bytes, size_t size, ReplayRecord *out, char *why
     if (!read_header(&r, out))
         return refuse(r.error ? "the header is cut or a text is too long" : "a header count is out of range",
                       r.position);
-    out->commands = (uint8_t *)calloc(out->command_count, REPLAY_COMMAND_BYTES);
+    /* every step is written by the run coding, so the steps need no
+     * clearing first */
+    out->commands = (uint8_t *)malloc((size_t)out->command_count * REPLAY_COMMAND_BYTES);
     if (!out->commands)
         return refuse("no memory for the steps", r.position);
     if (!read_commands(&r, out->commands, out->command_count))
