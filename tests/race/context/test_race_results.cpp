@@ -1,0 +1,195 @@
+/*
+ * The end of a race on the oval: a race the computer driver finishes is
+ * over three seconds of race time past the finish, and in a quick project
+ * the race frame then records it; the quick menus' block lists the cars
+ * by entry and by place with their times and figures; the career's
+ * results are recorded only for the race the career prepared, and a
+ * recording whose game state cannot be written fails.
+ */
+#include <string.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "menu/menu.h"
+#include "platform/app/app_loop.h"
+#include "tests/race/context/race_context_test.h"
+
+namespace {
+
+constexpr int32_t kQuickArcade = 8;
+
+/* One lap on the computer driver, eight steps a frame. */
+struct FinishSwitches {
+    EnvSwitch autopilot{"KIVO_RACE_AUTOPILOT", "1"};
+    EnvSwitch speed{"KIVO_RACE_SPEED", "8"};
+};
+
+/* The career record put back for the next case. */
+struct CareerReset {
+    CareerReset() { reset(); }
+    ~CareerReset() { reset(); }
+    static void reset()
+    {
+        *app_career_race() = CareerRaceRecord{};
+        app_career_race()->licence_best_ms = APP_NO_BEST_MS;
+    }
+};
+
+/* A started race of the test car against one of itself, loaded and
+ * racing in the quick arcade. */
+MainLoopState racing(RaceContext *c)
+{
+    std::string msg;
+    race_set_laps(c, 1);
+    EXPECT_TRUE(start_arcade(c, 1, &msg)) << msg;
+    MainLoopState loop = {};
+    loop.state = APP_LOOP_LOADING;
+    loop.straight_on = 1;
+    loop.project = kQuickArcade;
+    snprintf(loop.course, sizeof loop.course, "%s", RACE_TEST_COURSE);
+    EXPECT_EQ(race_poll_course_load(c, &loop, nullptr), 1);
+    EXPECT_EQ(loop.state, APP_LOOP_RACING);
+    return loop;
+}
+
+/* Frames until the race frame asks for the post-race step; the seconds
+ * past the player's finish just before that frame come back. */
+int frames_to_post_race(RaceContext *c, MainLoopState *loop, double *before)
+{
+    int frames = 0;
+    *before = -1;
+    for (; frames < 20000 && !loop->post_race_pending; frames++) {
+        *before = race_time_since_finish(c);
+        EXPECT_FALSE(race_is_over(c));
+        if (race_run_frame(c, loop, 1.0f / 60.0f, nullptr) != 1)
+            break;
+    }
+    return frames;
+}
+
+} // namespace
+
+TEST(RaceEnding, AFinishedRaceIsOverThreeSecondsPastTheFinishAndListsItsCars)
+{
+    FinishSwitches switches;
+    CareerReset career;
+    RaceFlowDisc disc;
+    RaceContextPtr c(disc.path);
+    MainLoopState loop = racing(c.c);
+    double before = 0;
+    int frames = frames_to_post_race(c.c, &loop, &before);
+    ASSERT_TRUE(loop.post_race_pending) << frames << " frames";
+    EXPECT_EQ(loop.result, 0);
+    EXPECT_TRUE(race_is_over(c.c));
+    /* eight steps a frame: the frame that reaches 3 s (180 steps) */
+    EXPECT_GE(race_time_since_finish(c.c), 3.0);
+    EXPECT_LT(before, 3.0);
+    EXPECT_GE(before, 3.0 - 8.0 / 60.0 - 1e-9);
+
+    QuickRaceInfo listed, placed;
+    ASSERT_EQ(race_get_result(c.c, &listed), 1);
+    EXPECT_EQ(listed.entry_count, 2);
+    EXPECT_STREQ(listed.course_label, RACE_TEST_COURSE);
+    EXPECT_EQ(listed.dry_course, 1);
+    EXPECT_EQ(listed.target_times, 0) << "no licence test";
+    ASSERT_GE(listed.player_grid, 0);
+    ASSERT_LT(listed.player_grid, 2);
+    const QuickRaceEntry &me = listed.entries[listed.player_grid];
+    EXPECT_STREQ(me.car, RACE_TEST_CAR);
+    RaceCarStatus st;
+    ASSERT_EQ(race_player_status(c.c, &st), 1);
+    ASSERT_EQ(st.finished, 1);
+    EXPECT_EQ(me.grid_time, st.lap_start) << "the total time once finished";
+    EXPECT_GT(me.power, 0);
+    EXPECT_GT(me.weight, 0);
+    const QuickRaceEntry &other = listed.entries[1 - listed.player_grid];
+    EXPECT_STREQ(other.car, RACE_TEST_CAR);
+    EXPECT_EQ(other.power, me.power) << "the same car";
+    EXPECT_EQ(other.weight, me.weight);
+
+    ASSERT_EQ(race_get_result_by_position(c.c, &placed), 1);
+    int32_t position = race_player_position(c.c);
+    ASSERT_GE(position, 0);
+    EXPECT_EQ(placed.player_grid, position);
+    EXPECT_EQ(placed.entries[position].grid_time, me.grid_time);
+    EXPECT_EQ(placed.entries[1 - position].grid_time, other.grid_time);
+
+    const int32_t values[RACE_OFFICIAL_MAX] = {11, 22, 0, 0, 0, 0};
+    ASSERT_EQ(race_order_by_place(c.c, &listed, values), 1);
+    EXPECT_EQ(listed.alternative_power[listed.player_grid], 11);
+    EXPECT_EQ(listed.alternative_power[1 - listed.player_grid], 22);
+
+    uint8_t field[RACE_FIELD_MAX];
+    EXPECT_EQ(race_field_order(c.c, field, RACE_FIELD_MAX), 0) << "no phantoms";
+
+    /* a quick race has nothing for the career: recorded at once */
+    EXPECT_EQ(race_record_result(c.c, nullptr, nullptr), 1);
+    race_reset_presentation(c.c);
+    EXPECT_FALSE(race_quit_requested(c.c));
+    race_end(c.c);
+    race_end(c.c);
+    EXPECT_EQ(race_get_result(c.c, &listed), 0) << "no session";
+    EXPECT_EQ(race_get_result_by_position(c.c, &listed), 0);
+    EXPECT_EQ(race_order_by_place(c.c, &listed, values), 0);
+}
+
+/* The career's bookkeeping names the last race it started; the recording
+ * follows it only for a race prepared as such, and a game state that
+ * cannot be written (here: no menu host) fails the recording before
+ * anything is kept. */
+TEST(RaceEnding, OnlyThePreparedCareerRaceIsRecordedAndAFailedRecordingKeepsNothing)
+{
+    FinishSwitches switches;
+    CareerReset career;
+    RaceFlowDisc disc;
+    RaceContextPtr c(disc.path);
+    MainLoopState loop = racing(c.c);
+    CareerRaceRecord *record = app_career_race();
+    const struct {
+        int32_t career_race, licence, mission, championship;
+    } stale[] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {1, 0, 1, 0}, {1, 0, 0, 1}};
+    for (const auto &k : stale) {
+        CareerReset::reset();
+        record->career_race = k.career_race;
+        record->licence = k.licence;
+        record->mission = k.mission;
+        record->championship = k.championship;
+        EXPECT_EQ(race_record_result(c.c, nullptr, nullptr), 1) << "an arcade race after a career one";
+        EXPECT_EQ(record->result_recorded, 0);
+    }
+
+    /* the same race prepared as a licence test */
+    CareerReset::reset();
+    RaceRequest request = disc.disc.request(1);
+    uint8_t row[RACE_ROW_SIZE] = {};
+    row[0x3E] = 1; /* one official car */
+    row[0x43] = 1; /* one lap */
+    request.race_row = row;
+    request.exam_kind = 1;
+    request.spectator = 0;
+    request.laps = 1;
+    snprintf(request.exam_label, sizeof request.exam_label, "%s", "l0a01");
+    std::string msg(256, '\0');
+    ASSERT_EQ(race_start_prepared(c.c, &request, msg.data(), msg.size()), 1) << msg.c_str();
+    loop.state = APP_LOOP_LOADING;
+    loop.straight_on = 1;
+    ASSERT_EQ(race_poll_course_load(c.c, &loop, nullptr), 1);
+    record->licence = 1;
+    snprintf(record->licence_code, sizeof record->licence_code, "%s", "l0a01");
+    double before = 0;
+    testing::internal::CaptureStderr();
+    frames_to_post_race(c.c, &loop, &before);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loop.result, 1);
+    EXPECT_NE(err.find("career result could not be recorded\n"), std::string::npos) << err;
+    EXPECT_EQ(loop.keep_saved_profile, 1) << "the profile stays as it was saved";
+    EXPECT_EQ(record->result_recorded, 0);
+    EXPECT_EQ(record->mileage_pending, 0);
+    EXPECT_EQ(loop.post_race_pending, 0);
+
+    /* once recorded, or in a replay, there is nothing more to write */
+    record->result_recorded = 1;
+    EXPECT_EQ(race_record_result(c.c, nullptr, nullptr), 1);
+}
