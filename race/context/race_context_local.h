@@ -216,8 +216,8 @@ int race_has_ghost(const RaceContext *context);
 int race_store_vuvid_stats(RaceContext *context, MenuHost *host);
 int32_t race_vuvid_mode(const RaceContext *context);
 
-/* The best time and top speed the quick menus show, set back (with the
- * menus') for a new entry list (race_record.cpp). */
+/* The best time and top speed the quick menus show (the career race
+ * record's), set back for a new entry list (race_record.cpp). */
 void race_reset_shown_best(void);
 
 /* The race sound (race_sound.cpp): made when the scene is ready, fed once

@@ -24,11 +24,6 @@ namespace {
 #define RACE_MODE_MACHINE_TEST 15
 #define RACE_ROW_GRAND_PRIZE 44
 
-/* What the quick menus show as the best time and top speed of the race;
- * set back with each posted entry list. */
-uint32_t g_shown_best_time = RACE_NO_TIME;
-int32_t g_shown_best_speed;
-
 /* Year in the low 16 bits, month 1 ... 12 in bits 16 ... 23, day in
  * bits 24 ... 31; 0 without the local time. */
 int32_t record_date_now(void)
@@ -151,8 +146,9 @@ int career_running(const RaceContext *c, const CareerRaceRecord *career)
 
 void race_reset_shown_best(void)
 {
-    g_shown_best_time = RACE_NO_TIME;
-    g_shown_best_speed = 0;
+    CareerRaceRecord *career = app_career_race();
+    career->shown_best_ms = RACE_NO_TIME;
+    career->shown_best_speed = 0;
     menu_set_quick_best_time(RACE_NO_TIME);
     menu_set_quick_best_speed(0);
 }
@@ -217,7 +213,7 @@ void race_record_best_time(RaceContext *c, MenuHost *host, const char *course, c
 {
     if (!c)
         return;
-    const CareerRaceRecord *career = app_career_race();
+    CareerRaceRecord *career = app_career_race();
     const char *car = record ? (const char *)record : c->car_code;
     if (licence_running(c, career)) {
         menu_set_quick_best_time(career->licence_best_ms);
@@ -232,14 +228,14 @@ void race_record_best_time(RaceContext *c, MenuHost *host, const char *course, c
         int32_t record_kind = kind == 1 ? (course && strcmp(course, "lasvegas") == 0 ? 3 : 0) : kind == 2 ? 1 : 2;
         if (record_kind == 2) {
             int32_t value = (int32_t)truncf((speed * 60.0f * 60.0f + 5.0f) / 10.0f);
-            if (value > g_shown_best_speed)
-                g_shown_best_speed = value;
-            menu_set_quick_best_speed(g_shown_best_speed);
+            if (value > career->shown_best_speed)
+                career->shown_best_speed = value;
+            menu_set_quick_best_speed(career->shown_best_speed);
             time_ms = RACE_NO_TIME;
         } else {
-            if (time_ms < g_shown_best_time)
-                g_shown_best_time = time_ms;
-            menu_set_quick_best_time((int32_t)g_shown_best_time);
+            if (time_ms < (uint32_t)career->shown_best_ms)
+                career->shown_best_ms = (int32_t)time_ms;
+            menu_set_quick_best_time(career->shown_best_ms);
             speed = 0.0f;
         }
         menu_record_machine_test(host, record_kind, car, time_ms, speed);
@@ -248,11 +244,11 @@ void race_record_best_time(RaceContext *c, MenuHost *host, const char *course, c
     RaceCarStatus st;
     uint32_t best = race_session_car_status(c->session, 0, &st) && st.best_lap != 0 ? (uint32_t)st.best_lap
                                                                                      : RACE_NO_TIME;
-    if (best < g_shown_best_time) {
+    if (best < (uint32_t)career->shown_best_ms) {
         if (!career_running(c, career) && !c->split_battle && !c->replay_playing)
             menu_insert_course_record(host, course, car, best);
-        g_shown_best_time = best;
+        career->shown_best_ms = (int32_t)best;
     }
-    menu_set_quick_best_time((int32_t)g_shown_best_time);
+    menu_set_quick_best_time(career->shown_best_ms);
     menu_set_quick_can_save_ghost(race_has_ghost(c));
 }

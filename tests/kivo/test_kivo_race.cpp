@@ -111,8 +111,8 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
 /* The same quick race driven to its finish by the computer driver comes
  * back to the menus by itself: the finished race holds its last seconds,
  * replays itself from its recording, and the replay's end brings the
- * quick menu back; Escape returns to the hub. The quick menu's entry list
- * holds the race's two cars. One lap at eight times the speed. */
+ * quick menu back; Escape returns to the hub. One lap at eight times the
+ * speed. */
 TEST(ProgramRace, AFinishedQuickRaceReturnsToTheMenusByItself)
 {
     FixtureTempDir dir;

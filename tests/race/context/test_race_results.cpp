@@ -54,6 +54,15 @@ MainLoopState racing(RaceContext *c)
     return loop;
 }
 
+/* A racing quick arcade race on the oval on the computer driver. */
+struct OvalRace {
+    FinishSwitches switches;
+    CareerReset career;
+    RaceFlowDisc disc;
+    RaceContextPtr c{disc.path};
+    MainLoopState loop = racing(c.c);
+};
+
 /* Frames until the race frame asks for the post-race step; the seconds
  * past the player's finish just before that frame come back. */
 int frames_to_post_race(RaceContext *c, MainLoopState *loop, double *before)
@@ -73,23 +82,21 @@ int frames_to_post_race(RaceContext *c, MainLoopState *loop, double *before)
 
 TEST(RaceEnding, AFinishedRaceIsOverThreeSecondsPastTheFinishAndListsItsCars)
 {
-    FinishSwitches switches;
-    CareerReset career;
-    RaceFlowDisc disc;
-    RaceContextPtr c(disc.path);
-    MainLoopState loop = racing(c.c);
+    OvalRace race;
+    RaceContext *c = race.c.c;
+    MainLoopState &loop = race.loop;
     double before = 0;
-    int frames = frames_to_post_race(c.c, &loop, &before);
+    int frames = frames_to_post_race(c, &loop, &before);
     ASSERT_TRUE(loop.post_race_pending) << frames << " frames";
     EXPECT_EQ(loop.result, 0);
-    EXPECT_TRUE(race_is_over(c.c));
+    EXPECT_TRUE(race_is_over(c));
     /* eight steps a frame: the frame that reaches 3 s (180 steps) */
-    EXPECT_GE(race_time_since_finish(c.c), 3.0);
+    EXPECT_GE(race_time_since_finish(c), 3.0);
     EXPECT_LT(before, 3.0);
     EXPECT_GE(before, 3.0 - 8.0 / 60.0 - 1e-9);
 
     QuickRaceInfo listed, placed;
-    ASSERT_EQ(race_get_result(c.c, &listed), 1);
+    ASSERT_EQ(race_get_result(c, &listed), 1);
     EXPECT_EQ(listed.entry_count, 2);
     EXPECT_STREQ(listed.course_label, RACE_TEST_COURSE);
     EXPECT_EQ(listed.dry_course, 1);
@@ -99,7 +106,7 @@ TEST(RaceEnding, AFinishedRaceIsOverThreeSecondsPastTheFinishAndListsItsCars)
     const QuickRaceEntry &me = listed.entries[listed.player_grid];
     EXPECT_STREQ(me.car, RACE_TEST_CAR);
     RaceCarStatus st;
-    ASSERT_EQ(race_player_status(c.c, &st), 1);
+    ASSERT_EQ(race_player_status(c, &st), 1);
     ASSERT_EQ(st.finished, 1);
     EXPECT_EQ(me.grid_time, st.lap_start) << "the total time once finished";
     EXPECT_GT(me.power, 0);
@@ -109,30 +116,43 @@ TEST(RaceEnding, AFinishedRaceIsOverThreeSecondsPastTheFinishAndListsItsCars)
     EXPECT_EQ(other.power, me.power) << "the same car";
     EXPECT_EQ(other.weight, me.weight);
 
-    ASSERT_EQ(race_get_result_by_position(c.c, &placed), 1);
-    int32_t position = race_player_position(c.c);
+    ASSERT_EQ(race_get_result_by_position(c, &placed), 1);
+    int32_t position = race_player_position(c);
     ASSERT_GE(position, 0);
     EXPECT_EQ(placed.player_grid, position);
     EXPECT_EQ(placed.entries[position].grid_time, me.grid_time);
     EXPECT_EQ(placed.entries[1 - position].grid_time, other.grid_time);
 
     const int32_t values[RACE_OFFICIAL_MAX] = {11, 22, 0, 0, 0, 0};
-    ASSERT_EQ(race_order_by_place(c.c, &listed, values), 1);
+    ASSERT_EQ(race_order_by_place(c, &listed, values), 1);
     EXPECT_EQ(listed.alternative_power[listed.player_grid], 11);
     EXPECT_EQ(listed.alternative_power[1 - listed.player_grid], 22);
 
+    /* the best lap becomes the shown best time only when strictly
+     * better; a new entry list sets it back */
+    CareerRaceRecord *record = app_career_race();
+    ASSERT_GT(st.best_lap, 0);
+    for (int32_t shown : {RACE_NO_TIME, st.best_lap + 1, st.best_lap, st.best_lap - 1}) {
+        record->shown_best_ms = shown;
+        race_record_best_time(c, nullptr, RACE_TEST_COURSE, nullptr);
+        EXPECT_EQ(record->shown_best_ms, shown > st.best_lap ? st.best_lap : shown) << shown;
+    }
+    race_post_prepared_entry_list(c);
+    EXPECT_EQ(record->shown_best_ms, RACE_NO_TIME);
+    EXPECT_EQ(record->shown_best_speed, 0);
+
     uint8_t field[RACE_FIELD_MAX];
-    EXPECT_EQ(race_field_order(c.c, field, RACE_FIELD_MAX), 0) << "no phantoms";
+    EXPECT_EQ(race_field_order(c, field, RACE_FIELD_MAX), 0) << "no phantoms";
 
     /* a quick race has nothing for the career: recorded at once */
-    EXPECT_EQ(race_record_result(c.c, nullptr, nullptr), 1);
-    race_reset_presentation(c.c);
-    EXPECT_FALSE(race_quit_requested(c.c));
-    race_end(c.c);
-    race_end(c.c);
-    EXPECT_EQ(race_get_result(c.c, &listed), 0) << "no session";
-    EXPECT_EQ(race_get_result_by_position(c.c, &listed), 0);
-    EXPECT_EQ(race_order_by_place(c.c, &listed, values), 0);
+    EXPECT_EQ(race_record_result(c, nullptr, nullptr), 1);
+    race_reset_presentation(c);
+    EXPECT_FALSE(race_quit_requested(c));
+    race_end(c);
+    race_end(c);
+    EXPECT_EQ(race_get_result(c, &listed), 0) << "no session";
+    EXPECT_EQ(race_get_result_by_position(c, &listed), 0);
+    EXPECT_EQ(race_order_by_place(c, &listed, values), 0);
 }
 
 /* The career's bookkeeping names the last race it started; the recording
@@ -141,11 +161,9 @@ TEST(RaceEnding, AFinishedRaceIsOverThreeSecondsPastTheFinishAndListsItsCars)
  * anything is kept. */
 TEST(RaceEnding, OnlyThePreparedCareerRaceIsRecordedAndAFailedRecordingKeepsNothing)
 {
-    FinishSwitches switches;
-    CareerReset career;
-    RaceFlowDisc disc;
-    RaceContextPtr c(disc.path);
-    MainLoopState loop = racing(c.c);
+    OvalRace race;
+    RaceContext *c = race.c.c;
+    MainLoopState &loop = race.loop;
     CareerRaceRecord *record = app_career_race();
     const struct {
         int32_t career_race, licence, mission, championship;
@@ -156,13 +174,13 @@ TEST(RaceEnding, OnlyThePreparedCareerRaceIsRecordedAndAFailedRecordingKeepsNoth
         record->licence = k.licence;
         record->mission = k.mission;
         record->championship = k.championship;
-        EXPECT_EQ(race_record_result(c.c, nullptr, nullptr), 1) << "an arcade race after a career one";
+        EXPECT_EQ(race_record_result(c, nullptr, nullptr), 1) << "an arcade race after a career one";
         EXPECT_EQ(record->result_recorded, 0);
     }
 
     /* the same race prepared as a licence test */
     CareerReset::reset();
-    RaceRequest request = disc.disc.request(1);
+    RaceRequest request = race.disc.disc.request(1);
     uint8_t row[RACE_ROW_SIZE] = {};
     row[0x3E] = 1; /* one official car */
     row[0x43] = 1; /* one lap */
@@ -172,15 +190,15 @@ TEST(RaceEnding, OnlyThePreparedCareerRaceIsRecordedAndAFailedRecordingKeepsNoth
     request.laps = 1;
     snprintf(request.exam_label, sizeof request.exam_label, "%s", "l0a01");
     std::string msg(256, '\0');
-    ASSERT_EQ(race_start_prepared(c.c, &request, msg.data(), msg.size()), 1) << msg.c_str();
+    ASSERT_EQ(race_start_prepared(c, &request, msg.data(), msg.size()), 1) << msg.c_str();
     loop.state = APP_LOOP_LOADING;
     loop.straight_on = 1;
-    ASSERT_EQ(race_poll_course_load(c.c, &loop, nullptr), 1);
+    ASSERT_EQ(race_poll_course_load(c, &loop, nullptr), 1);
     record->licence = 1;
     snprintf(record->licence_code, sizeof record->licence_code, "%s", "l0a01");
     double before = 0;
     testing::internal::CaptureStderr();
-    frames_to_post_race(c.c, &loop, &before);
+    frames_to_post_race(c, &loop, &before);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(loop.result, 1);
     EXPECT_NE(err.find("career result could not be recorded\n"), std::string::npos) << err;
@@ -191,5 +209,5 @@ TEST(RaceEnding, OnlyThePreparedCareerRaceIsRecordedAndAFailedRecordingKeepsNoth
 
     /* once recorded, or in a replay, there is nothing more to write */
     record->result_recorded = 1;
-    EXPECT_EQ(race_record_result(c.c, nullptr, nullptr), 1);
+    EXPECT_EQ(race_record_result(c, nullptr, nullptr), 1);
 }
