@@ -14,6 +14,7 @@
 
 #include "menu/menu.h"
 #include "platform/app/app_loop.h"
+#include "sim/core/guest_car_layout.h"
 #include "tests/race/context/race_context_test.h"
 
 namespace {
@@ -210,4 +211,49 @@ TEST(RaceEnding, OnlyThePreparedCareerRaceIsRecordedAndAFailedRecordingKeepsNoth
     /* once recorded, or in a replay, there is nothing more to write */
     record->result_recorded = 1;
     EXPECT_EQ(race_record_result(c, nullptr, nullptr), 1);
+}
+
+/* A machine test's result by its kind (its laps): kinds 1 and 2 are
+ * timed and keep the lower time, the others are speed tests and keep the
+ * higher value of the top speed in m/s x
+ * 360 rounded down; the same value does not replace the shown one, and
+ * a speed of 0 raises nothing. */
+TEST(RaceEnding, AMachineTestShowsTheBetterTimeOrTopSpeed)
+{
+    CareerReset career;
+    RaceFlowDisc disc;
+    RaceContextPtr c(disc.path);
+    const struct {
+        int32_t laps;
+        uint32_t time;
+        float speed;
+        int32_t shown_ms, shown_speed, want_ms, want_speed;
+    } cases[] = {
+        {1, 61234, 50.0f, 70000, 0, 61234, 0},          /* timed */
+        {2, 61234, 50.0f, 61234, 0, 61234, 0},          /* timed: equal */
+        {5, 61234, 50.0f, RACE_NO_TIME, 0, RACE_NO_TIME, 18000}, /* kind 0: speed */
+        {3, 61234, 50.0f, 70000, 17000, 70000, 18000},  /* speed: (180000 + 5) / 10 */
+        {3, 61234, 50.0f, 70000, 18000, 70000, 18000},  /* speed: equal */
+        {3, 61234, 0.0f, 70000, 0, 70000, 0},           /* speed 0 */
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.laps);
+        race_set_mode(c.c, 15);
+        race_set_laps(c.c, k.laps);
+        std::string msg;
+        ASSERT_EQ(start_arcade(c.c, 0, &msg), 1) << msg;
+        ASSERT_EQ(race_load_scene(c.c), 1);
+        CareerRaceRecord *record = app_career_race();
+        record->shown_best_ms = k.shown_ms;
+        record->shown_best_speed = k.shown_speed;
+        race_record_best_time(c.c, nullptr, RACE_TEST_COURSE, nullptr);
+        EXPECT_EQ(record->shown_best_ms, k.shown_ms) << "nothing before the finish";
+        uint32_t car = race_session_car_address(race_session_of(c.c), 0);
+        guest_set(car, CAR_FINISHED, (uint8_t)1);
+        guest_set(car, CAR_BEST_LAP, k.time);
+        guest_set(car, CAR_TOP_SPEED, k.speed);
+        race_record_best_time(c.c, nullptr, RACE_TEST_COURSE, nullptr);
+        EXPECT_EQ(record->shown_best_ms, k.want_ms);
+        EXPECT_EQ(record->shown_best_speed, k.want_speed);
+    }
 }
