@@ -436,6 +436,13 @@ int race_order_by_place(const RaceContext *context, QuickRaceInfo *info, const i
  * the official cars' indices): the count, 0 without phantoms. */
 int32_t race_field_order(const RaceContext *context, uint8_t *out, int32_t max);
 
+/* A championship round's points added to the six official cars' totals
+ * (the player first): place i of the finishing order (official cars 0 ...
+ * 5, phantoms from 6) gives its car points[i]; phantoms and places from 6
+ * score nothing, and the player scores only when finished. */
+void race_add_round_points(int32_t totals[RACE_OFFICIAL_MAX], const uint8_t *order, int32_t count, int player_finished,
+                           const int8_t points[RACE_OFFICIAL_MAX]);
+
 int32_t race_player_position(const RaceContext *context);
 int32_t race_finishing_order(const RaceContext *context, uint8_t out[RACE_OFFICIAL_MAX]);
 double race_time_since_finish(const RaceContext *context);

@@ -56,9 +56,8 @@ int record_licence(RaceContext *c, CareerRaceRecord *career, MenuHost *host, Men
     return 1;
 }
 
-/* The round's championship points added to the standings, the player's
- * only when finished: place i of the field order (the official cars by
- * place without phantoms) gives its car the signed table byte i. */
+/* The round's points added to the standings by the whole field's order
+ * (the official cars by place without phantoms). */
 int add_round_points(const RaceContext *c, CareerRaceRecord *career, int finished, uint8_t order[RACE_OFFICIAL_MAX])
 {
     const CoreRaceTables *tables = core_race_tables();
@@ -70,11 +69,8 @@ int add_round_points(const RaceContext *c, CareerRaceRecord *career, int finishe
         memcpy(field, order, RACE_OFFICIAL_MAX);
         n = RACE_OFFICIAL_MAX;
     }
-    for (int32_t place = 0; place < n && place < RACE_OFFICIAL_MAX; place++) {
-        int32_t car = field[place];
-        if (car < RACE_OFFICIAL_MAX && (car != 0 || finished))
-            career->field[car] += (int8_t)tables->bytes[CORE_RACE_DRIVER_POINTS + place];
-    }
+    race_add_round_points(career->field, field, n, finished,
+                          (const int8_t *)(tables->bytes + CORE_RACE_DRIVER_POINTS));
     return 1;
 }
 
@@ -143,6 +139,18 @@ int career_running(const RaceContext *c, const CareerRaceRecord *career)
 }
 
 } // namespace
+
+void race_add_round_points(int32_t totals[RACE_OFFICIAL_MAX], const uint8_t *order, int32_t count, int player_finished,
+                           const int8_t points[RACE_OFFICIAL_MAX])
+{
+    if (!totals || !order || !points)
+        return;
+    for (int32_t place = 0; place < count && place < RACE_OFFICIAL_MAX; place++) {
+        int32_t car = order[place];
+        if (car < RACE_OFFICIAL_MAX && (car != 0 || player_finished))
+            totals[car] += points[place];
+    }
+}
 
 void race_reset_shown_best(void)
 {

@@ -8,7 +8,9 @@
  */
 #include <string.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -255,5 +257,31 @@ TEST(RaceEnding, AMachineTestShowsTheBetterTimeOrTopSpeed)
         race_record_best_time(c.c, nullptr, RACE_TEST_COURSE, nullptr);
         EXPECT_EQ(record->shown_best_ms, k.want_ms);
         EXPECT_EQ(record->shown_best_speed, k.want_speed);
+    }
+}
+
+/* A championship round's points by finishing place; the player scores
+ * only when finished, an opponent whether or not it finished, and with
+ * phantoms in the field only the official cars score, by their places
+ * in the whole field. */
+TEST(RaceEnding, ChampionshipPointsGoByPlaceToTheOfficialCars)
+{
+    const int8_t points[RACE_OFFICIAL_MAX] = {10, 6, 4, 3, 2, -1};
+    const struct {
+        std::vector<uint8_t> order;
+        int finished;
+        std::array<int32_t, RACE_OFFICIAL_MAX> totals;
+    } cases[] = {
+        {{0, 2, 1, 5, 4, 3}, 1, {110, 104, 106, 99, 102, 103}},
+        {{0, 2, 1, 5, 4, 3}, 0, {100, 104, 106, 99, 102, 103}},
+        {{1, 0, 2, 3, 4, 5}, 1, {106, 110, 104, 103, 102, 99}},
+        /* phantoms 6 and 40 take places 0 and 3; places from 6 score nothing */
+        {{6, 1, 0, 40, 2, 3, 4, 5}, 1, {104, 106, 102, 99, 100, 100}},
+    };
+    for (const auto &k : cases) {
+        std::array<int32_t, RACE_OFFICIAL_MAX> totals;
+        totals.fill(100);
+        race_add_round_points(totals.data(), k.order.data(), (int32_t)k.order.size(), k.finished, points);
+        EXPECT_EQ(totals, k.totals) << int(k.order[0]) << " finished " << k.finished;
     }
 }
