@@ -76,7 +76,6 @@ void race_post_entry_list(RaceContext *c, const char *course, const char *car, i
         int32_t official = player ? 0 : i + 1;
         if (c->session && official < race_session_official_count(c->session) && c->car_ids[official] != 0)
             car_figures(c, official, e);
-        e->grid_time = RACE_NO_TIME;
     }
     menu_set_quick_race_info(&info);
 }
