@@ -419,6 +419,30 @@ void race_record_best_time(RaceContext *context, MenuHost *host, const char *cou
 /* The race's presentation dropped; the race itself stays. */
 void race_reset_presentation(RaceContext *context);
 
+/* The quick menus' block (menu.h): the entry list of the race about to
+ * start (the opponents, then the player's car), posted to the menus;
+ * the same of the prepared race's own cars and labels; the finished
+ * race by entry, or by place (0 without a session or with a car's
+ * status or finishing index missing); value i of official car i stored
+ * at its entry's slot of the block's point totals. */
+typedef struct QuickRaceInfo QuickRaceInfo;
+void race_post_entry_list(RaceContext *context, const char *course, const char *car, int32_t colour,
+                          const char *const *opponents, const int32_t *colours, int32_t count, int32_t tyre);
+void race_post_prepared_entry_list(RaceContext *context);
+int race_get_result(const RaceContext *context, QuickRaceInfo *info);
+int race_get_result_by_position(const RaceContext *context, QuickRaceInfo *info);
+int race_order_by_place(const RaceContext *context, QuickRaceInfo *info, const int32_t values[RACE_OFFICIAL_MAX]);
+/* The whole field's finishing order, one car a place (phantoms after
+ * the official cars' indices): the count, 0 without phantoms. */
+int32_t race_field_order(const RaceContext *context, uint8_t *out, int32_t max);
+
+/* A championship round's points added to the six official cars' totals
+ * (the player first): place i of the finishing order (official cars 0 ...
+ * 5, phantoms from 6) gives its car points[i]; phantoms and places from 6
+ * score nothing, and the player scores only when finished. */
+void race_add_round_points(int32_t totals[RACE_OFFICIAL_MAX], const uint8_t *order, int32_t count, int player_finished,
+                           const int8_t points[RACE_OFFICIAL_MAX]);
+
 int32_t race_player_position(const RaceContext *context);
 int32_t race_finishing_order(const RaceContext *context, uint8_t out[RACE_OFFICIAL_MAX]);
 double race_time_since_finish(const RaceContext *context);

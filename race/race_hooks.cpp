@@ -207,6 +207,8 @@ void reread_units(void *) { race_read_units(g_context, nullptr); }
 
 void reset_presentation(void *) { race_reset_presentation(g_context); }
 
+void post_entry_list(void *, MenuHost *) { race_post_prepared_entry_list(g_context); }
+
 void draw_overlay(void *) { race_draw_overlay(g_context); }
 
 int preview_start(void *, const char *car, const char *course, int32_t colour)
@@ -346,6 +348,7 @@ void race_register_hooks(void)
     app.pause = pause;
     app.reread_units = reread_units;
     app.reset_presentation = reset_presentation;
+    app.post_entry_list = post_entry_list;
     app.draw_overlay = draw_overlay;
     app.preview_start = preview_start;
     app.preview_unload = preview_unload;

@@ -412,7 +412,7 @@ void app_run_loop(AppRun *run)
     loop.result = run->result;
     g_loop = &loop;
     g_career = CareerRaceRecord{};
-    g_career.licence_best_ms = APP_NO_BEST_MS;
+    g_career.licence_best_ms = g_career.shown_best_ms = APP_NO_BEST_MS;
 
     int go_on = app_automation_start(run, &loop) && app_loop_direct_race(run, &loop);
     if (loop.state == APP_LOOP_LOADING || loop.preview_pending)

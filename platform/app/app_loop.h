@@ -91,6 +91,8 @@ typedef struct CareerRaceRecord {
     int32_t field[6];                    /* the entrants' accumulated points */
     int32_t standings[6];                /* the last round's order */
     int32_t result_recorded;
+    /* the best time and top speed the quick menus show for the race */
+    int32_t shown_best_ms, shown_best_speed;
     int32_t mileage_pending;
     double mileage_a, mileage_v;         /* A-uvid and V-uvid distances to commit */
     int32_t event_rng_read;

@@ -70,6 +70,7 @@ static void app_licence_sequence(AppRun *run, MainLoopState *loop, const AppSequ
     c->mission = mission;
     c->licence = !mission;
     c->championship = 0;
+    c->result_recorded = 0;
     if (!mission) {
         app_copy(c->licence_code, sizeof c->licence_code, seq->code);
         c->licence_best_ms = info.best_ms;
@@ -166,6 +167,7 @@ static void app_next_licence(AppRun *run, MainLoopState *loop)
     }
     app_copy(c->licence_code, sizeof c->licence_code, code);
     c->licence_best_ms = info.best_ms;
+    c->result_recorded = 0;
     app_copy(info.code, sizeof info.code, code);
     app_menu_set_race_info(loop->host, &info);
     app_take_labels(loop, &info);

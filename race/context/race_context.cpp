@@ -294,7 +294,7 @@ int race_is_over(const RaceContext *c)
         return 0;
     if (c->replay_playing)
         return c->replay_end_time >= 3.0 || c->quit_requested;
-    return c->mission_state == 3;
+    return c->mission_state == 3 || race_result_screen_done(c);
 }
 
 int race_quit_requested(const RaceContext *c) { return c ? c->quit_requested : 0; }

@@ -210,6 +210,15 @@ void race_stop_rumble(void);
  * answer (race_later.cpp). */
 void race_poll_pads(RaceContext *context);
 void race_update_cameras(RaceContext *context, double dt);
+void race_keep_licence_ghost(RaceContext *context);
+int race_has_ghost(const RaceContext *context);
+/* 1 stored (or nothing to store) */
+int race_store_vuvid_stats(RaceContext *context, MenuHost *host);
+int32_t race_vuvid_mode(const RaceContext *context);
+
+/* The best time and top speed the quick menus show (the career race
+ * record's), set back for a new entry list (race_record.cpp). */
+void race_reset_shown_best(void);
 
 /* The race sound (race_sound.cpp): made when the scene is ready, fed once
  * per fixed step, ticked while paused, destroyed with the race. */
@@ -249,6 +258,9 @@ void race_display_free(RaceContext *context);
 /* The licence examination's menu back after its demonstration: 0 with
  * the reason. */
 int race_end_demonstration(RaceContext *context, char *msg, size_t size);
+
+/* 1 once the finished race's result screen is done with (race_results.cpp). */
+int race_result_screen_done(const RaceContext *context);
 
 /* The unit choices of the game options into the context (may be null);
  * with `only_set`, a missing velocity unit leaves the choice as it is. */

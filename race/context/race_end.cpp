@@ -1,7 +1,9 @@
 /*
  * race_end.cpp: the one way a race's resources are released. The context
  * keeps its options, restart parameters and recorded commands for the
- * next preparation, and has no session, scene or hooks afterwards.
+ * next preparation, and has no session, scene or hooks afterwards. A
+ * finished race that stays for the quick menu drops only its
+ * presentation.
  */
 #include "platform/host/host.h"
 #include "race/context/race_context_local.h"
@@ -37,4 +39,16 @@ void race_end(RaceContext *c)
     if (race_hook_context == c) {
         race_human_car[0] = race_human_car[1] = 0;
     }
+}
+
+void race_reset_presentation(RaceContext *c)
+{
+    if (!c)
+        return;
+    race_sound_end(c);
+    c->inspection_camera = 0;
+    c->quit_requested = 0;
+    const RacePresentHooks *present = race_present_hooks();
+    if (c->dive_bank && present->cam_dive_reset)
+        present->cam_dive_reset(present->user, c->dive_bank);
 }

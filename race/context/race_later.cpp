@@ -18,3 +18,13 @@ int race_end_demonstration(RaceContext *, char *msg, size_t size)
     race_message(msg, size, "no demonstration is running");
     return 0;
 }
+
+/* The time trial's and the licence's ghosts */
+void race_keep_licence_ghost(RaceContext *) {}
+
+int race_has_ghost(const RaceContext *) { return 0; }
+
+/* The V-Uvid driver: nothing to store, no race-mode driver value */
+int race_store_vuvid_stats(RaceContext *, MenuHost *) { return 1; }
+
+int32_t race_vuvid_mode(const RaceContext *) { return 0; }

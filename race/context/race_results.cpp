@@ -94,3 +94,24 @@ int32_t race_entry_for_position(const RaceContext *c, int32_t place)
     }
     return -1;
 }
+
+/* The result screen is the race presentation's, and this build has none
+ * to open: the race holds RACE_RESULT_HOLD seconds past the player's
+ * finish (a replay holds as long past its last command), and in a split
+ * battle past the second player's finish too, then counts as done with.
+ * A mission ends through its own presentation instead. */
+#define RACE_RESULT_HOLD 3.0
+
+int race_result_screen_done(const RaceContext *c)
+{
+    if (!c || !c->session || c->result_screen || c->finish_time < RACE_RESULT_HOLD)
+        return 0;
+    if (c->prepared && c->prepared_request.exam_kind == 3)
+        return 0;
+    if (c->split_battle) {
+        uint32_t second = race_session_car_address(c->session, 1);
+        if (!second || !guest_get(second, CAR_FINISHED))
+            return 0;
+    }
+    return 1;
+}

@@ -110,6 +110,41 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
     EXPECT_EQ(r.err.find("hud: "), std::string::npos) << r.err;
 }
 
+/* The same quick race driven to its finish by the computer driver comes
+ * back to the menus by itself: the finished race holds its last seconds,
+ * replays itself from its recording, and the replay's end brings the
+ * quick menu back; Escape returns to the hub. One lap at eight times the
+ * speed. */
+TEST(ProgramRace, AFinishedQuickRaceReturnsToTheMenusByItself)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 240;
+    o.env = {{"KIVO_RACE_LAPS", "1"}, {"KIVO_RACE_SPEED", "8"}, {"KIVO_RACE_AUTOPILOT", "1"}};
+    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
+    press_keys_after(o, {{"KIVO ENGINE - quick-arcade / ArcadeRoot", "Return"},
+                         {"quick menu: COMMAND_START", nullptr},
+                         {"race: the player finished", nullptr},
+                         {"KIVO ENGINE - quick-arcade / ArcadeRoot", "Escape"},
+                         {"KIVO ENGINE - arcade / TopRoot", "F10"}});
+    FixtureProgramRun r =
+        fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--input",
+                                           "down,down,down,down,accept,accept", "--input-interval", "0.5"},
+                            o);
+    expect_clean_run(r);
+    size_t at = 0;
+    for (const char *wanted : {"race: kivo_race_car on test_oval against", "quick menu: COMMAND_START",
+                               "race: the player finished", "KIVO ENGINE - quick-arcade / ArcadeRoot",
+                               "KIVO ENGINE - arcade / TopRoot"}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
+    const std::string finished = "race: the player finished";
+    EXPECT_EQ(r.out.find(finished, r.out.find(finished) + 1), std::string::npos) << "once a run, replay or not";
+    EXPECT_EQ(r.err.find("career result could not be recorded"), std::string::npos) << r.err;
+}
+
 namespace {
 
 /* A pixel of a picture as ImageMagick reads it: r, g, b, or -1s. */
