@@ -7,6 +7,7 @@
  * reach it through the one start-up made.
  */
 #include "race/race.h"
+#include "race/race_hooks_local.h"
 
 #include "game/game.h"
 #include "menu/menu.h"
@@ -65,6 +66,7 @@ void context_destroy(void *, RaceContext *context)
         free(g_image_path);
         g_image_path = nullptr;
         g_event_rng_read = 0;
+        race_hook_release_handed();
     }
     race_context_destroy(context);
 }
@@ -363,5 +365,15 @@ void race_register_hooks(void)
     app.preview_draw = preview_draw;
     app.preview_orbit = preview_orbit;
     app.install_replay = install_replay;
+    app.open_replay = [](void *, int32_t, const char *name, char *course, char *car, size_t size) {
+        return race_hook_open_replay(g_context, name, course, car, size);
+    };
+    app.capture_replay = [](void *, AppReplayCapture *capture, char *message, size_t size) {
+        return race_hook_capture_replay(g_context, capture, message, size);
+    };
+    app.export_ghost = [](void *, AppReplayCapture *capture) { return race_hook_export_ghost(g_context, capture); };
+    app.load_ghost = [](void *, const char *name, int32_t *lap_ms, size_t *steps) {
+        return race_hook_load_ghost(g_context, name, lap_ms, steps);
+    };
     app_set_race_hooks(&app);
 }
