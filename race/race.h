@@ -380,7 +380,9 @@ int race_restart(RaceContext *context, char *msg, size_t size);
 int race_save_replay_file(RaceContext *context, char *name, size_t name_size, uint64_t *steps_read, char *msg,
                           size_t size);
 /* A replay of the replays folder by name (or a replay file by path)
- * prepared for playback. */
+ * installed (race_start_replay plays it), or installed and prepared for
+ * playback. */
+int race_install_replay_file(RaceContext *context, const char *name, char *msg, size_t size);
 int race_play_replay_file(RaceContext *context, const char *name, char *msg, size_t size);
 
 typedef struct ReplayRecord ReplayRecord;

@@ -274,14 +274,12 @@ void preview_draw(void *) { race_preview_draw(g_context); }
 
 void preview_orbit(void *, float turn, float zoom) { race_preview_orbit(g_context, turn, zoom); }
 
-/* KIVO_REPLAY_PLAY's replay file (console replays cannot be decoded yet). */
+/* KIVO_REPLAY_IMPORT's replay installed for the quick menu, and
+ * KIVO_REPLAY_PLAY's played instead of the race. */
 int install_replay(void *, const char *path, int play, char *message, size_t size)
 {
-    if (!play) {
-        snprintf(message, size, "console replays cannot be decoded yet (%s)", path);
-        return 0;
-    }
-    return race_play_replay_file(g_context, path, message, size);
+    return play ? race_play_replay_file(g_context, path, message, size)
+                : race_install_replay_file(g_context, path, message, size);
 }
 
 /* The replays folder's files for the menus and the game state. */

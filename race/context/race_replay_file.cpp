@@ -50,7 +50,7 @@ int race_save_replay_file(RaceContext *c, char *name, size_t name_size, uint64_t
     return 1;
 }
 
-int race_play_replay_file(RaceContext *c, const char *name, char *msg, size_t size)
+int race_install_replay_file(RaceContext *c, const char *name, char *msg, size_t size)
 {
     if (msg && size)
         msg[0] = 0;
@@ -67,9 +67,12 @@ int race_play_replay_file(RaceContext *c, const char *name, char *msg, size_t si
     }
     int loaded = race_load_replay(c, &r);
     replay_record_free(&r);
-    if (!loaded) {
+    if (!loaded)
         race_message(msg, size, "%s cannot be played", name);
-        return 0;
-    }
-    return race_start_replay(c, msg, size);
+    return loaded;
+}
+
+int race_play_replay_file(RaceContext *c, const char *name, char *msg, size_t size)
+{
+    return race_install_replay_file(c, name, msg, size) && race_start_replay(c, msg, size);
 }

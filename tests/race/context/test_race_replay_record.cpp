@@ -284,6 +284,15 @@ TEST(RaceReplayRecord, ReplaysOpenByNameFromTheFolderOrAsConsoleReplays)
         }
         replay_record_free(&out);
     }
+    /* installed for the quick menu's replay: the steps, no race yet */
+    char msg[256];
+    ASSERT_EQ(race_install_replay_file(c.c, "kept.ovx8", msg, sizeof msg), 1) << msg;
+    EXPECT_EQ(race_recorded_commands(c.c, nullptr, nullptr), 5);
+    EXPECT_EQ(race_has_replay_commands(c.c), 1);
+    EXPECT_EQ(race_session_of(c.c), nullptr);
+    EXPECT_EQ(race_install_replay_file(c.c, "missing.ovx8", msg, sizeof msg), 0);
+    EXPECT_STREQ(msg, "missing.ovx8 is not a readable replay (replay: cannot read missing.ovx8)");
+    EXPECT_EQ(race_recorded_commands(c.c, nullptr, nullptr), 5) << "a replay that does not read changes nothing";
     game_set_race_hooks(nullptr);
     save_open_folder(nullptr);
 }
