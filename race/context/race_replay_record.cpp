@@ -50,6 +50,18 @@ void replace_commands(RaceCommands *list, uint8_t *steps, int32_t count)
     list->incomplete = 0;
 }
 
+/* The second player's seven options of a split battle. */
+void take_split_options(const ReplayRecord *r, RaceRequest *q)
+{
+    q->tyre_choice_2p = request_tyre(r->split_options[0]);
+    q->manual_2p = (int32_t)r->split_options[1];
+    q->assist_asm_2p = (int32_t)r->split_options[2];
+    q->assist_tcs_2p = (int32_t)r->split_options[3];
+    q->split_boost_level = (int32_t)r->split_options[4];
+    q->split_handicap = (int32_t)r->split_options[5];
+    q->split_tire_damage = (int32_t)r->split_options[6];
+}
+
 /* The prepared request rebuilt from the record, with what it refers to
  * in the context's own storage. */
 void rebuild_prepared_request(RaceContext *c, const ReplayRecord *r)
@@ -68,13 +80,7 @@ void rebuild_prepared_request(RaceContext *c, const ReplayRecord *r)
     q->mode_code = (int32_t)r->mode_code;
     if (r->split_battle) {
         q->split_battle = 1;
-        q->tyre_choice_2p = request_tyre(r->split_options[0]);
-        q->manual_2p = (int32_t)r->split_options[1];
-        q->assist_asm_2p = (int32_t)r->split_options[2];
-        q->assist_tcs_2p = (int32_t)r->split_options[3];
-        q->split_boost_level = (int32_t)r->split_options[4];
-        q->split_handicap = (int32_t)r->split_options[5];
-        q->split_tire_damage = (int32_t)r->split_options[6];
+        take_split_options(r, q);
     }
     memcpy(c->prepared_race_row, r->race_row, RACE_ROW_SIZE);
     int row = !r->split_battle && !all_zero(r->race_row, RACE_ROW_SIZE);
@@ -235,13 +241,7 @@ int race_load_replay(RaceContext *c, const ReplayRecord *r)
     memset(&c->request_2p, 0, sizeof c->request_2p);
     if (split) {
         RaceRequest *q = &c->request_2p;
-        q->tyre_choice_2p = request_tyre(r->split_options[0]);
-        q->manual_2p = (int32_t)r->split_options[1];
-        q->assist_asm_2p = (int32_t)r->split_options[2];
-        q->assist_tcs_2p = (int32_t)r->split_options[3];
-        q->split_boost_level = (int32_t)r->split_options[4];
-        q->split_handicap = (int32_t)r->split_options[5];
-        q->split_tire_damage = (int32_t)r->split_options[6];
+        take_split_options(r, q);
         for (int k = 0; k < 2; k++)
             if (r->owned_car_present[k]) {
                 c->split_car_records[k] = r->owned_car[k];

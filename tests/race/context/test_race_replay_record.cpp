@@ -103,6 +103,14 @@ TEST(RaceReplayRecord, TheRaceJustRunIsCapturedWithItsHeaderDurationAndTime)
     EXPECT_EQ(memcmp(back.commands, r.commands, 90 * REPLAY_COMMAND_BYTES), 0);
     EXPECT_EQ(back.duration_ms, 1500u);
     replay_record_free(&back);
+
+    /* a thumbnail taken during the race goes with it */
+    std::vector<uint8_t> frame(256 * 192 * 4, 200);
+    race_set_thumbnail(c.c, frame.data(), 256, 192);
+    ASSERT_EQ(race_capture_replay(c.c, &r, 0), 1);
+    EXPECT_EQ(r.thumbnail, race_thumbnail(c.c, nullptr));
+    ASSERT_NE(r.thumbnail, nullptr);
+    EXPECT_EQ(r.thumbnail[0], 200);
 }
 
 TEST(RaceReplayRecord, PhantomFieldsAndEmptyRecordingsAreNotCaptured)
