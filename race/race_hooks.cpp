@@ -373,5 +373,8 @@ void race_register_hooks(void)
     app.load_ghost = [](void *, const char *name, int32_t *lap_ms, size_t *steps) {
         return race_hook_load_ghost(g_context, name, lap_ms, steps);
     };
+    app.save_battle_replay = [](void *, char *name, size_t size) {
+        return race_hook_save_battle_replay(g_context, name, size);
+    };
     app_set_race_hooks(&app);
 }

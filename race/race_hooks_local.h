@@ -20,6 +20,10 @@ int race_hook_load_ghost(RaceContext *context, const char *name, int32_t *lap_ms
 /* A replay by name installed for playback with its course and car
  * labels: 1, 0 unreadable or refused (the reader's reason on stderr). */
 int race_hook_open_replay(RaceContext *context, const char *name, char *course, char *car, size_t size);
+/* A split-screen battle with recorded commands saved as a replay file
+ * (its name into `name`): 1, or 0 none to save or not written (the
+ * reason on stderr). */
+int race_hook_save_battle_replay(RaceContext *context, char *name, size_t size);
 /* The record handed last released (with the context). */
 void race_hook_release_handed(void);
 

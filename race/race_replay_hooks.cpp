@@ -108,4 +108,15 @@ int race_hook_open_replay(RaceContext *context, const char *name, char *course, 
     return ok;
 }
 
+int race_hook_save_battle_replay(RaceContext *context, char *name, size_t size)
+{
+    if (!race_is_split_battle(context) || !race_has_replay_commands(context))
+        return 0;
+    char message[256];
+    if (race_save_replay_file(context, name, size, nullptr, message, sizeof message))
+        return 1;
+    fprintf(stderr, "replay: %s\n", message);
+    return 0;
+}
+
 void race_hook_release_handed(void) { replay_record_free(&g_handed); }

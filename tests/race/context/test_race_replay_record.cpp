@@ -149,7 +149,7 @@ TEST(RaceReplayRecord, RefusedRecordsLeaveTheRecordingAndInstalledOnesComeBackIn
 {
     RaceFlowDisc disc;
     RaceContextPtr c(disc.path);
-    std::vector<uint8_t> steps_a, steps_b;
+    std::vector<uint8_t> steps_a, steps_b, steps_c;
     ReplayRecord good = record_of(steps_a, 30);
     ASSERT_EQ(race_load_replay(c.c, &good), 1);
     steps_a.assign(steps_a.size(), 0xEE); /* the context took copies */
@@ -178,7 +178,7 @@ TEST(RaceReplayRecord, RefusedRecordsLeaveTheRecordingAndInstalledOnesComeBackIn
     }
 
     /* a prepared race's parameters, back in the capture of the race installed */
-    ReplayRecord prepared = record_of(steps_b, 7);
+    ReplayRecord prepared = record_of(steps_c, 7);
     prepared.prepared = 1;
     prepared.championship = 1;
     prepared.official_count = 2;
@@ -230,6 +230,21 @@ TEST(RaceReplayRecord, RefusedRecordsLeaveTheRecordingAndInstalledOnesComeBackIn
     EXPECT_EQ(again.owned_car_present[0], 1u);
     EXPECT_EQ(again.owned_car_present[1], 0u);
     EXPECT_EQ(memcmp(&again.owned_car[0], &split.owned_car[0], sizeof split.owned_car[0]), 0);
+
+    /* the battle written as a replay file keeps both players' steps */
+    FixtureTempDir saves;
+    save_open_folder(saves.file("saves").c_str());
+    char name[64] = "";
+    char why[256];
+    ASSERT_EQ(race_save_replay_file(c.c, name, sizeof name, nullptr, why, sizeof why), 1) << why;
+    ReplayRecord file;
+    ASSERT_EQ(replay_load_file(name, &file), 1);
+    EXPECT_EQ(file.split_battle, 1u);
+    ASSERT_EQ(file.split_command_count, 12u);
+    EXPECT_EQ(memcmp(file.split_commands, steps_b.data(), 12 * REPLAY_COMMAND_BYTES), 0);
+    EXPECT_EQ(file.split_options[0], 0xFFFFFFFFu);
+    replay_record_free(&file);
+    save_open_folder(nullptr);
 }
 
 TEST(RaceReplayRecord, AReplayOfAVersionOneFileIsCapturedAsVersionOne)
