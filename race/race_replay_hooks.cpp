@@ -95,8 +95,10 @@ int race_hook_open_replay(RaceContext *context, const char *name, char *course, 
     ReplayRecord r;
     char message[192];
     if (!race_open_replay_file(context, name, &r, message, sizeof message)) {
-        if (message[0])
-            fprintf(stderr, "replay: %s\n", message);
+        /* the console replay reader's reasons say "replay: " already */
+        const char *reason = strncmp(message, "replay: ", 8) == 0 ? message + 8 : message;
+        if (reason[0])
+            fprintf(stderr, "replay: %s\n", reason);
         return 0;
     }
     int ok = race_load_replay(context, &r);
