@@ -380,8 +380,38 @@ int race_restart(RaceContext *context, char *msg, size_t size);
 int race_save_replay_file(RaceContext *context, char *name, size_t name_size, uint64_t *steps_read, char *msg,
                           size_t size);
 /* A replay of the replays folder by name (or a replay file by path)
- * prepared for playback. */
+ * installed (race_start_replay plays it), or installed and prepared for
+ * playback. */
+int race_install_replay_file(RaceContext *context, const char *name, char *msg, size_t size);
 int race_play_replay_file(RaceContext *context, const char *name, char *msg, size_t size);
+
+typedef struct ReplayRecord ReplayRecord;
+
+/* The race just run as a replay record of a kind (0 a race, 1 a ghost)
+ * that borrows the context's command and thumbnail buffers until the
+ * next race is prepared: 1 filled; 0 with nothing (fully) recorded, no
+ * race known, or phantoms in the field (the reason on stderr). */
+int race_capture_replay(const RaceContext *context, ReplayRecord *record, uint32_t kind);
+/* The same capture of kind 0 with the reason of a refusal in `msg`. */
+int race_capture_replay_reason(const RaceContext *context, ReplayRecord *record, char *msg, size_t size);
+/* A replay by name into `out` (released with replay_record_free): a
+ * native replay of the replays folder, else a console replay ("/replay/"
+ * names on the disc, others stored in the save folder); 0 with the
+ * reader's reason. */
+int race_open_replay_file(RaceContext *context, const char *name, ReplayRecord *out, char *msg, size_t size);
+/* A record installed for playback with copies of its commands and its
+ * race parameters (race_start_replay plays it): 1, or 0 with the record
+ * and the context unchanged. */
+int race_load_replay(RaceContext *context, const ReplayRecord *record);
+
+/* The best-lap ghost: a time trial's best lap is kept as the race ends
+ * (when faster than the kept one on that course with that car), handed
+ * out as a ghost record that borrows the kept buffers (0: none kept),
+ * and taken back from a ghost record of the last race's course and car
+ * (0 refused). The kept ghost drives the next two-car time trial there. */
+void race_keep_best_lap(RaceContext *context);
+int race_export_ghost(RaceContext *context, ReplayRecord *record);
+int race_import_ghost(RaceContext *context, const ReplayRecord *record);
 
 /* ------------------------------------------------------------------ */
 /* The main loop's race checks                                          */

@@ -7,6 +7,7 @@
  * reach it through the one start-up made.
  */
 #include "race/race.h"
+#include "race/race_hooks_local.h"
 
 #include "game/game.h"
 #include "menu/menu.h"
@@ -65,6 +66,7 @@ void context_destroy(void *, RaceContext *context)
         free(g_image_path);
         g_image_path = nullptr;
         g_event_rng_read = 0;
+        race_hook_release_handed();
     }
     race_context_destroy(context);
 }
@@ -274,14 +276,12 @@ void preview_draw(void *) { race_preview_draw(g_context); }
 
 void preview_orbit(void *, float turn, float zoom) { race_preview_orbit(g_context, turn, zoom); }
 
-/* KIVO_REPLAY_PLAY's replay file (console replays cannot be decoded yet). */
+/* KIVO_REPLAY_IMPORT's replay installed for the quick menu, and
+ * KIVO_REPLAY_PLAY's played instead of the race. */
 int install_replay(void *, const char *path, int play, char *message, size_t size)
 {
-    if (!play) {
-        snprintf(message, size, "console replays cannot be decoded yet (%s)", path);
-        return 0;
-    }
-    return race_play_replay_file(g_context, path, message, size);
+    return play ? race_play_replay_file(g_context, path, message, size)
+                : race_install_replay_file(g_context, path, message, size);
 }
 
 /* The replays folder's files for the menus and the game state. */
@@ -366,5 +366,18 @@ void race_register_hooks(void)
     app.preview_draw = preview_draw;
     app.preview_orbit = preview_orbit;
     app.install_replay = install_replay;
+    app.open_replay = [](void *, int32_t, const char *name, char *course, char *car, size_t size) {
+        return race_hook_open_replay(g_context, name, course, car, size);
+    };
+    app.capture_replay = [](void *, AppReplayCapture *capture, char *message, size_t size) {
+        return race_hook_capture_replay(g_context, capture, message, size);
+    };
+    app.export_ghost = [](void *, AppReplayCapture *capture) { return race_hook_export_ghost(g_context, capture); };
+    app.load_ghost = [](void *, const char *name, int32_t *lap_ms, size_t *steps) {
+        return race_hook_load_ghost(g_context, name, lap_ms, steps);
+    };
+    app.save_battle_replay = [](void *, char *name, size_t size) {
+        return race_hook_save_battle_replay(g_context, name, size);
+    };
     app_set_race_hooks(&app);
 }

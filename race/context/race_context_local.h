@@ -12,6 +12,8 @@
 
 #include "race/race.h"
 
+#include "menu/menu.h"
+
 #include "platform/input.h"
 
 #define RACE_STEP_SECONDS (1.0 / 60.0)
@@ -165,6 +167,18 @@ struct RaceContext {
     int32_t native_float;
     /* the hooks of the lifted race belong to this context */
     int32_t hooks_installed;
+    /* the console replay decoder, made on first need */
+    void *replay_decoder;
+    /* the best-lap ghost kept from race to race (race_ghost_keep.cpp) */
+    int32_t ghost_kept;
+    char ghost_course[32];
+    char ghost_car[RACE_NAME_SIZE];
+    uint8_t ghost_car_state[REPLAY_GHOST_STATE_BYTES];
+    int32_t ghost_tick_offset;
+    float ghost_fraction;
+    int32_t ghost_time;
+    uint8_t *ghost_commands;
+    uint64_t ghost_command_count;
 };
 
 /* Module-wide state of the running race */
@@ -268,6 +282,12 @@ void race_units_read(RaceContext *context, MenuHost *host, int only_set);
 
 /* A decimal environment switch, or the fallback when unset or empty. */
 double race_env_number(const char *name, double fallback);
+
+/* The kept best-lap ghost into the session just made, for a two-car
+ * time trial (or licence test) on its course with its car, outside a
+ * replay (race_ghost_keep.cpp). */
+void race_install_kept_ghost(RaceContext *context, const char *course, const char *car, int32_t time_trial,
+                             int32_t exam_kind);
 
 /* The race presentation's table as registered (race_present.cpp); never
  * null, every member null until the presentation registers. */

@@ -21,6 +21,7 @@ void race_end(RaceContext *c)
     if (c->scene_loading)
         while (race_view_poll_loader(c->view, 1) == 0)
             plat_sleep_ms(5);
+    race_keep_best_lap(c);
     race_end_cameras(c);
     race_view_unload(c->view);
     race_sound_end(c);

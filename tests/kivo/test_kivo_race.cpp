@@ -9,6 +9,7 @@
  * minute under the sanitizers.
  */
 #include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_guest_race.h"
 #include "tools/fixture/fixture_hud.h"
 #include "tools/fixture/fixture_program.h"
 
@@ -235,6 +236,62 @@ TEST(ProgramRace, CoursePreviewDrawsTheOval)
     EXPECT_GT(far[2], 96 + 4) << "no haze on the far ground";
 }
 
+/* The head of a replay file as the race's capture wrote it: the
+ * container's 32 bytes, then the stream up to its command count. */
+struct ReplayHead {
+    uint32_t version = 0, kind = 0, opponents = 0, laps = 0, prepared = 0;
+    std::string course, car;
+    uint32_t duration_ms = 0, time_ms = 0, steps = 0;
+};
+
+bool read_replay_head(const std::vector<uint8_t> &file, ReplayHead *h)
+{
+    size_t at = 32;
+    bool ok = file.size() > at + 8 && std::string(file.begin(), file.begin() + 8) == "OVX8SAVE" &&
+              std::string(file.begin() + 32, file.begin() + 36) == "VX8R";
+    at += 4;
+    auto u32 = [&]() {
+        if (at + 4 > file.size()) {
+            ok = false;
+            return 0u;
+        }
+        uint32_t v = (uint32_t)file[at] | (uint32_t)file[at + 1] << 8 | (uint32_t)file[at + 2] << 16 |
+                     (uint32_t)file[at + 3] << 24;
+        at += 4;
+        return v;
+    };
+    auto text = [&]() {
+        uint32_t n = u32();
+        if (!ok || n > file.size() - at) {
+            ok = false;
+            return std::string();
+        }
+        at += n;
+        return std::string(file.begin() + (long)(at - n), file.begin() + (long)at);
+    };
+    h->version = u32();
+    h->kind = u32();
+    h->course = text();
+    h->car = text();
+    u32(); /* colour */
+    h->opponents = u32();
+    u32(); /* colours given */
+    for (int i = 0; i < 5; i++) {
+        text();
+        u32();
+    }
+    h->laps = u32();
+    for (int i = 0; i < 5; i++)
+        u32(); /* tyre, manual, ASM, TCS, time trial */
+    h->prepared = u32();
+    for (int i = 0; i < 3; i++)
+        text(); /* player, note, car display name */
+    h->duration_ms = u32();
+    h->time_ms = u32();
+    h->steps = u32();
+    return ok && h->prepared == 0;
+}
+
 /* The race written as a replay file, read back and played from it; the
  * next run plays that file. Two runs of the race in real time, which is
  * why the case takes about a minute under the sanitizers. */
@@ -252,6 +309,18 @@ TEST(ProgramRace, TheRaceSavedAsAReplayFilePlaysInThisRunAndTheNext)
     EXPECT_EQ(name.substr(0, 7), "replay_") << name;
     size_t steps = strtoul(first.out.c_str() + end + 1, nullptr, 10);
     EXPECT_GE(steps, 100u) << "two seconds raced";
+    /* the file holds the race just run: the quick race's course and car,
+     * its steps and their length, no lap time yet */
+    ReplayHead head;
+    ASSERT_TRUE(read_replay_head(fixture_read_file(fixture_program_user_root(root) + "saves/replays/" + name), &head))
+        << name;
+    EXPECT_EQ(head.version, 2u);
+    EXPECT_EQ(head.kind, 0u);
+    EXPECT_EQ(head.course, FIXTURE_DISC_RACE_COURSE);
+    EXPECT_EQ(head.car, FIXTURE_DISC_RACE_CAR_LABEL);
+    EXPECT_EQ(head.steps, steps);
+    EXPECT_EQ(head.duration_ms, (uint32_t)((uint64_t)steps * 1000 / 60));
+    EXPECT_EQ(head.time_ms, 359999999u);
     EXPECT_NE(first.out.find("KIVO ENGINE - quick-arcade / ArcadeRoot", end), std::string::npos)
         << "the quick menu after the replay\n" << first.out;
 
