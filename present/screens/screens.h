@@ -1,0 +1,141 @@
+/*
+ * screens.h: the race screens played as ".strb" movies over a race: the
+ * result screen (race, mission and licence variants), the pause menu with
+ * the race colour correction, and the race time text they share.
+ *
+ * A screen owns its movie and the race text table; the movie owns layout,
+ * animation and focus, and calls the screen's commands by name. The race
+ * session creates a screen, advances and draws it each frame, passes keys
+ * (13 confirm, 27 cancel, 37 left, 38 up, 39 right, 40 down) and frees it.
+ * Main thread only. Every operation accepts a null screen.
+ */
+#ifndef KIVO_PRESENT_SCREENS_SCREENS_H
+#define KIVO_PRESENT_SCREENS_SCREENS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+typedef struct DiscVolume DiscVolume;
+
+/* The convention's "no time" value, shown as a dashed placeholder. */
+#define RACEUI_NO_TIME 359999999u
+
+/* "h:mm'ss.ttt" with hours, else "m'ss.ttt"; the no-time value gives
+ * two 0x7F, an apostrophe, two 0x7F, a full stop and three 0x7F (the race
+ * font draws 0x7F as a dash). */
+void raceui_format_race_time(uint32_t ms, char *out, size_t size);
+
+/* A named sound the movie asks for: (owner, sound name). */
+typedef void (*RaceScreenSoundFn)(void *owner, const char *name);
+
+/* ------------------------------------------------------------------ */
+/* Result screen                                                        */
+
+#define RESULT_MAX_CARS 100
+
+typedef struct ResultScreen ResultScreen;
+
+/* The finishing order the race session builds every frame. */
+typedef struct ResultStandings {
+    int32_t count;
+    int32_t player_car;
+    int32_t order_key[RESULT_MAX_CARS]; /* ascending key = finishing order */
+    int32_t finished[RESULT_MAX_CARS];
+    int32_t time_ms[RESULT_MAX_CARS];
+    int32_t laps[RESULT_MAX_CARS];
+    const char *name[RESULT_MAX_CARS]; /* null reads as empty */
+    int32_t mode;                      /* 4: speed result, the row shows a speed */
+    float speed[RESULT_MAX_CARS];      /* m/s */
+    int32_t mph;
+} ResultStandings;
+
+/* What the licence result's trophy hook gets: position, angles in degrees,
+ * opacity, and the trophy kind 0, 1 or 2. */
+typedef struct TrophyPose {
+    float x, y, z;
+    float angles[3];
+    float opacity;
+    int32_t kind;
+} TrophyPose;
+
+/* Ten channels {value, target, rate, bias}: 0-2 position, 3-5 angles,
+ * 6-8 drive the angles' biases, 9 opacity. */
+typedef struct TrophyChannel {
+    float value, target, rate, bias;
+} TrophyChannel;
+
+typedef struct TrophyMotion {
+    TrophyChannel channel[10];
+} TrophyMotion;
+
+/* A row's placeholder rectangle: (owner, car index, x, y, w, h, RGBA). */
+typedef void (*ResultRowFn)(void *owner, int32_t car, float x, float y, float w, float h, const uint8_t *colour);
+typedef void (*ResultScreenFn)(void *owner, float x, float y, float w, float h);
+typedef void (*ResultTrophyFn)(void *owner, const TrophyPose *pose);
+
+/* "/menu/common/result.strb" (race) or "/menu/US/result.strb" (mission:
+ * stepped at 1/60 s, leaving allowed from the start). Null when the movie
+ * cannot be opened. */
+ResultScreen *raceui_result_create_race(DiscVolume *volume, ResultRowFn row, void *owner);
+ResultScreen *raceui_result_create_mission(DiscVolume *volume, ResultRowFn row, void *owner);
+/* "/menu/US/result_license.strb" for a licence test of `level` (above 0
+ * passed with that trophy, 0 or below failed) and its time. */
+ResultScreen *raceui_result_create_licence(DiscVolume *volume, int32_t level, uint32_t time_ms, const char *code,
+                                           uint32_t reference_ms, void *owner);
+void raceui_result_set_sound_hook(ResultScreen *screen, RaceScreenSoundFn hook);
+void raceui_result_set_screen_hook(ResultScreen *screen, ResultScreenFn hook);
+void raceui_result_set_trophy_hook(ResultScreen *screen, ResultTrophyFn hook);
+void raceui_result_update(ResultScreen *screen, const ResultStandings *standings, double seconds);
+void raceui_result_draw(ResultScreen *screen);
+void raceui_result_key(ResultScreen *screen, int key);
+/* The rising edge of the race session's confirm input. */
+void raceui_result_confirm(ResultScreen *screen);
+int raceui_result_exit_requested(const ResultScreen *screen);
+int raceui_result_retry_chosen(const ResultScreen *screen);
+/* With KIVO_RESULT_TRACE set, first prints the movie's row queries. */
+void raceui_result_destroy(ResultScreen *screen);
+
+void raceui_trophy_motion_init(TrophyMotion *motion, int32_t level);
+void raceui_trophy_motion_step(TrophyMotion *motion, float dt);
+
+/* The mission presentation state: 0 none, 1 board, 2 return, 3 stop. */
+int32_t raceui_mission_state_step(int32_t state);
+/* From the race's event queue (RaceEventList bytes, 2088 of them, or null). */
+int32_t raceui_mission_state_from_events(const uint8_t *events, int32_t state);
+
+/* ------------------------------------------------------------------ */
+/* Pause screen                                                         */
+
+typedef struct PauseScreen PauseScreen;
+
+enum {
+    PAUSE_RESULT_NONE = 0,
+    PAUSE_RESULT_RESUME = 3,
+    PAUSE_RESULT_EXIT = 4,
+    PAUSE_RESULT_RETRY = 5
+};
+
+/* "/menu/common/pause.strb"; null when it cannot be opened. */
+PauseScreen *raceui_pause_create(DiscVolume *volume, int retry_enabled, int settings_enabled, int confirm_exit,
+                                 RaceScreenSoundFn sound, void *owner);
+/* One font per call; 1 once the fonts and the cursor are ready (and for null). */
+int raceui_pause_preload(PauseScreen *screen);
+/* Back to the first frame for the next pause; 0 when the movie cannot
+ * restart (the caller then destroys the screen). */
+int raceui_pause_reopen(PauseScreen *screen, RaceScreenSoundFn sound, void *owner);
+void raceui_pause_advance(PauseScreen *screen, double seconds);
+/* PAUSE_RESULT_*; resume for null. */
+int32_t raceui_pause_result(const PauseScreen *screen);
+void raceui_pause_draw(PauseScreen *screen);
+void raceui_pause_key(PauseScreen *screen, int key);
+/* The mouse on the 640 x 480 screen; button 1 clicks, 2 cancels. 1 when
+ * it is over a button. */
+int raceui_pause_pointer(PauseScreen *screen, int shown, float x, float y, int button);
+void raceui_pause_destroy(PauseScreen *screen);
+
+/* The race colour correction as four words (word 0 brightness); 0 and the
+ * set remembered this run (zeros at first) when the option is unreadable. */
+int raceui_load_color_correction(int32_t out[4]);
+int raceui_load_color_correction_for(int replay, int32_t out[4]);
+
+#endif
