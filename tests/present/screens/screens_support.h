@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -104,19 +103,6 @@ inline StrbValue movie_variable(StrbPlayer *player, const char *name)
 {
     StrbValue root = strb_resolve_path(player, "");
     return strb_get_member(player, &root, name);
-}
-
-/* Sets (value) or clears (null) an environment variable for a case. */
-inline void screen_set_env(const char *name, const char *value)
-{
-#ifdef _WIN32
-    _putenv_s(name, value ? value : "");
-#else
-    if (value)
-        setenv(name, value, 1);
-    else
-        unsetenv(name);
-#endif
 }
 
 /* A volume written to a temporary folder and opened. */

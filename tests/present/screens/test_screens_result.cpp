@@ -43,8 +43,8 @@ class ResultTest : public ::testing::Test {
     ScreenVolume disc;
     void SetUp() override
     {
-        screen_set_env("KIVO_RESULT_TRACE", nullptr);
-        screen_set_env("KIVO_RESULT_STYLE", nullptr);
+        fixture_set_env("KIVO_RESULT_TRACE", nullptr);
+        fixture_set_env("KIVO_RESULT_STYLE", nullptr);
         disc.add_race_text({{"VXMODE_LICENSE_B", "B Licence "}, {"VXMODE_LICENSE_IA", "IA-"}});
         disc.add("/menu/common/result.strb", movie_with_actions(StrbActions()));
         disc.add("/menu/US/result.strb", movie_with_actions(StrbActions()));
@@ -53,8 +53,8 @@ class ResultTest : public ::testing::Test {
     }
     void TearDown() override
     {
-        screen_set_env("KIVO_RESULT_TRACE", nullptr);
-        screen_set_env("KIVO_RESULT_STYLE", nullptr);
+        fixture_set_env("KIVO_RESULT_TRACE", nullptr);
+        fixture_set_env("KIVO_RESULT_STYLE", nullptr);
     }
 };
 
@@ -209,7 +209,7 @@ TEST_F(ResultTest, MovieQueriesTheRowsAndTheTraceCountsThem)
     other.add("/menu/common/result.strb", movie_with_actions(first, later, 3));
     ASSERT_NE(other.open(), nullptr);
 
-    screen_set_env("KIVO_RESULT_TRACE", "1");
+    fixture_set_env("KIVO_RESULT_TRACE", "1");
     ResultScreen *s = raceui_result_create_race(other.volume, nullptr, nullptr);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(movie_variable(s->player, "visible").kind, STRB_BOOLEAN);
@@ -249,7 +249,7 @@ TEST_F(ResultTest, PlaceholdersReachTheRowHookAndTheStyleLine)
     st.car(1, 0, 1, 900, 1);
     st.car(2, 2, 1, 1100, 1);
     raceui_result_update(s, &st, 0.0);
-    screen_set_env("KIVO_RESULT_STYLE", "1");
+    fixture_set_env("KIVO_RESULT_STYLE", "1");
     testing::internal::CaptureStderr();
     const uint8_t colour[4] = {1, 2, 3, 4};
     for (const char *name : {"car1", "car2", "car4", "", "car0"})
@@ -429,7 +429,7 @@ TEST_F(ResultTest, MissingMoviesAndTexts)
 {
     ScreenVolume empty;
     ASSERT_NE(empty.open(), nullptr);
-    screen_set_env("KIVO_RESULT_TRACE", "1");
+    fixture_set_env("KIVO_RESULT_TRACE", "1");
     testing::internal::CaptureStderr();
     EXPECT_EQ(raceui_result_create_race(empty.volume, nullptr, nullptr), nullptr);
     EXPECT_EQ(raceui_result_create_mission(empty.volume, nullptr, nullptr), nullptr);
@@ -441,7 +441,7 @@ TEST_F(ResultTest, MissingMoviesAndTexts)
               "result trace: total=0 highest=-1 getname=0 gettime=0 getrank=0 isvisible=0\n"
               "strb: cannot read /menu/US/result_license.strb\n"
               "result trace: total=0 highest=-1 getname=0 gettime=0 getrank=0 isvisible=0\n");
-    screen_set_env("KIVO_RESULT_TRACE", nullptr);
+    fixture_set_env("KIVO_RESULT_TRACE", nullptr);
 
     /* a broken movie is refused the same way; no text table gives bare keys */
     ScreenVolume broken;
