@@ -1,7 +1,8 @@
 /*
  * screens.h: the race screens played as ".strb" movies over a race: the
  * result screen (race, mission and licence variants), the pause menu with
- * the race colour correction, and the race time text they share.
+ * the race colour correction, the pit menu, and the race time text they
+ * share.
  *
  * A screen owns its movie and the race text table; the movie owns layout,
  * animation and focus, and calls the screen's commands by name. The race
@@ -137,5 +138,51 @@ void raceui_pause_destroy(PauseScreen *screen);
  * set remembered this run (zeros at first) when the option is unreadable. */
 int raceui_load_color_correction(int32_t out[4]);
 int raceui_load_color_correction_for(int replay, int32_t out[4]);
+
+/* ------------------------------------------------------------------ */
+/* Pit menu                                                             */
+
+typedef struct PitMenu PitMenu;
+
+/* What the race session offers at a stop. Compounds are 0..12 in four
+ * classes (0..5, 6..10, 11, 12); 13 and above are no compound. */
+typedef struct PitRequest {
+    int32_t tyre_change_allowed;
+    int32_t refuel_allowed;
+    int32_t spec_shown;
+    int32_t front_compound;
+    int32_t rear_compound;
+    int32_t front_allowed; /* bit c = compound c */
+    int32_t rear_allowed;
+    int32_t restrict_compounds;
+    int32_t spec_choice; /* 0 AUvidMode, 1 VUvidMode */
+} PitRequest;
+
+#define PIT_NO_CHANGE 255
+
+/* The player's answer: compounds or PIT_NO_CHANGE, refuel 0/1, the spec
+ * choice or PIT_NO_CHANGE when it was not offered. */
+typedef struct PitChoice {
+    int32_t front_compound;
+    int32_t rear_compound;
+    int32_t refuel;
+    int32_t spec_choice;
+} PitChoice;
+
+/* No movie is opened until a stop begins; null only without memory. */
+PitMenu *raceui_pitmenu_create(DiscVolume *volume, RaceScreenSoundFn sound, void *owner);
+/* Opens "/menu/common/pitmenu.strb" for a stop; nothing while open. */
+void raceui_pitmenu_open(PitMenu *menu, const PitRequest *request);
+int raceui_pitmenu_is_open(const PitMenu *menu);
+void raceui_pitmenu_key(PitMenu *menu, int key);
+void raceui_pitmenu_advance(PitMenu *menu, double seconds);
+void raceui_pitmenu_draw(PitMenu *menu);
+/* 1 once after the movie exited, with the choice in *out (when given). */
+int raceui_pitmenu_take_result(PitMenu *menu, PitChoice *out);
+/* The car left its box: the menu closes, its movie stays loaded. */
+void raceui_pitmenu_close(PitMenu *menu);
+void raceui_pitmenu_destroy(PitMenu *menu);
+/* The key's RaceDisplay text, else the key. */
+const char *raceui_pitmenu_text(const PitMenu *menu, const char *key);
 
 #endif
