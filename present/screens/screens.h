@@ -1,8 +1,8 @@
 /*
  * screens.h: the race screens played as ".strb" movies over a race: the
  * result screen (race, mission and licence variants), the pause menu with
- * the race colour correction, the pit menu, and the race time text they
- * share.
+ * the race colour correction, the race monitor, the pit menu, and the race
+ * time text they share.
  *
  * A screen owns its movie and the race text table; the movie owns layout,
  * animation and focus, and calls the screen's commands by name. The race
@@ -138,6 +138,97 @@ void raceui_pause_destroy(PauseScreen *screen);
  * set remembered this run (zeros at first) when the option is unreadable. */
 int raceui_load_color_correction(int32_t out[4]);
 int raceui_load_color_correction_for(int replay, int32_t out[4]);
+
+/* ------------------------------------------------------------------ */
+/* Race monitor                                                         */
+
+typedef struct RaceMonitor RaceMonitor;
+
+#define MONITOR_MAX_ENTRIES 100
+
+/* One car of the monitor's standings (38 words). */
+typedef struct MonitorEntry {
+    int32_t car;
+    int32_t marker; /* 0..99: letter and colour of the car's marker */
+    char name[64];
+    int32_t laps;
+    int32_t last_lap_ms;
+    int32_t best_lap_ms;
+    int32_t gap_ms; /* to the leader, negative when none */
+    int32_t laps_behind;
+    int32_t pit_stops;
+    int32_t icon;
+    int32_t in_pit;
+    int32_t lap_counter; /* with lap_distance: the distance gaps */
+    float lap_distance;  /* metres */
+    int32_t pace_up;
+    int32_t stop_laps[3];
+    int32_t stop_compounds[6]; /* front and rear of stop 1, 2, 3 */
+} MonitorEntry;
+
+/* The standings in race order, built by the race session every frame. */
+typedef struct MonitorStandings {
+    int32_t count;
+    MonitorEntry entries[MONITOR_MAX_ENTRIES];
+    int32_t reserved;
+    int32_t race_time_ms;
+    int32_t total_laps;
+    int32_t pace; /* the followed driver's, 0..4 */
+    int32_t overtake;
+    int32_t pit_in;
+    float lap_length; /* metres */
+    int32_t imperial;
+    int32_t pit_phase; /* of the selected car: 0 none, 1..5 in a stop */
+} MonitorStandings;
+
+/* The owner's side: commands (4 pace 0..4, 5 overtake 0/1, 6 pit-in
+ * 0/1), sounds (2 accepted, 3 refused, 6 overtake or pit-in toggled), and
+ * the movie's placeholders by their dotted path. */
+typedef struct RaceMonitorCallbacks {
+    void (*command)(void *owner, int32_t code, int32_t value);
+    void (*sound)(void *owner, int32_t code);
+    void (*draw)(void *owner, const char *name, float x, float y, float w, float h, const uint8_t *colour);
+    void *owner;
+} RaceMonitorCallbacks;
+
+/* Button bits of an update: pressed went down this frame, held are down. */
+enum {
+    MONITOR_PANEL = 0x1,
+    MONITOR_SHOW = 0x2,
+    MONITOR_PACE_DOWN = 0x4,
+    MONITOR_PACE_UP = 0x8,
+    MONITOR_PREVIOUS = 0x20,
+    MONITOR_NEXT = 0x40,
+    MONITOR_MODIFIER = 0x80,
+    MONITOR_SPEED_DOWN = 0x100,
+    MONITOR_SPEED_UP = 0x200,
+    MONITOR_MAP = 0x400,
+    MONITOR_CAMERA_DOWN = 0x1000,
+    MONITOR_CAMERA_UP = 0x2000,
+    MONITOR_HIDE = 0x8000,
+    MONITOR_OVERTAKE = 0x10000,
+    MONITOR_PIT_IN = 0x20000
+};
+
+/* "/menu/common/racemonitor.strb" for the car the player directs; null
+ * when it cannot be opened. */
+RaceMonitor *raceui_monitor_create(DiscVolume *volume, const RaceMonitorCallbacks *callbacks, int32_t followed);
+void raceui_monitor_update(RaceMonitor *monitor, const MonitorStandings *snapshot, uint32_t pressed,
+                           uint32_t held, double seconds);
+void raceui_monitor_draw(RaceMonitor *monitor);
+float raceui_monitor_alpha(const RaceMonitor *monitor);
+/* 0 hidden, 1 full monitor (the race view is covered), 2 overlay panels. */
+int32_t raceui_monitor_mode(const RaceMonitor *monitor);
+/* The caption strip's text key; "" when none. */
+const char *raceui_monitor_caption_key(const RaceMonitor *monitor);
+int32_t raceui_monitor_selected_car(const RaceMonitor *monitor);
+/* 1..3: the race session's frame time factor. */
+int32_t raceui_monitor_speed_factor(const RaceMonitor *monitor);
+/* 0..2; 2 selects the TV cameras. */
+int32_t raceui_monitor_camera_mode(const RaceMonitor *monitor);
+/* The car of a standings row, -1 outside the snapshot. */
+int32_t raceui_monitor_bar_car(const RaceMonitor *monitor, int32_t row);
+void raceui_monitor_destroy(RaceMonitor *monitor);
 
 /* ------------------------------------------------------------------ */
 /* Pit menu                                                             */

@@ -29,10 +29,21 @@ void screens_text_free(ScreenText *text)
     memset(text, 0, sizeof(*text));
 }
 
+static const char *lookup(const ScreenText *text, const char *key)
+{
+    return text->valid ? ui_text_lookup(&text->table, "RaceDisplay", key) : NULL;
+}
+
 const char *screens_text(const ScreenText *text, const char *key)
 {
-    const char *found = text->valid ? ui_text_lookup(&text->table, "RaceDisplay", key) : NULL;
+    const char *found = lookup(text, key);
     return found ? found : key;
+}
+
+const char *screens_text_or_empty(const ScreenText *text, const char *key)
+{
+    const char *found = lookup(text, key);
+    return found ? found : "";
 }
 
 int screens_arg_is_string(const StrbValue *args, int count, int index)

@@ -29,6 +29,8 @@ StrbPlayer *screens_open_movie(DiscVolume *volume, const ScreenText *text, const
 void screens_text_free(ScreenText *text);
 /* The key's text in "RaceDisplay", else the key itself. */
 const char *screens_text(const ScreenText *text, const char *key);
+/* The same with "" for a missing key. */
+const char *screens_text_or_empty(const ScreenText *text, const char *key);
 
 /* Arguments: a missing one reads as undefined. A text argument is its
  * text when it is a string, else "". A number argument of a string is the
