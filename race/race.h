@@ -476,6 +476,30 @@ typedef struct DiveCueDirector DiveCueDirector;
 typedef struct GridCameraBank GridCameraBank;
 typedef struct StartCamera StartCamera;
 
+/* ------------------------------------------------------------------ */
+/* The race screens (the race presentation registers them)              */
+
+typedef struct PauseScreen PauseScreen;
+typedef struct ResultScreen ResultScreen;
+
+#define RACE_RESULT_CARS 100
+
+/* The finishing order the result screen shows, built every frame by the
+ * race session: ascending order keys give the finishing order; mode 4 is
+ * a speed result (the rows show speeds instead of times). */
+typedef struct ResultScreenInfo {
+    int32_t count;
+    int32_t player_car;
+    int32_t order_key[RACE_RESULT_CARS];
+    int32_t finished[RACE_RESULT_CARS];
+    int32_t time_ms[RACE_RESULT_CARS];
+    int32_t laps[RACE_RESULT_CARS];
+    const char *name[RACE_RESULT_CARS]; /* null reads as empty */
+    int32_t mode;
+    float speed[RACE_RESULT_CARS]; /* m/s */
+    int32_t mph;
+} ResultScreenInfo;
+
 /* The race presentation: the race display's members and the race
  * cameras'. Null members draw nothing and answer nothing (0, null banks,
  * 1 for a finished preload, a neutral grade left unwritten). The banks
@@ -536,6 +560,47 @@ typedef struct RacePresentHooks {
     /* spring: value, target, velocity; the replay time factor 1 ... 4 */
     float (*cam_replay_speed_spring)(void *user, float spring[3], int on);
     float (*cam_lens_from_fov)(void *user, float fov, float *focal_x, float *focal_y);
+    /* the pause screen: 0 while open, 3 resume, 4 leave, 5 retry */
+    PauseScreen *(*raceui_pause_create)(void *user, DiscVolume *volume, int retry_enabled, int settings_enabled,
+                                        int confirm_exit, void (*sound)(void *owner, const char *name), void *owner);
+    int (*raceui_pause_prepare)(void *user, PauseScreen *screen);
+    int (*raceui_pause_reopen)(void *user, PauseScreen *screen, void (*sound)(void *owner, const char *name),
+                               void *owner);
+    void (*raceui_pause_advance)(void *user, PauseScreen *screen, float dt);
+    void (*raceui_pause_draw)(void *user, PauseScreen *screen);
+    int32_t (*raceui_pause_result)(void *user, PauseScreen *screen);
+    void (*raceui_pause_key)(void *user, PauseScreen *screen, int key);
+    int (*raceui_pause_pointer)(void *user, PauseScreen *screen, int shown, float x, float y, int button);
+    void (*raceui_pause_destroy)(void *user, PauseScreen *screen);
+    /* the result screens; the row callback draws a car into its row */
+    ResultScreen *(*raceui_result_open)(void *user, DiscVolume *volume,
+                                        void (*row)(void *owner, int32_t car, float x, float y, float w, float h,
+                                                    const uint8_t *colour),
+                                        void *owner);
+    ResultScreen *(*raceui_result_open_mission)(void *user, DiscVolume *volume,
+                                                void (*row)(void *owner, int32_t car, float x, float y, float w,
+                                                            float h, const uint8_t *colour),
+                                                void *owner);
+    ResultScreen *(*raceui_licence_result_create)(void *user, DiscVolume *volume, int32_t level, uint32_t time_ms,
+                                                  const char *code, uint32_t reference_ms, void *owner);
+    void (*raceui_result_set_sound_callback)(void *user, ResultScreen *screen,
+                                             void (*sound)(void *owner, const char *name));
+    void (*raceui_result_set_screen_callback)(void *user, ResultScreen *screen,
+                                              void (*draw)(void *owner, float x, float y, float w, float h));
+    void (*raceui_result_update)(void *user, ResultScreen *screen, const ResultScreenInfo *info, float dt);
+    void (*raceui_result_confirm)(void *user, ResultScreen *screen);
+    void (*raceui_result_key)(void *user, ResultScreen *screen, int key);
+    void (*raceui_result_draw)(void *user, ResultScreen *screen);
+    int (*raceui_result_done)(void *user, ResultScreen *screen);
+    int (*raceui_result_retry_chosen)(void *user, ResultScreen *screen);
+    int (*result_screen_ready)(void *user, ResultScreen *screen);
+    void (*raceui_result_destroy)(void *user, ResultScreen *screen);
+    /* the race colour correction (the replay's with the flag); 0 when the
+     * option was unreadable and the remembered words stand in */
+    int (*raceui_load_race_color_correction)(void *user, int replay, int32_t out[4]);
+    /* the mission presentation state from the race's event queue bytes */
+    int32_t (*race_mission_presentation)(void *user, const uint8_t *events, int32_t state);
+    int32_t (*race_mission_next_state)(void *user, int32_t state);
 } RacePresentHooks;
 
 /* Copies the table; null restores the defaults. */

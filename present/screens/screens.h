@@ -16,7 +16,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-typedef struct DiscVolume DiscVolume;
+#include "race/race.h"
 
 /* The convention's "no time" value, shown as a dashed placeholder. */
 #define RACEUI_NO_TIME 359999999u
@@ -32,23 +32,10 @@ typedef void (*RaceScreenSoundFn)(void *owner, const char *name);
 /* ------------------------------------------------------------------ */
 /* Result screen                                                        */
 
-#define RESULT_MAX_CARS 100
+#define RESULT_MAX_CARS RACE_RESULT_CARS
 
-typedef struct ResultScreen ResultScreen;
-
-/* The finishing order the race session builds every frame. */
-typedef struct ResultStandings {
-    int32_t count;
-    int32_t player_car;
-    int32_t order_key[RESULT_MAX_CARS]; /* ascending key = finishing order */
-    int32_t finished[RESULT_MAX_CARS];
-    int32_t time_ms[RESULT_MAX_CARS];
-    int32_t laps[RESULT_MAX_CARS];
-    const char *name[RESULT_MAX_CARS]; /* null reads as empty */
-    int32_t mode;                      /* 4: speed result, the row shows a speed */
-    float speed[RESULT_MAX_CARS];      /* m/s */
-    int32_t mph;
-} ResultStandings;
+/* The finishing order the race session builds every frame (race.h). */
+typedef ResultScreenInfo ResultStandings;
 
 /* What the licence result's trophy hook gets: position, angles in degrees,
  * opacity, and the trophy kind 0, 1 or 2. */
@@ -106,8 +93,6 @@ int32_t raceui_mission_state_from_events(const uint8_t *events, int32_t state);
 
 /* ------------------------------------------------------------------ */
 /* Pause screen                                                         */
-
-typedef struct PauseScreen PauseScreen;
 
 enum {
     PAUSE_RESULT_NONE = 0,
@@ -275,5 +260,11 @@ void raceui_pitmenu_close(PitMenu *menu);
 void raceui_pitmenu_destroy(PitMenu *menu);
 /* The key's RaceDisplay text, else the key. */
 const char *raceui_pitmenu_text(const PitMenu *menu, const char *key);
+
+/* ------------------------------------------------------------------ */
+/* Registration                                                         */
+
+/* The race session's race-screen members of its presentation table. */
+void screens_fill_race_present_hooks(RacePresentHooks *hooks);
 
 #endif

@@ -367,3 +367,42 @@ TEST_F(PausePicture, CursorHangsFromThePointer)
     free(pixels);
     raceui_pause_destroy(s);
 }
+
+TEST(ScreensRegistration, TheRaceSessionReachesTheScreensThroughItsTable)
+{
+    RacePresentHooks hooks = {};
+    screens_fill_race_present_hooks(&hooks);
+    save_open_folder(nullptr);
+    ScreenVolume disc;
+    disc.add("/menu/common/pause.strb", movie_with_actions(StrbActions()));
+    disc.add("/menu/common/result.strb", movie_with_actions(StrbActions()));
+    ASSERT_NE(disc.open(), nullptr);
+
+    PauseScreen *pause = hooks.raceui_pause_create(hooks.user, disc.volume, 1, 1, 0, nullptr, nullptr);
+    ASSERT_NE(pause, nullptr);
+    int frames = 0;
+    while (!hooks.raceui_pause_prepare(hooks.user, pause) && frames < 70)
+        frames++;
+    EXPECT_LT(frames, 70);
+    command(pause, "EXIT_MENU", {});
+    EXPECT_EQ(hooks.raceui_pause_result(hooks.user, pause), PAUSE_RESULT_RESUME);
+    EXPECT_EQ(hooks.raceui_pause_reopen(hooks.user, pause, nullptr, nullptr), 1);
+    EXPECT_EQ(hooks.raceui_pause_result(hooks.user, pause), PAUSE_RESULT_NONE);
+    hooks.raceui_pause_destroy(hooks.user, pause);
+
+    ResultScreen *result = hooks.raceui_result_open(hooks.user, disc.volume, nullptr, nullptr);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(hooks.result_screen_ready(hooks.user, result), 1);
+    EXPECT_EQ(hooks.result_screen_ready(hooks.user, nullptr), 0);
+    ResultScreenInfo info = {};
+    info.count = 1;
+    info.finished[0] = 1;
+    hooks.raceui_result_update(hooks.user, result, &info, 1.0f / 60.0f);
+    EXPECT_EQ(hooks.raceui_result_done(hooks.user, result), 0);
+    hooks.raceui_result_destroy(hooks.user, result);
+
+    EXPECT_EQ(hooks.race_mission_next_state(hooks.user, 2), 3);
+    int32_t words[4];
+    EXPECT_EQ(hooks.raceui_load_race_color_correction(hooks.user, 0, words), 0);
+    save_reset();
+}
