@@ -1,6 +1,6 @@
 /* The race screens' shared rules: race time text, argument reading and
  * the three ways of matching command names. */
-#include "present/screens/screens_local.h"
+#include "present/screens/screens_testing.h"
 #include "tests/present/screens/screens_support.h"
 
 #include <math.h>

@@ -1,57 +1,16 @@
 /* The race monitor: markers spaced by distance gaps, the standings rows
  * and totals pushed into the movie, the display modes and their fade,
  * and the player's pace, speed, selection and camera input. */
-#include "present/screens/screens_monitor_local.h"
+#include "present/screens/screens_testing.h"
 #include "tests/present/screens/screens_support.h"
+#include "tools/fixture/fixture_strb_screens.h"
 
 #include <math.h>
 
 namespace {
 
-StrbFixturePlacement placed(uint16_t kind, uint16_t id, const std::string &name, int16_t end = 1)
-{
-    StrbFixturePlacement p;
-    p.kind = kind;
-    p.id = id;
-    p.name = name;
-    p.end = end;
-    return p;
-}
-
-/* Sprites: 0 root (2 frames), 1 marker, 2 gap with TEXT, 3 standings bar
- * (2 frames), 4 pace panel, 5 pit panel, 6 two-frame lamp. */
-std::vector<uint8_t> monitor_movie()
-{
-    StrbFixture f;
-    f.texts.push_back(StrbFixtureText());
-    StrbFixtureSprite root, marker, gap, bar, pace, pit, lamp;
-    root.frames = 2;
-    for (char c : std::string("ABCD"))
-        root.placements.push_back(placed(2, 1, std::string("CARPOS_") + c, 2));
-    for (int i = 1; i <= 3; i++) {
-        root.placements.push_back(placed(2, 2, "GAP" + std::to_string(i), 2));
-        root.placements.push_back(placed(2, 3, "BAR" + std::to_string(i), 2));
-    }
-    for (const char *name : {"TOTAL", "SPEED", "LAP", "DISTUNIT", "CURRENTCAR"})
-        root.placements.push_back(placed(5, 0, name, 2));
-    root.placements.push_back(placed(2, 4, "PACEPANEL", 2));
-    root.placements.push_back(placed(2, 5, "PITPANEL", 2));
-    root.placements.push_back(placed(2, 1, "MAP_PANEL", 2));
-    gap.placements.push_back(placed(5, 0, "TEXT"));
-    bar.frames = 2;
-    for (const char *name : {"NAME", "TIME", "DIFF", "BEST", "LAP", "PIT"})
-        bar.placements.push_back(placed(5, 0, name, 2));
-    bar.placements.push_back(placed(2, 1, "BESTMARK", 2));
-    pace.placements.push_back(placed(5, 0, "PACETEXT"));
-    for (int i = 1; i <= 7; i++)
-        pace.placements.push_back(placed(2, 6, "PACE" + std::to_string(i)));
-    for (int row = 1; row <= 3; row++)
-        for (const char *field : {"LAP", "F", "R"})
-            pit.placements.push_back(placed(5, 0, "PIT" + std::to_string(row) + field));
-    lamp.frames = 2;
-    f.sprites = {root, marker, gap, bar, pace, pit, lamp};
-    return f.build();
-}
+/* The monitor movie of the tests: markers A..D, three gaps, three bars. */
+std::vector<uint8_t> monitor_movie() { return fixture_strb_monitor_movie(4, 3, 3); }
 
 MonitorEntry entry(int32_t car, int32_t marker, const char *name, int32_t lap_counter, float distance)
 {

@@ -1,7 +1,7 @@
 /* The pause screen: its commands and the race colour correction, the
  * navigation asked for while the movie opens, the pointer, a movie
  * written apart from our writer (write_pause.py), and the cursor drawn. */
-#include "present/screens/screens_pause_local.h"
+#include "present/screens/screens_testing.h"
 #include "tests/present/screens/screens_support.h"
 
 #include "game/game.h"

@@ -1,6 +1,6 @@
 /* The pit menu: the tyre lists a stop offers, the movie's item commands,
  * the answer taken once, and out-of-range entries from the movie. */
-#include "present/screens/screens_pit_local.h"
+#include "present/screens/screens_testing.h"
 #include "tests/present/screens/screens_support.h"
 
 #include <math.h>

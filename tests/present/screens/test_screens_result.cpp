@@ -1,7 +1,7 @@
 /* The result screen: rows from the standings, the movie's row queries and
  * their trace, the licence result with its title and trophy, and the
  * mission presentation state. */
-#include "present/screens/screens_result_local.h"
+#include "present/screens/screens_testing.h"
 #include "tests/present/screens/screens_support.h"
 
 #include <math.h>
