@@ -225,24 +225,24 @@ typedef struct PitMenu PitMenu;
 typedef struct PitRequest {
     int32_t tyre_change_allowed;
     int32_t refuel_allowed;
-    int32_t spec_shown;
+    int32_t mode_shown;
     int32_t front_compound;
     int32_t rear_compound;
     int32_t front_allowed; /* bit c = compound c */
     int32_t rear_allowed;
     int32_t restrict_compounds;
-    int32_t spec_choice; /* 0 AUvidMode, 1 VUvidMode */
+    int32_t mode_choice; /* 0 AUvidMode, 1 VUvidMode */
 } PitRequest;
 
 #define PIT_NO_CHANGE 255
 
-/* The player's answer: compounds or PIT_NO_CHANGE, refuel 0/1, the spec
- * choice or PIT_NO_CHANGE when it was not offered. */
+/* The player's answer: compounds or PIT_NO_CHANGE, refuel 0/1, the driving
+ * mode or PIT_NO_CHANGE when it was not offered. */
 typedef struct PitChoice {
     int32_t front_compound;
     int32_t rear_compound;
     int32_t refuel;
-    int32_t spec_choice;
+    int32_t mode_choice;
 } PitChoice;
 
 /* No movie is opened until a stop begins; null only without memory. */

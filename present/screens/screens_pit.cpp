@@ -13,7 +13,7 @@ namespace {
 
 const int kRule = SCREENS_NAMES_ANY_CASE;
 
-enum { ITEM_FRONT = 0, ITEM_REAR = 1, ITEM_FEED = 2, ITEM_SPEC = 3 };
+enum { ITEM_FRONT = 0, ITEM_REAR = 1, ITEM_FEED = 2, ITEM_MODE = 3 };
 
 int32_t compound_class(int32_t c)
 {
@@ -54,7 +54,7 @@ int item_of(const StrbValue *args, int count)
         return ITEM_FRONT;
     if (screens_name_is(kRule, name, "RTIRE"))
         return ITEM_REAR;
-    return screens_name_is(kRule, name, "FEED") ? ITEM_FEED : ITEM_SPEC;
+    return screens_name_is(kRule, name, "FEED") ? ITEM_FEED : ITEM_MODE;
 }
 
 /* The compound of an axle's selection, or no change for the no-change
@@ -80,7 +80,7 @@ const char *item_text(PitMenu *m, int item, int32_t index, char *key, size_t siz
             return "---";
         return raceui_pitmenu_text(m, index == 1 ? "DoFeed" : "DontFeed");
     }
-    if (!m->request.spec_shown)
+    if (!m->request.mode_shown)
         return "---";
     return raceui_pitmenu_text(m, index == 1 ? "VUvidMode" : "AUvidMode");
 }
@@ -91,7 +91,7 @@ int32_t item_count(const PitMenu *m, int item)
         return m->request.tyre_change_allowed ? m->tyres[item].count + 1 : 1;
     if (item == ITEM_FEED)
         return m->request.refuel_allowed ? 2 : 1;
-    return m->request.spec_shown ? 2 : 1;
+    return m->request.mode_shown ? 2 : 1;
 }
 
 int32_t item_default(const PitMenu *m, int item)
@@ -100,14 +100,14 @@ int32_t item_default(const PitMenu *m, int item)
         return m->tyres[item].selection;
     if (item == ITEM_FEED)
         return m->refuel;
-    return m->request.spec_shown ? m->spec : 0;
+    return m->request.mode_shown ? m->mode : 0;
 }
 
 /* RETURNVAL names its item by number; a name reads as item 0. */
 void return_value(PitMenu *m, const StrbValue *args, int count)
 {
     if (count < 1) {
-        m->spec = 0;
+        m->mode = 0;
         return;
     }
     int32_t item = screens_arg_int(args, count, 0);
@@ -119,7 +119,7 @@ void return_value(PitMenu *m, const StrbValue *args, int count)
     else if (item == ITEM_FEED)
         m->refuel = value != 0;
     else
-        m->spec = value != 0;
+        m->mode = value != 0;
 }
 
 void finish(PitMenu *m)
@@ -127,7 +127,7 @@ void finish(PitMenu *m)
     m->result.front_compound = chosen_compound(&m->tyres[ITEM_FRONT]);
     m->result.rear_compound = chosen_compound(&m->tyres[ITEM_REAR]);
     m->result.refuel = m->refuel;
-    m->result.spec_choice = m->request.spec_shown ? m->spec : PIT_NO_CHANGE;
+    m->result.mode_choice = m->request.mode_shown ? m->mode : PIT_NO_CHANGE;
     m->result_ready = 1;
     m->open = 0;
 }
@@ -181,7 +181,7 @@ void raceui_pitmenu_open(PitMenu *menu, const PitRequest *request)
     menu->request = *request;
     build_list(&menu->tyres[ITEM_FRONT], request->front_compound, request->front_allowed, request);
     build_list(&menu->tyres[ITEM_REAR], request->rear_compound, request->rear_allowed, request);
-    menu->spec = request->spec_choice != 0;
+    menu->mode = request->mode_choice != 0;
     menu->refuel = request->refuel_allowed != 0;
     menu->progress = 1;
     menu->result_ready = 0;

@@ -29,7 +29,7 @@ struct PitMenu {
     PitRequest request;
     PitTyreList tyres[2]; /* front, rear */
     int32_t refuel;
-    int32_t spec;
+    int32_t mode;
     int32_t result_ready;
     PitChoice result;
 };

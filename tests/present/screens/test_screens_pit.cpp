@@ -12,7 +12,7 @@ PitRequest stop(int32_t front, int32_t rear, int32_t front_mask = 0, int32_t rea
     PitRequest r = {};
     r.tyre_change_allowed = 1;
     r.refuel_allowed = 1;
-    r.spec_shown = 1;
+    r.mode_shown = 1;
     r.front_compound = front;
     r.rear_compound = rear;
     r.front_allowed = front_mask;
@@ -84,7 +84,7 @@ TEST_F(PitTest, TyreListsFollowTheClassAndTheAllowedMask)
 TEST_F(PitTest, ExitAnswersOnceWithTheChoices)
 {
     PitRequest r = stop(7, 13);
-    r.spec_choice = 1;
+    r.mode_choice = 1;
     raceui_pitmenu_open(menu, &r);
     PitChoice choice;
     EXPECT_EQ(raceui_pitmenu_take_result(menu, &choice), 0);
@@ -98,11 +98,11 @@ TEST_F(PitTest, ExitAnswersOnceWithTheChoices)
     EXPECT_EQ(choice.front_compound, 9);
     EXPECT_EQ(choice.rear_compound, PIT_NO_CHANGE);
     EXPECT_EQ(choice.refuel, 0);
-    EXPECT_EQ(choice.spec_choice, 1);
+    EXPECT_EQ(choice.mode_choice, 1);
     EXPECT_EQ(raceui_pitmenu_take_result(menu, &choice), 0);
 
-    /* preselected entries; nothing offered for the spec item gives 255 */
-    r.spec_shown = 0;
+    /* preselected entries; nothing offered for the driving-mode item gives 255 */
+    r.mode_shown = 0;
     raceui_pitmenu_open(menu, &r);
     command(menu, "EXIT", {});
     ASSERT_EQ(raceui_pitmenu_take_result(menu, nullptr), 1);
@@ -111,7 +111,7 @@ TEST_F(PitTest, ExitAnswersOnceWithTheChoices)
     ASSERT_EQ(raceui_pitmenu_take_result(menu, &choice), 1);
     EXPECT_EQ(choice.front_compound, 7);
     EXPECT_EQ(choice.refuel, 1);
-    EXPECT_EQ(choice.spec_choice, PIT_NO_CHANGE);
+    EXPECT_EQ(choice.mode_choice, PIT_NO_CHANGE);
 }
 
 TEST_F(PitTest, ItemsWhenNothingIsAllowed)
@@ -119,7 +119,7 @@ TEST_F(PitTest, ItemsWhenNothingIsAllowed)
     PitRequest r = stop(7, 7);
     r.tyre_change_allowed = 0;
     r.refuel_allowed = 0;
-    r.spec_shown = 0;
+    r.mode_shown = 0;
     raceui_pitmenu_open(menu, &r);
     const struct {
         const char *item;
@@ -143,8 +143,8 @@ TEST_F(PitTest, RefuelAndModeItems)
     PitRequest r = stop(13, 13);
     raceui_pitmenu_open(menu, &r);
     EXPECT_EQ(items(menu, "feed"), std::vector<std::string>({"DontFeed", "Refuel"}));
-    EXPECT_EQ(items(menu, "SPEC"), std::vector<std::string>({"AUvidMode", "VUvidMode"}));
-    /* a number as the item names the spec item */
+    EXPECT_EQ(items(menu, "MODE"), std::vector<std::string>({"AUvidMode", "VUvidMode"}));
+    /* a number as the item names the driving-mode item */
     EXPECT_STREQ(command(menu, "ITEM", {arg_number(0), arg_number(1)}).string, "VUvidMode");
     EXPECT_EQ(command(menu, "DEFAULTVAL", {arg_text("FEED")}).number, 1.0);
     command(menu, "RETURNVAL", {arg_number(3), arg_number(1)});
@@ -184,7 +184,7 @@ TEST_F(PitTest, EntriesOutsideTheListFromTheMovie)
     ASSERT_EQ(raceui_pitmenu_take_result(menu, &choice), 1);
     EXPECT_EQ(choice.front_compound, 8) << "a name as the item is item 0";
     EXPECT_EQ(choice.rear_compound, PIT_NO_CHANGE);
-    EXPECT_EQ(choice.spec_choice, 0);
+    EXPECT_EQ(choice.mode_choice, 0);
 }
 
 TEST_F(PitTest, MovieCallsAndMissingMovie)
