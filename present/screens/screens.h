@@ -127,44 +127,12 @@ int raceui_load_color_correction_for(int replay, int32_t out[4]);
 /* ------------------------------------------------------------------ */
 /* Race monitor                                                         */
 
-typedef struct RaceMonitor RaceMonitor;
+#define MONITOR_MAX_ENTRIES RACE_MONITOR_CARS
 
-#define MONITOR_MAX_ENTRIES 100
-
-/* One car of the monitor's standings (38 words). */
-typedef struct MonitorEntry {
-    int32_t car;
-    int32_t marker; /* 0..99: letter and colour of the car's marker */
-    char name[64];
-    int32_t laps;
-    int32_t last_lap_ms;
-    int32_t best_lap_ms;
-    int32_t gap_ms; /* to the leader, negative when none */
-    int32_t laps_behind;
-    int32_t pit_stops;
-    int32_t icon;
-    int32_t in_pit;
-    int32_t lap_counter; /* with lap_distance: the distance gaps */
-    float lap_distance;  /* metres */
-    int32_t pace_up;
-    int32_t stop_laps[3];
-    int32_t stop_compounds[6]; /* front and rear of stop 1, 2, 3 */
-} MonitorEntry;
-
-/* The standings in race order, built by the race session every frame. */
-typedef struct MonitorStandings {
-    int32_t count;
-    MonitorEntry entries[MONITOR_MAX_ENTRIES];
-    int32_t reserved;
-    int32_t race_time_ms;
-    int32_t total_laps;
-    int32_t pace; /* the followed driver's, 0..4 */
-    int32_t overtake;
-    int32_t pit_in;
-    float lap_length; /* metres */
-    int32_t imperial;
-    int32_t pit_phase; /* of the selected car: 0 none, 1..5 in a stop */
-} MonitorStandings;
+/* The standings in race order, built by the race session every frame
+ * (race.h). */
+typedef MonitorSnapshotEntry MonitorEntry;
+typedef MonitorSnapshot MonitorStandings;
 
 /* The owner's side: commands (4 pace 0..4, 5 overtake 0/1, 6 pit-in
  * 0/1), sounds (2 accepted, 3 refused, 6 overtake or pit-in toggled), and
@@ -218,21 +186,9 @@ void raceui_monitor_destroy(RaceMonitor *monitor);
 /* ------------------------------------------------------------------ */
 /* Pit menu                                                             */
 
-typedef struct PitMenu PitMenu;
-
-/* What the race session offers at a stop. Compounds are 0..12 in four
- * classes (0..5, 6..10, 11, 12); 13 and above are no compound. */
-typedef struct PitRequest {
-    int32_t tyre_change_allowed;
-    int32_t refuel_allowed;
-    int32_t mode_shown;
-    int32_t front_compound;
-    int32_t rear_compound;
-    int32_t front_allowed; /* bit c = compound c */
-    int32_t rear_allowed;
-    int32_t restrict_compounds;
-    int32_t mode_choice; /* 0 AUvidMode, 1 VUvidMode */
-} PitRequest;
+/* What the race session offers at a stop (race.h). Compounds are 0..12
+ * in four classes (0..5, 6..10, 11, 12); 13 and above are no compound. */
+typedef PitMenuParams PitRequest;
 
 #define PIT_NO_CHANGE 255
 

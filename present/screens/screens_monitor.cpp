@@ -10,6 +10,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* The race session's records as laid out word by word. */
+static_assert(sizeof(MonitorEntry) == 38 * 4, "a monitor entry is 38 words");
+static_assert(sizeof(MonitorStandings) == 4 + 100 * 38 * 4 + 9 * 4, "the monitor snapshot's layout");
+static_assert(sizeof(PitRequest) == 9 * 4, "the pit request is nine words");
+
 namespace {
 
 void sound(RaceMonitor *m, int32_t code)

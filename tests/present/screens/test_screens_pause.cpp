@@ -368,6 +368,8 @@ TEST_F(PausePicture, CursorHangsFromThePointer)
     raceui_pause_destroy(s);
 }
 
+void command_pit(PitMenu *m, const char *name) { screen_call(raceui_pitmenu_command, m, name, {}); }
+
 TEST(ScreensRegistration, TheRaceSessionReachesTheScreensThroughItsTable)
 {
     RacePresentHooks hooks = {};
@@ -400,6 +402,41 @@ TEST(ScreensRegistration, TheRaceSessionReachesTheScreensThroughItsTable)
     hooks.raceui_result_update(hooks.user, result, &info, 1.0f / 60.0f);
     EXPECT_EQ(hooks.raceui_result_done(hooks.user, result), 0);
     hooks.raceui_result_destroy(hooks.user, result);
+
+    /* the pit menu's answer word by word, the monitor's queries */
+    disc.add("/menu/common/pitmenu.strb", movie_with_actions(StrbActions()));
+    disc.add("/menu/common/racemonitor.strb", movie_with_actions(StrbActions(), StrbActions(), 2));
+    ScreenVolume more;
+    more.files = disc.files;
+    ASSERT_NE(more.open(), nullptr);
+    PitMenu *pit = hooks.raceui_pitmenu_create(hooks.user, more.volume, nullptr, nullptr);
+    ASSERT_NE(pit, nullptr);
+    PitMenuParams params = {1, 1, 0, 7, 13, 0, 0, 0, 0};
+    hooks.raceui_pitmenu_open(hooks.user, pit, &params);
+    EXPECT_EQ(hooks.raceui_pitmenu_is_open(hooks.user, pit), 1);
+    command_pit(pit, "EXIT");
+    int32_t front = -1, rear = -1, refuel = -1, mode = -1;
+    ASSERT_EQ(hooks.raceui_pitmenu_take_answer(hooks.user, pit, &front, &rear, &refuel, &mode), 1);
+    EXPECT_EQ(front, 7);
+    EXPECT_EQ(rear, PIT_NO_CHANGE);
+    EXPECT_EQ(refuel, 1);
+    EXPECT_EQ(mode, PIT_NO_CHANGE);
+    EXPECT_EQ(hooks.raceui_pitmenu_take_answer(hooks.user, pit, &front, &rear, &refuel, &mode), 0);
+    hooks.raceui_pitmenu_destroy(hooks.user, pit);
+    RaceMonitor *monitor = hooks.raceui_monitor_create(hooks.user, more.volume, nullptr, nullptr, nullptr, nullptr, 4);
+    ASSERT_NE(monitor, nullptr);
+    MonitorSnapshot snapshot = {};
+    snapshot.count = 1;
+    snapshot.entries[0].car = 4;
+    hooks.raceui_monitor_update(hooks.user, monitor, &snapshot, 0, 0, 1.0f / 60.0f);
+    EXPECT_EQ(hooks.raceui_monitor_selected_car(hooks.user, monitor), 4);
+    EXPECT_EQ(hooks.raceui_monitor_bar_car(hooks.user, monitor, 0), 4);
+    EXPECT_EQ(hooks.raceui_monitor_state(hooks.user, monitor), 2);
+    EXPECT_EQ(hooks.raceui_monitor_view_mode(hooks.user, monitor), 2);
+    EXPECT_EQ(hooks.raceui_monitor_time_factor(hooks.user, monitor), 1);
+    EXPECT_EQ(hooks.raceui_monitor_strength(hooks.user, monitor), 1.0f);
+    EXPECT_STREQ(hooks.raceui_monitor_caption(hooks.user, monitor), "Tool Tip1");
+    hooks.raceui_monitor_destroy(hooks.user, monitor);
 
     EXPECT_EQ(hooks.race_mission_next_state(hooks.user, 2), 3);
     int32_t words[4];
