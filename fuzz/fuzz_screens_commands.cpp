@@ -144,6 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         uint32_t held = r.byte();
         memset(&snapshot, 0, sizeof(snapshot));
         fill(r, &snapshot);
+        /* counts past the few entries an input can fill only repeat zero
+         * entries (the tests cover 100 and more); negative ones stay */
+        if (snapshot.count > 8)
+            snapshot.count %= 9;
         raceui_monitor_update(s.monitor, &snapshot, pressed, held, 1.0 / 60.0);
         raceui_monitor_draw(s.monitor);
         break;
