@@ -4,8 +4,13 @@
 #include "present/screens/screens_testing.h"
 #include "tests/present/screens/screens_support.h"
 #include "tools/fixture/fixture_strb_screens.h"
+#include "tests/ui/ui_window.h"
+#include "ui/ui.h"
 
 #include <math.h>
+#include <stb/stb_image_write.h>
+
+#include <array>
 
 namespace {
 
@@ -438,4 +443,69 @@ TEST(MonitorMissing, NoMovieOrNoTexts)
     EXPECT_EQ(raceui_monitor_camera_mode(nullptr), 2);
     EXPECT_EQ(raceui_monitor_bar_car(nullptr, 0), -1);
     raceui_monitor_destroy(nullptr);
+}
+
+namespace {
+
+class MonitorPicture : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(ui_test_window_open(), 0);
+        ui_use_strb_video();
+    }
+    void TearDown() override
+    {
+        strb_set_video(nullptr);
+        ui_test_window_close();
+    }
+    /* The frame's pixel at (x, y) after one monitor draw over black. */
+    std::array<int, 3> drawn_at(RaceMonitor *m, int x, int y)
+    {
+        video_begin_frame();
+        raceui_monitor_draw(m);
+        video_flush_quads();
+        int w = 0, h = 0;
+        uint8_t *pixels = video_read_frame(&w, &h);
+        video_end_frame();
+        std::array<int, 3> rgb = {-1, -1, -1};
+        if (pixels && w == 640 && h == 480) {
+            const uint8_t *p = pixels + ((size_t)y * w + x) * 4;
+            rgb = {p[0], p[1], p[2]};
+        }
+        if (pixels && HasFailure())
+            stbi_write_png("screens_monitor_fade.png", w, h, 4, pixels, w * 4);
+        free(pixels);
+        return rgb;
+    }
+};
+
+} // namespace
+
+TEST_F(MonitorPicture, TheMovieIsDrawnAtTheFadeStrength)
+{
+    ScreenVolume disc;
+    disc.add("/menu/common/racemonitor.strb", monitor_movie());
+    ASSERT_NE(disc.open(), nullptr);
+    RaceMonitor *m = raceui_monitor_create(disc.volume, nullptr, 0);
+    ASSERT_NE(m, nullptr);
+    /* nothing before the first snapshot */
+    EXPECT_EQ(drawn_at(m, 100, 5), (std::array<int, 3>{0, 0, 0}));
+    Snapshot s;
+    s.add(entry(0, 0, "Alpha", 1, 0.0f));
+    raceui_monitor_update(m, &s, 0, 0, 0.0);
+    /* the bar of row 1 (40, 80, 160 at (20, 4), 300 x 4) at full strength,
+     * then at min(|fade|, 1) = 0.5 while fading out */
+    const struct {
+        uint32_t pressed;
+        double seconds;
+        std::array<int, 3> rgb;
+    } cases[] = {{0, 0.0, {40, 80, 160}}, {MONITOR_PANEL, 0.1, {20, 40, 80}}};
+    for (const auto &c : cases) {
+        raceui_monitor_update(m, &s, c.pressed, 0, c.seconds);
+        std::array<int, 3> rgb = drawn_at(m, 100, 5);
+        for (int i = 0; i < 3; i++)
+            EXPECT_NEAR(rgb[i], c.rgb[i], 2) << c.pressed;
+    }
+    raceui_monitor_destroy(m);
 }
