@@ -44,9 +44,10 @@ void set_number(StrbPlayer *player, const Path &p, int32_t value)
 }
 
 /* "%d Lap" or "%d Laps" in the race text's words. */
-void laps_text(const RaceMonitor *m, int32_t laps, char *out, size_t size)
+void laps_text(const RaceMonitor *m, int64_t laps, char *out, size_t size)
 {
-    snprintf(out, size, "%d %s", laps, screens_text_or_empty(&m->text, laps == 1 ? "WordOfLap" : "WordOfLaps"));
+    snprintf(out, size, "%lld %s", (long long)laps,
+             screens_text_or_empty(&m->text, laps == 1 ? "WordOfLap" : "WordOfLaps"));
 }
 
 /* A race text used as a format for two numbers or one word. */
@@ -91,7 +92,7 @@ void fill_row(RaceMonitor *m, int32_t i)
     strb_set_visible(p, path("BAR%d.BESTMARK", n).text, m->best_mark[c]);
     char diff[48] = "";
     if (e->laps_behind != 0)
-        laps_text(m, abs(e->laps_behind), diff, sizeof(diff));
+        laps_text(m, e->laps_behind < 0 ? -(int64_t)e->laps_behind : e->laps_behind, diff, sizeof(diff));
     else if (e->gap_ms >= 0)
         raceui_format_race_time((uint32_t)e->gap_ms, diff, sizeof(diff));
     strb_set_text(p, path("BAR%d.DIFF", n).text, diff);

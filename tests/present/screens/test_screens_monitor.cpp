@@ -178,6 +178,11 @@ TEST_F(MonitorTest, RowsTotalsAndThePanels)
     EXPECT_EQ(text("BAR1.BEST"), "1'22.000");
     EXPECT_EQ(text("BAR1.DIFF"), "0'00.000");
     EXPECT_EQ(text("BAR2.DIFF"), "2 Laps");
+    s.entries[1].laps_behind = INT32_MIN;
+    update(s);
+    EXPECT_EQ(text("BAR2.DIFF"), "2147483648 Laps");
+    s.entries[1].laps_behind = -2;
+    update(s);
     EXPECT_EQ(visible("BAR3"), 0);
     EXPECT_EQ(frame_of("BAR1"), 1) << "the selected car's row";
     EXPECT_EQ(frame_of("BAR2"), 0);
