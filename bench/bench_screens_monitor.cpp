@@ -75,6 +75,28 @@ MonitorStandings *hundred_cars()
     return s;
 }
 
+/* The monitor over the disc after a second of frames with 100 cars. */
+struct WarmMonitor {
+    MonitorDisc disc;
+    RaceMonitor *monitor = nullptr;
+    MonitorStandings *cars = hundred_cars();
+    WarmMonitor()
+    {
+        install_counting_video();
+        monitor = raceui_monitor_create(disc.volume, nullptr, 0);
+        for (int i = 0; monitor && i < 60; i++) {
+            raceui_monitor_update(monitor, cars, 0, 0, 1.0 / 60.0);
+            raceui_monitor_draw(monitor);
+        }
+    }
+    ~WarmMonitor()
+    {
+        raceui_monitor_destroy(monitor);
+        free(cars);
+        strb_set_video(nullptr);
+    }
+};
+
 BenchHeapCounts g_heap;
 uint64_t g_steady_frames;
 
@@ -82,55 +104,37 @@ uint64_t g_steady_frames;
 
 static void BM_MonitorUpdateDraw(benchmark::State &state)
 {
-    install_counting_video();
-    MonitorDisc disc;
-    RaceMonitor *m = raceui_monitor_create(disc.volume, nullptr, 0);
-    MonitorStandings *s = hundred_cars();
-    if (!m) {
+    WarmMonitor w;
+    if (!w.monitor) {
         state.SkipWithError("no monitor");
         return;
-    }
-    for (int i = 0; i < 60; i++) {
-        raceui_monitor_update(m, s, 0, 0, 1.0 / 60.0);
-        raceui_monitor_draw(m);
     }
     memset(&g_heap, 0, sizeof(g_heap));
     g_steady_frames = 0;
     for (auto _ : state) {
         BenchHeapCounts at;
         bench_heap_begin(&at);
-        raceui_monitor_update(m, s, 0, 0, 1.0 / 60.0);
+        raceui_monitor_update(w.monitor, w.cars, 0, 0, 1.0 / 60.0);
         bench_heap_end(&at, &g_heap);
-        raceui_monitor_draw(m);
+        raceui_monitor_draw(w.monitor);
         g_steady_frames++;
     }
     state.counters["allocations_per_update"] =
         g_steady_frames ? (double)g_heap.ours / (double)g_steady_frames : 0.0;
-    free(s);
-    raceui_monitor_destroy(m);
-    strb_set_video(nullptr);
 }
 
+/* The movie as the monitor leaves it, then only the player's frame. */
 static void BM_BareAdvanceDraw(benchmark::State &state)
 {
-    install_counting_video();
-    MonitorDisc disc;
-    RaceMonitor *m = raceui_monitor_create(disc.volume, nullptr, 0);
-    MonitorStandings *s = hundred_cars();
-    if (!m) {
+    WarmMonitor w;
+    if (!w.monitor) {
         state.SkipWithError("no monitor");
         return;
     }
-    /* the movie as the monitor leaves it, then only the player's frame */
-    for (int i = 0; i < 60; i++)
-        raceui_monitor_update(m, s, 0, 0, 1.0 / 60.0);
     for (auto _ : state) {
-        strb_advance(m->player, 1.0 / 60.0);
-        strb_draw_faded(m->player, 1.0f);
+        strb_advance(w.monitor->player, 1.0 / 60.0);
+        strb_draw_faded(w.monitor->player, 1.0f);
     }
-    free(s);
-    raceui_monitor_destroy(m);
-    strb_set_video(nullptr);
 }
 
 BENCHMARK(BM_MonitorUpdateDraw);

@@ -4,8 +4,7 @@
 #include "present/screens/screens_testing.h"
 #include "tests/present/screens/screens_support.h"
 #include "tools/fixture/fixture_strb_screens.h"
-#include "tests/ui/ui_window.h"
-#include "ui/ui.h"
+#include "tests/present/screens/screens_picture.h"
 
 #include <math.h>
 #include <stb/stb_image_write.h>
@@ -452,34 +451,19 @@ TEST(MonitorMissing, NoMovieOrNoTexts)
 
 namespace {
 
-class MonitorPicture : public ::testing::Test {
+class MonitorPicture : public ScreenPictureTest {
   protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(ui_test_window_open(), 0);
-        ui_use_strb_video();
-    }
-    void TearDown() override
-    {
-        strb_set_video(nullptr);
-        ui_test_window_close();
-    }
     /* The frame's pixel at (x, y) after one monitor draw over black. */
     std::array<int, 3> drawn_at(RaceMonitor *m, int x, int y)
     {
-        video_begin_frame();
-        raceui_monitor_draw(m);
-        video_flush_quads();
-        int w = 0, h = 0;
-        uint8_t *pixels = video_read_frame(&w, &h);
-        video_end_frame();
+        uint8_t *pixels = frame([&] { raceui_monitor_draw(m); });
         std::array<int, 3> rgb = {-1, -1, -1};
-        if (pixels && w == 640 && h == 480) {
-            const uint8_t *p = pixels + ((size_t)y * w + x) * 4;
+        if (pixels) {
+            const uint8_t *p = pixels + ((size_t)y * 640 + x) * 4;
             rgb = {p[0], p[1], p[2]};
         }
         if (pixels && HasFailure())
-            stbi_write_png("screens_monitor_fade.png", w, h, 4, pixels, w * 4);
+            stbi_write_png("screens_monitor_fade.png", 640, 480, 4, pixels, 640 * 4);
         free(pixels);
         return rgb;
     }

@@ -6,7 +6,7 @@
 
 #include "game/game.h"
 #include "platform/video.h"
-#include "tests/ui/ui_window.h"
+#include "tests/present/screens/screens_picture.h"
 #include "tools/fixture/fixture_project.h"
 #include "ui/ui.h"
 
@@ -278,19 +278,7 @@ TEST(PauseMovieFromPython, FirstFrameCommandsReachTheScreen)
 
 namespace {
 
-class PausePicture : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(ui_test_window_open(), 0);
-        ui_use_strb_video();
-    }
-    void TearDown() override
-    {
-        strb_set_video(nullptr);
-        ui_test_window_close();
-    }
-};
+using PausePicture = ScreenPictureTest;
 
 /* The cursor picture: 32 x 32, green with a blue top row. */
 FixtureRgbaPicture cursor_picture()
@@ -326,15 +314,9 @@ TEST_F(PausePicture, CursorHangsFromThePointer)
     ASSERT_NE(s->cursor, nullptr);
     raceui_pause_pointer(s, 1, 200, 100, 0);
 
-    video_begin_frame();
-    raceui_pause_draw(s);
-    video_flush_quads();
-    int w = 0, h = 0;
-    uint8_t *pixels = video_read_frame(&w, &h);
-    video_end_frame();
+    uint8_t *pixels = frame([&] { raceui_pause_draw(s); });
     ASSERT_NE(pixels, nullptr);
-    ASSERT_EQ(w, 640);
-    ASSERT_EQ(h, 480);
+    const int w = 640, h = 480;
     /* expected: black, the picture at (x - 16, y, 32, 32) */
     std::vector<uint8_t> expected((size_t)w * h * 4, 0);
     for (int y = 0; y < h; y++)
@@ -357,11 +339,7 @@ TEST_F(PausePicture, CursorHangsFromThePointer)
     free(pixels);
     /* hidden after a key: nothing drawn over the movie */
     raceui_pause_key(s, 38);
-    video_begin_frame();
-    raceui_pause_draw(s);
-    video_flush_quads();
-    pixels = video_read_frame(&w, &h);
-    video_end_frame();
+    pixels = frame([&] { raceui_pause_draw(s); });
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(pixels[((size_t)110 * w + 200) * 4 + 1], 0);
     free(pixels);
