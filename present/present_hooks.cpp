@@ -1,14 +1,16 @@
 /*
  * present_hooks.cpp: the race presentation's tables, filled from its
- * libraries: race/'s RacePresentHooks (the race display's and the race
- * cameras' members) and start-up's AppPresentHooks. Each table has one setter, so every part of
- * the presentation fills its members here.
+ * libraries: race/'s RacePresentHooks (the race display's, the race
+ * cameras' and the race screens' members) and start-up's AppPresentHooks.
+ * Each table has one setter, so every part of the presentation fills its
+ * members here.
  */
 #include "present/present.h"
 
 #include "platform/app/config/app_hooks.h"
 #include "present/cameras/cameras.h"
 #include "present/hud/hud.h"
+#include "present/screens/screens.h"
 #include "race/race.h"
 
 namespace {
@@ -111,6 +113,7 @@ void present_register_hooks(void)
     RacePresentHooks race = {};
     fill_display(&race);
     cameras_fill_race_present_hooks(&race);
+    screens_fill_race_present_hooks(&race);
     race_set_present_hooks(&race);
     AppPresentHooks app = {};
     app.set_widescreen = set_widescreen;

@@ -530,6 +530,83 @@ typedef struct DiveCueDirector DiveCueDirector;
 typedef struct GridCameraBank GridCameraBank;
 typedef struct StartCamera StartCamera;
 
+/* ------------------------------------------------------------------ */
+/* The race screens (the race presentation registers them)              */
+
+typedef struct PauseScreen PauseScreen;
+typedef struct ResultScreen ResultScreen;
+
+#define RACE_RESULT_CARS 100
+
+/* The finishing order the result screen shows, built every frame by the
+ * race session: ascending order keys give the finishing order; mode 4 is
+ * a speed result (the rows show speeds instead of times). */
+typedef struct ResultScreenInfo {
+    int32_t count;
+    int32_t player_car;
+    int32_t order_key[RACE_RESULT_CARS];
+    int32_t finished[RACE_RESULT_CARS];
+    int32_t time_ms[RACE_RESULT_CARS];
+    int32_t laps[RACE_RESULT_CARS];
+    const char *name[RACE_RESULT_CARS]; /* null reads as empty */
+    int32_t mode;
+    float speed[RACE_RESULT_CARS]; /* m/s */
+    int32_t mph;
+} ResultScreenInfo;
+
+typedef struct RaceMonitor RaceMonitor;
+typedef struct PitMenu PitMenu;
+
+#define RACE_MONITOR_CARS 100
+
+/* One car of the race monitor's standings (38 words). */
+typedef struct MonitorSnapshotEntry {
+    int32_t car;
+    int32_t marker; /* 0..99: letter and colour of the car's marker */
+    char name[64];
+    int32_t laps;
+    int32_t last_lap_ms;
+    int32_t best_lap_ms;
+    int32_t gap_ms; /* to the leader, negative when none */
+    int32_t laps_behind;
+    int32_t pit_stops;
+    int32_t icon; /* 0..5 */
+    int32_t in_pit;
+    int32_t lap_counter; /* with lap_distance: the distance gaps */
+    float lap_distance;  /* metres */
+    int32_t pace_up;     /* gained on the car ahead between its last two timing points */
+    int32_t stop_laps[3];
+    int32_t stop_compounds[6]; /* front and rear of stop 1, 2, 3 */
+} MonitorSnapshotEntry;
+
+/* The race monitor's standings in race order, built every frame. */
+typedef struct MonitorSnapshot {
+    int32_t count;
+    MonitorSnapshotEntry entries[RACE_MONITOR_CARS];
+    int32_t reserved; /* always 0 */
+    int32_t race_time_ms;
+    int32_t total_laps;
+    int32_t pace; /* the followed driver's, 0..4 */
+    int32_t overtake;
+    int32_t pit_in;
+    float lap_length; /* metres */
+    int32_t imperial;
+    int32_t pit_phase; /* of the selected car: 0 none, 1..5 in a stop */
+} MonitorSnapshot;
+
+/* What a stop offers in the pit menu; masks hold bit c for compound c. */
+typedef struct PitMenuParams {
+    int32_t tyre_change_allowed;
+    int32_t refuel_allowed;
+    int32_t mode_shown;
+    int32_t front_compound;
+    int32_t rear_compound;
+    int32_t front_allowed;
+    int32_t rear_allowed;
+    int32_t restrict_compounds;
+    int32_t mode_choice; /* 0 AUvidMode, 1 VUvidMode */
+} PitMenuParams;
+
 /* The race presentation: the race display's members and the race
  * cameras'. Null members draw nothing and answer nothing (0, null banks,
  * 1 for a finished preload, a neutral grade left unwritten). The banks
@@ -590,6 +667,78 @@ typedef struct RacePresentHooks {
     /* spring: value, target, velocity; the replay time factor 1 ... 4 */
     float (*cam_replay_speed_spring)(void *user, float spring[3], int on);
     float (*cam_lens_from_fov)(void *user, float fov, float *focal_x, float *focal_y);
+    /* the pause screen: 0 while open, 3 resume, 4 leave, 5 retry */
+    PauseScreen *(*raceui_pause_create)(void *user, DiscVolume *volume, int retry_enabled, int settings_enabled,
+                                        int confirm_exit, void (*sound)(void *owner, const char *name), void *owner);
+    int (*raceui_pause_prepare)(void *user, PauseScreen *screen);
+    int (*raceui_pause_reopen)(void *user, PauseScreen *screen, void (*sound)(void *owner, const char *name),
+                               void *owner);
+    void (*raceui_pause_advance)(void *user, PauseScreen *screen, float dt);
+    void (*raceui_pause_draw)(void *user, PauseScreen *screen);
+    int32_t (*raceui_pause_result)(void *user, PauseScreen *screen);
+    void (*raceui_pause_key)(void *user, PauseScreen *screen, int key);
+    int (*raceui_pause_pointer)(void *user, PauseScreen *screen, int shown, float x, float y, int button);
+    void (*raceui_pause_destroy)(void *user, PauseScreen *screen);
+    /* the result screens; the row callback draws a car into its row */
+    ResultScreen *(*raceui_result_open)(void *user, DiscVolume *volume,
+                                        void (*row)(void *owner, int32_t car, float x, float y, float w, float h,
+                                                    const uint8_t *colour),
+                                        void *owner);
+    ResultScreen *(*raceui_result_open_mission)(void *user, DiscVolume *volume,
+                                                void (*row)(void *owner, int32_t car, float x, float y, float w,
+                                                            float h, const uint8_t *colour),
+                                                void *owner);
+    ResultScreen *(*raceui_licence_result_create)(void *user, DiscVolume *volume, int32_t level, uint32_t time_ms,
+                                                  const char *code, uint32_t reference_ms, void *owner);
+    void (*raceui_result_set_sound_callback)(void *user, ResultScreen *screen,
+                                             void (*sound)(void *owner, const char *name));
+    void (*raceui_result_set_screen_callback)(void *user, ResultScreen *screen,
+                                              void (*draw)(void *owner, float x, float y, float w, float h));
+    void (*raceui_result_update)(void *user, ResultScreen *screen, const ResultScreenInfo *info, float dt);
+    void (*raceui_result_confirm)(void *user, ResultScreen *screen);
+    void (*raceui_result_key)(void *user, ResultScreen *screen, int key);
+    void (*raceui_result_draw)(void *user, ResultScreen *screen);
+    int (*raceui_result_done)(void *user, ResultScreen *screen);
+    int (*raceui_result_retry_chosen)(void *user, ResultScreen *screen);
+    int (*result_screen_ready)(void *user, ResultScreen *screen);
+    void (*raceui_result_destroy)(void *user, ResultScreen *screen);
+    /* the race monitor: commands 4 pace, 5 overtake, 6 pit-in; sounds 2
+     * accepted, 3 refused, 6 toggled; placeholders drawn by dotted path */
+    RaceMonitor *(*raceui_monitor_create)(void *user, DiscVolume *volume,
+                                          void (*command)(void *owner, int32_t code, int32_t value),
+                                          void (*sound)(void *owner, int32_t code),
+                                          void (*draw)(void *owner, const char *name, float x, float y, float w,
+                                                       float h, const uint8_t *colour),
+                                          void *owner, int32_t followed);
+    void (*raceui_monitor_update)(void *user, RaceMonitor *monitor, const MonitorSnapshot *snapshot,
+                                  uint32_t pressed, uint32_t held, float dt);
+    void (*raceui_monitor_draw)(void *user, RaceMonitor *monitor);
+    void (*raceui_monitor_destroy)(void *user, RaceMonitor *monitor);
+    int32_t (*raceui_monitor_selected_car)(void *user, RaceMonitor *monitor);
+    int32_t (*raceui_monitor_view_mode)(void *user, RaceMonitor *monitor);
+    int32_t (*raceui_monitor_bar_car)(void *user, RaceMonitor *monitor, int32_t bar);
+    int32_t (*raceui_monitor_state)(void *user, RaceMonitor *monitor);
+    float (*raceui_monitor_strength)(void *user, RaceMonitor *monitor);
+    const char *(*raceui_monitor_caption)(void *user, RaceMonitor *monitor);
+    int32_t (*raceui_monitor_time_factor)(void *user, RaceMonitor *monitor);
+    /* the pit menu; the answer's compounds and mode are 255 for no change */
+    PitMenu *(*raceui_pitmenu_create)(void *user, DiscVolume *volume, void (*sound)(void *owner, const char *name),
+                                      void *owner);
+    void (*raceui_pitmenu_open)(void *user, PitMenu *menu, const PitMenuParams *params);
+    int (*raceui_pitmenu_is_open)(void *user, PitMenu *menu);
+    void (*raceui_pitmenu_key)(void *user, PitMenu *menu, int key);
+    void (*raceui_pitmenu_advance)(void *user, PitMenu *menu, float dt);
+    void (*raceui_pitmenu_draw)(void *user, PitMenu *menu);
+    int (*raceui_pitmenu_take_answer)(void *user, PitMenu *menu, int32_t *front, int32_t *rear, int32_t *refuel,
+                                      int32_t *mode);
+    void (*raceui_pitmenu_close)(void *user, PitMenu *menu);
+    void (*raceui_pitmenu_destroy)(void *user, PitMenu *menu);
+    /* the race colour correction (the replay's with the flag); 0 when the
+     * option was unreadable and the remembered words stand in */
+    int (*raceui_load_race_color_correction)(void *user, int replay, int32_t out[4]);
+    /* the mission presentation state from the race's event queue bytes */
+    int32_t (*race_mission_presentation)(void *user, const uint8_t *events, int32_t state);
+    int32_t (*race_mission_next_state)(void *user, int32_t state);
 } RacePresentHooks;
 
 /* Copies the table; null restores the defaults. */

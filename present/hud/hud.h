@@ -68,6 +68,11 @@ VideoTexture *hud_make_glyph_texture(const AssetTexture *picture);
 
 /* ---- drawing primitives ---- */
 
+/* A race text used as a format: %d, %i, %u and %s (with flags and a width)
+ * take the given texts in turn, %% is a percent sign, anything else is
+ * written as it stands; a missing argument is empty. */
+void hud_format_text(char *out, size_t size, const char *format, const char *const *args, int32_t count);
+
 /* A frame value truncated to an integer: saturating, NaN gives 0. */
 int32_t hud_trunc(float v);
 

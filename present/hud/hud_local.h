@@ -148,10 +148,6 @@ float hud_font_ascent(const HudFont *font);
 VideoTexture *hud_texture_from_tex1(const uint8_t *bytes, uint64_t size, int32_t *width, int32_t *height);
 /* "%s" of a race text, or the default when the text is missing or empty. */
 const char *hud_text_or(const RaceHud *hud, const char *key, const char *fallback);
-/* A race text used as a format: %d, %i, %u and %s (with flags and a width)
- * take the given texts in turn, %% is a percent sign, anything else is
- * written as it stands; a missing argument is empty. */
-void hud_format_text(char *out, size_t size, const char *format, const char *const *args, int32_t count);
 void hud_format_number(char *out, size_t size, const char *format, int64_t value);
 void hud_draw_course_picture(RaceHud *hud, float strength);
 void hud_draw_tyre_panel(RaceHud *hud, const HudFrame *frame);
