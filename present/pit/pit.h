@@ -1,14 +1,22 @@
 /*
  * pit.h: the pit stop as it shows on screen and in the pit menu: the
  * refuelling gauge's layout and the allowed tyre-compound masks of the
- * race's pit request.
+ * race's pit request; each car's pit crew, its box and stands and the
+ * crew's animation through a stop (over the motion sets of
+ * pit_motion.h).
+ *
+ * Cars are guest addresses of the lifted race's car records. The crew's
+ * computations run under round toward zero and put the caller's rounding
+ * mode back before returning.
  */
 #ifndef KIVO_PRESENT_PIT_PIT_H
 #define KIVO_PRESENT_PIT_PIT_H
 
 #include <stdint.h>
 
+#include "disc/asset/disc_asset.h"
 #include "present/hud/hud.h"
+#include "present/pit/pit_motion.h"
 
 /* The gauge for a value over a capacity: a fixed 256 x 26 box centred on
  * (320, 58), the bar 155 x the filled fraction wide, the two numbers
@@ -18,5 +26,102 @@ void pit_refuel_gauge_layout(float value, float capacity, RefuelGauge *out);
  * from field bits 64 + 13 i + j of a bit field (bit n = bit n mod 8 of
  * byte n / 8, at least 12 bytes); 0 and 0 for none. */
 void pit_unpack_tyre_masks(const uint8_t *field, int32_t out[2]);
+
+/* ---- the crew ---- */
+
+#define PIT_CREW_MEMBERS 6 /* tyre men LF, RF, LR, RR; fuel man; lollipop man */
+#define PIT_TYRE_MEN 4
+#define PIT_MAX_CUES 18
+
+/* One car's sounds of one frame: cue numbers of the race sound bank, and
+ * the refuel flag (1 while the fuel man holds at the filler with fuel
+ * flowing). */
+typedef struct PitSoundCues {
+    uint32_t count;
+    uint8_t cues[20];
+    uint32_t refuel;
+} PitSoundCues;
+
+typedef struct PitStand {
+    float x, y, z, heading;
+} PitStand;
+
+/* The swing of a wheel gun's air hose. */
+typedef struct PitHose {
+    float offset_x, speed_x, offset_z, speed_z;
+} PitHose;
+
+/* When, in a tyre man's channel time, the old wheel comes off and the new
+ * one goes on. */
+typedef struct PitWheelWindow {
+    float release_start, release_end, release_rate;
+    float fix_start, fix_end, fix_rate;
+} PitWheelWindow;
+
+/* One car's pit crew. Stands are in the stop position's frame; wheel
+ * places in the car's frame (x to the right, z to the rear). */
+typedef struct PitCrew {
+    MotionSet *motion;                       /* channels 0 ... 5 the crew, 6 the pit camera */
+    int32_t phase;                           /* 0 ... 5 as last animated */
+    int32_t active[PIT_CREW_MEMBERS];
+    int32_t participate[PIT_CREW_MEMBERS];
+    int32_t skip[PIT_CREW_MEMBERS];          /* taken off by the pit menu; survives resets */
+    int32_t tyre_done[PIT_TYRE_MEN];
+    int32_t fuel_started;
+    int32_t refuel_out;
+    int32_t work_bit9_seen;
+    int32_t fuel_flowing;
+    int32_t set_up;                          /* the box was read */
+    int32_t package_flag;                    /* 1 with the first pit package */
+    float stop_position[4];                  /* x, y, z, heading */
+    PitStand stands[PIT_CREW_MEMBERS];
+    float stand_offs[PIT_TYRE_MEN];
+    float fuel_stand_off;
+    float filler_lift;
+    int32_t timings_fixed;
+    int32_t angles_frozen;
+    uint32_t car;
+    float car_pose[6];                       /* x, y, z and the body angles */
+    float wheel_centres[PIT_TYRE_MEN][3];
+    PitHose hoses[PIT_TYRE_MEN];
+    float tyre_scale[PIT_TYRE_MEN];
+    float tyre_size_blend[PIT_TYRE_MEN];
+    PitWheelWindow wheel_windows[PIT_TYRE_MEN];
+    float wheel_weights[PIT_TYRE_MEN][2];    /* old, new */
+    float wheel_spin[PIT_TYRE_MEN];
+    float box[4];
+    float camera_car[4];
+    float wheel_offsets[4][3];               /* by wheel index */
+    float filler_point[3];
+    float camera_segment_start;
+    int32_t camera_level;                    /* -1: no pit shot */
+    int32_t camera_variant;
+    int32_t camera_clip;
+} PitCrew;
+
+/* Binds the set, clears the stop's state (skips, set-up and geometry
+ * stay) and starts the crew's idle sequences. */
+void pit_crew_reset(PitCrew *crew, MotionSet *set);
+/* 0 (no stop) ... 5 (leaving) from the car's pit state and stop timer. */
+int32_t pit_get_stop_phase(uint32_t car);
+/* One frame of the crew's animation; the frame's sounds into cues. */
+void pit_animate_crew(PitCrew *crew, uint32_t car, float dt, PitSoundCues *cues);
+void pit_crew_apply_menu(PitCrew *crew, int change_tyres, int refuel);
+int pit_is_refuelling(uint16_t work_flags, uint16_t stop_timer);
+int pit_monitor_quiet(int32_t a, int32_t b);
+
+/* ---- the box and the stands ---- */
+
+/* Reads the car's box (once), the stands, the fuel man's and lollipop
+ * man's places and the tyre timings from the race and the car's model
+ * information. The seed is the race's pit random seed (-16 when the race
+ * scene starts loading); every draw advances it. */
+void pit_update_crew(PitCrew *crew, uint32_t car, int32_t slot, const Car4Header *info, int32_t package_flag,
+                     int32_t *seed);
+void pit_wheel_stand(uint32_t car, int32_t wheel, int32_t side, float out[4]);
+void pit_car_position(uint32_t car, float out[3]);
+/* The car's wheel for crew role 0 ... 3 by its wheel layout. */
+int32_t pit_map_wheel(uint32_t car, int32_t role);
+float pit_random_range(int32_t *seed, float lo, float hi);
 
 #endif
