@@ -58,6 +58,33 @@ typedef struct PitWheelWindow {
     float fix_start, fix_end, fix_rate;
 } PitWheelWindow;
 
+/* A place next to a wheel, in the box frame. */
+typedef struct PitPlace {
+    int32_t wheel, side;
+    float x, z;
+} PitPlace;
+
+#define PIT_BYSTANDERS 4 /* two of them present */
+
+/* A mechanic who waits beside the box, walks to a wheel when the car
+ * comes in and back when it has left. Positions in the box frame. */
+typedef struct PitBystander {
+    int32_t index;
+    int32_t state;       /* 0 home ... 5 to the wheel ... 13 ... 16 home ... 19 */
+    int32_t slot;        /* the place walked to */
+    PitPlace places[2];
+    int32_t present;
+    int32_t acting;
+    float home_x, home_z;
+    float x, z;
+    float vx, vz;
+    float heading;
+    float turn_heading;
+    float motion_position; /* walk cycle, or the action's position */
+    float rate;
+    float timer;
+} PitBystander;
+
 /* One car's pit crew. Stands are in the stop position's frame; wheel
  * places in the car's frame (x to the right, z to the rear). */
 typedef struct PitCrew {
@@ -97,6 +124,8 @@ typedef struct PitCrew {
     int32_t camera_level;                    /* -1: no pit shot */
     int32_t camera_variant;
     int32_t camera_clip;
+    PitBystander bystanders[PIT_BYSTANDERS];
+    int32_t neighbour_class;                 /* 0, 1, 2: how near the previous car's box is */
 } PitCrew;
 
 /* Binds the set, clears the stop's state (skips, set-up and geometry
@@ -123,5 +152,21 @@ void pit_car_position(uint32_t car, float out[3]);
 /* The car's wheel for crew role 0 ... 3 by its wheel layout. */
 int32_t pit_map_wheel(uint32_t car, int32_t role);
 float pit_random_range(int32_t *seed, float lo, float hi);
+
+/* ---- the bystanders ---- */
+
+/* Sets up the crew's four bystanders (two present) for the car at its
+ * stop phase; stores the neighbour class in the crew. */
+void pit_bystanders_init(PitCrew *crew, uint32_t car, int32_t package_flag, int32_t phase, int32_t neighbour_class,
+                         int32_t *seed);
+/* One step of car `index`'s present bystanders among the race's crews;
+ * kind 2 or 3 while the car comes in, 1 while it leaves, else 0. */
+void pit_bystanders_update(PitCrew *crews, int32_t count, int32_t index, int32_t kind, float dt, int32_t *seed);
+/* One step towards the target; 1 on arrival. */
+int pit_bystander_move(PitBystander *b, float dt, const float target[2], float speed, int *stuck);
+void pit_bystander_home(PitBystander *b, int32_t package_flag, int32_t *seed);
+void pit_bystander_place(uint32_t car, int32_t role, PitPlace *out);
+void pit_bystander_avoid_cars(PitBystander *b, const PitCrew *crews, int32_t count, int32_t index, int send_home);
+float pit_bystander_car_distance2(const PitCrew *crew, const PitBystander *b);
 
 #endif
