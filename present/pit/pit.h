@@ -153,6 +153,19 @@ void pit_car_position(uint32_t car, float out[3]);
 int32_t pit_map_wheel(uint32_t car, int32_t role);
 float pit_random_range(int32_t *seed, float lo, float hi);
 
+/* ---- the pit camera ---- */
+
+/* Moves the camera channel by the stop's progress. */
+void pit_advance_camera(PitCrew *crew, float dt);
+/* A new camera segment: picks its variant from a (the race's camera seed)
+ * and, on a new clip, takes the car's place. */
+void pit_camera_check_cut(PitCrew *crew, int32_t a);
+/* Eye, target and up of the running pit shot, and its lens value. */
+int pit_camera_eval(const PitCrew *crew, float out[3][3], float *lens);
+/* A camera point (or, with direction, a vector) of frame 0 ... 7 in the
+ * world. */
+int pit_camera_point(const PitCrew *crew, const float point[3], int32_t frame, int direction, float out[3]);
+
 /* ---- the bystanders ---- */
 
 /* Sets up the crew's four bystanders (two present) for the car at its

@@ -39,6 +39,10 @@ float pit_tyre_rest_height(uint32_t car, uint32_t tyre);
  * wheel's length sign. */
 float pit_wheel_length(uint32_t car, const PitWheelLayout *layout, int32_t wheel);
 float pit_spec_f32(uint32_t car, uint32_t offset);
+/* The clip the channel evaluates first at the variation (its only one
+ * when the variation does not mix two). */
+int cam_motion_clip_at(const MotionSet *set, int32_t channel, float variation, int32_t *clip);
+
 /* Roles 1 and 3 stand on the right (side 1). */
 static inline int32_t pit_role_side(int32_t role) { return role & 1; }
 

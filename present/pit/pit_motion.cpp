@@ -9,7 +9,7 @@
  * the arithmetic between plat_fpu_round_zero and plat_fpu_restore stays
  * there.
  */
-#include "present/pit/pit_motion.h"
+#include "present/pit/pit_local.h"
 
 #include "disc/asset/disc_asset.h"
 #include "platform/host/host.h"
@@ -766,6 +766,21 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
         }
     }
     return -1;
+}
+
+int cam_motion_clip_at(const MotionSet *set, int32_t channel, float variation, int32_t *clip)
+{
+    Block k;
+    const MotionChannel *c = set_channel(set, channel, 1, &k);
+    if (!c || !clip)
+        return 0;
+    int mode = plat_fpu_round_zero();
+    Resolved r;
+    int ok = resolve_clips(&k, c, variation, &r);
+    plat_fpu_restore(mode);
+    if (ok)
+        *clip = r.index_a;
+    return ok;
 }
 
 static int channel_eval(const MotionSet *set, int32_t channel, float variation, const EvalOutputs *o)

@@ -79,7 +79,7 @@ inline FixturePitBlock camera_block()
     return b;
 }
 
-inline std::vector<uint8_t> crew_package(float hose_accel = 0.0f)
+inline std::vector<uint8_t> crew_package(float hose_accel, const FixturePitBlock &camera)
 {
     static const char *const idle[] = {"tiremanLF_1seq", "tiremanRF_1seq", "tiremanLR_1seq",
                                        "tiremanRR_1seq", "fuelman_1seq",   "lollipopman_1seq"};
@@ -88,7 +88,7 @@ inline std::vector<uint8_t> crew_package(float hose_accel = 0.0f)
         body.objects.push_back(crew_object(i, hose_accel));
         body.named.push_back({idle[i], uint16_t(i), -1, 0});
     }
-    return fixture_pit_package_write(body, camera_block());
+    return fixture_pit_package_write(body, camera);
 }
 
 /* One car in a race whose pit lane runs from 4000 to 5600 along a 5000 m
@@ -101,7 +101,7 @@ struct PitWorld {
     Car4Header info{};
     int32_t seed = -16;
 
-    explicit PitWorld(float hose_accel = 0.0f, bool adln = false)
+    explicit PitWorld(float hose_accel = 0.0f, bool adln = false, const FixturePitBlock &camera = camera_block())
     {
         uint32_t holder = race + 55888;
         guest_write_u32(holder, kCourseRecord);
@@ -148,7 +148,7 @@ struct PitWorld {
         guest_write_u8(car + 1461, 0x10);
         guest_write_f32(car + 1448, 4300.0f);
 
-        std::vector<uint8_t> p = crew_package(hose_accel);
+        std::vector<uint8_t> p = crew_package(hose_accel, camera);
         set = pit_crew_motion_open(p.data(), p.size());
     }
     ~PitWorld() { cam_motion_destroy(set); }
