@@ -166,6 +166,37 @@ int pit_camera_eval(const PitCrew *crew, float out[3][3], float *lens);
  * world. */
 int pit_camera_point(const PitCrew *crew, const float point[3], int32_t frame, int direction, float out[3]);
 
+/* ---- the scene for drawing ---- */
+
+#define PIT_HOSE_VERTICES 276 /* two ribbons of 23 quads */
+
+/* The crew member's detail level from the pit camera's tracks, or -1
+ * (no pit shot, no track, or camera mode 1 with a level other than 2). */
+int32_t pit_get_crew_lod(const PitCrew *crew, int32_t member, int32_t camera_mode);
+int pit_get_car_matrix(const PitCrew *crew, float out[16]);
+int pit_get_wheel_pose(const PitCrew *crew, int32_t role, float out[16]);
+int pit_tyre_visible(int32_t phase, int32_t tyre);
+/* Tyre 0 (the old wheel) or 1 (the new one) carried by tyre man `role`,
+ * from his node matrix. */
+int pit_get_tyre_pose(const PitCrew *crew, int32_t role, int32_t tyre, int32_t lod, const float node[16],
+                      float out[16]);
+int pit_build_tyre_matrix(const PitCrew *crew, int32_t role, int32_t tyre, const float node[16], float out[16]);
+/* Premultiplies the wheel's steer and camber (scaled by weight) and the
+ * spin. */
+void pit_wheel_rotations(uint32_t car, int32_t wheel, float weight, float spin, float m[16]);
+/* The wheel gun's air hose from the boom above the box to the gun. */
+int pit_build_hose(const PitCrew *crew, int32_t role, const float gun[3], float out[PIT_HOSE_VERTICES][3]);
+int pit_split_position(float position, float count, int32_t *index, float *fraction);
+void pit_prop_offset(int32_t kind, float out[3]);
+float pit_prop_yaw(int32_t kind);
+/* The prop's baked node name, or null. */
+const char *pit_bake_name(int32_t kind);
+/* The value at q between a and b (x and z each), by squared distances. */
+float pit_blend_two_points(const float a[2], const float b[2], const float q[2], float value_a, float value_b);
+/* m = rotation x m about axis 0 (x), 1 (y) or 2 (z). */
+void mat4_rotate_deg(float m[16], int32_t axis, float degrees);
+void mat4_translate(float m[16], float x, float y, float z);
+
 /* ---- the bystanders ---- */
 
 /* Sets up the crew's four bystanders (two present) for the car at its
