@@ -3,7 +3,7 @@
  * limit, a whole stop through the state machine, and cars pushing them
  * out of the way.
  */
-#include "tests/present/pit/pit_world.h"
+#include "tools/fixture/fixture_pit_world.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
  * The pit camera: its level through a stop, the cut's variant and car
  * snapshot, and the camera points in their frames.
  */
-#include "tests/present/pit/pit_world.h"
+#include "tools/fixture/fixture_pit_world.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
  * level, the fuel man's hold at the filler, hoses and sound cues, the box
  * and stands, tyre timings and the pit random numbers.
  */
-#include "tests/present/pit/pit_world.h"
+#include "tools/fixture/fixture_pit_world.h"
 
 #include <gtest/gtest.h>
 

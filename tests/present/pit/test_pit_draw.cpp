@@ -2,7 +2,7 @@
  * The pit scene as drawing reads it: matrices, detail levels, the carried
  * tyres through a stop, the air hose and the small helpers.
  */
-#include "tests/present/pit/pit_world.h"
+#include "tools/fixture/fixture_pit_world.h"
 
 #include <gtest/gtest.h>
 
