@@ -193,6 +193,22 @@ static void fuel_and_lollipop_stands(PitCrew *r, uint32_t car, const Car4Header 
         PitStand{fmaxf(width / 2.0f, 1.7079999f) * (r->package_flag == 1 ? 1.0f : -1.0f), 0.0f, -1.0f - (centre + front), 0.0f};
 }
 
+/* A sixth of a second from the labelled segment's start plus the role's
+ * offset; -1 to -1 without the label. */
+static void wheel_window(const MotionSet *set, int32_t role, const char *label, float offset, float *start,
+                         float *end, float *rate)
+{
+    float s, e;
+    if (cam_motion_find_label(set, role, label, &s, &e)) {
+        *start = s + offset;
+        *end = *start + 0.16666666f;
+        *rate = 1.0f / (*end - *start);
+    } else {
+        *start = *end = -1.0f;
+        *rate = 1.0f;
+    }
+}
+
 /* Tyre size blends, carried tyres' depth, wheel windows and spins. */
 static void tyre_timings(PitCrew *r, uint32_t car)
 {
@@ -218,23 +234,9 @@ static void tyre_timings(PitCrew *r, uint32_t car)
         cam_motion_set_time(r->motion, role, kept);
 
         PitWheelWindow *w = &r->wheel_windows[role];
-        float s, e;
-        if (cam_motion_find_label(r->motion, role, "release", &s, &e)) {
-            w->release_start = s + release_offsets[role];
-            w->release_end = w->release_start + 0.16666666f;
-            w->release_rate = 1.0f / (w->release_end - w->release_start);
-        } else {
-            w->release_start = w->release_end = -1.0f;
-            w->release_rate = 1.0f;
-        }
-        if (cam_motion_find_label(r->motion, role, "fix", &s, &e)) {
-            w->fix_start = s + fix_offsets[role];
-            w->fix_end = w->fix_start + 0.16666666f;
-            w->fix_rate = 1.0f / (w->fix_end - w->fix_start);
-        } else {
-            w->fix_start = w->fix_end = -1.0f;
-            w->fix_rate = 1.0f;
-        }
+        wheel_window(r->motion, role, "release", release_offsets[role], &w->release_start, &w->release_end,
+                     &w->release_rate);
+        wheel_window(r->motion, role, "fix", fix_offsets[role], &w->fix_start, &w->fix_end, &w->fix_rate);
         r->wheel_spin[role] = pit_wheel_spin(car, k);
     }
 }

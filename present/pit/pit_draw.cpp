@@ -66,7 +66,7 @@ int32_t pit_get_crew_lod(const PitCrew *r, int32_t member, int32_t camera_mode)
     if (!cam_motion_eval_scalar(r->motion, CAMERA_CHANNEL, (float)r->camera_variant, tracks[member], &v))
         return -1;
     int mode = plat_fpu_round_zero();
-    int32_t level = pit_trunc_i32(v + 0.5f);
+    int32_t level = hud_trunc(v + 0.5f);
     plat_fpu_restore(mode);
     return level == 2 || camera_mode != 1 ? level : -1;
 }

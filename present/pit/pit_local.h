@@ -43,19 +43,6 @@ float pit_spec_f32(uint32_t car, uint32_t offset);
  * when the variation does not mix two). */
 int cam_motion_clip_at(const MotionSet *set, int32_t channel, float variation, int32_t *clip);
 
-/* A value from a package truncated toward zero: saturated at the i32
- * range, NaN as 0. */
-static inline int32_t pit_trunc_i32(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return (int32_t)v;
-}
-
 /* Roles 1 and 3 stand on the right (side 1). */
 static inline int32_t pit_role_side(int32_t role) { return role & 1; }
 
