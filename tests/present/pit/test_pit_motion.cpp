@@ -134,6 +134,19 @@ TEST(PitMotion, RefusesBadPackages)
     }
     EXPECT_EQ(cam_motion_open_package(nullptr, 100), nullptr);
     EXPECT_EQ(cam_motion_open(good.data(), 31), nullptr);
+
+    /* a sequence name running to the block's end without its NUL ends the
+     * search: nothing starts, nothing is read past the block */
+    std::vector<uint8_t> p = good;
+    uint32_t body = p[4] | p[5] << 8, camera = p[8] | p[9] << 8;
+    uint32_t named = p[body + 28] | p[body + 29] << 8;
+    uint32_t last = camera - body - 1;
+    std::memcpy(&p[body + named], &last, 4);
+    p[camera - 1] = 'x';
+    Set s(pit_crew_motion_open(p.data(), p.size()));
+    ASSERT_NE(s.set, nullptr);
+    EXPECT_EQ(cam_motion_start(s.set, 0, "seq"), 0);
+    EXPECT_EQ(cam_motion_start(s.set, 0, "clip1"), 0) << "behind the broken entry";
 }
 
 TEST(PitMotion, ChannelsAndSections)
