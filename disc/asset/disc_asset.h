@@ -178,7 +178,8 @@ float asset_motion_wrap_time(const AssetMotion *motion, float time);
 float asset_eval_curve(const AssetMotion *motion, const AssetMotionTrack *track, int component,
                        float time);
 /* The cubic between two keys at time x (u = (x - k0 time) / (k1 time -
- * k0 time), not clamped), under round toward zero. */
+ * k0 time), not clamped), in the caller's rounding mode: callers that
+ * must match the console have set round toward zero. */
 float asset_eval_curve_span(const AssetMotionKey *k0, const AssetMotionKey *k1, float x);
 int asset_motion_eval_all(const AssetMotion *motion, float time, float out_nine[9],
                           float *out_scalar);

@@ -292,24 +292,23 @@ float asset_eval_curve(const AssetMotion *m, const AssetMotionTrack *t, int comp
     int32_t i = 0;
     while (i + 2 < c->key_count && x > c->keys[i + 1].time)
         i++;
-    return asset_eval_curve_span(&c->keys[i], &c->keys[i + 1], x);
-}
-
-float asset_eval_curve_span(const AssetMotionKey *k0, const AssetMotionKey *k1, float x)
-{
     int saved = plat_fpu_round_zero();
     /* The keys are read after the opaque call above and the result leaves
      * through a volatile before the one below, so the arithmetic stays in
      * the region. */
     volatile float in = x;
-    float xv = in;
-    float u = (xv - k0->time) / (k1->time - k0->time);
+    volatile float result = asset_eval_curve_span(&c->keys[i], &c->keys[i + 1], in);
+    plat_fpu_restore(saved);
+    return result;
+}
+
+float asset_eval_curve_span(const AssetMotionKey *k0, const AssetMotionKey *k1, float x)
+{
+    float u = (x - k0->time) / (k1->time - k0->time);
     float p0 = k0->value, p1 = k0->control1, p2 = k0->control2, p3 = k1->value;
     float a = 3.0f * (p0 - p1);
     float b = 3.0f * (p1 - p2);
-    volatile float result = ((((p3 - p0) + b) * u + (a - b)) * u - a) * u + p0;
-    plat_fpu_restore(saved);
-    return result;
+    return ((((p3 - p0) + b) * u + (a - b)) * u - a) * u + p0;
 }
 
 static void mot_eval_components(const AssetMotion *m, const AssetMotionTrack *t, float time,

@@ -15,6 +15,21 @@
 #define SPEC_AXLES 24u
 #define SPEC_LAYOUT_ROW 48u
 
+static thread_local int round_depth;
+static thread_local int round_saved;
+
+void pit_round_zero(void)
+{
+    if (round_depth++ == 0)
+        round_saved = plat_fpu_round_zero();
+}
+
+void pit_round_restore(void)
+{
+    if (--round_depth == 0)
+        plat_fpu_restore(round_saved);
+}
+
 float pit_car_mix(uint32_t car, uint32_t a, uint32_t b)
 {
     float w = guest_read_f32(car + CAR_BLEND);
@@ -25,10 +40,10 @@ void pit_car_position(uint32_t car, float out[3])
 {
     if (!out)
         return;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     for (uint32_t i = 0; i < 3; i++)
         out[i] = pit_car_mix(car, 2184 + 4 * i, 2212 + 4 * i);
-    plat_fpu_restore(mode);
+    pit_round_restore();
 }
 
 void pit_car_angles(uint32_t car, float out[3])
@@ -98,7 +113,7 @@ void pit_wheel_stand(uint32_t car, int32_t wheel, int32_t side, float out[4])
 {
     if (!out)
         return;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     PitWheelLayout l = pit_wheel_layout(car);
     out[0] = out[1] = out[2] = 0.0f;
     out[3] = side ? 4.7122498f : 1.57075f;
@@ -108,7 +123,7 @@ void pit_wheel_stand(uint32_t car, int32_t wheel, int32_t side, float out[4])
         out[0] = side ? lateral + half_width : lateral - half_width;
         out[2] = pit_wheel_length(car, &l, wheel);
     }
-    plat_fpu_restore(mode);
+    pit_round_restore();
 }
 
 /* The recurrence is the game's guest_random_float's; the float is built
@@ -125,8 +140,8 @@ float pit_random_range(int32_t *seed, float lo, float hi)
         uint32_t n = (uint32_t)std::countl_zero(u);
         number = std::bit_cast<float>(((126u - n) << 23) | ((u << ((n + 2) % 32)) >> 9));
     }
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     volatile float r = lo + (hi - lo) * number;
-    plat_fpu_restore(mode);
+    pit_round_restore();
     return r;
 }

@@ -30,7 +30,7 @@ void mat4_rotate_deg(float m[16], int32_t axis, float degrees)
 {
     if (!m || axis < 0 || axis > 2)
         return;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     float t = degrees * 3.1415925f / 180.0f;
     int i = (axis + 2) % 3, j = (axis + 1) % 3;
     float x[16];
@@ -39,7 +39,7 @@ void mat4_rotate_deg(float m[16], int32_t axis, float degrees)
     x[j * 4 + i] = sinf(t);
     x[i * 4 + j] = -sinf(t);
     asset_premultiply_matrix(m, x);
-    plat_fpu_restore(mode);
+    pit_round_restore();
 }
 
 void mat4_translate(float m[16], float x, float y, float z)
@@ -51,9 +51,9 @@ void mat4_translate(float m[16], float x, float y, float z)
     t[12] = x;
     t[13] = y;
     t[14] = z;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     asset_premultiply_matrix(m, t);
-    plat_fpu_restore(mode);
+    pit_round_restore();
 }
 
 int32_t pit_get_crew_lod(const PitCrew *r, int32_t member, int32_t camera_mode)
@@ -65,9 +65,9 @@ int32_t pit_get_crew_lod(const PitCrew *r, int32_t member, int32_t camera_mode)
     float v;
     if (!cam_motion_eval_scalar(r->motion, CAMERA_CHANNEL, (float)r->camera_variant, tracks[member], &v))
         return -1;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     int32_t level = hud_trunc(v + 0.5f);
-    plat_fpu_restore(mode);
+    pit_round_restore();
     return level == 2 || camera_mode != 1 ? level : -1;
 }
 
@@ -87,11 +87,11 @@ int pit_get_car_matrix(const PitCrew *r, float out[16])
         return 0;
     float p[3], e[3];
     pit_car_position(r->car, p);
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     pit_car_angles(r->car, e);
     identity(out);
     place_body(out, p, e[0], e[1], e[2], CAR_TO_DEGREES);
-    plat_fpu_restore(mode);
+    pit_round_restore();
     return 1;
 }
 
@@ -99,7 +99,7 @@ int pit_get_wheel_pose(const PitCrew *r, int32_t role, float out[16])
 {
     if (role < 0 || role > 3 || !pit_get_car_matrix(r, out))
         return 0;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     PitWheelLayout l = pit_wheel_layout(r->car);
     int32_t k = pit_map_wheel(r->car, role);
     if (k < l.wheels) {
@@ -108,7 +108,7 @@ int pit_get_wheel_pose(const PitCrew *r, int32_t role, float out[16])
         mat4_translate(out, pit_wheel_lateral(r->car, k),
                        pit_tyre_rest_height(r->car, pit_wheel_tyre(&l, k)) - pit_wheel_drop(r->car, k), s[2]);
     }
-    plat_fpu_restore(mode);
+    pit_round_restore();
     return 1;
 }
 
@@ -127,7 +127,7 @@ void pit_wheel_rotations(uint32_t car, int32_t wheel, float weight, float spin, 
 {
     if (!m)
         return;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     uint32_t k = (uint32_t)wheel & 3u;
     if (weight > 0.0f) {
         mat4_rotate_deg(m, 1, pit_car_mix(car, 356 + 236 * k, 2272 + 4 * k) * weight * TO_DEGREES);
@@ -136,14 +136,14 @@ void pit_wheel_rotations(uint32_t car, int32_t wheel, float weight, float spin, 
     if (guest_read_u8(pit_wheel_layout(car).entry + 28 + k) != 1)
         spin = -spin;
     mat4_rotate_deg(m, 2, spin * TO_DEGREES);
-    plat_fpu_restore(mode);
+    pit_round_restore();
 }
 
 int pit_build_tyre_matrix(const PitCrew *r, int32_t role, int32_t tyre, const float node[16], float out[16])
 {
     if (!r || r->car == 0 || role < 0 || role > 3 || !node || !out)
         return 0;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     uint32_t car = r->car;
     PitWheelLayout l = pit_wheel_layout(car);
     int32_t k = pit_map_wheel(car, role), side = pit_role_side(role);
@@ -189,7 +189,7 @@ int pit_build_tyre_matrix(const PitCrew *r, int32_t role, int32_t tyre, const fl
     asset_premultiply_matrix(out, n);
     mat4_translate(out, 0.0f, 0.0f, -v / 2.0f);
     mat4_rotate_deg(out, 1, -90.0f);
-    plat_fpu_restore(mode);
+    pit_round_restore();
     return 1;
 }
 
@@ -238,7 +238,7 @@ int pit_build_hose(const PitCrew *r, int32_t role, const float g[3], float out[P
     static const float anchors[PIT_TYRE_MEN] = {-1.5f, 1.5f, -1.375f, 1.375f};
     if (!r || role < 0 || role > 3 || !g || !out)
         return 0;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     const float *box = r->box;
     float e = anchors[role], ch = cosf(box[3]), sh = sinf(box[3]);
     float pt[4][3] = {
@@ -321,7 +321,7 @@ int pit_build_hose(const PitCrew *r, int32_t role, const float g[3], float out[P
                 memcpy(out[n++], v, sizeof(float) * 3);
         }
     }
-    plat_fpu_restore(mode);
+    pit_round_restore();
     return 1;
 }
 
@@ -330,12 +330,12 @@ int pit_split_position(float position, float count, int32_t *index, float *fract
     if (!index || !fraction || !isfinite(position) || position < 0.0f || position > 1.0f || !isfinite(count) ||
         !(count > 0.0f) || count > 4.0f)
         return 0;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     float x = position * count;
     int32_t i = (int32_t)x;
     *index = i;
     *fraction = x - (float)i;
-    plat_fpu_restore(mode);
+    pit_round_restore();
     return 1;
 }
 
@@ -388,11 +388,11 @@ float pit_blend_two_points(const float a[2], const float b[2], const float q[2],
 {
     if (!a || !b || !q)
         return value_a;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     float qa = (q[0] - a[0]) * (q[0] - a[0]) + (q[1] - a[1]) * (q[1] - a[1]);
     float qb = (q[0] - b[0]) * (q[0] - b[0]) + (q[1] - b[1]) * (q[1] - b[1]);
     float sum = qa + qb;
     volatile float v = sum > 0.0f ? (qb * value_a + qa * value_b) / sum : value_a;
-    plat_fpu_restore(mode);
+    pit_round_restore();
     return v;
 }

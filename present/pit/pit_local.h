@@ -23,6 +23,13 @@ typedef struct PitWheelLayout {
     uint32_t entry; /* guest address of the entry */
 } PitWheelLayout;
 
+/* Round toward zero around a pit computation. Only the outermost of
+ * nested calls switches the unit (plat_fpu_round_zero) and puts the
+ * caller's mode back (plat_fpu_restore); the helpers the scene calls many
+ * times a frame then cost no switch of their own. */
+void pit_round_zero(void);
+void pit_round_restore(void);
+
 PitWheelLayout pit_wheel_layout(uint32_t car);
 /* (1 - w) x the f32 at car + a + w x the f32 at car + b. */
 float pit_car_mix(uint32_t car, uint32_t a, uint32_t b);

@@ -6,7 +6,7 @@
  * Every offset and count of a block is checked (in 64 bits) against the
  * block's size right before it is used, so a hostile package fails an
  * operation instead of reading outside. Built with the rounding flags:
- * the arithmetic between plat_fpu_round_zero and plat_fpu_restore stays
+ * the arithmetic between the switch to round toward zero and back stays
  * there.
  */
 #include "present/pit/pit_local.h"
@@ -385,7 +385,7 @@ int cam_motion_advance(MotionSet *set, int32_t channel, float dt, int32_t level)
     if (!set_channel(set, channel, 1, &k) || !isfinite(dt) || dt < 0.0f)
         return 0;
     MotionChannel *c = &set->channels[channel];
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     int ok = 1;
     float t = c->time;
     uint64_t rec;
@@ -418,7 +418,7 @@ int cam_motion_advance(MotionSet *set, int32_t channel, float dt, int32_t level)
         c->time = t;
     else
         ok = 0;
-    plat_fpu_restore(mode);
+    pit_round_restore();
     return ok;
 }
 
@@ -568,8 +568,28 @@ static int curve_eval(const Block *k, uint64_t clip, uint32_t index, float x, fl
     return 1;
 }
 
+/* Node names compare by their first eight bytes (zeros after the NUL)
+ * first; names that agree there and run longer compare in full. */
+#define NAME_KEYS 64
+
+static uint64_t name_key(const char *name)
+{
+    uint64_t key = 0;
+    for (int i = 0; i < 8 && name[i]; i++)
+        key |= (uint64_t)(uint8_t)name[i] << (8 * i);
+    return key;
+}
+
+static int names_equal(const char *a, uint64_t a_key, const char *b, uint64_t b_key)
+{
+    if (a_key != b_key)
+        return 0;
+    return (b_key >> 56) == 0 || strcmp(a, b) == 0;
+}
+
 typedef struct EvalOutputs {
     const char *const *names;
+    const uint64_t *keys; /* of the names, or null: compare in full */
     int32_t name_count;
     float (*matrices)[16];
     const char *scalar_name;
@@ -676,6 +696,10 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
     Stream s = {k, rd32(k, obj + 12), r};
     float current[16], stack[STACK_DEPTH][16], m[16];
     int depth = 0, outputs = 0;
+    /* Without node outputs the transforms are unobservable: their values
+     * are still read and evaluated (a failing curve fails the run), the
+     * matrix work is skipped. */
+    int matrices = o->name_count > 0;
     identity(current);
     for (int ops = 0; ops < MAX_OPERATIONS; ops++) {
         uint64_t at;
@@ -690,20 +714,26 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
         case 2:
             if (depth == STACK_DEPTH)
                 return -1;
-            memcpy(stack[depth++], current, sizeof(current));
+            if (matrices)
+                memcpy(stack[depth], current, sizeof(current));
+            depth++;
             break;
         case 3:
             if (depth == 0)
                 return -1;
-            memcpy(current, stack[--depth], sizeof(current));
+            depth--;
+            if (matrices)
+                memcpy(current, stack[depth], sizeof(current));
             break;
         case 4: {
             const char *name = block_name(k, s.at);
             if (!name)
                 return -1;
             s.at += strlen(name) + 1;
+            uint64_t key = o->keys ? name_key(name) : 0;
             for (int32_t i = 0; i < o->name_count; i++) {
-                if (o->names[i] && strcmp(o->names[i], name) == 0) {
+                if (o->names[i] &&
+                    (o->keys ? names_equal(o->names[i], o->keys[i], name, key) : strcmp(o->names[i], name) == 0)) {
                     memcpy(o->matrices[i], current, sizeof(current));
                     outputs++;
                 }
@@ -713,6 +743,8 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
         case 5:
             if (!take(&s, 1, &at) || !stream_values(&s, k->b[at], 3, v, a, b))
                 return -1;
+            if (!matrices)
+                break;
             identity(m);
             m[12] = v[0];
             m[13] = v[1];
@@ -758,6 +790,8 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
         case 19:
             if (!take(&s, 1, &at) || !stream_values(&s, k->b[at], 3, v, a, b))
                 return -1;
+            if (!matrices)
+                break;
             rotation_matrix(a, b, r->blend, m);
             asset_premultiply_matrix(current, m);
             break;
@@ -774,10 +808,10 @@ int cam_motion_clip_at(const MotionSet *set, int32_t channel, float variation, i
     const MotionChannel *c = set_channel(set, channel, 1, &k);
     if (!c || !clip)
         return 0;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     Resolved r;
     int ok = resolve_clips(&k, c, variation, &r);
-    plat_fpu_restore(mode);
+    pit_round_restore();
     if (ok)
         *clip = r.index_a;
     return ok;
@@ -789,10 +823,10 @@ static int channel_eval(const MotionSet *set, int32_t channel, float variation, 
     const MotionChannel *c = set_channel(set, channel, 1, &k);
     if (!c)
         return -1;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     Resolved r;
     int n = resolve_clips(&k, c, variation, &r) ? stream_run(&k, c->object, &r, o) : -1;
-    plat_fpu_restore(mode);
+    pit_round_restore();
     return n;
 }
 
@@ -806,6 +840,12 @@ int cam_motion_eval_tracks(const MotionSet *set, int32_t channel, float variatio
     o.names = names;
     o.name_count = name_count;
     o.matrices = out;
+    uint64_t keys[NAME_KEYS];
+    if (name_count <= NAME_KEYS) {
+        for (int32_t i = 0; i < name_count; i++)
+            keys[i] = names[i] ? name_key(names[i]) : 0;
+        o.keys = keys;
+    }
     return channel_eval(set, channel, variation, &o);
 }
 
@@ -864,11 +904,11 @@ int cam_motion_get_segment(const MotionSet *set, int32_t channel, const char **l
     if (!c || !label || !start || !end || !channel_sequence(&k, c, &q))
         return 0;
     Segment s = segment_read(&k, &q, segment_find(&k, &q, c->time));
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     *label = segment_label(&k, &s);
     *start = s.start;
     *end = s.start + s.length;
-    plat_fpu_restore(mode);
+    pit_round_restore();
     return 1;
 }
 
@@ -883,10 +923,10 @@ int cam_motion_find_label(const MotionSet *set, int32_t channel, const char *lab
         Segment s = segment_read(&k, &q, i);
         const char *name = segment_label(&k, &s);
         if (name && strcmp(name, label) == 0) {
-            int mode = plat_fpu_round_zero();
+            pit_round_zero();
             *start = s.start;
             *end = s.start + s.length;
-            plat_fpu_restore(mode);
+            pit_round_restore();
             return 1;
         }
     }
@@ -999,7 +1039,7 @@ float cam_motion_cue_between(const MotionSet *set, int32_t channel, const char *
     const MotionChannel *c = set_channel(set, channel, 1, &k);
     if (!c || !name || !isfinite(from) || !isfinite(to) || !isfinite(width))
         return 0.0f;
-    int mode = plat_fpu_round_zero();
+    pit_round_zero();
     float value = 0.0f;
     uint64_t clip;
     Sequence q;
@@ -1009,7 +1049,7 @@ float cam_motion_cue_between(const MotionSet *set, int32_t channel, const char *
     } else if (channel_sequence(&k, c, &q)) {
         value = sequence_cue(&k, c, &q, name, from, to, width);
     }
-    plat_fpu_restore(mode);
+    pit_round_restore();
     return value;
 }
 
