@@ -459,3 +459,33 @@ TEST(PitMotion, KeepsTheCallersRoundingMode)
         }
     }
 }
+
+TEST(PitMotion, NodeNamesMatchInFull)
+{
+    /* two nodes alike in their first eight bytes, the second moved by 1 */
+    FixturePitBlock body;
+    FixturePitObject o;
+    FixturePitClip c;
+    c.end_time = 1.0f;
+    o.clips.push_back(c);
+    fixture_pit_node(o.stream, "shoulder_left");
+    fixture_pit_values(o.stream, 5, 0, {1.0f, 0.0f, 0.0f});
+    fixture_pit_node(o.stream, "shoulder_right");
+    fixture_pit_node(o.stream, "short");
+    fixture_pit_op(o.stream, 1);
+    body.objects.push_back(o);
+    body.named = {{"a", 0, 0, 0}};
+    std::vector<uint8_t> p = fixture_pit_package_write(body, camera_block(true));
+    Set s(pit_crew_motion_open(p.data(), p.size()));
+    ASSERT_EQ(cam_motion_start(s.set, 0, "a"), 1);
+    const char *names[] = {"shoulder_right", "shoulder_left", "shoulder_right", "shoulder", "shor", "short"};
+    float m[6][16] = {};
+    ASSERT_EQ(cam_motion_eval_tracks_plain(s.set, 0, names, 6, m), 4) << "a name asked twice gets both";
+    EXPECT_EQ(m[0][12], 1.0f);
+    EXPECT_EQ(m[1][12], 0.0f);
+    EXPECT_EQ(m[1][0], 1.0f);
+    EXPECT_EQ(m[2][12], 1.0f);
+    EXPECT_EQ(m[3][0], 0.0f) << "a prefix is another name";
+    EXPECT_EQ(m[4][0], 0.0f);
+    EXPECT_EQ(m[5][12], 1.0f);
+}
