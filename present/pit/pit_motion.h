@@ -9,7 +9,7 @@
  * with the last set that uses it. A set opened over one block points into
  * the caller's block, which must outlive it and its clones.
  *
- * Every evaluation and every piece of time arithmetic runs under round
+ * Every evaluation and all time arithmetic run under round
  * toward zero and puts the caller's rounding mode back before returning.
  */
 #ifndef KIVO_PRESENT_PIT_PIT_MOTION_H
