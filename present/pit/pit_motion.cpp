@@ -520,7 +520,7 @@ static int resolve_clips(const Block *k, const MotionChannel *c, float x, Resolv
     return 1;
 }
 
-/* Curve `index` of the clip at time x. */
+/* Curve `index` of the clip at time x; with no output its checks only. */
 static int curve_eval(const Block *k, uint64_t clip, uint32_t index, float x, float *out)
 {
     uint64_t table = rd32(k, clip + 24);
@@ -554,6 +554,8 @@ static int curve_eval(const Block *k, uint64_t clip, uint32_t index, float x, fl
         }
     }
     uint64_t at = chosen + 8;
+    if (!out)
+        return 1;
     if (keys == 1) {
         *out = rdf(k, at + 4);
         return 1;
@@ -615,8 +617,8 @@ static int take(Stream *s, uint64_t n, uint64_t *at)
 }
 
 /* One value in both clips: a literal, or a curve index evaluated in clip A
- * (and clip B while they mix). */
-static int stream_value(Stream *s, int curve, float *a, float *b)
+ * (and clip B while they mix). Without `need` the value is only checked. */
+static int stream_value(Stream *s, int curve, int need, float *a, float *b)
 {
     uint64_t at;
     if (!curve) {
@@ -628,18 +630,19 @@ static int stream_value(Stream *s, int curve, float *a, float *b)
     if (!take(s, 2, &at))
         return 0;
     uint32_t index = rd16(s->k, at);
-    if (!curve_eval(s->k, s->r->clip_a, index, s->r->time, a))
+    if (!curve_eval(s->k, s->r->clip_a, index, s->r->time, need ? a : NULL))
         return 0;
     *b = *a;
-    return s->r->blend == 0.0f || curve_eval(s->k, s->r->clip_b, index, s->r->time, b);
+    return s->r->blend == 0.0f || curve_eval(s->k, s->r->clip_b, index, s->r->time, need ? b : NULL);
 }
 
 /* Values 0..n-1 by mask, mixed by the blend. */
-static int stream_values(Stream *s, uint32_t mask, int n, float *out, float *a, float *b)
+static int stream_values(Stream *s, uint32_t mask, int n, int need, float *out, float *a, float *b)
 {
     float blend = s->r->blend;
     for (int j = 0; j < n; j++) {
-        if (!stream_value(s, (int)((mask >> j) & 1u), &a[j], &b[j]))
+        a[j] = b[j] = 0.0f;
+        if (!stream_value(s, (int)((mask >> j) & 1u), need, &a[j], &b[j]))
             return 0;
         out[j] = blend == 0.0f ? a[j] : (1.0f - blend) * a[j] + blend * b[j];
     }
@@ -741,7 +744,7 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
             break;
         }
         case 5:
-            if (!take(&s, 1, &at) || !stream_values(&s, k->b[at], 3, v, a, b))
+            if (!take(&s, 1, &at) || !stream_values(&s, k->b[at], 3, matrices, v, a, b))
                 return -1;
             if (!matrices)
                 break;
@@ -752,7 +755,7 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
             asset_premultiply_matrix(current, m);
             break;
         case 10:
-            if (!take(&s, 1, &at) || !stream_values(&s, k->b[at], 1, v, a, b))
+            if (!take(&s, 1, &at) || !stream_values(&s, k->b[at], 1, 1, v, a, b))
                 return -1;
             if (o->lens) {
                 *o->lens = v[0];
@@ -760,7 +763,7 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
             }
             break;
         case 11:
-            if (!take(&s, 2, &at) || !stream_values(&s, rd16(k, at), 9, v, a, b))
+            if (!take(&s, 2, &at) || !stream_values(&s, rd16(k, at), 9, 1, v, a, b))
                 return -1;
             if (o->camera) {
                 memcpy(o->camera, v, sizeof(float) * 9);
@@ -775,7 +778,7 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
             if (!name)
                 return -1;
             s.at += strlen(name) + 1;
-            if (!stream_values(&s, flags & 1u, 1, v, a, b))
+            if (!stream_values(&s, flags & 1u, 1, 1, v, a, b))
                 return -1;
             if (o->eye_frame && strcmp(name, "CameraCoord") == 0)
                 *o->eye_frame = v[0];
@@ -788,7 +791,7 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
             break;
         }
         case 19:
-            if (!take(&s, 1, &at) || !stream_values(&s, k->b[at], 3, v, a, b))
+            if (!take(&s, 1, &at) || !stream_values(&s, k->b[at], 3, matrices, v, a, b))
                 return -1;
             if (!matrices)
                 break;
