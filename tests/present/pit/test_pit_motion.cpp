@@ -331,17 +331,21 @@ TEST(PitMotion, CurvesAndKeyStreamFailures)
     fixture_pit_op(o.stream, 1);
     body.objects.push_back(o);
     /* object 1: push without pop; object 2: undefined code; object 3: no
-     * end (runs out of operations) */
-    for (int bad = 0; bad < 3; bad++) {
+     * end (runs out of operations); object 4: a turn by a missing curve */
+    for (int bad = 0; bad < 4; bad++) {
         FixturePitObject b;
         b.clips.push_back(c);
         fixture_pit_node(b.stream, "n");
-        fixture_pit_op(b.stream, bad == 0 ? 2 : bad == 1 ? 99 : 0);
+        if (bad == 3)
+            fixture_pit_values(b.stream, 19, 1, {5.0f, 0.0f, 0.0f});
+        else
+            fixture_pit_op(b.stream, bad == 0 ? 2 : bad == 1 ? 99 : 0);
+        fixture_pit_scalar(b.stream, "v", true, 0.0f);
         if (bad != 2)
             fixture_pit_op(b.stream, 1);
         body.objects.push_back(b);
     }
-    body.named = {{"a", 0, 0, 0}, {"push", 1, 0, 0}, {"code", 2, 0, 0}, {"long", 3, 0, 0}};
+    body.named = {{"a", 0, 0, 0}, {"push", 1, 0, 0}, {"code", 2, 0, 0}, {"long", 3, 0, 0}, {"turn", 4, 0, 0}};
     std::vector<uint8_t> p = fixture_pit_package_write(body, camera_block(true));
     Set s(pit_crew_motion_open(p.data(), p.size()));
     ASSERT_NE(s.set, nullptr);
@@ -357,9 +361,11 @@ TEST(PitMotion, CurvesAndKeyStreamFailures)
     }
     const char *names[] = {"n"};
     float m[1][16];
-    for (const char *seq : {"push", "code", "long"}) {
+    for (const char *seq : {"push", "code", "long", "turn"}) {
         ASSERT_EQ(cam_motion_start(s.set, 1, seq), 1);
         EXPECT_EQ(cam_motion_eval_tracks_plain(s.set, 1, names, 1, m), -1) << seq;
+        float v;
+        EXPECT_EQ(cam_motion_eval_scalar(s.set, 1, 0.0f, "v", &v), 0) << seq << ": the scalar's run fails too";
     }
 }
 
