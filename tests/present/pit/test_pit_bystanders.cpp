@@ -59,14 +59,16 @@ TEST(PitBystanders, WhoIsShownAndWhere)
             EXPECT_EQ(b.turn_heading, b.heading);
         }
     }
-    /* the places: one metre outside the tyre man */
-    PitWorld p;
-    PitPlace place;
-    pit_bystander_place(p.car, 1, &place);
-    EXPECT_EQ(place.wheel, 1);
-    EXPECT_EQ(place.side, 1);
-    EXPECT_NEAR(place.x, 0.8f + 0.125f + 1.0f, 1e-6f);
-    EXPECT_NEAR(place.z, -1.3f, 1e-6f);
+    {
+        /* the places: one metre outside the tyre man */
+        PitWorld p;
+        PitPlace place;
+        pit_bystander_place(p.car, 1, &place);
+        EXPECT_EQ(place.wheel, 1);
+        EXPECT_EQ(place.side, 1);
+        EXPECT_NEAR(place.x, 0.8f + 0.125f + 1.0f, 1e-6f);
+        EXPECT_NEAR(place.z, -1.3f, 1e-6f);
+    }
     /* a car already stopping: at place 1, in the second action or lingering */
     for (int32_t phase : {2, 4}) {
         PitWorld q;
@@ -156,18 +158,20 @@ TEST(PitBystanders, ThroughAStop)
 
 TEST(PitBystanders, CarsPushThemAside)
 {
-    PitWorld p;
-    p.load();
-    pit_bystanders_init(&p.crew, p.car, 1, 0, 0, &p.seed);
-    PitBystander &b = p.crew.bystanders[0];
-    float home_x = b.x, home_z = b.z;
-    /* the car right on the bystander standing at home */
-    car_at(p, home_x, home_z);
-    p.crew.phase = 0;
-    pit_bystanders_update(&p.crew, 1, 0, 0, 1.0f / 60.0f, &p.seed);
-    EXPECT_NEAR(b.x, home_x + 0.9f + 0.26f, 1e-4f) << "out of the outline, to its right";
-    EXPECT_NEAR(b.z, home_z, 1e-4f);
-    EXPECT_EQ(b.state, 16) << "and home again";
+    {
+        PitWorld p;
+        p.load();
+        pit_bystanders_init(&p.crew, p.car, 1, 0, 0, &p.seed);
+        PitBystander &b = p.crew.bystanders[0];
+        float home_x = b.x, home_z = b.z;
+        /* the car right on the bystander standing at home */
+        car_at(p, home_x, home_z);
+        p.crew.phase = 0;
+        pit_bystanders_update(&p.crew, 1, 0, 0, 1.0f / 60.0f, &p.seed);
+        EXPECT_NEAR(b.x, home_x + 0.9f + 0.26f, 1e-4f) << "out of the outline, to its right";
+        EXPECT_NEAR(b.z, home_z, 1e-4f);
+        EXPECT_EQ(b.state, 16) << "and home again";
+    }
     /* a car two metres above the box's floor passes over */
     PitWorld q;
     q.load();

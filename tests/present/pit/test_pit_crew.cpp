@@ -138,6 +138,20 @@ TEST(PitCrew, FuelManHoldsAtTheFillerThenMirrors)
     EXPECT_NEAR(p.time(4), 6.0f - t0, 1e-4f);
 }
 
+TEST(PitCrew, FuelManIdlesWithoutRefuelling)
+{
+    /* in phase 3 outside the window, never having refuelled: level 0 */
+    PitWorld q;
+    q.load();
+    q.entering();
+    q.step();
+    q.stopped(640, 0);
+    for (int i = 0; i < 120; i++)
+        EXPECT_EQ(q.step().refuel, 0u);
+    EXPECT_EQ(q.crew.fuel_started, 0);
+    EXPECT_LT(q.time(4), 1.0f) << "kept in the level-0 segment";
+}
+
 TEST(PitCrew, HosesAndToolCues)
 {
     struct Case {
@@ -234,20 +248,33 @@ TEST(PitBox, BoxStandsAndTimings)
     }
 }
 
+TEST(PitBox, SlotThreeReadsPointFive)
+{
+    for (bool adln : {false, true}) {
+        /* in the older form the record 40 x 5 bytes into the table */
+        PitWorld q(0.0f, adln);
+        q.load(3);
+        EXPECT_EQ(q.crew.box[0], 50.0f) << adln;
+        EXPECT_EQ(q.crew.box[2], 105.0f);
+        EXPECT_EQ(q.crew.box[3], 0.625f);
+    }
+}
+
 TEST(PitBox, FillerSideAndCamera)
 {
-    PitWorld p;
-    /* the filler on the right, exactly at the front tyre man's z */
-    p.info.extra_valid = 1;
-    p.info.extra[3] = -1.0f;  /* L1: -L1 is the largest: side 0 */
-    p.info.extra[5] = 0.0f;
-    p.info.extra[2] = -1.3f;  /* J: the front tyre man's z */
-    p.load();
-    EXPECT_NEAR(p.crew.stands[4].z, -1.3f - 0.49999997f, 1e-6f);
     float cam[9], lens, fe, ft;
-    ASSERT_EQ(cam_motion_get_camera(p.set, cam, &lens, &fe, &ft), 1);
-    EXPECT_EQ(cam[0], 3.0f) << "pitcam_fuel_FR_seq";
-
+    {
+        PitWorld p;
+        /* the filler on the right, exactly at the front tyre man's z */
+        p.info.extra_valid = 1;
+        p.info.extra[3] = -1.0f;  /* L1: -L1 is the largest: side 0 */
+        p.info.extra[5] = 0.0f;
+        p.info.extra[2] = -1.3f;  /* J: the front tyre man's z */
+        p.load();
+        EXPECT_NEAR(p.crew.stands[4].z, -1.3f - 0.49999997f, 1e-6f);
+        ASSERT_EQ(cam_motion_get_camera(p.set, cam, &lens, &fe, &ft), 1);
+        EXPECT_EQ(cam[0], 3.0f) << "pitcam_fuel_FR_seq";
+    }
     /* a camera sequence the package lacks falls back to the tyre one */
     PitWorld q;
     q.info.extra_valid = 1;
