@@ -177,6 +177,10 @@ float asset_motion_loop_start(const AssetMotion *motion);
 float asset_motion_wrap_time(const AssetMotion *motion, float time);
 float asset_eval_curve(const AssetMotion *motion, const AssetMotionTrack *track, int component,
                        float time);
+/* The cubic between two keys at time x (u = (x - k0 time) / (k1 time -
+ * k0 time), not clamped), in the caller's rounding mode: callers that
+ * must match the console have set round toward zero. */
+float asset_eval_curve_span(const AssetMotionKey *k0, const AssetMotionKey *k1, float x);
 int asset_motion_eval_all(const AssetMotion *motion, float time, float out_nine[9],
                           float *out_scalar);
 int asset_motion_eval_track(const AssetMotion *motion, int kind, int index, float time,
@@ -185,6 +189,8 @@ int asset_motion_eval_named(const AssetMotion *motion, const char *name, float t
                             float *out);
 void asset_motion_eval_pose(const AssetMotion *motion, float time, const char *const *bone_names,
                             int bone_count, float (*out_matrices)[16], AssetSinCosFn sincos_fn);
+/* The rotation matrix of quaternion (x, y, z, w), rows, for row vectors. */
+void asset_quaternion_matrix(float x, float y, float z, float w, float m[16]);
 /* matrix = transform x matrix (row-major, row vectors) */
 void asset_premultiply_matrix(float matrix[16], const float transform[16]);
 

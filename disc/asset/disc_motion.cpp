@@ -292,21 +292,23 @@ float asset_eval_curve(const AssetMotion *m, const AssetMotionTrack *t, int comp
     int32_t i = 0;
     while (i + 2 < c->key_count && x > c->keys[i + 1].time)
         i++;
-    const AssetMotionKey *k0 = &c->keys[i], *k1 = &c->keys[i + 1];
-
     int saved = plat_fpu_round_zero();
     /* The keys are read after the opaque call above and the result leaves
      * through a volatile before the one below, so the arithmetic stays in
      * the region. */
     volatile float in = x;
-    float xv = in;
-    float u = (xv - k0->time) / (k1->time - k0->time);
+    volatile float result = asset_eval_curve_span(&c->keys[i], &c->keys[i + 1], in);
+    plat_fpu_restore(saved);
+    return result;
+}
+
+float asset_eval_curve_span(const AssetMotionKey *k0, const AssetMotionKey *k1, float x)
+{
+    float u = (x - k0->time) / (k1->time - k0->time);
     float p0 = k0->value, p1 = k0->control1, p2 = k0->control2, p3 = k1->value;
     float a = 3.0f * (p0 - p1);
     float b = 3.0f * (p1 - p2);
-    volatile float result = ((((p3 - p0) + b) * u + (a - b)) * u - a) * u + p0;
-    plat_fpu_restore(saved);
-    return result;
+    return ((((p3 - p0) + b) * u + (a - b)) * u - a) * u + p0;
 }
 
 static void mot_eval_components(const AssetMotion *m, const AssetMotionTrack *t, float time,
@@ -383,7 +385,7 @@ static void mot_identity(float m[16])
     m[0] = m[5] = m[10] = m[15] = 1.0f;
 }
 
-static void mot_quaternion_matrix(float x, float y, float z, float w, float m[16])
+void asset_quaternion_matrix(float x, float y, float z, float w, float m[16])
 {
     m[0] = 1 - 2 * y * y - 2 * z * z;
     m[1] = 2 * x * y + 2 * z * w;
@@ -428,7 +430,7 @@ static int mot_track_transform(const AssetMotion *m, const AssetMotionTrack *t, 
         mot_eval_components(m, t, time, v);
         sincos_fn(v[0] * 0.5f, &s, &c);
         q[t->kind - ASSET_TRACK_ROTATE_X] = s;
-        mot_quaternion_matrix(q[0], q[1], q[2], c, out);
+        asset_quaternion_matrix(q[0], q[1], q[2], c, out);
         return 1;
     }
     case ASSET_TRACK_ROTATE_XYZ: {
@@ -441,7 +443,7 @@ static int mot_track_transform(const AssetMotion *m, const AssetMotionTrack *t, 
         float y = cy * sx * sz + sy * cx * cz;
         float z = cy * cx * sz - sy * sx * cz;
         float w = sy * sx * sz + cy * cx * cz;
-        mot_quaternion_matrix(x, y, z, w, out);
+        asset_quaternion_matrix(x, y, z, w, out);
         return 1;
     }
     default:
