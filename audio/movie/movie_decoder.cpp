@@ -5,11 +5,20 @@
  * movie's picture rate. Field movies store each frame's two fields one
  * above the other: the chain interleaves them again and de-interlaces to
  * one picture per field.
+ *
+ * The last step, to 640 x 448 RGBA (bicubic, full range in and out, the
+ * picture's own colour matrix), is the scaler's own straight into the
+ * caller's picture: as a filter it would give each picture a zeroed
+ * frame of 1.1 MiB from its pool, to be copied out again. A closed
+ * movie's scaler is kept for the next movie, which mostly has pictures
+ * of the same size and format and then skips the scaler's set-up.
  */
 #include "audio/movie/movie_local.h"
 
 #include <stdio.h>
 #include <string.h>
+
+#include <atomic>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,14 +27,14 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
+#include <libswscale/swscale.h>
 }
 
 enum { IO_BUFFER = 32768 };
 
-static const char kChainIpu[] = "scale=640:448:in_range=full:out_range=full,format=rgba";
-static const char kChainFields[] = "il=l=i:c=i,setfield=tff,yadif=mode=send_field:parity=tff,fps=60000/1001,"
-                                   "scale=640:448:in_range=full:out_range=full,format=rgba";
-static const char kChainFrames[] = "fps=30000/1001,scale=640:448:in_range=full:out_range=full,format=rgba";
+static const char kChainIpu[] = "null";
+static const char kChainFields[] = "il=l=i:c=i,setfield=tff,yadif=mode=send_field:parity=tff,fps=60000/1001";
+static const char kChainFrames[] = "fps=30000/1001";
 
 /* the picture rate of a stream that names none, and the step of frames
  * that carry no time stamp */
@@ -42,6 +51,10 @@ struct MovieDecoder {
     AVFrame *decoded, *filtered;
     AVFilterGraph *graph;
     AVFilterContext *source, *sink;
+    /* the filtered pictures to 640 x 448 RGBA, and the colour space its
+     * matrix was set for */
+    SwsContext *scaler;
+    int scaler_colorspace;
     int stream;
     int fields, loop, ipu;
     int64_t frame_counter;
@@ -51,6 +64,9 @@ struct MovieDecoder {
     int graph_width, graph_height, graph_format;
     int input_drained, end_flushed;
 };
+
+/* The scaler of the movie closed last, for the next one to take. */
+static std::atomic<SwsContext *> g_spare_scaler;
 
 static int movie_io_read(void *opaque, uint8_t *buffer, int size)
 {
@@ -90,6 +106,8 @@ void movie_decoder_close(MovieDecoder *d)
     if (!d)
         return;
     avfilter_graph_free(&d->graph);
+    if (d->scaler)
+        sws_freeContext(g_spare_scaler.exchange(d->scaler));
     av_frame_free(&d->filtered);
     av_frame_free(&d->decoded);
     av_packet_free(&d->packet);
@@ -175,9 +193,26 @@ MovieDecoder *movie_decoder_open(const uint8_t *bytes, size_t size, int fields, 
  * colour space and range to the scaler themselves. */
 static int movie_source_takes_colour(void)
 {
-    const AVFilter *buffer = avfilter_get_by_name("buffer");
-    return buffer && buffer->priv_class &&
-           av_opt_find((void *)&buffer->priv_class, "colorspace", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
+    static const int takes = [] {
+        const AVFilter *buffer = avfilter_get_by_name("buffer");
+        return buffer && buffer->priv_class &&
+               av_opt_find((void *)&buffer->priv_class, "colorspace", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
+    }();
+    return takes;
+}
+
+/* The scaler for pictures of the first one's size and format, which the
+ * filters keep; the one this movie had, or the spare one, when it fits. */
+static int movie_decoder_build_scaler(MovieDecoder *d, const AVFrame *frame)
+{
+    if (!sws_isSupportedInput((AVPixelFormat)frame->format))
+        return AVERROR(EINVAL);
+    if (!d->scaler)
+        d->scaler = g_spare_scaler.exchange(nullptr);
+    d->scaler = sws_getCachedContext(d->scaler, frame->width, frame->height, (AVPixelFormat)frame->format, MOVIE_WIDTH,
+                                     MOVIE_HEIGHT, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    d->scaler_colorspace = -1;
+    return d->scaler ? 0 : AVERROR(EINVAL);
 }
 
 static int movie_decoder_build_filters(MovieDecoder *d, const AVFrame *frame)
@@ -221,19 +256,33 @@ static int movie_decoder_build_filters(MovieDecoder *d, const AVFrame *frame)
     avfilter_inout_free(&outputs);
     if (r >= 0)
         r = avfilter_graph_config(d->graph, nullptr);
+    if (r >= 0)
+        r = movie_decoder_build_scaler(d, frame);
     if (r < 0)
         avfilter_graph_free(&d->graph);
     return r;
 }
 
-/* The filtered frame's 448 rows of 640 RGBA pixels. */
-static int movie_copy_picture(const AVFrame *frame, uint8_t *out)
+/* The filtered frame as 448 rows of 640 RGBA pixels. The matrix is the
+ * frame's colour space's (an unknown or reserved one: BT.601), full
+ * range on both sides. */
+static int movie_scale_picture(MovieDecoder *d, const AVFrame *frame, uint8_t *out)
 {
-    if (frame->width != MOVIE_WIDTH || frame->height != MOVIE_HEIGHT || frame->format != AV_PIX_FMT_RGBA)
+    if (frame->width != d->graph_width || frame->height != d->graph_height || frame->format != d->graph_format)
         return AVERROR(EINVAL);
-    for (int y = 0; y < MOVIE_HEIGHT; y++)
-        memcpy(out + (size_t)y * MOVIE_WIDTH * 4, frame->data[0] + (ptrdiff_t)y * frame->linesize[0], MOVIE_WIDTH * 4);
-    return 1;
+    int colorspace = frame->colorspace;
+    if (colorspace < 1 || colorspace > 10 || colorspace == 8)
+        colorspace = AVCOL_SPC_BT470BG;
+    if (colorspace != d->scaler_colorspace) {
+        const int *matrix = sws_getCoefficients(colorspace);
+        if (sws_setColorspaceDetails(d->scaler, matrix, 1, matrix, 1, 0, 1 << 16, 1 << 16) < 0)
+            return AVERROR(EINVAL);
+        d->scaler_colorspace = colorspace;
+    }
+    uint8_t *planes[4] = {out, nullptr, nullptr, nullptr};
+    int strides[4] = {MOVIE_WIDTH * 4, 0, 0, 0};
+    int rows = sws_scale(d->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    return rows == MOVIE_HEIGHT ? 1 : AVERROR(EINVAL);
 }
 
 /* A decoded frame into the filters, stamped with its time and duration.
@@ -319,7 +368,7 @@ int movie_decoder_next_frame(MovieDecoder *d, uint8_t *out)
         if (d->graph) {
             int r = av_buffersink_get_frame(d->sink, d->filtered);
             if (r >= 0) {
-                r = movie_copy_picture(d->filtered, out);
+                r = movie_scale_picture(d, d->filtered, out);
                 av_frame_unref(d->filtered);
                 return r;
             }
