@@ -32,9 +32,23 @@ extern "C" {
 
 enum { IO_BUFFER = 32768 };
 
-static const char kChainIpu[] = "null";
-static const char kChainFields[] = "il=l=i:c=i,setfield=tff,yadif=mode=send_field:parity=tff,fps=60000/1001";
-static const char kChainFrames[] = "fps=30000/1001";
+/* The filters between the buffer source and the sink, each with its
+ * options, to an empty name. Each name is looked up once per process:
+ * a look-up compares it with every filter FFmpeg has. */
+enum { FILTER_BUFFER, FILTER_BUFFERSINK, FILTER_IL, FILTER_SETFIELD, FILTER_YADIF, FILTER_FPS, FILTER_COUNT };
+static const char *const kFilterNames[FILTER_COUNT] = {"buffer", "buffersink", "il", "setfield", "yadif", "fps"};
+
+struct MovieFilterStep {
+    int filter;
+    const char *options;
+};
+static const MovieFilterStep kChainIpu[] = {{FILTER_COUNT, nullptr}};
+static const MovieFilterStep kChainFields[] = {{FILTER_IL, "l=i:c=i"},
+                                               {FILTER_SETFIELD, "tff"},
+                                               {FILTER_YADIF, "mode=send_field:parity=tff"},
+                                               {FILTER_FPS, "60000/1001"},
+                                               {FILTER_COUNT, nullptr}};
+static const MovieFilterStep kChainFrames[] = {{FILTER_FPS, "30000/1001"}, {FILTER_COUNT, nullptr}};
 
 /* the picture rate of a stream that names none, and the step of frames
  * that carry no time stamp */
@@ -191,10 +205,24 @@ MovieDecoder *movie_decoder_open(const uint8_t *bytes, size_t size, int fields, 
 
 /* FFmpeg 5's buffer source has no colour options; its frames carry their
  * colour space and range to the scaler themselves. */
+static const AVFilter *movie_filter(int which)
+{
+    struct Filters {
+        const AVFilter *filter[FILTER_COUNT];
+    };
+    static const Filters filters = [] {
+        Filters f;
+        for (int i = 0; i < FILTER_COUNT; i++)
+            f.filter[i] = avfilter_get_by_name(kFilterNames[i]);
+        return f;
+    }();
+    return filters.filter[which];
+}
+
 static int movie_source_takes_colour(void)
 {
     static const int takes = [] {
-        const AVFilter *buffer = avfilter_get_by_name("buffer");
+        const AVFilter *buffer = movie_filter(FILTER_BUFFER);
         return buffer && buffer->priv_class &&
                av_opt_find((void *)&buffer->priv_class, "colorspace", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
     }();
@@ -237,23 +265,21 @@ static int movie_decoder_build_filters(MovieDecoder *d, const AVFrame *frame)
     if (!d->graph)
         return AVERROR(ENOMEM);
     d->graph->nb_threads = 1;
-    int r = avfilter_graph_create_filter(&d->source, avfilter_get_by_name("buffer"), "source", args, nullptr, d->graph);
+    int r = avfilter_graph_create_filter(&d->source, movie_filter(FILTER_BUFFER), "source", args, nullptr, d->graph);
     if (r >= 0)
-        r = avfilter_graph_create_filter(&d->sink, avfilter_get_by_name("buffersink"), "sink", nullptr, nullptr,
-                                         d->graph);
-    AVFilterInOut *outputs = avfilter_inout_alloc(), *inputs = avfilter_inout_alloc();
-    if (r >= 0 && (!outputs || !inputs))
-        r = AVERROR(ENOMEM);
-    if (r >= 0) {
-        outputs->name = av_strdup("in");
-        outputs->filter_ctx = d->source;
-        inputs->name = av_strdup("out");
-        inputs->filter_ctx = d->sink;
-        const char *chain = d->ipu ? kChainIpu : d->fields ? kChainFields : kChainFrames;
-        r = avfilter_graph_parse_ptr(d->graph, chain, &inputs, &outputs, nullptr);
+        r = avfilter_graph_create_filter(&d->sink, movie_filter(FILTER_BUFFERSINK), "sink", nullptr, nullptr, d->graph);
+    AVFilterContext *last = d->source;
+    for (const MovieFilterStep *step = d->ipu ? kChainIpu : d->fields ? kChainFields : kChainFrames;
+         r >= 0 && step->filter != FILTER_COUNT; step++) {
+        AVFilterContext *next = nullptr;
+        r = avfilter_graph_create_filter(&next, movie_filter(step->filter), kFilterNames[step->filter], step->options,
+                                         nullptr, d->graph);
+        if (r >= 0)
+            r = avfilter_link(last, 0, next, 0);
+        last = next;
     }
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
+    if (r >= 0)
+        r = avfilter_link(last, 0, d->sink, 0);
     if (r >= 0)
         r = avfilter_graph_config(d->graph, nullptr);
     if (r >= 0)
