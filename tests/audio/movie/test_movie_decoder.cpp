@@ -116,6 +116,34 @@ TEST(MovieDecoder, PicturesThatChangeTheirSizeEndTheMovie)
     }
 }
 
+/* Movies of other sizes and colour spaces one after another each give
+ * the tool's pictures, also where one takes over the scaler that the one
+ * before it left (the same size and format, another colour matrix). */
+TEST(MovieDecoder, MoviesInTurnMatchTheToolWhateverCameBefore)
+{
+    FixtureTempDir dir;
+    std::string error;
+    const struct {
+        const char *size, *options;
+    } movies[] = {{"640x448", ""},
+                  {"320x224", ""},
+                  {"320x224", "-colorspace bt709"},
+                  {"640x448", "-colorspace bt709"},
+                  {"640x448", ""}};
+    for (const auto &m : movies) {
+        SCOPED_TRACE(std::string(m.size) + " " + m.options);
+        std::vector<uint8_t> movie = fixture_movie_ffmpeg(dir, 2, false, &error, "mpeg2video", m.size, m.options);
+        ASSERT_FALSE(movie.empty()) << error;
+        std::vector<uint8_t> theirs = fixture_movie_ffmpeg_pictures(dir, movie, kFramesChain);
+        std::vector<std::vector<uint8_t>> ours = decode_all(movie, false, 0, 100);
+        ASSERT_EQ(ours.size() * MOVIE_PICTURE_BYTES, theirs.size());
+        for (size_t k = 0; k < ours.size(); k++)
+            EXPECT_LE(largest_difference(ours[k].data(), theirs.data() + k * MOVIE_PICTURE_BYTES, MOVIE_PICTURE_BYTES),
+                      1)
+                << "picture " << k;
+    }
+}
+
 TEST(MovieDecoder, MoviesItCannotPlay)
 {
     FixtureTempDir dir;
