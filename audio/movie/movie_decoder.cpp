@@ -151,7 +151,9 @@ static const char *movie_decoder_demux(MovieDecoder *d)
         return "AVIO";
     d->format->pb = d->io;
     d->format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const AVInputFormat *input = av_find_input_format(d->ipu ? "ipu" : "mpeg");
+    /* looked up once: a look-up matches the name against every demuxer */
+    static const AVInputFormat *const ipu = av_find_input_format("ipu"), *const mpeg = av_find_input_format("mpeg");
+    const AVInputFormat *input = d->ipu ? ipu : mpeg;
     if (!input || avformat_open_input(&d->format, nullptr, input, nullptr) < 0 ||
         avformat_find_stream_info(d->format, nullptr) < 0)
         return "demux";
