@@ -77,6 +77,8 @@ struct MovieDecoder {
     /* the pictures the filters were built for */
     int graph_width, graph_height, graph_format;
     int input_drained, end_flushed;
+    /* pictures given since the movie (last) started at its beginning */
+    int64_t pass_pictures;
 };
 
 /* The scaler of the movie closed last, for the next one to take. */
@@ -387,6 +389,7 @@ static int movie_restart(MovieDecoder *d)
     d->frame_counter = 0;
     d->input_drained = 0;
     d->end_flushed = 0;
+    d->pass_pictures = 0;
     return 0;
 }
 
@@ -398,13 +401,16 @@ int movie_decoder_next_frame(MovieDecoder *d, uint8_t *out)
             if (r >= 0) {
                 r = movie_scale_picture(d, d->filtered, out);
                 av_frame_unref(d->filtered);
+                d->pass_pictures++;
                 return r;
             }
             if (r != AVERROR(EAGAIN) && r != AVERROR_EOF)
                 return r;
         }
+        /* a looping movie whose pass gave no picture would start again
+         * for ever: it ends as a movie that does not loop */
         if (d->end_flushed) {
-            if (!d->loop)
+            if (!d->loop || d->pass_pictures == 0)
                 return 0;
             int r = movie_restart(d);
             if (r < 0)
