@@ -33,7 +33,7 @@ extern "C" {
 enum { IO_BUFFER = 32768 };
 
 /* The filters between the buffer source and the sink, each with its
- * options, to an empty name. Each name is looked up once per process:
+ * options, up to FILTER_COUNT. Each name is looked up once per process:
  * a look-up compares it with every filter FFmpeg has. */
 enum { FILTER_BUFFER, FILTER_BUFFERSINK, FILTER_IL, FILTER_SETFIELD, FILTER_YADIF, FILTER_FPS, FILTER_COUNT };
 static const char *const kFilterNames[FILTER_COUNT] = {"buffer", "buffersink", "il", "setfield", "yadif", "fps"};
@@ -207,8 +207,6 @@ MovieDecoder *movie_decoder_open(const uint8_t *bytes, size_t size, int fields, 
     return nullptr;
 }
 
-/* FFmpeg 5's buffer source has no colour options; its frames carry their
- * colour space and range to the scaler themselves. */
 static const AVFilter *movie_filter(int which)
 {
     struct Filters {
@@ -223,6 +221,8 @@ static const AVFilter *movie_filter(int which)
     return filters.filter[which];
 }
 
+/* FFmpeg 5's buffer source has no colour options; its frames carry their
+ * colour space and range to the scaler themselves. */
 static int movie_source_takes_colour(void)
 {
     static const int takes = [] {
