@@ -5,11 +5,20 @@
  * movie's picture rate. Field movies store each frame's two fields one
  * above the other: the chain interleaves them again and de-interlaces to
  * one picture per field.
+ *
+ * The last step, to 640 x 448 RGBA (bicubic, full range in and out, the
+ * picture's own colour matrix), is the scaler's own straight into the
+ * caller's picture: as a filter it would give each picture a zeroed
+ * frame of 1.1 MiB from its pool, to be copied out again. A closed
+ * movie's scaler is kept for the next movie, which mostly has pictures
+ * of the same size and format and then skips the scaler's set-up.
  */
 #include "audio/movie/movie_local.h"
 
 #include <stdio.h>
 #include <string.h>
+
+#include <atomic>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,14 +27,28 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
+#include <libswscale/swscale.h>
 }
 
 enum { IO_BUFFER = 32768 };
 
-static const char kChainIpu[] = "scale=640:448:in_range=full:out_range=full,format=rgba";
-static const char kChainFields[] = "il=l=i:c=i,setfield=tff,yadif=mode=send_field:parity=tff,fps=60000/1001,"
-                                   "scale=640:448:in_range=full:out_range=full,format=rgba";
-static const char kChainFrames[] = "fps=30000/1001,scale=640:448:in_range=full:out_range=full,format=rgba";
+/* The filters between the buffer source and the sink, each with its
+ * options, up to FILTER_COUNT. Each name is looked up once per process:
+ * a look-up compares it with every filter FFmpeg has. */
+enum { FILTER_BUFFER, FILTER_BUFFERSINK, FILTER_IL, FILTER_SETFIELD, FILTER_YADIF, FILTER_FPS, FILTER_COUNT };
+static const char *const kFilterNames[FILTER_COUNT] = {"buffer", "buffersink", "il", "setfield", "yadif", "fps"};
+
+struct MovieFilterStep {
+    int filter;
+    const char *options;
+};
+static const MovieFilterStep kChainIpu[] = {{FILTER_COUNT, nullptr}};
+static const MovieFilterStep kChainFields[] = {{FILTER_IL, "l=i:c=i"},
+                                               {FILTER_SETFIELD, "tff"},
+                                               {FILTER_YADIF, "mode=send_field:parity=tff"},
+                                               {FILTER_FPS, "60000/1001"},
+                                               {FILTER_COUNT, nullptr}};
+static const MovieFilterStep kChainFrames[] = {{FILTER_FPS, "30000/1001"}, {FILTER_COUNT, nullptr}};
 
 /* the picture rate of a stream that names none, and the step of frames
  * that carry no time stamp */
@@ -42,6 +65,10 @@ struct MovieDecoder {
     AVFrame *decoded, *filtered;
     AVFilterGraph *graph;
     AVFilterContext *source, *sink;
+    /* the filtered pictures to 640 x 448 RGBA, and the colour space its
+     * matrix was set for */
+    SwsContext *scaler;
+    int scaler_colorspace;
     int stream;
     int fields, loop, ipu;
     int64_t frame_counter;
@@ -50,7 +77,12 @@ struct MovieDecoder {
     /* the pictures the filters were built for */
     int graph_width, graph_height, graph_format;
     int input_drained, end_flushed;
+    /* pictures given since the movie (last) started at its beginning */
+    int64_t pass_pictures;
 };
+
+/* The scaler of the movie closed last, for the next one to take. */
+static std::atomic<SwsContext *> g_spare_scaler;
 
 static int movie_io_read(void *opaque, uint8_t *buffer, int size)
 {
@@ -90,6 +122,8 @@ void movie_decoder_close(MovieDecoder *d)
     if (!d)
         return;
     avfilter_graph_free(&d->graph);
+    if (d->scaler)
+        sws_freeContext(g_spare_scaler.exchange(d->scaler));
     av_frame_free(&d->filtered);
     av_frame_free(&d->decoded);
     av_packet_free(&d->packet);
@@ -119,7 +153,9 @@ static const char *movie_decoder_demux(MovieDecoder *d)
         return "AVIO";
     d->format->pb = d->io;
     d->format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const AVInputFormat *input = av_find_input_format(d->ipu ? "ipu" : "mpeg");
+    /* looked up once: a look-up matches the name against every demuxer */
+    static const AVInputFormat *const ipu = av_find_input_format("ipu"), *const mpeg = av_find_input_format("mpeg");
+    const AVInputFormat *input = d->ipu ? ipu : mpeg;
     if (!input || avformat_open_input(&d->format, nullptr, input, nullptr) < 0 ||
         avformat_find_stream_info(d->format, nullptr) < 0)
         return "demux";
@@ -171,13 +207,44 @@ MovieDecoder *movie_decoder_open(const uint8_t *bytes, size_t size, int fields, 
     return nullptr;
 }
 
+static const AVFilter *movie_filter(int which)
+{
+    struct Filters {
+        const AVFilter *filter[FILTER_COUNT];
+    };
+    static const Filters filters = [] {
+        Filters f;
+        for (int i = 0; i < FILTER_COUNT; i++)
+            f.filter[i] = avfilter_get_by_name(kFilterNames[i]);
+        return f;
+    }();
+    return filters.filter[which];
+}
+
 /* FFmpeg 5's buffer source has no colour options; its frames carry their
  * colour space and range to the scaler themselves. */
 static int movie_source_takes_colour(void)
 {
-    const AVFilter *buffer = avfilter_get_by_name("buffer");
-    return buffer && buffer->priv_class &&
-           av_opt_find((void *)&buffer->priv_class, "colorspace", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
+    static const int takes = [] {
+        const AVFilter *buffer = movie_filter(FILTER_BUFFER);
+        return buffer && buffer->priv_class &&
+               av_opt_find((void *)&buffer->priv_class, "colorspace", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
+    }();
+    return takes;
+}
+
+/* The scaler for pictures of the first one's size and format, which the
+ * filters keep; the one this movie had, or the spare one, when it fits. */
+static int movie_decoder_build_scaler(MovieDecoder *d, const AVFrame *frame)
+{
+    if (!sws_isSupportedInput((AVPixelFormat)frame->format))
+        return AVERROR(EINVAL);
+    if (!d->scaler)
+        d->scaler = g_spare_scaler.exchange(nullptr);
+    d->scaler = sws_getCachedContext(d->scaler, frame->width, frame->height, (AVPixelFormat)frame->format, MOVIE_WIDTH,
+                                     MOVIE_HEIGHT, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    d->scaler_colorspace = -1;
+    return d->scaler ? 0 : AVERROR(EINVAL);
 }
 
 static int movie_decoder_build_filters(MovieDecoder *d, const AVFrame *frame)
@@ -202,38 +269,50 @@ static int movie_decoder_build_filters(MovieDecoder *d, const AVFrame *frame)
     if (!d->graph)
         return AVERROR(ENOMEM);
     d->graph->nb_threads = 1;
-    int r = avfilter_graph_create_filter(&d->source, avfilter_get_by_name("buffer"), "source", args, nullptr, d->graph);
+    int r = avfilter_graph_create_filter(&d->source, movie_filter(FILTER_BUFFER), "source", args, nullptr, d->graph);
     if (r >= 0)
-        r = avfilter_graph_create_filter(&d->sink, avfilter_get_by_name("buffersink"), "sink", nullptr, nullptr,
-                                         d->graph);
-    AVFilterInOut *outputs = avfilter_inout_alloc(), *inputs = avfilter_inout_alloc();
-    if (r >= 0 && (!outputs || !inputs))
-        r = AVERROR(ENOMEM);
-    if (r >= 0) {
-        outputs->name = av_strdup("in");
-        outputs->filter_ctx = d->source;
-        inputs->name = av_strdup("out");
-        inputs->filter_ctx = d->sink;
-        const char *chain = d->ipu ? kChainIpu : d->fields ? kChainFields : kChainFrames;
-        r = avfilter_graph_parse_ptr(d->graph, chain, &inputs, &outputs, nullptr);
+        r = avfilter_graph_create_filter(&d->sink, movie_filter(FILTER_BUFFERSINK), "sink", nullptr, nullptr, d->graph);
+    AVFilterContext *last = d->source;
+    for (const MovieFilterStep *step = d->ipu ? kChainIpu : d->fields ? kChainFields : kChainFrames;
+         r >= 0 && step->filter != FILTER_COUNT; step++) {
+        AVFilterContext *next = nullptr;
+        r = avfilter_graph_create_filter(&next, movie_filter(step->filter), kFilterNames[step->filter], step->options,
+                                         nullptr, d->graph);
+        if (r >= 0)
+            r = avfilter_link(last, 0, next, 0);
+        last = next;
     }
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
+    if (r >= 0)
+        r = avfilter_link(last, 0, d->sink, 0);
     if (r >= 0)
         r = avfilter_graph_config(d->graph, nullptr);
+    if (r >= 0)
+        r = movie_decoder_build_scaler(d, frame);
     if (r < 0)
         avfilter_graph_free(&d->graph);
     return r;
 }
 
-/* The filtered frame's 448 rows of 640 RGBA pixels. */
-static int movie_copy_picture(const AVFrame *frame, uint8_t *out)
+/* The filtered frame as 448 rows of 640 RGBA pixels. The matrix is the
+ * frame's colour space's (an unknown or reserved one: BT.601), full
+ * range on both sides. */
+static int movie_scale_picture(MovieDecoder *d, const AVFrame *frame, uint8_t *out)
 {
-    if (frame->width != MOVIE_WIDTH || frame->height != MOVIE_HEIGHT || frame->format != AV_PIX_FMT_RGBA)
+    if (frame->width != d->graph_width || frame->height != d->graph_height || frame->format != d->graph_format)
         return AVERROR(EINVAL);
-    for (int y = 0; y < MOVIE_HEIGHT; y++)
-        memcpy(out + (size_t)y * MOVIE_WIDTH * 4, frame->data[0] + (ptrdiff_t)y * frame->linesize[0], MOVIE_WIDTH * 4);
-    return 1;
+    int colorspace = frame->colorspace;
+    if (colorspace < 1 || colorspace > 10 || colorspace == 8)
+        colorspace = AVCOL_SPC_BT470BG;
+    if (colorspace != d->scaler_colorspace) {
+        const int *matrix = sws_getCoefficients(colorspace);
+        if (sws_setColorspaceDetails(d->scaler, matrix, 1, matrix, 1, 0, 1 << 16, 1 << 16) < 0)
+            return AVERROR(EINVAL);
+        d->scaler_colorspace = colorspace;
+    }
+    uint8_t *planes[4] = {out, nullptr, nullptr, nullptr};
+    int strides[4] = {MOVIE_WIDTH * 4, 0, 0, 0};
+    int rows = sws_scale(d->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    return rows == MOVIE_HEIGHT ? 1 : AVERROR(EINVAL);
 }
 
 /* A decoded frame into the filters, stamped with its time and duration.
@@ -310,6 +389,7 @@ static int movie_restart(MovieDecoder *d)
     d->frame_counter = 0;
     d->input_drained = 0;
     d->end_flushed = 0;
+    d->pass_pictures = 0;
     return 0;
 }
 
@@ -319,15 +399,18 @@ int movie_decoder_next_frame(MovieDecoder *d, uint8_t *out)
         if (d->graph) {
             int r = av_buffersink_get_frame(d->sink, d->filtered);
             if (r >= 0) {
-                r = movie_copy_picture(d->filtered, out);
+                r = movie_scale_picture(d, d->filtered, out);
                 av_frame_unref(d->filtered);
+                d->pass_pictures++;
                 return r;
             }
             if (r != AVERROR(EAGAIN) && r != AVERROR_EOF)
                 return r;
         }
+        /* a looping movie whose pass gave no picture would start again
+         * for ever: it ends as a movie that does not loop */
         if (d->end_flushed) {
-            if (!d->loop)
+            if (!d->loop || d->pass_pictures == 0)
                 return 0;
             int r = movie_restart(d);
             if (r < 0)
