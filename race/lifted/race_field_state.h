@@ -71,6 +71,7 @@ typedef struct RacePhantoms {
     /* native driving */
     int32_t line, line_alt, line_points;
     LineSample *line_samples;
+    LineCache *line_cache[2]; /* line, line_alt */
     float speed_cap[RACE_PHANTOM_MAX];
     uint8_t contact[RACE_PHANTOM_MAX];
     float max_dy;

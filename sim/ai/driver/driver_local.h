@@ -5,6 +5,7 @@
 #ifndef KIVO_SIM_AI_DRIVER_LOCAL_H
 #define KIVO_SIM_AI_DRIVER_LOCAL_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <bit>
@@ -76,6 +77,40 @@ static inline float driver_course_length(uint32_t holder)
  * sample one line many times a frame; the pit lane is not sampled here. */
 SIM_DECLARE_TWIN(int, driver_sample_prepared, (const DriverLine &l, float length, int32_t hint, float *x, float *v,
                                                float *height, float d));
+
+/* A turn segment's arc: its centre (cx, cv), the angles from it of the
+ * segment's two ends, the second already on the turn's side of the first,
+ * and the radius's size. */
+typedef struct DriverArc {
+    float cx, cv, a0, a1, r;
+} DriverArc;
+
+/* The arc of the turn segment a -> b (a's turn byte is not 0). */
+SIM_DECLARE_TWIN(void, driver_arc_of, (uint32_t a, uint32_t b, DriverArc *arc));
+/* The position at t of u along a -> b: on `arc` when a turns, else on the
+ * straight between them. */
+SIM_DECLARE_TWIN(void, driver_segment_position, (uint32_t a, uint32_t b, const DriverArc *arc, float t, float u,
+                                                 float *x, float *v, float *height));
+
+/* What a LineCache holds: the lookup of its (holder, kind) as
+ * sim_ai_line_point_at makes it, a copy of the line's points as they were
+ * then, whether their distances rise, and the turn arcs one build worked
+ * out from them. */
+struct LineCache {
+    uint32_t holder;
+    int32_t kind;
+    int ready;     /* 0: every lookup asks sim_ai_line_point_at */
+    int32_t used;  /* the kind the row gives, -1 for none */
+    DriverLine line;
+    float length;
+    int rising;    /* distances without NaN that never fall */
+    int arc_build; /* SIM_NF of the arcs kept, -1 for none */
+    uint8_t *points;
+    size_t points_size, points_capacity;
+    DriverArc *arcs;  /* per segment: [k] ends at point k, [0] closes the lap */
+    uint8_t *arc_known;
+    int32_t arc_capacity;
+};
 
 /* A line of one kind looked up once for several samples: the same answers
  * as sim_ai_sample_line on (holder, kind). */

@@ -1,0 +1,120 @@
+/*
+ * driver_line_cache.cpp: a line kept for many lookups a frame: its
+ * lookup, a copy of its points and their arcs, and the check that drops
+ * them once the guest's line no longer matches.
+ */
+#include "sim/ai/driver/driver_local.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* A line's points are a few tens of kilobytes; a claimed count past this
+ * is looked up plainly rather than copied. */
+#define LINE_CACHE_POINTS_MAX (4u << 20)
+
+LineCache *sim_ai_line_cache_create(void)
+{
+    LineCache *c = (LineCache *)calloc(1, sizeof(LineCache));
+    if (!c)
+        return NULL;
+    /* before its first check the cache has no line: every answer is 0 */
+    c->ready = 1;
+    c->used = -1;
+    c->arc_build = -1;
+    return c;
+}
+
+void sim_ai_line_cache_destroy(LineCache *c)
+{
+    if (!c)
+        return;
+    free(c->points);
+    free(c->arcs);
+    free(c->arc_known);
+    free(c);
+}
+
+static int line_cache_rising(const LineCache *c)
+{
+    float before = 0.0f;
+    for (int32_t k = 0; k < c->line.n; k++) {
+        float d;
+        memcpy(&d, c->points + c->line.stride * (uint32_t)k + POINT_DISTANCE.offset, sizeof d);
+        if (isnan(d) || (k > 0 && d < before))
+            return 0;
+        before = d;
+    }
+    return 1;
+}
+
+/* Takes the line as the guest now holds it: 1 when the cache can answer
+ * from it, 0 when lookups go to sim_ai_line_point_at. */
+static int line_cache_take(LineCache *c, int32_t used, const DriverLine &l, float length)
+{
+    const uint8_t *base = guest_runtime()->base;
+    uint32_t first = l.line + l.points_at;
+    uint64_t size = (uint64_t)l.stride * (uint64_t)(uint32_t)l.n;
+    /* the lookups read every point field at its own address: the points
+     * must lie in the image as they are, with the fields inside a point */
+    if (!base || l.stride < POINT_HEADING.offset + 4u || size > LINE_CACHE_POINTS_MAX ||
+        (uint64_t)first + size > GUEST_IMAGE_SIZE)
+        return 0;
+    /* the copy, its line and its arcs are always set together */
+    int same = c->used == used && c->line.line == l.line && c->line.points_at == l.points_at &&
+               c->line.stride == l.stride && c->line.n == l.n && memcmp(&c->length, &length, sizeof length) == 0 &&
+               c->points_size == size && memcmp(c->points, base + first, size) == 0;
+    if (same)
+        return 1;
+    if (size > c->points_capacity) {
+        uint8_t *p = (uint8_t *)realloc(c->points, size);
+        if (!p)
+            return 0;
+        c->points = p;
+        c->points_capacity = size;
+    }
+    if (l.n > c->arc_capacity) {
+        DriverArc *arcs = (DriverArc *)realloc(c->arcs, sizeof(DriverArc) * (size_t)l.n);
+        if (arcs)
+            c->arcs = arcs;
+        uint8_t *known = (uint8_t *)realloc(c->arc_known, (size_t)l.n);
+        if (known)
+            c->arc_known = known;
+        if (!arcs || !known)
+            return 0;
+        c->arc_capacity = l.n;
+    }
+    memcpy(c->points, base + first, size);
+    c->points_size = size;
+    c->used = used;
+    c->line = l;
+    c->length = length;
+    c->rising = line_cache_rising(c);
+    memset(c->arc_known, 0, (size_t)l.n);
+    c->arc_build = -1;
+    return 1;
+}
+
+void sim_ai_line_cache_check(LineCache *c, uint32_t holder, int32_t kind)
+{
+    if (!c)
+        return;
+    c->holder = holder;
+    c->kind = kind;
+    int32_t used = sim_ai_first_line_kind(holder, kind);
+    if (used < 0 || used == LINE_KIND_PIT) {
+        /* no line answers 0 from the cache; the pit lane is asked plainly */
+        c->ready = used < 0;
+        c->used = used;
+        c->line = DriverLine{};
+        return;
+    }
+    DriverLine l = driver_line(holder, used);
+    if (l.n == 0) {
+        c->ready = 1;
+        c->used = used;
+        c->line = l;
+        return;
+    }
+    c->ready = line_cache_take(c, used, l, driver_course_length(holder));
+}
