@@ -82,6 +82,10 @@ LineCache *sim_ai_line_cache_create(void);
 void sim_ai_line_cache_destroy(LineCache *c);
 void sim_ai_line_cache_check(LineCache *c, uint32_t holder, int32_t kind);
 SIM_DECLARE_TWIN(int, sim_ai_line_cache_point, (LineCache *c, float d, float out[3]));
+/* 0 while the cache's lookups go to sim_ai_line_point_at; else a number
+ * that stays while its answers (of one build) stay, so that a caller may
+ * keep an answer between checks. */
+uint32_t sim_ai_line_cache_generation(const LineCache *c);
 /* A lap of a line in 1 m steps from its first point, for at most 2^20
  * steps: the samples written (at most max_count; a step whose position
  * fails or is not finite gives none). kind -1, the pit lane or a line

@@ -32,15 +32,48 @@ void sim_ai_line_cache_destroy(LineCache *c)
     free(c->points);
     free(c->arcs);
     free(c->arc_known);
+    free(c->below);
     free(c);
+}
+
+static float line_cache_distance(const LineCache *c, int32_t k)
+{
+    float d;
+    memcpy(&d, c->points + c->line.stride * (uint32_t)k + POINT_DISTANCE.offset, sizeof d);
+    return d;
+}
+
+/* The parts of a rising line's distances, so that a lookup halves one
+ * part's few points instead of the whole line. */
+static void line_cache_cut(LineCache *c)
+{
+    int32_t n = c->line.n;
+    c->cuts = 0;
+    double from = line_cache_distance(c, 0), to = line_cache_distance(c, n - 1);
+    if (!c->rising || n < 2 || !(to > from) || !isfinite(to - from))
+        return;
+    int32_t *below = (int32_t *)realloc(c->below, sizeof(int32_t) * ((size_t)n + 1));
+    if (!below)
+        return;
+    c->below = below;
+    c->cuts = n;
+    c->cut_from = from;
+    c->cut_size = (to - from) / n;
+    c->cut_scale = n / (to - from);
+    int32_t k = 0;
+    for (int32_t part = 0; part <= n; part++) {
+        double at = from + c->cut_size * part;
+        while (k < n && (double)line_cache_distance(c, k) <= at)
+            k++;
+        below[part] = k;
+    }
 }
 
 static int line_cache_rising(const LineCache *c)
 {
     float before = 0.0f;
     for (int32_t k = 0; k < c->line.n; k++) {
-        float d;
-        memcpy(&d, c->points + c->line.stride * (uint32_t)k + POINT_DISTANCE.offset, sizeof d);
+        float d = line_cache_distance(c, k);
         if (isnan(d) || (k > 0 && d < before))
             return 0;
         before = d;
@@ -50,7 +83,7 @@ static int line_cache_rising(const LineCache *c)
 
 /* Takes the line as the guest now holds it: 1 when the cache can answer
  * from it, 0 when lookups go to sim_ai_line_point_at. */
-static int line_cache_take(LineCache *c, int32_t used, const DriverLine &l, float length)
+static int line_cache_take(LineCache *c, int32_t used, const DriverLine &l, float length, int *same_out)
 {
     const uint8_t *base = guest_runtime()->base;
     uint32_t first = l.line + l.points_at;
@@ -64,6 +97,7 @@ static int line_cache_take(LineCache *c, int32_t used, const DriverLine &l, floa
     int same = c->used == used && c->line.line == l.line && c->line.points_at == l.points_at &&
                c->line.stride == l.stride && c->line.n == l.n && memcmp(&c->length, &length, sizeof length) == 0 &&
                c->points_size == size && memcmp(c->points, base + first, size) == 0;
+    *same_out = same;
     if (same)
         return 1;
     if (size > c->points_capacity) {
@@ -90,6 +124,7 @@ static int line_cache_take(LineCache *c, int32_t used, const DriverLine &l, floa
     c->line = l;
     c->length = length;
     c->rising = line_cache_rising(c);
+    line_cache_cut(c);
     memset(c->arc_known, 0, (size_t)l.n);
     c->arc_build = -1;
     return 1;
@@ -99,6 +134,7 @@ void sim_ai_line_cache_check(LineCache *c, uint32_t holder, int32_t kind)
 {
     if (!c)
         return;
+    int same = 0;
     c->holder = holder;
     c->kind = kind;
     int32_t used = sim_ai_first_line_kind(holder, kind);
@@ -107,6 +143,7 @@ void sim_ai_line_cache_check(LineCache *c, uint32_t holder, int32_t kind)
         c->ready = used < 0;
         c->used = used;
         c->line = DriverLine{};
+        c->generation++;
         return;
     }
     DriverLine l = driver_line(holder, used);
@@ -114,7 +151,18 @@ void sim_ai_line_cache_check(LineCache *c, uint32_t holder, int32_t kind)
         c->ready = 1;
         c->used = used;
         c->line = l;
+        c->generation++;
         return;
     }
-    c->ready = line_cache_take(c, used, l, driver_course_length(holder));
+    c->ready = line_cache_take(c, used, l, driver_course_length(holder), &same);
+    if (!same)
+        c->generation++;
+}
+
+uint32_t sim_ai_line_cache_generation(const LineCache *c)
+{
+    if (!c || !c->ready)
+        return 0;
+    /* never 0 while the cache answers itself */
+    return c->generation ? c->generation : 1;
 }

@@ -110,6 +110,12 @@ struct LineCache {
     DriverArc *arcs;  /* per segment: [k] ends at point k, [0] closes the lap */
     uint8_t *arc_known;
     int32_t arc_capacity;
+    /* where the distances rise: [first, last) cut in `cuts` equal parts;
+     * below[c] is the first point past the start of part c */
+    int32_t cuts;
+    double cut_from, cut_size, cut_scale;
+    int32_t *below;
+    uint32_t generation; /* moves on whenever the answers may change */
 };
 
 /* A line of one kind looked up once for several samples: the same answers
