@@ -8,27 +8,31 @@
 
 namespace {
 
-/* A bin is wider than the reach looked for, so one lies within two of
- * them along the course and within three by three on the plane. */
+/* A cell is wider than the reach looked for on both sides, so a reach
+ * lies within two cells along the course and two by two on the plane. */
 constexpr double kDistanceCell = 16.0;
 constexpr double kDistanceBefore = 2.0, kDistanceAhead = 14.0;
-constexpr double kGridCell = 4.5, kGridReach = 4.2;
+constexpr double kGridCell = 8.5, kGridReach = 4.2;
+/* cells counted by multiplying: constant expressions fold whatever the
+ * rounding mode */
+constexpr double kPerDistanceCell = 1.0 / kDistanceCell, kPerGridCell = 1.0 / kGridCell;
 
 int small(float v) { return fabsf(v) < RACE_NEAR_HOST_LIMIT; }
 
-/* floor(v / size) for the small numbers binned, or next to it: any rounding
- * keeps the cells in the order of the numbers, which is all the bins need */
-int64_t cell(double v, double size)
+/* floor(v * per_cell) for the small numbers binned, or next to it: any
+ * rounding keeps the cells in the order of the numbers, which is all the
+ * bins need */
+int64_t cell(double v, double per_cell)
 {
-    double q = v * (1.0 / size);
+    double q = v * per_cell;
     int64_t t = (int64_t)q;
     return q < (double)t ? t - 1 : t;
 }
 
-int distance_bin(float dist) { return small(dist) ? (int)(cell(dist, kDistanceCell) & (RACE_NEAR_BINS - 1)) : -1; }
+int distance_bin(float dist) { return small(dist) ? (int)(cell(dist, kPerDistanceCell) & (RACE_NEAR_BINS - 1)) : -1; }
 
-/* The plane's cells fold onto a 16 by 16 grid: the three by three cells
- * round a point always fall in nine bins. */
+/* The plane's cells fold onto a 16 by 16 grid: the two by two cells
+ * round a point always fall in four bins. */
 int grid_bin(int64_t cx, int64_t cz) { return (int)((cx & 15) << 4 | (cz & 15)); }
 
 void unlink(RaceNearDistances *n, int32_t k)
@@ -84,8 +88,8 @@ int32_t race_near_distances_ahead(const RaceNearDistances *n, float dist, int16_
 {
     if (n->wild > 0 || !small(dist))
         return -1;
-    int64_t c0 = cell((double)dist - kDistanceBefore, kDistanceCell);
-    int64_t c1 = cell((double)dist + kDistanceAhead, kDistanceCell);
+    int64_t c0 = cell((double)dist - kDistanceBefore, kPerDistanceCell);
+    int64_t c1 = cell((double)dist + kDistanceAhead, kPerDistanceCell);
     int32_t count = 0;
     for (int64_t c = c0; c <= c1; c++)
         for (int16_t k = n->head[c & (RACE_NEAR_BINS - 1)]; k >= 0; k = n->next[k])
@@ -103,7 +107,7 @@ void race_near_grid_build(RaceNearGrid *g, const NativePhantom *p, int32_t count
             g->wild = 1;
             return;
         }
-        bin[k] = (int16_t)grid_bin(cell(p[k].x, kGridCell), cell(p[k].z, kGridCell));
+        bin[k] = (int16_t)grid_bin(cell(p[k].x, kPerGridCell), cell(p[k].z, kPerGridCell));
         size[bin[k]]++;
     }
     g->start[0] = 0;
@@ -120,25 +124,23 @@ int32_t race_near_grid_around(const RaceNearGrid *g, float x, float z, int32_t a
 {
     if (g->wild || !small(x) || !small(z))
         return -1;
-    int64_t x0 = cell((double)x - kGridReach, kGridCell), x1 = cell((double)x + kGridReach, kGridCell);
-    int64_t z0 = cell((double)z - kGridReach, kGridCell), z1 = cell((double)z + kGridReach, kGridCell);
-    if (x1 - x0 > 2 || z1 - z0 > 2)
+    int64_t x0 = cell((double)x - kGridReach, kPerGridCell), x1 = cell((double)x + kGridReach, kPerGridCell);
+    int64_t z0 = cell((double)z - kGridReach, kPerGridCell), z1 = cell((double)z + kGridReach, kPerGridCell);
+    if (x1 - x0 > 1 || z1 - z0 > 1)
         return -1;
-    int bins[9], nbins = 0;
-    for (int64_t cx = x0; cx <= x1; cx++)
-        for (int64_t cz = z0; cz <= z1; cz++)
-            bins[nbins++] = grid_bin(cx, cz);
+    const int nbins = 4;
+    const int bins[4] = {grid_bin(x0, z0), grid_bin(x0, z0 + 1), grid_bin(x0 + 1, z0), grid_bin(x0 + 1, z0 + 1)};
     int32_t count = 0;
     for (int q = 0; q < nbins; q++)
-        for (int16_t e = g->start[bins[q]]; e < g->start[bins[q] + 1]; e++)
-            if (g->ids[e] > after) {
-                /* ascending, as the pairs were tried one after another */
-                int32_t at = count++;
-                while (at > 0 && out[at - 1] > g->ids[e]) {
-                    out[at] = out[at - 1];
-                    at--;
-                }
-                out[at] = g->ids[e];
+        /* a bin lists its phantoms ascending: those after `after` end it */
+        for (int32_t e = g->start[bins[q] + 1] - 1; e >= g->start[bins[q]] && g->ids[e] > after; e--) {
+            /* ascending, as the pairs were tried one after another */
+            int32_t at = count++;
+            while (at > 0 && out[at - 1] > g->ids[e]) {
+                out[at] = out[at - 1];
+                at--;
             }
+            out[at] = g->ids[e];
+        }
     return count;
 }
