@@ -1,6 +1,6 @@
 /*
  * driver_line_cache.cpp: a line kept for many lookups a frame: its
- * lookup, a copy of its points and their arcs, and the check that drops
+ * lookup, a copy of its points and their segments, and the check that drops
  * them once the guest's line no longer matches.
  */
 #include "sim/ai/driver/driver_local.h"
@@ -21,7 +21,7 @@ LineCache *sim_ai_line_cache_create(void)
     /* before its first check the cache has no line: every answer is 0 */
     c->ready = 1;
     c->used = -1;
-    c->arc_build = -1;
+    c->segment_build = -1;
     return c;
 }
 
@@ -30,8 +30,8 @@ void sim_ai_line_cache_destroy(LineCache *c)
     if (!c)
         return;
     free(c->points);
-    free(c->arcs);
-    free(c->arc_known);
+    free(c->segments);
+    free(c->segment_known);
     free(c->below);
     free(c);
 }
@@ -93,7 +93,7 @@ static int line_cache_take(LineCache *c, int32_t used, const DriverLine &l, floa
     if (!base || l.stride < POINT_HEADING.offset + 4u || size > LINE_CACHE_POINTS_MAX ||
         (uint64_t)first + size > GUEST_IMAGE_SIZE)
         return 0;
-    /* the copy, its line and its arcs are always set together */
+    /* the copy, its line and its segments are always set together */
     int same = c->used == used && c->line.line == l.line && c->line.points_at == l.points_at &&
                c->line.stride == l.stride && c->line.n == l.n && memcmp(&c->length, &length, sizeof length) == 0 &&
                c->points_size == size && memcmp(c->points, base + first, size) == 0;
@@ -107,16 +107,16 @@ static int line_cache_take(LineCache *c, int32_t used, const DriverLine &l, floa
         c->points = p;
         c->points_capacity = size;
     }
-    if (l.n > c->arc_capacity) {
-        DriverArc *arcs = (DriverArc *)realloc(c->arcs, sizeof(DriverArc) * (size_t)l.n);
-        if (arcs)
-            c->arcs = arcs;
-        uint8_t *known = (uint8_t *)realloc(c->arc_known, (size_t)l.n);
+    if (l.n > c->segment_capacity) {
+        DriverSegment *segments = (DriverSegment *)realloc(c->segments, sizeof(DriverSegment) * (size_t)l.n);
+        if (segments)
+            c->segments = segments;
+        uint8_t *known = (uint8_t *)realloc(c->segment_known, (size_t)l.n);
         if (known)
-            c->arc_known = known;
-        if (!arcs || !known)
+            c->segment_known = known;
+        if (!segments || !known)
             return 0;
-        c->arc_capacity = l.n;
+        c->segment_capacity = l.n;
     }
     memcpy(c->points, base + first, size);
     c->points_size = size;
@@ -125,8 +125,8 @@ static int line_cache_take(LineCache *c, int32_t used, const DriverLine &l, floa
     c->length = length;
     c->rising = line_cache_rising(c);
     line_cache_cut(c);
-    memset(c->arc_known, 0, (size_t)l.n);
-    c->arc_build = -1;
+    memset(c->segment_known, 0, (size_t)l.n);
+    c->segment_build = -1;
     return 1;
 }
 

@@ -80,21 +80,36 @@ SIM_DECLARE_TWIN(int, driver_sample_prepared, (const DriverLine &l, float length
 
 /* A turn segment's arc: its centre (cx, cv), the angles from it of the
  * segment's two ends, the second already on the turn's side of the first,
- * and the radius's size. */
+ * the angle between them, and the radius's size. */
 typedef struct DriverArc {
-    float cx, cv, a0, a1, r;
+    float cx, cv, a0, a1, da, r;
 } DriverArc;
+
+/* What a position on segment a -> b takes of its ends: a's x, v and
+ * height and their differences to b's. */
+typedef struct DriverSpan {
+    float ax, av, ah, dx, dv, dh;
+} DriverSpan;
 
 /* The arc of the turn segment a -> b (a's turn byte is not 0). */
 SIM_DECLARE_TWIN(void, driver_arc_of, (uint32_t a, uint32_t b, DriverArc *arc));
-/* The position at t of u along a -> b: on `arc` when a turns, else on the
- * straight between them. */
-SIM_DECLARE_TWIN(void, driver_segment_position, (uint32_t a, uint32_t b, const DriverArc *arc, float t, float u,
-                                                 float *x, float *v, float *height));
+SIM_DECLARE_TWIN(void, driver_span_of, (uint32_t a, uint32_t b, DriverSpan *span));
+/* The position at t of u along a segment: on `arc` when it turns, else on
+ * the straight of `span`. */
+SIM_DECLARE_TWIN(void, driver_segment_position, (int turn, const DriverSpan *span, const DriverArc *arc, float t,
+                                                 float u, float *x, float *v, float *height));
+
+/* A segment of a cached line as one build worked it out. */
+typedef struct DriverSegment {
+    DriverSpan span;
+    DriverArc arc;
+    float u;  /* its length in distance */
+    int turn;
+} DriverSegment;
 
 /* What a LineCache holds: the lookup of its (holder, kind) as
  * sim_ai_line_point_at makes it, a copy of the line's points as they were
- * then, whether their distances rise, and the turn arcs one build worked
+ * then, whether their distances rise, and the segments one build worked
  * out from them. */
 struct LineCache {
     uint32_t holder;
@@ -104,12 +119,12 @@ struct LineCache {
     DriverLine line;
     float length;
     int rising;    /* distances without NaN that never fall */
-    int arc_build; /* SIM_NF of the arcs kept, -1 for none */
+    int segment_build; /* SIM_NF of the segments kept, -1 for none */
     uint8_t *points;
     size_t points_size, points_capacity;
-    DriverArc *arcs;  /* per segment: [k] ends at point k, [0] closes the lap */
-    uint8_t *arc_known;
-    int32_t arc_capacity;
+    DriverSegment *segments; /* [k] ends at point k, [0] closes the lap */
+    uint8_t *segment_known;
+    int32_t segment_capacity;
     /* where the distances rise: [first, last) cut in `cuts` equal parts;
      * below[c] is the first point past the start of part c */
     int32_t cuts;
