@@ -36,13 +36,6 @@ void sim_ai_line_cache_destroy(LineCache *c)
     free(c);
 }
 
-static float line_cache_distance(const LineCache *c, int32_t k)
-{
-    float d;
-    memcpy(&d, c->points + c->line.stride * (uint32_t)k + POINT_DISTANCE.offset, sizeof d);
-    return d;
-}
-
 /* The parts of a rising line's distances, so that a lookup halves one
  * part's few points instead of the whole line. */
 static void line_cache_cut(LineCache *c)

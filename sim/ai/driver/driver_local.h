@@ -7,6 +7,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <bit>
 
@@ -132,6 +133,14 @@ struct LineCache {
     int32_t *below;
     uint32_t generation; /* moves on whenever the answers may change */
 };
+
+/* Point k's distance in the cache's copy of its line. */
+static inline float line_cache_distance(const LineCache *c, int32_t k)
+{
+    float d;
+    memcpy(&d, c->points + c->line.stride * (uint32_t)k + POINT_DISTANCE.offset, sizeof d);
+    return d;
+}
 
 /* A line of one kind looked up once for several samples: the same answers
  * as sim_ai_sample_line on (holder, kind). */

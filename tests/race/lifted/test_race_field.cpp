@@ -89,8 +89,9 @@ void check_field(int field, int native_float, uint64_t pinned, uint64_t pinned_r
     EXPECT_EQ(ra, rb);
     if (pinned)
         EXPECT_EQ(a, pinned);
-    if (pinned_records)
+    if (pinned_records) {
         EXPECT_EQ(ra, pinned_records);
+    }
 }
 
 TEST(RaceField, SixGuestPhantomsKeepOneOrderTheSameTwice) { check_field(12, 0, 0xc8a940fa1ea6dbfdull); }
