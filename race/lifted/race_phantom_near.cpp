@@ -29,7 +29,7 @@ int64_t cell(double v, double per_cell)
     return q < (double)t ? t - 1 : t;
 }
 
-int distance_bin(float dist) { return small(dist) ? (int)(cell(dist, kPerDistanceCell) & (RACE_NEAR_BINS - 1)) : -1; }
+int distance_bin(float dist) { return small(dist) ? (int)(cell((double)dist, kPerDistanceCell) & (RACE_NEAR_BINS - 1)) : -1; }
 
 /* The plane's cells fold onto a 16 by 16 grid: the two by two cells
  * round a point always fall in four bins. */
@@ -107,7 +107,7 @@ void race_near_grid_build(RaceNearGrid *g, const NativePhantom *p, int32_t count
             g->wild = 1;
             return;
         }
-        bin[k] = (int16_t)grid_bin(cell(p[k].x, kPerGridCell), cell(p[k].z, kPerGridCell));
+        bin[k] = (int16_t)grid_bin(cell((double)p[k].x, kPerGridCell), cell((double)p[k].z, kPerGridCell));
         size[bin[k]]++;
     }
     g->start[0] = 0;

@@ -42,7 +42,7 @@ static void line_cache_cut(LineCache *c)
 {
     int32_t n = c->line.n;
     c->cuts = 0;
-    double from = line_cache_distance(c, 0), to = line_cache_distance(c, n - 1);
+    double from = (double)line_cache_distance(c, 0), to = (double)line_cache_distance(c, n - 1);
     if (!c->rising || n < 2 || !(to > from) || !isfinite(to - from))
         return;
     int32_t *below = (int32_t *)realloc(c->below, sizeof(int32_t) * ((size_t)n + 1));
