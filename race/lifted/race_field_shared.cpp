@@ -66,4 +66,8 @@ void race_field_teardown(RaceSession *s)
         fprintf(stderr, "phantom ground: max_dy=%.3f\n", (double)s->ph.max_dy);
     free(s->ph.line_samples);
     s->ph.line_samples = NULL;
+    for (LineCache *&c : s->ph.line_cache) {
+        sim_ai_line_cache_destroy(c);
+        c = NULL;
+    }
 }

@@ -71,6 +71,12 @@ typedef struct RacePhantoms {
     /* native driving */
     int32_t line, line_alt, line_points;
     LineSample *line_samples;
+    LineCache *line_cache[2]; /* line, line_alt */
+    /* each phantom's last point on the line, (distance, x, v, height), kept
+     * while the line cache's generation and the build stay */
+    float line_kept[RACE_PHANTOM_MAX][4];
+    uint32_t line_kept_generation[RACE_PHANTOM_MAX];
+    uint8_t line_kept_nf[RACE_PHANTOM_MAX];
     float speed_cap[RACE_PHANTOM_MAX];
     uint8_t contact[RACE_PHANTOM_MAX];
     float max_dy;

@@ -234,8 +234,18 @@ int race_session_car_transform(const RaceSession *session, int32_t official, int
 int race_session_car_frame(const RaceSession *session, int32_t official, float position[3], float matrix[9],
                            float *a, float *b);
 /* The course map's dot of an entry (official cars, then phantoms): its
- * control class (3 inactive, 0 ... 2) with x and z, 0 out of range. */
+ * control class (3 inactive, 0 ... 2) with x and z, 0 out of range; a
+ * native phantom's is 2 once it has finished, else 3. */
 int race_session_map_dot(const RaceSession *session, int32_t entry, float *x, float *z);
+/* A guest phantom's car record; 0 with native phantoms or out of range. */
+uint32_t race_session_phantom_car_address(const RaceSession *session, int32_t phantom);
+/* A native phantom's speed, m/s; 0 for guest phantoms or out of range. */
+float race_session_native_phantom_speed(const RaceSession *session, int32_t phantom);
+/* A phantom's pose as race_session_car_pose gives a car's: a guest
+ * phantom's from its car; a native one at its position, turned by its
+ * heading about the vertical, with its wheel slots zero. 0 out of range. */
+int race_session_phantom_pose(const RaceSession *session, int32_t phantom, float position[3], float matrix[9],
+                              RaceWheelSlot wheels[4]);
 /* A pose from any car record with its four wheel references. */
 int race_session_pose_from_car(uint32_t car, const float reference[4], float position[3], float matrix[9],
                                RaceWheelSlot wheels[4]);

@@ -347,9 +347,13 @@ int race_session_car_frame(const RaceSession *s, int32_t i, float position[3], f
 
 int race_session_map_dot(const RaceSession *s, int32_t entry, float *x, float *z)
 {
-    uint32_t car = official_car(s, entry);
-    if (!car)
+    if (!s || entry < 0)
         return 0;
+    /* official cars, then the phantoms: guest ones are cars like them */
+    int32_t phantom = entry - s->official_count;
+    uint32_t car = phantom < 0 ? official_car(s, entry) : race_session_phantom_car_address(s, phantom);
+    if (!car)
+        return phantom < 0 ? 0 : race_phantom_map_dot(s, phantom, x, z);
     if (x)
         *x = race_session_blend(car, guest_at(car, CAR_PREV_BODY_REFERENCE, 0), guest_at(car, CAR_BODY_REFERENCE, 0));
     if (z)
@@ -387,8 +391,10 @@ int race_session_line_point(const RaceSession *s, float distance, float out[3])
 {
     if (!s || !out)
         return 0;
+    /* the native phantoms' line when they drive one */
+    int32_t kind = s->ph.native && s->ph.line >= 0 ? s->ph.line : RACE_LINE_KIND_RACING;
     float p[3];
-    if (!sim_ai_line_point_at(guest_race_line_holder(s->race), RACE_LINE_KIND_RACING, distance, p))
+    if (!sim_ai_line_point_at(guest_race_line_holder(s->race), kind, distance, p))
         return 0;
     out[0] = p[0];
     out[1] = p[2];

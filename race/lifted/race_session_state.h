@@ -95,6 +95,8 @@ void race_phantom_hold_at_start(RaceSession *s);
 SIM_DECLARE_TWIN(void, race_phantom_drive, (RaceSession * s));
 SIM_DECLARE_TWIN(float, race_phantom_curve_speed, (const RaceSession *s, int32_t kind, float distance));
 SIM_DECLARE_TWIN(void, race_phantom_report_pace, (RaceSession * s));
+/* A native phantom's map dot: 2 finished, else 3; 0 for none. */
+int race_phantom_map_dot(const RaceSession *s, int32_t phantom, float *x, float *z);
 void race_phantom_log_place(RaceSession *s, int32_t method);
 SIM_DECLARE_TWIN(int, race_phantom_resolve_contact,
                  (RaceSession * s, uint32_t a, uint32_t b, int32_t ia, int32_t ib, const char *label, float e));

@@ -9,6 +9,7 @@
  * host gives the same bits under the same rounding mode; the error before
  * the final rounding is far below a single's half unit.
  */
+#include <fenv.h>
 #include <stdint.h>
 
 #include <bit>
@@ -106,6 +107,37 @@ double sin_of(double x, int shift)
     }
 }
 
+/* The series' terms +-1 / (2n + 1), as each rounding mode divides them. */
+constexpr int kAtanTerms = 15;
+constexpr int kRoundingModes[4] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+
+double atan_term(int n) { return (n & 1 ? -1.0 : 1.0) / (double)(2 * n + 1); }
+
+struct AtanTerms {
+    double term[4][kAtanTerms];
+    AtanTerms()
+    {
+        const int saved = fegetround();
+        for (int m = 0; m < 4; m++) {
+            fesetround(kRoundingModes[m]);
+            for (int n = 0; n < kAtanTerms; n++)
+                term[m][n] = atan_term(n);
+        }
+        fesetround(saved);
+    }
+};
+
+/* The terms of the caller's rounding mode, or NULL for one not known. */
+const double *atan_terms()
+{
+    static const AtanTerms terms;
+    const int mode = fegetround();
+    for (int m = 0; m < 4; m++)
+        if (kRoundingModes[m] == mode)
+            return terms.term[m];
+    return nullptr;
+}
+
 /* atan(t) for 0 <= t <= 1: two halvings of the angle bring t below
  * tan(pi/16), where the series converges fast. */
 double atan_unit(double t)
@@ -113,8 +145,13 @@ double atan_unit(double t)
     for (int i = 0; i < 2; i++)
         t = t / (1.0 + __builtin_sqrt(1.0 + t * t));
     double z = t * t, sum = 0.0;
-    for (int n = 14; n >= 0; n--)
-        sum = (n & 1 ? -1.0 : 1.0) / (double)(2 * n + 1) + z * sum;
+    /* the terms divided once per mode: the same quotients, off the chain */
+    if (const double *term = atan_terms())
+        for (int n = kAtanTerms - 1; n >= 0; n--)
+            sum = term[n] + z * sum;
+    else
+        for (int n = kAtanTerms - 1; n >= 0; n--)
+            sum = atan_term(n) + z * sum;
     return 4.0 * (t * sum);
 }
 

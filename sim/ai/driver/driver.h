@@ -70,6 +70,22 @@ typedef struct LineSample {
  * d: sim_ai_sample_line's answer, or 0 with nothing written when the
  * kind's row names no existing line. */
 SIM_DECLARE_TWIN(int, sim_ai_line_point_at, (uint32_t holder, int32_t kind, float d, float out[3]));
+/* sim_ai_line_point_at for one (holder, kind) asked for many distances a
+ * frame: the line looked up once per check, the segment found by halving
+ * where the line's distances rise, each turn's arc worked out once. Check
+ * before a run of lookups and again after a guest write among them: the
+ * check compares the line and its points with what the cache holds and
+ * drops what no longer matches, so the answers stay sim_ai_line_point_at's.
+ * Before its first check a cache answers 0. */
+typedef struct LineCache LineCache;
+LineCache *sim_ai_line_cache_create(void);
+void sim_ai_line_cache_destroy(LineCache *c);
+void sim_ai_line_cache_check(LineCache *c, uint32_t holder, int32_t kind);
+SIM_DECLARE_TWIN(int, sim_ai_line_cache_point, (LineCache *c, float d, float out[3]));
+/* 0 while the cache's lookups go to sim_ai_line_point_at; else a number
+ * that stays while its answers (of one build) stay, so that a caller may
+ * keep an answer between checks. */
+uint32_t sim_ai_line_cache_generation(const LineCache *c);
 /* A lap of a line in 1 m steps from its first point, for at most 2^20
  * steps: the samples written (at most max_count; a step whose position
  * fails or is not finite gives none). kind -1, the pit lane or a line

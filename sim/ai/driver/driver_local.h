@@ -5,7 +5,9 @@
 #ifndef KIVO_SIM_AI_DRIVER_LOCAL_H
 #define KIVO_SIM_AI_DRIVER_LOCAL_H
 
+#include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <bit>
 
@@ -76,6 +78,69 @@ static inline float driver_course_length(uint32_t holder)
  * sample one line many times a frame; the pit lane is not sampled here. */
 SIM_DECLARE_TWIN(int, driver_sample_prepared, (const DriverLine &l, float length, int32_t hint, float *x, float *v,
                                                float *height, float d));
+
+/* A turn segment's arc: its centre (cx, cv), the angles from it of the
+ * segment's two ends, the second already on the turn's side of the first,
+ * the angle between them, and the radius's size. */
+typedef struct DriverArc {
+    float cx, cv, a0, a1, da, r;
+} DriverArc;
+
+/* What a position on segment a -> b takes of its ends: a's x, v and
+ * height and their differences to b's. */
+typedef struct DriverSpan {
+    float ax, av, ah, dx, dv, dh;
+} DriverSpan;
+
+/* The arc of the turn segment a -> b (a's turn byte is not 0). */
+SIM_DECLARE_TWIN(void, driver_arc_of, (uint32_t a, uint32_t b, DriverArc *arc));
+SIM_DECLARE_TWIN(void, driver_span_of, (uint32_t a, uint32_t b, DriverSpan *span));
+/* The position at t of u along a segment: on `arc` when it turns, else on
+ * the straight of `span`. */
+SIM_DECLARE_TWIN(void, driver_segment_position, (int turn, const DriverSpan *span, const DriverArc *arc, float t,
+                                                 float u, float *x, float *v, float *height));
+
+/* A segment of a cached line as one build worked it out. */
+typedef struct DriverSegment {
+    DriverSpan span;
+    DriverArc arc;
+    float u;  /* its length in distance */
+    int turn;
+} DriverSegment;
+
+/* What a LineCache holds: the lookup of its (holder, kind) as
+ * sim_ai_line_point_at makes it, a copy of the line's points as they were
+ * then, whether their distances rise, and the segments one build worked
+ * out from them. */
+struct LineCache {
+    uint32_t holder;
+    int32_t kind;
+    int ready;     /* 0: every lookup asks sim_ai_line_point_at */
+    int32_t used;  /* the kind the row gives, -1 for none */
+    DriverLine line;
+    float length;
+    int rising;    /* distances without NaN that never fall */
+    int segment_build; /* SIM_NF of the segments kept, -1 for none */
+    uint8_t *points;
+    size_t points_size, points_capacity;
+    DriverSegment *segments; /* [k] ends at point k, [0] closes the lap */
+    uint8_t *segment_known;
+    int32_t segment_capacity;
+    /* where the distances rise: [first, last) cut in `cuts` equal parts;
+     * below[c] is the first point past the start of part c */
+    int32_t cuts;
+    double cut_from, cut_size, cut_scale;
+    int32_t *below;
+    uint32_t generation; /* moves on whenever the answers may change */
+};
+
+/* Point k's distance in the cache's copy of its line. */
+static inline float line_cache_distance(const LineCache *c, int32_t k)
+{
+    float d;
+    memcpy(&d, c->points + c->line.stride * (uint32_t)k + POINT_DISTANCE.offset, sizeof d);
+    return d;
+}
 
 /* A line of one kind looked up once for several samples: the same answers
  * as sim_ai_sample_line on (holder, kind). */

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "race/lifted/race_session_state.h"
+#include "sim/car/car.h"
 #include "sim/core/guest_car_layout.h"
 #include "tests/race/lifted/race_session_test.h"
 
@@ -654,6 +655,124 @@ TEST(RaceFieldContact, CarsThatDoNotTouch)
     EXPECT_NEAR(guest_get(p.a, CAR_POSITION, 0), 9.5f, 1e-5f);
     EXPECT_EQ(guest_get(p.a, CAR_VELOCITY, 0), 5.0f);
     EXPECT_EQ(guest_get(p.b, CAR_VELOCITY, 0), 9.0f);
+}
+
+} // namespace
+
+/* ------------------------------------------------------------------ */
+/* What the view and the map read of the phantoms                      */
+
+namespace {
+
+TEST(RaceFieldQueries, NativePhantomPosesSpeedsAndDots)
+{
+    EnvSet native("KIVO_PHANTOM_NATIVE", "1");
+    Field f(2, 5);
+    ASSERT_NE(f.s, nullptr);
+    ASSERT_EQ(f.s->ph.native, 1u);
+    NativePhantom &np = f.s->ph.native_phantom[1];
+    np.x = 3.0f;
+    np.y = 4.0f;
+    np.z = -5.0f;
+    np.heading = 0.5f;
+    np.speed = 12.5f;
+    float pos[3], m[9];
+    RaceWheelSlot wheels[4];
+    std::memset(wheels, 0xFF, sizeof wheels);
+    ASSERT_EQ(race_session_phantom_pose(f.s, 1, pos, m, wheels), 1);
+    EXPECT_EQ(pos[0], 3.0f);
+    EXPECT_EQ(pos[1], 4.0f);
+    EXPECT_EQ(pos[2], -5.0f);
+    /* turned about the vertical: rows (c, 0, -s), (0, 1, 0), (s, 0, c) */
+    const double c = std::cos(0.5), sn = std::sin(0.5);
+    const double want[9] = {c, 0, -sn, 0, 1, 0, sn, 0, c};
+    for (int k = 0; k < 9; k++)
+        EXPECT_NEAR(m[k], want[k], 1e-6) << "element " << k;
+    for (const RaceWheelSlot &w : wheels) {
+        EXPECT_EQ(w.steer_bits, 0u);
+        EXPECT_EQ(w.spin, 0.0f);
+        EXPECT_EQ(w.travel, 0.0f);
+    }
+    EXPECT_EQ(race_session_phantom_pose(f.s, 1, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(race_session_native_phantom_speed(f.s, 1), 12.5f);
+    EXPECT_EQ(race_session_phantom_car_address(f.s, 1), 0u) << "native phantoms have no car";
+
+    /* the map: official cars first, then the phantoms */
+    float x = 0, z = 0;
+    EXPECT_EQ(race_session_map_dot(f.s, 2 + 1, &x, &z), 3);
+    EXPECT_EQ(x, 3.0f);
+    EXPECT_EQ(z, -5.0f);
+    np.finished = 1;
+    EXPECT_EQ(race_session_map_dot(f.s, 2 + 1, nullptr, nullptr), 2);
+
+    struct Out {
+        int32_t phantom;
+    } outside[] = {{-1}, {3}, {RACE_PHANTOM_MAX}};
+    for (const Out &o : outside) {
+        EXPECT_EQ(race_session_phantom_pose(f.s, o.phantom, pos, m, wheels), 0) << o.phantom;
+        EXPECT_EQ(race_session_native_phantom_speed(f.s, o.phantom), 0.0f) << o.phantom;
+        if (o.phantom >= 0) {
+            EXPECT_EQ(race_session_map_dot(f.s, 2 + o.phantom, &x, &z), 0) << o.phantom;
+        }
+    }
+    EXPECT_EQ(race_session_map_dot(f.s, -1, &x, &z), 0);
+    EXPECT_EQ(race_session_phantom_pose(nullptr, 0, pos, m, wheels), 0);
+    EXPECT_EQ(race_session_native_phantom_speed(nullptr, 0), 0.0f);
+    EXPECT_EQ(race_session_map_dot(nullptr, 0, &x, &z), 0);
+
+    /* the racing line of the drawing is the line the phantoms drive */
+    RacePhantoms &ph = f.s->ph;
+    race_phantom_drive(f.s);
+    ASSERT_GE(ph.line, 0);
+    /* a kind whose answer at 250 m is not the racing line's */
+    const uint32_t holder = kRace + 55888;
+    float racing[3], p[3] = {};
+    ASSERT_EQ(sim_ai_line_point_at(holder, 6, 250.0f, racing), 1);
+    int kind = -1, found = 0;
+    for (int k = 0; k < 8 && kind < 0; k++) {
+        found = sim_ai_line_point_at(holder, k, 250.0f, p);
+        if (!found || std::memcmp(p, racing, sizeof p) != 0)
+            kind = k;
+    }
+    ASSERT_GE(kind, 0);
+    ph.line = kind;
+    float got[3];
+    ASSERT_EQ(race_session_line_point(f.s, 250.0f, got), found);
+    if (found) {
+        EXPECT_EQ(got[0], p[0]);
+        EXPECT_EQ(got[1], p[2]);
+        EXPECT_EQ(got[2], -p[1]);
+    }
+}
+
+TEST(RaceFieldQueries, GuestPhantomsPoseAsTheirCars)
+{
+    Field f(2, 4);
+    ASSERT_NE(f.s, nullptr);
+    ASSERT_EQ(f.s->ph.native, 0u);
+    for (int j = 0; j < 2; j++) {
+        uint32_t car = race_session_phantom_car_address(f.s, j);
+        ASSERT_NE(car, 0u) << j;
+        EXPECT_EQ(car, f.s->ph.guest_car[j]);
+        float pos[3], m[9], want_pos[3], want_m[9];
+        RaceWheelSlot wheels[4], want_wheels[4];
+        ASSERT_EQ(race_session_phantom_pose(f.s, j, pos, m, wheels), 1);
+        ASSERT_EQ(race_session_pose_from_car(car, f.s->ph.wheel_ref[j], want_pos, want_m, want_wheels), 1);
+        EXPECT_EQ(std::memcmp(pos, want_pos, sizeof pos), 0);
+        EXPECT_EQ(std::memcmp(m, want_m, sizeof m), 0);
+        EXPECT_EQ(std::memcmp(wheels, want_wheels, sizeof wheels), 0);
+        EXPECT_EQ(race_session_native_phantom_speed(f.s, j), 0.0f);
+
+        /* blend factor 1: the map dot is the current body reference */
+        guest_write_f32(car + 1364, 1.0f);
+        guest_write_f32(car + 2184, 10.0f);
+        guest_write_f32(car + 2212, 20.0f + (float)j);
+        float x = 0;
+        EXPECT_EQ(race_session_map_dot(f.s, 2 + j, &x, nullptr), sim_car_control_class(car));
+        EXPECT_EQ(x, 20.0f + (float)j);
+    }
+    EXPECT_EQ(race_session_phantom_car_address(f.s, 2), 0u);
+    EXPECT_EQ(race_session_map_dot(f.s, 4, nullptr, nullptr), 0);
 }
 
 } // namespace
