@@ -1,0 +1,194 @@
+/* The shadows of the race view on Mesa, seen from straight above a grey
+ * ground: the contact blobs under grounded and lifted wheels and the body
+ * blob at the wheels' centroid; the cast shadow, the ground and ambient
+ * shadow models and what KIVO_NO_CAST_SHADOW removes of them; the sun
+ * shadow pass with its casters (ghosts, the map's middle box, the sun
+ * below the horizon, the switches) and the post view handed on. */
+#include "tests/render/render_test_support.h"
+#include "tests/render/view/view_test_course.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+namespace {
+
+const uint8_t kGround[3] = {64, 64, 64};
+
+/* Looking straight down from 5 m: world (x, z) is the picture's (x / 5,
+ * z / 5). */
+ModelDraw above()
+{
+    ModelDraw d = test_camera();
+    d.cam[1] = 5.0f;
+    d.forward[0] = 0, d.forward[1] = -1, d.forward[2] = 0;
+    d.up[0] = 0, d.up[1] = 0, d.up[2] = 1;
+    return d;
+}
+
+const uint8_t *ground_at(const Capture &c, float x, float z)
+{
+    return c.at_ndc(x / 5.0f, z / 5.0f);
+}
+
+/* A horizontal square at height y of black vertex colour, blended and
+ * writing no depth (as a shadow model is). */
+GpuModel *square(float x0, float z0, float x1, float z1, float y)
+{
+    TestModel m;
+    const float a[3] = {x0, y, z0}, b[3] = {x1, y, z0}, c[3] = {x1, y, z1}, d[3] = {x0, y, z1};
+    const float black[3] = {0, 0, 0};
+    m.triangle(a, b, c, black);
+    m.triangle(a, c, d, black);
+    for (AssetTriangle &t : m.triangles) {
+        t.tag = 1;
+        t.state[RENDER_STATE_DEPTH_WRITE] = 0;
+    }
+    return m.upload();
+}
+
+/* A frame of the view begins: its switches are read afresh. */
+void new_frame()
+{
+    view_draw(nullptr);
+}
+
+class ViewShadows : public RenderWindow {
+  protected:
+    void SetUp() override
+    {
+        RenderWindow::SetUp();
+        view = view_create("unused.vol");
+        ASSERT_NE(view, nullptr);
+        scene = (CourseScene *)calloc(1, sizeof(CourseScene));
+        car.pitch_cosine = 1.0f;
+    }
+    void TearDown() override
+    {
+        fixture_set_env("KIVO_NO_CAST_SHADOW", nullptr);
+        for (CarGpuSet &s : view->car_gpu)
+            view_release_slot_gpu(&s);
+        view->scene = nullptr;
+        view_destroy(view);
+        free(scene);
+        render_set_shadow_receiver(nullptr);
+    }
+
+    /* The grounded draw of the car at the origin. */
+    ModelDraw car_draw()
+    {
+        ModelDraw d = above();
+        d.daylight = 1;
+        return d;
+    }
+
+    RaceView *view = nullptr;
+    CourseScene *scene = nullptr;
+    CarModel car = {};
+};
+
+} // namespace
+
+TEST_F(ViewShadows, ContactBlobsUnderGroundedWheelsAndTheBodyAtTheirCentroid)
+{
+    /* wheels of radius 0.5 and width 0.6 at the corners of a 2 x 3 m car;
+     * wheel 0 stands on the ground, the other three are lifted so that
+     * their centres lie 1.5 radii above the ground plane of the draw */
+    CarGpuSet set = {};
+    for (int k = 0; k < 3; k++) {
+        set.bounds_min[k] = -0.5f;
+        set.bounds_max[k] = 0.5f;
+    }
+    const float corners[4][2] = {{1, -1.5f}, {-1, -1.5f}, {1, 1.5f}, {-1, 1.5f}};
+    float states[12] = {};
+    for (int j = 0; j < 4; j++) {
+        car.wheel_sizes[j][0] = 0.6f;
+        car.wheel_sizes[j][1] = 0.5f;
+        car.wheel_centres[j][0] = corners[j][0];
+        car.wheel_centres[j][1] = 0.5f;
+        car.wheel_centres[j][2] = corners[j][1];
+        if (j > 0)
+            states[3 * j + 2] = 0.02f + 0.25f;
+    }
+    ModelDraw d = car_draw();
+    ModelDraw g = d;
+    g.shadow = 1;
+    g.pos[1] = 0.02f;
+    Capture c = frame(kGround, [&] { view_draw_contact_shadows(view, &set, &car, &d, &g, 1, states, nullptr); });
+    ASSERT_NE(view->spare_model, nullptr) << "the blob is made on first use";
+    /* the grounded wheel's blob: 0.65 in console steps, 83/128 */
+    int blob = (int)lround(64.0 * (1.0 - 83.0 / 128.0));
+    EXPECT_NEAR(ground_at(c, 1, -1.5f)[0], blob, 2) << rgb_text(ground_at(c, 1, -1.5f));
+    for (int j = 1; j < 4; j++)
+        EXPECT_NEAR(ground_at(c, corners[j][0], corners[j][1])[0], 64, 1) << "lifted wheel " << j;
+    /* the body blob: 0.45 x a quarter of one wheel, at the centroid of all
+     * four points under the wheels (the middle, not under wheel 0) */
+    int body = (int)lround(64.0 * (1.0 - 0.45 * 0.25));
+    EXPECT_NEAR(ground_at(c, 0, 0)[0], body, 2) << rgb_text(ground_at(c, 0, 0));
+    EXPECT_NEAR(ground_at(c, 0.75f, -1.1f)[0], 64, 1) << "between the blobs";
+
+    /* no blob without a car */
+    Capture none = frame(kGround, [&] { view_draw_contact_shadows(view, &set, nullptr, &d, &g, 1, states, nullptr); });
+    EXPECT_NEAR(ground_at(none, 1, -1.5f)[0], 64, 1);
+}
+
+TEST_F(ViewShadows, CastShadowAndWhatTheSwitchLeaves)
+{
+    /* the sun along (1, -1, 0): the car's 1 m square body 1 m up casts onto
+     * x 0.5..1.5; the ground shadow model lies at (-2, 1.5), the ambient
+     * shadow at (2, 1.5), the one wheel's blob at (-1.5, -1.5) */
+    scene->sun_on = 1;
+    scene->sun_vector[0] = 1.0f;
+    scene->sun_vector[1] = -1.0f;
+    scene->sun_alpha = 0.5f;
+    scene->shade_pair[0] = 1.0f;
+    scene->shade_pair[1] = 0.0f;
+    scene->car_light_level = 0.25f;
+    CarGpuSet &set = view->car_gpu[0];
+    set.body = square(-0.5f, -0.5f, 0.5f, 0.5f, 1.0f);
+    set.body_second = square(-2.4f, 1.1f, -1.6f, 1.9f, 0.0f);
+    set.ambient_shadow = square(1.6f, 1.1f, 2.4f, 1.9f, 0.0f);
+    set.shadow_strength = 1.0f;
+    ASSERT_TRUE(set.body && set.body_second && set.ambient_shadow);
+    car.wheel_sizes[0][0] = 0.6f;
+    car.wheel_sizes[0][1] = 0.5f;
+    car.wheel_centres[0][0] = -1.5f;
+    car.wheel_centres[0][1] = 0.5f;
+    car.wheel_centres[0][2] = -1.5f;
+    render_set_car_shadows(1);
+    const float states[12] = {};
+    ModelDraw d = car_draw();
+    auto shadows = [&] {
+        new_frame();
+        view_draw_car_shadows(view, scene, &set, nullptr, &d, nullptr, &car, 1, states, nullptr, nullptr, 2);
+    };
+    Capture cast = frame(kGround, shadows);
+    EXPECT_NEAR(ground_at(cast, 1.0f, 0.0f)[0], 32, 2) << "cast at 0.5 " << rgb_text(ground_at(cast, 1, 0));
+    EXPECT_NEAR(ground_at(cast, -1.0f, 0.0f)[0], 64, 1) << "no shadow on the sun's side";
+
+    fixture_set_env("KIVO_NO_CAST_SHADOW", "1");
+    Capture plain = frame(kGround, shadows);
+    fixture_set_env("KIVO_NO_CAST_SHADOW", nullptr);
+    EXPECT_NEAR(ground_at(plain, 1.0f, 0.0f)[0], 64, 1) << "the cast shadow is gone";
+    struct Kept {
+        float x, z;
+        int value;
+        const char *what;
+    } kept[] = {
+        {-2.0f, 1.5f, 32, "ground shadow model at the sun alpha"},
+        {2.0f, 1.5f, 48, "ambient shadow at the car light level"},
+        {-1.5f, -1.5f, (int)lround(64.0 * (1.0 - 83.0 / 128.0)), "wheel blob"},
+    };
+    for (const Kept &k : kept) {
+        EXPECT_NEAR(ground_at(cast, k.x, k.z)[0], k.value, 2) << k.what << " " << rgb_text(ground_at(cast, k.x, k.z));
+        EXPECT_NEAR(ground_at(plain, k.x, k.z)[0], k.value, 2) << k.what << " without cast shadows";
+    }
+
+    /* car shadows off: no blob, no cast shadow; the sheared shadow model
+     * along the sun is the fallback, here absent */
+    render_set_car_shadows(0);
+    Capture off = frame(kGround, shadows);
+    EXPECT_NEAR(ground_at(off, 1.0f, 0.0f)[0], 64, 1);
+    EXPECT_NEAR(ground_at(off, -1.5f, -1.5f)[0], 64, 1);
+    EXPECT_NEAR(ground_at(off, -2.0f, 1.5f)[0], 32, 2) << "the ground shadow stays";
+}
