@@ -32,8 +32,8 @@ const uint8_t *ground_at(const Capture &c, float x, float z)
 }
 
 /* A horizontal square at height y of black vertex colour, blended and
- * writing no depth (as a shadow model is). */
-GpuModel *square(float x0, float z0, float x1, float z1, float y)
+ * writing no depth as a shadow model is, or opaque as a body is. */
+GpuModel *square(float x0, float z0, float x1, float z1, float y, bool opaque = false)
 {
     TestModel m;
     const float a[3] = {x0, y, z0}, b[3] = {x1, y, z0}, c[3] = {x1, y, z1}, d[3] = {x0, y, z1};
@@ -41,8 +41,8 @@ GpuModel *square(float x0, float z0, float x1, float z1, float y)
     m.triangle(a, b, c, black);
     m.triangle(a, c, d, black);
     for (AssetTriangle &t : m.triangles) {
-        t.tag = 1;
-        t.state[RENDER_STATE_DEPTH_WRITE] = 0;
+        t.tag = opaque ? 0 : 1;
+        t.state[RENDER_STATE_DEPTH_WRITE] = opaque ? 1 : 0;
     }
     return m.upload();
 }
@@ -191,4 +191,180 @@ TEST_F(ViewShadows, CastShadowAndWhatTheSwitchLeaves)
     EXPECT_NEAR(ground_at(off, 1.0f, 0.0f)[0], 64, 1);
     EXPECT_NEAR(ground_at(off, -1.5f, -1.5f)[0], 64, 1);
     EXPECT_NEAR(ground_at(off, -2.0f, 1.5f)[0], 32, 2) << "the ground shadow stays";
+}
+
+namespace {
+
+/* The sun shadow pass over a scene of one field car (slot 1) of a 1 m
+ * square body, with shadow maps on. */
+class ViewShadowPass : public ViewShadows {
+  protected:
+    void SetUp() override
+    {
+        ViewShadows::SetUp();
+        render_set_shadow_maps(1);
+        ASSERT_GT(render_shadow_map_size(), 0);
+        scene->sun_on = 1;
+        scene->sun_alpha = 1.0f;
+        scene->shade_pair[0] = scene->shade_pair[1] = 1.0f;
+        scene->cars[1] = &car;
+        view->scene = scene;
+        view->car_gpu[1].body = square(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, true);
+        view->car_gpu[1].shadow_strength = 1.0f;
+        ASSERT_NE(view->car_gpu[1].body, nullptr);
+    }
+
+    void place(int slot, float x, float opacity)
+    {
+        CarSlotPose &p = view->field_slots[slot - 1];
+        p.shown = 1;
+        p.position[0] = x;
+        p.basis[0] = p.basis[4] = p.basis[8] = 1.0f;
+        p.opacity = opacity;
+    }
+
+    /* One pass with the focus at the origin: 1 when slot 1 cast. */
+    int pass(const ModelDraw &base, int focus_slot = 0)
+    {
+        view->shadow_ready = 0;
+        new_frame();
+        frame(kGround, [&] { view_draw_shadow_pass(view, &base, focus_slot); }, false);
+        return view->shadow_ready && view->shadow_map->draw_count > 0;
+    }
+
+    ModelDraw base(int daylight)
+    {
+        ModelDraw d = above();
+        d.cam[1] = 0.0f;
+        d.daylight = daylight;
+        d.sun_direction[1] = 1.0f;
+        return d;
+    }
+};
+
+} // namespace
+
+TEST_F(ViewShadowPass, CastersOfTheMapsMiddleBox)
+{
+    /* daylight off: a map of 32 units, its middle 60 % reaching 9.6 from
+     * the focus; daylight on: 128 units and 38.4 */
+    struct Case {
+        int daylight;
+        float x, opacity;
+        int casts;
+        const char *what;
+    } cases[] = {
+        {0, 0.0f, 0.0f, 1, "a car at the focus"},
+        {0, 0.0f, 0.55f, 0, "a see-through ghost"},
+        {0, 9.0f, 0.0f, 1, "inside 9.6"},
+        {0, 10.0f, 0.0f, 0, "beyond 9.6"},
+        {1, 38.0f, 0.0f, 1, "inside 38.4 in daylight"},
+        {1, 39.0f, 0.0f, 0, "beyond 38.4 in daylight"},
+    };
+    for (const Case &c : cases) {
+        render_set_daylight(c.daylight, 12, 0);
+        place(1, c.x, c.opacity);
+        EXPECT_EQ(pass(base(c.daylight)), c.casts) << c.what;
+        EXPECT_EQ(view->shadow_ready, 1) << c.what;
+    }
+    render_set_daylight(0, 12, 0);
+
+    /* the focus: a shown focus slot's position, else the draw's */
+    place(1, 20.0f, 0.0f);
+    place(2, 20.0f, 0.55f);
+    EXPECT_EQ(pass(base(0), 2), 1) << "focus on slot 2 at 20";
+    view->field_slots[1].shown = 0;
+    EXPECT_EQ(pass(base(0), 2), 0) << "slot 2 hidden: the focus is the draw's";
+}
+
+TEST_F(ViewShadowPass, NoPassAndThePostView)
+{
+    place(1, 0.0f, 0.0f);
+    ModelDraw day = base(1);
+    render_set_daylight(1, 12, 0);
+    ASSERT_EQ(pass(day), 1);
+    const ShadowMap *map = view->shadow_map;
+
+    /* the sun below the horizon: no pass, so no receiver for the frame */
+    ModelDraw dusk = day;
+    dusk.sun_direction[1] = -0.1f;
+    new_frame();
+    view->shadow_ready = 0;
+    render_set_shadow_receiver(nullptr);
+    view_draw_shadow_pass(view, &dusk, 0);
+    EXPECT_EQ(view->shadow_ready, 0);
+    EXPECT_EQ(view->shadow_map->draw_count, map->draw_count) << "the old map is left alone";
+
+    /* what leaves the map undrawn */
+    struct Off {
+        const char *what;
+        std::function<void()> set, undo;
+    } offs[] = {
+        {"sun off", [&] { scene->sun_on = 0; }, [&] { scene->sun_on = 1; }},
+        {"KIVO_NO_CAST_SHADOW", [] { fixture_set_env("KIVO_NO_CAST_SHADOW", "1"); },
+         [] { fixture_set_env("KIVO_NO_CAST_SHADOW", nullptr); }},
+        {"shadow maps off", [] { render_set_shadow_maps(0); }, [] { render_set_shadow_maps(1); }},
+    };
+    for (const Off &o : offs) {
+        o.set();
+        view->shadow_ready = 1;
+        new_frame();
+        view_draw_shadow_pass(view, &day, 0);
+        EXPECT_EQ(view->shadow_ready, 0) << o.what;
+        EXPECT_EQ(render_get_shadow_receiver(), nullptr) << o.what;
+        o.undo();
+    }
+
+    /* the post view without a receiver: zero matrix, no texture, the world
+     * flag set in daylight; a night draw or none hands all zeros */
+    day.focal_x = 320.0f;
+    day.focal_y = 0.0f;
+    day.near = 0.0f;
+    VideoWorldView v;
+    view_fill_post_view(&day, &v);
+    for (float m : v.light_proj)
+        EXPECT_EQ(m, 0.0f);
+    EXPECT_EQ(v.light_depth, 0u);
+    EXPECT_EQ(v.world, 1);
+    EXPECT_FLOAT_EQ(v.focal[1], 320.0f / 224.0f) << "focal_y falls back to focal_x";
+    float n = 0.2f, f = 20000.0f;
+    float want[2] = {-n / (f - n), f * n / (f - n)};
+    if (!video_reversed_depth) {
+        want[0] = (n + f) / (f - n);
+        want[1] = -2.0f * f * n / (f - n);
+    }
+    EXPECT_FLOAT_EQ(v.clip[0], want[0]);
+    EXPECT_FLOAT_EQ(v.clip[1], want[1]);
+    EXPECT_EQ(v.light_dir[1], 1.0f);
+    ModelDraw night = day;
+    night.daylight = 0;
+    VideoWorldView zero;
+    memset(&zero, 0, sizeof zero);
+    EXPECT_EQ(memcmp(view_fill_post_view(&night, &v), &zero, sizeof zero), 0);
+    EXPECT_EQ(memcmp(view_fill_post_view(nullptr, &v), &zero, sizeof zero), 0);
+
+    /* with the map as receiver: its texture, and a light clip space that
+     * sends a world point to the map's (u, v, depth) */
+    ASSERT_EQ(pass(day), 1);
+    render_set_shadow_receiver(view->shadow_map);
+    ASSERT_EQ(render_get_shadow_receiver(), view->shadow_map);
+    view_fill_post_view(&day, &v);
+    EXPECT_EQ(v.light_depth, view->shadow_map->texture);
+    EXPECT_EQ(v.world, 1);
+    const float *p = view->shadow_map->projection;
+    const float points[3][3] = {{0, 0, 0}, {3.5f, 0.25f, -7}, {-20, 2, 11}};
+    for (const auto &w : points) {
+        double map[4], clip[4];
+        for (int r = 0; r < 4; r++) {
+            map[r] = p[12 + r];
+            clip[r] = v.light_proj[12 + r];
+            for (int c = 0; c < 3; c++) {
+                map[r] += (double)p[c * 4 + r] * w[c];
+                clip[r] += (double)v.light_proj[c * 4 + r] * w[c];
+            }
+        }
+        for (int r = 0; r < 3; r++)
+            EXPECT_NEAR(clip[r] / clip[3] * 0.5 + 0.5, map[r] / map[3], 1e-5) << r;
+    }
+    render_set_daylight(0, 12, 0);
 }
