@@ -182,6 +182,15 @@ int view_draw_cast_shadow(RaceView *view, const CourseScene *scene, const CarGpu
 /* The crew's position of a wheel during a pit stop: 1 with out filled. */
 int view_crew_wheel_position(const PitCrew *crew, int wheel, float out[3]);
 
+/* The reflections (view_reflections.cpp): the six faces around the
+ * focus folded into the sphere map the course and car passes read. */
+void view_draw_reflections(RaceView *view, const float focus[3], const ModelDraw *base_draw);
+/* The sphere map of six faces (face_size square, rows top first) for a
+ * camera basis, as the GPU fold makes it. */
+void view_fold_reflection(const uint8_t *faces, int face_size, const float right[3], const float up[3],
+                          const float forward[3], uint8_t *map);
+void view_free_reflections(RaceView *view);
+
 /* The sun shadow pass and the post view (view_shadow_pass.cpp). */
 void view_draw_shadow_pass(RaceView *view, const ModelDraw *base_draw, int focus_slot);
 void view_draw_car_shadow_caster(RaceView *view, const CarGpuSet *gpu, const CarModel *car, const ModelDraw *draw,
@@ -262,6 +271,12 @@ struct RaceView {
     PlanarShadow *cast_shadow_cache; /* the cars' cast shadows */
     ShadowMap *shadow_map;          /* the sun's, around the focus */
     int32_t shadow_ready;           /* the last sun shadow pass completed */
+    int32_t reflection_face;        /* face size of the reflection buffers, 0 before the first */
+    EnvTarget *reflection_atlas;    /* the GPU fold, or null */
+    uint8_t *reflection_faces;      /* the CPU fold's six faces, rows top first */
+    uint8_t *reflection_map;        /* the CPU fold's sphere map */
+    AssetTexture reflection_image;  /* over reflection_map */
+    int32_t reflection_ready;       /* a map was made since the buffers were reset */
 };
 
 #endif

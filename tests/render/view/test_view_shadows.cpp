@@ -368,3 +368,117 @@ TEST_F(ViewShadowPass, NoPassAndThePostView)
     }
     render_set_daylight(0, 12, 0);
 }
+
+namespace {
+
+/* A room of six walls 5 m from the origin, each with a colour ramp across
+ * it, drawn as it is (vertex colours, no lighting). */
+GpuModel *ramp_room()
+{
+    TestModel m;
+    const float s = 5.0f;
+    const float walls[6][4][3] = {
+        {{s, -s, -s}, {s, -s, s}, {s, s, s}, {s, s, -s}},     {{-s, -s, s}, {-s, -s, -s}, {-s, s, -s}, {-s, s, s}},
+        {{s, -s, s}, {-s, -s, s}, {-s, s, s}, {s, s, s}},     {{-s, -s, -s}, {s, -s, -s}, {s, s, -s}, {-s, s, -s}},
+        {{-s, s, -s}, {s, s, -s}, {s, s, s}, {-s, s, s}},     {{-s, -s, s}, {s, -s, s}, {s, -s, -s}, {-s, -s, -s}},
+    };
+    for (int w = 0; w < 6; w++) {
+        const float c[4][3] = {{0.1f + 0.1f * w, 0.9f, 0.2f}, {0.9f, 0.1f * w, 0.3f}, {0.2f, 0.5f, 0.95f - 0.1f * w},
+                               {0.7f, 0.7f, 0.1f * w}};
+        AssetTriangle &a = m.triangle(walls[w][0], walls[w][1], walls[w][2]);
+        AssetTriangle &b = m.triangle(walls[w][0], walls[w][2], walls[w][3]);
+        const int ia[3] = {0, 1, 2}, ib[3] = {0, 2, 3};
+        for (int v = 0; v < 3; v++) {
+            memcpy(m.triangles[m.triangles.size() - 2].v[v].color, c[ia[v]], sizeof c[0]);
+            memcpy(m.triangles[m.triangles.size() - 1].v[v].color, c[ib[v]], sizeof c[0]);
+        }
+        (void)a;
+        (void)b;
+    }
+    make_flat(m);
+    return m.upload();
+}
+
+std::vector<uint8_t> read_env_output(const EnvTarget *t)
+{
+    std::vector<uint8_t> bytes((size_t)t->width * t->height * 4);
+    GLint saved = 0;
+    gl.kivo_glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &saved);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, t->output_framebuffer);
+    gl.kivo_glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.kivo_glReadPixels(0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)saved);
+    return bytes;
+}
+
+class ViewReflections : public RenderWindow {
+  protected:
+    void TearDown() override
+    {
+        fixture_set_env("KIVO_REFLECTION_CPU", nullptr);
+        view_destroy(view);
+    }
+
+    /* A frame of the view; the reflection lines it printed. */
+    std::string draw()
+    {
+        testing::internal::CaptureStdout();
+        frame(kGround, [&] { view_draw_full(view); }, false);
+        std::string out = testing::internal::GetCapturedStdout(), lines;
+        for (size_t at = out.find("race reflections"); at != std::string::npos;
+             at = out.find("race reflections", at + 1))
+            lines += out.substr(at, out.find('\n', at) + 1 - at);
+        return lines;
+    }
+
+    FixtureTempDir dir;
+    RaceView *view = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewReflections, TheCpuAndGpuFoldsAgreeAndAFaceChangeRebuilds)
+{
+    std::string disc = view_test_disc(dir, {{"plain", view_test_course()}});
+    view = view_create(disc.c_str());
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(view_start_load(view, "plain", nullptr, 0), 1);
+    ASSERT_EQ(view_test_poll(view, 0), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(draw(), "") << "a course without reflection models makes no map";
+    EXPECT_EQ(view->reflection_face, 0);
+
+    /* the reflection-pass model alone, without the backdrop model */
+    view->course_models[2] = ramp_room();
+    ASSERT_NE(view->course_models[2], nullptr);
+    render_set_reflection_quality(0);
+    render_set_visibility_options(0, 1);
+    ASSERT_EQ(render_use_gpu_reflections(), 1);
+    EXPECT_EQ(draw(), "race reflections: face=128 map=128\n");
+    ASSERT_NE(view->reflection_atlas, nullptr);
+    EXPECT_EQ(view->reflection_ready, 1);
+    EXPECT_EQ(view->reflection_faces, nullptr) << "no read-back on the GPU path";
+    std::vector<uint8_t> gpu = read_env_output(view->reflection_atlas);
+    ASSERT_EQ(gpu.size(), (size_t)128 * 128 * 4);
+
+    fixture_set_env("KIVO_REFLECTION_CPU", "1");
+    EXPECT_EQ(draw(), "") << "the same face size";
+    EXPECT_NE(view->reflection_atlas, nullptr) << "the atlas stays, unused";
+    ASSERT_NE(view->reflection_map, nullptr);
+    size_t differ = 0;
+    for (size_t i = 0; i < gpu.size(); i++)
+        differ += gpu[i] != view->reflection_map[i];
+    EXPECT_EQ(differ, 0u) << "the folds differ";
+    /* the walls' ramps reach the map: not one flat colour */
+    EXPECT_NE(memcmp(view->reflection_map, view->reflection_map + 64 * 128 * 4 + 64 * 4, 3), 0);
+
+    /* the quality from 0 to 2: one line, new buffers */
+    fixture_set_env("KIVO_REFLECTION_CPU", nullptr);
+    render_set_reflection_quality(2);
+    EXPECT_EQ(draw(), "race reflections: face=512 map=512\n");
+    EXPECT_EQ(draw(), "");
+    EXPECT_EQ(view->reflection_face, 512);
+    EXPECT_EQ(view->reflection_map, nullptr);
+    ASSERT_NE(view->reflection_atlas, nullptr);
+    EXPECT_EQ(view->reflection_atlas->face_size, 512);
+}
