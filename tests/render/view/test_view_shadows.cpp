@@ -6,6 +6,7 @@
  * below the horizon, the switches) and the post view handed on. */
 #include "tests/render/render_test_support.h"
 #include "tests/render/view/view_test_course.h"
+#include "tests/render/view/view_test_lights.h"
 
 #include <gtest/gtest.h>
 
@@ -481,4 +482,62 @@ TEST_F(ViewReflections, TheCpuAndGpuFoldsAgreeAndAFaceChangeRebuilds)
     EXPECT_EQ(view->reflection_map, nullptr);
     ASSERT_NE(view->reflection_atlas, nullptr);
     EXPECT_EQ(view->reflection_atlas->face_size, 512);
+}
+
+TEST_F(ViewShadows, ShearedShadowsOfTheStrongestCourseLights)
+{
+    /* five local lights 3 m around the car and 1 m up, weakening with c0
+     * 1..5; without a sun and a cast shadow the shadow model (a square
+     * 1 m up) is sheared along the lights' offsets */
+    FixtureEnv0 env = directional_env();
+    env.flags = 0;
+    std::vector<RecordExtra> extras(5);
+    std::vector<Local> locals(5);
+    const float at[3] = {5, 0, 5};
+    for (int i = 0; i < 5; i++) {
+        extras[i].c0 = (float)(i + 1);
+        extras[i].strength = 0.6f;
+        float angle = 1.2566371f * (float)i;
+        locals[i] = {(uint32_t)i, {0, 1, 0}, {at[0] + 3 * cosf(angle), 1, at[2] + 3 * sinf(angle)}, 1};
+    }
+    CarGpuSet &set = view->car_gpu[0];
+    set.shadow = square(-0.3f, -0.3f, 0.3f, 0.3f, 1.0f);
+    ASSERT_NE(set.shadow, nullptr);
+    ModelDraw d = car_draw();
+    memcpy(d.pos, at, sizeof at);
+    memcpy(d.cam, at, sizeof at);
+    d.cam[1] = 5.0f;
+    auto near = [&](const Capture &c, const float offset[3]) { return c.at_ndc(offset[0] / 5.0f, offset[2] / 5.0f); };
+
+    struct Case {
+        std::vector<int16_t> list;
+        int max_lights, drawn;
+        const char *what;
+    } cases[] = {
+        {{2, 0, 4, 1, 3}, 2, 2, "five lights, at most two: the two strongest"},
+        {{3}, 2, 0, "one light casts no sheared shadow"},
+    };
+    for (const Case &k : cases) {
+        LitCourse c = lit_course(env, extras, locals, k.list, (uint16_t)k.list.size(), 1, {0, 0, 0, 0}, kViewNoGlobal);
+        scene->runway = c.view;
+        RunwayGrid *grid = asset_build_runway_grid(&c.view);
+        ASSERT_NE(grid, nullptr);
+        ShadowLights lights;
+        ASSERT_TRUE(view_course_shadow_lights(&c.view, 0, at, nullptr, 0, &lights)) << k.what;
+        Capture got = frame(kGround, [&] {
+            new_frame();
+            view_draw_car_shadows(view, scene, &set, grid, &d, nullptr, &car, 1, nullptr, nullptr, nullptr,
+                                  k.max_lights);
+        });
+        for (int i = 0; i < lights.light_count; i++) {
+            double alpha = i < k.drawn ? lights.lights[i].strength : 0.0;
+            int want = (int)lround(64.0 * (1.0 - alpha));
+            EXPECT_NEAR(near(got, lights.lights[i].offset)[0], want, 2)
+                << k.what << ": light " << i << " of strength " << lights.lights[i].strength;
+        }
+        if (k.drawn)
+            EXPECT_GT(lights.lights[0].strength, lights.lights[1].strength) << "strongest first";
+        asset_free_runway_grid(grid);
+        memset(&scene->runway, 0, sizeof scene->runway);
+    }
 }
