@@ -535,8 +535,9 @@ TEST_F(ViewShadows, ShearedShadowsOfTheStrongestCourseLights)
             EXPECT_NEAR(near(got, lights.lights[i].offset)[0], want, 2)
                 << k.what << ": light " << i << " of strength " << lights.lights[i].strength;
         }
-        if (k.drawn)
+        if (k.drawn) {
             EXPECT_GT(lights.lights[0].strength, lights.lights[1].strength) << "strongest first";
+        }
         asset_free_runway_grid(grid);
         memset(&scene->runway, 0, sizeof scene->runway);
     }
