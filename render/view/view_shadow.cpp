@@ -70,6 +70,21 @@ void draw(GpuModel *model, const ModelDraw *d)
         render_draw_model(model, d);
 }
 
+/* A soft black blob on the ground at p, its quad scaled across and along. */
+void draw_blob(GpuModel *blob_model, const ModelDraw *ground, float alpha, const float p[3], float across,
+               float along)
+{
+    ModelDraw blob = *ground;
+    blob.shadow_alpha = alpha;
+    memset(blob.shadow_rgb, 0, sizeof blob.shadow_rgb);
+    blob.daylight = 0;
+    blob.modern = 0;
+    memcpy(blob.pos, p, sizeof blob.pos);
+    scale_column(blob.rot, 0, across);
+    scale_column(blob.rot, 2, along);
+    render_draw_model(blob_model, &blob);
+}
+
 void transform_of(const ModelDraw *d, float out[12])
 {
     memcpy(out, d->rot, sizeof d->rot);
@@ -110,29 +125,12 @@ void view_draw_contact_shadows(RaceView *view, const CarGpuSet *set, const CarMo
             centre[k] += 0.25f * below[k];
         }
         sum += 0.25f * a;
-        if (a > 0.0f) {
-            ModelDraw blob = *ground_draw;
-            blob.shadow_alpha = WHEEL_BLOB * a;
-            memset(blob.shadow_rgb, 0, sizeof blob.shadow_rgb);
-            blob.daylight = 0;
-            blob.modern = 0;
-            memcpy(blob.pos, below, sizeof blob.pos);
-            scale_column(blob.rot, 0, 0.15f * r + 0.5f * w);
-            scale_column(blob.rot, 2, 0.75f * r);
-            render_draw_model(view->spare_model, &blob);
-        }
+        if (a > 0.0f)
+            draw_blob(view->spare_model, ground_draw, WHEEL_BLOB * a, below, 0.15f * r + 0.5f * w, 0.75f * r);
     }
-    if (sum > 0.0f) {
-        ModelDraw blob = *ground_draw;
-        blob.shadow_alpha = BODY_BLOB * sum;
-        memset(blob.shadow_rgb, 0, sizeof blob.shadow_rgb);
-        blob.daylight = 0;
-        blob.modern = 0;
-        memcpy(blob.pos, centre, sizeof blob.pos);
-        scale_column(blob.rot, 0, 0.6f * (set->bounds_max[0] - set->bounds_min[0]));
-        scale_column(blob.rot, 2, 0.6f * (set->bounds_max[2] - set->bounds_min[2]));
-        render_draw_model(view->spare_model, &blob);
-    }
+    if (sum > 0.0f)
+        draw_blob(view->spare_model, ground_draw, BODY_BLOB * sum, centre,
+                  0.6f * (set->bounds_max[0] - set->bounds_min[0]), 0.6f * (set->bounds_max[2] - set->bounds_min[2]));
 }
 
 int view_draw_cast_shadow(RaceView *view, const CourseScene *scene, const CarGpuSet *set, const CarModel *car,

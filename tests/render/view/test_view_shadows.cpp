@@ -20,11 +20,7 @@ const uint8_t kGround[3] = {64, 64, 64};
  * z / 5). */
 ModelDraw above()
 {
-    ModelDraw d = test_camera();
-    d.cam[1] = 5.0f;
-    d.forward[0] = 0, d.forward[1] = -1, d.forward[2] = 0;
-    d.up[0] = 0, d.up[1] = 0, d.up[2] = 1;
-    return d;
+    return test_camera_above(5.0f);
 }
 
 const uint8_t *ground_at(const Capture &c, float x, float z)
@@ -400,17 +396,6 @@ GpuModel *ramp_room()
     return m.upload();
 }
 
-std::vector<uint8_t> read_env_output(const EnvTarget *t)
-{
-    std::vector<uint8_t> bytes((size_t)t->width * t->height * 4);
-    GLint saved = 0;
-    gl.kivo_glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &saved);
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, t->output_framebuffer);
-    gl.kivo_glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.kivo_glReadPixels(0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)saved);
-    return bytes;
-}
 
 class ViewReflections : public RenderWindow {
   protected:
