@@ -95,10 +95,12 @@ uint32_t scene_reference_draws(void)
     return reference_draws(scene);
 }
 
-/* The effects on or off: car shadows along the course's sun, and the
- * course drawn into the reflection faces. */
+/* The effects on or off in daylight: car shadows along the course's sun,
+ * and the course drawn into the reflection faces. */
 void set_effects(int on)
 {
+    render_set_modern_lighting(1);
+    render_set_daylight(1, 12, 0);
     render_set_car_shadows(on);
     render_set_visibility_options(1, 1);
     view->course_models[2] = on ? scene.course : nullptr;
@@ -143,8 +145,6 @@ int set_up(void)
     course->shade_pair[0] = 1.0f;
     for (CarGpuSet &set : view->car_gpu)
         set.shadow_strength = 1.0f;
-    render_set_modern_lighting(1);
-    render_set_daylight(1, 12, 0);
     bench_heap_hold_trimming();
     state = 1;
     return 1;

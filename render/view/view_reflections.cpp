@@ -20,11 +20,6 @@ const float FACE_F[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1,
 const float FACE_U[6][3] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
 enum { CASTER_MODEL = 2 };
 
-float dot3(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 void cross3(const float a[3], const float b[3], float out[3])
 {
     out[0] = a[1] * b[2] - a[2] * b[1];
@@ -45,13 +40,33 @@ void backdrop_rotation(const CourseScene *s, float rot[9])
     memcpy(rot, r, sizeof r);
 }
 
-/* One texel of a face as the GPU program reads it (a byte through the
- * normalised texture, scaled back). */
+/* A byte as the GPU program reads it: through the normalised texture,
+ * scaled back. */
+struct ByteLevels {
+    float v[256];
+    ByteLevels()
+    {
+        for (int b = 0; b < 256; b++)
+            v[b] = (float)b / 255.0f * 255.0f;
+    }
+};
+const ByteLevels levels;
+
 void texel(const uint8_t *faces, int face_size, int face, int x, int y, float out[3])
 {
     const uint8_t *p = faces + (((size_t)face * face_size + y) * face_size + x) * 4;
     for (int k = 0; k < 3; k++)
-        out[k] = (float)p[k] / 255.0f * 255.0f;
+        out[k] = levels.v[p[k]];
+}
+
+/* d . a for a unit axis a of the face table: the component itself, as the
+ * full dot product gives it (the other terms add zeros). */
+float axis_dot(const float d[3], const float a[3])
+{
+    for (int k = 0; k < 3; k++)
+        if (a[k] != 0.0f)
+            return a[k] > 0.0f ? d[k] : -d[k];
+    return 0.0f;
 }
 
 void reset_buffers(RaceView *view, int face)
@@ -92,7 +107,7 @@ void view_fold_reflection(const uint8_t *faces, int face_size, const float right
             int best = 0;
             float big = -1.0f;
             for (int i = 0; i < 6; i++) {
-                float q = dot3(d, FACE_F[i]);
+                float q = axis_dot(d, FACE_F[i]);
                 if (q > big) {
                     big = q;
                     best = i;
@@ -100,7 +115,7 @@ void view_fold_reflection(const uint8_t *faces, int face_size, const float right
             }
             float rr[3];
             cross3(FACE_F[best], FACE_U[best], rr);
-            float qx = dot3(d, rr) / big, qy = dot3(d, FACE_U[best]) / big;
+            float qx = axis_dot(d, rr) / big, qy = axis_dot(d, FACE_U[best]) / big;
             float top = (float)(face_size - 1);
             float fx = half + qx * half - 0.5f, fy = half - qy * half - 0.5f;
             fx = fx < 0.0f ? 0.0f : (fx > top ? top : fx);
