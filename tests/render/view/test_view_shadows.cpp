@@ -181,6 +181,36 @@ TEST_F(ViewShadows, CastShadowAndWhatTheSwitchLeaves)
         EXPECT_NEAR(ground_at(plain, k.x, k.z)[0], k.value, 2) << k.what << " without cast shadows";
     }
 
+    /* inside the well-covered middle of an active sun shadow map: only the
+     * early ambient shadow and the blobs, the map does the rest */
+    render_set_shadow_maps(1);
+    ShadowMap *map = nullptr;
+    GpuModel *roof = square(-0.5f, -0.5f, 0.5f, 0.5f, 3.0f, true);
+    const float down[3] = {0, -1, 0};
+    ASSERT_EQ(render_begin_sun_shadow(&map, d.pos, down), 1);
+    render_draw_shadow_casters(map, roof, &d, 1.0f);
+    render_end_shadow_map(map);
+    render_set_shadow_receiver(map);
+    ASSERT_EQ(render_shadow_receiver_covers(d.pos), 1);
+    Capture covered = frame(kGround, shadows);
+    render_set_shadow_receiver(nullptr);
+    render_free_shadow_map(map);
+    render_free_model(roof);
+    render_set_shadow_maps(0);
+    EXPECT_NEAR(ground_at(covered, 1.0f, 0.0f)[0], 64, 1) << "no cast shadow under the map";
+    EXPECT_NEAR(ground_at(covered, -2.0f, 1.5f)[0], 64, 1) << "no ground shadow model under the map";
+    EXPECT_NEAR(ground_at(covered, 2.0f, 1.5f)[0], 48, 2) << "the ambient shadow";
+    EXPECT_NEAR(ground_at(covered, -1.5f, -1.5f)[0], kept[2].value, 2) << "the wheel blob";
+
+    /* without a scene the ground shadow model takes the draw's default
+     * alpha, 0.55 */
+    Capture alone = frame(kGround, [&] {
+        new_frame();
+        view_draw_car_shadows(view, nullptr, &set, nullptr, &d, nullptr, &car, 1, states, nullptr, nullptr, 2);
+    });
+    EXPECT_NEAR(ground_at(alone, -2.0f, 1.5f)[0], (int)lround(64.0 * 0.45), 2);
+    EXPECT_NEAR(ground_at(alone, 1.0f, 0.0f)[0], 64, 1);
+
     /* car shadows off: no blob, no cast shadow; the sheared shadow model
      * along the sun is the fallback, here absent */
     render_set_car_shadows(0);
