@@ -267,6 +267,9 @@ void render_begin_3d_clipped(float x, float y, float w, float h, const AssetText
 void render_begin_3d_clipped_plain(float x, float y, float w, float h);
 /* Leaves the state the 2D batch expects. */
 void render_end_3d(void);
+/* The current 3D pass's horizontal aspect factor (1 outside a full-width
+ * pass). */
+float render_get_pass_aspect(void);
 void render_clear_alpha(float value);
 void render_clear_depth(void);
 /* The texture reflective batches sample instead of the environment image

@@ -209,6 +209,11 @@ void render_end_3d(void)
     gl.glBindVertexArray(0);
 }
 
+float render_get_pass_aspect(void)
+{
+    return render_pass.aspect;
+}
+
 void render_clear_alpha(float value)
 {
     if (!render_main.program)

@@ -17,7 +17,7 @@ namespace {
 const float TYRE_PI = 3.1415925f; /* as the game has it */
 const float TYRE_BLUR_MIN = 0.08726645f;                    /* 5 degrees a step */
 const int FIGURE_MORPH_BONES[2] = {17, 18};
-enum { PROFILE_BODY = 3, PROFILE_WHEELS = 4 };
+enum { PROFILE_SHADOWS = 2, PROFILE_BODY = 3, PROFILE_WHEELS = 4 };
 
 /* The draw's lights: the current car lights when there are any. */
 void draw_model(GpuModel *model, const ModelDraw *d)
@@ -62,17 +62,6 @@ int crew_phase(const PitCrew *crew)
 {
     const ViewPresentHooks *h = view_present_hooks();
     return crew && h->pit_crew_phase ? h->pit_crew_phase(h->user, crew) : 0;
-}
-
-/* The crew's pose of a wheel: its position (row 3 of the pose). */
-int crew_wheel_position(const PitCrew *crew, int wheel, float out[3])
-{
-    const ViewPresentHooks *h = view_present_hooks();
-    float m[16];
-    if (crew_phase(crew) == 0 || !h->pit_get_wheel_pose || !h->pit_get_wheel_pose(h->user, crew, wheel, m))
-        return 0;
-    memcpy(out, m + 12, 3 * sizeof(float));
-    return 1;
 }
 
 /* 1 when the car's own tyre of wheel w is not drawn: the crew carries it. */
@@ -160,6 +149,17 @@ const SceneLights *car_lights(CourseScene *scene, const RunwayGrid *grid, const 
 
 } // namespace
 
+/* The crew's pose of a wheel: its position (row 3 of the pose). */
+int view_crew_wheel_position(const PitCrew *crew, int wheel, float out[3])
+{
+    const ViewPresentHooks *h = view_present_hooks();
+    float m[16];
+    if (crew_phase(crew) == 0 || !h->pit_get_wheel_pose || !h->pit_get_wheel_pose(h->user, crew, wheel, m))
+        return 0;
+    memcpy(out, m + 12, 3 * sizeof(float));
+    return 1;
+}
+
 ModelDraw *view_apply_body_offset(ModelDraw *out, const CarModel *car, const ModelDraw *draw)
 {
     ModelDraw d = *draw;
@@ -245,13 +245,18 @@ void view_draw_car(RaceView *view, CourseScene *scene, CarGpuSet *set, const Car
                    const float (*wheel_placements)[8], const float spin[4], const float wheel_overlay[4], int detail,
                    float steer, const PitCrew *pit_crew, const DriverSlot *figure)
 {
-    (void)view;
     view_count_car_draw();
     if (!set || !car)
         return;
     ModelDraw d = *draw;
     if (scene)
         memcpy(d.env_k, scene->car_light_lit, sizeof d.env_k);
+    if (d.pass_mode == 0) {
+        uint64_t t_shadows = plat_now_ns();
+        view_draw_car_shadows(view, scene, set, grid, &d, fx, car, detailed, wheel_states, wheel_placements, pit_crew,
+                              detail > 1 ? 4 : 2);
+        video_profile_add(PROFILE_SHADOWS, plat_now_ns() - t_shadows);
+    }
     view_set_current_car_lights(car_lights(scene, grid, &d, fx));
     draw_car_figure(figure, car, &d, pit_crew);
 
@@ -283,7 +288,7 @@ void view_draw_car(RaceView *view, CourseScene *scene, CarGpuSet *set, const Car
         const float *state = wheel_states + 3 * j;
         const float *placement = wheel_placements ? wheel_placements[j] : NULL;
         float pit_pos[3];
-        int pit = crew_wheel_position(pit_crew, crew_wheel, pit_pos);
+        int pit = view_crew_wheel_position(pit_crew, crew_wheel, pit_pos);
         ModelDraw wheel;
         const float still_state[3] = {state[0], 0.0f, state[2]};
         float still_placement[8];

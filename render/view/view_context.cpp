@@ -33,6 +33,9 @@ void view_destroy(RaceView *view)
         view_free_scene(view->loaded_scene);
     }
     view_release_scene_gpu(view);
+    render_free_model(view->spare_model);
+    render_free_planar_shadow(view->cast_shadow_cache);
+    render_free_shadow_map(view->shadow_map);
     view_free_scene(view->scene);
     video_free_texture(view->backdrop);
     free(view->disc_path);

@@ -1,6 +1,7 @@
 /*
  * view_frame.cpp: one frame of the race view. The order of the passes is
- * fixed here: backdrop, sky, course, sheen, gadgets, cars, particles.
+ * fixed here: backdrop, reflections, sun shadows, sky, course, sheen,
+ * gadgets, cars, particles, post view.
  * Every course and car draw is one model draw with a copy of the frame's
  * template record with a few fields changed.
  */
@@ -194,7 +195,7 @@ void draw_sky_and_course(RaceView *view, const ModelDraw *t, int scenery_only)
         int list = view->mirror ? 1 : (g.split_screen ? 2 : 0);
         world.group_list = asset_vision_lookup(&s->vision_lists[list], t->cam[0], t->cam[1], t->cam[2], NULL);
         if (!scenery_only)
-            render_set_shadow_receiver(NULL);
+            render_set_shadow_receiver(view->shadow_ready ? view->shadow_map : NULL);
         render_draw_model(view->course_models[0], &world);
     }
     if (view->course_models[4] && s->sheen_face_size > 0 && !view_env_switch("KIVO_NO_SHEEN")) {
@@ -502,14 +503,30 @@ int view_draw_ex(RaceView *view, int scenery_only, int full_frame, int clipped, 
     memcpy(world.pos, focus, sizeof world.pos);
     world.unlit = 0;
     world.color_scale = 0.0f;
+    if (!scenery_only)
+        view_draw_reflections(view, focus, &t);
+    view->shadow_ready = 0;
     render_set_shadow_receiver(NULL);
+    if (!scenery_only) {
+        video_vulkan_mark_pass("shadow");
+        view_draw_shadow_pass(view, &world, g.focus_slot);
+        video_vulkan_mark_pass("shadow_end");
+    }
 
     video_vulkan_mark_pass("track");
-    const AssetTexture *environment = s->car_env_texture_count >= 1 ? &s->car_env_textures[0] : NULL;
+    int gpu_reflections = view->reflection_atlas && view->reflection_ready && render_use_gpu_reflections();
+    const AssetTexture *environment = NULL;
+    if (!gpu_reflections)
+        environment = view->reflection_ready ? &view->reflection_image
+                      : s->car_env_texture_count >= 1 ? &s->car_env_textures[0] : NULL;
     if (clipped)
         render_begin_3d_clipped(x, y, w, h, environment);
     else
         render_begin_3d(x, y, w, h, environment);
+    if (gpu_reflections)
+        render_set_reflection_source(
+            video_texture_name((const VideoTexture *)render_first_member(view->reflection_atlas)),
+            view->reflection_face, view->reflection_face);
     draw_sky_and_course(view, &t, scenery_only);
     uint64_t t_gadgets = plat_now_ns();
     draw_gadgets(view, &t);
@@ -528,6 +545,8 @@ int view_draw_ex(RaceView *view, int scenery_only, int full_frame, int clipped, 
     uint64_t t1 = plat_now_ns();
     if (!scenery_only)
         draw_particles(view, &t);
+    if (!view->mirror && !g.split_screen)
+        render_set_post_view(&t);
     render_end_3d();
     render_set_shadow_receiver(NULL);
     g.car_lights = NULL;

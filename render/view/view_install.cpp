@@ -279,6 +279,7 @@ void view_release_scene_gpu(RaceView *view)
         render_free_model(m);
         m = NULL;
     }
+    view_free_reflections(view);
     render_free_model(view->map_model);
     render_free_model(view->reflection_model);
     view->map_model = view->reflection_model = NULL;

@@ -165,6 +165,42 @@ ModelDraw *view_car_body_pose(ModelDraw *out, const CarModel *car, const ModelDr
 ModelDraw *view_apply_body_offset(ModelDraw *out, const CarModel *car, const ModelDraw *draw);
 void view_wheel_transform(const CarModel *car, const float state[3], const float placement[8], int wheel,
                           const ModelDraw *car_draw, ModelDraw *out);
+/* The shadows under one car (view_shadow.cpp): ambient shadow, contact
+ * blobs, then the cast shadow or the sheared copies along the course
+ * lights, and the ground shadow model. */
+void view_draw_car_shadows(RaceView *view, const CourseScene *scene, const CarGpuSet *set, const RunwayGrid *grid,
+                           const ModelDraw *car_draw, const SlotFx *fx, const CarModel *car, int detailed,
+                           const float wheel_states[12], const float (*wheel_placements)[8], const PitCrew *pit_crew,
+                           int max_lights);
+void view_draw_contact_shadows(RaceView *view, const CarGpuSet *set, const CarModel *car, const ModelDraw *car_draw,
+                               const ModelDraw *ground_draw, int use_states, const float wheel_states[12],
+                               const float (*wheel_placements)[8]);
+int view_draw_cast_shadow(RaceView *view, const CourseScene *scene, const CarGpuSet *set, const CarModel *car,
+                          const ModelDraw *car_draw, const ModelDraw *ground_draw, float shade_a, float shade_b,
+                          int detailed, const float wheel_states[12], const float (*wheel_placements)[8],
+                          const PitCrew *pit_crew);
+/* The crew's position of a wheel during a pit stop: 1 with out filled. */
+int view_crew_wheel_position(const PitCrew *crew, int wheel, float out[3]);
+
+/* The reflections (view_reflections.cpp): the six faces around the
+ * focus folded into the sphere map the course and car passes read. */
+void view_draw_reflections(RaceView *view, const float focus[3], const ModelDraw *base_draw);
+/* The sphere map of six faces (face_size square, rows top first) for a
+ * camera basis, as the GPU fold makes it. */
+void view_fold_reflection(const uint8_t *faces, int face_size, const float right[3], const float up[3],
+                          const float forward[3], uint8_t *map);
+void view_free_reflections(RaceView *view);
+
+/* The sun shadow pass and the post view (view_shadow_pass.cpp). */
+void view_draw_shadow_pass(RaceView *view, const ModelDraw *base_draw, int focus_slot);
+void view_draw_car_shadow_caster(RaceView *view, const CarGpuSet *gpu, const CarModel *car, const ModelDraw *draw,
+                                 const SlotFx *fx, int detailed, const float body[12],
+                                 const float (*wheel_placements)[8], const PitCrew *car_state);
+/* The camera, the sun and the active receiver for the post effects; a
+ * null or night draw gives an all-zero record. */
+VideoWorldView *view_fill_post_view(const ModelDraw *draw, VideoWorldView *out);
+void render_set_post_view(const ModelDraw *draw);
+
 /* The frame's car statistics and current car lights (view_frame.cpp). */
 void view_count_car_draw(void);
 void view_set_current_car_lights(const SceneLights *lights);
@@ -231,6 +267,16 @@ struct RaceView {
     void *emitter_particles; /* the race presentation's, not owned */
     float afterfire[VIEW_SLOT_COUNT][3][4];
     int32_t afterfire_on[VIEW_SLOT_COUNT];
+    GpuModel *spare_model;          /* the soft contact blob, made on first use */
+    PlanarShadow *cast_shadow_cache; /* the cars' cast shadows */
+    ShadowMap *shadow_map;          /* the sun's, around the focus */
+    int32_t shadow_ready;           /* the last sun shadow pass completed */
+    int32_t reflection_face;        /* face size of the reflection buffers, 0 before the first */
+    EnvTarget *reflection_atlas;    /* the GPU fold, or null */
+    uint8_t *reflection_faces;      /* the CPU fold's six faces, rows top first */
+    uint8_t *reflection_map;        /* the CPU fold's sphere map */
+    AssetTexture reflection_image;  /* over reflection_map */
+    int32_t reflection_ready;       /* a map was made since the buffers were reset */
 };
 
 #endif

@@ -221,12 +221,16 @@ TEST(ProgramRace, CoursePreviewDrawsTheOval)
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
     /* the driver sits on the car's roof, seen from behind: his head above
-     * his shoulders, both arms out to the wheel ahead, the suit's back */
-    const ShotPixel where[] = {{640, 900, {128, 128, 128}, "road"},   {200, 900, {128, 128, 128}, "road"},
+     * his shoulders, both arms out to the wheel ahead, the suit's back;
+     * the car's soft shadow on the road below it, and the post view's
+     * ambient occlusion a little darker in the car's and the figure's
+     * inner corners */
+    const ShotPixel where[] = {{640, 900, {102, 102, 102}, "the car's shadow on the road"},
+                 {200, 900, {128, 128, 128}, "road"},
                  {1200, 400, {80, 192, 96}, "ground"}, {50, 400, {80, 192, 96}, "ground"},
-                 {640, 600, {232, 137, 4}, "car"},     {640, 480, {232, 137, 4}, "car"},
-                 {625, 295, {228, 228, 42}, "driver's head"}, {592, 370, {12, 80, 224}, "driver's left arm"},
-                 {685, 370, {12, 80, 224}, "driver's right arm"}, {640, 455, {12, 80, 224}, "driver's back"}};
+                 {640, 600, {227, 126, 3}, "car"},     {640, 480, {232, 137, 4}, "car"},
+                 {625, 295, {226, 226, 39}, "driver's head"}, {592, 370, {12, 80, 224}, "driver's left arm"},
+                 {685, 370, {12, 80, 224}, "driver's right arm"}, {640, 455, {11, 74, 221}, "driver's back"}};
     expect_shot_pixels(dir, shot, where);
     /* above the horizon the backdrop, bluer than it is red; the haze on
      * the far ground between the ground's colour and the backdrop's */
@@ -481,9 +485,12 @@ TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
 #endif
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
+    /* the car's soft body blob darkens the road around it: 121 beside the
+     * car, 125 at the blob's rim; the course has no sun, so no cast shadow */
     const ShotPixel where[] = {{640, 800, {232, 137, 4}, "car"},    {640, 620, {232, 137, 4}, "car"},
                  {200, 940, {128, 128, 128}, "road"}, {1250, 600, {80, 192, 96}, "ground"},
-                 {300, 800, {128, 128, 128}, "road"}};
+                 {300, 800, {125, 125, 125}, "road at the car's shadow rim"},
+                 {380, 760, {121, 121, 121}, "the car's shadow beside it"}};
     expect_shot_pixels(dir, shot, where);
     /* the sky above the horizon on both sides: a level camera */
     for (int x : {20, 1260}) {

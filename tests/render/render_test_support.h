@@ -160,6 +160,30 @@ inline ModelDraw test_camera()
     return d;
 }
 
+/* The floor y = 0 seen from straight above at a height: picture x, y
+ * are world x / height, z / height. */
+inline ModelDraw test_camera_above(float height)
+{
+    ModelDraw d = test_camera();
+    d.cam[1] = height;
+    d.forward[0] = 0, d.forward[1] = -1, d.forward[2] = 0;
+    d.up[0] = 0, d.up[1] = 0, d.up[2] = 1;
+    return d;
+}
+
+/* An environment target's output texels, bottom row first. */
+inline std::vector<uint8_t> read_env_output(const EnvTarget *t)
+{
+    std::vector<uint8_t> pixels((size_t)t->width * t->height * 4);
+    GLint previous = 0;
+    gl.kivo_glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, t->output_framebuffer);
+    gl.kivo_glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.kivo_glReadPixels(0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)previous);
+    return pixels;
+}
+
 /* The square of the model writer of the tests' own
  * (tests/render/mdls_writer.py, from the format's tables), decoded; NULL
  * (with *why) when python3 or the source folder is missing. */

@@ -13,18 +13,6 @@ namespace {
 
 const uint8_t kFaces[6][3] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {200, 200, 0}, {0, 200, 200}, {200, 0, 200}};
 
-/* The output's texels, bottom row first. */
-std::vector<uint8_t> read_output(const EnvTarget *t)
-{
-    std::vector<uint8_t> pixels((size_t)t->width * t->height * 4);
-    GLint previous = 0;
-    gl.kivo_glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, t->output_framebuffer);
-    gl.kivo_glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.kivo_glReadPixels(0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)previous);
-    return pixels;
-}
 
 class PicturesEnvironment : public RenderWindow {};
 
@@ -48,7 +36,7 @@ TEST_F(PicturesEnvironment, FoldAndBlend)
             render_env_atlas_store_face(atlas, f);
         }
         render_env_atlas_compose(atlas, right, up, forward);
-        folded = read_output(atlas);
+        folded = read_env_output(atlas);
     });
     auto at = [&](int x, int y) { return rgb_text(&folded[((size_t)y * map + x) * 4]); };
     EXPECT_EQ(at(map / 2, map / 2), rgb_text(kFaces[3])) << "the centre looks back along -z";
@@ -73,7 +61,7 @@ TEST_F(PicturesEnvironment, FoldAndBlend)
         std::vector<uint8_t> out;
         frame(kFaces[0], [&] {
             render_env_blend(blend, r.weights);
-            out = read_output(blend);
+            out = read_env_output(blend);
         });
         EXPECT_EQ(rgba_text(&out[(3 * 8 + 5) * 4]), r.want) << r.weights[0] << " " << r.weights[1];
     }

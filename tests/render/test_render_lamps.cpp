@@ -47,11 +47,7 @@ GpuModel *black_wall(float z)
  * z / 10. */
 ModelDraw from_above()
 {
-    ModelDraw d = test_camera();
-    d.cam[1] = 10.0f;
-    d.forward[0] = 0, d.forward[1] = -1, d.forward[2] = 0;
-    d.up[0] = 0, d.up[1] = 0, d.up[2] = 1;
-    return d;
+    return test_camera_above(10.0f);
 }
 
 GpuModel *black_floor(float half)
