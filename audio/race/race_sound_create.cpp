@@ -213,7 +213,8 @@ RaceSound *sound_race_create(const char *disc_path, RaceSession *session, const 
     s->disc = disc_open_volume(disc_path, nullptr);
     s->car_count = race_session_official_count(session);
     s->effects = s->disc ? sound_race_effects_load(s->disc) : nullptr;
-    if (!s->disc || s->car_count < 1 || s->car_count > RACE_SOUND_CARS || !s->effects) {
+    if (!s->disc || s->car_count < 1 || s->car_count > RACE_SOUND_CARS || !s->effects ||
+        !race_music_open(s, disc_path)) {
         sound_race_destroy(s);
         return nullptr;
     }
@@ -292,6 +293,7 @@ void sound_race_destroy(RaceSound *s)
         return;
     if (s->music_source_held && s->stop_output)
         s->stop_output(s);
+    race_music_close(s);
     for (int32_t car = 0; car < RACE_SOUND_CARS; car++) {
         sound_engine_layers_free(s->engine_set[car]);
         sound_engine_layers_free(s->exhaust_set[car]);
