@@ -40,14 +40,6 @@ enum {
 const char kPlaylistKey[] = "bgm_playlist_kz7";
 const char kLocalMusic[] = "Local music";
 
-const char *const kSequenceNames[RACE_MUSIC_LAST - RACE_MUSIC_FIRST + 1] = {
-    "start",          "goal",           "racing",          "default_quick",    "result",
-    "torophy_solo",   "torophy_champ",  "get_car",         "replay_theater",   "license_start",
-    "license_goal",   "license_gold",   "license_silver",  "license_bronze",   "license_failed",
-    "license_torophy", "autodemo",      "champ_start",     "champ_goal",       "timeattack_start",
-    "timeattack_goal", "coffee_start",  "coffee_goal",     "etc_start",        "etc_goal",
-    "last_start",     "last_goal",
-};
 
 int tracing() { return getenv("KIVO_SOUND_TRACE") != nullptr; }
 
@@ -165,7 +157,8 @@ void start_preparation(RaceSound *s)
 
 const char *race_music_name(int32_t sequence)
 {
-    return sequence >= RACE_MUSIC_FIRST && sequence <= RACE_MUSIC_LAST ? kSequenceNames[sequence - RACE_MUSIC_FIRST]
+    /* sequence numbers name the index's playlists from 10 on */
+    return sequence >= RACE_MUSIC_FIRST && sequence <= RACE_MUSIC_LAST ? bgm_playlist_name(sequence - RACE_MUSIC_FIRST)
                                                                        : nullptr;
 }
 

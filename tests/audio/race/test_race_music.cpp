@@ -9,7 +9,7 @@
 #include "platform/audio.h"
 #include "sim/core/guest_layout.h"
 #include "sim/core/race_core.h"
-#include "tests/race/lifted/race_session_test.h"
+#include "tests/audio/race/race_sound_disc.h"
 #include "tools/fixture/fixture_adhoc.h"
 #include "tools/fixture/fixture_disc.h"
 #include "tools/fixture/fixture_menu.h"
@@ -36,6 +36,19 @@ const Tone kRacing[2] = {{"race_a.ads", "Race A", 500, 0.25}, {"race_b.ads", "Ra
 const Tone kGoal = {"goal.ads", "Goal", 300, 1.0};
 const double kAmplitude = 10000;
 
+/* "" clears it */
+void set_capture_no_music(const char *value)
+{
+#ifdef _WIN32
+    _putenv_s("KIVO_CAPTURE_NO_MUSIC", value);
+#else
+    if (value[0])
+        setenv("KIVO_CAPTURE_NO_MUSIC", value, 1);
+    else
+        unsetenv("KIVO_CAPTURE_NO_MUSIC");
+#endif
+}
+
 /* init_raceplaylist: both tracks enabled, in the disc's order */
 std::vector<uint8_t> race_playlist_script()
 {
@@ -56,47 +69,38 @@ std::vector<uint8_t> race_playlist_script()
     return script;
 }
 
-struct MusicDiscFiles {
-    RaceDisc disc;
-    std::string path;
-    explicit MusicDiscFiles(bool playlist)
-    {
-        FixtureCore core = sim_test_race_core();
-        fixture_disc_race_sound_core(core);
-        disc.core = core.file();
-        std::vector<uint8_t> system, index;
-        fixture_sound_menu_effects(system, index);
-        disc.extra = {{"/sound/vx8se.inf", index},
-                      {"/sound/vx8sys.ins", system},
-                      {"/sound/sdvol.dat", fixture_sdvl(4, 1.0f, 1.0f)}};
-        FixtureBgmPlaylist racing{"racing", {}}, goal{"goal", {}};
-        auto add = [&](FixtureBgmPlaylist &list, const Tone &t) {
-            list.tracks.push_back({t.file, t.title, "Test Artist", ""});
-            disc.extra.push_back({std::string("/bgm/us/") + t.file,
-                                  fixture_ads_track(fixture_stereo_sine(t.hz, 48000, t.seconds, kAmplitude), 48000)});
-            /* one cue marker at half the track */
-            std::string adm = std::string("/bgm/us/") + t.file;
-            adm.replace(adm.size() - 1, 1, "m");
-            disc.extra.push_back({adm, fixture_bmrk({(uint32_t)(t.seconds * 24000)}, 48000)});
-        };
-        for (const Tone &t : kRacing)
-            add(racing, t);
-        add(goal, kGoal);
-        disc.extra.push_back({"/bgm/us/ads.inf", fixture_mads({racing, goal})});
-        if (playlist)
-            disc.extra.push_back({"/config/config-main.adc", race_playlist_script()});
-        path = disc.write();
-    }
-};
+/* ads.inf with "racing" and "goal", their tracks and marker files, and
+ * (with `playlist`) the configuration script */
+std::vector<std::pair<std::string, std::vector<uint8_t>>> music_files(bool playlist)
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    FixtureBgmPlaylist racing{"racing", {}}, goal{"goal", {}};
+    auto add = [&](FixtureBgmPlaylist &list, const Tone &t) {
+        list.tracks.push_back({t.file, t.title, "Test Artist", ""});
+        files.push_back({std::string("/bgm/us/") + t.file,
+                         fixture_ads_track(fixture_stereo_sine(t.hz, 48000, t.seconds, kAmplitude), 48000)});
+        /* one cue marker at half the track */
+        std::string adm = std::string("/bgm/us/") + t.file;
+        adm.replace(adm.size() - 1, 1, "m");
+        files.push_back({adm, fixture_bmrk({(uint32_t)(t.seconds * 24000)}, 48000)});
+    };
+    for (const Tone &t : kRacing)
+        add(racing, t);
+    add(goal, kGoal);
+    files.push_back({"/bgm/us/ads.inf", fixture_mads({racing, goal})});
+    if (playlist)
+        files.push_back({"/config/config-main.adc", race_playlist_script()});
+    return files;
+}
 
 struct MusicRace {
     RaceHooks hooks;
-    MusicDiscFiles files;
+    RaceSoundDisc files;
     RaceSession *session = nullptr;
     RaceSound *sound = nullptr;
     uint32_t context = 0;
     std::string printed;
-    explicit MusicRace(int replaying = 0, bool playlist = true) : files(playlist)
+    explicit MusicRace(int replaying = 0, bool playlist = true) : files(false, music_files(playlist))
     {
         RaceRequest r = files.disc.request(1);
         char msg[256];
@@ -153,18 +157,7 @@ struct MusicRace {
             return "";
         return std::string(t) + " / " + second;
     }
-    /* the peak of the callback's output over `seconds` */
-    int peak(double seconds)
-    {
-        std::vector<int16_t> out(2 * 800);
-        int p = 0;
-        for (int done = 0; done < (int)(seconds * 48000); done += 800) {
-            sound_race_audio_callback(out.data(), 800, sound);
-            for (int16_t s : out)
-                p = std::max(p, std::abs((int)s));
-        }
-        return p;
-    }
+    int peak(double seconds) { return race_sound_peak(sound, seconds); }
 };
 
 } // namespace
@@ -282,13 +275,13 @@ TEST(RaceMusic, TheGainFollowsVolumeFadeAndSequence)
         }
     }
 
-    setenv("KIVO_CAPTURE_NO_MUSIC", "1", 1);
+    set_capture_no_music("1");
     MusicRace race;
     race.start();
     race.settle(1);
     EXPECT_EQ(sound_race_music_gain_value(race.sound), 0.0f) << "a capture without music";
     EXPECT_EQ(race.peak(0.05), 0);
-    unsetenv("KIVO_CAPTURE_NO_MUSIC");
+    set_capture_no_music("");
 }
 
 TEST(RaceMusic, SilentAndPausedMusicKeepTheirPlace)
