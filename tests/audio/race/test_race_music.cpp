@@ -6,6 +6,7 @@
 #include "audio/race/race_sound.h"
 
 #include "audio/music/music.h"
+#include "game/game.h"
 #include "platform/audio.h"
 #include "sim/core/guest_layout.h"
 #include "sim/core/race_core.h"
@@ -368,4 +369,45 @@ TEST(RaceMusic, DestroyingJoinsAPreparation)
     sound_race_destroy(race.sound);
     race.sound = nullptr;
     EXPECT_EQ(race.printed, "");
+}
+
+/* The race playlist of the save: a stored record of more than 128 entries
+ * is rebuilt from the disc; a race stores the order it played on, a
+ * replay plays the rebuilt one and leaves the save alone. */
+TEST(RaceMusic, TheSavedPlaylistIsRebuiltAndStoredBack)
+{
+    struct Case {
+        const char *what;
+        int replaying;
+        uint32_t stored; /* the stored record's count, 0 none */
+        uint32_t after;  /* after the race, 0 none */
+    } cases[] = {
+        {"a race rebuilds and stores", 0, 129, 2},
+        {"a replay stores nothing", 1, 129, 129},
+        {"nothing stored: built and stored", 0, 0, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        save_reset();
+        save_open_folder(nullptr);
+        BgmPlaylistState state = {};
+        state.count = c.stored;
+        if (c.stored) {
+            ASSERT_EQ(save_set_option_blob("bgm_playlist_kz7", &state, sizeof state), 1);
+        }
+        {
+            MusicRace race(c.replaying);
+            ASSERT_NE(race.sound, nullptr);
+            race.start();
+            race.settle(1);
+            EXPECT_NE(race.title(), "") << "a racing track of the rebuilt playlist";
+        }
+        BgmPlaylistState after = {};
+        EXPECT_EQ(save_get_option_blob("bgm_playlist_kz7", &after, sizeof after), c.after != 0);
+        EXPECT_EQ(after.count, c.after);
+        if (c.after == 2) {
+            EXPECT_EQ(after.entries[0].played + after.entries[1].played, 1) << "one entry played";
+        }
+    }
+    save_reset();
 }
