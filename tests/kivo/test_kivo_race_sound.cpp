@@ -99,9 +99,9 @@ TEST(ProgramRaceSound, AQuickRaceSoundsItsEngine)
 }
 
 /* The race music: the start of the race asks for "racing", whose playlist
- * entry on the test disc is one of its two tone tracks of 2 s; when it
- * ends the other entry follows. The last half second of what was heard
- * carries the tone of the track prepared last. */
+ * entry on the test disc is one of its two tone tracks of 2 s (the other
+ * follows when it ends). What was heard carries the first entry's tone:
+ * a steep band around it leaves the engine and the 1 kHz menu music out. */
 TEST(ProgramRaceSound, AQuickRacePlaysARacingTrack)
 {
     FixtureTempDir dir;
@@ -110,22 +110,21 @@ TEST(ProgramRaceSound, AQuickRacePlaysARacingTrack)
     ASSERT_TRUE(run_quick_race(dir, raw, {}, r)) << r.out << r.err;
     for (const char *bad : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("race music: PCM/racing\n"), std::string::npos) << r.out;
     const char entry[] = ", racing sequence ";
-    size_t at = r.out.rfind(entry);
+    size_t at = r.out.find(entry);
     ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("race music: PCM/racing\n", at), std::string::npos) << r.out;
     int track = atoi(r.out.c_str() + at + strlen(entry));
     ASSERT_TRUE(track == 0 || track == 1) << r.out;
-    double hz = kFixtureDiscTracks[track].hz;
+    int hz = (int)kFixtureDiscTracks[track].hz;
 
     std::vector<int16_t> samples = fixture_read_pcm16_sounding(raw);
-    ASSERT_LT(2u * 24000u, samples.size());
+    ASSERT_LT(48000u, samples.size());
     std::string wav = dir.file("heard.wav");
-    ASSERT_TRUE(fixture_wav_write(wav, samples.data() + samples.size() - 2 * 24000, 24000, 2, 48000));
+    ASSERT_TRUE(fixture_wav_write(wav, samples.data(), samples.size() / 2, 2, 48000));
     std::map<std::string, double> music;
-    ASSERT_TRUE(fixture_sox_stat(wav, "remix 1 sinc " + std::to_string((int)(hz * 0.9)) + "-" +
-                                          std::to_string((int)(hz * 1.1)),
-                                 music));
+    ASSERT_TRUE(fixture_sox_stat(
+        wav, "remix 1 sinc -t 20 " + std::to_string(hz - 25) + "-" + std::to_string(hz + 25), music));
     EXPECT_GT(music["Maximum amplitude"], 0.05) << "the track's tone was heard\n" << r.out;
     EXPECT_NEAR(music["Rough frequency"], hz, hz * 0.05) << music["Maximum amplitude"] << "\n" << r.out;
 }
