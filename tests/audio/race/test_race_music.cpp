@@ -13,7 +13,6 @@
 #include "tests/audio/race/race_sound_disc.h"
 #include "tools/fixture/fixture_adhoc.h"
 #include "tools/fixture/fixture_disc.h"
-#include "tools/fixture/fixture_menu.h"
 #include "tools/fixture/fixture_music.h"
 #include "tools/fixture/fixture_sound.h"
 
@@ -50,22 +49,11 @@ void set_capture_no_music(const char *value)
 #endif
 }
 
-/* init_raceplaylist: both tracks enabled, in the disc's order */
 std::vector<uint8_t> race_playlist_script()
 {
-    std::string rows;
-    for (int j = 0; j < 2; j++) {
-        rows += fixture_listing_path({"main", "game", "option", "bgm_playlist", "play_data"}) + "\nINT_CONST " +
-                std::to_string(j) + "\nELEMENT_PUSH\nARRAY_CONST 4\n";
-        for (int v : {j, 0, 1, j})
-            rows += "INT_CONST " + std::to_string(v) + "\nARRAY_PUSH\n";
-        rows += "ASSIGN_POP\n";
-    }
     std::string error;
-    std::vector<uint8_t> script = fixture_adhoc_assemble(
-        "unit main [] {\n" + fixture_listing_function("init_raceplaylist", {}, rows) +
-            fixture_listing_function("apply", {}, "") + "}\n",
-        &error);
+    std::vector<uint8_t> script =
+        fixture_adhoc_assemble("unit main [] {\n" + fixture_race_playlist_listing(2) + "}\n", &error);
     EXPECT_FALSE(script.empty()) << error;
     return script;
 }
