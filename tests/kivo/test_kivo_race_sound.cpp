@@ -57,10 +57,10 @@ bool run_quick_race(FixtureTempDir &dir, const std::string &raw,
         if (out.find("race sound: frame 480 ") != std::string::npos)
             stopped = fixture_stop_program(program);
     };
-    r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings,
-                                                      "--input", "down,down,down,down,accept,accept",
-                                                      "--input-interval", "0.5"},
-                                              o);
+    r = fixture_run_program(KIVO_PROGRAM,
+                            {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--input",
+                             "down,down,down,down,accept,accept", "--input-interval", "0.5"},
+                            o);
     return stopped;
 }
 
