@@ -198,6 +198,16 @@ static void race_sound(void)
         sound_race_set_car_audible(sound, car, on);
     };
     hooks.sound_race_note_camera_cut = [](void *, RaceSound *sound) { sound_race_note_camera_cut(sound); };
+    hooks.sound_race_set_music_silent = [](void *, RaceSound *sound, int on) { sound_race_set_music_silent(sound, on); };
+    hooks.sound_race_music_marker_wait = [](void *, RaceSound *sound, int *passed) {
+        return sound_race_music_marker_wait(sound, passed);
+    };
+    hooks.sound_race_get_music_title = [](void *, RaceSound *sound, char *title, size_t size, char *second,
+                                          size_t second_size) {
+        return sound_race_get_music_title(sound, title, size, second, second_size);
+    };
+    hooks.music_race_end_cue = [](void *, float *timer, float *level, int32_t left, int32_t mode, int32_t flag,
+                                  int32_t zero) { music_race_end_cue(timer, level, left, mode, flag, zero); };
     race_set_sound_hooks(&hooks);
 }
 

@@ -2,9 +2,9 @@
  * bench_race_sound.cpp: the race sound of six cars on the test oval, each
  * with two engine, two road and two exhaust layers:
  * - its audio callback for 10 s in 512-frame chunks (the voices, the two
- *   half-rate reverbs, wind) against a plain mix loop of 46 voices'
- *   decoded PCM: goal within 2 x (10 s in under 0.5 s of one
- *   core is under 5 % of it in real time);
+ *   half-rate reverbs, wind, a racing track of the race music) against a
+ *   plain mix loop of 46 voices' decoded PCM: goal within 2 x (10 s in
+ *   under 0.5 s of one core is under 5 % of it in real time);
  * - one frame of sound_race_update against race_session_step of the
  *   same race: goal under 0.1.
  */
@@ -13,8 +13,11 @@
 #include "bench/bench_ratio.h"
 #include "race/lifted/race_session_state.h"
 #include "tests/audio/race/race_sound_disc.h"
+#include "tools/fixture/fixture_adhoc.h"
+#include "tools/fixture/fixture_music.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <memory>
@@ -24,9 +27,19 @@ namespace {
 
 enum { RATE = 48000, CHUNK = 512 };
 
+/* one racing track long enough for the callback's runs */
+std::vector<std::pair<std::string, std::vector<uint8_t>>> racing_files()
+{
+    FixtureBgmPlaylist racing{"racing", {{"bench.ads", "Bench", "", ""}}};
+    return {{"/bgm/us/bench.ads", fixture_ads_track(fixture_stereo_sine(440, 44100, 120, 8000), 44100)},
+            {"/bgm/us/ads.inf", fixture_mads({racing})},
+            {"/config/config-main.adc",
+             fixture_adhoc_assemble("unit main [] {\n" + fixture_race_playlist_listing(1) + "}\n")}};
+}
+
 struct Bench {
     RaceHooks hooks;
-    RaceSoundDisc disc;
+    RaceSoundDisc disc{true, racing_files()};
 };
 
 Bench &bench()
@@ -36,7 +49,7 @@ Bench &bench()
 }
 
 /* A race of six cars with its sound, 600 frames in, the listener in
- * car 0. */
+ * car 0, the racing track playing. */
 struct Running {
     RaceSession *session = nullptr;
     RaceSound *sound = nullptr;
@@ -49,6 +62,11 @@ struct Running {
             sound = sound_race_create(bench().disc.path.c_str(), session, nullptr, 0);
         for (int i = 0; i < 600 && sound; i++)
             frame();
+        /* the start asked for the racing track: until its thread is done */
+        for (int i = 0; i < 6000 && sound && sound_race_music_playing(sound) != RACE_MUSIC_RACING; i++)
+            frame();
+        if (sound_race_music_playing(sound) != RACE_MUSIC_RACING)
+            fprintf(stderr, "bench: no race music\n");
     }
     ~Running()
     {
@@ -59,7 +77,7 @@ struct Running {
     {
         float eye[3], basis[9];
         race_session_car_pose(session, 0, eye, basis, nullptr);
-        sound_race_attach_listener(sound, session, eye, basis, 0, -1, 128);
+        sound_race_attach_listener(sound, session, eye, basis, 0, 128, 128);
     }
     void frame()
     {

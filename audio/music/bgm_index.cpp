@@ -28,6 +28,12 @@ static const char *const kPlaylistNames[] = {
     "last_start",      "last_goal",
 };
 
+const char *bgm_playlist_name(int32_t slot)
+{
+    return slot >= 0 && slot < (int32_t)(sizeof kPlaylistNames / sizeof kPlaylistNames[0]) ? kPlaylistNames[slot]
+                                                                                           : nullptr;
+}
+
 static int bgm_playlist_slot(const char *name)
 {
     if (!name)

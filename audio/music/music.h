@@ -42,6 +42,8 @@ int bgm_index_find_playlist(const uint8_t *index, size_t size, const char *name,
 /* The text at `offset` when it is not 0 and NUL-terminated inside the
  * index, else null. */
 const char *bgm_index_text(const uint8_t *index, size_t size, uint32_t offset);
+/* The name of playlist slot 0 ... 26 of the index, null for another. */
+const char *bgm_playlist_name(int32_t slot);
 /* 0 when the playlist is absent or ads.inf cannot be read. */
 int32_t music_count_tracks(DiscVolume *disc, const char *playlist);
 /* Title, artist and third text (empty when absent, cut to 127 bytes) of

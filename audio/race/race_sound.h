@@ -288,6 +288,27 @@ void race_voice_follow(ConsoleVoice *voice, const RaceVoiceRegister *r, int32_t 
 /* The device feeder thread's music source: out stereo frames. */
 void sound_race_audio_callback(int16_t *out, int frames, void *sound);
 
+/* The race music: one disc track at a time from the ads.inf playlists,
+ * chosen by the race's music cues (sequence numbers 10 ... 36), its start
+ * ("racing", 12) and its finish, loaded on "race PCM preparation" and
+ * played once each; a racing track that ends gives the next entry of the
+ * user's race playlist. The update runs once per listener update. */
+enum { RACE_MUSIC_FIRST = 10, RACE_MUSIC_LAST = 36, RACE_MUSIC_GOAL = 11, RACE_MUSIC_RACING = 12 };
+/* The playlist name of a sequence number, null outside 10 ... 36. */
+const char *race_music_name(int32_t sequence);
+void sound_race_music_update(RaceSound *sound, RaceSession *session);
+void sound_race_music_gain(RaceSound *sound, RaceSession *session);
+/* The callback's music for one chunk (at most 512 frames), under the lock. */
+void sound_race_music_mix(RaceSound *sound, int16_t *out, int frames);
+/* Seconds to the next cue marker, NaN without a sound, track or markers. */
+float sound_race_music_marker_wait(RaceSound *sound, int *passed);
+/* 1 with the playing music's title and second text. */
+int sound_race_get_music_title(RaceSound *sound, char *title, size_t size, char *second, size_t second_size);
+void sound_race_set_music_silent(RaceSound *sound, int on);
+/* The sequence playing (-1 none) and the gain the callback applies. */
+int32_t sound_race_music_playing(RaceSound *sound);
+float sound_race_music_gain_value(RaceSound *sound);
+
 /* What tests read back: the tick counter (4 a tick), the delayed voices
  * queued, the register block's voices with a key-on. */
 int32_t sound_race_tick_count(const RaceSound *sound);

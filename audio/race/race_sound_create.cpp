@@ -140,6 +140,14 @@ void open_reverb(RaceSound *s, const char *image_path)
     free(module);
 }
 
+/* Undoes a creation: the playlist it reshuffled is not stored. */
+RaceSound *creation_failed(RaceSound *s)
+{
+    s->playlist_changed = 0;
+    sound_race_destroy(s);
+    return nullptr;
+}
+
 } // namespace
 
 uint32_t race_sequence_load(RaceSequenceTable *table, const uint8_t *bank, size_t size, uint32_t sequence)
@@ -213,9 +221,9 @@ RaceSound *sound_race_create(const char *disc_path, RaceSession *session, const 
     s->disc = disc_open_volume(disc_path, nullptr);
     s->car_count = race_session_official_count(session);
     s->effects = s->disc ? sound_race_effects_load(s->disc) : nullptr;
-    if (!s->disc || s->car_count < 1 || s->car_count > RACE_SOUND_CARS || !s->effects) {
-        sound_race_destroy(s);
-        return nullptr;
+    if (!s->disc || s->car_count < 1 || s->car_count > RACE_SOUND_CARS || !s->effects ||
+        !race_music_open(s, disc_path)) {
+        return creation_failed(s);
     }
     race_scene_reset(&s->scene);
     s->reverb_depth = 4095;
@@ -233,16 +241,14 @@ RaceSound *sound_race_create(const char *disc_path, RaceSession *session, const 
             s->slot_tone[RACE_CAR_OWN_SLOTS + RACE_SURFACE_SLOTS * w + k] = s->effect_tone[kSurfaceEffects[k]];
 
     if (!sound_race_levels_load(s->disc, &s->music_level, &s->effect_level)) {
-        sound_race_destroy(s);
-        return nullptr;
+        return creation_failed(s);
     }
     uint8_t pan[SOUND_PAN_TABLE_BYTES], pitch[SOUND_PITCH_TABLE_BYTES];
     guest_copy_out(pan, SOUND_PAN_TABLE_ADDRESS, sizeof pan);
     guest_copy_out(pitch, SOUND_PITCH_TABLE_ADDRESS, sizeof pitch);
     s->bank = race_voices_create(pan, pitch, kRaceGroupVolumes, 1);
     if (!s->bank) {
-        sound_race_destroy(s);
-        return nullptr;
+        return creation_failed(s);
     }
     open_reverb(s, disc_path);
 
@@ -292,6 +298,7 @@ void sound_race_destroy(RaceSound *s)
         return;
     if (s->music_source_held && s->stop_output)
         s->stop_output(s);
+    race_music_close(s);
     for (int32_t car = 0; car < RACE_SOUND_CARS; car++) {
         sound_engine_layers_free(s->engine_set[car]);
         sound_engine_layers_free(s->exhaust_set[car]);

@@ -6,7 +6,8 @@
  * block. The audio callback, on the device's feeder thread, takes that
  * block under the race sound's lock, keys its emulated voices on and off
  * by the serials, renders them with the wind noise through the two
- * reverb units, and hands back which voices ended. It never allocates.
+ * reverb units with the race music, and hands back which voices ended.
+ * It never allocates.
  */
 #include <fenv.h>
 #include <math.h>
@@ -71,8 +72,10 @@ void store_listener(RaceListener *l, const float eye[3], const float basis[9], i
 }
 
 void listener_common(RaceSound *s, RaceSession *session, const float eye[3], const float basis[9], int32_t kind,
-                     int32_t effect_volume)
+                     int32_t music_volume, int32_t effect_volume)
 {
+    s->music_volume = getenv("KIVO_CAPTURE_NO_MUSIC") ? -1 : music_volume;
+    sound_race_music_update(s, session);
     float volume = (float)(effect_volume < 0 ? 0 : effect_volume > 128 ? 128 : effect_volume);
     float master = volume / 128 * s->effect_level;
     if (!s->started || s->mix.master != master) {
@@ -86,6 +89,7 @@ void listener_common(RaceSound *s, RaceSession *session, const float eye[3], con
     float kmh = race_session_car_status(session, 0, &status) ? status.speed * 3.6f : 0.0f;
     s->wind_tweak.store(app_options_speed_wind());
     s->speed_x100.store(isfinite(kmh) && fabsf(kmh) < 2e7f ? (int32_t)(kmh * 100) : 0);
+    sound_race_music_gain(s, session);
     if (!s->music_source_held && s->start_output)
         s->music_source_held = s->start_output(sound_race_audio_callback, s) == 0;
 }
@@ -142,22 +146,22 @@ void ambience_frame(RaceSound *s, uint32_t context, const RaceListenerView *view
 } // namespace
 
 void sound_race_attach_listener(RaceSound *s, RaceSession *session, const float eye[3], const float basis[9],
-                                int32_t camera_kind, int32_t, int32_t effect_volume)
+                                int32_t camera_kind, int32_t music_volume, int32_t effect_volume)
 {
     if (!s || !session || !eye || !basis)
         return;
     s->second_listener = 0;
-    listener_common(s, session, eye, basis, camera_kind, effect_volume);
+    listener_common(s, session, eye, basis, camera_kind, music_volume, effect_volume);
 }
 
 void sound_race_attach_listener_ref(RaceSound *s, RaceSession *session, const float eye[3], const float basis[9],
                                     const float eye2[3], const float basis2[9], int32_t camera_kind,
-                                    int32_t camera_kind2, int32_t, int32_t effect_volume)
+                                    int32_t camera_kind2, int32_t music_volume, int32_t effect_volume)
 {
     if (!s || !session || !eye || !basis || !eye2 || !basis2)
         return;
     s->second_listener = 0;
-    listener_common(s, session, eye, basis, camera_kind, effect_volume);
+    listener_common(s, session, eye, basis, camera_kind, music_volume, effect_volume);
     if (!s->view2.set || s->view2.kind != camera_kind2) {
         s->view2.previous_valid = 0;
         s->view2.cut = 1;
@@ -244,6 +248,7 @@ void sound_race_update(RaceSound *s, RaceSession *session)
         race_sound_queue(s, COUNTDOWN_SEQUENCE, s->mix.master);
     s->last_countdown = value;
     race_sound_tick_once(s);
+    sound_race_music_gain(s, session);
     keep_previous(&s->view1);
     if (s->second_listener)
         keep_previous(&s->view2);
@@ -402,10 +407,12 @@ void sound_race_audio_callback(int16_t *out, int frames, void *owner)
         return;
     RaceVoiceRegister regs[RACE_VOICES];
     int32_t reverb_volume;
+    float gain;
     {
         std::lock_guard<std::mutex> hold(s->lock);
         memcpy(regs, s->block.voices, sizeof regs);
         reverb_volume = s->reverb_volume;
+        gain = s->music_gain;
     }
     for (int v = 0; v < RACE_VOICES; v++)
         race_voice_follow(&s->voices[v], &regs[v], &s->seen_on[v], &s->seen_off[v]);
@@ -426,8 +433,12 @@ void sound_race_audio_callback(int16_t *out, int frames, void *owner)
         for (int u = 0; u < 2; u++)
             if (s->reverb_on[u])
                 svoice_reverb_process(&s->reverb[u], s->send[u], s->mix_buffer, n);
+        {
+            std::lock_guard<std::mutex> hold(s->lock);
+            sound_race_music_mix(s, s->music_pcm, n);
+        }
         for (int i = 0; i < 2 * n; i++)
-            out[2 * done + i] = clamp16(s->mix_buffer[i]);
+            out[2 * done + i] = clamp16((int64_t)(int32_t)((float)s->music_pcm[i] * gain) + s->mix_buffer[i]);
         done += n;
     }
     std::lock_guard<std::mutex> hold(s->lock);

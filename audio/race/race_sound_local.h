@@ -10,7 +10,10 @@
 #include <atomic>
 #include <mutex>
 
+#include "audio/music/music.h"
 #include "audio/race/race_sound.h"
+
+typedef struct SDL_Thread SDL_Thread;
 
 enum {
     RACE_SOUND_CARS = 6,
@@ -94,10 +97,32 @@ struct RaceSound {
     RaceSoundOutputStop stop_output;
     int32_t last_countdown;
 
+    /* the race music (race_music.cpp); the preparation thread touches
+     * only the next track, the prepared flag and the prep_ values */
+    char *disc_path;
+    int32_t music_volume; /* 0..128, -1 no race music */
+    int32_t music_wanted, music_preparing;
+    std::atomic<int32_t> music_playing;
+    BgmTrack *music_next;
+    SDL_Thread *music_thread;
+    int32_t prep_sequence, prep_entry;
+    uint32_t prep_pick;
+    std::atomic<int32_t> music_prepared, music_finished, music_silent;
+    uint32_t music_random, music_pick;
+    BgmPlaylistState playlist;
+    int32_t playlist_valid, playlist_changed, playlist_save;
+    int32_t racing_entry;
+    int32_t last_start, last_finished;
+
     /* shared with the audio callback under the lock */
     std::mutex lock;
     RaceVoiceBlock block;
     int32_t reverb_volume;
+    BgmTrack *music_current;
+    int32_t music_identity;
+    BgmMarkerCursor music_cursor;
+    char music_title[BGM_TRACK_TEXT], music_second[BGM_TRACK_TEXT];
+    float music_gain;
     /* the audio callback's own */
     ConsoleVoice voices[RACE_VOICES];
     int32_t seen_on[RACE_VOICES], seen_off[RACE_VOICES];
@@ -107,6 +132,7 @@ struct RaceSound {
     int32_t mix_buffer[2 * RACE_CHUNK_FRAMES];
     int32_t send[2][2 * RACE_CHUNK_FRAMES];
     RaceWind wind;
+    int16_t music_pcm[2 * RACE_CHUNK_FRAMES], music_scratch[2 * RACE_CHUNK_FRAMES];
     std::atomic<int32_t> wind_tweak, speed_x100, paused;
 };
 
@@ -116,5 +142,9 @@ void race_sound_cars_frame(RaceSound *sound, RaceSession *session, const RaceLis
 /* race_sound_driver.cpp */
 void race_sound_tick_once(RaceSound *sound);
 void race_sound_queue(RaceSound *sound, int32_t sequence, float level);
+/* race_music.cpp: the playlist read at creation (0 when memory is short)
+ * and, with the preparation thread joined, stored at destruction. */
+int race_music_open(RaceSound *sound, const char *disc_path);
+void race_music_close(RaceSound *sound);
 
 #endif

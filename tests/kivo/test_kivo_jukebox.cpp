@@ -135,7 +135,7 @@ TEST(ProgramJukebox, MusicRootListsTheMusicFolder)
     std::string music = slashes(dir.path() + "cfg/Music");
     std::vector<std::string> err = fixture_text_lines(slashes(r.err));
     EXPECT_TRUE(fixture_lines_in_order(err, {"jukebox: Music folder=" + music + " added=1 catalog=3",
-                                             "jukebox: race list 1 (0 songs), slideshow list 2 (0 songs)",
+                                             "jukebox: race list 1 (2 songs), slideshow list 2 (0 songs)",
                                              "jukebox: folders menu=0 replay=0",
                                              "jukebox: original Library, master=1 folders=1",
                                              "jukebox: view fixture done",
@@ -198,7 +198,11 @@ TEST(ProgramJukebox, MusicShotArrangesTheRacePlaylist)
 
     std::string song = "track=1\tSom Song.wav\t" + j.music + "/Som Song.wav\n";
     std::string file = j.library_file();
-    EXPECT_NE(file.find("playlist=Race playlist\nshuffle=1\n" + song + "end=\n"), std::string::npos) << file;
+    /* after the test disc's race playlist of both tracks */
+    EXPECT_NE(file.find("playlist=Race playlist\nshuffle=1\ntrack=1\tTest Tone A\tvx8:0\ntrack=1\tTest Tone B\tvx8:1\n" +
+                        song + "end=\n"),
+              std::string::npos)
+        << file;
     EXPECT_NE(file.find("playlist=Slideshow playlist\nshuffle=0\n" + song + "end=\n"), std::string::npos) << file;
 }
 

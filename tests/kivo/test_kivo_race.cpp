@@ -370,7 +370,7 @@ TEST(ProgramRace, PhantomFieldsRunToTheFinish)
         EXPECT_NE(r.err.find(wanted_field), std::string::npos) << r.err;
         size_t at = 0;
         for (const char *wanted : {"race: kivo_race_car on test_oval against", "quick menu: COMMAND_START",
-                                   "race: the player finished"}) {
+                                   "race music: PCM/racing", "race: the player finished"}) {
             at = r.out.find(wanted, at);
             ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
         }

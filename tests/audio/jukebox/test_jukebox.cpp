@@ -257,7 +257,7 @@ TEST_F(JukeboxTest, MirroredPlaylistsFromTheSavedStates)
          {"vx8:1"},
          1,
          0},
-        {"nothing saved and nothing the disc builds", "", {}, {}, {}, {}, 0, 0},
+        {"nothing saved: the disc builds the race playlist", "", {}, {}, {"vx8:0", "vx8:1"}, {}, 0, 0},
         {"an existing race playlist is not refilled",
          playlist_text("Race playlist", track_line("/m/mine.mp3"), false, 1),
          saved_record({{a, 1}}, 0),

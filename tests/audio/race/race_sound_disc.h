@@ -8,9 +8,17 @@
 #ifndef KIVO_TESTS_AUDIO_RACE_RACE_SOUND_DISC_H
 #define KIVO_TESTS_AUDIO_RACE_RACE_SOUND_DISC_H
 
+#include "audio/race/race_sound.h"
 #include "tests/race/lifted/race_session_test.h"
 #include "tools/fixture/fixture_disc.h"
 #include "tools/fixture/fixture_sound.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 inline std::vector<uint8_t> race_sound_test_tone()
 {
@@ -25,10 +33,12 @@ inline std::vector<uint8_t> race_sound_test_layers()
     return fixture_engine_layers({low, high}, {race_sound_test_tone()});
 }
 
+/* engines: the test car's layers on the disc (without them the cars are
+ * silent); extra: further files */
 struct RaceSoundDisc {
     RaceDisc disc;
     std::string path;
-    RaceSoundDisc()
+    explicit RaceSoundDisc(bool engines = true, const std::vector<std::pair<std::string, std::vector<uint8_t>>> &extra = {})
     {
         FixtureCore core = sim_test_race_core();
         fixture_disc_race_sound_core(core);
@@ -37,12 +47,27 @@ struct RaceSoundDisc {
         fixture_sound_menu_effects(system, index);
         disc.extra = {{"/sound/vx8se.inf", index},
                       {"/sound/vx8sys.ins", system},
-                      {"/sound/sdvol.dat", fixture_sdvl(4, 1.0f, 1.0f)},
-                      {"/sound/engine/00000", race_sound_test_layers()},
-                      {"/sound/normal0/00000", race_sound_test_layers()},
-                      {"/sound/roadnoiz.es", race_sound_test_layers()}};
+                      {"/sound/sdvol.dat", fixture_sdvl(4, 1.0f, 1.0f)}};
+        if (engines)
+            disc.extra.insert(disc.extra.end(), {{"/sound/engine/00000", race_sound_test_layers()},
+                                                 {"/sound/normal0/00000", race_sound_test_layers()},
+                                                 {"/sound/roadnoiz.es", race_sound_test_layers()}});
+        disc.extra.insert(disc.extra.end(), extra.begin(), extra.end());
         path = disc.write();
     }
 };
+
+/* The peak of `seconds` of the audio callback's output. */
+inline int race_sound_peak(RaceSound *sound, double seconds)
+{
+    std::vector<int16_t> out(2 * 800);
+    int p = 0;
+    for (int done = 0; done < (int)(seconds * 48000); done += 800) {
+        sound_race_audio_callback(out.data(), 800, sound);
+        for (int16_t s : out)
+            p = std::max(p, std::abs((int)s));
+    }
+    return p;
+}
 
 #endif

@@ -49,18 +49,7 @@ struct Race {
             sound_race_update(sound, session);
         }
     }
-    /* the peak of `seconds` of the callback's output */
-    int peak(double seconds)
-    {
-        std::vector<int16_t> out(2 * 800);
-        int p = 0;
-        for (int done = 0; done < (int)(seconds * 48000); done += 800) {
-            sound_race_audio_callback(out.data(), 800, sound);
-            for (int16_t s : out)
-                p = std::max(p, std::abs((int)s));
-        }
-        return p;
-    }
+    int peak(double seconds) { return race_sound_peak(sound, seconds); }
 };
 
 } // namespace
