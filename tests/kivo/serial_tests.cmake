@@ -4,3 +4,18 @@
 # would; beside a full parallel run under the sanitizers the showroom's
 # car can take longer than that to arrive.
 set_tests_properties("ProgramTestDisc.CarPageShowsTheCarInTheStudio" PROPERTIES RUN_SERIAL TRUE)
+# The drawn races load the race image, the race view and the race display
+# under the sanitizers, with the GL driver's own threads drawing: each
+# counts as three of the run's jobs, so that beside a full parallel run
+# they still reach their first frame within the program's own 30 s wait.
+set_tests_properties("ProgramRace.QuickRaceOnTheOvalFromTheMenusAndBack"
+                     "ProgramRace.AFinishedQuickRaceReturnsToTheMenusByItself"
+                     "ProgramRace.CoursePreviewDrawsTheOval"
+                     "ProgramRace.TheRaceSavedAsAReplayFilePlaysInThisRunAndTheNext"
+                     "ProgramRace.PhantomFieldsRunToTheFinish"
+                     "ProgramRace.TheCountDownIsShownFromTheStartCamera"
+                     "ProgramRace.TheTvCameraIsTurnedToTheCar"
+                     "ProgramRace.TheRaceIsDrawnFromTheChaseCamera"
+                     "ProgramRaceSound.AQuickRaceSoundsItsEngine"
+                     "ProgramRaceSound.AQuickRacePlaysARacingTrack"
+                     PROPERTIES PROCESSORS 3)

@@ -411,7 +411,9 @@ TEST(ProgramRace, TheCountDownIsShownFromTheStartCamera)
 #endif
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
-    const ShotPixel where[] = {{640, 500, {232, 137, 4}, "car"},     {640, 520, {232, 137, 4}, "car"},
+    /* the car's front, by the seated driver, a little darker in the post
+     * view's ambient occlusion */
+    const ShotPixel where[] = {{640, 500, {226, 124, 3}, "car"},     {640, 520, {232, 137, 4}, "car"},
                                {640, 800, {128, 128, 128}, "road"}, {640, 300, {128, 128, 128}, "road"},
                                {300, 600, {80, 192, 96}, "ground"}, {40, 200, {130, 132, 134}, "far road"}};
     expect_shot_pixels(dir, shot, where);
