@@ -206,17 +206,24 @@ static int load_shadow(CrewScene *s)
     return s->shadow_skin != NULL;
 }
 
-static CrewScene *begin_scene(const MotionSet *motion, const uint8_t **section, uint64_t *size)
+/* A scene of section 0 built by load, or the one failure message; a
+ * missing section 0 fails silently. */
+static CrewScene *load_scene(const MotionSet *motion, int (*load)(CrewScene *, const uint8_t *, uint64_t),
+                             const char *failure)
 {
-    if (!motion)
-        return NULL;
-    *section = cam_motion_get_section(motion, 0, size);
-    if (!*section)
+    uint64_t size = 0;
+    const uint8_t *section = motion ? cam_motion_get_section(motion, 0, &size) : NULL;
+    if (!section)
         return NULL;
     CrewScene *s = (CrewScene *)calloc(1, sizeof *s);
-    if (s)
+    if (s) {
         s->motion = motion;
-    return s;
+        if (load(s, section, size))
+            return s;
+    }
+    fputs(failure, stderr);
+    figure_free_scene(s);
+    return NULL;
 }
 
 static int load_staff(CrewScene *s, const uint8_t *b, uint64_t size)
@@ -238,17 +245,7 @@ static int load_staff(CrewScene *s, const uint8_t *b, uint64_t size)
 
 CrewScene *figure_load_licence_staff(const MotionSet *motion)
 {
-    const uint8_t *section = NULL;
-    uint64_t size = 0;
-    CrewScene *s = begin_scene(motion, &section, &size);
-    if (!s)
-        return NULL;
-    if (!load_staff(s, section, size)) {
-        fprintf(stderr, "licence scene: staff MDLS decode failed\n");
-        figure_free_scene(s);
-        return NULL;
-    }
-    return s;
+    return load_scene(motion, load_staff, "licence scene: staff MDLS decode failed\n");
 }
 
 static int load_crew(CrewScene *s, const uint8_t *b, uint64_t size)
@@ -285,15 +282,5 @@ static int load_crew(CrewScene *s, const uint8_t *b, uint64_t size)
 
 CrewScene *figure_load_pit_crew(const MotionSet *motion)
 {
-    const uint8_t *section = NULL;
-    uint64_t size = 0;
-    CrewScene *s = begin_scene(motion, &section, &size);
-    if (!s)
-        return NULL;
-    if (!load_crew(s, section, size)) {
-        fprintf(stderr, "pit crew MDLS decode failed\n");
-        figure_free_scene(s);
-        return NULL;
-    }
-    return s;
+    return load_scene(motion, load_crew, "pit crew MDLS decode failed\n");
 }

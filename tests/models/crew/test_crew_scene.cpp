@@ -4,7 +4,7 @@
  * current (Mesa llvmpipe under Xvfb), all-or-nothing with their messages.
  */
 #include "models/crew/crew.h"
-#include "platform/video.h"
+#include "tests/render/render_test_support.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_figure.h"
 #include "tools/fixture/fixture_pit_motion.h"
@@ -17,35 +17,6 @@
 #include <vector>
 
 namespace {
-
-class CrewWindowEnvironment : public ::testing::Environment {
-  public:
-    static bool open()
-    {
-        static bool tried = false;
-        if (!tried) {
-            tried = true;
-            fixture_set_env("KIVO_WINDOW_HIDDEN", "1");
-            VideoConfig config = {};
-            config.width = 320;
-            config.height = 240;
-            opened = video_init(&config) == 0;
-        }
-        return opened;
-    }
-    void TearDown() override
-    {
-        if (opened)
-            video_shutdown();
-        opened = false;
-        fixture_set_env("KIVO_WINDOW_HIDDEN", nullptr);
-    }
-    static bool opened;
-};
-
-bool CrewWindowEnvironment::opened = false;
-::testing::Environment *const crew_window_environment =
-    ::testing::AddGlobalTestEnvironment(new CrewWindowEnvironment);
 
 /* A baked clip's record: frame Z draws object Z (four frames). */
 std::vector<uint8_t> clip_program()
@@ -226,7 +197,7 @@ class CrewScenes : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        if (!CrewWindowEnvironment::open())
+        if (!RenderWindowEnvironment::open())
             GTEST_SKIP() << "no GL context (run under xvfb-run)";
     }
 };
