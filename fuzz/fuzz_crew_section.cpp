@@ -1,6 +1,6 @@
 /*
  * fuzz_crew_section.cpp: a crew motion package's model section read
- * hostile: the bind skeleton (all-or-nothing, 20 distinct palette slots)
+ * hostile: the bind skeleton (all-or-nothing, distinct palette slots)
  * and the part-name lookups the scene loads make.
  */
 #include "models/crew/crew.h"
@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         uint32_t seen = 0;
         for (int b = 0; b < FIGURE_BONES; b++) {
             const FigureBone &bone = figure.bones[b];
-            if (!bone.present || bone.palette_index >= FIGURE_BONES || (seen & (1u << bone.palette_index)))
+            if (!bone.present)
+                continue;
+            if (bone.palette_index >= FIGURE_BONES || (seen & (1u << bone.palette_index)))
                 abort();
             seen |= 1u << bone.palette_index;
         }

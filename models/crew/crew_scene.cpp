@@ -70,11 +70,8 @@ int figure_bind_skeleton(const uint8_t *section, uint64_t size, DriverFigure *ou
         for (int i = 0; i < 16; i++)
             bone->bind[i] = plat_read_f32le(node + 4 * i);
     }
-    /* 20 distinct indexes below 20 cover them all; a bone name given twice
-     * leaves another bone absent. */
-    for (int b = 0; b < FIGURE_BONES; b++)
-        if (!f.bones[b].present)
-            return 0;
+    /* 20 distinct indexes below 20 cover them all. A name given twice
+     * leaves the later node's values on its bone and another bone absent. */
     *out = f;
     return 1;
 }

@@ -105,6 +105,20 @@ TEST(CrewSkeleton, BonesTakeTheirNodesPaletteAndBind)
     EXPECT_EQ(f.skinning_count, 0);
 }
 
+TEST(CrewSkeleton, ANameGivenTwiceKeepsTheLaterNodeAndLeavesItsBoneAbsent)
+{
+    FixtureFigure f = crew_figure({});
+    /* nodes run in reverse bone order: node 5 is bone 14, node 6 bone 13 */
+    f.nodes[5].name = f.nodes[6].name;
+    std::vector<uint8_t> s = fixture_figure_mdls(f);
+    DriverFigure out;
+    ASSERT_TRUE(figure_bind_skeleton(s.data(), s.size(), &out));
+    EXPECT_EQ(out.bones[14].present, 0);
+    EXPECT_EQ(out.bones[13].present, 1);
+    EXPECT_EQ(out.bones[13].palette_index, (13 * 7 + 3) % 20);
+    EXPECT_EQ(out.bones[13].bind[13], 14.0f);
+}
+
 TEST(CrewSkeleton, BadSkeletonsFailAndLeaveTheRecord)
 {
     struct Case {
@@ -118,7 +132,6 @@ TEST(CrewSkeleton, BadSkeletonsFailAndLeaveTheRecord)
         {"palette 20", [](FixtureFigure &f, std::vector<uint8_t> &) { f.nodes[2].palette = 20; }},
         {"palette 2^32-1", [](FixtureFigure &f, std::vector<uint8_t> &) { f.nodes[2].palette = 0xFFFFFFFFu; }},
         {"unknown name", [](FixtureFigure &f, std::vector<uint8_t> &) { f.nodes[5].name = "TAIL_BONE"; }},
-        {"name twice", [](FixtureFigure &f, std::vector<uint8_t> &) { f.nodes[5].name = f.nodes[6].name; }},
         {"node table past the end",
          [](FixtureFigure &, std::vector<uint8_t> &b) {
              if (b.empty())
