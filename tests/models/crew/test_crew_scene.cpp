@@ -276,14 +276,26 @@ TEST_F(CrewScenes, LicenceStaffLoadsAndLogs)
     EXPECT_EQ(s->gun, nullptr);
     figure_free_scene(s);
 
-    /* the mesh log adds one line per part and nothing else */
+    cam_motion_destroy(set);
+
+    /* the mesh log adds one line per part and nothing else; the pen draws
+     * the quad at x 10: its y runs over the quad's, 0 to 1 */
+    FixtureFigure staff = crew_figure(kStaffProps);
+    staff.model.programs.resize(staff.part_count, std::vector<uint8_t>{0});
+    FixtureProgramWriter pen;
+    pen.draw(1);
+    pen.end();
+    staff.model.programs[21] = pen.buf.bytes;
+    p = package(staff, crew_figure({}));
+    set = cam_motion_open_package(p.data(), p.size());
+    ASSERT_NE(set, nullptr);
     fixture_set_env("KIVO_LICENSE_SCENE_LOG", "1");
     log = captured([&] { s = figure_load_licence_staff(set); });
     fixture_set_env("KIVO_LICENSE_SCENE_LOG", nullptr);
-    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s, nullptr) << log;
     EXPECT_EQ(log, "licence mesh: model 20 skin 0 triangles 0 y 0.000000..0.000000\n"
                    "licence mesh: model 14 skin 0 triangles 0 y 0.000000..0.000000\n"
-                   "licence mesh: model 21 skin 0 triangles 0 y 0.000000..0.000000\n"
+                   "licence mesh: model 21 skin 0 triangles 2 y 0.000000..1.000000\n"
                    "licence mesh: model 22 skin 0 triangles 0 y 0.000000..0.000000\n"
                    "licence mesh: model 20 skin 0 triangles 0 y 0.000000..0.000000\n"
                    "licence scene: resident pitman01 shadow, 20 bind slots\n"
