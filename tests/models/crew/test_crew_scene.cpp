@@ -241,7 +241,7 @@ TEST_F(CrewScenes, PitCrewLoadsEveryModel)
     EXPECT_EQ(s->board, nullptr);
     EXPECT_EQ(s->walk_length, kWalkLength);
     EXPECT_EQ(s->squat_length, kSquatLength);
-    /* frame k of the walk is object k's quad: x from 10 k to 10 k + 1 */
+    /* each walk frame draws its one quad */
     for (int k = 0; k < CREW_WALK_FRAMES; k++)
         EXPECT_EQ(s->walk[k]->vertex_count, 6) << k;
     /* the hose takes its 276 points every frame */
