@@ -223,7 +223,8 @@ static CrewScene *load_scene(const MotionSet *motion, int (*load)(CrewScene *, c
     return NULL;
 }
 
-static int load_staff(CrewScene *s, const uint8_t *b, uint64_t size)
+/* Section 0's skeleton, skin (own textures) and head (the skin's). */
+static int load_body(CrewScene *s, const uint8_t *b, uint64_t size)
 {
     if (!figure_bind_skeleton(b, size, &s->skeleton))
         return 0;
@@ -231,6 +232,13 @@ static int load_staff(CrewScene *s, const uint8_t *b, uint64_t size)
     if (!s->skin)
         return 0;
     s->head = figure_load_part(b, size, figure_find_part(b, size, "CRANIUM"), s->skin);
+    return 1;
+}
+
+static int load_staff(CrewScene *s, const uint8_t *b, uint64_t size)
+{
+    if (!load_body(s, b, size))
+        return 0;
     s->pen = figure_load_part(b, size, figure_find_part(b, size, "pen"), s->skin);
     s->board = figure_load_part(b, size, figure_find_part(b, size, "board"), s->skin);
     if (!s->head || !s->pen || !s->board || !load_shadow(s))
@@ -248,12 +256,8 @@ CrewScene *figure_load_licence_staff(const MotionSet *motion)
 static int load_crew(CrewScene *s, const uint8_t *b, uint64_t size)
 {
     static const char *const baked[CREW_BAKED_POSES] = {"BAKE_FUEL", "BAKE_LOLI", "BAKE_GUN", "BAKE_GUN2"};
-    if (!figure_bind_skeleton(b, size, &s->skeleton))
+    if (!load_body(s, b, size))
         return 0;
-    s->skin = figure_load_part(b, size, figure_find_part(b, size, "SKINNING"), NULL);
-    if (!s->skin)
-        return 0;
-    s->head = figure_load_part(b, size, figure_find_part(b, size, "CRANIUM"), s->skin);
     s->gun = figure_load_part(b, size, figure_find_part(b, size, "gun"), s->skin);
     s->fuel = figure_load_part(b, size, figure_find_part(b, size, "fuel"), s->skin);
     s->lollipop = figure_load_part(b, size, figure_find_part(b, size, "LoliPop"), s->skin);

@@ -324,42 +324,31 @@ TEST_F(CrewScenes, AMissingOrBadModelGivesNoSceneAndOneMessage)
     struct Case {
         const char *what;
         FixtureFigure section0, section1;
+        bool staff;
     };
     const Case cases[] = {
-        {"19 nodes", nineteen, crew_figure({})},
-        {"no BC_SQUAT", without(kPitProps, "BC_SQUAT"), crew_figure({})},
-        {"no BAKE_GUN2", without(kPitProps, "BAKE_GUN2"), crew_figure({})},
-        {"no LoliPop", without(kPitProps, "LoliPop"), crew_figure({})},
-        {"no head", no_head, crew_figure({})},
-        {"bad shadow skeleton", crew_figure(kPitProps), shadow_bad},
-        {"no shadow skin", crew_figure(kPitProps), renamed(crew_figure({}), "SKINNING")},
-        {"no skin", renamed(crew_figure(kPitProps), "SKINNING"), crew_figure({})},
+        {"19 nodes", nineteen, crew_figure({}), false},
+        {"no BC_SQUAT", without(kPitProps, "BC_SQUAT"), crew_figure({}), false},
+        {"no BAKE_GUN2", without(kPitProps, "BAKE_GUN2"), crew_figure({}), false},
+        {"no LoliPop", without(kPitProps, "LoliPop"), crew_figure({}), false},
+        {"no head", no_head, crew_figure({}), false},
+        {"bad shadow skeleton", crew_figure(kPitProps), shadow_bad, false},
+        {"no shadow skin", crew_figure(kPitProps), renamed(crew_figure({}), "SKINNING"), false},
+        {"no skin", renamed(crew_figure(kPitProps), "SKINNING"), crew_figure({}), false},
+        {"staff: no pen", without(kStaffProps, "pen"), crew_figure({}), true},
+        {"staff: 19 nodes", nineteen, crew_figure({}), true},
+        {"staff: bad shadow skeleton", crew_figure(kStaffProps), shadow_bad, true},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> p = package(c.section0, c.section1);
-        MotionSet *set = pit_crew_motion_open(p.data(), p.size());
+        MotionSet *set = c.staff ? cam_motion_open_package(p.data(), p.size()) : pit_crew_motion_open(p.data(), p.size());
         ASSERT_NE(set, nullptr) << c.what;
         CrewScene *s = nullptr;
-        std::string log = captured([&] { s = figure_load_pit_crew(set); });
+        std::string log = captured([&] { s = c.staff ? figure_load_licence_staff(set) : figure_load_pit_crew(set); });
         EXPECT_EQ(s, nullptr) << c.what;
-        EXPECT_EQ(log, "pit crew MDLS decode failed\n") << c.what;
+        EXPECT_EQ(log, c.staff ? "licence scene: staff MDLS decode failed\n" : "pit crew MDLS decode failed\n")
+            << c.what;
         figure_free_scene(s);
-        cam_motion_destroy(set);
-    }
-
-    const Case staff_cases[] = {
-        {"no pen", without(kStaffProps, "pen"), crew_figure({})},
-        {"repeated palette", nineteen, crew_figure({})},
-        {"bad shadow skeleton", crew_figure(kStaffProps), shadow_bad},
-    };
-    for (const Case &c : staff_cases) {
-        std::vector<uint8_t> p = package(c.section0, c.section1);
-        MotionSet *set = cam_motion_open_package(p.data(), p.size());
-        ASSERT_NE(set, nullptr) << c.what;
-        CrewScene *s = nullptr;
-        std::string log = captured([&] { s = figure_load_licence_staff(set); });
-        EXPECT_EQ(s, nullptr) << c.what;
-        EXPECT_EQ(log, "licence scene: staff MDLS decode failed\n") << c.what;
         cam_motion_destroy(set);
     }
 
