@@ -1,6 +1,7 @@
 /* Model command programs: matrix stack, switches, state, limits, figures. */
 #include "tests/disc/asset/model_support.h"
 #include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_figure.h"
 
 #include <gtest/gtest.h>
 
@@ -454,62 +455,10 @@ TEST(DiscModelProgram, AlternativeTextures)
     EXPECT_EQ(r.model->triangles[0].alt_texture, 0);
 }
 
-/* A figure program (35 bytes) for node `node`, factor, wanted ids. */
-static std::vector<uint8_t> figure_program(uint32_t node, float factor, uint32_t id1, uint32_t id2)
-{
-    FixtureBuffer b;
-    b.u8(32);
-    b.u8(1);
-    b.u8(18);
-    b.u8(node & 0xFF);
-    b.u8(0xC0 | (node >> 8));
-    b.u8(17);
-    b.f32le(factor);
-    b.u8(130);
-    b.u8(19);
-    b.u16le(2);
-    b.u8(16);
-    b.u16le(2);
-    b.u8(140);
-    b.u8(20);
-    b.u16le(id1);
-    b.u8(16);
-    b.u16le(2);
-    b.u8(17);
-    b.f32le(1.0f);
-    b.u8(132);
-    b.u8(20);
-    b.u16le(id2);
-    b.u8(35);
-    b.u8(0);
-    return b.bytes;
-}
-
-static FixtureObject two_pose_quad(float x)
-{
-    FixturePacketWriter w;
-    std::vector<float> xyz = {x, 0, 0, x + 1, 0, 0, x, 1, 0, x + 1, 1, 0};
-    std::vector<float> up = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
-    std::vector<float> uv(8, 0.0f);
-    w.positions(0, xyz);
-    w.positions(32, xyz);
-    w.normals(0, up);
-    w.normals(32, up);
-    w.uvs(false, uv);
-    w.uvs(true, uv);
-    w.strips({0, 6});
-    FixtureObject o;
-    FixturePacket p;
-    p.data = w.buf.bytes;
-    o.packets.push_back(p);
-    o.byte8 = 2 << 5;
-    return o;
-}
-
 static std::vector<uint8_t> crew_model(const std::vector<uint8_t> &figure, bool with_time = true)
 {
     FixtureMdls m;
-    m.objects = {two_pose_quad(0), two_pose_quad(10), two_pose_quad(20)};
+    m.objects = {fixture_two_pose_quad(0), fixture_two_pose_quad(10), fixture_two_pose_quad(20)};
     FixtureProgramWriter p;
     p.buf.raw(std::vector<uint8_t>{76, 9, 0});
     std::vector<uint8_t> sw = switch_program(77, 4);
@@ -524,7 +473,7 @@ static std::vector<uint8_t> crew_model(const std::vector<uint8_t> &figure, bool 
 
 TEST(DiscModelProgram, CrewFigureCases)
 {
-    std::vector<uint8_t> file = crew_model(figure_program(0, 2.5f, 4, 9));
+    std::vector<uint8_t> file = crew_model(fixture_figure_program(0, 2.5f, 4, 9));
     /* Z 2 with three cases takes the third; Z 3 fails */
     AssetDecodeReport report;
     ModelPtr m(asset_load_crew_model(file.data(), file.size(), 0, 2, &report));
@@ -538,20 +487,20 @@ TEST(DiscModelProgram, CrewFigureCases)
     EXPECT_EQ(report.error, 571);
     /* negative Z, a program without "time", a wrong second id */
     EXPECT_FALSE(ModelPtr(asset_load_crew_model(file.data(), file.size(), 0, -1, &report)));
-    std::vector<uint8_t> no_time = crew_model(figure_program(0, 2.5f, 4, 9), false);
+    std::vector<uint8_t> no_time = crew_model(fixture_figure_program(0, 2.5f, 4, 9), false);
     EXPECT_FALSE(ModelPtr(asset_load_crew_model(no_time.data(), no_time.size(), 0, 0, &report)));
     EXPECT_EQ(report.error, 0);
-    std::vector<uint8_t> wrong = crew_model(figure_program(0, 2.5f, 4, 8));
+    std::vector<uint8_t> wrong = crew_model(fixture_figure_program(0, 2.5f, 4, 8));
     EXPECT_FALSE(ModelPtr(asset_load_crew_model(wrong.data(), wrong.size(), 0, 0, &report)));
     EXPECT_EQ(report.error, 765);
-    std::vector<uint8_t> wrong_var = crew_model(figure_program(0, 2.5f, 5, 9));
+    std::vector<uint8_t> wrong_var = crew_model(fixture_figure_program(0, 2.5f, 5, 9));
     EXPECT_FALSE(ModelPtr(asset_load_crew_model(wrong_var.data(), wrong_var.size(), 0, 0, &report)));
     EXPECT_EQ(report.error, 568);
     /* a one-pose object in a figure mode */
     FixtureMdls one;
     one.objects = {quad_object(0, 0, 0)};
     one.programs = {{76, 9, 0, 4, 0, 0}};
-    one.figure_area = figure_program(0, 2.5f, 4, 9);
+    one.figure_area = fixture_figure_program(0, 2.5f, 4, 9);
     one.figure_offsets = {0};
     one.nodes = {{"time", 0}};
     one.id_bound = 16;
@@ -563,7 +512,7 @@ TEST(DiscModelProgram, CrewFigureCases)
 TEST(DiscModelProgram, DriverFigure)
 {
     FixtureMdls m;
-    m.objects = {two_pose_quad(0)};
+    m.objects = {fixture_two_pose_quad(0)};
     FixtureProgramWriter p;
     p.buf.raw(std::vector<uint8_t>{76, 2, 0});
     size_t table = p.switch_table(77, 1, 1);
@@ -571,7 +520,7 @@ TEST(DiscModelProgram, DriverFigure)
     p.draw(0);
     p.end();
     m.programs = {p.buf.bytes};
-    m.figure_area = figure_program(7, 0.5f, 1, 2);
+    m.figure_area = fixture_figure_program(7, 0.5f, 1, 2);
     m.figure_offsets = {0};
     m.nodes = {{"rightGrasp", 7}, {"spine", 2}, {"leftGrasp", 7}};
     m.id_bound = 4;
@@ -587,14 +536,14 @@ TEST(DiscModelProgram, DriverFigure)
     EXPECT_FALSE(model);
     EXPECT_EQ(report.error, 0);
     /* factor 1 is too large for a driver; a node named otherwise refuses */
-    m.figure_area = figure_program(7, 1.0f, 1, 2);
+    m.figure_area = fixture_figure_program(7, 1.0f, 1, 2);
     file = fixture_mdls(m);
     EXPECT_FALSE(ModelPtr(asset_load_driver_model(file.data(), file.size(), 0, &report)));
-    m.figure_area = figure_program(2, 0.5f, 1, 2);
+    m.figure_area = fixture_figure_program(2, 0.5f, 1, 2);
     file = fixture_mdls(m);
     EXPECT_FALSE(ModelPtr(asset_load_driver_model(file.data(), file.size(), 0, &report)));
     /* the skin check wants every fixed byte */
-    m.figure_area = figure_program(7, 0.5f, 1, 2);
+    m.figure_area = fixture_figure_program(7, 0.5f, 1, 2);
     m.figure_area[17] = 141;
     file = fixture_mdls(m);
     EXPECT_FALSE(ModelPtr(asset_load_driver_model(file.data(), file.size(), 0, &report)));
