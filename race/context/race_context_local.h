@@ -184,6 +184,10 @@ struct RaceContext {
     int32_t result_screen_tried;
     int32_t result_confirm_held;
     int32_t result_confirm_pulse;
+    /* player 1's pad as last polled (-1 none) and its buttons held then:
+     * Start, D-pad up, down, left, right, A, B */
+    int32_t pad_1p_id;
+    int32_t pad_buttons[7];
 };
 
 /* Module-wide state of the running race */
@@ -225,9 +229,11 @@ void race_commands_clear(RaceCommands *commands);
 void race_commands_free(RaceCommands *commands);
 void race_stop_rumble(void);
 
+/* Player 1's pad buttons for the race screens, once a frame from the
+ * race step (race_screens.cpp). */
+void race_poll_pads(RaceContext *context);
 /* Parts of the race flow that are not here yet: each gives its nothing
  * answer (race_later.cpp). */
-void race_poll_pads(RaceContext *context);
 void race_update_cameras(RaceContext *context, double dt);
 void race_keep_licence_ghost(RaceContext *context);
 int race_has_ghost(const RaceContext *context);

@@ -44,7 +44,10 @@ int32_t screen_code(int32_t key)
     }
 }
 
-int licence_test(const RaceContext *c) { return c->prepared && (c->prepared_request.exam_kind == 1 || c->prepared_request.exam_kind == 2); }
+int licence_test(const RaceContext *c)
+{
+    return c->prepared && (c->prepared_request.exam_kind == 1 || c->prepared_request.exam_kind == 2);
+}
 
 void close_pause_screen(RaceContext *c)
 {
@@ -82,10 +85,10 @@ void race_toggle_pause(RaceContext *c)
         screen = NULL;
     }
     if (!screen && h->raceui_pause_create) {
+        /* retry in a split battle or a licence test; the settings and the
+         * confirmed exit outside a split battle */
         int retry = c->split_battle || licence_test(c);
-        int exam_race = c->prepared && c->prepared_request.exam_kind == 0 && c->prepared_request.race_row;
-        screen = h->raceui_pause_create(h->user, c->disc, retry, !c->split_battle, !c->split_battle || exam_race,
-                                        screen_sound, c);
+        screen = h->raceui_pause_create(h->user, c->disc, retry, !c->split_battle, !c->split_battle, screen_sound, c);
     }
     if (!screen)
         return;
@@ -217,4 +220,42 @@ void race_free_screens(RaceContext *c)
     c->pause_screen = c->pause_screen_ready = c->result_screen = NULL;
     c->result_confirm_held = 0;
     c->result_confirm_pulse = 0;
+}
+
+/* Each button is taken on its press; a pad plugged in, pulled out or
+ * changed starts with nothing held. */
+void race_poll_pads(RaceContext *c)
+{
+    static const SDL_GameControllerButton kButtons[7] = {
+        SDL_CONTROLLER_BUTTON_START,     SDL_CONTROLLER_BUTTON_DPAD_UP,    SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+        SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A,
+        SDL_CONTROLLER_BUTTON_B};
+    static const int kCodes[7] = {0, 38, 40, 37, 39, 13, 13};
+    if (!c || !c->scene_ready)
+        return;
+    c->pad_1p = input_get_pad(0);
+    SDL_Joystick *stick = c->pad_1p ? SDL_GameControllerGetJoystick(c->pad_1p) : NULL;
+    int32_t id = stick ? (int32_t)SDL_JoystickInstanceID(stick) : -1;
+    if (!c->pad_1p || id != c->pad_1p_id) {
+        memset(c->pad_buttons, 0, sizeof c->pad_buttons);
+        c->pad_1p_id = id;
+    }
+    if (!c->pad_1p)
+        return;
+    const RacePresentHooks *h = hooks();
+    for (int i = 0; i < 7; i++) {
+        int held = SDL_GameControllerGetButton(c->pad_1p, kButtons[i]) != 0;
+        int pressed = held && !c->pad_buttons[i];
+        c->pad_buttons[i] = held;
+        if (!pressed)
+            continue;
+        if (c->replay_playing) {
+            if (i == 0)
+                c->quit_requested = 1;
+        } else if (i == 0) {
+            race_toggle_pause(c);
+        } else if (c->pause_screen && h->raceui_pause_key) {
+            h->raceui_pause_key(h->user, (PauseScreen *)c->pause_screen, kCodes[i]);
+        }
+    }
 }
