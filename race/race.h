@@ -428,6 +428,10 @@ int race_run_frame(RaceContext *context, MainLoopState *loop, float dt, int *dra
 /* What the race draws in 2D over its frame: the race display of the
  * shown car, with the frame's time (0 while held or paused). */
 void race_draw_overlay(RaceContext *context);
+/* The race's screens over the overlay: the result screen once the player
+ * finished, the pause screen while open; a key (SDL key code) for them. */
+void race_draw_screens(RaceContext *context);
+void race_screen_key(RaceContext *context, int32_t key, int32_t release);
 /* The menus' course preview: the car on the course loading in the
  * preview view (1 started; the course-load check finishes it), and the
  * preview unloaded. */

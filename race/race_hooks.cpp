@@ -211,7 +211,12 @@ void reset_presentation(void *) { race_reset_presentation(g_context); }
 
 void post_entry_list(void *, MenuHost *) { race_post_prepared_entry_list(g_context); }
 
-void draw_overlay(void *) { race_draw_overlay(g_context); }
+void draw_overlay(void *)
+{
+    race_draw_overlay(g_context);
+    race_draw_screens(g_context);
+}
+void screen_key(void *, int32_t key, uint32_t, int32_t release) { race_screen_key(g_context, key, release); }
 
 int preview_start(void *, const char *car, const char *course, int32_t colour)
 {
@@ -350,6 +355,7 @@ void race_register_hooks(void)
     app.reset_presentation = reset_presentation;
     app.post_entry_list = post_entry_list;
     app.draw_overlay = draw_overlay;
+    app.screen_key = screen_key;
     app.preview_start = preview_start;
     app.preview_unload = preview_unload;
     app.rating_create = rating_create;

@@ -62,6 +62,7 @@ void race_context_destroy(RaceContext *c)
     race_view_destroy(c->preview_view);
     disc_close_volume(c->disc);
     c->pad_1p = NULL;
+    c->pad_1p_id = -1;
     free(c->disc_path);
     free(c);
 }

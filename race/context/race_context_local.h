@@ -179,6 +179,15 @@ struct RaceContext {
     int32_t ghost_time;
     uint8_t *ghost_commands;
     uint64_t ghost_command_count;
+    /* the result screen: opened once (or found missing), confirm held in
+     * the last frame, the test confirm's pulse counter */
+    int32_t result_screen_tried;
+    int32_t result_confirm_held;
+    int32_t result_confirm_pulse;
+    /* player 1's pad as last polled (-1 none) and its buttons held then:
+     * Start, D-pad up, down, left, right, A, B */
+    int32_t pad_1p_id;
+    int32_t pad_buttons[7];
 };
 
 /* Module-wide state of the running race */
@@ -220,9 +229,11 @@ void race_commands_clear(RaceCommands *commands);
 void race_commands_free(RaceCommands *commands);
 void race_stop_rumble(void);
 
+/* Player 1's pad buttons for the race screens, once a frame from the
+ * race step (race_screens.cpp). */
+void race_poll_pads(RaceContext *context);
 /* Parts of the race flow that are not here yet: each gives its nothing
  * answer (race_later.cpp). */
-void race_poll_pads(RaceContext *context);
 void race_update_cameras(RaceContext *context, double dt);
 void race_keep_licence_ghost(RaceContext *context);
 int race_has_ghost(const RaceContext *context);
@@ -241,6 +252,14 @@ void race_sound_step(RaceContext *context);
 void race_sound_idle(RaceContext *context, double dt);
 void race_sound_pause(RaceContext *context, int paused);
 void race_sound_end(RaceContext *context);
+/* A menu sound by name at the race's effect volume (the race screens'). */
+void race_sound_menu_se(RaceContext *context, const char *name);
+/* The race screens (race_screens.cpp): Esc's pause, the pause screen's
+ * frame and answer, and every screen freed with the race's presentation. */
+void race_toggle_pause(RaceContext *context);
+void race_update_pause_screen(RaceContext *context, float dt);
+void race_update_result_screen(RaceContext *context, float dt);
+void race_free_screens(RaceContext *context);
 /* Frees the race's camera banks (at the race's end). */
 void race_end_cameras(RaceContext *context);
 /* 1 when the course's start camera showed the count-down this frame. */

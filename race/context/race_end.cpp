@@ -22,6 +22,7 @@ void race_end(RaceContext *c)
         while (race_view_poll_loader(c->view, 1) == 0)
             plat_sleep_ms(5);
     race_keep_best_lap(c);
+    race_free_screens(c);
     race_end_cameras(c);
     race_view_unload(c->view);
     race_sound_end(c);
@@ -46,6 +47,7 @@ void race_reset_presentation(RaceContext *c)
 {
     if (!c)
         return;
+    race_free_screens(c);
     race_sound_end(c);
     c->inspection_camera = 0;
     c->quit_requested = 0;

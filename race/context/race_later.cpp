@@ -1,13 +1,11 @@
 /*
- * race_later.cpp: what the race frame calls of the race screens, the
- * custom modes' fail screen and
+ * race_later.cpp: what the race frame calls of the custom modes' fail
+ * screen and
  * the strike's thunder and the licence
  * demonstrations, which are not part of this build yet; each
  * answers nothing until its own code replaces it here.
  */
 #include "race/context/race_context_local.h"
-
-void race_poll_pads(RaceContext *) {}
 
 int race_open_fail_screen(RaceContext *) { return 0; }
 

@@ -441,6 +441,7 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
     race_end(c);
     race_units_read(c, NULL, 1);
     c->finish_time = -1.0;
+    c->result_screen_tried = 0;
     c->shown_speed_valid = 0;
     c->countdown_seen = 0;
     if (opponent_count > RACE_OFFICIAL_MAX - 1) {

@@ -95,16 +95,21 @@ int32_t race_entry_for_position(const RaceContext *c, int32_t place)
     return -1;
 }
 
-/* The result screen is the race presentation's, and this build has none
- * to open: the race holds RACE_RESULT_HOLD seconds past the player's
- * finish (a replay holds as long past its last command), and in a split
- * battle past the second player's finish too, then counts as done with.
- * A mission ends through its own presentation instead. */
+/* The result screen's own answer ends the race. Where none could be
+ * opened (no movie on the disc, a licence test, a split battle) the race
+ * holds RACE_RESULT_HOLD seconds past the player's finish (a replay holds
+ * as long past its last command), and in a split battle past the second
+ * player's finish too, then counts as done with. A mission ends through
+ * its own presentation instead. */
 #define RACE_RESULT_HOLD 3.0
 
 int race_result_screen_done(const RaceContext *c)
 {
-    if (!c || !c->session || c->result_screen || c->finish_time < RACE_RESULT_HOLD)
+    if (c && c->result_screen) {
+        const RacePresentHooks *h = race_present_hooks();
+        return h->raceui_result_done && h->raceui_result_done(h->user, (ResultScreen *)c->result_screen);
+    }
+    if (!c || !c->session || c->finish_time < RACE_RESULT_HOLD)
         return 0;
     if (c->prepared && c->prepared_request.exam_kind == 3)
         return 0;

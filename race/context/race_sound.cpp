@@ -70,6 +70,12 @@ void race_sound_pause(RaceContext *c, int paused)
         sound_hooks.sound_race_set_paused(sound_hooks.user, sound_of(c), paused);
 }
 
+void race_sound_menu_se(RaceContext *c, const char *name)
+{
+    if (c->race_sound && sound_hooks.sound_race_play_menu_se)
+        sound_hooks.sound_race_play_menu_se(sound_hooks.user, sound_of(c), name, c->se_volume);
+}
+
 void race_sound_end(RaceContext *c)
 {
     if (c->race_sound && sound_hooks.sound_race_destroy)

@@ -112,10 +112,10 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
 }
 
 /* The same quick race driven to its finish by the computer driver comes
- * back to the menus by itself: the finished race holds its last seconds,
- * replays itself from its recording, and the replay's end brings the
- * quick menu back; Escape returns to the hub. One lap at eight times the
- * speed. */
+ * back to the menus by itself: the result screen opens over the finished
+ * race, its movie's answer ends it, the race replays itself from its
+ * recording, and the replay's end brings the quick menu back; Escape
+ * returns to the hub. One lap at eight times the speed. */
 TEST(ProgramRace, AFinishedQuickRaceReturnsToTheMenusByItself)
 {
     FixtureTempDir dir;
@@ -136,8 +136,8 @@ TEST(ProgramRace, AFinishedQuickRaceReturnsToTheMenusByItself)
     expect_clean_run(r);
     size_t at = 0;
     for (const char *wanted : {"race: kivo_race_car on test_oval against", "quick menu: COMMAND_START",
-                               "race: the player finished", "KIVO ENGINE - quick-arcade / ArcadeRoot",
-                               "KIVO ENGINE - arcade / TopRoot"}) {
+                               "race: the player finished", "race: result screen open",
+                               "KIVO ENGINE - quick-arcade / ArcadeRoot", "KIVO ENGINE - arcade / TopRoot"}) {
         at = r.out.find(wanted, at);
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
     }
@@ -524,4 +524,31 @@ TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
         for (int k = 0; k < 3; k++)
             EXPECT_NEAR(got[k], rgb[k], 2) << fixture_hud_element_names[d.element] << " at " << d.x << "," << d.y;
     }
+}
+
+/* Escape in a live race opens the pause screen over the race, which
+ * then stays held: the screen opens once and gives no answer of its own
+ * until the run ends with its shot. */
+TEST(ProgramRace, EscapeOpensThePauseScreen)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}};
+    press_keys_after(o, {{"hud map: field=1", "Escape"}, {"race: paused", nullptr}});
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    std::string shot = dir.file("pause.png");
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
+                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
+                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
+                                               shot, "--shot-delay", "8"},
+                                              o);
+    expect_clean_run(r);
+    size_t paused = r.out.find("race: paused\n");
+    ASSERT_NE(paused, std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.find("race: paused\n", paused + 1), std::string::npos) << "paused twice\n" << r.out;
+    EXPECT_EQ(r.out.find("race: pause screen answered"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("saved ", paused), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("strb: cannot read /menu/common/pause.strb"), std::string::npos) << r.err;
 }

@@ -8,6 +8,7 @@
 #include "platform/video.h"
 #include "tests/present/screens/screens_picture.h"
 #include "tools/fixture/fixture_project.h"
+#include "tools/fixture/fixture_strb_screens.h"
 #include "ui/ui.h"
 
 #include <math.h>
@@ -420,4 +421,27 @@ TEST(ScreensRegistration, TheRaceSessionReachesTheScreensThroughItsTable)
     int32_t words[4];
     EXPECT_EQ(hooks.raceui_load_race_color_correction(hooks.user, 0, words), 0);
     save_reset();
+}
+
+/* The panel movie of the test disc's race screens draws its panel. */
+TEST_F(PausePicture, PanelMovieDrawsItsPanel)
+{
+    ScreenVolume disc;
+    disc.add("/menu/common/pause.strb", fixture_strb_panel_movie({{40, 200, 60}}, 0));
+    ASSERT_NE(disc.open(), nullptr);
+    PauseScreen *s = raceui_pause_create(disc.volume, 1, 1, 1, nullptr, nullptr);
+    ASSERT_NE(s, nullptr);
+    /* the race's frames are long on a slow machine */
+    for (int i = 0; i < 3; i++)
+        raceui_pause_advance(s, 0.6);
+    video_set_virtual_screen(640.0f, 448.0f);
+    uint8_t *pixels = frame([&] { raceui_pause_draw(s); });
+    ASSERT_NE(pixels, nullptr);
+    const uint8_t *inside = &pixels[((size_t)240 * 640 + 320) * 4], *outside = &pixels[((size_t)40 * 640 + 40) * 4];
+    EXPECT_EQ(inside[0], 40);
+    EXPECT_EQ(inside[1], 200);
+    EXPECT_EQ(inside[2], 60);
+    EXPECT_EQ(outside[1], 0);
+    free(pixels);
+    raceui_pause_destroy(s);
 }
