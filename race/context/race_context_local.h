@@ -218,6 +218,8 @@ void race_sound_step(RaceContext *context);
 void race_sound_idle(RaceContext *context, double dt);
 void race_sound_pause(RaceContext *context, int paused);
 void race_sound_end(RaceContext *context);
+/* The playing music's two title lines, empty without them. */
+void race_sound_music_title(RaceContext *context, char *title, size_t size, char *second, size_t second_size);
 /* Frees the race's camera banks (at the race's end). */
 void race_end_cameras(RaceContext *context);
 /* 1 when the course's start camera showed the count-down this frame. */
@@ -246,6 +248,11 @@ int race_draw(RaceContext *context);
  * loads (1 when done or there is none), freed with the race. */
 int race_display_prepare(RaceContext *context);
 void race_display_free(RaceContext *context);
+/* The race display's frame of official car `shown`, a split battle's half
+ * when `split`: 0 (the frame zeroed) without the car's status. */
+int race_fill_hud_frame(RaceContext *context, int32_t shown, int split, HudFrame *frame);
+/* The elimination mode's panel, strike and banners over the race. */
+void race_draw_elimination_panel(RaceContext *context, RaceHud *hud);
 /* The licence examination's menu back after its demonstration: 0 with
  * the reason. */
 int race_end_demonstration(RaceContext *context, char *msg, size_t size);
