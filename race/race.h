@@ -396,8 +396,11 @@ int race_poll_finish(RaceContext *context, MainLoopState *loop);
 int race_poll_course_load(RaceContext *context, MainLoopState *loop, float *dt);
 int race_run_frame(RaceContext *context, MainLoopState *loop, float dt, int *drawn);
 /* What the race draws in 2D over its frame: the race display of the
- * shown car, with the frame's time (0 while held or paused). */
+ * shown car, with the frame's time (0 while paused). */
 void race_draw_overlay(RaceContext *context);
+/* F3: the inspection camera on or off (only with the scene ready, not
+ * in a split battle). */
+void race_toggle_inspection(RaceContext *context);
 /* The menus' course preview: the car on the course loading in the
  * preview view (1 started; the course-load check finishes it), and the
  * preview unloaded. */

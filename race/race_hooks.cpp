@@ -208,6 +208,7 @@ void reread_units(void *) { race_read_units(g_context, nullptr); }
 void reset_presentation(void *) { race_reset_presentation(g_context); }
 
 void draw_overlay(void *) { race_draw_overlay(g_context); }
+void toggle_inspection_camera(void *) { race_toggle_inspection(g_context); }
 
 int preview_start(void *, const char *car, const char *course, int32_t colour)
 {
@@ -347,6 +348,7 @@ void race_register_hooks(void)
     app.reread_units = reread_units;
     app.reset_presentation = reset_presentation;
     app.draw_overlay = draw_overlay;
+    app.toggle_inspection_camera = toggle_inspection_camera;
     app.preview_start = preview_start;
     app.preview_unload = preview_unload;
     app.rating_create = rating_create;

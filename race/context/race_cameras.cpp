@@ -199,7 +199,7 @@ void update_on_car_camera(RaceContext *c, double dt)
     }
     float focal = race_mount_focal(kind, mount.lens) * race_speed_fov_scale(kind);
     apply_speed_effects(c, kind, eye, basis, dt);
-    race_view_set_camera(c->view, eye, basis, focal, focal * kFocalAspect, kNear);
+    race_show_camera(c, eye, basis, focal, focal * kFocalAspect, kNear);
     race_view_set_visible(c->view, kind != 0);
 }
 
@@ -266,7 +266,7 @@ int race_apply_look_at_camera(RaceContext *c, const float eye[3], const float ta
         basis[3 + k] = up[k] * cr - right[k] * sr;
         basis[6 + k] = back[k];
     }
-    race_view_set_camera(c->view, eye, basis, focal_x, focal_y, kNear);
+    race_show_camera(c, eye, basis, focal_x, focal_y, kNear);
     return 1;
 }
 
@@ -343,7 +343,7 @@ int race_update_start_camera(RaceContext *c)
     memcpy(&basis[3], up, sizeof up);
     memcpy(&basis[6], back, sizeof back);
     float focal = 1.0f / tanf(lens);
-    race_view_set_camera(c->view, world, basis, focal, focal * kFocalAspect, kNear);
+    race_show_camera(c, world, basis, focal, focal * kFocalAspect, kNear);
     race_view_set_visible(c->view, 1);
     return 1;
 }
@@ -398,7 +398,20 @@ void race_update_cameras(RaceContext *c, double dt)
             p->cam_dive_reset(p->user, c->dive_bank);
         update_on_car_camera(c, dt);
     }
+    race_update_inspection_camera(c, dt);
     race_update_film_camera(c, dt);
+}
+
+void race_show_camera(RaceContext *c, const float eye[3], const float basis[9], float focal_x, float focal_y,
+                      float near_plane)
+{
+    memcpy(c->view_eye, eye, sizeof c->view_eye);
+    memcpy(c->view_basis, basis, sizeof c->view_basis);
+    c->view_lens[0] = focal_x;
+    c->view_lens[1] = focal_y;
+    c->view_lens[2] = near_plane;
+    c->view_camera_set = 1;
+    race_view_set_camera(c->view, eye, basis, focal_x, focal_y, near_plane);
 }
 
 void race_end_cameras(RaceContext *c)
@@ -418,4 +431,6 @@ void race_end_cameras(RaceContext *c)
     memset(c->lag_offset, 0, sizeof c->lag_offset);
     c->dive_bank_tried = 0;
     c->dive_active = 0;
+    c->inspection_camera = c->inspection_placed = 0;
+    c->view_camera_set = 0;
 }

@@ -133,6 +133,12 @@ struct RaceContext {
     char entry_names[RACE_OFFICIAL_MAX][RACE_ENTRY_NAME_SIZE];
     char car_names[RACE_OFFICIAL_MAX][RACE_NAME_SIZE];
     int32_t inspection_camera;
+    /* the inspection camera's flight, placed at the view's camera */
+    int32_t inspection_placed;
+    float inspection_eye[3], inspection_yaw, inspection_pitch, inspection_lens[3];
+    /* the camera last given to the race view (eye, basis, focal x, y, near) */
+    int32_t view_camera_set;
+    float view_eye[3], view_basis[9], view_lens[3];
     /* recorded commands of both players and the replay thumbnail */
     RaceCommands commands, commands_2p;
     uint8_t thumbnail[RACE_THUMB_W * RACE_THUMB_H * 3];
@@ -224,6 +230,11 @@ void race_sound_music_title(RaceContext *context, char *title, size_t size, char
 void race_end_cameras(RaceContext *context);
 /* 1 when the course's start camera showed the count-down this frame. */
 int race_update_start_camera(RaceContext *context);
+/* The race view's camera, kept as the context's current camera. */
+void race_show_camera(RaceContext *context, const float eye[3], const float basis[9], float focal_x, float focal_y,
+                      float near_plane);
+/* The inspection camera's flight over the race camera (F3). */
+void race_update_inspection_camera(RaceContext *context, double dt);
 /* The test film's camera (KIVO_RACE_FILM orbit, crane or low) over the
  * race camera. */
 void race_update_film_camera(RaceContext *context, double dt);

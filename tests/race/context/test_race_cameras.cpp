@@ -31,6 +31,7 @@ struct CameraView {
     std::map<int, Pose> opponents;
     std::map<int, Pose> fx; /* shades a and b in body[0], body[1] */
     int cameras = 0; /* how often a camera was set */
+    std::vector<std::array<float, 12>> camera_sets; /* eye and basis of each */
     float eye[3] = {}, basis[9] = {}, focal_x = 0, focal_y = 0, near_plane = 0;
     int visible = -1;
     std::map<int, std::array<float, 8>> mounts; /* by camera kind */
@@ -72,6 +73,10 @@ struct CameraViewHooks {
                                float near_plane) {
             CameraView *v = (CameraView *)u;
             v->cameras++;
+            std::array<float, 12> set;
+            memcpy(set.data(), eye, 3 * sizeof(float));
+            memcpy(set.data() + 3, basis, 9 * sizeof(float));
+            v->camera_sets.push_back(set);
             memcpy(v->eye, eye, sizeof v->eye);
             memcpy(v->basis, basis, sizeof v->basis);
             v->focal_x = fx;
@@ -490,6 +495,44 @@ TEST(RaceCameras, WithoutStartShotsTheOnCarCameraShowsTheCountDown)
         EXPECT_TRUE(start.evals.empty());
         EXPECT_FLOAT_EQ(view.focal_x, 1.73205f);
     }
+}
+
+TEST(RaceCameras, TheInspectionCameraTakesOverFromTheRaceCamera)
+{
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    RaceContextPtr c(disc.path);
+    testing::internal::CaptureStdout();
+    race_toggle_inspection(c.c);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no race scene yet";
+    start_race(c);
+    race_step(c.c, 1.0 / 60.0);
+    float focal_x = view.focal_x, near_plane = view.near_plane;
+    testing::internal::CaptureStdout();
+    race_toggle_inspection(c.c);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "race: inspection camera on (F3; WASD, Q/E, arrows, Shift)\n");
+    view.camera_sets.clear();
+    race_step(c.c, 1.0 / 60.0);
+    /* the race camera of the frame the inspection camera starts from */
+    ASSERT_EQ(view.camera_sets.size(), 2u);
+    const std::array<float, 12> race_camera = view.camera_sets[0];
+    const float *eye = race_camera.data(), *basis = eye + 3;
+    for (int i = 0; i < 20; i++)
+        race_step(c.c, 1.0 / 60.0);
+    /* no key held: the camera stays where the race camera was, looking the
+     * same way, levelled */
+    expect_floats(view.eye, eye, 3, "eye");
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(view.basis[6 + k], basis[6 + k], 1e-5f) << "back " << k;
+    EXPECT_FLOAT_EQ(view.basis[1], 0.0f) << "the right row is level";
+    EXPECT_NEAR(view.basis[0] * view.basis[0] + view.basis[2] * view.basis[2], 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(view.focal_x, focal_x);
+    EXPECT_FLOAT_EQ(view.near_plane, near_plane);
+    EXPECT_EQ(view.visible, 1);
+    testing::internal::CaptureStdout();
+    race_toggle_inspection(c.c);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "race: inspection camera off (F3; WASD, Q/E, arrows, Shift)\n");
 }
 
 } // namespace
