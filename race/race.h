@@ -401,6 +401,8 @@ void race_draw_overlay(RaceContext *context);
 /* F3: the inspection camera on or off (only with the scene ready, not
  * in a split battle). */
 void race_toggle_inspection(RaceContext *context);
+/* The cars of a field with phantoms over the quick menus. */
+void race_draw_field_label(RaceContext *context);
 /* The menus' course preview: the car on the course loading in the
  * preview view (1 started; the course-load check finishes it), and the
  * preview unloaded. */

@@ -209,6 +209,7 @@ void reset_presentation(void *) { race_reset_presentation(g_context); }
 
 void draw_overlay(void *) { race_draw_overlay(g_context); }
 void toggle_inspection_camera(void *) { race_toggle_inspection(g_context); }
+void draw_field_label(void *) { race_draw_field_label(g_context); }
 
 int preview_start(void *, const char *car, const char *course, int32_t colour)
 {
@@ -349,6 +350,7 @@ void race_register_hooks(void)
     app.reset_presentation = reset_presentation;
     app.draw_overlay = draw_overlay;
     app.toggle_inspection_camera = toggle_inspection_camera;
+    app.draw_field_label = draw_field_label;
     app.preview_start = preview_start;
     app.preview_unload = preview_unload;
     app.rating_create = rating_create;

@@ -259,6 +259,9 @@ int race_draw(RaceContext *context);
  * loads (1 when done or there is none), freed with the race. */
 int race_display_prepare(RaceContext *context);
 void race_display_free(RaceContext *context);
+/* The first player's display, or the second's in a split battle, made
+ * when missing (null without the presentation). */
+RaceHud *race_display_ready(RaceContext *context, int second);
 /* The race display's frame of official car `shown`, a split battle's half
  * when `split`: 0 (the frame zeroed) without the car's status. */
 int race_fill_hud_frame(RaceContext *context, int32_t shown, int split, HudFrame *frame);

@@ -24,24 +24,6 @@ int env_set(const char *name)
     return v && v[0];
 }
 
-/* A display (the first player's, or the second's in a split battle) made
- * when missing; the pending course map goes into every display the race
- * needs once they all exist. */
-RaceHud *display_ready(RaceContext *c, int second)
-{
-    const RacePresentHooks *h = race_present_hooks();
-    void **slot = second ? &c->hud_2p : &c->hud;
-    if (!*slot && h->hud_create)
-        *slot = h->hud_create(h->user, c->disc);
-    if (c->course_map_name[0] && c->hud && (!c->split_battle || c->hud_2p)) {
-        for (void *hud : {c->hud, c->split_battle ? c->hud_2p : NULL})
-            if (hud && h->hud_load_course_map)
-                h->hud_load_course_map(h->user, (RaceHud *)hud, c->course_map_name);
-        c->course_map_name[0] = 0;
-    }
-    return (RaceHud *)*slot;
-}
-
 void draw_pause_message(RaceContext *c, RaceHud *hud)
 {
     const RacePresentHooks *h = race_present_hooks();
@@ -72,7 +54,7 @@ void draw_split_overlay(RaceContext *c)
 {
     const RacePresentHooks *h = race_present_hooks();
     for (int p = 0; p < 2; p++) {
-        RaceHud *hud = display_ready(c, p);
+        RaceHud *hud = race_display_ready(c, p);
         HudFrame frame;
         if (!hud || !h->hud_draw || !race_fill_hud_frame(c, p, 1, &frame))
             continue;
@@ -84,11 +66,29 @@ void draw_split_overlay(RaceContext *c)
 
 } // namespace
 
+/* A display (the first player's, or the second's in a split battle) made
+ * when missing; the pending course map goes into every display the race
+ * needs once they all exist. */
+RaceHud *race_display_ready(RaceContext *c, int second)
+{
+    const RacePresentHooks *h = race_present_hooks();
+    void **slot = second ? &c->hud_2p : &c->hud;
+    if (!*slot && h->hud_create)
+        *slot = h->hud_create(h->user, c->disc);
+    if (c->course_map_name[0] && c->hud && (!c->split_battle || c->hud_2p)) {
+        for (void *hud : {c->hud, c->split_battle ? c->hud_2p : NULL})
+            if (hud && h->hud_load_course_map)
+                h->hud_load_course_map(h->user, (RaceHud *)hud, c->course_map_name);
+        c->course_map_name[0] = 0;
+    }
+    return (RaceHud *)*slot;
+}
+
 int race_display_prepare(RaceContext *c)
 {
     if (!c || c->split_battle || !video_get_window())
         return 1;
-    RaceHud *hud = display_ready(c, 0);
+    RaceHud *hud = race_display_ready(c, 0);
     if (!hud || !race_present_hooks()->hud_preload_font)
         return 1;
     return race_present_hooks()->hud_preload_font(race_present_hooks()->user, hud);
@@ -106,7 +106,7 @@ void race_draw_overlay(RaceContext *c)
     /* the test film and the snapshot show the 3D view alone */
     if (env_set("KIVO_RACE_SNAPSHOT") || env_set("KIVO_RACE_FILM"))
         return;
-    RaceHud *hud = display_ready(c, 0);
+    RaceHud *hud = race_display_ready(c, 0);
     const RacePresentHooks *h = race_present_hooks();
     if (!hud)
         return;

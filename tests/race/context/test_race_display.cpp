@@ -2,7 +2,8 @@
  * The race display's frame as the race overlay hands it to the display:
  * a race on the test disc with the guest values of the shown car set by
  * the test (steering, pit board, sign threshold, lap record, the limit
- * counter of car 0) and a licence test's counters and target times.
+ * counter of car 0) and a licence test's counters and target times;
+ * the field label's lines of a field with phantoms.
  */
 #include <cmath>
 #include <cstring>
@@ -11,12 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/app/config/app_hooks.h"
 #include "sim/core/guest_runtime.h"
 #include "tests/race/context/race_context_test.h"
 
 namespace {
 
 std::vector<HudFrame> frames;
+
+struct TextCall {
+    std::string font, text;
+    float x, y;
+};
+std::vector<TextCall> texts;
 
 /* A race display that keeps every frame it is asked to draw. */
 struct DisplayHooks {
@@ -26,6 +34,11 @@ struct DisplayHooks {
         RacePresentHooks h = {};
         h.hud_create = [](void *, DiscVolume *) { return (RaceHud *)&frames; };
         h.hud_draw = [](void *, RaceHud *, const HudFrame *f, float) { frames.push_back(*f); };
+        h.hud_draw_text = [](void *, RaceHud *, const char *font, float x, float y, int32_t, const uint8_t *,
+                             const char *text) {
+            texts.push_back({font, text, x, y});
+            return 1;
+        };
         race_set_present_hooks(&h);
     }
     ~DisplayHooks() { race_set_present_hooks(nullptr); }
@@ -167,6 +180,82 @@ TEST(RaceDisplay, ALicenceTestShowsItsCountersAndTargetTimes)
         EXPECT_EQ(f.target_times[0], 62345u);
         EXPECT_EQ(f.target_times[1], 359999999u);
         EXPECT_EQ(f.target_times[2], 59999u);
+    }
+}
+
+/* The options store with race.phantoms on. */
+struct PhantomsOn {
+    PhantomsOn()
+    {
+        AppFrontendHooks h = {};
+        h.options_get_int = [](void *, const char *key, int32_t fallback, int32_t, int32_t) {
+            return strcmp(key, "race.phantoms") == 0 ? 1 : fallback;
+        };
+        app_set_frontend_hooks(&h);
+    }
+    ~PhantomsOn() { app_set_frontend_hooks(nullptr); }
+};
+
+TEST(RaceDisplay, TheFieldLabelListsTheFieldInItsLayout)
+{
+    RaceHooks race_hooks;
+    RaceDisc disc;
+    std::vector<FixtureLabel> labels = {{RACE_TEST_CAR, disc.car}};
+    for (uint32_t i = 0; i < 20; i++)
+        labels.push_back({"phantom_" + std::to_string(i), disc.car + 20 + i});
+    disc.extra.push_back({std::string(DB_SPEC_DEFAULT_ROOT) + "/GENERIC_CAR.idi", fixture_vxid(labels)});
+    std::string path = disc.write();
+    PhantomsOn on;
+    DisplayHooks hooks;
+    RaceContextPtr c(path);
+    const struct {
+        int field;
+        std::vector<TextCall> some; /* the heading, then a few names where they go */
+        size_t lines;
+    } cases[] = {
+        {20,
+         {{"hm_16#1*86,88", "Field: 20 cars - 19 extra", 46, 2},
+          {"hm_16#1*70,70", "", 46, 18},
+          {"hm_16#1*70,70", "", 330, 18},
+          {"hm_16#1*70,70", "", 46, 153}},
+         20},
+        {21,
+         {{"hm_16#1*70,70", "Field: 21 cars", 12, 2},
+          {"hm_16#1*45,45", "", 12, 18},
+          {"hm_16#1*45,45", "", 12, 63},
+          {"hm_16#1*45,45", "", 168, 18},
+          {"hm_16#1*45,45", "", 480, 36}},
+         22},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.field);
+        race_set_next_field_size(k.field);
+        std::string msg;
+        testing::internal::CaptureStderr();
+        int ok = start_arcade(c.c, 0, &msg);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(ok, 1) << msg;
+        texts.clear();
+        race_draw_field_label(c.c);
+        EXPECT_TRUE(texts.empty()) << "no label before the scene is ready";
+        ASSERT_EQ(race_load_scene(c.c), 1);
+        race_draw_field_label(c.c);
+        ASSERT_EQ(texts.size(), k.lines);
+        const RaceSession *s = race_session_of(c.c);
+        EXPECT_EQ(texts[0].text, k.some[0].text);
+        for (const auto &want : k.some) {
+            bool found = false;
+            for (size_t i = 0; i < texts.size(); i++)
+                found |= texts[i].font == want.font && texts[i].x == want.x && texts[i].y == want.y &&
+                         (!want.text.empty() || i > 0);
+            EXPECT_TRUE(found) << want.font << " at " << want.x << "," << want.y;
+        }
+        /* names in order: the official car first in the big field, then the
+         * phantoms */
+        size_t first = k.field > 20 ? 2 : 1;
+        for (int i = 0; i + first < texts.size(); i++)
+            EXPECT_EQ(texts[i + first].text, race_session_phantom_name(s, i)) << i;
+        race_end(c.c);
     }
 }
 
