@@ -191,6 +191,8 @@ void race_view_set_driver_controls(RaceView *view, int32_t slot, const uint32_t 
 void race_view_set_strike(RaceView *view, float t, int32_t seed);
 void race_view_set_clock(RaceView *view, double seconds);
 int race_view_draw(RaceView *view);
+/* The cars the view drew in its last frame (0 unknown). */
+int race_view_drawn_car_count(void);
 int race_view_draw_preview(RaceView *view);
 void race_view_orbit(RaceView *view, float yaw, float distance);
 void race_view_set_player_pose(RaceView *view, const float position[3], const float basis[9], const float body[12]);

@@ -31,7 +31,7 @@ void panel(float x, float y, float w, float h)
 
 void race_draw_field_label(RaceContext *c)
 {
-    if (!c || !c->scene_ready || !c->session)
+    if (!c || !c->scene_ready || !c->session || !c->disc)
         return;
     int32_t phantoms = race_session_phantom_count(c->session);
     RaceHud *hud = phantoms > 0 ? race_display_ready(c, 0) : NULL;

@@ -260,6 +260,9 @@ TEST(ProgramRace, PhantomFieldsRunToTheFinish)
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         std::string wanted_field = std::string("race: field_size=") + field + " official=1";
         EXPECT_NE(r.err.find(wanted_field), std::string::npos) << r.err;
+        /* every phantom is handed to the view */
+        std::string submitted = "phantom draw: submitted=" + std::to_string(atoi(field) - 1) + " drawn=";
+        EXPECT_NE(r.out.find(submitted), std::string::npos) << r.out;
         size_t at = 0;
         for (const char *wanted : {"race: kivo_race_car on test_oval against", "quick menu: COMMAND_START",
                                    "race: the player finished"}) {
