@@ -306,9 +306,11 @@ TEST(ProgramRace, TheCountDownIsShownFromTheStartCamera)
 #endif
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
-    const ShotPixel where[] = {{640, 500, {232, 137, 4}, "car"},     {640, 520, {232, 137, 4}, "car"},
-                               {640, 800, {128, 128, 128}, "road"}, {640, 300, {128, 128, 128}, "road"},
-                               {300, 600, {80, 192, 96}, "ground"}, {40, 200, {130, 132, 134}, "far road"}};
+    /* the race display's meters sit low in the middle (their panel, one
+     * colour on the test disc) as for every view from outside the car */
+    const ShotPixel where[] = {{640, 500, {232, 137, 4}, "car"},      {640, 520, {232, 137, 4}, "car"},
+                               {640, 800, {104, 152, 78}, "meters"}, {640, 300, {128, 128, 128}, "road"},
+                               {300, 600, {80, 192, 96}, "ground"},  {40, 200, {130, 132, 134}, "far road"}};
     expect_shot_pixels(dir, shot, where);
 }
 
@@ -342,8 +344,9 @@ TEST(ProgramRace, TheTvCameraIsTurnedToTheCar)
 #endif
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
-    const ShotPixel where[] = {{640, 520, {232, 137, 4}, "car"},     {640, 560, {232, 137, 4}, "car"},
-                               {640, 700, {128, 128, 128}, "road"}, {200, 600, {80, 192, 96}, "ground"},
+    /* the meters laid out for a view from outside the car */
+    const ShotPixel where[] = {{640, 520, {232, 137, 4}, "car"},      {640, 560, {232, 137, 4}, "car"},
+                               {640, 700, {104, 152, 78}, "meters"}, {200, 600, {80, 192, 96}, "ground"},
                                {1200, 300, {209, 216, 221}, "sky"}};
     expect_shot_pixels(dir, shot, where);
 }
