@@ -401,6 +401,12 @@ void race_draw_overlay(RaceContext *context);
 /* F3: the inspection camera on or off (only with the scene ready, not
  * in a split battle). */
 void race_toggle_inspection(RaceContext *context);
+/* F9: the cinema camera on (1) or off; its keys (1 when it took them:
+ * every key while it runs), the mouse's look in pixels and wheel steps. */
+int race_toggle_cinema(RaceContext *context);
+int race_cinema_active(const RaceContext *context);
+int race_cinema_key(RaceContext *context, int32_t key);
+void race_cinema_look(RaceContext *context, int32_t dx, int32_t dy, int32_t wheel);
 /* The cars of a field with phantoms over the quick menus. */
 void race_draw_field_label(RaceContext *context);
 /* The menus' course preview: the car on the course loading in the

@@ -11,6 +11,8 @@
 #include "platform/app/config/app_hooks.h"
 #include "sim/core/guest_runtime.h"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -130,7 +132,7 @@ int update_tv_camera(RaceContext *c)
         return 0;
     if (!race_apply_look_at_camera(c, shot.eye, shot.target, shot.roll, shot.focal_x, shot.focal_y))
         return 0;
-    race_view_set_visible(c->view, 1);
+    race_show_car(c, 1);
     return 1;
 }
 
@@ -184,7 +186,7 @@ void update_on_car_camera(RaceContext *c, double dt)
     float eye[3], mount_basis[9], basis[9];
     if (!race_view_get_car_mount(c->view, car, kind, (uint8_t *)&mount) ||
         !race_session_car_transform(c->session, car, kind, mount.offset, mount.angles, eye, mount_basis)) {
-        race_view_set_visible(c->view, kind != 0);
+        race_show_car(c, kind != 0);
         return;
     }
     race_camera_basis_from_mount(mount_basis, basis);
@@ -200,7 +202,7 @@ void update_on_car_camera(RaceContext *c, double dt)
     float focal = race_mount_focal(kind, mount.lens) * race_speed_fov_scale(kind);
     apply_speed_effects(c, kind, eye, basis, dt);
     race_show_camera(c, eye, basis, focal, focal * kFocalAspect, kNear);
-    race_view_set_visible(c->view, kind != 0);
+    race_show_car(c, kind != 0);
 }
 
 } // namespace
@@ -344,7 +346,7 @@ int race_update_start_camera(RaceContext *c)
     memcpy(&basis[6], back, sizeof back);
     float focal = 1.0f / tanf(lens);
     race_show_camera(c, world, basis, focal, focal * kFocalAspect, kNear);
-    race_view_set_visible(c->view, 1);
+    race_show_car(c, 1);
     return 1;
 }
 
@@ -380,7 +382,7 @@ void race_update_film_camera(RaceContext *c, double dt)
     float offset[3] = {eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]};
     if (!(length(offset) > 0.001f) || !race_apply_look_at_camera(c, eye, target, 0.0f, 1.5f, 1.95183f))
         return;
-    race_view_set_visible(c->view, 1);
+    race_show_car(c, 1);
     c->start_camera_active = 0;
 }
 
@@ -400,6 +402,19 @@ void race_update_cameras(RaceContext *c, double dt)
     }
     race_update_inspection_camera(c, dt);
     race_update_film_camera(c, dt);
+    if (c->cinema_on) {
+        memcpy(c->saved_eye, c->view_eye, sizeof c->saved_eye);
+        memcpy(c->saved_basis, c->view_basis, sizeof c->saved_basis);
+        memcpy(c->saved_lens, c->view_lens, sizeof c->saved_lens);
+        c->saved_visible = c->view_visible;
+    }
+    race_update_cinema_camera(c, dt);
+}
+
+void race_show_car(RaceContext *c, int on)
+{
+    c->view_visible = on != 0;
+    race_view_set_visible(c->view, on);
 }
 
 void race_show_camera(RaceContext *c, const float eye[3], const float basis[9], float focal_x, float focal_y,
@@ -433,4 +448,7 @@ void race_end_cameras(RaceContext *c)
     c->dive_active = 0;
     c->inspection_camera = c->inspection_placed = 0;
     c->view_camera_set = 0;
+    if (c->cinema_on)
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+    c->cinema_on = c->cinema_placed = c->cinema_hold = 0;
 }

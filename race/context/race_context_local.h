@@ -136,9 +136,20 @@ struct RaceContext {
     /* the inspection camera's flight, placed at the view's camera */
     int32_t inspection_placed;
     float inspection_eye[3], inspection_yaw, inspection_pitch, inspection_lens[3];
-    /* the camera last given to the race view (eye, basis, focal x, y, near) */
+    /* the camera last given to the race view (eye, basis, focal x, y, near)
+     * and whether the view shows the player's car */
     int32_t view_camera_set;
     float view_eye[3], view_basis[9], view_lens[3];
+    int32_t view_visible;
+    /* the cinema camera (F9): mode 0 free, 1 following, 2 riding the car;
+     * angles in radians, relative to the car while riding it */
+    int32_t cinema_on, cinema_placed, cinema_mode, cinema_car, cinema_aim, cinema_hud_hidden;
+    int32_t cinema_hold, cinema_saved_held;
+    float cinema_eye[3], cinema_basis[9], cinema_lens[3], cinema_car_position[3], mount_offset[3];
+    float cinema_yaw, cinema_pitch, cinema_roll, cinema_velocity[3], look_delta[2];
+    /* the race camera under the cinema, put back when it ends */
+    float saved_eye[3], saved_basis[9], saved_lens[3];
+    int32_t saved_visible;
     /* recorded commands of both players and the replay thumbnail */
     RaceCommands commands, commands_2p;
     uint8_t thumbnail[RACE_THUMB_W * RACE_THUMB_H * 3];
@@ -235,8 +246,12 @@ int race_update_start_camera(RaceContext *context);
 /* The race view's camera, kept as the context's current camera. */
 void race_show_camera(RaceContext *context, const float eye[3], const float basis[9], float focal_x, float focal_y,
                       float near_plane);
+/* Whether the view shows the player's car, kept with the camera. */
+void race_show_car(RaceContext *context, int on);
 /* The inspection camera's flight over the race camera (F3). */
 void race_update_inspection_camera(RaceContext *context, double dt);
+/* The cinema camera over the race camera, which it keeps to put back. */
+void race_update_cinema_camera(RaceContext *context, double dt);
 /* The test film's camera (KIVO_RACE_FILM orbit, crane or low) over the
  * race camera. */
 void race_update_film_camera(RaceContext *context, double dt);

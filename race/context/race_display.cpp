@@ -98,6 +98,8 @@ void race_draw_overlay(RaceContext *c)
 {
     if (!c || !c->scene_ready || !c->session || !c->disc)
         return;
+    if (c->cinema_on && c->cinema_hud_hidden)
+        return;
     if (c->split_battle) {
         draw_split_overlay(c);
         return;

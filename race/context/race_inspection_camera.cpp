@@ -48,6 +48,8 @@ void race_toggle_inspection(RaceContext *c)
 {
     if (!c || !c->scene_ready || c->split_battle)
         return;
+    if (race_cinema_active(c))
+        race_toggle_cinema(c);
     c->inspection_camera = !c->inspection_camera;
     c->inspection_placed = 0;
     printf("race: inspection camera %s (F3; WASD, Q/E, arrows, Shift)\n", c->inspection_camera ? "on" : "off");
@@ -92,6 +94,6 @@ void race_update_inspection_camera(RaceContext *c, double frame_dt)
             (basis[k] * strafe + dir[k] * forward + (k == 1 ? rise : 0.0f)) * speed * dt;
     race_show_camera(c, c->inspection_eye, basis, c->inspection_lens[0], c->inspection_lens[1],
                      c->inspection_lens[2]);
-    race_view_set_visible(c->view, 1);
+    race_show_car(c, 1);
     c->start_camera_active = 0;
 }
