@@ -418,3 +418,32 @@ TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
             EXPECT_NEAR(got[k], rgb[k], 2) << fixture_hud_element_names[d.element] << " at " << d.x << "," << d.y;
     }
 }
+
+/* The free cameras through the real program: F3 flies the inspection
+ * camera, F9 leaves it for the cinema camera, Escape leaves the cinema
+ * and F10 ends the run. */
+TEST(ProgramRace, TheFreeCamerasTakeOverTheRace)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}};
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    press_keys_after(o, {{"hud map: field=1", "F3"},
+                         {"race: inspection camera on (F3; WASD, Q/E, arrows, Shift)", "F9"},
+                         {"F9 cinema: WASD/QE move", "Escape"},
+                         {"hud map: field=1", "F10"}});
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course", "test_oval",
+                       "--race-car", "kivo_race_car"},
+        o);
+    expect_clean_run(r);
+    size_t at = 0;
+    for (const char *wanted : {"race: inspection camera on (F3; WASD, Q/E, arrows, Shift)\n",
+                               "F9 cinema: WASD/QE move, mouse look, wheel lens, F follow, G mount, T aim, Tab car, "
+                               "B depth of field, Z/C roll, P hold, H HUD, Home reset\n"}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
+}
