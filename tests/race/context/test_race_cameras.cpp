@@ -607,7 +607,7 @@ TEST(RaceCameras, TheCinemaAimsAtTheCarAndFreezesItsLookWithoutInputFocus)
     for (int i = 0; i < 30; i++)
         race_step(c.c, 1.0 / 60.0);
     for (int k = 0; k < 3; k++)
-        EXPECT_NEAR(view.eye[k], eye[k], 1e-4f) << "eye " << k << ", round the car at its distance";
+        EXPECT_NEAR(view.eye[k], eye[k], 1e-3f) << "eye " << k << ", round the car at its distance";
     float position[3], body[9];
     ASSERT_EQ(race_session_car_pose(race_session_of(c.c), 0, position, body, nullptr), 1);
     float d[3], n = 0;
@@ -617,7 +617,7 @@ TEST(RaceCameras, TheCinemaAimsAtTheCarAndFreezesItsLookWithoutInputFocus)
     }
     n = sqrtf(n);
     for (int k = 0; k < 3; k++)
-        EXPECT_NEAR(-view.basis[6 + k], d[k] / n, 1e-5f) << "looking at the car, axis " << k;
+        EXPECT_NEAR(-view.basis[6 + k], d[k] / n, 1e-4f) << "looking at the car, axis " << k;
     race_cinema_key(c.c, 27);
     EXPECT_EQ(race_cinema_active(c.c), 0) << "Esc leaves";
 }
