@@ -58,9 +58,12 @@ void draw_split_overlay(RaceContext *c)
         HudFrame frame;
         if (!hud || !h->hud_draw || !race_fill_hud_frame(c, p, 1, &frame))
             continue;
-        video_set_ui_band((float)(p * 224), 224.0f);
+        int banded = video_get_window() != NULL;
+        if (banded)
+            video_set_ui_band((float)(p * 224), 224.0f);
         h->hud_draw(h->user, hud, &frame, c->pause_screen || c->paused ? 0.0f : c->overlay_dt);
-        video_set_ui_band(0.0f, 0.0f);
+        if (banded)
+            video_set_ui_band(0.0f, 0.0f);
     }
 }
 

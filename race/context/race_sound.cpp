@@ -83,4 +83,5 @@ void race_sound_music_title(RaceContext *c, char *title, size_t size, char *seco
     if (!c->race_sound || !sound_hooks.sound_race_get_music_title ||
         !sound_hooks.sound_race_get_music_title(sound_hooks.user, sound_of(c), title, size, second, second_size))
         title[0] = second[0] = 0;
+    title[size - 1] = second[second_size - 1] = 0;
 }
