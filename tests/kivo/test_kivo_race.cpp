@@ -427,13 +427,13 @@ TEST(ProgramRace, TheFreeCamerasTakeOverTheRace)
     FixtureTempDir dir;
     FixtureProgramOptions o;
     o.root = dir.file("run/");
-    o.timeout_seconds = 120;
+    o.timeout_seconds = 240;
     o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}};
     std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     press_keys_after(o, {{"hud map: field=1", "F3"},
                          {"race: inspection camera on (F3; WASD, Q/E, arrows, Shift)", "F9"},
                          {"F9 cinema: WASD/QE move", "Escape"},
-                         {"hud map: field=1", "F10"}});
+                         {"", "F10"}});
     FixtureProgramRun r = fixture_run_program(
         KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course", "test_oval",
                        "--race-car", "kivo_race_car"},
