@@ -426,12 +426,23 @@ int race_poll_finish(RaceContext *context, MainLoopState *loop);
 int race_poll_course_load(RaceContext *context, MainLoopState *loop, float *dt);
 int race_run_frame(RaceContext *context, MainLoopState *loop, float dt, int *drawn);
 /* What the race draws in 2D over its frame: the race display of the
- * shown car, with the frame's time (0 while held or paused). */
+ * shown car, with the frame's time (0 while paused). */
 void race_draw_overlay(RaceContext *context);
 /* The race's screens over the overlay: the result screen once the player
  * finished, the pause screen while open; a key (SDL key code) for them. */
 void race_draw_screens(RaceContext *context);
 void race_screen_key(RaceContext *context, int32_t key, int32_t release);
+/* F3: the inspection camera on or off (only with the scene ready, not
+ * in a split battle). */
+void race_toggle_inspection(RaceContext *context);
+/* F9: the cinema camera on (1) or off; its keys (1 when it took them:
+ * every key while it runs), the mouse's look in pixels and wheel steps. */
+int race_toggle_cinema(RaceContext *context);
+int race_cinema_active(const RaceContext *context);
+int race_cinema_key(RaceContext *context, int32_t key);
+void race_cinema_look(RaceContext *context, int32_t dx, int32_t dy, int32_t wheel);
+/* The cars of a field with phantoms over the quick menus. */
+void race_draw_field_label(RaceContext *context);
 /* The menus' course preview: the car on the course loading in the
  * preview view (1 started; the course-load check finishes it), and the
  * preview unloaded. */

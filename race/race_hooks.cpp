@@ -217,6 +217,12 @@ void draw_overlay(void *)
     race_draw_screens(g_context);
 }
 void screen_key(void *, int32_t key, uint32_t, int32_t release) { race_screen_key(g_context, key, release); }
+void toggle_inspection_camera(void *) { race_toggle_inspection(g_context); }
+void draw_field_label(void *) { race_draw_field_label(g_context); }
+int toggle_cinema_camera(void *) { return race_toggle_cinema(g_context); }
+int cinema_camera_on(void *) { return race_cinema_active(g_context); }
+void cinema_key(void *, int32_t key) { race_cinema_key(g_context, key); }
+void cinema_look(void *, int32_t dx, int32_t dy, int32_t wheel) { race_cinema_look(g_context, dx, dy, wheel); }
 
 int preview_start(void *, const char *car, const char *course, int32_t colour)
 {
@@ -356,6 +362,12 @@ void race_register_hooks(void)
     app.post_entry_list = post_entry_list;
     app.draw_overlay = draw_overlay;
     app.screen_key = screen_key;
+    app.toggle_inspection_camera = toggle_inspection_camera;
+    app.draw_field_label = draw_field_label;
+    app.toggle_cinema_camera = toggle_cinema_camera;
+    app.cinema_camera_on = cinema_camera_on;
+    app.cinema_key = cinema_key;
+    app.cinema_look = cinema_look;
     app.preview_start = preview_start;
     app.preview_unload = preview_unload;
     app.rating_create = rating_create;

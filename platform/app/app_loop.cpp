@@ -370,7 +370,7 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     /* the quick menus' field label, over the pages they draw */
     if ((loop->state == APP_LOOP_LOADED || loop->state == APP_LOOP_AFTER_RACE) && app_is_quick_project(loop->project) &&
         loop->host && !loop->preview_shown && app_loop_boot_done(loop))
-        app_menu_draw_field_label(loop->host);
+        app_race_draw_field_label();
     /* 24 */
     app_loop_movies(run, loop);
     /* 25 to 28 */

@@ -395,8 +395,9 @@ int app_loop_handle_event(MainLoopState *loop, const InputEvent *event)
         return 0;
     }
     if (event->is_mouse) {
+        /* window positions (buttons, a free cursor) are no look */
         if (racing)
-            app_race_cinema_look(event->x, event->y, event->wheel);
+            app_race_cinema_look(event->absolute ? 0 : event->x, event->absolute ? 0 : event->y, event->wheel);
         return 1;
     }
     if (!app_loop_boot_done(loop))

@@ -11,6 +11,8 @@
 #include "platform/app/config/app_hooks.h"
 #include "sim/core/guest_runtime.h"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -130,7 +132,7 @@ int update_tv_camera(RaceContext *c)
         return 0;
     if (!race_apply_look_at_camera(c, shot.eye, shot.target, shot.roll, shot.focal_x, shot.focal_y))
         return 0;
-    race_view_set_visible(c->view, 1);
+    race_show_car(c, 1);
     return 1;
 }
 
@@ -184,7 +186,7 @@ void update_on_car_camera(RaceContext *c, double dt)
     float eye[3], mount_basis[9], basis[9];
     if (!race_view_get_car_mount(c->view, car, kind, (uint8_t *)&mount) ||
         !race_session_car_transform(c->session, car, kind, mount.offset, mount.angles, eye, mount_basis)) {
-        race_view_set_visible(c->view, kind != 0);
+        race_show_car(c, kind != 0);
         return;
     }
     race_camera_basis_from_mount(mount_basis, basis);
@@ -199,8 +201,8 @@ void update_on_car_camera(RaceContext *c, double dt)
     }
     float focal = race_mount_focal(kind, mount.lens) * race_speed_fov_scale(kind);
     apply_speed_effects(c, kind, eye, basis, dt);
-    race_view_set_camera(c->view, eye, basis, focal, focal * kFocalAspect, kNear);
-    race_view_set_visible(c->view, kind != 0);
+    race_show_camera(c, eye, basis, focal, focal * kFocalAspect, kNear);
+    race_show_car(c, kind != 0);
 }
 
 } // namespace
@@ -266,7 +268,7 @@ int race_apply_look_at_camera(RaceContext *c, const float eye[3], const float ta
         basis[3 + k] = up[k] * cr - right[k] * sr;
         basis[6 + k] = back[k];
     }
-    race_view_set_camera(c->view, eye, basis, focal_x, focal_y, kNear);
+    race_show_camera(c, eye, basis, focal_x, focal_y, kNear);
     return 1;
 }
 
@@ -343,8 +345,8 @@ int race_update_start_camera(RaceContext *c)
     memcpy(&basis[3], up, sizeof up);
     memcpy(&basis[6], back, sizeof back);
     float focal = 1.0f / tanf(lens);
-    race_view_set_camera(c->view, world, basis, focal, focal * kFocalAspect, kNear);
-    race_view_set_visible(c->view, 1);
+    race_show_camera(c, world, basis, focal, focal * kFocalAspect, kNear);
+    race_show_car(c, 1);
     return 1;
 }
 
@@ -380,7 +382,7 @@ void race_update_film_camera(RaceContext *c, double dt)
     float offset[3] = {eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]};
     if (!(length(offset) > 0.001f) || !race_apply_look_at_camera(c, eye, target, 0.0f, 1.5f, 1.95183f))
         return;
-    race_view_set_visible(c->view, 1);
+    race_show_car(c, 1);
     c->start_camera_active = 0;
 }
 
@@ -398,7 +400,33 @@ void race_update_cameras(RaceContext *c, double dt)
             p->cam_dive_reset(p->user, c->dive_bank);
         update_on_car_camera(c, dt);
     }
+    race_update_inspection_camera(c, dt);
     race_update_film_camera(c, dt);
+    if (c->cinema_on) {
+        memcpy(c->saved_eye, c->view_eye, sizeof c->saved_eye);
+        memcpy(c->saved_basis, c->view_basis, sizeof c->saved_basis);
+        memcpy(c->saved_lens, c->view_lens, sizeof c->saved_lens);
+        c->saved_visible = c->view_visible;
+    }
+    race_update_cinema_camera(c, dt);
+}
+
+void race_show_car(RaceContext *c, int on)
+{
+    c->view_visible = on != 0;
+    race_view_set_visible(c->view, on);
+}
+
+void race_show_camera(RaceContext *c, const float eye[3], const float basis[9], float focal_x, float focal_y,
+                      float near_plane)
+{
+    memcpy(c->view_eye, eye, sizeof c->view_eye);
+    memcpy(c->view_basis, basis, sizeof c->view_basis);
+    c->view_lens[0] = focal_x;
+    c->view_lens[1] = focal_y;
+    c->view_lens[2] = near_plane;
+    c->view_camera_set = 1;
+    race_view_set_camera(c->view, eye, basis, focal_x, focal_y, near_plane);
 }
 
 void race_end_cameras(RaceContext *c)
@@ -418,4 +446,9 @@ void race_end_cameras(RaceContext *c)
     memset(c->lag_offset, 0, sizeof c->lag_offset);
     c->dive_bank_tried = 0;
     c->dive_active = 0;
+    c->inspection_camera = c->inspection_placed = 0;
+    c->view_camera_set = 0;
+    if (c->cinema_on)
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+    c->cinema_on = c->cinema_placed = c->cinema_hold = 0;
 }

@@ -135,6 +135,23 @@ struct RaceContext {
     char entry_names[RACE_OFFICIAL_MAX][RACE_ENTRY_NAME_SIZE];
     char car_names[RACE_OFFICIAL_MAX][RACE_NAME_SIZE];
     int32_t inspection_camera;
+    /* the inspection camera's flight, placed at the view's camera */
+    int32_t inspection_placed;
+    float inspection_eye[3], inspection_yaw, inspection_pitch, inspection_lens[3];
+    /* the camera last given to the race view (eye, basis, focal x, y, near)
+     * and whether the view shows the player's car */
+    int32_t view_camera_set;
+    float view_eye[3], view_basis[9], view_lens[3];
+    int32_t view_visible;
+    /* the cinema camera (F9): mode 0 free, 1 following, 2 riding the car;
+     * angles in radians, relative to the car while riding it */
+    int32_t cinema_on, cinema_placed, cinema_mode, cinema_car, cinema_aim, cinema_hud_hidden;
+    int32_t cinema_hold, cinema_saved_held;
+    float cinema_eye[3], cinema_basis[9], cinema_lens[3], cinema_car_position[3], mount_offset[3];
+    float cinema_yaw, cinema_pitch, cinema_roll, cinema_velocity[3], look_delta[2];
+    /* the race camera under the cinema, put back when it ends */
+    float saved_eye[3], saved_basis[9], saved_lens[3];
+    int32_t saved_visible;
     /* recorded commands of both players and the replay thumbnail */
     RaceCommands commands, commands_2p;
     uint8_t thumbnail[RACE_THUMB_W * RACE_THUMB_H * 3];
@@ -208,6 +225,8 @@ void race_view_set_driver_controls(RaceView *view, int32_t slot, const uint32_t 
 void race_view_set_strike(RaceView *view, float t, int32_t seed);
 void race_view_set_clock(RaceView *view, double seconds);
 int race_view_draw(RaceView *view);
+/* The cars the view drew in its last frame (0 unknown). */
+int race_view_drawn_car_count(void);
 int race_view_draw_preview(RaceView *view);
 void race_view_orbit(RaceView *view, float yaw, float distance);
 void race_view_set_player_pose(RaceView *view, const float position[3], const float basis[9], const float body[12]);
@@ -260,10 +279,21 @@ void race_toggle_pause(RaceContext *context);
 void race_update_pause_screen(RaceContext *context, float dt);
 void race_update_result_screen(RaceContext *context, float dt);
 void race_free_screens(RaceContext *context);
+/* The playing music's two title lines, empty without them. */
+void race_sound_music_title(RaceContext *context, char *title, size_t size, char *second, size_t second_size);
 /* Frees the race's camera banks (at the race's end). */
 void race_end_cameras(RaceContext *context);
 /* 1 when the course's start camera showed the count-down this frame. */
 int race_update_start_camera(RaceContext *context);
+/* The race view's camera, kept as the context's current camera. */
+void race_show_camera(RaceContext *context, const float eye[3], const float basis[9], float focal_x, float focal_y,
+                      float near_plane);
+/* Whether the view shows the player's car, kept with the camera. */
+void race_show_car(RaceContext *context, int on);
+/* The inspection camera's flight over the race camera (F3). */
+void race_update_inspection_camera(RaceContext *context, double dt);
+/* The cinema camera over the race camera, which it keeps to put back. */
+void race_update_cinema_camera(RaceContext *context, double dt);
 /* The test film's camera (KIVO_RACE_FILM orbit, crane or low) over the
  * race camera. */
 void race_update_film_camera(RaceContext *context, double dt);
@@ -288,6 +318,14 @@ int race_draw(RaceContext *context);
  * loads (1 when done or there is none), freed with the race. */
 int race_display_prepare(RaceContext *context);
 void race_display_free(RaceContext *context);
+/* The first player's display, or the second's in a split battle, made
+ * when missing (null without the presentation). */
+RaceHud *race_display_ready(RaceContext *context, int second);
+/* The race display's frame of official car `shown`, a split battle's half
+ * when `split`: 0 (the frame zeroed) without the car's status. */
+int race_fill_hud_frame(RaceContext *context, int32_t shown, int split, HudFrame *frame);
+/* The elimination mode's panel, strike and banners over the race. */
+void race_draw_elimination_panel(RaceContext *context, RaceHud *hud);
 /* The licence examination's menu back after its demonstration: 0 with
  * the reason. */
 int race_end_demonstration(RaceContext *context, char *msg, size_t size);

@@ -2,108 +2,96 @@
  * race_display.cpp: the race display as the race flow drives it, through
  * the race presentation's table (without it nothing is made or drawn):
  * made and its fonts preloaded while the scene loads, fed a HudFrame of
- * the shown car and drawn over the race each frame, freed with the race.
+ * the shown car and drawn over the race each frame with the followed
+ * car's name, the music's title, a replay's plate and the elimination
+ * panel, one display per half in a split battle; freed with the race.
  */
 #include "race/context/race_context_local.h"
 
 #include "menu/menu.h"
+#include "platform/input.h"
 #include "platform/video.h"
 
+#include <initializer_list>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
 
-const uint32_t RACE_HUD_NO_TIME = 359999999u;
-
-RaceHud *display_of(RaceContext *c) { return (RaceHud *)c->hud; }
-
-/* The display made when missing, with its pending course map loaded. */
-RaceHud *display_ready(RaceContext *c)
+int env_set(const char *name)
 {
-    if (!c->hud && race_present_hooks()->hud_create)
-        c->hud = race_present_hooks()->hud_create(race_present_hooks()->user, c->disc);
-    if (c->hud && c->course_map_name[0]) {
-        if (race_present_hooks()->hud_load_course_map)
-            race_present_hooks()->hud_load_course_map(race_present_hooks()->user, display_of(c), c->course_map_name);
-        c->course_map_name[0] = 0;
-    }
-    return display_of(c);
+    const char *v = getenv(name);
+    return v && v[0];
 }
 
-float bits_float(int32_t bits)
+void draw_pause_message(RaceContext *c, RaceHud *hud)
 {
-    float v;
-    memcpy(&v, &bits, sizeof v);
-    return v;
+    const RacePresentHooks *h = race_present_hooks();
+    if (c->race_held && h->hud_draw_pause_message)
+        h->hud_draw_pause_message(h->user, hud);
 }
 
-/* The frame of the shown car (official car 0) from its status. */
-int fill_frame(RaceContext *c, HudFrame *f)
+/* The music's title for the display, traced when asked as it changes. */
+void race_display_music_title(RaceContext *c, RaceHud *hud)
 {
-    RaceCarStatus s;
-    memset(f, 0, sizeof *f);
-    if (!race_session_car_status(c->session, 0, &s))
-        return 0;
-    f->display_flags = ~(uint32_t)menu_get_race_display_flags(c->host_project);
-    f->position = s.place;
-    f->official_cars = race_session_official_count(c->session);
-    /* the course map's dots: each car of the field where it is between its
-     * last two steps, with its control class */
-    int32_t field = race_session_field_size(c->session);
-    f->map_cars = field < 0 ? 0 : field > HUD_MAP_CARS ? HUD_MAP_CARS : field;
-    for (int32_t i = 0; i < f->map_cars; i++)
-        f->car_state[i] = race_session_map_dot(c->session, i, &f->car_x[i], &f->car_z[i]);
-    f->lap = s.lap;
-    f->total_laps = s.laps_total;
-    f->lap_time = (uint32_t)s.lap_time;
-    f->best_time = s.best_lap > 0 ? (uint32_t)s.best_lap : RACE_HUD_NO_TIME;
-    f->last_time = RACE_HUD_NO_TIME;
-    f->speed = s.speed;
-    f->engine_speed = s.engine_speed;
-    f->gear = s.gear;
-    f->hint_digit = s.value_84;
-    f->hint_blink = s.flag_85;
-    f->throttle = s.throttle;
-    f->brake = s.brake;
-    f->lateral_g = s.g_force;
-    f->shift_lamp = s.over_rev;
-    f->fuel = bits_float(s.value_1492);
-    f->fuel_capacity = bits_float(s.value_1488);
-    f->turbo = s.spec_560_set;
-    f->boost = s.value_1548;
-    f->rev_limit = s.spec_4212_x100;
-    f->sign1_flag = s.value_1788;
-    f->sign2_level = s.aux_control_on;
-    f->extras = s.driven;
-    f->prestart_frames = s.countdown_base;
-    f->countdown_frames = s.countdown;
-    f->auvid = s.rolling;
-    f->start_clock = s.elapsed;
-    f->auvid_points = s.race_rating;
-    f->speed_dial_max = (c->speed_mph ? 50.0f : 80.0f) * (float)s.meter_range;
-    f->rev_dial_max = (int32_t)s.spec_4213_x1000;
-    f->odometer = (uint32_t)s.value_1756;
-    f->finished = s.finished;
-    f->meter_style = c->view_1p != 1;
-    for (int i = 0; i < 4; i++) {
-        f->tyre_colours[3 * i] = s.tyre_colour[i].r;
-        f->tyre_colours[3 * i + 1] = s.tyre_colour[i].g;
-        f->tyre_colours[3 * i + 2] = s.tyre_colour[i].b;
+    static char traced[2][96];
+    char title[96], second[96];
+    race_sound_music_title(c, title, sizeof title, second, sizeof second);
+    const RacePresentHooks *h = race_present_hooks();
+    if (h->hud_set_music_title)
+        h->hud_set_music_title(h->user, hud, title, second);
+    if (!env_set("KIVO_SOUND_TRACE") || (!strcmp(traced[0], title) && !strcmp(traced[1], second)))
+        return;
+    snprintf(traced[0], sizeof traced[0], "%s", title);
+    snprintf(traced[1], sizeof traced[1], "%s", second);
+    printf("race music title: %s / %s\n", title, second);
+    fflush(stdout);
+}
+
+/* A split battle: each player's display with their own car in their half
+ * of the screen. */
+void draw_split_overlay(RaceContext *c)
+{
+    const RacePresentHooks *h = race_present_hooks();
+    for (int p = 0; p < 2; p++) {
+        RaceHud *hud = race_display_ready(c, p);
+        HudFrame frame;
+        if (!hud || !h->hud_draw || !race_fill_hud_frame(c, p, 1, &frame))
+            continue;
+        int banded = video_get_window() != NULL;
+        if (banded)
+            video_set_ui_band((float)(p * 224), 224.0f);
+        h->hud_draw(h->user, hud, &frame, c->pause_screen || c->paused ? 0.0f : c->overlay_dt);
+        if (banded)
+            video_set_ui_band(0.0f, 0.0f);
     }
-    f->units = c->speed_mph;
-    f->state_code = s.value_1790;
-    f->replay = c->replay_playing;
-    f->target_times[0] = f->target_times[1] = f->target_times[2] = RACE_HUD_NO_TIME;
-    return 1;
 }
 
 } // namespace
+
+/* A display (the first player's, or the second's in a split battle) made
+ * when missing; the pending course map goes into every display the race
+ * needs once they all exist. */
+RaceHud *race_display_ready(RaceContext *c, int second)
+{
+    const RacePresentHooks *h = race_present_hooks();
+    void **slot = second ? &c->hud_2p : &c->hud;
+    if (!*slot && h->hud_create)
+        *slot = h->hud_create(h->user, c->disc);
+    if (c->course_map_name[0] && c->hud && (!c->split_battle || c->hud_2p)) {
+        for (void *hud : {c->hud, c->split_battle ? c->hud_2p : NULL})
+            if (hud && h->hud_load_course_map)
+                h->hud_load_course_map(h->user, (RaceHud *)hud, c->course_map_name);
+        c->course_map_name[0] = 0;
+    }
+    return (RaceHud *)*slot;
+}
 
 int race_display_prepare(RaceContext *c)
 {
     if (!c || c->split_battle || !video_get_window())
         return 1;
-    RaceHud *hud = display_ready(c);
+    RaceHud *hud = race_display_ready(c, 0);
     if (!hud || !race_present_hooks()->hud_preload_font)
         return 1;
     return race_present_hooks()->hud_preload_font(race_present_hooks()->user, hud);
@@ -111,11 +99,40 @@ int race_display_prepare(RaceContext *c)
 
 void race_draw_overlay(RaceContext *c)
 {
-    if (!c || !c->scene_ready || !c->session || !c->disc || c->split_battle)
+    if (!c || !c->scene_ready || !c->session || !c->disc)
         return;
-    RaceHud *hud = display_ready(c);
+    if (c->cinema_on && c->cinema_hud_hidden)
+        return;
+    if (c->split_battle) {
+        draw_split_overlay(c);
+        return;
+    }
+    c->pad_1p = input_get_pad(0);
+    /* the test film and the snapshot show the 3D view alone */
+    if (env_set("KIVO_RACE_SNAPSHOT") || env_set("KIVO_RACE_FILM"))
+        return;
+    RaceHud *hud = race_display_ready(c, 0);
+    const RacePresentHooks *h = race_present_hooks();
+    if (!hud)
+        return;
+    race_display_music_title(c, hud);
+    float held_dt = c->race_held ? 0.0f : c->overlay_dt;
+    if (h->hud_draw_followed_car_name) {
+        /* a replay's view modes 0, 1 and 2 name the car as 4, 3 and 2 */
+        int32_t mode = !c->replay_playing ? 0 : c->replay_view >= 0 && c->replay_view <= 2 ? 4 - c->replay_view : 0;
+        h->hud_draw_followed_car_name(h->user, hud, c->entry_names[0], 0, mode,
+                                      (uint32_t)menu_get_race_display_flags(c->host_project), 0, held_dt);
+    }
+    if (c->replay_playing && (c->replay_view == 0 || c->replay_view == 1)) {
+        if (h->hud_draw_replay_plate)
+            h->hud_draw_replay_plate(h->user, hud, NULL, 0.0f, 1);
+        if (h->hud_draw_music_title)
+            h->hud_draw_music_title(h->user, hud, held_dt);
+        draw_pause_message(c, hud);
+        return;
+    }
     HudFrame frame;
-    if (!hud || !race_present_hooks()->hud_draw || !fill_frame(c, &frame))
+    if (!race_fill_hud_frame(c, 0, 0, &frame))
         return;
     if (race_session_frame(c->session) % 60 == 0) {
         int32_t dots = 0;
@@ -124,15 +141,21 @@ void race_draw_overlay(RaceContext *c)
         printf("hud map: field=%d dots=%d\n", race_session_field_size(c->session), dots);
         fflush(stdout);
     }
-    float dt = c->pause_screen || c->race_held || c->paused ? 0.0f : c->overlay_dt;
-    race_present_hooks()->hud_draw(race_present_hooks()->user, hud, &frame, dt);
+    if (h->hud_draw)
+        h->hud_draw(h->user, hud, &frame, c->pause_screen || c->paused ? 0.0f : c->overlay_dt);
+    race_draw_elimination_panel(c, hud);
+    if (c->replay_playing)
+        draw_pause_message(c, hud);
 }
 
 void race_display_free(RaceContext *c)
 {
-    if (!c || !c->hud)
+    if (!c)
         return;
-    if (race_present_hooks()->hud_destroy)
-        race_present_hooks()->hud_destroy(race_present_hooks()->user, display_of(c));
-    c->hud = NULL;
+    const RacePresentHooks *h = race_present_hooks();
+    for (void **slot : {&c->hud, &c->hud_2p}) {
+        if (*slot && h->hud_destroy)
+            h->hud_destroy(h->user, (RaceHud *)*slot);
+        *slot = NULL;
+    }
 }

@@ -1,10 +1,18 @@
 /*
  * race_draw.cpp: the race frame as the race view draws it: the scene
  * clock from the session's frame, then the view once the scene is
- * ready. The race display, the depth of field and the split battle's
- * halves come with their own code.
+ * ready, with a count of the cars drawn while phantoms run. The race
+ * display, the depth of field and the split battle's halves come with
+ * their own code.
  */
 #include "race/context/race_context_local.h"
+
+namespace {
+
+/* the view's draws while phantoms ran, over the whole program */
+uint32_t phantom_draws;
+
+} // namespace
 
 int race_draw(RaceContext *c)
 {
@@ -14,5 +22,15 @@ int race_draw(RaceContext *c)
         race_view_set_clock(c->view, race_session_frame(c->session) / 60.0);
     if (!c->scene_ready)
         return 0;
-    return race_view_draw(c->view);
+    int drawn = race_view_draw(c->view);
+    int32_t phantoms = c->session ? race_session_phantom_count(c->session) : 0;
+    if (phantoms > 0) {
+        if (phantom_draws % 120 == 0) {
+            printf("phantom draw: submitted=%d drawn=%d frame=%u\n", phantoms, race_view_drawn_car_count(),
+                   phantom_draws);
+            fflush(stdout);
+        }
+        phantom_draws++;
+    }
+    return drawn;
 }

@@ -82,3 +82,12 @@ void race_sound_end(RaceContext *c)
         sound_hooks.sound_race_destroy(sound_hooks.user, sound_of(c));
     c->race_sound = NULL;
 }
+
+void race_sound_music_title(RaceContext *c, char *title, size_t size, char *second, size_t second_size)
+{
+    title[0] = second[0] = 0;
+    if (!c->race_sound || !sound_hooks.sound_race_get_music_title ||
+        !sound_hooks.sound_race_get_music_title(sound_hooks.user, sound_of(c), title, size, second, second_size))
+        title[0] = second[0] = 0;
+    title[size - 1] = second[second_size - 1] = 0;
+}

@@ -110,6 +110,9 @@ void race_step(RaceContext *c, double dt)
     race_poll_pads(c);
     if (c->pause_screen || c->race_held) {
         race_sound_idle(c, dt);
+        /* the cinema flies on over a race it holds */
+        if (!c->pause_screen)
+            race_update_cinema_camera(c, dt);
         return;
     }
 

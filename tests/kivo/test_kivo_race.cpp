@@ -368,6 +368,9 @@ TEST(ProgramRace, PhantomFieldsRunToTheFinish)
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         std::string wanted_field = std::string("race: field_size=") + field + " official=1";
         EXPECT_NE(r.err.find(wanted_field), std::string::npos) << r.err;
+        /* every phantom is handed to the view */
+        std::string submitted = "phantom draw: submitted=" + std::to_string(atoi(field) - 1) + " drawn=";
+        EXPECT_NE(r.out.find(submitted), std::string::npos) << r.out;
         size_t at = 0;
         for (const char *wanted : {"race: kivo_race_car on test_oval against", "quick menu: COMMAND_START",
                                    "race music: PCM/racing", "race: the player finished"}) {
@@ -412,10 +415,12 @@ TEST(ProgramRace, TheCountDownIsShownFromTheStartCamera)
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
     /* the car's front, by the seated driver, a little darker in the post
-     * view's ambient occlusion */
-    const ShotPixel where[] = {{640, 500, {226, 124, 3}, "car"},     {640, 520, {232, 137, 4}, "car"},
-                               {640, 800, {128, 128, 128}, "road"}, {640, 300, {128, 128, 128}, "road"},
-                               {300, 600, {80, 192, 96}, "ground"}, {40, 200, {130, 132, 134}, "far road"}};
+     * view's ambient occlusion; the race display's meters sit low in the
+     * middle (their panel, one colour on the test disc) as for every view
+     * from outside the car */
+    const ShotPixel where[] = {{640, 500, {226, 124, 3}, "car"},      {640, 520, {232, 137, 4}, "car"},
+                               {640, 800, {104, 152, 78}, "meters"}, {640, 300, {128, 128, 128}, "road"},
+                               {300, 600, {80, 192, 96}, "ground"},  {40, 200, {130, 132, 134}, "far road"}};
     expect_shot_pixels(dir, shot, where);
 }
 
@@ -449,8 +454,9 @@ TEST(ProgramRace, TheTvCameraIsTurnedToTheCar)
 #endif
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
-    const ShotPixel where[] = {{640, 520, {232, 137, 4}, "car"},     {640, 560, {232, 137, 4}, "car"},
-                               {640, 700, {128, 128, 128}, "road"}, {200, 600, {80, 192, 96}, "ground"},
+    /* the meters laid out for a view from outside the car */
+    const ShotPixel where[] = {{640, 520, {232, 137, 4}, "car"},      {640, 560, {232, 137, 4}, "car"},
+                               {640, 700, {104, 152, 78}, "meters"}, {200, 600, {80, 192, 96}, "ground"},
                                {1200, 300, {209, 216, 221}, "sky"}};
     expect_shot_pixels(dir, shot, where);
 }
@@ -551,4 +557,33 @@ TEST(ProgramRace, EscapeOpensThePauseScreen)
     EXPECT_EQ(r.out.find("race: pause screen answered"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("saved ", paused), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("strb: cannot read /menu/common/pause.strb"), std::string::npos) << r.err;
+}
+
+/* The free cameras through the real program: F3 flies the inspection
+ * camera, F9 leaves it for the cinema camera, Escape leaves the cinema
+ * and F10 ends the run. */
+TEST(ProgramRace, TheFreeCamerasTakeOverTheRace)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 240;
+    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}};
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    press_keys_after(o, {{"hud map: field=1", "F3"},
+                         {"race: inspection camera on (F3; WASD, Q/E, arrows, Shift)", "F9"},
+                         {"F9 cinema: WASD/QE move", "Escape"},
+                         {"", "F10"}});
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course", "test_oval",
+                       "--race-car", "kivo_race_car"},
+        o);
+    expect_clean_run(r);
+    size_t at = 0;
+    for (const char *wanted : {"race: inspection camera on (F3; WASD, Q/E, arrows, Shift)\n",
+                               "F9 cinema: WASD/QE move, mouse look, wheel lens, F follow, G mount, T aim, Tab car, "
+                               "B depth of field, Z/C roll, P hold, H HUD, Home reset\n"}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
 }

@@ -208,7 +208,6 @@ typedef struct AppMenuHooks {
     void (*movies_status)(void *user, AppMovieStatus *status); /* zeros */
     int (*activate_focused)(void *user, MenuHost *host); /* the focused widget activated; 0 none */
     int (*quick_tune)(void *user, MenuHost *host, AppQuickTune *tune); /* 0 none */
-    void (*draw_field_label)(void *user, MenuHost *host); /* the quick menus' field label */
     /* project "logger": its four levels (-1..1) from pad 0 and the keys */
     void (*logger_levels)(void *user, MenuHost *host, const float levels[4]);
     int (*take_command)(void *user, MenuHost *host, char *command, size_t size);
@@ -312,7 +311,6 @@ void app_menu_movies_status(AppMovieStatus *status);
 int app_menu_activate_focused(MenuHost *host);
 void app_menu_logger_levels(MenuHost *host, const float levels[4]);
 int app_menu_quick_tune(MenuHost *host, AppQuickTune *tune);
-void app_menu_draw_field_label(MenuHost *host);
 int app_menu_take_command(MenuHost *host, char *command, size_t size);
 void app_menu_post_command(MenuHost *host, const char *command);
 int app_menu_take_custom_race(MenuHost *host, AppCustomRace *race);
@@ -548,6 +546,7 @@ typedef struct AppRaceHooks {
     int (*wants_thumbnail)(void *user);
     void (*set_thumbnail)(void *user, const uint8_t *rgba, int32_t width, int32_t height);
     void (*draw_overlay)(void *user);
+    void (*draw_field_label)(void *user); /* the cars of a field with phantoms */
     /* the race view's course preview: begins loading a car on a course
      * (the course-load poll finishes it), turns and zooms the orbit
      * camera, draws, and unloads */
@@ -630,6 +629,7 @@ void app_race_take_retry(void);
 int app_race_wants_thumbnail(void);
 void app_race_set_thumbnail(const uint8_t *rgba, int32_t width, int32_t height);
 void app_race_draw_overlay(void);
+void app_race_draw_field_label(void);
 int app_race_preview_start(const char *car, const char *course, int32_t colour);
 void app_race_preview_orbit(float turn, float zoom);
 void app_race_preview_draw(void);

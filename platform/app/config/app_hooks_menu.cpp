@@ -453,12 +453,6 @@ int app_menu_quick_tune(MenuHost *host, AppQuickTune *tune)
     return host && app_menu.quick_tune ? app_menu.quick_tune(app_menu.user, host, tune) : 0;
 }
 
-void app_menu_draw_field_label(MenuHost *host)
-{
-    if (host && app_menu.draw_field_label)
-        app_menu.draw_field_label(app_menu.user, host);
-}
-
 void app_menu_set_catalog_preview(MenuHost *host, int flag)
 {
     if (host && app_menu.set_catalog_preview)

@@ -354,6 +354,12 @@ void app_race_draw_overlay(void)
         app_race.draw_overlay(app_race.user);
 }
 
+void app_race_draw_field_label(void)
+{
+    if (app_race.draw_field_label)
+        app_race.draw_field_label(app_race.user);
+}
+
 int app_race_preview_start(const char *car, const char *course, int32_t colour)
 {
     return app_race.preview_start ? app_race.preview_start(app_race.user, car, course, colour) : 0;

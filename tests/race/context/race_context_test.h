@@ -6,8 +6,10 @@
 #ifndef KIVO_TESTS_RACE_CONTEXT_RACE_CONTEXT_TEST_H
 #define KIVO_TESTS_RACE_CONTEXT_RACE_CONTEXT_TEST_H
 
+#include <cstring>
 #include <string>
 
+#include "platform/app/config/app_hooks.h"
 #include "race/race.h"
 #include "tests/race/lifted/race_session_test.h"
 
@@ -54,6 +56,19 @@ inline int start_arcade(RaceContext *c, int opponents, std::string *msg)
         *msg = buffer;
     return ok;
 }
+
+/* The options store with race.phantoms on. */
+struct PhantomsOn {
+    PhantomsOn()
+    {
+        AppFrontendHooks h = {};
+        h.options_get_int = [](void *, const char *key, int32_t fallback, int32_t, int32_t) {
+            return strcmp(key, "race.phantoms") == 0 ? 1 : fallback;
+        };
+        app_set_frontend_hooks(&h);
+    }
+    ~PhantomsOn() { app_set_frontend_hooks(nullptr); }
+};
 
 /* An environment switch set for the object's lifetime. */
 struct EnvSwitch {

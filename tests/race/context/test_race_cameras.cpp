@@ -31,6 +31,7 @@ struct CameraView {
     std::map<int, Pose> opponents;
     std::map<int, Pose> fx; /* shades a and b in body[0], body[1] */
     int cameras = 0; /* how often a camera was set */
+    std::vector<std::array<float, 12>> camera_sets; /* eye and basis of each */
     float eye[3] = {}, basis[9] = {}, focal_x = 0, focal_y = 0, near_plane = 0;
     int visible = -1;
     std::map<int, std::array<float, 8>> mounts; /* by camera kind */
@@ -72,6 +73,10 @@ struct CameraViewHooks {
                                float near_plane) {
             CameraView *v = (CameraView *)u;
             v->cameras++;
+            std::array<float, 12> set;
+            memcpy(set.data(), eye, 3 * sizeof(float));
+            memcpy(set.data() + 3, basis, 9 * sizeof(float));
+            v->camera_sets.push_back(set);
             memcpy(v->eye, eye, sizeof v->eye);
             memcpy(v->basis, basis, sizeof v->basis);
             v->focal_x = fx;
@@ -490,6 +495,131 @@ TEST(RaceCameras, WithoutStartShotsTheOnCarCameraShowsTheCountDown)
         EXPECT_TRUE(start.evals.empty());
         EXPECT_FLOAT_EQ(view.focal_x, 1.73205f);
     }
+}
+
+TEST(RaceCameras, TheInspectionCameraTakesOverFromTheRaceCamera)
+{
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    RaceContextPtr c(disc.path);
+    testing::internal::CaptureStdout();
+    race_toggle_inspection(c.c);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no race scene yet";
+    start_race(c);
+    race_step(c.c, 1.0 / 60.0);
+    float focal_x = view.focal_x, near_plane = view.near_plane;
+    testing::internal::CaptureStdout();
+    race_toggle_inspection(c.c);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "race: inspection camera on (F3; WASD, Q/E, arrows, Shift)\n");
+    view.camera_sets.clear();
+    race_step(c.c, 1.0 / 60.0);
+    /* the race camera of the frame the inspection camera starts from */
+    ASSERT_EQ(view.camera_sets.size(), 2u);
+    const std::array<float, 12> race_camera = view.camera_sets[0];
+    const float *eye = race_camera.data(), *basis = eye + 3;
+    for (int i = 0; i < 20; i++)
+        race_step(c.c, 1.0 / 60.0);
+    /* no key held: the camera stays where the race camera was, looking the
+     * same way, levelled */
+    expect_floats(view.eye, eye, 3, "eye");
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(view.basis[6 + k], basis[6 + k], 1e-5f) << "back " << k;
+    EXPECT_FLOAT_EQ(view.basis[1], 0.0f) << "the right row is level";
+    EXPECT_NEAR(view.basis[0] * view.basis[0] + view.basis[2] * view.basis[2], 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(view.focal_x, focal_x);
+    EXPECT_FLOAT_EQ(view.near_plane, near_plane);
+    EXPECT_EQ(view.visible, 1);
+    testing::internal::CaptureStdout();
+    race_toggle_inspection(c.c);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "race: inspection camera off (F3; WASD, Q/E, arrows, Shift)\n");
+}
+
+TEST(RaceCameras, TheCinemaCameraFliesFromTheRaceCameraAndPutsItBack)
+{
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    RaceContextPtr c(disc.path);
+    EXPECT_EQ(race_toggle_cinema(c.c), 0) << "no race scene yet";
+    EXPECT_EQ(race_cinema_key(c.c, 'p'), 0) << "keys are not the cinema's while it is off";
+    start_race(c);
+    race_step(c.c, 1.0 / 60.0);
+    std::array<float, 12> entry;
+    memcpy(entry.data(), view.eye, 3 * sizeof(float));
+    memcpy(entry.data() + 3, view.basis, 9 * sizeof(float));
+    float focal_x = view.focal_x, focal_y = view.focal_y;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(race_toggle_cinema(c.c), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "F9 cinema: WASD/QE move, mouse look, wheel lens, F follow, G mount, T aim, Tab car, B depth of field, "
+              "Z/C roll, P hold, H HUD, Home reset\n");
+    EXPECT_EQ(race_cinema_active(c.c), 1);
+    race_set_held(c.c, 0);
+    EXPECT_EQ(race_cinema_key(c.c, 'p'), 1) << "P holds the race";
+    for (int i = 0; i < 10; i++)
+        race_step(c.c, 1.0 / 60.0);
+    /* no window, so no key or look counts: the camera stays at the entry
+     * pose, with the cinema's near plane, the car shown */
+    expect_floats(view.eye, entry.data(), 3, "eye");
+    for (int k = 0; k < 9; k++)
+        EXPECT_NEAR(view.basis[k], entry[3 + k], 1e-5f) << "basis " << k;
+    EXPECT_FLOAT_EQ(view.near_plane, 0.03f);
+    EXPECT_EQ(view.visible, 1);
+    /* the wheel's zoom stops at its two ends, focal y keeping its ratio */
+    const struct {
+        int wheel, turns;
+        float focal;
+    } zooms[] = {{40, 30, 11.43f}, {-20, 60, 0.268f}, {3, 1, 0.268f * expf(0.27f)}};
+    for (const auto &z : zooms) {
+        for (int i = 0; i < z.turns; i++)
+            race_cinema_look(c.c, 0, 0, z.wheel);
+        race_step(c.c, 1.0 / 60.0);
+        EXPECT_NEAR(view.focal_x, z.focal, 1e-4f) << z.wheel;
+        EXPECT_NEAR(view.focal_y / view.focal_x, focal_y / focal_x, 1e-4f);
+    }
+    /* F9 again: the race camera back, the race no longer held */
+    view.camera_sets.clear();
+    EXPECT_EQ(race_toggle_cinema(c.c), 0);
+    ASSERT_FALSE(view.camera_sets.empty());
+    expect_floats(view.camera_sets.back().data(), entry.data(), 3, "eye put back");
+    EXPECT_EQ(race_cinema_active(c.c), 0);
+    uint32_t frame = race_session_frame(race_session_of(c.c));
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_GT(race_session_frame(race_session_of(c.c)), frame) << "the race steps again: no longer held";
+}
+
+TEST(RaceCameras, TheCinemaAimsAtTheCarAndFreezesItsLookWithoutInputFocus)
+{
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    race_step(c.c, 1.0 / 60.0);
+    float eye[3];
+    memcpy(eye, view.eye, sizeof eye);
+    ASSERT_EQ(race_toggle_cinema(c.c), 1);
+    EXPECT_EQ(race_cinema_key(c.c, 'f'), 1) << "follow, aiming at the car";
+    /* no window has the input focus here: the look is dropped, the eye
+     * stays, the camera turns to the point above the car */
+    race_cinema_look(c.c, 4000, -100000, 0);
+    for (int i = 0; i < 30; i++)
+        race_step(c.c, 1.0 / 60.0);
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(view.eye[k], eye[k], 1e-3f) << "eye " << k << ", round the car at its distance";
+    float position[3], body[9];
+    ASSERT_EQ(race_session_car_pose(race_session_of(c.c), 0, position, body, nullptr), 1);
+    float d[3], n = 0;
+    for (int k = 0; k < 3; k++) {
+        d[k] = position[k] + 0.65f * body[3 * k + 1] - eye[k];
+        n += d[k] * d[k];
+    }
+    n = sqrtf(n);
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(-view.basis[6 + k], d[k] / n, 1e-4f) << "looking at the car, axis " << k;
+    race_cinema_key(c.c, 27);
+    EXPECT_EQ(race_cinema_active(c.c), 0) << "Esc leaves";
 }
 
 } // namespace

@@ -14,19 +14,6 @@
 
 namespace {
 
-/* The options store with race.phantoms on. */
-struct PhantomsOn {
-    PhantomsOn()
-    {
-        AppFrontendHooks h = {};
-        h.options_get_int = [](void *, const char *key, int32_t fallback, int32_t, int32_t) {
-            return strcmp(key, "race.phantoms") == 0 ? 1 : fallback;
-        };
-        app_set_frontend_hooks(&h);
-    }
-    ~PhantomsOn() { app_set_frontend_hooks(nullptr); }
-};
-
 TEST(RacePrepare, TheFieldSizeSettingIsReadOrRefused)
 {
     const struct {
