@@ -71,23 +71,42 @@ static const char *clip_instance_name(const StrbPlayer *player, const StrbClip *
     return strb_placement_name(player, strb_clip_placement(clip->parent, (uint32_t)clip->index));
 }
 
+/* Placement i as the child `name` names: 1 with *out set when it is a
+ * live clip or text field of that name. */
+static int child_at(StrbPlayer *player, StrbClip *clip, uint32_t i, const char *name, StrbValue *out)
+{
+    if (!strb_placement_live(player, clip, i))
+        return 0;
+    uint64_t placement = strb_clip_placement(clip, i);
+    if (!strb_name_equal(strb_placement_name(player, placement), name))
+        return 0;
+    uint32_t kind = strb_read_u16(player, placement);
+    if (kind == STRB_KIND_SPRITE && clip->children[i]) {
+        *out = clip_ref(clip->children[i]);
+        return 1;
+    }
+    if (kind == STRB_KIND_TEXT) {
+        strb_value_object(out, clip, (int32_t)i);
+        return 1;
+    }
+    return 0;
+}
+
 StrbValue strb_find_child(StrbPlayer *player, StrbClip *clip, const char *name)
 {
-    for (uint32_t i = 0; i < clip->placement_count; i++) {
-        if (!strb_placement_live(player, clip, i))
-            continue;
-        uint64_t placement = strb_clip_placement(clip, i);
-        if (!strb_name_equal(strb_placement_name(player, placement), name))
-            continue;
-        uint32_t kind = strb_read_u16(player, placement);
-        if (kind == STRB_KIND_SPRITE && clip->children[i])
-            return clip_ref(clip->children[i]);
-        if (kind == STRB_KIND_TEXT) {
-            StrbValue v;
-            strb_value_object(&v, clip, (int32_t)i);
-            return v;
-        }
+    StrbValue v;
+    const StrbNameIndex *names = strb_clip_names(player, clip);
+    if (names) {
+        const uint32_t *order;
+        uint32_t count = strb_names_first(names, strb_name_hash(name), &order);
+        for (uint32_t k = 0; k < count; k++)
+            if (child_at(player, clip, order[k], name, &v))
+                return v;
+        return undefined_value();
     }
+    for (uint32_t i = 0; i < clip->placement_count; i++)
+        if (child_at(player, clip, i, name, &v))
+            return v;
     return undefined_value();
 }
 
