@@ -295,9 +295,10 @@ uint32_t strb_name_hash(const char *name);
 /* The clip's name index (shared by the clips of one placement list), or
  * null when it cannot be made. */
 const StrbNameIndex *strb_clip_names(StrbPlayer *player, StrbClip *clip);
-/* The placements whose names hash to `hash`, ascending, into *order;
- * returns their count. */
-uint32_t strb_names_first(const StrbNameIndex *index, uint32_t hash, const uint32_t **order);
+/* The bucket of `hash`: its placements, ascending, into *order and
+ * their names' hashes into *hashes; returns their count. */
+uint32_t strb_names_bucket(const StrbNameIndex *index, uint32_t hash, const uint32_t **order,
+                           const uint32_t **hashes);
 void strb_free_names(StrbPlayer *player);
 
 /* ---- shapes and texts (strb_shape.cpp, strb_text.cpp) ---- */

@@ -3,22 +3,28 @@
  *
  * Actions and hosts reach clips by path, one name per level, and a busy
  * screen pushes thousands of paths a frame into clips of hundreds of
- * placements. Each placement list gets, on its first lookup, its
- * placements ordered by the hash of their case-folded names (placement
- * order within one hash), shared by every clip of the sprite. A lookup
- * walks only the placements of its name's hash in placement order, so it
- * meets the same first match the walk over every placement would. The
- * movie's bytes never change after the open, so neither does an index.
+ * placements. Each placement list gets, on its first lookup, a hash table
+ * of its case-folded names, shared by every clip of the sprite: buckets
+ * hold their placements in placement order, so a lookup that walks its
+ * name's bucket meets the same first match the walk over every placement
+ * would. The movie's bytes never change after the open, so neither does
+ * an index.
  */
 #include <stdlib.h>
 
 #include "ui/strb/strb_local.h"
 
+/* Lists longer than this are walked instead (they cannot come from a
+ * file of sane size). */
+#define NAMES_MAX_COUNT (1u << 26)
+
 struct StrbNameIndex {
     uint64_t placements;
     uint32_t count;
-    uint32_t *hashes; /* ascending */
-    uint32_t *order;  /* placement indices, ascending within one hash */
+    uint32_t mask;    /* buckets - 1, buckets a power of two of at least twice the count */
+    uint32_t *start;  /* per bucket, its first slot; buckets + 1 entries */
+    uint32_t *order;  /* per slot, the placement index, ascending within a bucket */
+    uint32_t *hashes; /* per slot, the hash of the placement's name */
     StrbNameIndex *next;
 };
 
@@ -32,47 +38,54 @@ uint32_t strb_name_hash(const char *name)
     return hash;
 }
 
-typedef struct NameKey {
-    uint32_t hash;
-    uint32_t index;
-} NameKey;
-
-static int compare_keys(const void *a, const void *b)
+static void free_index(StrbNameIndex *index)
 {
-    const NameKey *x = (const NameKey *)a, *y = (const NameKey *)b;
-    if (x->hash != y->hash)
-        return x->hash < y->hash ? -1 : 1;
-    return x->index < y->index ? -1 : x->index > y->index;
+    if (!index)
+        return;
+    free(index->start);
+    free(index->order);
+    free(index->hashes);
+    free(index);
 }
 
 static StrbNameIndex *build_index(const StrbPlayer *player, const StrbClip *clip)
 {
     uint32_t count = clip->placement_count;
+    if (count > NAMES_MAX_COUNT)
+        return NULL;
+    uint32_t buckets = 1;
+    while (buckets < 2u * count)
+        buckets <<= 1;
     StrbNameIndex *index = (StrbNameIndex *)calloc(1, sizeof(StrbNameIndex));
-    NameKey *keys = (NameKey *)malloc((count ? count : 1u) * sizeof(NameKey));
+    uint32_t *own = (uint32_t *)malloc((count ? count : 1u) * sizeof(uint32_t));
     if (index) {
-        index->hashes = (uint32_t *)malloc((count ? count : 1u) * sizeof(uint32_t));
+        index->start = (uint32_t *)calloc(buckets + 1u, sizeof(uint32_t));
         index->order = (uint32_t *)malloc((count ? count : 1u) * sizeof(uint32_t));
+        index->hashes = (uint32_t *)malloc((count ? count : 1u) * sizeof(uint32_t));
     }
-    if (!index || !keys || !index->hashes || !index->order) {
-        if (index) {
-            free(index->hashes);
-            free(index->order);
-        }
-        free(index);
-        free(keys);
+    if (!index || !own || !index->start || !index->order || !index->hashes) {
+        free_index(index);
+        free(own);
         return NULL;
     }
+    index->mask = buckets - 1u;
     for (uint32_t i = 0; i < count; i++) {
-        keys[i].hash = strb_name_hash(strb_placement_name(player, strb_clip_placement(clip, i)));
-        keys[i].index = i;
+        own[i] = strb_name_hash(strb_placement_name(player, strb_clip_placement(clip, i)));
+        index->start[(own[i] & index->mask) + 1u]++;
     }
-    qsort(keys, count, sizeof(NameKey), compare_keys);
+    for (uint32_t b = 0; b < buckets; b++)
+        index->start[b + 1u] += index->start[b];
+    /* filled in placement order, so each bucket stays ascending; the
+     * cursors leave every start at its bucket's end, shifted back below */
     for (uint32_t i = 0; i < count; i++) {
-        index->hashes[i] = keys[i].hash;
-        index->order[i] = keys[i].index;
+        uint32_t slot = index->start[own[i] & index->mask]++;
+        index->order[slot] = i;
+        index->hashes[slot] = own[i];
     }
-    free(keys);
+    for (uint32_t b = buckets; b > 0; b--)
+        index->start[b] = index->start[b - 1u];
+    index->start[0] = 0;
+    free(own);
     index->placements = clip->placements;
     index->count = count;
     return index;
@@ -96,21 +109,13 @@ const StrbNameIndex *strb_clip_names(StrbPlayer *player, StrbClip *clip)
     return index;
 }
 
-uint32_t strb_names_first(const StrbNameIndex *index, uint32_t hash, const uint32_t **order)
+uint32_t strb_names_bucket(const StrbNameIndex *index, uint32_t hash, const uint32_t **order,
+                           const uint32_t **hashes)
 {
-    uint32_t low = 0, high = index->count;
-    while (low < high) {
-        uint32_t mid = low + (high - low) / 2;
-        if (index->hashes[mid] < hash)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    uint32_t end = low;
-    while (end < index->count && index->hashes[end] == hash)
-        end++;
-    *order = index->order + low;
-    return end - low;
+    uint32_t b = hash & index->mask;
+    *order = index->order + index->start[b];
+    *hashes = index->hashes + index->start[b];
+    return index->start[b + 1u] - index->start[b];
 }
 
 void strb_free_names(StrbPlayer *player)
@@ -118,8 +123,6 @@ void strb_free_names(StrbPlayer *player)
     while (player->name_indexes) {
         StrbNameIndex *index = player->name_indexes;
         player->name_indexes = index->next;
-        free(index->hashes);
-        free(index->order);
-        free(index);
+        free_index(index);
     }
 }

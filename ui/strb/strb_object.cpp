@@ -97,10 +97,11 @@ StrbValue strb_find_child(StrbPlayer *player, StrbClip *clip, const char *name)
     StrbValue v;
     const StrbNameIndex *names = strb_clip_names(player, clip);
     if (names) {
-        const uint32_t *order;
-        uint32_t count = strb_names_first(names, strb_name_hash(name), &order);
+        const uint32_t *order, *hashes;
+        uint32_t hash = strb_name_hash(name);
+        uint32_t count = strb_names_bucket(names, hash, &order, &hashes);
         for (uint32_t k = 0; k < count; k++)
-            if (child_at(player, clip, order[k], name, &v))
+            if (hashes[k] == hash && child_at(player, clip, order[k], name, &v))
                 return v;
         return undefined_value();
     }
