@@ -17,7 +17,8 @@ namespace {
 const char *const kPaceKeys[7] = {"key_pace1", "key_pace2", "key_pace3", "key_pace4",
                                   "key_pace5", "key_overtake", "key_pitin"};
 
-/* A clip path with one number or character filled in. */
+/* A clip path with one number (%d) or character (%c) filled in. Paths
+ * are made by the thousand a frame, so without the printf machinery. */
 struct Path {
     char text[64];
 };
@@ -25,7 +26,30 @@ struct Path {
 Path path(const char *format, int value)
 {
     Path p;
-    snprintf(p.text, sizeof(p.text), format, value);
+    size_t n = 0;
+    const size_t last = sizeof(p.text) - 1;
+    for (const char *f = format; *f && n < last; f++) {
+        if (f[0] == '%' && f[1] == 'c') {
+            p.text[n++] = (char)value;
+            f++;
+        } else if (f[0] == '%' && f[1] == 'd') {
+            char digits[12];
+            size_t count = 0;
+            unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
+            do {
+                digits[count++] = (char)('0' + magnitude % 10u);
+                magnitude /= 10u;
+            } while (magnitude);
+            if (value < 0)
+                p.text[n++] = '-';
+            while (count && n < last)
+                p.text[n++] = digits[--count];
+            f++;
+        } else {
+            p.text[n++] = *f;
+        }
+    }
+    p.text[n] = '\0';
     return p;
 }
 
