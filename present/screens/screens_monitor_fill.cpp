@@ -17,7 +17,8 @@ namespace {
 const char *const kPaceKeys[7] = {"key_pace1", "key_pace2", "key_pace3", "key_pace4",
                                   "key_pace5", "key_overtake", "key_pitin"};
 
-/* A clip path with one number or character filled in. */
+/* A clip path with one number (%d) or character (%c) filled in. Paths
+ * are made by the thousand a frame, so without the printf machinery. */
 struct Path {
     char text[64];
 };
@@ -25,22 +26,68 @@ struct Path {
 Path path(const char *format, int value)
 {
     Path p;
-    snprintf(p.text, sizeof(p.text), format, value);
+    size_t n = 0;
+    const size_t last = sizeof(p.text) - 1;
+    for (const char *f = format; *f && n < last; f++) {
+        if (f[0] == '%' && f[1] == 'c') {
+            p.text[n++] = (char)value;
+            f++;
+        } else if (f[0] == '%' && f[1] == 'd') {
+            char digits[12];
+            size_t count = 0;
+            unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
+            do {
+                digits[count++] = (char)('0' + magnitude % 10u);
+                magnitude /= 10u;
+            } while (magnitude);
+            if (value < 0)
+                p.text[n++] = '-';
+            while (count && n < last)
+                p.text[n++] = digits[--count];
+            f++;
+        } else {
+            p.text[n++] = *f;
+        }
+    }
+    p.text[n] = '\0';
     return p;
 }
 
-void set_time(StrbPlayer *player, const Path &p, int32_t ms)
+/* "BAR<n>." once per row, each field's name put after it: a row sets a
+ * dozen fields, a hundred rows a frame. */
+struct RowPath {
+    char text[64];
+    size_t head;
+};
+
+RowPath row_path(int n)
+{
+    RowPath r;
+    int length = snprintf(r.text, sizeof(r.text), "BAR%d.", n);
+    r.head = length > 0 ? (size_t)length : 0;
+    return r;
+}
+
+const char *row_field(RowPath *r, const char *field)
+{
+    size_t length = strnlen(field, sizeof(r->text) - 1 - r->head);
+    memcpy(r->text + r->head, field, length);
+    r->text[r->head + length] = '\0';
+    return r->text;
+}
+
+void set_time(StrbPlayer *player, const char *path, int32_t ms)
 {
     char time[24];
     raceui_format_race_time((uint32_t)ms, time, sizeof(time));
-    strb_set_text(player, p.text, time);
+    strb_set_text(player, path, time);
 }
 
-void set_number(StrbPlayer *player, const Path &p, int32_t value)
+void set_number(StrbPlayer *player, const char *path, int32_t value)
 {
     char text[16];
     snprintf(text, sizeof(text), "%d", value);
-    strb_set_text(player, p.text, text);
+    strb_set_text(player, path, text);
 }
 
 /* "%d Lap" or "%d Laps" in the race text's words. */
@@ -76,8 +123,9 @@ void fill_row(RaceMonitor *m, int32_t i)
     StrbPlayer *p = m->player;
     const MonitorEntry *e = &m->snapshot.entries[i];
     int n = i + 1;
-    strb_goto_and_stop(p, path("BAR%d.GRID", n).text, e->marker);
-    strb_goto_and_stop(p, path("BAR%d.ICON", n).text, e->icon);
+    RowPath row = row_path(n);
+    strb_goto_and_stop(p, row_field(&row, "GRID"), e->marker);
+    strb_goto_and_stop(p, row_field(&row, "ICON"), e->icon);
     int32_t c = e->car >= 0 && e->car < MONITOR_MAX_ENTRIES ? e->car : 0;
     if (e->laps != m->last_laps[c]) {
         m->last_laps[c] = e->laps;
@@ -87,21 +135,21 @@ void fill_row(RaceMonitor *m, int32_t i)
     char name[64];
     memcpy(name, e->name, sizeof(name));
     name[sizeof(name) - 1] = '\0';
-    strb_set_text_fitted(p, path("BAR%d.NAME", n).text, name);
-    set_time(p, path("BAR%d.TIME", n), e->last_lap_ms);
-    strb_set_visible(p, path("BAR%d.BESTMARK", n).text, m->best_mark[c]);
+    strb_set_text_fitted(p, row_field(&row, "NAME"), name);
+    set_time(p, row_field(&row, "TIME"), e->last_lap_ms);
+    strb_set_visible(p, row_field(&row, "BESTMARK"), m->best_mark[c]);
     char diff[48] = "";
     if (e->laps_behind != 0)
         laps_text(m, e->laps_behind < 0 ? -(int64_t)e->laps_behind : e->laps_behind, diff, sizeof(diff));
     else if (e->gap_ms >= 0)
         raceui_format_race_time((uint32_t)e->gap_ms, diff, sizeof(diff));
-    strb_set_text(p, path("BAR%d.DIFF", n).text, diff);
-    set_time(p, path("BAR%d.BEST", n), e->best_lap_ms);
-    set_number(p, path("BAR%d.LAP", n), e->laps);
-    set_number(p, path("BAR%d.PIT", n), e->pit_stops);
-    Path bar = path("BAR%d", n);
-    strb_set_visible(p, bar.text, 1);
-    strb_goto_and_stop(p, bar.text, e->car == m->selected ? 1 : 0);
+    strb_set_text(p, row_field(&row, "DIFF"), diff);
+    set_time(p, row_field(&row, "BEST"), e->best_lap_ms);
+    set_number(p, row_field(&row, "LAP"), e->laps);
+    set_number(p, row_field(&row, "PIT"), e->pit_stops);
+    row.text[row.head - 1] = '\0'; /* "BAR<n>" itself */
+    strb_set_visible(p, row.text, 1);
+    strb_goto_and_stop(p, row.text, e->car == m->selected ? 1 : 0);
 }
 
 void fill_standings(RaceMonitor *m)

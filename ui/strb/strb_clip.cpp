@@ -388,7 +388,12 @@ void strb_clip_set_text(StrbClip *clip, uint32_t index, const char *text)
         if (!clip->texts)
             return;
     }
-    snprintf(clip->texts[index], STRB_STRING_SIZE, "%s", text ? text : "");
+    /* hosts set hundreds of texts a frame: a bounded copy, cut like the
+     * field's size */
+    size_t length = text ? strnlen(text, STRB_STRING_SIZE - 1) : 0;
+    if (length)
+        memcpy(clip->texts[index], text, length);
+    clip->texts[index][length] = 0;
     clip->text_set[index] = 1;
 }
 

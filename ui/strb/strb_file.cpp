@@ -225,6 +225,7 @@ void strb_close(StrbPlayer *player)
         free(entry);
     }
     free(player->live);
+    strb_free_names(player);
     strb_free_machines(player);
     free(player->bytes);
     free(player);

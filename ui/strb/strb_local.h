@@ -49,6 +49,8 @@ typedef struct StrbLimits {
     int64_t slots;        /* STRB_MAX_SLOTS */
 } StrbLimits;
 
+typedef struct StrbNameIndex StrbNameIndex;
+
 typedef struct StrbVariable {
     char name[STRB_NAME_SIZE];
     StrbValue value;
@@ -74,6 +76,7 @@ struct StrbClip {
     uint32_t slot_count;        /* entries of the per-placement arrays */
     uint32_t placement_count;   /* placements of the sprite */
     int32_t level;              /* 0 for the root */
+    const StrbNameIndex *names; /* the sprite's name index, made on the first lookup */
 };
 
 typedef struct StrbArray {
@@ -165,6 +168,7 @@ struct StrbPlayer {
     int32_t walk_depth;         /* player operations walking the tree */
     StrbClip **live;            /* set of live clips (strb_clip.cpp) */
     uint32_t live_tombstones;
+    StrbNameIndex *name_indexes; /* one per placement list looked up (strb_names.cpp) */
 };
 
 /* ---- file (strb_file.cpp) ---- */
@@ -283,6 +287,19 @@ void strb_set_button_state(StrbPlayer *player, StrbClip *clip, uint32_t placemen
 int strb_hit_button(StrbPlayer *player, float x, float y, StrbButton *out);
 void strb_clip_bounds(const StrbPlayer *player, const StrbClip *clip, float origin_x, float origin_y, float scale_x,
                       float scale_y, float box[4]);
+
+/* ---- placement names (strb_names.cpp) ---- */
+
+/* The hash of a name folded to ASCII lower case. */
+uint32_t strb_name_hash(const char *name);
+/* The clip's name index (shared by the clips of one placement list), or
+ * null when it cannot be made. */
+const StrbNameIndex *strb_clip_names(StrbPlayer *player, StrbClip *clip);
+/* The bucket of `hash`: its placements, ascending, into *order and
+ * their names' hashes into *hashes; returns their count. */
+uint32_t strb_names_bucket(const StrbNameIndex *index, uint32_t hash, const uint32_t **order,
+                           const uint32_t **hashes);
+void strb_free_names(StrbPlayer *player);
 
 /* ---- shapes and texts (strb_shape.cpp, strb_text.cpp) ---- */
 

@@ -71,24 +71,56 @@ static const char *clip_instance_name(const StrbPlayer *player, const StrbClip *
     return strb_placement_name(player, strb_clip_placement(clip->parent, (uint32_t)clip->index));
 }
 
+/* 1 when placement i is a live clip or text field named `name`. */
+static int child_at(StrbPlayer *player, StrbClip *clip, uint32_t i, const char *name)
+{
+    if (!strb_placement_live(player, clip, i))
+        return 0;
+    uint64_t placement = strb_clip_placement(clip, i);
+    if (!strb_name_equal(strb_placement_name(player, placement), name))
+        return 0;
+    uint32_t kind = strb_read_u16(player, placement);
+    return (kind == STRB_KIND_SPRITE && clip->children[i]) || kind == STRB_KIND_TEXT;
+}
+
+/* The placement of the first live clip or text field named `name`, or -1. */
+static int64_t find_child_index(StrbPlayer *player, StrbClip *clip, const char *name)
+{
+    const StrbNameIndex *names = strb_clip_names(player, clip);
+    if (names) {
+        const uint32_t *order, *hashes;
+        uint32_t hash = strb_name_hash(name);
+        uint32_t count = strb_names_bucket(names, hash, &order, &hashes);
+        for (uint32_t k = 0; k < count; k++)
+            if (hashes[k] == hash && child_at(player, clip, order[k], name))
+                return order[k];
+        return -1;
+    }
+    for (uint32_t i = 0; i < clip->placement_count; i++)
+        if (child_at(player, clip, i, name))
+            return i;
+    return -1;
+}
+
+static int child_is_clip(const StrbPlayer *player, const StrbClip *clip, int64_t i)
+{
+    return strb_read_u16(player, strb_clip_placement(clip, (uint32_t)i)) == STRB_KIND_SPRITE;
+}
+
+static StrbValue child_value(const StrbPlayer *player, StrbClip *clip, int64_t i)
+{
+    StrbValue v;
+    if (i < 0)
+        return undefined_value();
+    if (child_is_clip(player, clip, i))
+        return clip_ref(clip->children[i]);
+    strb_value_object(&v, clip, (int32_t)i);
+    return v;
+}
+
 StrbValue strb_find_child(StrbPlayer *player, StrbClip *clip, const char *name)
 {
-    for (uint32_t i = 0; i < clip->placement_count; i++) {
-        if (!strb_placement_live(player, clip, i))
-            continue;
-        uint64_t placement = strb_clip_placement(clip, i);
-        if (!strb_name_equal(strb_placement_name(player, placement), name))
-            continue;
-        uint32_t kind = strb_read_u16(player, placement);
-        if (kind == STRB_KIND_SPRITE && clip->children[i])
-            return clip_ref(clip->children[i]);
-        if (kind == STRB_KIND_TEXT) {
-            StrbValue v;
-            strb_value_object(&v, clip, (int32_t)i);
-            return v;
-        }
-    }
-    return undefined_value();
+    return child_value(player, clip, find_child_index(player, clip, name));
 }
 
 StrbValue strb_get_member(StrbPlayer *player, const StrbValue *object, const char *name)
@@ -262,18 +294,23 @@ StrbValue strb_resolve_path(StrbPlayer *player, const char *path)
     StrbValue current = clip_ref(player->root);
     if (!path || !path[0])
         return current;
+    /* clips and placement indices all the way, a value only at the end */
+    StrbClip *clip = player->root;
     const char *p = path;
     for (;;) {
         const char *dot = strchr(p, '.');
         size_t n = dot ? (size_t)(dot - p) : strlen(p);
-        if (n > 63 || current.kind != STRB_OBJECT || current.object_id != STRB_ID_CLIP)
+        if (n > 63)
             return undefined_value();
         char part[64];
         memcpy(part, p, n);
         part[n] = 0;
-        current = strb_find_child(player, (StrbClip *)current.object, part);
-        if (current.kind == STRB_UNDEFINED || !dot)
-            return current;
+        int64_t i = find_child_index(player, clip, part);
+        if (i < 0 || !dot)
+            return child_value(player, clip, i);
+        if (!child_is_clip(player, clip, i))
+            return undefined_value(); /* a text field holds nothing */
+        clip = clip->children[i];
         p = dot + 1;
     }
 }

@@ -370,3 +370,77 @@ TEST(StrbObject, DrawUsesTheFullVirtualScreen)
     EXPECT_EQ(screens, (std::vector<float>{640, 480, 640, 448}));
     strb_set_video(nullptr);
 }
+
+/* Names looked up through the per-sprite index give the answer of a walk
+ * over the placements in order: the first live clip or text field whose
+ * name matches ignoring case, skipping shapes, placements not yet live
+ * and names that cannot be read (which read as ""). */
+TEST(StrbObject, ChildLookupKeepsTheFirstMatchInPlacementOrder)
+{
+    StrbFixture f;
+    StrbFixtureSprite root;
+    root.frames = 2;
+    StrbFixturePlacement later = named(2, 1, "Dup", 2);
+    later.first = 1;
+    root.placements = {named(0, 0, "dup", 2), later,         named(5, 0, "dUP", 2), named(2, 1, "dup", 2),
+                       named(2, 1, "twin", 2), named(2, 1, "TWIN", 2), named(2, 1, "gone", 2),
+                       named(2, 1, "", 2)};
+    for (int i = 0; i < 300; i++)
+        root.placements.push_back(named(2, 2, strb_test_name("n", i).c_str(), 2));
+    StrbFixtureSprite one;
+    one.frames = 2;
+    StrbFixturePlacement x = named(2, 2, "x", 2);
+    x.first = 1;
+    one.placements.push_back(x);
+    f.sprites = {root, one, StrbFixtureSprite()};
+    f.texts.push_back(StrbFixtureText());
+    Movie m(f);
+    ASSERT_NE(m.player, nullptr);
+    StrbPlayer *p = m.player;
+    StrbClip *r = p->root;
+    /* "gone" names nothing readable once its name lies past the file */
+    uint64_t gone = strb_clip_placement(r, 6) + 32;
+    p->bytes[gone] = p->bytes[gone + 1] = p->bytes[gone + 2] = p->bytes[gone + 3] = 0xFF;
+
+    struct Case {
+        const char *name;
+        int32_t placement; /* child clip, or -2 - text index, or -1 undefined */
+    };
+    const Case at_frame_0[] = {{"dup", -2 - 2}, {"DUP", -2 - 2}, {"twin", 4}, {"Twin", 4}, {"gone", -1},
+                               {"", 6},         {"missing", -1}, {"n0", 8},   {"N299", 307}, {"n300", -1}};
+    auto check = [&](const Case &c) {
+        StrbValue v = strb_find_child(p, r, c.name);
+        if (c.placement == -1) {
+            EXPECT_EQ(v.kind, STRB_UNDEFINED) << c.name;
+        } else if (c.placement < -1) {
+            EXPECT_EQ(v.object, r) << c.name;
+            EXPECT_EQ(v.object_id, -2 - c.placement) << c.name;
+        } else {
+            ASSERT_NE(r->children[c.placement], nullptr) << c.name;
+            EXPECT_EQ(v.object, r->children[c.placement]) << c.name;
+            EXPECT_EQ(v.object_id, STRB_ID_CLIP) << c.name;
+        }
+    };
+    for (const Case &c : at_frame_0)
+        check(c);
+    for (int i = 0; i < 300; i++)
+        check({strb_test_name("N", i).c_str(), 8 + i});
+
+    /* the later placement of the same name becomes live and comes first */
+    strb_enter(p);
+    strb_clip_goto(p, r, 1, 0);
+    strb_leave(p);
+    check({"dUp", 1});
+    check({"dUP", 1});
+
+    /* clips of one sprite share its names but answer by their own frame */
+    strb_enter(p);
+    strb_clip_goto(p, r->children[3], 1, 0);
+    strb_leave(p);
+    StrbValue moved = strb_resolve_path(p, "dup.x");
+    EXPECT_EQ(moved.kind, STRB_UNDEFINED); /* "dup" is placement 1 now, still at frame 0 */
+    StrbValue x3 = strb_find_child(p, r->children[3], "X");
+    ASSERT_NE(r->children[3]->children[0], nullptr);
+    EXPECT_EQ(x3.object, r->children[3]->children[0]);
+    EXPECT_EQ(strb_find_child(p, r->children[4], "x").kind, STRB_UNDEFINED);
+}
