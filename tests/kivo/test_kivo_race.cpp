@@ -415,12 +415,11 @@ TEST(ProgramRace, TheCountDownIsShownFromTheStartCamera)
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
     /* the car's front, by the seated driver, a little darker in the post
-     * view's ambient occlusion; the race display's meters sit low in the
-     * middle (their panel, one colour on the test disc) as for every view
-     * from outside the car */
-    const ShotPixel where[] = {{640, 500, {226, 124, 3}, "car"},      {640, 520, {232, 137, 4}, "car"},
-                               {640, 800, {104, 152, 78}, "meters"}, {640, 300, {128, 128, 128}, "road"},
-                               {300, 600, {80, 192, 96}, "ground"},  {40, 200, {130, 132, 134}, "far road"}};
+     * view's ambient occlusion; the pixels lie clear of the race display,
+     * which fades in over the count-down */
+    const ShotPixel where[] = {{640, 500, {226, 124, 3}, "car"},     {640, 520, {232, 137, 4}, "car"},
+                               {640, 650, {128, 128, 128}, "road"}, {640, 300, {128, 128, 128}, "road"},
+                               {300, 600, {80, 192, 96}, "ground"}, {40, 200, {130, 132, 134}, "far road"}};
     expect_shot_pixels(dir, shot, where);
 }
 
