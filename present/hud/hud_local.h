@@ -37,7 +37,7 @@ typedef struct HudElement {
 
 struct HudFont {
     char spec[32];
-    char name[32]; /* the font's name within the spec */
+    char name[32]; /* the name part of `spec`, before any variant or scale */
     UiFont font;
     /* Specs of one font name share one pair of textures, owned by the
      * first of them; with one atlas image face and outline are one. */
