@@ -104,13 +104,6 @@ struct CameraViewHooks {
 };
 
 /* A race of the test car against one of itself, its scene loaded. */
-void start_race(RaceContextPtr &c)
-{
-    std::string msg;
-    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
-    ASSERT_EQ(race_load_scene(c.c), 1);
-}
-
 void expect_floats(const float *got, const float *want, int n, const char *what)
 {
     for (int k = 0; k < n; k++)

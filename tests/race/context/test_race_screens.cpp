@@ -54,13 +54,6 @@ struct LoadedView {
     ~LoadedView() { race_set_view_hooks(nullptr); }
 };
 
-void start_race(RaceContextPtr &c)
-{
-    std::string msg;
-    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
-    ASSERT_EQ(race_load_scene(c.c), 1);
-}
-
 } // namespace
 
 TEST(RaceScreens, EscapeOpensThePauseScreenWhichTakesTheMenuKeys)
