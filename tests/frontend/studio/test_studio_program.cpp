@@ -15,9 +15,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -546,7 +548,11 @@ TEST_F(StudioProgram, OptionsKeysAndPickerWriteVideoIniWhenThePageCloses)
                                                                      "Right"});
                            }});
     steps.steps.push_back({"studio: dock MODS\n", [&](FixtureRunning *p) {
-                               during = file_text(game);
+                               /* keys that came in one frame close the page
+                                * after the dock's line is out: a moment for
+                                * the write, the program still running */
+                               for (int i = 0; i < 100 && (during = file_text(game)) == before; i++)
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(50));
                                return fixture_press_keys_program(p, {"Right", "Return"});
                            }});
     FixtureProgramRun r = run({}, {{"KIVOSTUDIO_OPTIONS", "3"}, {"KIVOSTUDIO_OPTIONS_ROW", "2"}}, std::ref(steps));
