@@ -9,8 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "platform/app/config/app_hooks.h"
 #include "race/race.h"
 #include "tests/race/lifted/race_session_test.h"
@@ -71,15 +69,6 @@ struct PhantomsOn {
     }
     ~PhantomsOn() { app_set_frontend_hooks(nullptr); }
 };
-
-/* An arcade race of the test car against one of itself, its scene
- * loaded (the headless view loads at once). */
-inline void start_race(RaceContextPtr &c)
-{
-    std::string msg;
-    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
-    ASSERT_EQ(race_load_scene(c.c), 1);
-}
 
 /* An environment switch set for the object's lifetime. */
 struct EnvSwitch {

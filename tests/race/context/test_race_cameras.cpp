@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/config/app_hooks.h"
-#include "tests/race/context/race_context_test.h"
+#include "tests/race/context/race_context_start.h"
 
 namespace {
 

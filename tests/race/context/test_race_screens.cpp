@@ -1,6 +1,6 @@
 /* Tests of the race screens' glue: Esc's pause screen, the keys it
  * takes, its answers, and its reuse, with the presentation faked. */
-#include "tests/race/context/race_context_test.h"
+#include "tests/race/context/race_context_start.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

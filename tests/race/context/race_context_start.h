@@ -1,0 +1,24 @@
+/*
+ * race_context_start.h: the start of a loaded test race for the race
+ * context's cases (race_context_test.h serves the benchmarks too, which
+ * have no test framework).
+ */
+#ifndef KIVO_TESTS_RACE_CONTEXT_RACE_CONTEXT_START_H
+#define KIVO_TESTS_RACE_CONTEXT_RACE_CONTEXT_START_H
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/race/context/race_context_test.h"
+
+/* An arcade race of the test car against one of itself, its scene
+ * loaded (the headless view loads at once). */
+inline void start_race(RaceContextPtr &c)
+{
+    std::string msg;
+    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+}
+
+#endif
