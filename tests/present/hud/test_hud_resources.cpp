@@ -137,8 +137,9 @@ TEST_F(HudResources, FontSpecs)
     EXPECT_EQ(narrow->outline, plain->outline);
     EXPECT_NE(hud_get_font(hud, "hm_16*90,90#1")->face, plain->face);
     /* a font with one atlas picture draws its outline from that picture too */
-    if (plain->font.atlas_count == 1)
+    if (plain->font.atlas_count == 1) {
         EXPECT_EQ(plain->outline, plain->face);
+    }
     /* a font only the system file has is found there */
     EXPECT_NE(hud_get_font(hud, "only_system"), nullptr);
 }
