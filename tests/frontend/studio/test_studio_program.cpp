@@ -538,6 +538,12 @@ TEST_F(StudioProgram, OptionsKeysAndPickerWriteVideoIniWhenThePageCloses)
                                "pad_analog_1p 2 -2,-1,-1,-1,4,-1\n";
     std::string game = root + "video.ini.game_options";
     write_text(game, before);
+    const std::string after = "pad_buttons_2p 2 9,-1,15,17,-1,1,-1,0,2,3,10,-1,7,6,4,5\n"
+                              "menu_bgm_volume_raw 0 120\nmenu_se_volume_raw 0 120\nrace_bgm_volume_raw 0 112\n"
+                              "race_se_volume_raw 0 120\nreplay_bgm_volume_raw 0 120\nreplay_se_volume_raw 0 120\n"
+                              "slide_bgm_volume_raw 0 120\n"
+                              "pad_buttons_1p 2 9,-1,15,17,16,1,-1,0,2,3,10,8,7,6,4,-1\n"
+                              "pad_analog_1p 2 -2,-1,-1,-1,-1,-1\n";
     std::string during;
     Steps steps;
     /* SOUND's Race Music one step down; Tab to CONTROLS, Gas's picker, four
@@ -549,21 +555,16 @@ TEST_F(StudioProgram, OptionsKeysAndPickerWriteVideoIniWhenThePageCloses)
                            }});
     steps.steps.push_back({"studio: dock MODS\n", [&](FixtureRunning *p) {
                                /* keys that came in one frame close the page
-                                * after the dock's line is out: a moment for
-                                * the write, the program still running */
-                               for (int i = 0; i < 100 && (during = file_text(game)) == before; i++)
+                                * after the dock's line is out, and the file
+                                * is replaced whole: a moment for the write,
+                                * the program still running */
+                               for (int i = 0; i < 100 && (during = file_text(game)) != after; i++)
                                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
                                return fixture_press_keys_program(p, {"Right", "Return"});
                            }});
     FixtureProgramRun r = run({}, {{"KIVOSTUDIO_OPTIONS", "3"}, {"KIVOSTUDIO_OPTIONS_ROW", "2"}}, std::ref(steps));
     EXPECT_EQ(steps.at, 2u) << r.out;
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    const std::string after = "pad_buttons_2p 2 9,-1,15,17,-1,1,-1,0,2,3,10,-1,7,6,4,5\n"
-                              "menu_bgm_volume_raw 0 120\nmenu_se_volume_raw 0 120\nrace_bgm_volume_raw 0 112\n"
-                              "race_se_volume_raw 0 120\nreplay_bgm_volume_raw 0 120\nreplay_se_volume_raw 0 120\n"
-                              "slide_bgm_volume_raw 0 120\n"
-                              "pad_buttons_1p 2 9,-1,15,17,16,1,-1,0,2,3,10,8,7,6,4,-1\n"
-                              "pad_analog_1p 2 -2,-1,-1,-1,-1,-1\n";
     EXPECT_EQ(during, after) << "written once the page closed";
     EXPECT_EQ(r.err.find("studio: sound/controller settings could not be saved"), std::string::npos) << r.err;
 
