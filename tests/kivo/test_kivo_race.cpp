@@ -171,6 +171,22 @@ struct ShotPixel {
     const char *what;
 };
 
+/* A direct race of the disc's race car on the oval with a shot taken
+ * `delay` seconds after the race is drawn. */
+FixtureProgramRun drive_with_shot(FixtureTempDir &dir, std::vector<std::pair<std::string, std::string>> env,
+                                  const std::string &shot, const char *delay)
+{
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = std::move(env);
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    return fixture_run_program(KIVO_PROGRAM,
+                               {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course",
+                                "test_oval", "--race-car", "kivo_race_car", "--shot", shot, "--shot-delay", delay},
+                               o);
+}
+
 template <size_t N>
 void expect_shot_pixels(FixtureTempDir &dir, const std::string &picture, const ShotPixel (&where)[N])
 {
@@ -388,19 +404,11 @@ TEST(ProgramRace, PhantomFieldsRunToTheFinish)
 TEST(ProgramRace, TheCountDownIsShownFromTheStartCamera)
 {
     FixtureTempDir dir;
-    FixtureProgramOptions o;
-    o.root = dir.file("run/");
-    o.timeout_seconds = 120;
     /* a quarter of the speed: the first shot lasts 8 s, so the shot falls
      * in it however long the machine takes for the race's first frames */
-    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_START_CAM_LOG", "1"}, {"KIVO_RACE_SPEED", "0.25"}};
-    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     std::string shot = dir.file("start.png");
-    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
-                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
-                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
-                                               shot, "--shot-delay", "0"},
-                                              o);
+    FixtureProgramRun r = drive_with_shot(
+        dir, {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_START_CAM_LOG", "1"}, {"KIVO_RACE_SPEED", "0.25"}}, shot, "0");
     EXPECT_FALSE(r.timed_out);
     for (const char *bad : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
@@ -431,17 +439,9 @@ TEST(ProgramRace, TheCountDownIsShownFromTheStartCamera)
 TEST(ProgramRace, TheTvCameraIsTurnedToTheCar)
 {
     FixtureTempDir dir;
-    FixtureProgramOptions o;
-    o.root = dir.file("run/");
-    o.timeout_seconds = 120;
-    o.env = {{"KIVO_RACE_SPEED", "4"}, {"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_TV", "1"}};
-    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     std::string shot = dir.file("tv.png");
-    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
-                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
-                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
-                                               shot, "--shot-delay", "6"},
-                                              o);
+    FixtureProgramRun r = drive_with_shot(
+        dir, {{"KIVO_RACE_SPEED", "4"}, {"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_TV", "1"}}, shot, "6");
     EXPECT_FALSE(r.timed_out);
     for (const char *bad : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
@@ -471,17 +471,9 @@ TEST(ProgramRace, TheTvCameraIsTurnedToTheCar)
 TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
 {
     FixtureTempDir dir;
-    FixtureProgramOptions o;
-    o.root = dir.file("run/");
-    o.timeout_seconds = 120;
-    o.env = {{"KIVO_RACE_SPEED", "4"}, {"KIVO_RACE_FIELD_SIZE", "1"}};
-    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     std::string shot = dir.file("race.png");
-    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
-                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
-                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
-                                               shot, "--shot-delay", "6"},
-                                              o);
+    FixtureProgramRun r = drive_with_shot(dir, {{"KIVO_RACE_SPEED", "4"}, {"KIVO_RACE_FIELD_SIZE", "1"}},
+                                          shot, "6");
     EXPECT_FALSE(r.timed_out);
     for (const char *bad : {"Sanitizer", "runtime error:", "race view: needs the GPU renderer"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
