@@ -404,11 +404,12 @@ TEST(ProgramRace, PhantomFieldsRunToTheFinish)
 TEST(ProgramRace, TheCountDownIsShownFromTheStartCamera)
 {
     FixtureTempDir dir;
-    /* a quarter of the speed: the first shot lasts 8 s, so the shot falls
-     * in it however long the machine takes for the race's first frames */
+    /* a quarter of the speed: the first shot lasts 8 s, so the shot 3 s
+     * after the first frame falls in it, past the camera's first log line
+     * (every 30 steps) */
     std::string shot = dir.file("start.png");
     FixtureProgramRun r = drive_with_shot(
-        dir, {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_START_CAM_LOG", "1"}, {"KIVO_RACE_SPEED", "0.25"}}, shot, "0");
+        dir, {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_START_CAM_LOG", "1"}, {"KIVO_RACE_SPEED", "0.25"}}, shot, "3");
     EXPECT_FALSE(r.timed_out);
     for (const char *bad : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
