@@ -221,6 +221,16 @@ static const AVFilter *movie_filter(int which)
     return filters.filter[which];
 }
 
+/* A frame's colour fields as the plain integers they are stored as: a
+ * broken stream can leave any number there, outside the enumeration. */
+template <typename E> static int movie_enum_value(const E *field)
+{
+    static_assert(sizeof(E) == sizeof(int), "the field is stored as an int");
+    int value;
+    memcpy(&value, field, sizeof value);
+    return value;
+}
+
 /* FFmpeg 5's buffer source has no colour options; its frames carry their
  * colour space and range to the scaler themselves. */
 static int movie_source_takes_colour(void)
@@ -262,8 +272,8 @@ static int movie_decoder_build_filters(MovieDecoder *d, const AVFrame *frame)
                  frame->width, frame->height, frame->format, stream->time_base.num, stream->time_base.den, aspect.num,
                  aspect.den, rate.num, rate.den);
     if (movie_source_takes_colour())
-        snprintf(args + n, sizeof args - (size_t)n, ":colorspace=%d:range=%d", (int)frame->colorspace,
-                 (int)frame->color_range);
+        snprintf(args + n, sizeof args - (size_t)n, ":colorspace=%d:range=%d", movie_enum_value(&frame->colorspace),
+                 movie_enum_value(&frame->color_range));
 
     d->graph = avfilter_graph_alloc();
     if (!d->graph)
@@ -300,7 +310,7 @@ static int movie_scale_picture(MovieDecoder *d, const AVFrame *frame, uint8_t *o
 {
     if (frame->width != d->graph_width || frame->height != d->graph_height || frame->format != d->graph_format)
         return AVERROR(EINVAL);
-    int colorspace = frame->colorspace;
+    int colorspace = movie_enum_value(&frame->colorspace);
     if (colorspace < 1 || colorspace > 10 || colorspace == 8)
         colorspace = AVCOL_SPC_BT470BG;
     if (colorspace != d->scaler_colorspace) {

@@ -173,6 +173,42 @@ TEST(MovieDecoder, MoviesInTurnMatchTheToolWhateverCameBefore)
     }
 }
 
+/* The colour matrix byte of every sequence display extension of an
+ * MPEG-2 stream set to `matrix`; the number of extensions changed. */
+static int set_colour_matrix(std::vector<uint8_t> &movie, uint8_t matrix)
+{
+    int changed = 0;
+    for (size_t i = 0; i + 8 < movie.size(); i++)
+        if (movie[i] == 0 && movie[i + 1] == 0 && movie[i + 2] == 1 && movie[i + 3] == 0xb5 &&
+            (movie[i + 4] >> 4) == 2 && (movie[i + 4] & 1)) {
+            movie[i + 7] = matrix;
+            changed++;
+        }
+    return changed;
+}
+
+/* A stream's matrix outside the known ones (a reserved number, or one no
+ * standard has) plays as BT.601, like an unknown one. */
+TEST(MovieDecoder, AColourMatrixOutsideTheKnownOnesPlaysAsBt601)
+{
+    FixtureTempDir dir;
+    std::string error;
+    std::vector<uint8_t> movie = fixture_movie_ffmpeg(dir, 2, false, &error, "mpeg2video", "320x224",
+                                                      "-colorspace bt709 -color_primaries bt709 -color_trc bt709");
+    ASSERT_FALSE(movie.empty()) << error;
+    std::vector<uint8_t> bt601 = movie;
+    ASSERT_GT(set_colour_matrix(bt601, 5), 0);
+    std::vector<std::vector<uint8_t>> expected = decode_all(bt601, false, 0, 100);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_NE(decode_all(movie, false, 0, 100), expected);
+    for (uint8_t matrix : {(uint8_t)8, (uint8_t)11, (uint8_t)100, (uint8_t)255}) {
+        SCOPED_TRACE((int)matrix);
+        std::vector<uint8_t> odd = movie;
+        set_colour_matrix(odd, matrix);
+        EXPECT_EQ(decode_all(odd, false, 0, 100), expected);
+    }
+}
+
 TEST(MovieDecoder, MoviesItCannotPlay)
 {
     FixtureTempDir dir;
