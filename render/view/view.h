@@ -329,6 +329,18 @@ typedef struct ShadowLights {
 int view_course_lights_ex(const RunwayView *course, int triangle, const float pos[3], float shade_a, float shade_b,
                           const void *env_override, size_t override_size, SceneLights *out,
                           ShadowLights *shadow_out);
+/* The same choice for a point whose local lights are already found (a
+ * figure's, from the lifted game's light table): with locals, the four
+ * strongest of the first nine of n 32-byte local light records, each
+ * naming a light record that view_env_light_fits; with locals NULL, the
+ * block's directional lights scaled by the shade values. env holds at
+ * least 3840 bytes. local_lights is left 0. */
+#define VIEW_LOCAL_LIGHT_SIZE 32
+void view_env_point_lights(const uint8_t *env, const uint8_t (*locals)[VIEW_LOCAL_LIGHT_SIZE], int n,
+                           const float pos[3], float shade_a, float shade_b, SceneLights *out,
+                           ShadowLights *shadow_out);
+/* 1 when light record `record` lies wholly inside a block of env_size. */
+int view_env_light_fits(uint32_t record, size_t env_size);
 int view_course_lights(const RunwayView *course, int triangle, const float pos[3], float shade_a, float shade_b,
                        const void *env_override, size_t override_size, SceneLights *out);
 int view_course_shadow_lights(const RunwayView *course, int triangle, const float pos[3], const void *env_override,

@@ -90,29 +90,47 @@ static void view_local_light(const uint8_t *local, const uint8_t *record, const 
         out->weight = 0.0f;
 }
 
-/* The strongest lights of group `group`; 0 when its list or a light lies
- * outside the file or the block. */
-static int view_group_lights(const RunwayView *course, const uint8_t *rnw4, const uint8_t *env, size_t env_size,
-                             int group, const float pos[3], SceneLights *out, ShadowLights *shadow_out)
+int view_env_light_fits(uint32_t record, size_t env_size)
+{
+    return LIGHT_RECORD_SIZE * (uint64_t)record + LIGHT_RECORD_END <= env_size;
+}
+
+/* The local light records of group `group`, copied; 0 when its list or a
+ * light lies outside the file or the block. */
+static int view_group_locals(const RunwayView *course, const uint8_t *rnw4, size_t env_size, int group,
+                             uint8_t locals[][VIEW_LOCAL_LIGHT_SIZE], int *count)
 {
     uint64_t rnw4_offset = course->rnw4_offset;
     int n = plat_read_u16le(rnw4 + RNW4_GROUP_SIZE);
     if (n > VIEW_GROUP_LIGHTS)
         n = VIEW_GROUP_LIGHTS;
     uint64_t list = rnw4_offset + plat_read_u32le(rnw4 + RNW4_GROUP_LISTS) + 2 * (uint64_t)group;
-    uint64_t locals = rnw4_offset + plat_read_u32le(rnw4 + RNW4_LOCAL_LIGHTS);
+    uint64_t first = rnw4_offset + plat_read_u32le(rnw4 + RNW4_LOCAL_LIGHTS);
     if (!view_in(list, 2 * (uint64_t)n, course->size))
         return 0;
-    LocalLight lights[VIEW_GROUP_LIGHTS];
     for (int i = 0; i < n; i++) {
         int16_t index = (int16_t)plat_read_u16le(course->bytes + list + 2 * i);
-        uint64_t local = locals + LOCAL_SIZE * (uint64_t)index;
+        uint64_t local = first + LOCAL_SIZE * (uint64_t)index;
         if (index < 0 || !view_in(local, LOCAL_SIZE, course->size))
             return 0;
-        uint64_t record = plat_read_u32le(course->bytes + local + LOCAL_RECORD);
-        if (LIGHT_RECORD_SIZE * record + LIGHT_RECORD_END > env_size)
+        if (!view_env_light_fits(plat_read_u32le(course->bytes + local + LOCAL_RECORD), env_size))
             return 0;
-        view_local_light(course->bytes + local, env + ENV_LIGHT_RECORDS + LIGHT_RECORD_SIZE * record, pos, &lights[i]);
+        memcpy(locals[i], course->bytes + local, LOCAL_SIZE);
+    }
+    *count = n;
+    return 1;
+}
+
+/* The strongest four of n local lights at pos. */
+static void view_local_lights(const uint8_t *env, const uint8_t (*locals)[VIEW_LOCAL_LIGHT_SIZE], int n,
+                              const float pos[3], SceneLights *out, ShadowLights *shadow_out)
+{
+    if (n > VIEW_GROUP_LIGHTS)
+        n = VIEW_GROUP_LIGHTS;
+    LocalLight lights[VIEW_GROUP_LIGHTS];
+    for (int i = 0; i < n; i++) {
+        uint32_t record = plat_read_u32le(locals[i] + LOCAL_RECORD);
+        view_local_light(locals[i], env + ENV_LIGHT_RECORDS + LIGHT_RECORD_SIZE * (uint64_t)record, pos, &lights[i]);
     }
     /* strongest first; equal weights keep their order */
     for (int i = 1; i < n; i++)
@@ -150,7 +168,6 @@ static int view_group_lights(const RunwayView *course, const uint8_t *rnw4, cons
     out->light_count = count;
     if (shadow_out)
         shadow_out->light_count = count;
-    return 1;
 }
 
 static void view_directional_lights(const uint8_t *env, float sa, float sb, SceneLights *out)
@@ -177,6 +194,26 @@ static void view_directional_lights(const uint8_t *env, float sa, float sb, Scen
         w++;
     }
     out->light_count = w;
+}
+
+void view_env_point_lights(const uint8_t *env, const uint8_t (*locals)[VIEW_LOCAL_LIGHT_SIZE], int n,
+                           const float pos[3], float shade_a, float shade_b, SceneLights *out,
+                           ShadowLights *shadow_out)
+{
+    memset(out, 0, sizeof *out);
+    if (shadow_out)
+        memset(shadow_out, 0, sizeof *shadow_out);
+    if (locals)
+        view_local_lights(env, locals, n, pos, out, shadow_out);
+    else
+        view_directional_lights(env, shade_a, shade_b, out);
+    if (out->light_count == 0)
+        out->light_count = 1;
+    float global[3];
+    rd_vec3(env + ENV_GLOBAL_AMBIENT, global);
+    for (int k = 0; k < 3; k++)
+        out->ambients[0][k] += global[k];
+    out->vertex_clamp = plat_read_f32le(env + ENV_LEVEL_L) * 255.0f / 128.0f;
 }
 
 int view_course_lights_ex(const RunwayView *course, int triangle, const float pos[3], float shade_a, float shade_b,
@@ -211,26 +248,18 @@ int view_course_lights_ex(const RunwayView *course, int triangle, const float po
             return 0;
         group = (int16_t)plat_read_u16le(file + vertex + VERTEX_GROUP);
     }
-    out->local_lights = group >= 0;
     if (group >= 0) {
-        if (!view_group_lights(course, rnw4, env, env_size, group, pos, out, shadow_out)) {
-            memset(out, 0, sizeof *out);
-            if (shadow_out)
-                memset(shadow_out, 0, sizeof *shadow_out);
+        uint8_t locals[VIEW_GROUP_LIGHTS][VIEW_LOCAL_LIGHT_SIZE];
+        int n = 0;
+        if (!view_group_locals(course, rnw4, env_size, group, locals, &n))
             return 0;
-        }
+        view_env_point_lights(env, locals, n, pos, 0.0f, 0.0f, out, shadow_out);
     } else if (grouped) {
-        view_directional_lights(env, 0.0f, 0.0f, out);
+        view_env_point_lights(env, NULL, 0, pos, 0.0f, 0.0f, out, shadow_out);
     } else {
-        view_directional_lights(env, shade_a, shade_b, out);
+        view_env_point_lights(env, NULL, 0, pos, shade_a, shade_b, out, shadow_out);
     }
-    if (out->light_count == 0)
-        out->light_count = 1;
-    float global[3];
-    rd_vec3(env + ENV_GLOBAL_AMBIENT, global);
-    for (int k = 0; k < 3; k++)
-        out->ambients[0][k] += global[k];
-    out->vertex_clamp = plat_read_f32le(env + ENV_LEVEL_L) * 255.0f / 128.0f;
+    out->local_lights = group >= 0;
     return 1;
 }
 
