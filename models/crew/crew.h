@@ -13,6 +13,7 @@
 #include "models/driver/driver.h"
 #include "present/pit/pit_motion.h"
 #include "render/render.h"
+#include "sim/ai/course/course.h"
 
 #include <stdint.h>
 
@@ -50,5 +51,31 @@ int figure_find_part(const uint8_t *section, uint64_t size, const char *name);
 /* The part decoded skinned and uploaded, with the share's textures when
  * one is given; null for a negative index or a failure. */
 GpuModel *figure_load_part(const uint8_t *section, uint64_t size, int part, GpuModel *share);
+
+/* ---- lighting and shadows ---- */
+
+/* The environment block reaches its ambient addition at 3824. */
+#define CREW_ENV_SIZE 3840
+
+/* The lights of a figure at (x, y, z) standing on ground (its ground
+ * query's hit): with the course's local lights on (the guest light table
+ * `table`, the lifted course object; 0 for none), the strongest four of
+ * its ground zone's first nine, a light whose record is not wholly inside
+ * the block left out; without them, or without a zone, the block's
+ * enabled directional lights shaded by the ground. Runs under round
+ * toward zero. 0 with out zeroed for a block of under CREW_ENV_SIZE
+ * bytes or without its magic. */
+int figure_light_record(const uint8_t *env, size_t env_size, uint32_t table, const CourseHit *ground, float x,
+                        float y, float z, SceneLights *out);
+/* The planar shadow along (lx, ly, lz) onto the ground of normal
+ * (nx, ny, nz), for row vectors: a point moves by y x (lx, lz), the
+ * horizontal part cut to length 1.5. */
+void figure_planar_shadow_matrix(float lx, float ly, float lz, float nx, float ny, float nz, float out[16]);
+/* The figures' shadow direction from the block's sun angles and length;
+ * 0 for a short block. */
+int figure_shadow_direction(const uint8_t *env, size_t env_size, float out[3]);
+/* The figure's draw with its transform followed by a bone's (column-major
+ * 4x4): a head or prop carried by that bone. */
+void figure_attach_draw(ModelDraw *out, const ModelDraw *figure, const float bone[16]);
 
 #endif
