@@ -11,6 +11,7 @@
 #define KIVO_MODELS_CREW_CREW_H
 
 #include "models/driver/driver.h"
+#include "present/pit/pit.h"
 #include "present/pit/pit_motion.h"
 #include "render/render.h"
 #include "sim/ai/course/course.h"
@@ -77,5 +78,25 @@ int figure_shadow_direction(const uint8_t *env, size_t env_size, float out[3]);
 /* The figure's draw with its transform followed by a bone's (column-major
  * 4x4): a head or prop carried by that bone. */
 void figure_attach_draw(ModelDraw *out, const ModelDraw *figure, const float bone[16]);
+
+/* ---- drawing ---- */
+
+/* Both draw into the race view's frame after the cars, the GL context
+ * current, and end with render_end_3d. templ: the view's draw record for
+ * the camera, copied per draw. race: the lifted race record, whose course
+ * object lights the figures and answers their ground queries. course:
+ * the course file, its environment block found through its word at 128.
+ * Nothing is drawn without a block of CREW_ENV_SIZE bytes or a course
+ * object. */
+
+/* The three staff at their places (heading in radians), each standing on
+ * its ground record; staff 0 carries the pen and the board. */
+void figure_draw_licence_staff(const CrewScene *scene, const ModelDraw *templ, const PitStand staff[3],
+                               uint32_t race, const uint8_t *course, size_t course_size, const CourseHit ground[3]);
+/* One car's bystanders and, with draw_crew, its six crew members (skinned,
+ * or baked at the far detail levels) and the tyre men's hoses; a tyre man
+ * at detail level 2 is not drawn and the bystander of his index is. */
+void figure_draw_pit_crew(const CrewScene *scene, const ModelDraw *templ, const PitCrew *crew, uint32_t race,
+                          const uint8_t *course, size_t course_size, int draw_crew);
 
 #endif

@@ -1,0 +1,338 @@
+/*
+ * The staff and crew drawn on the GL renderer (Mesa llvmpipe under Xvfb):
+ * draws counted by the pass statistics for the parts each figure brings
+ * (shadow, skin, head, props, baked poses, hoses, bystanders), the
+ * detail levels' rules, and nothing drawn for a course or race that does
+ * not hold.
+ */
+#include "models/crew/crew.h"
+#include "tests/models/crew/crew_test.h"
+#include "tests/render/render_test_support.h"
+#include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_course_env.h"
+#include "tools/fixture/fixture_guest_world.h"
+#include "tools/fixture/fixture_rnw4.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint32_t kRace = 0x1B20000u, kCar = 0x1B30000u, kCarRecord = 0x1B40000u;
+
+/* Part `part` draws quad object `object`. */
+void draw_part(FixtureFigure &f, size_t part, uint32_t object)
+{
+    FixtureMdls &m = f.model;
+    if (m.programs.size() <= part)
+        m.programs.resize(part + 1, std::vector<uint8_t>{0});
+    if (m.figure_offsets.size() <= part)
+        m.figure_offsets.resize(part + 1, 0xFFFFFFFFu);
+    FixtureProgramWriter p;
+    p.draw(object);
+    p.end();
+    m.programs[part] = p.buf.bytes;
+}
+
+int part_of(const FixtureFigure &f, const std::string &name)
+{
+    for (const FixtureFigurePart &p : f.part_names)
+        if (p.name == name)
+            return p.part;
+    return -1;
+}
+
+/* Skin (part 20), head (14) and every named prop draw a quad of their own. */
+FixtureFigure drawn_figure(const std::vector<std::string> &props)
+{
+    FixtureFigure f = crew_figure(props);
+    draw_part(f, 20, 0);
+    draw_part(f, FIGURE_CRANIUM, 1);
+    for (const std::string &name : props)
+        if (name != "BC_WALK" && name != "BC_SQUAT")
+            draw_part(f, (size_t)part_of(f, name), 2);
+    return f;
+}
+
+/* An object whose key stream writes each name at the identity. */
+FixturePitObject node_object(const std::vector<std::string> &names)
+{
+    FixturePitObject o;
+    FixturePitClip c;
+    c.end_time = 1.0f;
+    o.clips.push_back(c);
+    for (const std::string &n : names)
+        fixture_pit_node(o.stream, n);
+    fixture_pit_op(o.stream, 1);
+    return o;
+}
+
+std::vector<std::string> bone_names(std::vector<std::string> more)
+{
+    std::vector<std::string> n(FIGURE_BONE_NAMES, FIGURE_BONE_NAMES + FIGURE_BONES);
+    n.insert(n.end(), more.begin(), more.end());
+    return n;
+}
+
+/* A course file whose environment block is `size` bytes. */
+std::vector<uint8_t> course_file(size_t size = 6132)
+{
+    FixtureEnv0 env;
+    env.flags = 1;
+    env.lights[0][0][1] = 1.0f;
+    for (int k = 0; k < 3; k++)
+        env.lights[0][1][k] = env.lights[0][2][k] = 0.5f;
+    env.sun_angles[0] = 40.0f;
+    env.sun_intensity = 1.0f;
+    std::vector<uint8_t> block = fixture_env0_block(env);
+    block.resize(size);
+    return fixture_course_with_env0(block);
+}
+
+/* A guest image with a flat course 100 units square about the origin and
+ * a race record naming it. */
+struct Ground {
+    GuestWorld world;
+    Ground() : world(1)
+    {
+        FixtureRnw4 r;
+        fixture_rnw4_add_square(r, -50, -50, 50, 50, 0);
+        world.load_course(fixture_course({}, {}, r));
+        guest_write_u32(kRace + 4, guest_read_u32(world.course + 4));
+        EXPECT_EQ(guest_read_u32(guest_read_u32(kRace + 4) + 220), world.surface);
+        guest_write_u32(kCar + 4, kCarRecord);
+    }
+};
+
+class CrewDraw : public RenderWindow {
+  protected:
+    void SetUp() override
+    {
+        RenderWindow::SetUp();
+        if (IsSkipped())
+            return;
+        fixture_set_env("KIVO_DISABLE_CULL", "1");
+    }
+    void TearDown() override { fixture_set_env("KIVO_DISABLE_CULL", nullptr); }
+
+    /* The draw calls of one pass around `draw`. */
+    uint32_t draws(const std::function<void()> &draw)
+    {
+        PassStats s = {};
+        const uint8_t black[3] = {0, 0, 0};
+        frame(black, [&] {
+            draw();
+            render_get_pass_stats(&s);
+        });
+        return s.draw_calls;
+    }
+    static ModelDraw camera()
+    {
+        ModelDraw d = test_camera();
+        d.cam[2] = -20.0f;
+        return d;
+    }
+};
+
+struct StaffScene {
+    MotionSet *set = nullptr;
+    CrewScene *scene = nullptr;
+    StaffScene()
+    {
+        FixturePitBlock body;
+        std::vector<std::string> nineteen = bone_names({});
+        nineteen.pop_back();
+        body.objects = {node_object(bone_names({"pen", "board"})), node_object(bone_names({})),
+                        node_object(bone_names({})), node_object(nineteen)};
+        body.named = {{"s0", 0, 0, 0}, {"s1", 1, 0, 0}, {"s2", 2, 0, 0}, {"nineteen", 3, 0, 0}};
+        FixtureFigure shadow = crew_figure({});
+        draw_part(shadow, 20, 3);
+        std::vector<uint8_t> p = fixture_pit_package_write_sections(
+            body, FixturePitBlock{}, fixture_figure_mdls(drawn_figure(kStaffProps)), fixture_figure_mdls(shadow));
+        set = cam_motion_open_package(p.data(), p.size());
+        if (!set)
+            return;
+        for (int i = 0; i < 3; i++)
+            cam_motion_start(set, i, ("s" + std::to_string(i)).c_str());
+        scene = figure_load_licence_staff(set);
+    }
+    ~StaffScene()
+    {
+        figure_free_scene(scene);
+        cam_motion_destroy(set);
+    }
+};
+
+TEST_F(CrewDraw, LicenceStaffDrawShadowSkinHeadAndProps)
+{
+    StaffScene s;
+    ASSERT_NE(s.scene, nullptr);
+    Ground g;
+    const PitStand staff[3] = {{0, 0, 0, 0}, {3, 0, 0, 1.0f}, {-3, 0, 0, -1.0f}};
+    CourseHit ground[3] = {};
+    for (CourseHit &h : ground)
+        h.ny = 1.0f, h.shade_a = h.shade_b = 1.0f, h.leaf = -1;
+    std::vector<uint8_t> course = course_file();
+    ModelDraw templ = camera();
+    ModelDraw before = templ;
+    /* staff 0: shadow, skin, head, pen, board; staff 1 and 2: shadow, skin, head */
+    EXPECT_EQ(draws([&] { figure_draw_licence_staff(s.scene, &templ, staff, kRace, course.data(), course.size(), ground); }),
+              11u);
+    EXPECT_EQ(memcmp(&templ, &before, sizeof templ), 0);
+
+    /* a channel that writes 19 of the 20 bones skips its figure */
+    ASSERT_TRUE(cam_motion_start(s.set, 1, "nineteen"));
+    EXPECT_EQ(draws([&] { figure_draw_licence_staff(s.scene, &templ, staff, kRace, course.data(), course.size(), ground); }),
+              8u);
+    cam_motion_start(s.set, 1, "s1");
+
+    /* nothing for a block under 3,840 bytes, a course without its block, a
+     * race whose course object is 0 */
+    std::vector<uint8_t> short_block = course_file(3839);
+    std::vector<uint8_t> no_block = course_file();
+    memset(no_block.data() + 128, 0, 4);
+    std::vector<uint8_t> bad_magic = course_file();
+    bad_magic[256] = 'X';
+    std::vector<uint8_t> past_end = course_file();
+    uint32_t far = (uint32_t)past_end.size() - 100;
+    memcpy(past_end.data() + 128, &far, 4);
+    for (const std::vector<uint8_t> *c : {&short_block, &no_block, &bad_magic, &past_end})
+        EXPECT_EQ(draws([&] { figure_draw_licence_staff(s.scene, &templ, staff, kRace, c->data(), c->size(), ground); }),
+                  0u);
+    EXPECT_EQ(draws([&] { figure_draw_licence_staff(s.scene, &templ, staff, kRace, course.data(), 131, ground); }), 0u);
+    EXPECT_EQ(draws([&] { figure_draw_licence_staff(s.scene, &templ, staff, 0, course.data(), course.size(), ground); }),
+              0u);
+    guest_write_u32(kRace + 4, 0x1B50000u);
+    EXPECT_EQ(draws([&] { figure_draw_licence_staff(s.scene, &templ, staff, kRace, course.data(), course.size(), ground); }),
+              0u);
+}
+
+/* The crew's package: one body object writing every bone and prop, the
+ * camera's detail tracks per member. */
+struct CrewSet {
+    MotionSet *set = nullptr;
+    CrewScene *scene = nullptr;
+    explicit CrewSet(const float lods[PIT_CREW_MEMBERS])
+    {
+        FixturePitBlock body;
+        body.objects = {node_object(bone_names({"gun", "fuel", "LoliPop"}))};
+        body.named = {{"crew", 0, 0, 0}};
+        FixturePitBlock camera;
+        FixturePitObject o;
+        FixturePitClip c;
+        c.end_time = 1.0f;
+        o.clips.push_back(c);
+        const char *tracks[PIT_CREW_MEMBERS] = {"LodTireManFL", "LodTireManFR", "LodTireManRL",
+                                                "LodTireManRR", "LodFuelMan",   "LodLollipopMan"};
+        for (int i = 0; i < PIT_CREW_MEMBERS; i++)
+            fixture_pit_scalar(o.stream, tracks[i], false, lods[i]);
+        fixture_pit_op(o.stream, 1);
+        camera.objects = {o};
+        camera.named = {{"cam", 0, 0, 0}};
+        FixtureFigure shadow = crew_figure({});
+        draw_part(shadow, 20, 3);
+        std::vector<uint8_t> p = fixture_pit_package_write_sections(
+            body, camera, fixture_figure_mdls(drawn_figure(kPitProps)), fixture_figure_mdls(shadow));
+        set = pit_crew_motion_open(p.data(), p.size());
+        if (!set)
+            return;
+        for (int i = 0; i < PIT_CREW_MEMBERS; i++)
+            cam_motion_start(set, i, "crew");
+        cam_motion_start(set, 6, "cam");
+        scene = figure_load_pit_crew(set);
+    }
+    ~CrewSet()
+    {
+        figure_free_scene(scene);
+        cam_motion_destroy(set);
+    }
+};
+
+PitCrew crew_at_stop(MotionSet *set)
+{
+    PitCrew c;
+    memset(&c, 0, sizeof c);
+    c.motion = set;
+    c.phase = 3;
+    c.set_up = 1;
+    for (int i = 0; i < PIT_CREW_MEMBERS; i++) {
+        c.active[i] = 1;
+        c.stands[i] = {float(i) - 2.5f, 0.0f, 1.0f, 0.0f};
+    }
+    c.stop_position[0] = 1.0f;
+    c.stop_position[2] = 2.0f;
+    c.box[0] = 1.0f;
+    c.box[2] = 2.0f;
+    c.camera_level = 0;
+    c.car = kCar;
+    for (int k = 0; k < 2; k++) {
+        PitBystander &b = c.bystanders[k];
+        b.present = 1;
+        b.motion_position = 0.3f;
+        b.x = 2.0f * float(k);
+        b.home_x = -1.0f;
+        b.places[1].x = 1.0f;
+        b.places[1].z = 1.0f;
+    }
+    return c;
+}
+
+TEST_F(CrewDraw, PitCrewByDetailLevel)
+{
+    /* FL 2: hidden, his bystander drawn instead; FR 1: skinned (shadow,
+     * skin, head, gun, hose); RL 11: "BAKE_GUN" and hose; RR 7: no baked
+     * pose, nothing; fuel 3: "BAKE_FUEL"; lollipop 1: shadow, skin, head,
+     * lollipop */
+    const float lods[PIT_CREW_MEMBERS] = {2, 1, 11, 7, 3, 1};
+    CrewSet s(lods);
+    ASSERT_NE(s.scene, nullptr);
+    Ground g;
+    std::vector<uint8_t> course = course_file();
+    ModelDraw templ = camera();
+    PitCrew crew = crew_at_stop(s.set);
+    ASSERT_EQ(pit_get_crew_lod(&crew, 0, 0), 2);
+    CourseHit hit;
+    const float above[3] = {1.0f, 1.0f, 2.0f};
+    ASSERT_TRUE(sim_course_ground_query(g.world.surface, &hit, above));
+    auto run = [&](const PitCrew &c, int draw_crew, const std::vector<uint8_t> &file) {
+        return draws([&] { figure_draw_pit_crew(s.scene, &templ, &c, kRace, file.data(), file.size(), draw_crew); });
+    };
+    EXPECT_EQ(run(crew, 1, course), 5u + 2u + 1u + 4u + 1u);
+    /* the other cars' boxes: the bystanders only */
+    EXPECT_EQ(run(crew, 0, course), 2u);
+    /* no stop: the bystanders only */
+    PitCrew idle = crew;
+    idle.phase = 0;
+    EXPECT_EQ(run(idle, 1, course), 1u);
+    /* inactive members and absent bystanders are not drawn */
+    PitCrew few = crew;
+    few.active[1] = few.active[5] = 0;
+    few.bystanders[0].present = 0;
+    EXPECT_EQ(run(few, 1, course), 2u + 1u);
+    /* a member off the course is not drawn */
+    PitCrew off = crew;
+    off.stands[4].x = 500.0f;
+    EXPECT_EQ(run(off, 1, course), 5u + 2u + 4u + 1u);
+    /* a bystander's walk position outside 0..1 skips him */
+    PitCrew lost = crew;
+    lost.bystanders[0].motion_position = 1.5f;
+    EXPECT_EQ(run(lost, 0, course), 1u);
+    /* a box that spans less than 0.025 radians: no bystander */
+    templ.cam[2] = -200000.0f;
+    EXPECT_EQ(run(crew, 0, course), 0u);
+    templ = camera();
+
+    /* nothing without the box read, a motion set, or a whole block */
+    PitCrew unset = crew;
+    unset.set_up = 0;
+    EXPECT_EQ(run(unset, 1, course), 0u);
+    PitCrew no_motion = crew;
+    no_motion.motion = nullptr;
+    EXPECT_EQ(run(no_motion, 1, course), 0u);
+    EXPECT_EQ(run(crew, 1, course_file(3839)), 0u);
+}
+
+} // namespace
