@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,6 +108,73 @@ struct Ground {
     }
 };
 
+
+/* The picture of one unit quad (corners in the world) seen by the
+ * camera: its pixels in `colour`, the rest black; pixel centres inside
+ * the projected quad, projected in double (x / z and y / z span the
+ * viewport). */
+Capture silhouette(const ModelDraw &cam, const double corners[4][3], const uint8_t colour[3])
+{
+    double px[4][2];
+    for (int k = 0; k < 4; k++) {
+        double d[3], v[3];
+        for (int a = 0; a < 3; a++)
+            d[a] = corners[k][a] - cam.cam[a];
+        const float *axes[3] = {cam.right, cam.up, cam.forward};
+        for (int a = 0; a < 3; a++)
+            v[a] = d[0] * axes[a][0] + d[1] * axes[a][1] + d[2] * axes[a][2];
+        px[k][0] = (v[0] / v[2] + 1.0) * 0.5 * TEST_WIDTH;
+        px[k][1] = (1.0 - v[1] / v[2]) * 0.5 * TEST_HEIGHT;
+    }
+    /* corners 0, 1, 3, 2 run round the quad */
+    const int order[4] = {0, 1, 3, 2};
+    Capture c;
+    c.w = TEST_WIDTH;
+    c.h = TEST_HEIGHT;
+    c.rgba.assign((size_t)c.w * c.h * 4, 0);
+    for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++) {
+            double qx = x + 0.5, qy = y + 0.5;
+            int pos = 0, neg = 0;
+            for (int e = 0; e < 4; e++) {
+                const double *a = px[order[e]], *b = px[order[(e + 1) % 4]];
+                double cross = (b[0] - a[0]) * (qy - a[1]) - (b[1] - a[1]) * (qx - a[0]);
+                pos += cross > 0;
+                neg += cross < 0;
+            }
+            uint8_t *p = &c.rgba[((size_t)y * c.w + x) * 4];
+            if (pos == 0 || neg == 0)
+                memcpy(p, colour, 3);
+            p[3] = 255;
+        }
+    return c;
+}
+
+/* The corners of fixture quad `object` (x from 10 object, y 0..1) under
+ * the 3x3 rows (c s, 0, s s), (0, s, 0), (-s s, 0, c s) of heading h and
+ * scale, then the translation. */
+void quad_corners(int object, double h, double scale, const double t[3], double out[4][3])
+{
+    const double local[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int k = 0; k < 4; k++) {
+        double x = 10.0 * object + local[k][0], y = local[k][1];
+        out[k][0] = scale * std::cos(h) * x + t[0];
+        out[k][1] = scale * y + t[1];
+        out[k][2] = -scale * std::sin(h) * x + t[2];
+    }
+}
+
+/* The capture's colour at the middle of the quad. */
+const uint8_t *middle(const Capture &c, const ModelDraw &cam, const double corners[4][3])
+{
+    double m[3] = {0, 0, 0};
+    for (int k = 0; k < 4; k++)
+        for (int a = 0; a < 3; a++)
+            m[a] += corners[k][a] / 4.0;
+    double z = m[2] - cam.cam[2];
+    return c.at_ndc((float)((m[0] - cam.cam[0]) / z), (float)((m[1] - cam.cam[1]) / z));
+}
+
 class CrewDraw : public RenderWindow {
   protected:
     void SetUp() override
@@ -118,6 +186,11 @@ class CrewDraw : public RenderWindow {
     }
     void TearDown() override { fixture_set_env("KIVO_DISABLE_CULL", nullptr); }
 
+    Capture picture(const std::function<void()> &draw)
+    {
+        const uint8_t black[3] = {0, 0, 0};
+        return frame(black, draw);
+    }
     /* The draw calls of one pass around `draw`. */
     uint32_t draws(const std::function<void()> &draw)
     {
@@ -333,6 +406,67 @@ TEST_F(CrewDraw, PitCrewByDetailLevel)
     no_motion.motion = nullptr;
     EXPECT_EQ(run(no_motion, 1, course), 0u);
     EXPECT_EQ(run(crew, 1, course_file(3839)), 0u);
+}
+
+/* The head rides the figure's heading and place (its bone track the
+ * identity): one staff member's head quad against its silhouette. The
+ * cull switch is off here: what shows is what the frustum keeps. */
+TEST_F(CrewDraw, StaffHeadStandsWhereTheFigureStands)
+{
+    fixture_set_env("KIVO_DISABLE_CULL", nullptr);
+    StaffScene s;
+    ASSERT_NE(s.scene, nullptr);
+    for (int i = 1; i < 3; i++)
+        ASSERT_TRUE(cam_motion_start(s.set, i, "nineteen"));
+    Ground g;
+    const double h = 0.7;
+    const PitStand staff[3] = {{-8.0f, -0.5f, 1.0f, (float)h}, {}, {}};
+    CourseHit ground[3] = {};
+    for (CourseHit &c : ground)
+        c.ny = 1.0f, c.shade_a = c.shade_b = 1.0f, c.leaf = -1;
+    std::vector<uint8_t> course = course_file();
+    ModelDraw templ = camera();
+    const double at[3] = {staff[0].x, staff[0].y, staff[0].z};
+    double corners[4][3];
+    quad_corners(1, h, 1.0, at, corners);
+    templ.cam[0] = (float)corners[0][0];
+    templ.cam[2] = (float)corners[0][2] - 4.0f;
+    Capture got = picture([&] { figure_draw_licence_staff(s.scene, &templ, staff, kRace, course.data(), course.size(), ground); });
+    const uint8_t *lit = middle(got, templ, corners);
+    ASSERT_GT(lit[0] + lit[1] + lit[2], 30) << rgb_text(lit);
+    expect_picture(got, silhouette(templ, corners, lit), 2, "staff_head");
+}
+
+/* A far fuel man is his baked pose, at 0.94 of his size, turned and
+ * placed by the stop's heading. */
+TEST_F(CrewDraw, BakedFuelManStandsAtHisStand)
+{
+    fixture_set_env("KIVO_DISABLE_CULL", nullptr);
+    const float lods[PIT_CREW_MEMBERS] = {2, 2, 2, 2, 3, 2};
+    CrewSet s(lods);
+    ASSERT_NE(s.scene, nullptr);
+    Ground g;
+    std::vector<uint8_t> course = course_file();
+    PitCrew crew = crew_at_stop(s.set);
+    for (PitBystander &b : crew.bystanders)
+        b.present = 0;
+    const double stop_heading = 0.5, stand_heading = 0.25;
+    crew.stop_position[3] = (float)stop_heading;
+    crew.stands[4] = {-1.5f, 0.0f, 2.0f, (float)stand_heading};
+    double c0 = std::cos(stop_heading), s0 = std::sin(stop_heading);
+    const double at[3] = {c0 * -1.5 + s0 * 2.0 + crew.stop_position[0], 0.0,
+                          crew.stop_position[2] - s0 * -1.5 + c0 * 2.0};
+    double corners[4][3];
+    /* "BAKE_FUEL" draws quad object 2 */
+    quad_corners(2, stop_heading + stand_heading, 0.94, at, corners);
+    ModelDraw templ = camera();
+    templ.cam[0] = (float)corners[0][0];
+    templ.cam[1] = 0.3f;
+    templ.cam[2] = (float)corners[0][2] - 4.0f;
+    Capture got = picture([&] { figure_draw_pit_crew(s.scene, &templ, &crew, kRace, course.data(), course.size(), 1); });
+    const uint8_t *lit = middle(got, templ, corners);
+    ASSERT_GT(lit[0] + lit[1] + lit[2], 30) << rgb_text(lit);
+    expect_picture(got, silhouette(templ, corners, lit), 2, "baked_fuel_man");
 }
 
 } // namespace
