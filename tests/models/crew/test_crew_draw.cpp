@@ -228,8 +228,9 @@ struct StaffScene {
         set = cam_motion_open_package(p.data(), p.size());
         if (!set)
             return;
+        const char *const names[3] = {"s0", "s1", "s2"};
         for (int i = 0; i < 3; i++)
-            cam_motion_start(set, i, ("s" + std::to_string(i)).c_str());
+            cam_motion_start(set, i, names[i]);
         scene = figure_load_licence_staff(set);
     }
     ~StaffScene()
