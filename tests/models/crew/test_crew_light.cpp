@@ -6,6 +6,7 @@
  */
 #include "models/crew/crew.h"
 #include "sim/core/guest_runtime.h"
+#include "tests/render/view/view_test_lights.h"
 #include "tools/fixture/fixture_course_env.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,6 @@ namespace {
 const double kDeg = 3.1415925 / 180.0;
 const float kAddition[3] = {0.05f, 0.06f, 0.07f};
 
-void put_f32(std::vector<uint8_t> &b, size_t at, float v)
-{
-    memcpy(b.data() + at, &v, 4);
-}
-
 float get_f32(const std::vector<uint8_t> &b, size_t at)
 {
     float v;
@@ -37,20 +33,12 @@ struct Record {
     float exponent = 0, cone = 180, k0 = 1, k1 = 0, k2 = 0;
 };
 
-/* A block with directional lights 0 and 2 on, the ambient addition and
- * records 0..27 each of its own colours (record r: 0.01 r + channel). */
+/* The race view's block with directional lights 0 and 2 on (their shade
+ * pairs below), the ambient addition and records 4..27 each of its own
+ * colours. */
 std::vector<uint8_t> env_block(size_t size = 6132)
 {
-    FixtureEnv0 env;
-    env.flags = 0x5;
-    env.level_l = 0.5f;
-    for (int r = 0; r < 4; r++)
-        for (int j = 0; j < 4; j++)
-            for (int k = 0; k < 3; k++)
-                env.lights[r][j][k] = 0.1f * float(r + 1) + 0.01f * float(j * 3 + k);
-    /* (a, k) pairs: diffuse 2740 / 2748, specular 2752 / 2756, ambient 2760 / 2764 */
-    const float shade[8] = {0, 0.2f, 0, 0.6f, 0.1f, 0.9f, 0.3f, 0.7f};
-    memcpy(env.shade, shade, sizeof shade);
+    FixtureEnv0 env = directional_env();
     std::vector<uint8_t> b = fixture_env0_block(env);
     for (int k = 0; k < 3; k++)
         put_f32(b, 3824 + 4 * k, kAddition[k]);
