@@ -470,4 +470,34 @@ TEST_F(CrewDraw, BakedFuelManStandsAtHisStand)
     expect_picture(got, silhouette(templ, corners, lit), 2, "baked_fuel_man");
 }
 
+/* Detail level 11 draws "BAKE_GUN" turned by that level's baked yaw
+ * (-1.0471666) besides the stand's heading; the hose runs from the boom
+ * to the gun and is left out of the comparison. */
+TEST_F(CrewDraw, DetailElevenTurnsTheBakedGun)
+{
+    fixture_set_env("KIVO_DISABLE_CULL", nullptr);
+    const float lods[PIT_CREW_MEMBERS] = {11, 2, 2, 2, 2, 2};
+    CrewSet s(lods);
+    ASSERT_NE(s.scene, nullptr);
+    Ground g;
+    std::vector<uint8_t> course = course_file();
+    PitCrew crew = crew_at_stop(s.set);
+    for (PitBystander &b : crew.bystanders)
+        b.present = 0;
+    crew.stands[0] = {-10.0f, 0.0f, 8.0f, 0.0f};
+    /* the boom far behind the camera */
+    crew.box[2] = -40.0f;
+    const double at[3] = {-10.0 + crew.stop_position[0], 0.0, crew.stop_position[2] + 8.0};
+    double corners[4][3];
+    quad_corners(2, -1.0471666, 0.94, at, corners);
+    ModelDraw templ = camera();
+    templ.cam[0] = (float)((corners[0][0] + corners[3][0]) / 2);
+    templ.cam[1] = 0.5f;
+    templ.cam[2] = (float)corners[3][2] - 3.0f;
+    Capture got = picture([&] { figure_draw_pit_crew(s.scene, &templ, &crew, kRace, course.data(), course.size(), 1); });
+    const uint8_t *lit = middle(got, templ, corners);
+    ASSERT_GT(lit[0] + lit[1] + lit[2], 30) << rgb_text(lit);
+    expect_picture(got, silhouette(templ, corners, lit), 2, "baked_gun_level_11");
+}
+
 } // namespace
