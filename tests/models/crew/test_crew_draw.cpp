@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -256,6 +257,13 @@ TEST_F(CrewDraw, LicenceStaffDrawShadowSkinHeadAndProps)
     EXPECT_EQ(draws([&] { figure_draw_licence_staff(s.scene, &templ, staff, kRace, course.data(), course.size(), ground); }),
               11u);
     EXPECT_EQ(memcmp(&templ, &before, sizeof templ), 0);
+    /* the caller's rounding mode comes back */
+    picture([&] {
+        ASSERT_EQ(fesetround(FE_UPWARD), 0);
+        figure_draw_licence_staff(s.scene, &templ, staff, kRace, course.data(), course.size(), ground);
+        EXPECT_EQ(fegetround(), FE_UPWARD);
+        fesetround(FE_TONEAREST);
+    });
 
     /* a channel that writes 19 of the 20 bones skips its figure */
     ASSERT_TRUE(cam_motion_start(s.set, 1, "nineteen"));
@@ -375,6 +383,12 @@ TEST_F(CrewDraw, PitCrewByDetailLevel)
         return draws([&] { figure_draw_pit_crew(s.scene, &templ, &c, kRace, file.data(), file.size(), draw_crew); });
     };
     EXPECT_EQ(run(crew, 1, course), 5u + 2u + 1u + 4u + 1u);
+    picture([&] {
+        ASSERT_EQ(fesetround(FE_DOWNWARD), 0);
+        figure_draw_pit_crew(s.scene, &templ, &crew, kRace, course.data(), course.size(), 1);
+        EXPECT_EQ(fegetround(), FE_DOWNWARD);
+        fesetround(FE_TONEAREST);
+    });
     /* the other cars' boxes: the bystanders only */
     EXPECT_EQ(run(crew, 0, course), 2u);
     /* no stop: the bystanders only */
