@@ -176,6 +176,17 @@ const uint8_t *middle(const Capture &c, const ModelDraw &cam, const double corne
     return c.at_ndc((float)((m[0] - cam.cam[0]) / z), (float)((m[1] - cam.cam[1]) / z));
 }
 
+/* The same from a camera looking straight down. */
+const uint8_t *middle_above(const Capture &c, const ModelDraw &cam, const double corners[4][3])
+{
+    double m[3] = {0, 0, 0};
+    for (int k = 0; k < 4; k++)
+        for (int a = 0; a < 3; a++)
+            m[a] += corners[k][a] / 4.0;
+    double z = cam.cam[1] - m[1];
+    return c.at_ndc((float)((m[0] - cam.cam[0]) / z), (float)((m[2] - cam.cam[2]) / z));
+}
+
 class CrewDraw : public RenderWindow {
   protected:
     void SetUp() override
@@ -187,10 +198,10 @@ class CrewDraw : public RenderWindow {
     }
     void TearDown() override { fixture_set_env("KIVO_DISABLE_CULL", nullptr); }
 
-    Capture picture(const std::function<void()> &draw)
+    Capture picture(const std::function<void()> &draw, const uint8_t background[3] = nullptr)
     {
         const uint8_t black[3] = {0, 0, 0};
-        return frame(black, draw);
+        return frame(background ? background : black, draw);
     }
     /* The draw calls of one pass around `draw`. */
     uint32_t draws(const std::function<void()> &draw)
@@ -512,6 +523,50 @@ TEST_F(CrewDraw, DetailElevenTurnsTheBakedGun)
     const uint8_t *lit = middle(got, templ, corners);
     ASSERT_GT(lit[0] + lit[1] + lit[2], 30) << rgb_text(lit);
     expect_picture(got, silhouette(templ, corners, lit), 2, "baked_gun_level_11");
+}
+
+/* The shadow skin (quad object 3, upright in the figure) turned by the
+ * heading and laid on flat ground along the block's shadow direction:
+ * elevation 40 degrees, azimuth 0, length 1 give (0, sin 40, cos 40), so
+ * a point at height y lands y cos 40 further along z. Seen from above,
+ * drawn at full strength. */
+TEST_F(CrewDraw, StaffShadowFallsAlongTheSun)
+{
+    fixture_set_env("KIVO_DISABLE_CULL", nullptr);
+    StaffScene s;
+    ASSERT_NE(s.scene, nullptr);
+    for (int i = 1; i < 3; i++)
+        ASSERT_TRUE(cam_motion_start(s.set, i, "nineteen"));
+    Ground g;
+    const double h = 0.3;
+    const PitStand staff[3] = {{-29.0f, 0.0f, 10.0f, (float)h}, {}, {}};
+    CourseHit ground[3] = {};
+    for (CourseHit &c : ground)
+        c.ny = 1.0f, c.shade_a = c.shade_b = 1.0f, c.leaf = -1;
+    std::vector<uint8_t> course = course_file();
+    double corners[4][3];
+    const double local[4][2] = {{30, 0}, {31, 0}, {30, 1}, {31, 1}};
+    const double along = std::cos(40.0 * 3.1415925 / 180.0);
+    for (int k = 0; k < 4; k++) {
+        corners[k][0] = std::cos(h) * local[k][0] + staff[0].x;
+        corners[k][1] = 0.0;
+        corners[k][2] = -std::sin(h) * local[k][0] + local[k][1] * along + staff[0].z;
+    }
+    ModelDraw templ = test_camera_above(3.0f);
+    templ.cam[0] = (float)(corners[0][0] + corners[3][0]) / 2;
+    templ.cam[2] = (float)(corners[0][2] + corners[3][2]) / 2;
+    const uint8_t grey[3] = {128, 128, 128};
+    Capture got = picture([&] { figure_draw_licence_staff(s.scene, &templ, staff, kRace, course.data(), course.size(), ground); },
+                          grey);
+    /* shadow mode adds the shadow colour (black) to the model's vertex
+     * colours, which the fixture leaves white: the shadow shows white */
+    const uint8_t *dark = middle_above(got, templ, corners);
+    EXPECT_EQ(rgb_text(dark), "255,255,255");
+    Capture want = silhouette(templ, corners, dark);
+    for (size_t i = 0; i < want.rgba.size(); i += 4)
+        if (want.rgba[i + 3] == 255 && memcmp(&want.rgba[i], dark, 3) != 0)
+            memcpy(&want.rgba[i], grey, 3);
+    expect_picture(got, want, 2, "staff_shadow");
 }
 
 } // namespace
