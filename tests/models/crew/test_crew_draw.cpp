@@ -187,6 +187,25 @@ const uint8_t *middle_above(const Capture &c, const ModelDraw &cam, const double
     return c.at_ndc((float)((m[0] - cam.cam[0]) / z), (float)((m[2] - cam.cam[2]) / z));
 }
 
+/* Ground records of flat, fully lit ground without a light zone. */
+void flat_grounds(CourseHit ground[3])
+{
+    for (int i = 0; i < 3; i++) {
+        ground[i] = CourseHit{};
+        ground[i].ny = 1.0f;
+        ground[i].shade_a = ground[i].shade_b = 1.0f;
+        ground[i].leaf = -1;
+    }
+}
+
+/* The quad's pixels in the colour at its middle, the rest black. */
+void expect_quad(const Capture &got, const ModelDraw &templ, const double corners[4][3], const char *what)
+{
+    const uint8_t *lit = middle(got, templ, corners);
+    ASSERT_GT(lit[0] + lit[1] + lit[2], 30) << rgb_text(lit);
+    expect_picture(got, silhouette(templ, corners, lit), 2, what);
+}
+
 class CrewDraw : public RenderWindow {
   protected:
     void SetUp() override
@@ -258,9 +277,8 @@ TEST_F(CrewDraw, LicenceStaffDrawShadowSkinHeadAndProps)
     ASSERT_NE(s.scene, nullptr);
     Ground g;
     const PitStand staff[3] = {{0, 0, 0, 0}, {3, 0, 0, 1.0f}, {-3, 0, 0, -1.0f}};
-    CourseHit ground[3] = {};
-    for (CourseHit &h : ground)
-        h.ny = 1.0f, h.shade_a = h.shade_b = 1.0f, h.leaf = -1;
+    CourseHit ground[3];
+    flat_grounds(ground);
     std::vector<uint8_t> course = course_file();
     ModelDraw templ = camera();
     ModelDraw before = templ;
@@ -344,7 +362,8 @@ struct CrewSet {
     }
 };
 
-PitCrew crew_at_stop(MotionSet *set)
+/* A crew stopped with its box read; two bystanders present, or none. */
+PitCrew crew_at_stop(MotionSet *set, bool bystanders = true)
 {
     PitCrew c;
     memset(&c, 0, sizeof c);
@@ -363,7 +382,7 @@ PitCrew crew_at_stop(MotionSet *set)
     c.car = kCar;
     for (int k = 0; k < 2; k++) {
         PitBystander &b = c.bystanders[k];
-        b.present = 1;
+        b.present = bystanders;
         b.motion_position = 0.3f;
         b.x = 2.0f * float(k);
         b.home_x = -1.0f;
@@ -447,9 +466,8 @@ TEST_F(CrewDraw, StaffHeadStandsWhereTheFigureStands)
     Ground g;
     const double h = 0.7;
     const PitStand staff[3] = {{-8.0f, -0.5f, 1.0f, (float)h}, {}, {}};
-    CourseHit ground[3] = {};
-    for (CourseHit &c : ground)
-        c.ny = 1.0f, c.shade_a = c.shade_b = 1.0f, c.leaf = -1;
+    CourseHit ground[3];
+    flat_grounds(ground);
     std::vector<uint8_t> course = course_file();
     ModelDraw templ = camera();
     const double at[3] = {staff[0].x, staff[0].y, staff[0].z};
@@ -458,9 +476,7 @@ TEST_F(CrewDraw, StaffHeadStandsWhereTheFigureStands)
     templ.cam[0] = (float)corners[0][0];
     templ.cam[2] = (float)corners[0][2] - 4.0f;
     Capture got = picture([&] { figure_draw_licence_staff(s.scene, &templ, staff, kRace, course.data(), course.size(), ground); });
-    const uint8_t *lit = middle(got, templ, corners);
-    ASSERT_GT(lit[0] + lit[1] + lit[2], 30) << rgb_text(lit);
-    expect_picture(got, silhouette(templ, corners, lit), 2, "staff_head");
+    expect_quad(got, templ, corners, "staff_head");
 }
 
 /* A far fuel man is his baked pose, at 0.94 of his size, turned and
@@ -473,9 +489,7 @@ TEST_F(CrewDraw, BakedFuelManStandsAtHisStand)
     ASSERT_NE(s.scene, nullptr);
     Ground g;
     std::vector<uint8_t> course = course_file();
-    PitCrew crew = crew_at_stop(s.set);
-    for (PitBystander &b : crew.bystanders)
-        b.present = 0;
+    PitCrew crew = crew_at_stop(s.set, false);
     const double stop_heading = 0.5, stand_heading = 0.25;
     crew.stop_position[3] = (float)stop_heading;
     crew.stands[4] = {-1.5f, 0.0f, 2.0f, (float)stand_heading};
@@ -490,9 +504,7 @@ TEST_F(CrewDraw, BakedFuelManStandsAtHisStand)
     templ.cam[1] = 0.3f;
     templ.cam[2] = (float)corners[0][2] - 4.0f;
     Capture got = picture([&] { figure_draw_pit_crew(s.scene, &templ, &crew, kRace, course.data(), course.size(), 1); });
-    const uint8_t *lit = middle(got, templ, corners);
-    ASSERT_GT(lit[0] + lit[1] + lit[2], 30) << rgb_text(lit);
-    expect_picture(got, silhouette(templ, corners, lit), 2, "baked_fuel_man");
+    expect_quad(got, templ, corners, "baked_fuel_man");
 }
 
 /* Detail level 11 draws "BAKE_GUN" turned by that level's baked yaw
@@ -506,9 +518,7 @@ TEST_F(CrewDraw, DetailElevenTurnsTheBakedGun)
     ASSERT_NE(s.scene, nullptr);
     Ground g;
     std::vector<uint8_t> course = course_file();
-    PitCrew crew = crew_at_stop(s.set);
-    for (PitBystander &b : crew.bystanders)
-        b.present = 0;
+    PitCrew crew = crew_at_stop(s.set, false);
     crew.stands[0] = {-10.0f, 0.0f, 8.0f, 0.0f};
     /* the boom far behind the camera */
     crew.box[2] = -40.0f;
@@ -520,9 +530,7 @@ TEST_F(CrewDraw, DetailElevenTurnsTheBakedGun)
     templ.cam[1] = 0.5f;
     templ.cam[2] = (float)corners[3][2] - 3.0f;
     Capture got = picture([&] { figure_draw_pit_crew(s.scene, &templ, &crew, kRace, course.data(), course.size(), 1); });
-    const uint8_t *lit = middle(got, templ, corners);
-    ASSERT_GT(lit[0] + lit[1] + lit[2], 30) << rgb_text(lit);
-    expect_picture(got, silhouette(templ, corners, lit), 2, "baked_gun_level_11");
+    expect_quad(got, templ, corners, "baked_gun_level_11");
 }
 
 /* The shadow skin (quad object 3, upright in the figure) turned by the
@@ -540,9 +548,8 @@ TEST_F(CrewDraw, StaffShadowFallsAlongTheSun)
     Ground g;
     const double h = 0.3;
     const PitStand staff[3] = {{-29.0f, 0.0f, 10.0f, (float)h}, {}, {}};
-    CourseHit ground[3] = {};
-    for (CourseHit &c : ground)
-        c.ny = 1.0f, c.shade_a = c.shade_b = 1.0f, c.leaf = -1;
+    CourseHit ground[3];
+    flat_grounds(ground);
     std::vector<uint8_t> course = course_file();
     double corners[4][3];
     const double local[4][2] = {{30, 0}, {31, 0}, {30, 1}, {31, 1}};
