@@ -479,58 +479,47 @@ TEST_F(CrewDraw, StaffHeadStandsWhereTheFigureStands)
     expect_quad(got, templ, corners, "staff_head");
 }
 
-/* A far fuel man is his baked pose, at 0.94 of his size, turned and
- * placed by the stop's heading. */
-TEST_F(CrewDraw, BakedFuelManStandsAtHisStand)
+/* Far members are their baked poses (quad object 2 in the fixture), at
+ * 0.94 of their size, at the stand turned by the stop's heading: a fuel
+ * man at level 3 ("BAKE_FUEL") turned by stop and stand heading, a tyre
+ * man at level 11 ("BAKE_GUN") also by that level's baked yaw
+ * (-1.0471666); his hose runs from the boom far behind the camera. */
+TEST_F(CrewDraw, BakedPosesStandAtTheirStands)
 {
     fixture_set_env("KIVO_DISABLE_CULL", nullptr);
-    const float lods[PIT_CREW_MEMBERS] = {2, 2, 2, 2, 3, 2};
-    CrewSet s(lods);
-    ASSERT_NE(s.scene, nullptr);
+    struct Case {
+        const char *what;
+        int member;
+        float lod;
+        PitStand stand;
+        double stop_heading, baked_yaw;
+    } cases[] = {
+        {"baked_fuel_man", 4, 3, {-1.5f, 0.0f, 2.0f, 0.25f}, 0.5, 0.0},
+        {"baked_gun_level_11", 0, 11, {-10.0f, 0.0f, 8.0f, 0.0f}, 0.0, -1.0471666},
+    };
     Ground g;
     std::vector<uint8_t> course = course_file();
-    PitCrew crew = crew_at_stop(s.set, false);
-    const double stop_heading = 0.5, stand_heading = 0.25;
-    crew.stop_position[3] = (float)stop_heading;
-    crew.stands[4] = {-1.5f, 0.0f, 2.0f, (float)stand_heading};
-    double c0 = std::cos(stop_heading), s0 = std::sin(stop_heading);
-    const double at[3] = {c0 * -1.5 + s0 * 2.0 + crew.stop_position[0], 0.0,
-                          crew.stop_position[2] - s0 * -1.5 + c0 * 2.0};
-    double corners[4][3];
-    /* "BAKE_FUEL" draws quad object 2 */
-    quad_corners(2, stop_heading + stand_heading, 0.94, at, corners);
-    ModelDraw templ = camera();
-    templ.cam[0] = (float)corners[0][0];
-    templ.cam[1] = 0.3f;
-    templ.cam[2] = (float)corners[0][2] - 4.0f;
-    Capture got = picture([&] { figure_draw_pit_crew(s.scene, &templ, &crew, kRace, course.data(), course.size(), 1); });
-    expect_quad(got, templ, corners, "baked_fuel_man");
-}
-
-/* Detail level 11 draws "BAKE_GUN" turned by that level's baked yaw
- * (-1.0471666) besides the stand's heading; the hose runs from the boom
- * to the gun and is left out of the comparison. */
-TEST_F(CrewDraw, DetailElevenTurnsTheBakedGun)
-{
-    fixture_set_env("KIVO_DISABLE_CULL", nullptr);
-    const float lods[PIT_CREW_MEMBERS] = {11, 2, 2, 2, 2, 2};
-    CrewSet s(lods);
-    ASSERT_NE(s.scene, nullptr);
-    Ground g;
-    std::vector<uint8_t> course = course_file();
-    PitCrew crew = crew_at_stop(s.set, false);
-    crew.stands[0] = {-10.0f, 0.0f, 8.0f, 0.0f};
-    /* the boom far behind the camera */
-    crew.box[2] = -40.0f;
-    const double at[3] = {-10.0 + crew.stop_position[0], 0.0, crew.stop_position[2] + 8.0};
-    double corners[4][3];
-    quad_corners(2, -1.0471666, 0.94, at, corners);
-    ModelDraw templ = camera();
-    templ.cam[0] = (float)((corners[0][0] + corners[3][0]) / 2);
-    templ.cam[1] = 0.5f;
-    templ.cam[2] = (float)corners[3][2] - 3.0f;
-    Capture got = picture([&] { figure_draw_pit_crew(s.scene, &templ, &crew, kRace, course.data(), course.size(), 1); });
-    expect_quad(got, templ, corners, "baked_gun_level_11");
+    for (const Case &c : cases) {
+        float lods[PIT_CREW_MEMBERS] = {2, 2, 2, 2, 2, 2};
+        lods[c.member] = c.lod;
+        CrewSet s(lods);
+        ASSERT_NE(s.scene, nullptr) << c.what;
+        PitCrew crew = crew_at_stop(s.set, false);
+        crew.stop_position[3] = (float)c.stop_heading;
+        crew.stands[c.member] = c.stand;
+        crew.box[2] = -40.0f;
+        double c0 = std::cos(c.stop_heading), s0 = std::sin(c.stop_heading);
+        const double at[3] = {c0 * c.stand.x + s0 * c.stand.z + crew.stop_position[0], 0.0,
+                              crew.stop_position[2] - s0 * c.stand.x + c0 * c.stand.z};
+        double corners[4][3];
+        quad_corners(2, c.baked_yaw + c.stand.heading + c.stop_heading, 0.94, at, corners);
+        ModelDraw templ = camera();
+        templ.cam[0] = (float)((corners[0][0] + corners[3][0]) / 2);
+        templ.cam[1] = 0.5f;
+        templ.cam[2] = (float)std::fmin(corners[0][2], corners[3][2]) - 3.0f;
+        Capture got = picture([&] { figure_draw_pit_crew(s.scene, &templ, &crew, kRace, course.data(), course.size(), 1); });
+        expect_quad(got, templ, corners, c.what);
+    }
 }
 
 /* The shadow skin (quad object 3, upright in the figure) turned by the
