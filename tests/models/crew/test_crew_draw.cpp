@@ -244,7 +244,8 @@ class CrewDraw : public RenderWindow {
 struct StaffScene {
     MotionSet *set = nullptr;
     CrewScene *scene = nullptr;
-    StaffScene()
+    /* alone: staff 1 and 2 run the channel of 19 bones and are skipped */
+    explicit StaffScene(bool alone = false)
     {
         FixturePitBlock body;
         std::vector<std::string> nineteen = bone_names({});
@@ -261,7 +262,7 @@ struct StaffScene {
             return;
         const char *const names[3] = {"s0", "s1", "s2"};
         for (int i = 0; i < 3; i++)
-            cam_motion_start(set, i, names[i]);
+            cam_motion_start(set, i, alone && i > 0 ? "nineteen" : names[i]);
         scene = figure_load_licence_staff(set);
     }
     ~StaffScene()
@@ -459,10 +460,8 @@ TEST_F(CrewDraw, PitCrewByDetailLevel)
 TEST_F(CrewDraw, StaffHeadStandsWhereTheFigureStands)
 {
     fixture_set_env("KIVO_DISABLE_CULL", nullptr);
-    StaffScene s;
+    StaffScene s(true);
     ASSERT_NE(s.scene, nullptr);
-    for (int i = 1; i < 3; i++)
-        ASSERT_TRUE(cam_motion_start(s.set, i, "nineteen"));
     Ground g;
     const double h = 0.7;
     const PitStand staff[3] = {{-8.0f, -0.5f, 1.0f, (float)h}, {}, {}};
@@ -530,10 +529,8 @@ TEST_F(CrewDraw, BakedPosesStandAtTheirStands)
 TEST_F(CrewDraw, StaffShadowFallsAlongTheSun)
 {
     fixture_set_env("KIVO_DISABLE_CULL", nullptr);
-    StaffScene s;
+    StaffScene s(true);
     ASSERT_NE(s.scene, nullptr);
-    for (int i = 1; i < 3; i++)
-        ASSERT_TRUE(cam_motion_start(s.set, i, "nineteen"));
     Ground g;
     const double h = 0.3;
     const PitStand staff[3] = {{-29.0f, 0.0f, 10.0f, (float)h}, {}, {}};
