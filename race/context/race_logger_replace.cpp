@@ -87,7 +87,6 @@ int resimulate(RaceContext *c, const ReplayRecord *r, TelemetryRecorder *fresh, 
     }
     if (r->kind == 1)
         place_ghost_lap(c, r);
-    *colour = player_colour(c);
     race_logger_start_trace(fresh, points, length);
     for (uint64_t i = 0; i < r->command_count; i++) {
         if (!c->session || !race_session_step(c->session))
@@ -98,6 +97,8 @@ int resimulate(RaceContext *c, const ReplayRecord *r, TelemetryRecorder *fresh, 
         race_telemetry_record(fresh, &in);
         plat_fpu_restore(saved);
     }
+    /* the result lists the cars once they have run */
+    *colour = player_colour(c);
     return fresh->count > 0;
 }
 
