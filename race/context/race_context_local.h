@@ -354,7 +354,7 @@ double race_env_number(const char *name, double fallback);
 
 /* The kept best-lap ghost into the session just made, for a two-car
  * time trial (or licence test) on its course with its car, outside a
- * replay (race_ghost_keep.cpp). */
+ * replay other than an analysis (race_ghost_keep.cpp). */
 void race_install_kept_ghost(RaceContext *context, const char *course, const char *car, int32_t time_trial,
                              int32_t exam_kind);
 

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "race/lifted/race_replay.h"
+#include "sim/core/guest_car_layout.h"
+#include "sim/core/guest_runtime.h"
 #include "tests/race/context/race_context_test.h"
 
 namespace {
@@ -30,13 +32,21 @@ struct TimeTrial {
     EnvSwitch drive{"KIVO_RACE_TEST_DRIVE", "1"};
     RaceFlowDisc disc;
     RaceContextPtr c{disc.path};
-    explicit TimeTrial(int opponents = 0, int time_trial = 1)
+    explicit TimeTrial(int opponents = 0, int time_trial = 1, int steps = kLiveSteps)
     {
         race_set_time_trial(c.c, time_trial);
+        start(opponents, steps);
+    }
+    void start(int opponents, int steps)
+    {
         std::string msg;
         EXPECT_EQ(start_arcade(c.c, opponents, &msg), 1) << msg;
         EXPECT_EQ(race_load_scene(c.c), 1);
-        for (int i = 0; i < kLiveSteps; i++)
+        run(steps);
+    }
+    void run(int steps)
+    {
+        for (int i = 0; i < steps; i++)
             race_step(c.c, 1.0 / 60.0);
     }
     RaceLoggerSources sources()
@@ -196,6 +206,72 @@ TEST(RaceLogger, ARecordingOfThisCourseReplacesTraceB)
         EXPECT_EQ(race_recorded_commands(trial.c.c, nullptr, nullptr), kLiveSteps) << k.why;
     }
     replay_record_free(&chosen);
+}
+
+/* The race so far as a record that owns its buffers. */
+ReplayRecord own_capture(RaceContext *c)
+{
+    ReplayRecord captured, owned;
+    memset(&owned, 0, sizeof owned);
+    uint8_t *bytes = nullptr;
+    size_t size = 0;
+    if (race_capture_replay(c, &captured, 0) && replay_serialize(&captured, &bytes, &size))
+        replay_parse(bytes, size, &owned);
+    free(bytes);
+    return owned;
+}
+
+TEST(RaceLogger, AGhostDrivesTraceBAndOnlyAnAnalysisWithoutKeepSwapsTheTraces)
+{
+    /* the first trial's drive from the grid kept as the ghost of the next */
+    TimeTrial trial(0, 1, 0);
+    std::vector<uint8_t> grid(GUEST_CAR_SIZE);
+    guest_copy_out(grid.data(), race_session_car_address(race_session_of(trial.c.c), 0), grid.size());
+    trial.run(kLiveSteps);
+    ReplayRecord ghost = own_capture(trial.c.c);
+    ASSERT_GT(ghost.command_count, 0u);
+    ghost.kind = 1;
+    ghost.time_ms = 10000;
+    ghost.ghost_state = grid.data();
+    ghost.ghost_tick_offset = 0;
+    ASSERT_EQ(race_import_ghost(trial.c.c, &ghost), 1);
+    trial.start(0, kLiveSteps);
+    RaceLoggerSources live = trial.sources();
+    std::vector<uint8_t> a = points_of(live.trace_a), b = points_of(live.trace_b);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty()) << "the ghost's car is recorded in trace B";
+    EXPECT_STREQ(live.name_b, live.name_a);
+    EXPECT_EQ(live.colour_b, live.colour_a);
+
+    char msg[256];
+    ASSERT_EQ(race_analyse_logger(trial.c.c, 1, msg, sizeof msg), 1) << msg;
+    EXPECT_EQ(points_of(trial.sources().trace_a), a) << "keep never swaps";
+    EXPECT_EQ(points_of(trial.sources().trace_b), b);
+    ASSERT_EQ(race_analyse_logger(trial.c.c, 0, msg, sizeof msg), 1) << msg;
+    EXPECT_EQ(points_of(trial.sources().trace_a), b) << "without keep trace B has points: swapped";
+    EXPECT_EQ(points_of(trial.sources().trace_b), a);
+
+    /* the sliced analysis swaps for slot 0 only */
+    for (int32_t slot : {1, 0}) {
+        ASSERT_EQ(race_begin_logger_analysis(trial.c.c, msg, sizeof msg), 1) << msg;
+        int r = 0;
+        for (int i = 0; i < 4 * kLiveSteps && (r = race_step_logger_analysis(trial.c.c, 0.5f, nullptr)) == 0; i++) {
+        }
+        ASSERT_EQ(r, 1);
+        race_finish_logger_analysis(trial.c.c, slot, 1);
+        EXPECT_EQ(points_of(trial.sources().trace_a), slot == 0 ? b : a) << slot;
+        EXPECT_EQ(points_of(trial.sources().trace_b), slot == 0 ? a : b) << slot;
+    }
+
+    /* the ghost itself chosen for trace B: re-run from its lap's start */
+    ASSERT_EQ(race_replace_logger_recording(trial.c.c, &ghost, 1, msg, sizeof msg), 1) << msg;
+    RaceLoggerSources s = trial.sources();
+    EXPECT_EQ(points_of(s.trace_a), b) << "trace A stays";
+    ASSERT_NE(s.trace_b, nullptr);
+    EXPECT_GT(s.trace_b->sample_count, 0u);
+    EXPECT_EQ(s.time_b, 10000u) << "the ghost's lap time";
+    ghost.ghost_state = nullptr;
+    replay_record_free(&ghost);
 }
 
 } // namespace
