@@ -274,4 +274,35 @@ TEST(RaceLogger, AGhostDrivesTraceBAndOnlyAnAnalysisWithoutKeepSwapsTheTraces)
     replay_record_free(&ghost);
 }
 
+TEST(RaceLogger, ALicenceTestIsDescribedByItsLabelAndAnalysed)
+{
+    EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
+    RaceFlowDisc disc;
+    RaceContextPtr c(disc.path);
+    RaceRequest request = disc.disc.request(1);
+    uint8_t row[RACE_ROW_SIZE] = {};
+    row[0x3E] = 1; /* one official car */
+    row[0x43] = 1; /* one lap */
+    request.race_row = row;
+    request.exam_kind = 1;
+    request.spectator = 0;
+    request.laps = 1;
+    snprintf(request.exam_label, sizeof request.exam_label, "l0%c%04d", 'b', 3);
+    char msg[256];
+    ASSERT_EQ(race_start_prepared(c.c, &request, msg, sizeof msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    for (int i = 0; i < kLiveSteps; i++)
+        race_step(c.c, 1.0 / 60.0);
+    RaceLoggerSources s;
+    ASSERT_EQ(race_describe_logger_sources(c.c, &s), 1);
+    EXPECT_STREQ(s.mode, "VXMODE_LICENSE_B");
+    EXPECT_EQ(s.licence_number, 3);
+    std::vector<uint8_t> live = points_of(s.trace_a);
+    ASSERT_FALSE(live.empty());
+    ASSERT_EQ(race_analyse_logger(c.c, 1, msg, sizeof msg), 1) << msg;
+    ASSERT_EQ(race_describe_logger_sources(c.c, &s), 1);
+    EXPECT_EQ(points_of(s.trace_a), live);
+    EXPECT_STREQ(s.mode, "VXMODE_LICENSE_B") << "the analysis is the same examination";
+}
+
 } // namespace
