@@ -8,34 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/game.h"
-#include "menu/menu.h"
-#include "platform/app/app.h"
-#include "platform/app/config/app_hooks.h"
-#include "platform/video.h"
 #include "race/lifted/race_replay.h"
 #include "tests/race/context/race_context_test.h"
-
-namespace {
-
-struct Registered {
-    Registered()
-    {
-        race_register_hooks();
-        menu_set_front_state(app_front_state());
-    }
-    ~Registered()
-    {
-        app_front_state()->logger_race_context = nullptr;
-        menu_set_front_state(nullptr);
-        app_set_race_hooks(nullptr);
-        menu_set_race_hooks(nullptr);
-        game_set_race_hooks(nullptr);
-        video_set_grade_hooks(nullptr);
-    }
-};
-
-} // namespace
+#include "tests/race/race_registered.h"
 
 TEST(RaceLoggerHooks, TheMainLoopAndTheMenusReachTheRacesLogger)
 {
@@ -43,7 +18,7 @@ TEST(RaceLoggerHooks, TheMainLoopAndTheMenusReachTheRacesLogger)
     save_open_folder(saves.file("saves").c_str());
     EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
     RaceFlowDisc disc;
-    Registered registered;
+    RaceRegistered registered;
     RaceContext *c = app_race_context_create(disc.path.c_str());
     ASSERT_NE(c, nullptr);
     char message[256];

@@ -279,15 +279,10 @@ TEST(RaceLogger, ALicenceTestIsDescribedByItsLabelAndAnalysed)
     EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
     RaceFlowDisc disc;
     RaceContextPtr c(disc.path);
-    RaceRequest request = disc.disc.request(1);
-    uint8_t row[RACE_ROW_SIZE] = {};
-    row[0x3E] = 1; /* one official car */
-    row[0x43] = 1; /* one lap */
-    request.race_row = row;
-    request.exam_kind = 1;
-    request.spectator = 0;
-    request.laps = 1;
-    snprintf(request.exam_label, sizeof request.exam_label, "l0%c%04d", 'b', 3);
+    char label[16];
+    snprintf(label, sizeof label, "l0%c%04d", 'b', 3);
+    uint8_t row[RACE_ROW_SIZE];
+    RaceRequest request = licence_request(disc, row, label);
     char msg[256];
     ASSERT_EQ(race_start_prepared(c.c, &request, msg, sizeof msg), 1) << msg;
     ASSERT_EQ(race_load_scene(c.c), 1);
