@@ -294,8 +294,16 @@ TEST(RaceLogger, ALicenceTestIsDescribedByItsLabelAndAnalysed)
     EXPECT_EQ(s.licence_number, 3);
     std::vector<uint8_t> live = points_of(s.trace_a);
     ASSERT_FALSE(live.empty());
-    ASSERT_EQ(race_analyse_logger(c.c, 1, msg, sizeof msg), 1) << msg;
-    ASSERT_EQ(race_describe_logger_sources(c.c, &s), 1);
+    {
+        EnvSwitch log("KIVO_LICENSE_LOGGER_LOG", "1");
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(race_analyse_logger(c.c, 1, msg, sizeof msg), 1) << msg;
+        ASSERT_EQ(race_describe_logger_sources(c.c, &s), 1);
+        std::string err = testing::internal::GetCapturedStderr();
+        std::string line = "logger analysis: A " + std::to_string(live.size() / 8) + " points, B 0 points\n";
+        EXPECT_NE(err.find(line), std::string::npos) << err;
+        EXPECT_NE(err.find("logger source: cars '"), std::string::npos) << err;
+    }
     EXPECT_EQ(points_of(s.trace_a), live);
     EXPECT_STREQ(s.mode, "VXMODE_LICENSE_B") << "the analysis is the same examination";
 }
