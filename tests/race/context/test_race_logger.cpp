@@ -57,6 +57,19 @@ struct TimeTrial {
     }
 };
 
+/* The race so far as a record that owns its buffers. */
+ReplayRecord own_capture(RaceContext *c)
+{
+    ReplayRecord captured, owned;
+    memset(&owned, 0, sizeof owned);
+    uint8_t *bytes = nullptr;
+    size_t size = 0;
+    if (race_capture_replay(c, &captured, 0) && replay_serialize(&captured, &bytes, &size))
+        replay_parse(bytes, size, &owned);
+    free(bytes);
+    return owned;
+}
+
 TEST(RaceLogger, ExaminationLabelsGiveTheModeAndNumber)
 {
     char made[32];
@@ -154,14 +167,8 @@ TEST(RaceLogger, ARecordingOfThisCourseReplacesTraceB)
     uint32_t time_a = before.time_a;
 
     /* the race itself, written out and read back, as the chosen one */
-    ReplayRecord captured;
-    ASSERT_EQ(race_capture_replay(trial.c.c, &captured, 0), 1);
-    uint8_t *bytes = nullptr;
-    size_t size = 0;
-    ASSERT_EQ(replay_serialize(&captured, &bytes, &size), 1);
-    ReplayRecord chosen;
-    ASSERT_EQ(replay_parse(bytes, size, &chosen), 1);
-    free(bytes);
+    ReplayRecord chosen = own_capture(trial.c.c);
+    ASSERT_EQ(chosen.command_count, (uint64_t)kLiveSteps);
     chosen.time_ms = REPLAY_TIME_NONE;
 
     char msg[256];
@@ -206,19 +213,6 @@ TEST(RaceLogger, ARecordingOfThisCourseReplacesTraceB)
         EXPECT_EQ(race_recorded_commands(trial.c.c, nullptr, nullptr), kLiveSteps) << k.why;
     }
     replay_record_free(&chosen);
-}
-
-/* The race so far as a record that owns its buffers. */
-ReplayRecord own_capture(RaceContext *c)
-{
-    ReplayRecord captured, owned;
-    memset(&owned, 0, sizeof owned);
-    uint8_t *bytes = nullptr;
-    size_t size = 0;
-    if (race_capture_replay(c, &captured, 0) && replay_serialize(&captured, &bytes, &size))
-        replay_parse(bytes, size, &owned);
-    free(bytes);
-    return owned;
 }
 
 TEST(RaceLogger, AGhostDrivesTraceBAndOnlyAnAnalysisWithoutKeepSwapsTheTraces)
