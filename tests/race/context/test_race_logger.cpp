@@ -139,8 +139,9 @@ TEST(RaceLogger, AnAnalysisRebuildsTheLiveTraceAtOnceAndStepByStep)
         calls++;
         EXPECT_GE(progress, last);
         last = progress;
-        if (calls == 1)
+        if (calls == 1) {
             EXPECT_FLOAT_EQ(progress, 1.0f / kLiveSteps);
+        }
     }
     ASSERT_EQ(r, 1);
     calls++;
