@@ -414,6 +414,50 @@ int race_export_ghost(RaceContext *context, ReplayRecord *record);
 int race_import_ghost(RaceContext *context, const ReplayRecord *record);
 
 /* ------------------------------------------------------------------ */
+/* The data logger                                                      */
+
+/* The two logger traces of the race for the menus: trace B null without
+ * points; times in ms (0 none); the car code and colour index of each
+ * trace's car; the mode "ARCADE_TIME_TRIAL" or "VXMODE_LICENSE_" with
+ * the licence letters, and the test's number within the licence (-1). */
+typedef struct LoggerTrace LoggerTrace; /* menu/menu.h */
+typedef struct RaceLoggerSources {
+    const LoggerTrace *trace_a, *trace_b;
+    uint32_t time_a, time_b;
+    char name_a[32], name_b[32];
+    int32_t colour_a, colour_b;
+    char course[32];
+    char mode[32];
+    int32_t licence_number;
+} RaceLoggerSources;
+
+/* One telemetry step of cars 0 and 1 (the race step runs it while the
+ * race records). */
+void race_sample_logger(RaceContext *context);
+/* The recorded race rebuilt at once by an analysis replay: 1 when trace
+ * A has points; 0 with "no race to analyse" or "the analysis step
+ * failed". Without `keep` the traces swap when trace B has points. */
+int race_analyse_logger(RaceContext *context, int keep, char *msg, size_t size);
+/* The same in slices: begun (1, or 0 with the reason), stepped for a
+ * wall-time budget with at least one step a call (1 done, 0 not yet, -1
+ * not analysing or a failed step) and finished; slot 0 swaps the traces
+ * when trace B has points. */
+int race_begin_logger_analysis(RaceContext *context, char *msg, size_t size);
+int race_step_logger_analysis(RaceContext *context, float seconds, float *progress);
+void race_finish_logger_analysis(RaceContext *context, int32_t slot, int ok);
+/* Trace A (slot 0) or B (slot 1) rebuilt by re-running a chosen
+ * recording of this course, the current recording kept: 1, or 0 with
+ * the reason and the traces, times and recording as they were. */
+int race_replace_logger_recording(RaceContext *context, const ReplayRecord *record, int32_t slot, char *msg,
+                                  size_t size);
+/* 1 filled; 0 (cleared, licence number -1) without a session or points. */
+int race_describe_logger_sources(RaceContext *context, RaceLoggerSources *out);
+/* "VXMODE_LICENSE_" and the letters of an examination label (a leading
+ * "l0" skipped, at most seven, upper-cased) into mode; the number after
+ * them, -1 when nothing follows. */
+int32_t race_logger_mode(const char *label, char *mode, size_t size);
+
+/* ------------------------------------------------------------------ */
 /* The main loop's race checks                                          */
 
 /* Each answers 1 to go on, 0 to end the program with the exit code set in

@@ -329,6 +329,18 @@ void race_register_hooks(void)
     hooks.copy_current_setup = copy_current_setup;
     hooks.licence_index = licence_index;
     hooks.rate_cars = rate_cars;
+    hooks.begin_logger_analysis = [](void *, RaceContext *race, char *message, size_t size) {
+        return race_begin_logger_analysis(race, message, size);
+    };
+    hooks.step_logger_analysis = [](void *, RaceContext *race, float seconds, float *progress) {
+        return race_step_logger_analysis(race, seconds, progress);
+    };
+    hooks.finish_logger_analysis = [](void *, RaceContext *race, int32_t slot, int ok) {
+        race_finish_logger_analysis(race, slot, ok);
+    };
+    hooks.describe_logger_sources = [](void *, RaceContext *race, MenuLoggerSources *out) {
+        return race_hook_describe_logger(race, out);
+    };
     set_replay_hooks(&hooks);
     menu_set_race_hooks(&hooks);
     GameRaceHooks game = {};
@@ -396,6 +408,13 @@ void race_register_hooks(void)
     };
     app.save_battle_replay = [](void *, char *name, size_t size) {
         return race_hook_save_battle_replay(g_context, name, size);
+    };
+    app.logger_analyze = [](void *, char *message, size_t size) {
+        return race_analyse_logger(g_context, 1, message, size);
+    };
+    app.logger_prepare = [](void *, int32_t best) { race_hook_logger_prepare(g_context, best); };
+    app.logger_load_slot = [](void *, int32_t slot, const char *name, char *message, size_t size) {
+        return race_hook_logger_load_slot(g_context, slot, name, message, size);
     };
     app_set_race_hooks(&app);
 }

@@ -24,6 +24,15 @@ int race_hook_open_replay(RaceContext *context, const char *name, char *course, 
  * (its name into `name`): 1, or 0 none to save or not written (the
  * reason on stderr). */
 int race_hook_save_battle_replay(RaceContext *context, char *name, size_t size);
+/* The data logger (race_logger_hooks.cpp): the race's summary as the
+ * menus take it (powers 0), described for the menus; the summary given
+ * to the menus with a licence's best time where the race has none and
+ * the menus' analysis on this context; a slot rebuilt from a replay
+ * file by name (1, or 0 with the reason). */
+void race_logger_menu_sources(const RaceLoggerSources *in, MenuLoggerSources *out);
+int race_hook_describe_logger(RaceContext *context, MenuLoggerSources *out);
+void race_hook_logger_prepare(RaceContext *context, int32_t licence_best_ms);
+int race_hook_logger_load_slot(RaceContext *context, int32_t slot, const char *name, char *message, size_t size);
 /* The record handed last released (with the context). */
 void race_hook_release_handed(void);
 

@@ -55,6 +55,7 @@ void race_context_destroy(RaceContext *c)
     race_commands_free(&c->commands_2p);
     race_end(c);
     free(c->ghost_commands);
+    race_logger_free(c);
     free(c->replay_decoder);
     if (race_hook_context == c)
         race_hook_context = NULL;

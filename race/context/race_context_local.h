@@ -10,6 +10,7 @@
 
 #include <stdio.h>
 
+#include "race/lifted/race_pictures.h"
 #include "race/race.h"
 
 #include "menu/menu.h"
@@ -205,6 +206,17 @@ struct RaceContext {
      * Start, D-pad up, down, left, right, A, B */
     int32_t pad_1p_id;
     int32_t pad_buttons[7];
+    /* the data logger (race_logger.cpp): trace A of car 0, trace B of
+     * car 1, their recorders over owned point buffers, and a trace's car
+     * code and colour when a chosen recording replaced it */
+    TelemetryRecorder logger_recorder[2];
+    LoggerTrace logger_trace[2];
+    uint8_t *logger_points[2];
+    int32_t telemetry_on, analysis_mode;
+    uint64_t analysis_steps;
+    uint32_t logger_times[2];
+    char logger_names[2][96];
+    int32_t logger_colours[2];
 };
 
 /* Module-wide state of the running race */
@@ -342,9 +354,18 @@ double race_env_number(const char *name, double fallback);
 
 /* The kept best-lap ghost into the session just made, for a two-car
  * time trial (or licence test) on its course with its car, outside a
- * replay (race_ghost_keep.cpp). */
+ * replay other than an analysis (race_ghost_keep.cpp). */
 void race_install_kept_ghost(RaceContext *context, const char *course, const char *car, int32_t time_trial,
                              int32_t exam_kind);
+
+/* The data logger's share of the race (race_logger.cpp): the traces
+ * set up by the preparation of race r (0 with the reason when the point
+ * buffers cannot be had), freed with the context; the menus' trace
+ * records refreshed from the recorders; a recorder started empty. */
+int race_logger_setup(RaceContext *context, const RaceRequest *r, char *msg, size_t size);
+void race_logger_free(RaceContext *context);
+void race_logger_sync(RaceContext *context);
+void race_logger_start_trace(TelemetryRecorder *recorder, uint8_t *points, float course_length);
 
 /* The race presentation's table as registered (race_present.cpp); never
  * null, every member null until the presentation registers. */

@@ -99,8 +99,10 @@ int race_import_ghost(RaceContext *c, const ReplayRecord *r)
 void race_install_kept_ghost(RaceContext *c, const char *course, const char *car, int32_t time_trial,
                              int32_t exam_kind)
 {
-    if (!c || !c->session || c->replay_requested || !c->ghost_kept || (!time_trial && exam_kind != 1) ||
-        race_session_official_count(c->session) != 2 || !same_race(c, course, car))
+    /* an analysis replay rebuilds the logger's trace of the ghost too */
+    if (!c || !c->session || (c->replay_requested && !c->analysis_mode) || !c->ghost_kept ||
+        (!time_trial && exam_kind != 1) || race_session_official_count(c->session) != 2 ||
+        !same_race(c, course, car))
         return;
     if (!race_session_set_ghost(c->session, c->ghost_car_state, c->ghost_tick_offset, c->ghost_fraction,
                                 c->ghost_time, c->ghost_commands, (int32_t)c->ghost_command_count))

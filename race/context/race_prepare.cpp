@@ -532,6 +532,10 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
         c->view_1p = atoi(view);
     c->spectator_race = r.spectator;
 
+    if (!race_logger_setup(c, &r, msg, size)) {
+        race_end(c);
+        return 0;
+    }
     race_install_kept_ghost(c, r.course, f.labels[0], r.time_trial, r.exam_kind);
     if (!c->replay_requested)
         keep_restart(c, &r, f, r.course, colours, opponent_colours != NULL);

@@ -160,6 +160,8 @@ void race_step(RaceContext *c, double dt)
             c->fail_elimination_test = 1;
         follow_failure(c);
         c->step_count++;
+        if (c->telemetry_on)
+            race_sample_logger(c);
         if (mission)
             follow_mission(c);
         race_update_driver_figures(c);

@@ -16,22 +16,7 @@
 #include "platform/video.h"
 #include "race/lifted/race_replay.h"
 #include "tests/race/context/race_context_test.h"
-
-namespace {
-
-/* The registration for the test's lifetime, the tables put back after. */
-struct Registered {
-    Registered() { race_register_hooks(); }
-    ~Registered()
-    {
-        app_set_race_hooks(nullptr);
-        menu_set_race_hooks(nullptr);
-        game_set_race_hooks(nullptr);
-        video_set_grade_hooks(nullptr);
-    }
-};
-
-} // namespace
+#include "tests/race/race_registered.h"
 
 TEST(RaceReplayHooks, TheMainLoopsReplayAndGhostMembersReachTheRace)
 {
@@ -39,7 +24,7 @@ TEST(RaceReplayHooks, TheMainLoopsReplayAndGhostMembersReachTheRace)
     save_open_folder(saves.file("saves").c_str());
     EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
     RaceFlowDisc disc;
-    Registered registered;
+    RaceRegistered registered;
     RaceContext *c = app_race_context_create(disc.path.c_str());
     ASSERT_NE(c, nullptr);
     AppReplayCapture capture;

@@ -57,6 +57,22 @@ inline int start_arcade(RaceContext *c, int opponents, std::string *msg)
     return ok;
 }
 
+/* A one-car, one-lap licence test of the test car on the oval, its RACE
+ * row in `row`. */
+inline RaceRequest licence_request(const RaceFlowDisc &disc, uint8_t row[RACE_ROW_SIZE], const char *label)
+{
+    RaceRequest request = disc.disc.request(1);
+    memset(row, 0, RACE_ROW_SIZE);
+    row[0x3E] = 1; /* one official car */
+    row[0x43] = 1; /* one lap */
+    request.race_row = row;
+    request.exam_kind = 1;
+    request.spectator = 0;
+    request.laps = 1;
+    snprintf(request.exam_label, sizeof request.exam_label, "%s", label);
+    return request;
+}
+
 /* The options store with race.phantoms on. */
 struct PhantomsOn {
     PhantomsOn()
