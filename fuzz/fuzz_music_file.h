@@ -1,9 +1,9 @@
 /* fuzz_music_file.h: what the two music file targets share: the input
  * written to a file of this process's temporary folder, since the readers
- * take files and tell the formats apart by the name's extension. The
- * folder lies in memory where the host has that: on a disk, rewriting the
- * file flushes it at every input, which cost more than the decoder's
- * probing. */
+ * take regular files by path (and libav's probe weighs the name's
+ * extension). The folder lies in memory where the host has that: on a
+ * disk, rewriting the file flushed it at every input, which cost more
+ * than the decoding. */
 #ifndef KIVO_FUZZ_MUSIC_FILE_H
 #define KIVO_FUZZ_MUSIC_FILE_H
 
