@@ -1,23 +1,25 @@
 /* fuzz_music_file.h: what the two music file targets share: the input
- * written to a temporary file of this process, since the readers take
- * files. */
+ * written to a file of this process's temporary folder, since the readers
+ * take regular files by path (and libav's probe weighs the name's
+ * extension). The folder lies in memory where the host has that: on a
+ * disk, rewriting the file flushed it at every input, which cost more
+ * than the decoding. */
 #ifndef KIVO_FUZZ_MUSIC_FILE_H
 #define KIVO_FUZZ_MUSIC_FILE_H
+
+#include "fuzz/fuzz_temp_folder.h"
 
 #include <stdint.h>
 #include <stdio.h>
 #include <string>
-#include <unistd.h>
 
 /* The file's path, or "" when it could not be written. */
 inline std::string fuzz_music_file(const uint8_t *data, size_t size, const char *suffix)
 {
-    static std::string path;
-    if (path.empty()) {
-        const char *folder = getenv("TMPDIR");
-        path = std::string(folder && folder[0] ? folder : "/tmp") + "/fuzz-music-" + std::to_string(getpid());
-    }
-    std::string file = path + suffix;
+    std::string folder = fuzz_temp_folder("fuzz_music");
+    if (folder.empty())
+        return "";
+    std::string file = folder + "track" + suffix;
     FILE *f = fopen(file.c_str(), "wb");
     if (!f)
         return "";
