@@ -1,7 +1,7 @@
 /*
  * view_frame.cpp: one frame of the race view. The order of the passes is
  * fixed here: backdrop, reflections, sun shadows, sky, course, sheen,
- * gadgets, cars, particles, post view.
+ * gadgets, cars, after-fire, particles, post view.
  * Every course and car draw is one model draw with a copy of the frame's
  * template record with a few fields changed.
  */
@@ -308,6 +308,23 @@ void draw_cars(RaceView *view, const ModelDraw *world)
     }
 }
 
+void draw_afterfire(RaceView *view, const ModelDraw *world)
+{
+    CourseScene *s = view->scene;
+    if (s->cars[0] && !hidden_focus(view, 0) && view->afterfire_on[0])
+        view_draw_afterfire(view, s->cars[0], world, &view->afterfire[0][0][0], &view->slot_fx[0]);
+    for (int slot = 1; slot < VIEW_SLOT_COUNT; slot++) {
+        CarSlotPose *pose = slot_pose(view, slot);
+        if (!s->cars[slot] || !pose->shown || hidden_focus(view, slot) || pose->opacity > 0.0f ||
+            !view->afterfire_on[slot])
+            continue;
+        ModelDraw d = *world;
+        memcpy(d.rot, pose->basis, sizeof d.rot);
+        memcpy(d.pos, pose->position, sizeof d.pos);
+        view_draw_afterfire(view, s->cars[slot], &d, &view->afterfire[slot][0][0], &view->slot_fx[slot]);
+    }
+}
+
 /* The 96-byte quad records as the quad draw's corners {x, y, z, u, v, r,
  * g, b, a}; emitter quads carry their kind in the fourth word and are
  * opaque. */
@@ -543,8 +560,10 @@ int view_draw_ex(RaceView *view, int scenery_only, int full_frame, int clipped, 
     }
     video_vulkan_mark_pass("car_end");
     uint64_t t1 = plat_now_ns();
-    if (!scenery_only)
+    if (!scenery_only) {
+        draw_afterfire(view, &world);
         draw_particles(view, &t);
+    }
     if (!view->mirror && !g.split_screen)
         render_set_post_view(&t);
     render_end_3d();

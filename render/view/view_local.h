@@ -191,6 +191,16 @@ void view_fold_reflection(const uint8_t *faces, int face_size, const float right
                           const float forward[3], uint8_t *map);
 void view_free_reflections(RaceView *view);
 
+/* The after-fire (view_after_fire.cpp): a car's exhaust flames and their
+ * ground glow; afterfire holds four entries {intensity, scale, roll in
+ * degrees}, pipe j using entry j & 3. */
+enum { VIEW_AFTERFIRE_FRAMES = 6 };
+void view_draw_afterfire(RaceView *view, const CarModel *car, const ModelDraw *car_draw, const float afterfire[12],
+                         const SlotFx *fx);
+/* The frame an intensity shows and its blend toward the next one. */
+int view_afterfire_frame(float intensity, float *weight);
+void view_free_afterfire(RaceView *view);
+
 /* The sun shadow pass and the post view (view_shadow_pass.cpp). */
 void view_draw_shadow_pass(RaceView *view, const ModelDraw *base_draw, int focus_slot);
 void view_draw_car_shadow_caster(RaceView *view, const CarGpuSet *gpu, const CarModel *car, const ModelDraw *draw,
@@ -277,6 +287,9 @@ struct RaceView {
     uint8_t *reflection_map;        /* the CPU fold's sphere map */
     AssetTexture reflection_image;  /* over reflection_map */
     int32_t reflection_ready;       /* a map was made since the buffers were reset */
+    GpuModel *afterfire_flames[VIEW_AFTERFIRE_FRAMES];
+    GpuModel *afterfire_glows[VIEW_AFTERFIRE_FRAMES];
+    int32_t afterfire_loaded;       /* tried once per view, even when it failed */
 };
 
 #endif
