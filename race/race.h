@@ -109,6 +109,9 @@ typedef struct RaceViewHooks {
                              float shade_a, float shade_b);
     /* the loaded course file's bytes: 1 with them */
     int (*view_get_course_bytes)(void *user, const RaceView *view, const uint8_t **bytes, size_t *size);
+    /* a slot's exhaust flames: rows of four intensities, scales and rolls
+     * in degrees (the car sound's puffs), and whether they burn */
+    void (*view_set_slot_afterfire)(void *user, RaceView *view, int32_t slot, const float rows[3][4], int on);
 } RaceViewHooks;
 
 /* Copies the table; null restores the defaults. */

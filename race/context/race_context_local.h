@@ -238,6 +238,7 @@ void race_view_set_camera(RaceView *view, const float eye[3], const float basis[
 void race_view_set_visible(RaceView *view, int on);
 int race_view_get_car_mount(const RaceView *view, int32_t slot, int32_t index, uint8_t out[32]);
 int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size_t *size);
+void race_view_set_slot_afterfire(RaceView *view, int32_t slot, const float rows[3][4], int on);
 void race_view_set_slot_fx(RaceView *view, int32_t slot, const float position[3], const float basis[9], float shade_a,
                            float shade_b);
 
@@ -271,6 +272,8 @@ void race_sound_step(RaceContext *context);
 void race_sound_idle(RaceContext *context, double dt);
 void race_sound_pause(RaceContext *context, int paused);
 void race_sound_end(RaceContext *context);
+/* The first six official cars' exhaust puffs handed to the view's flames. */
+void race_sound_feed_afterfire(RaceContext *context);
 /* A menu sound by name at the race's effect volume (the race screens'). */
 void race_sound_menu_se(RaceContext *context, const char *name);
 /* The race screens (race_screens.cpp): Esc's pause, the pause screen's

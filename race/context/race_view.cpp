@@ -169,3 +169,9 @@ void race_view_set_slot_fx(RaceView *view, int32_t slot, const float position[3]
     if (view && !is_headless(view) && view_hooks.view_set_slot_fx)
         view_hooks.view_set_slot_fx(view_hooks.user, view, slot, position, basis, shade_a, shade_b);
 }
+
+void race_view_set_slot_afterfire(RaceView *view, int32_t slot, const float rows[3][4], int on)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_slot_afterfire)
+        view_hooks.view_set_slot_afterfire(view_hooks.user, view, slot, rows, on);
+}

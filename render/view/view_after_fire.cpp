@@ -3,6 +3,8 @@
  * ground. One disc model holds six flame frames (model 0) and six glow
  * frames (model 1) shared by every car; the flame's intensity picks the
  * frame and blends toward the next through the frame's second pose.
+ * The race's record holds three rows of four: intensities, scales and
+ * rolls in degrees, so puff k of the car's sound is entry k.
  */
 #include "render/view/view_local.h"
 
@@ -65,8 +67,8 @@ void draw_pass(RaceView *view, const CarModel *car, const ModelDraw *parent, con
 {
     int count = car->exhaust_count < CAR_EXHAUSTS_MAX ? car->exhaust_count : CAR_EXHAUSTS_MAX;
     for (int j = 0; j < count; j++) {
-        const float *entry = afterfire + 3 * (j & 3);
-        float h = entry[0];
+        int e = j & 3;
+        float h = afterfire[e], entry_scale = afterfire[4 + e], roll = afterfire[8 + e];
         if (!(h > 0.0f))
             continue;
         float weight;
@@ -78,8 +80,8 @@ void draw_pass(RaceView *view, const CarModel *car, const ModelDraw *parent, con
         float yaw = atan2f(pipe[3], pipe[5]);
         float pitch = asinf(fminf(fmaxf(pipe[4], -1.0f), 1.0f));
         float local[9] = {cosf(yaw), 0, sinf(yaw), 0, 1, 0, -sinf(yaw), 0, cosf(yaw)};
-        float a = pass == 0 ? -pitch : 0.0f, r = pass == 0 ? entry[2] * DEG_TO_RAD : 0.0f;
-        float scale = (pass == 0 ? look->flame_size : look->glow_size) * entry[1];
+        float a = pass == 0 ? -pitch : 0.0f, r = pass == 0 ? roll * DEG_TO_RAD : 0.0f;
+        float scale = (pass == 0 ? look->flame_size : look->glow_size) * entry_scale;
         for (int k = 0; k < 3; k++)
             turn_row(local + 3 * k, a, r, scale);
         ModelDraw d = *parent;

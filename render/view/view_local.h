@@ -192,8 +192,8 @@ void view_fold_reflection(const uint8_t *faces, int face_size, const float right
 void view_free_reflections(RaceView *view);
 
 /* The after-fire (view_after_fire.cpp): a car's exhaust flames and their
- * ground glow; afterfire holds four entries {intensity, scale, roll in
- * degrees}, pipe j using entry j & 3. */
+ * ground glow; afterfire holds the rows of four intensities, scales and
+ * rolls in degrees, pipe j using entry j & 3 of each row. */
 enum { VIEW_AFTERFIRE_FRAMES = 6 };
 void view_draw_afterfire(RaceView *view, const CarModel *car, const ModelDraw *car_draw, const float afterfire[12],
                          const SlotFx *fx);

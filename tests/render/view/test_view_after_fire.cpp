@@ -112,7 +112,7 @@ TEST_F(ViewAfterFire, SixPipesShareTheFourEntriesAndTheGlowNeedsAShownGround)
         const float pipe[6] = {-4.0f + 1.5f * j, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
         memcpy(car.exhausts[j], pipe, sizeof pipe);
     }
-    const float afterfire[12] = {1.0f, 1.0f, 0.0f, 0.25f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f};
+    const float afterfire[12] = {1.0f, 0.25f, 0.0f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     const int expected_frame[6] = {5, 1, -1, 3, 5, 1};
     ModelDraw d = test_camera_above(5.0f);
     SlotFx fx = {};
@@ -149,7 +149,7 @@ TEST_F(ViewAfterFire, ADiscWithoutTheModelIsReportedOnce)
     car.exhaust_count = 1;
     const float pipe[6] = {0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f};
     memcpy(car.exhausts[0], pipe, sizeof pipe);
-    const float afterfire[12] = {1.0f, 1.0f, 0.0f};
+    const float afterfire[12] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     ModelDraw d = test_camera_above(5.0f);
     testing::internal::CaptureStderr();
     Capture c = frame(kGround, [&] {
