@@ -376,6 +376,14 @@ void view_set_slot_fx(RaceView *view, int slot, const float position[3], const f
                       float shade_b);
 void view_set_slot_car_state(RaceView *view, int slot, void *state);
 void view_set_slot_afterfire(RaceView *view, int slot, const float rows[3][4], int on);
+/* The driving line on the road: the race's guest AI-line table (0 none)
+ * and the line to sample (negative or 4: the sampler's choice); the
+ * ribbon for a course, built once and recoloured for the player's speed
+ * (1 while shown); the course's authored best line, tried once per name
+ * (1 when loaded). */
+void view_set_assist_source(RaceView *view, uint32_t table, int32_t line);
+int view_update_assist_line(RaceView *view, const char *course, int on, float speed_kmh);
+int view_load_best_line(RaceView *view, const char *course, int on);
 void view_set_env_particles(RaceView *view, void *system);
 void view_set_emitter_particles(RaceView *view, void *system);
 /* The colour-grade override handed to the frame draw. */

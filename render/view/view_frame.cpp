@@ -1,7 +1,7 @@
 /*
  * view_frame.cpp: one frame of the race view. The order of the passes is
  * fixed here: backdrop, reflections, sun shadows, sky, course, sheen,
- * gadgets, cars, after-fire, particles, post view.
+ * driving line, gadgets, cars, after-fire, particles, post view.
  * Every course and car draw is one model draw with a copy of the frame's
  * template record with a few fields changed.
  */
@@ -225,6 +225,19 @@ void draw_sky_and_course(RaceView *view, const ModelDraw *t, int scenery_only)
             render_finish_sheen(s->sheen_colour, (int)s->sheen_mode, 0);
         }
     }
+}
+
+/* The authored best line when there is one, else the assist ribbon. */
+void draw_driving_line(RaceView *view, const ModelDraw *t)
+{
+    GpuModel *line = view->best_line_model ? view->best_line_model : view->assist_model;
+    if (!line)
+        return;
+    ModelDraw d = *t;
+    d.unlit = 1;
+    d.color_scale = 0.0f;
+    d.group_list = NULL;
+    render_draw_model(line, &d);
 }
 
 void draw_gadget(RaceView *view, const CourseGadget *gadget, const ModelDraw *t)
@@ -545,6 +558,7 @@ int view_draw_ex(RaceView *view, int scenery_only, int full_frame, int clipped, 
             video_texture_name((const VideoTexture *)render_first_member(view->reflection_atlas)),
             view->reflection_face, view->reflection_face);
     draw_sky_and_course(view, &t, scenery_only);
+    draw_driving_line(view, &t);
     uint64_t t_gadgets = plat_now_ns();
     draw_gadgets(view, &t);
     video_profile_add(PROFILE_GADGETS, plat_now_ns() - t_gadgets);
