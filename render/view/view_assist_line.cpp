@@ -113,14 +113,15 @@ void pull_onto_road(const RunwayGrid *grid, float (*p)[3], int count, int closed
     printf("assist: %d of %d samples pulled onto the road\n", pulled, count);
 }
 
-int append_corner_triangle(AssetModel *m, const float a[3], const float b[3], const float c[3])
+int append_corner_triangle(AssetModel *m, const float a[3], const float b[3], const float c[3],
+                           const float targets[3])
 {
     AssetVertex v[3] = {};
     memcpy(v[0].position, a, sizeof v[0].position);
     memcpy(v[1].position, b, sizeof v[1].position);
     memcpy(v[2].position, c, sizeof v[2].position);
-    for (AssetVertex &x : v)
-        colour_vertex(&x, 0.0f, 0.0f);
+    for (int k = 0; k < 3; k++)
+        colour_vertex(&v[k], targets[k], 0.0f);
     if (!asset_append_triangle(m, &v[0], &v[1], &v[2], -1))
         return 0;
     AssetTriangle *t = &m->triangles[m->triangle_count - 1];
@@ -236,9 +237,10 @@ int view_build_assist_mesh(const RunwayView *runway, const LineSample *samples, 
         const float a_minus[3] = {p[i][0] - bx, p[i][1], p[i][2] - bz}, a_plus[3] = {p[i][0] + bx, p[i][1], p[i][2] + bz};
         const float b_minus[3] = {p[n][0] - bx, p[n][1], p[n][2] - bz}, b_plus[3] = {p[n][0] + bx, p[n][1], p[n][2] + bz};
         int t = (int)m->triangle_count;
-        if (!append_corner_triangle(m, a_minus, a_plus, b_plus) || !append_corner_triangle(m, a_minus, b_plus, b_minus))
-            goto fail;
         const float a_targets[3] = {v[i], v[i], v[n]}, b_targets[3] = {v[i], v[n], v[n]};
+        if (!append_corner_triangle(m, a_minus, a_plus, b_plus, a_targets) ||
+            !append_corner_triangle(m, a_minus, b_plus, b_minus, b_targets))
+            goto fail;
         memcpy(targets + 3 * t, a_targets, sizeof a_targets);
         memcpy(targets + 3 * (t + 1), b_targets, sizeof b_targets);
     }
