@@ -203,6 +203,16 @@ void view_set_present_hooks(const ViewPresentHooks *hooks);
 typedef struct DriverSlot DriverSlot;
 typedef struct FigureCacheEntry FigureCacheEntry;
 
+/* A lamp found on a car body, in the car's frame. */
+typedef struct CarLampSpot {
+    float position[3];
+    float direction[3];
+    float colour[3];
+    int32_t kind; /* 0 headlight, 1 rear lamp */
+} CarLampSpot;
+
+enum { VIEW_CAR_LAMP_SPOTS = 4 };
+
 typedef struct CourseScene {
     uint8_t *course_file; /* the whole course file, owned */
     uint64_t course_size;
@@ -257,6 +267,8 @@ typedef struct CourseScene {
     int32_t particle_texture_count;
     AssetTexture *emitter_textures_src;
     int32_t emitter_texture_count;
+    CarLampSpot car_lamps[VIEW_SLOT_COUNT][VIEW_CAR_LAMP_SPOTS]; /* of each slot's car body */
+    int32_t car_lamp_counts[VIEW_SLOT_COUNT];
 } CourseScene;
 
 /* Each reader takes the whole course file image; a reader whose checks

@@ -524,6 +524,7 @@ int view_draw_ex(RaceView *view, int scenery_only, int full_frame, int clipped, 
 
     float focus[3], basis[9], eye[3], target[3];
     view_default_camera(view, focus, basis, eye, target);
+    view_set_car_lamp_lights(view, focus, basis, scenery_only);
     ModelDraw t;
     fill_template(view, eye, target, full_frame, &t);
     apply_camera_override(view, full_frame, &t);

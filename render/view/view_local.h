@@ -192,6 +192,12 @@ void view_fold_reflection(const uint8_t *faces, int face_size, const float right
                           const float forward[3], uint8_t *map);
 void view_free_reflections(RaceView *view);
 
+/* The car lamps (view_car_lamps.cpp): the headlight and rear-lamp spots
+ * of a body (at most four: each side of each end), and the list of the
+ * visible cars' lamps handed to the renderer once a frame. */
+int view_find_car_lamps(const AssetModel *body, CarLampSpot out[VIEW_CAR_LAMP_SPOTS]);
+void view_set_car_lamp_lights(RaceView *view, const float focus_pos[3], const float focus_basis[9], int scenery_only);
+
 /* The after-fire (view_after_fire.cpp): a car's exhaust flames and their
  * ground glow; afterfire holds the rows of four intensities, scales and
  * rolls in degrees, pipe j using entry j & 3 of each row. */
