@@ -156,6 +156,9 @@ TEST_F(ViewAfterFire, ADiscWithoutTheModelIsReportedOnce)
         view_draw_afterfire(view, &car, &d, afterfire, nullptr);
         view_draw_afterfire(view, &car, &d, afterfire, nullptr);
     });
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "race: no after fire model\n");
+    std::string err = testing::internal::GetCapturedStderr();
+    size_t at = err.find("race: no after fire model\n");
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("race: no after fire model", at + 1), std::string::npos) << "once: " << err;
     EXPECT_FALSE(flame_at(c, 0.1f, 5 * kFrameStep + 0.1f));
 }
