@@ -241,3 +241,53 @@ TEST_F(ViewFrame, DetailedCarsDrawWheelsAndTyresUnlessThePitCarriesThem)
     }
     view_destroy(view);
 }
+
+/* The driving line after the course: the assist ribbon along the road's
+ * middle, or the authored best line instead when one is loaded. */
+TEST_F(ViewFrame, TheAuthoredBestLineIsDrawnInsteadOfTheAssistRibbon)
+{
+    ViewTestCourse plain;
+    plain.env = false;
+    FixtureMdls m;
+    FixtureObject quad;
+    /* a dark square over the near road, 5 cm up (the course writer's 500
+     * units a metre read at the model scale of 4096) */
+    const float k = 4096.0f / 500.0f;
+    const uint8_t dark[3] = {8, 8, 8};
+    quad.packets.push_back(fixture_course_quad_packet(
+        {{{-6 * k, 0.05f * k, -8 * k}, {-6 * k, 0.05f * k, 8 * k}, {6 * k, 0.05f * k, -8 * k}, {6 * k, 0.05f * k, 8 * k}}},
+        dark));
+    m.objects.push_back(quad);
+    m.programs = {{4, 0, 0}};
+    FixtureVolume v;
+    v.add_path("/crs/plain", view_test_course(plain), false);
+    v.add_path("/crs/bestline/usplain", fixture_mdls(m), false);
+    RaceView *view = loaded(dir.write("VX8.VOL", v.build()), "plain");
+    ASSERT_NE(view->scene, nullptr);
+    LineSample line[9] = {};
+    for (int i = 0; i < 9; i++)
+        line[i].z = -20.0f + 5.0f * (float)i;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(view_build_assist_mesh(&view->scene->runway, line, 9, &view->assist_mesh), 1);
+    testing::internal::GetCapturedStdout();
+    view->assist_model = render_upload_model(view->assist_mesh.model);
+    ASSERT_NE(view->assist_model, nullptr);
+    int drawn = -1;
+    const int x = TEST_WIDTH / 2, y = TEST_HEIGHT - 20;
+    Capture ribbon = draw(view, &drawn);
+    const uint8_t *p = ribbon.at(x, y);
+    EXPECT_GT(p[2], p[0] + 20) << "the blue ribbon " << rgb_text(p);
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(view_load_best_line(view, "plain", 1), 1);
+    testing::internal::GetCapturedStdout();
+    Capture best = draw(view, &drawn);
+    p = best.at(x, y);
+    EXPECT_LT(p[2], 40) << "the best line's dark square, no ribbon " << rgb_text(p);
+    EXPECT_NEAR(best.at(x, TEST_HEIGHT / 2 - 10)[0], 64, 2) << "the road beyond it";
+
+    EXPECT_EQ(view_load_best_line(view, nullptr, 0), 0);
+    Capture again = draw(view, &drawn);
+    EXPECT_EQ(memcmp(again.at(x, y), ribbon.at(x, y), 3), 0) << "the ribbon again";
+    view_destroy(view);
+}
