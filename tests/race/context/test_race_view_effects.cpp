@@ -135,6 +135,8 @@ TEST(RaceAssistLine, TheLineFollowsThePlayersAiLineOnceTheClockRuns)
     RaceSession *session = race_session_of(c.c);
     uint32_t race = race_session_guest_race(session), car = race_session_car_address(session, 0);
     uint32_t driver = guest_car_ai_driver(car);
+    EnvSwitch dump("KIVO_ASSIST_DUMP", "1");
+    testing::internal::CaptureStdout();
 
     struct Case {
         int option;
@@ -159,5 +161,12 @@ TEST(RaceAssistLine, TheLineFollowsThePlayersAiLineOnceTheClockRuns)
             EXPECT_EQ(fakes.assist_line, (int32_t)guest_get(driver, DRIVER_LINE_KIND));
         }
     }
+    std::string out = testing::internal::GetCapturedStdout();
+    /* the dump of the line, once a run, with its first and last points */
+    const std::string head = std::string("assist dump: course=") + RACE_TEST_COURSE + " active_line=";
+    size_t at = out.find(head);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find("assist dump:", at + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("  first[0] x=", at), std::string::npos) << out;
     app_set_frontend_hooks(nullptr);
 }
