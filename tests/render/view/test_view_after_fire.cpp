@@ -2,6 +2,7 @@
  * frame an intensity picks, the entries the pipes share, the ground glow
  * under a shown effect frame, and a disc without the model. */
 #include "tests/render/render_test_support.h"
+#include "tests/render/view/view_test_after_fire.h"
 #include "tests/render/view/view_test_course.h"
 
 #include <gtest/gtest.h>
@@ -11,41 +12,6 @@
 namespace {
 
 const uint8_t kGround[3] = {64, 64, 64};
-const float kFrameStep = 0.3f; /* flame frame k lies at z 0.3k .. 0.3k + 0.2 */
-
-/* A horizontal square of raw float corners, x0..x1 by z0..z1 at height y. */
-FixtureObject flat_square(float x0, float z0, float x1, float z1, float y)
-{
-    FixtureObject o;
-    o.packets.push_back(fixture_quad_packet({x0, y, z0, x1, y, z0, x0, y, z1, x1, y, z1}));
-    return o;
-}
-
-/* Model 0: frame k (the switch on Z) draws the flame square k; model 1:
- * every frame draws one glow square behind the pipe. */
-std::vector<uint8_t> after_fire_model()
-{
-    FixtureMdls m;
-    for (int k = 0; k < VIEW_AFTERFIRE_FRAMES; k++)
-        m.objects.push_back(flat_square(0.0f, kFrameStep * k, 0.2f, kFrameStep * k + 0.2f, 0.0f));
-    m.objects.push_back(flat_square(-0.2f, -0.8f, 0.4f, -0.4f, 0.0f));
-    FixtureProgramWriter p;
-    size_t table = p.switch_table(6, 3, VIEW_AFTERFIRE_FRAMES);
-    size_t after_table = p.jump();
-    size_t ends[VIEW_AFTERFIRE_FRAMES];
-    for (uint32_t k = 0; k < VIEW_AFTERFIRE_FRAMES; k++) {
-        p.set_case(table, k, p.pos());
-        p.draw(k);
-        ends[k] = p.jump();
-    }
-    p.land(after_table);
-    for (size_t e : ends)
-        p.land(e);
-    p.end();
-    m.programs = {p.buf.bytes, {4, VIEW_AFTERFIRE_FRAMES, 0}};
-    return fixture_mdls(m);
-}
-
 class ViewAfterFire : public RenderWindow {
   protected:
     void SetUp() override
