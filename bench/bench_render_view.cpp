@@ -10,7 +10,7 @@
  * the heap allocations and page faults of a steady frame are printed
  * beside it. In the same run the frame with the view's effects at their
  * defaults (car shadows cast along a sun, reflections folded on the GPU
- * from the course) is compared with the same frame without them (goal:
+ * from the course, the cars' lamps lighting the scene) is compared with the same frame without them (goal:
  * at most 1.25, no face read-back), and the CPU reflection fold at faces
  * 128, 256 and 512 with glReadPixels of the same bytes (goal: at most 2).
  * Needs a display (run under xvfb-run with Mesa's llvmpipe).
@@ -65,6 +65,19 @@ int make_view(void)
     for (int c = 0; c < CARS; c++) {
         cars[c].pitch_cosine = 1.0f;
         course->cars[c] = &cars[c];
+        /* two headlights at the front, two rear lamps at the back */
+        course->car_lamp_counts[c] = 4;
+        for (int i = 0; i < 4; i++) {
+            CarLampSpot &s = course->car_lamps[c][i];
+            s.kind = i / 2;
+            s.position[0] = (i % 2) ? 0.7f : -0.7f;
+            s.position[1] = 0.6f;
+            s.position[2] = s.kind ? 2.0f : -2.0f;
+            s.direction[2] = s.kind ? 1.0f : -1.0f;
+            s.colour[0] = 1.0f;
+            s.colour[1] = s.kind ? 0.015f : 0.9f;
+            s.colour[2] = s.kind ? 0.005f : 0.75f;
+        }
         view->car_gpu[c].body = scene.cars[c];
         const ModelDraw &d = scene.car_draws[c];
         if (c == 0)
@@ -96,12 +109,16 @@ uint32_t scene_reference_draws(void)
 }
 
 /* The effects on or off in daylight: car shadows along the course's sun,
- * and the course drawn into the reflection faces. */
+ * the course drawn into the reflection faces, and the cars' lamps lighting
+ * the scene (every car braking, so that its rear lamps glow by day). */
 void set_effects(int on)
 {
     render_set_modern_lighting(1);
     render_set_daylight(1, 12, 0);
     render_set_car_shadows(on);
+    render_set_car_lamps(on);
+    for (int c = 0; c < CARS; c++)
+        course->drivers[c].brake_lamps = on;
     render_set_visibility_options(1, 1);
     view->course_models[2] = on ? scene.course : nullptr;
 }

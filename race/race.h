@@ -109,6 +109,16 @@ typedef struct RaceViewHooks {
                              float shade_a, float shade_b);
     /* the loaded course file's bytes: 1 with them */
     int (*view_get_course_bytes)(void *user, const RaceView *view, const uint8_t **bytes, size_t *size);
+    /* a slot's exhaust flames: rows of four intensities, scales and rolls
+     * in degrees (the car sound's puffs), and whether they burn */
+    void (*view_set_slot_afterfire)(void *user, RaceView *view, int32_t slot, const float rows[3][4], int on);
+    /* the driving line: the race's guest AI-line table and line; the
+     * ribbon for a course at the player's speed (1 shown); the authored
+     * best line of a licence label (1 loaded); a null course or on 0
+     * drops either */
+    void (*view_set_assist_source)(void *user, RaceView *view, uint32_t table, int32_t line);
+    int (*view_update_assist_line)(void *user, RaceView *view, const char *course, int on, float speed_kmh);
+    int (*view_load_best_line)(void *user, RaceView *view, const char *course, int on);
 } RaceViewHooks;
 
 /* Copies the table; null restores the defaults. */

@@ -250,6 +250,12 @@ void race_view_set_camera(RaceView *view, const float eye[3], const float basis[
 void race_view_set_visible(RaceView *view, int on);
 int race_view_get_car_mount(const RaceView *view, int32_t slot, int32_t index, uint8_t out[32]);
 int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size_t *size);
+void race_view_set_slot_afterfire(RaceView *view, int32_t slot, const float rows[3][4], int on);
+void race_view_set_assist_source(RaceView *view, uint32_t table, int32_t line);
+int race_view_update_assist_line(RaceView *view, const char *course, int on, float speed_kmh);
+int race_view_load_best_line(RaceView *view, const char *course, int on);
+/* The driving line on the road for this frame (race_assist.cpp). */
+void race_update_assist_line(RaceContext *context);
 void race_view_set_slot_fx(RaceView *view, int32_t slot, const float position[3], const float basis[9], float shade_a,
                            float shade_b);
 
@@ -283,6 +289,8 @@ void race_sound_step(RaceContext *context);
 void race_sound_idle(RaceContext *context, double dt);
 void race_sound_pause(RaceContext *context, int paused);
 void race_sound_end(RaceContext *context);
+/* The first six official cars' exhaust puffs handed to the view's flames. */
+void race_sound_feed_afterfire(RaceContext *context);
 /* A menu sound by name at the race's effect volume (the race screens'). */
 void race_sound_menu_se(RaceContext *context, const char *name);
 /* The race screens (race_screens.cpp): Esc's pause, the pause screen's

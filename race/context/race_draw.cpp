@@ -1,7 +1,8 @@
 /*
  * race_draw.cpp: the race frame as the race view draws it: the scene
  * clock from the session's frame, then the view once the scene is
- * ready, with a count of the cars drawn while phantoms run. The race
+ * ready (the exhaust flames and the driving line handed over first), with a count
+ * of the cars drawn while phantoms run. The race
  * display, the depth of field and the split battle's halves come with
  * their own code.
  */
@@ -22,6 +23,8 @@ int race_draw(RaceContext *c)
         race_view_set_clock(c->view, race_session_frame(c->session) / 60.0);
     if (!c->scene_ready)
         return 0;
+    race_sound_feed_afterfire(c);
+    race_update_assist_line(c);
     int drawn = race_view_draw(c->view);
     int32_t phantoms = c->session ? race_session_phantom_count(c->session) : 0;
     if (phantoms > 0) {

@@ -83,6 +83,18 @@ void race_sound_end(RaceContext *c)
     c->race_sound = NULL;
 }
 
+void race_sound_feed_afterfire(RaceContext *c)
+{
+    if (!c->race_sound || !c->session || !sound_hooks.sound_race_get_car_fx)
+        return;
+    int32_t n = race_session_official_count(c->session);
+    for (int32_t car = 0; car < n && car < 6; car++) {
+        float rows[3][4];
+        int on = sound_hooks.sound_race_get_car_fx(sound_hooks.user, sound_of(c), car, rows);
+        race_view_set_slot_afterfire(c->view, car, rows, on);
+    }
+}
+
 void race_sound_music_title(RaceContext *c, char *title, size_t size, char *second, size_t second_size)
 {
     title[0] = second[0] = 0;

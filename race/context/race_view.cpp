@@ -169,3 +169,29 @@ void race_view_set_slot_fx(RaceView *view, int32_t slot, const float position[3]
     if (view && !is_headless(view) && view_hooks.view_set_slot_fx)
         view_hooks.view_set_slot_fx(view_hooks.user, view, slot, position, basis, shade_a, shade_b);
 }
+
+void race_view_set_slot_afterfire(RaceView *view, int32_t slot, const float rows[3][4], int on)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_slot_afterfire)
+        view_hooks.view_set_slot_afterfire(view_hooks.user, view, slot, rows, on);
+}
+
+void race_view_set_assist_source(RaceView *view, uint32_t table, int32_t line)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_assist_source)
+        view_hooks.view_set_assist_source(view_hooks.user, view, table, line);
+}
+
+int race_view_update_assist_line(RaceView *view, const char *course, int on, float speed_kmh)
+{
+    if (!view || is_headless(view) || !view_hooks.view_update_assist_line)
+        return 0;
+    return view_hooks.view_update_assist_line(view_hooks.user, view, course, on, speed_kmh);
+}
+
+int race_view_load_best_line(RaceView *view, const char *course, int on)
+{
+    if (!view || is_headless(view) || !view_hooks.view_load_best_line)
+        return 0;
+    return view_hooks.view_load_best_line(view_hooks.user, view, course, on);
+}

@@ -203,6 +203,16 @@ void view_set_present_hooks(const ViewPresentHooks *hooks);
 typedef struct DriverSlot DriverSlot;
 typedef struct FigureCacheEntry FigureCacheEntry;
 
+/* A lamp found on a car body, in the car's frame. */
+typedef struct CarLampSpot {
+    float position[3];
+    float direction[3];
+    float colour[3];
+    int32_t kind; /* 0 headlight, 1 rear lamp */
+} CarLampSpot;
+
+enum { VIEW_CAR_LAMP_SPOTS = 4 };
+
 typedef struct CourseScene {
     uint8_t *course_file; /* the whole course file, owned */
     uint64_t course_size;
@@ -257,6 +267,8 @@ typedef struct CourseScene {
     int32_t particle_texture_count;
     AssetTexture *emitter_textures_src;
     int32_t emitter_texture_count;
+    CarLampSpot car_lamps[VIEW_SLOT_COUNT][VIEW_CAR_LAMP_SPOTS]; /* of each slot's car body */
+    int32_t car_lamp_counts[VIEW_SLOT_COUNT];
 } CourseScene;
 
 /* Each reader takes the whole course file image; a reader whose checks
@@ -388,6 +400,14 @@ void view_set_slot_fx(RaceView *view, int slot, const float position[3], const f
                       float shade_b);
 void view_set_slot_car_state(RaceView *view, int slot, void *state);
 void view_set_slot_afterfire(RaceView *view, int slot, const float rows[3][4], int on);
+/* The driving line on the road: the race's guest AI-line table (0 none)
+ * and the line to sample (negative or 4: the sampler's choice); the
+ * ribbon for a course, built once and recoloured for the player's speed
+ * (1 while shown); the course's authored best line, tried once per name
+ * (1 when loaded). */
+void view_set_assist_source(RaceView *view, uint32_t table, int32_t line);
+int view_update_assist_line(RaceView *view, const char *course, int on, float speed_kmh);
+int view_load_best_line(RaceView *view, const char *course, int on);
 void view_set_env_particles(RaceView *view, void *system);
 void view_set_emitter_particles(RaceView *view, void *system);
 /* The colour-grade override handed to the frame draw. */

@@ -32,6 +32,8 @@ void view_destroy(RaceView *view)
         SDL_WaitThread(view->loader, NULL);
         view_free_scene(view->loaded_scene);
     }
+    view_free_afterfire(view);
+    view_free_driving_lines(view);
     view_release_scene_gpu(view);
     render_free_model(view->spare_model);
     render_free_planar_shadow(view->cast_shadow_cache);

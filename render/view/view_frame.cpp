@@ -1,7 +1,7 @@
 /*
  * view_frame.cpp: one frame of the race view. The order of the passes is
  * fixed here: backdrop, reflections, sun shadows, sky, course, sheen,
- * gadgets, cars, particles, post view.
+ * driving line, gadgets, cars, after-fire, particles, post view.
  * Every course and car draw is one model draw with a copy of the frame's
  * template record with a few fields changed.
  */
@@ -227,6 +227,19 @@ void draw_sky_and_course(RaceView *view, const ModelDraw *t, int scenery_only)
     }
 }
 
+/* The authored best line when there is one, else the assist ribbon. */
+void draw_driving_line(RaceView *view, const ModelDraw *t)
+{
+    GpuModel *line = view->best_line_model ? view->best_line_model : view->assist_model;
+    if (!line)
+        return;
+    ModelDraw d = *t;
+    d.unlit = 1;
+    d.color_scale = 0.0f;
+    d.group_list = NULL;
+    render_draw_model(line, &d);
+}
+
 void draw_gadget(RaceView *view, const CourseGadget *gadget, const ModelDraw *t)
 {
     const CourseScene *s = view->scene;
@@ -305,6 +318,23 @@ void draw_cars(RaceView *view, const ModelDraw *world)
             d.pass_mode = 0;
             draw_one_car(view, slot, &d);
         }
+    }
+}
+
+void draw_afterfire(RaceView *view, const ModelDraw *world)
+{
+    CourseScene *s = view->scene;
+    if (s->cars[0] && !hidden_focus(view, 0) && view->afterfire_on[0])
+        view_draw_afterfire(view, s->cars[0], world, &view->afterfire[0][0][0], &view->slot_fx[0]);
+    for (int slot = 1; slot < VIEW_SLOT_COUNT; slot++) {
+        CarSlotPose *pose = slot_pose(view, slot);
+        if (!s->cars[slot] || !pose->shown || hidden_focus(view, slot) || pose->opacity > 0.0f ||
+            !view->afterfire_on[slot])
+            continue;
+        ModelDraw d = *world;
+        memcpy(d.rot, pose->basis, sizeof d.rot);
+        memcpy(d.pos, pose->position, sizeof d.pos);
+        view_draw_afterfire(view, s->cars[slot], &d, &view->afterfire[slot][0][0], &view->slot_fx[slot]);
     }
 }
 
@@ -494,6 +524,7 @@ int view_draw_ex(RaceView *view, int scenery_only, int full_frame, int clipped, 
 
     float focus[3], basis[9], eye[3], target[3];
     view_default_camera(view, focus, basis, eye, target);
+    view_set_car_lamp_lights(view, focus, basis, scenery_only);
     ModelDraw t;
     fill_template(view, eye, target, full_frame, &t);
     apply_camera_override(view, full_frame, &t);
@@ -528,6 +559,7 @@ int view_draw_ex(RaceView *view, int scenery_only, int full_frame, int clipped, 
             video_texture_name((const VideoTexture *)render_first_member(view->reflection_atlas)),
             view->reflection_face, view->reflection_face);
     draw_sky_and_course(view, &t, scenery_only);
+    draw_driving_line(view, &t);
     uint64_t t_gadgets = plat_now_ns();
     draw_gadgets(view, &t);
     video_profile_add(PROFILE_GADGETS, plat_now_ns() - t_gadgets);
@@ -543,8 +575,10 @@ int view_draw_ex(RaceView *view, int scenery_only, int full_frame, int clipped, 
     }
     video_vulkan_mark_pass("car_end");
     uint64_t t1 = plat_now_ns();
-    if (!scenery_only)
+    if (!scenery_only) {
+        draw_afterfire(view, &world);
         draw_particles(view, &t);
+    }
     if (!view->mirror && !g.split_screen)
         render_set_post_view(&t);
     render_end_3d();

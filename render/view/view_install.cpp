@@ -363,4 +363,5 @@ void view_unload(RaceView *view)
     view->scene = NULL;
     view->player.shown = 0;
     view->player.has_body = 0;
+    view_free_driving_lines(view);
 }

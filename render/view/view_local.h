@@ -6,6 +6,7 @@
 
 #include "platform/video.h"
 #include "render/view/view.h"
+#include "sim/ai/driver/driver.h"
 
 /* One car slot's pose. Slot 0 (the player car) has no opacity of its own. */
 typedef struct CarSlotPose {
@@ -191,6 +192,43 @@ void view_fold_reflection(const uint8_t *faces, int face_size, const float right
                           const float forward[3], uint8_t *map);
 void view_free_reflections(RaceView *view);
 
+/* The car lamps (view_car_lamps.cpp): the headlight and rear-lamp spots
+ * of a body (at most four: each side of each end), and the list of the
+ * visible cars' lamps handed to the renderer once a frame. */
+int view_find_car_lamps(const AssetModel *body, CarLampSpot out[VIEW_CAR_LAMP_SPOTS]);
+void view_set_car_lamp_lights(RaceView *view, const float focus_pos[3], const float focus_basis[9], int scenery_only);
+
+/* The after-fire (view_after_fire.cpp): a car's exhaust flames and their
+ * ground glow; afterfire holds the rows of four intensities, scales and
+ * rolls in degrees, pipe j using entry j & 3 of each row. */
+enum { VIEW_AFTERFIRE_FRAMES = 6 };
+void view_draw_afterfire(RaceView *view, const CarModel *car, const ModelDraw *car_draw, const float afterfire[12],
+                         const SlotFx *fx);
+/* The frame an intensity shows and its blend toward the next one. */
+int view_afterfire_frame(float intensity, float *weight);
+void view_free_afterfire(RaceView *view);
+
+/* The assist ribbon (view_assist_line.cpp): two triangles per segment of
+ * the computer drivers' line and each vertex's target speed (m/s). */
+typedef struct AssistMesh {
+    AssetModel *model;
+    int32_t sample_count;
+    int32_t triangle_count;
+    float *vertex_targets; /* three per triangle */
+    double build_ms;
+} AssistMesh;
+int view_build_assist_mesh(const RunwayView *runway, const LineSample *samples, int count, AssistMesh *out);
+/* The middle of the nearest stretch of road across the line at (x, z),
+ * searched 15 m to each side; 0 when the point is already on the road. */
+int view_search_road_sideways(const RunwayGrid *grid, float x, float z, float y, float dir_x, float dir_z,
+                              float *out_x, float *out_z, float *out_y);
+void view_colour_assist_mesh(AssistMesh *mesh, float speed);
+void view_free_assist_mesh(AssistMesh *mesh);
+/* view_update_assist_line at a given process time. */
+int view_update_assist_line_at(RaceView *view, const char *course, int on, float speed_kmh, uint64_t now_ns);
+/* Frees the ribbon and the authored best line. */
+void view_free_driving_lines(RaceView *view);
+
 /* The sun shadow pass and the post view (view_shadow_pass.cpp). */
 void view_draw_shadow_pass(RaceView *view, const ModelDraw *base_draw, int focus_slot);
 void view_draw_car_shadow_caster(RaceView *view, const CarGpuSet *gpu, const CarModel *car, const ModelDraw *draw,
@@ -277,6 +315,21 @@ struct RaceView {
     uint8_t *reflection_map;        /* the CPU fold's sphere map */
     AssetTexture reflection_image;  /* over reflection_map */
     int32_t reflection_ready;       /* a map was made since the buffers were reset */
+    GpuModel *afterfire_flames[VIEW_AFTERFIRE_FRAMES];
+    GpuModel *afterfire_glows[VIEW_AFTERFIRE_FRAMES];
+    int32_t afterfire_loaded;       /* tried once per view, even when it failed */
+    uint32_t assist_table;          /* the race's guest AI-line table, 0 none */
+    int32_t assist_line;
+    AssistMesh assist_mesh;
+    GpuModel *assist_model;
+    char assist_course[64];
+    int32_t assist_built;
+    float assist_speed;             /* m/s the ribbon is coloured for */
+    uint64_t assist_time;           /* of the last colouring, ns */
+    GpuModel *best_line_model;
+    AssetModel *best_line_decoded;
+    char best_line_course[32];
+    int32_t best_line_missing;      /* tried in every region for best_line_course */
 };
 
 #endif

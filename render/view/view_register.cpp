@@ -90,6 +90,26 @@ void set_slot_fx(void *, RaceView *view, int32_t slot, const float position[3], 
     view_set_slot_fx(view, slot, position, basis, shade_a, shade_b);
 }
 
+void set_slot_afterfire(void *, RaceView *view, int32_t slot, const float rows[3][4], int on)
+{
+    view_set_slot_afterfire(view, slot, rows, on);
+}
+
+void set_assist_source(void *, RaceView *view, uint32_t table, int32_t line)
+{
+    view_set_assist_source(view, table, line);
+}
+
+int update_assist_line(void *, RaceView *view, const char *course, int on, float speed_kmh)
+{
+    return view_update_assist_line(view, course, on, speed_kmh);
+}
+
+int load_best_line(void *, RaceView *view, const char *course, int on)
+{
+    return view_load_best_line(view, course, on);
+}
+
 int get_course_bytes(void *, const RaceView *view, const uint8_t **bytes, size_t *size)
 {
     const RunwayView *course = view_get_course(view);
@@ -139,5 +159,9 @@ void view_register_hooks(void)
     race.view_get_car_mount = get_car_mount;
     race.view_get_course_bytes = get_course_bytes;
     race.view_set_slot_fx = set_slot_fx;
+    race.view_set_slot_afterfire = set_slot_afterfire;
+    race.view_set_assist_source = set_assist_source;
+    race.view_update_assist_line = update_assist_line;
+    race.view_load_best_line = load_best_line;
     race_set_view_hooks(&race);
 }

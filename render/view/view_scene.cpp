@@ -306,6 +306,9 @@ CourseScene *view_build_scene(DiscVolume *disc, uint8_t *course_file, uint64_t c
     }
     if (ok && disc)
         load_car_environment(disc, s);
+    for (int slot = 0; ok && slot < VIEW_SLOT_COUNT; slot++)
+        if (s->cars[slot])
+            s->car_lamp_counts[slot] = view_find_car_lamps(s->cars[slot]->body, s->car_lamps[slot]);
     if (!ok) {
         view_free_scene(s);
         return NULL;

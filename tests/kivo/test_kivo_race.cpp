@@ -524,6 +524,32 @@ TEST(ProgramRace, TheRaceIsDrawnFromTheChaseCamera)
     }
 }
 
+/* With the assist line on, the race lays the computer drivers' line of
+ * the oval on the road: built once from its 1,000 samples, blue while the
+ * car stands on the grid, beside the car and under the road's grey. */
+TEST(ProgramRace, TheAssistLineLiesOnTheRoad)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("assist.png");
+    FixtureProgramRun r = drive_with_shot(
+        dir, {{"KIVO_RACE_SPEED", "4"}, {"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_ASSIST_LINE", "1"}}, shot, "6");
+    EXPECT_FALSE(r.timed_out);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string built = "assist line: test_oval AI line 6, 1000 points, 2000 triangles, ";
+    size_t at = r.out.find(built);
+    EXPECT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(built, at + 1), std::string::npos) << "built once";
+    EXPECT_EQ(r.err.find("assist line: no usable AI line"), std::string::npos) << r.err;
+#ifdef _WIN32
+    GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
+#endif
+    if (!fixture_have_tool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const ShotPixel where[] = {{380, 940, {104, 104, 232}, "the line on the road"},
+                               {200, 940, {128, 128, 128}, "road beside it"}};
+    expect_shot_pixels(dir, shot, where);
+}
+
 /* Escape in a live race opens the pause screen over the race, which
  * then stays held: the screen opens once and gives no answer of its own
  * until the run ends with its shot. */

@@ -5,6 +5,7 @@
  * cars of a field with the frame's car counts; a detailed car's wheels and
  * tyres, and the pit stop that carries its tyres. */
 #include "tests/render/render_test_support.h"
+#include "tests/render/view/view_test_after_fire.h"
 #include "tests/render/view/view_test_course.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,101 @@ TEST_F(ViewFrame, DetailedCarsDrawWheelsAndTyresUnlessThePitCarriesThem)
         pit_phase = phase;
         draw(view, &drawn);
         EXPECT_EQ(pass_triangles(), 2u + 1u + 4u + (phase == 3 ? 0u : 4u)) << "pit phase " << phase;
+    }
+    view_destroy(view);
+}
+
+/* The driving line after the course: the assist ribbon along the road's
+ * middle, or the authored best line instead when one is loaded. */
+TEST_F(ViewFrame, TheAuthoredBestLineIsDrawnInsteadOfTheAssistRibbon)
+{
+    ViewTestCourse plain;
+    plain.env = false;
+    FixtureMdls m;
+    FixtureObject quad;
+    /* a dark square over the near road, 5 cm up (the course writer's 500
+     * units a metre read at the model scale of 4096) */
+    const float k = 4096.0f / 500.0f;
+    const uint8_t dark[3] = {8, 8, 8};
+    quad.packets.push_back(fixture_course_quad_packet(
+        {{{-6 * k, 0.05f * k, -8 * k}, {-6 * k, 0.05f * k, 8 * k}, {6 * k, 0.05f * k, -8 * k}, {6 * k, 0.05f * k, 8 * k}}},
+        dark));
+    m.objects.push_back(quad);
+    m.programs = {{4, 0, 0}};
+    FixtureVolume v;
+    v.add_path("/crs/plain", view_test_course(plain), false);
+    v.add_path("/crs/bestline/usplain", fixture_mdls(m), false);
+    RaceView *view = loaded(dir.write("VX8.VOL", v.build()), "plain");
+    ASSERT_NE(view->scene, nullptr);
+    LineSample line[9] = {};
+    for (int i = 0; i < 9; i++)
+        line[i].z = -20.0f + 5.0f * (float)i;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(view_build_assist_mesh(&view->scene->runway, line, 9, &view->assist_mesh), 1);
+    testing::internal::GetCapturedStdout();
+    view->assist_model = render_upload_model(view->assist_mesh.model);
+    ASSERT_NE(view->assist_model, nullptr);
+    int drawn = -1;
+    const int x = TEST_WIDTH / 2, y = TEST_HEIGHT - 20;
+    Capture ribbon = draw(view, &drawn);
+    const uint8_t *p = ribbon.at(x, y);
+    EXPECT_GT(p[2], p[0] + 20) << "the blue ribbon " << rgb_text(p);
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(view_load_best_line(view, "plain", 1), 1);
+    testing::internal::GetCapturedStdout();
+    Capture best = draw(view, &drawn);
+    p = best.at(x, y);
+    EXPECT_LT(p[2], 40) << "the best line's dark square, no ribbon " << rgb_text(p);
+    EXPECT_NEAR(best.at(x, TEST_HEIGHT / 2 - 10)[0], 64, 2) << "the road beyond it";
+
+    EXPECT_EQ(view_load_best_line(view, nullptr, 0), 0);
+    Capture again = draw(view, &drawn);
+    EXPECT_EQ(memcmp(again.at(x, y), ribbon.at(x, y), 3), 0) << "the ribbon again";
+    view_destroy(view);
+}
+
+/* The after-fire after the cars: the player's flames and a field car's,
+ * none for a see-through ghost or with the switch off. */
+TEST_F(ViewFrame, TheAfterFireOfThePlayerAndTheFieldButNotOfGhosts)
+{
+    ViewTestCars::install();
+    FixtureVolume v;
+    v.add_path("/crs/plain", view_test_course(), false);
+    v.add_path("/race/after_fire.mdl", after_fire_model(), false);
+    RaceView *view = view_create(dir.write("VX8.VOL", v.build()).c_str());
+    const char *codes[1] = {"c1"};
+    ASSERT_EQ(view_set_field_cars(view, codes, nullptr, 1), 1);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(view_start_load(view, "plain", "c0", 0), 1);
+    int polled = view_test_poll(view, 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(polled, 1);
+    const float pipe[6] = {0.5f, 0.3f, 1.0f, 0.0f, 0.0f, 1.0f};
+    for (int slot = 0; slot < 2; slot++) {
+        ASSERT_NE(view->scene->cars[slot], nullptr);
+        view->scene->cars[slot]->exhaust_count = 1;
+        memcpy(view->scene->cars[slot]->exhausts[0], pipe, sizeof pipe);
+    }
+    const float basis[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, p1[3] = {2, 0, 5};
+    view_set_opponent_pose(view, 0, p1, basis, nullptr);
+    const float rows[3][4] = {{0.5f, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}};
+    int drawn = -1;
+    struct Case {
+        int player, field;
+        float opacity;
+        uint32_t more; /* two triangles a burning pipe */
+    } cases[] = {{1, 0, 0.0f, 2}, {1, 1, 0.0f, 4}, {0, 1, 0.0f, 2}, {1, 1, 0.55f, 2}, {0, 0, 0.0f, 0}};
+    for (const Case &c : cases) {
+        view_set_slot_opacity(view, 0, c.opacity);
+        view_set_slot_afterfire(view, 0, rows, 0);
+        view_set_slot_afterfire(view, 1, rows, 0);
+        draw(view, &drawn);
+        uint32_t without = pass_triangles();
+        view_set_slot_afterfire(view, 0, rows, c.player);
+        view_set_slot_afterfire(view, 1, rows, c.field);
+        draw(view, &drawn);
+        EXPECT_EQ(pass_triangles(), without + c.more) << c.player << " " << c.field << " " << c.opacity;
     }
     view_destroy(view);
 }
