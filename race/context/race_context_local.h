@@ -31,6 +31,15 @@ typedef struct RaceCommands {
     int32_t incomplete; /* a record was lost: the recording stopped */
 } RaceCommands;
 
+/* A console replay's keyframes of one car: the step each is put back
+ * before, and the next one due (race_replay_keyframes.cpp). */
+typedef struct RaceKeyframes {
+    uint32_t count;
+    uint32_t cursor;
+    uint64_t frame[REPLAY_KEYFRAMES_MAX];
+    uint8_t state[REPLAY_KEYFRAMES_MAX][REPLAY_KEYFRAME_BYTES];
+} RaceKeyframes;
+
 /* A player's controls as the race input leaves them for the driver-input
  * hook. */
 typedef struct PendingControls {
@@ -205,6 +214,8 @@ struct RaceContext {
      * Start, D-pad up, down, left, right, A, B */
     int32_t pad_1p_id;
     int32_t pad_buttons[7];
+    /* the installed replay's keyframes of car 0 and car 1 */
+    RaceKeyframes keyframes[2];
 };
 
 /* Module-wide state of the running race */
@@ -345,6 +356,14 @@ double race_env_number(const char *name, double fallback);
  * replay (race_ghost_keep.cpp). */
 void race_install_kept_ghost(RaceContext *context, const char *course, const char *car, int32_t time_trial,
                              int32_t exam_kind);
+
+/* A replay record's keyframe table (race_replay_keyframes.cpp): 1 when
+ * every keyframe lies whole in its console data, at most
+ * REPLAY_KEYFRAMES_MAX a car in rising steps; taking it copies the
+ * states; the due ones are put back before the playback's next step. */
+int race_keyframes_valid(const ReplayRecord *record);
+void race_take_keyframes(RaceContext *context, const ReplayRecord *record);
+void race_restore_due_keyframes(RaceContext *context);
 
 /* The race presentation's table as registered (race_present.cpp); never
  * null, every member null until the presentation registers. */

@@ -607,4 +607,6 @@ void replay_record_free(ReplayRecord *r)
     }
     r->command_count = r->split_command_count = r->pose_count = 0;
     r->console_size = 0;
+    /* the keyframes lay in the console data */
+    memset(r->keyframe_count, 0, sizeof r->keyframe_count);
 }
