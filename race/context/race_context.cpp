@@ -55,6 +55,8 @@ void race_context_destroy(RaceContext *c)
     race_commands_free(&c->commands_2p);
     race_end(c);
     free(c->ghost_commands);
+    free(c->licence_poses);
+    free(c->kept_poses);
     free(c->replay_decoder);
     if (race_hook_context == c)
         race_hook_context = NULL;

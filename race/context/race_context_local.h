@@ -216,6 +216,17 @@ struct RaceContext {
     int32_t pad_buttons[7];
     /* the installed replay's keyframes of car 0 and car 1 */
     RaceKeyframes keyframes[2];
+    /* the licence attempt's ghost (race_licence_ghost.cpp): the running
+     * attempt's poses, the kept attempt's with its time, course and car;
+     * the session's second car is the best-lap ghost */
+    uint8_t *licence_poses;
+    uint64_t licence_pose_count, licence_pose_capacity;
+    uint8_t *kept_poses;
+    uint64_t kept_pose_count, kept_pose_capacity;
+    int32_t kept_attempt_time;
+    char kept_course[64], kept_car[64];
+    int32_t licence_ghost_kept;
+    int32_t ghost_mode;
 };
 
 /* Module-wide state of the running race */
@@ -364,6 +375,18 @@ void race_install_kept_ghost(RaceContext *context, const char *course, const cha
 int race_keyframes_valid(const ReplayRecord *record);
 void race_take_keyframes(RaceContext *context, const ReplayRecord *record);
 void race_restore_due_keyframes(RaceContext *context);
+
+/* The licence attempt's ghost (race_licence_ghost.cpp): the passing
+ * attempt kept when better; slot 1 each frame as the best-lap ghost or
+ * the kept attempt shows it (the player's pose given when `have_pose`);
+ * the kept attempt handed out as a ghost record (borrowing its poses)
+ * and taken from one for the running licence test. */
+void race_keep_licence_attempt(RaceContext *context);
+void race_update_ghost_slot(RaceContext *context, const float position[3], const float basis[9],
+                            const float body[12], int have_pose);
+int race_export_licence_ghost(const RaceContext *context, ReplayRecord *record);
+int race_import_licence_ghost(RaceContext *context, const ReplayRecord *record);
+void race_view_set_slot_opacity(RaceView *view, int32_t index, float opacity);
 
 /* The race presentation's table as registered (race_present.cpp); never
  * null, every member null until the presentation registers. */

@@ -42,6 +42,7 @@ int keep(RaceContext *c, const char *course, const char *car, const uint8_t *sta
 
 void race_keep_best_lap(RaceContext *c)
 {
+    race_keep_licence_attempt(c);
     if (!c || !c->session || !c->time_trial || c->replay_playing)
         return;
     static uint8_t state[REPLAY_GHOST_STATE_BYTES];
@@ -59,7 +60,11 @@ void race_keep_best_lap(RaceContext *c)
 int race_export_ghost(RaceContext *c, ReplayRecord *r)
 {
     race_keep_best_lap(c);
-    if (!c || !r || !c->ghost_kept)
+    if (!c || !r)
+        return 0;
+    if (race_export_licence_ghost(c, r))
+        return 1;
+    if (!c->ghost_kept)
         return 0;
     memset(r, 0, sizeof *r);
     r->kind = 1;
@@ -83,9 +88,10 @@ int race_export_ghost(RaceContext *c, ReplayRecord *r)
 
 int race_import_ghost(RaceContext *c, const ReplayRecord *r)
 {
-    /* a licence attempt's poses have no ghost to go to in this build */
-    if (!c || !r || r->kind != 1 || (r->poses && r->pose_count > 1))
+    if (!c || !r || r->kind != 1)
         return 0;
+    if (r->poses && r->pose_count > 1)
+        return race_import_licence_ghost(c, r);
     if (!r->ghost_state || !r->commands || r->command_count == 0 || r->command_count > INT32_MAX)
         return 0;
     if (strcmp(r->course, c->course_code) != 0 || strcmp(r->car, c->car_code) != 0)
@@ -99,10 +105,14 @@ int race_import_ghost(RaceContext *c, const ReplayRecord *r)
 void race_install_kept_ghost(RaceContext *c, const char *course, const char *car, int32_t time_trial,
                              int32_t exam_kind)
 {
+    if (c)
+        c->ghost_mode = 0;
     if (!c || !c->session || c->replay_requested || !c->ghost_kept || (!time_trial && exam_kind != 1) ||
         race_session_official_count(c->session) != 2 || !same_race(c, course, car))
         return;
     if (!race_session_set_ghost(c->session, c->ghost_car_state, c->ghost_tick_offset, c->ghost_fraction,
                                 c->ghost_time, c->ghost_commands, (int32_t)c->ghost_command_count))
         fprintf(stderr, "race: the kept ghost could not be installed\n");
+    else
+        c->ghost_mode = 1;
 }

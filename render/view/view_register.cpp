@@ -90,6 +90,11 @@ void set_slot_fx(void *, RaceView *view, int32_t slot, const float position[3], 
     view_set_slot_fx(view, slot, position, basis, shade_a, shade_b);
 }
 
+void set_slot_opacity(void *, RaceView *view, int32_t index, float opacity)
+{
+    view_set_slot_opacity(view, index, opacity);
+}
+
 int get_course_bytes(void *, const RaceView *view, const uint8_t **bytes, size_t *size)
 {
     const RunwayView *course = view_get_course(view);
@@ -139,5 +144,6 @@ void view_register_hooks(void)
     race.view_get_car_mount = get_car_mount;
     race.view_get_course_bytes = get_course_bytes;
     race.view_set_slot_fx = set_slot_fx;
+    race.view_set_slot_opacity = set_slot_opacity;
     race_set_view_hooks(&race);
 }
