@@ -382,6 +382,10 @@ void race_restore_due_keyframes(RaceContext *context);
  * the kept attempt handed out as a ghost record (borrowing its poses)
  * and taken from one for the running licence test. */
 void race_keep_licence_attempt(RaceContext *context);
+/* A ghost record's head: kind 1, course, car, the context's colour, one
+ * lap, and the time as its length and lap time (race_ghost_keep.cpp). */
+void race_ghost_record_head(const RaceContext *context, ReplayRecord *record, const char *course, const char *car,
+                            int32_t time_ms);
 void race_update_ghost_slot(RaceContext *context, const float position[3], const float basis[9],
                             const float body[12], int have_pose);
 int race_export_licence_ghost(const RaceContext *context, ReplayRecord *record);

@@ -57,6 +57,18 @@ void race_keep_best_lap(RaceContext *c)
     keep(c, c->course_code, c->car_code, state, tick_offset, fraction, best_ms, steps, (uint64_t)count);
 }
 
+void race_ghost_record_head(const RaceContext *c, ReplayRecord *r, const char *course, const char *car,
+                            int32_t time_ms)
+{
+    memset(r, 0, sizeof *r);
+    r->kind = 1;
+    snprintf(r->course, sizeof r->course, "%s", course);
+    snprintf(r->car, sizeof r->car, "%s", car);
+    r->car_colour = (uint32_t)c->car_colour;
+    r->laps = 1;
+    r->duration_ms = r->time_ms = (uint32_t)time_ms;
+}
+
 int race_export_ghost(RaceContext *c, ReplayRecord *r)
 {
     race_keep_best_lap(c);
@@ -66,18 +78,12 @@ int race_export_ghost(RaceContext *c, ReplayRecord *r)
         return 1;
     if (!c->ghost_kept)
         return 0;
-    memset(r, 0, sizeof *r);
-    r->kind = 1;
-    snprintf(r->course, sizeof r->course, "%s", c->ghost_course);
-    snprintf(r->car, sizeof r->car, "%s", c->ghost_car);
-    r->car_colour = (uint32_t)c->car_colour;
-    r->laps = 1;
+    race_ghost_record_head(c, r, c->ghost_course, c->ghost_car, c->ghost_time);
     r->tyre_choice = (uint32_t)c->tyre;
     r->manual = (uint32_t)c->manual;
     r->assist_asm = (uint32_t)c->asm_aid;
     r->assist_tcs = (uint32_t)c->tcs;
     r->time_trial = 1;
-    r->duration_ms = r->time_ms = (uint32_t)c->ghost_time;
     r->commands = c->ghost_commands;
     r->command_count = c->ghost_command_count;
     r->ghost_state = c->ghost_car_state;

@@ -154,13 +154,7 @@ int race_export_licence_ghost(const RaceContext *c, ReplayRecord *r)
     if (!licence_test(c) || !c->licence_ghost_kept)
         return 0;
     static uint8_t neutral[REPLAY_COMMAND_BYTES] = {0, 1}; /* all zero but the device kind */
-    memset(r, 0, sizeof *r);
-    r->kind = 1;
-    snprintf(r->course, sizeof r->course, "%s", c->kept_course);
-    snprintf(r->car, sizeof r->car, "%s", c->kept_car);
-    r->car_colour = (uint32_t)c->car_colour;
-    r->laps = 1;
-    r->duration_ms = r->time_ms = (uint32_t)c->kept_attempt_time;
+    race_ghost_record_head(c, r, c->kept_course, c->kept_car, c->kept_attempt_time);
     r->commands = neutral;
     r->command_count = 1;
     r->poses = c->kept_poses;
