@@ -4,7 +4,9 @@
  * see-through in slot 1 of the next attempt exactly where the player was
  * at each frame and hidden after its last; a failing or slower attempt
  * keeps the old one; the kept attempt goes out as a ghost record with
- * its poses and label and comes back only for the same test.
+ * its poses and label and comes back only for the same test. The
+ * time trial's best-lap ghost is see-through too and unseen until its
+ * lap runs.
  */
 #include <map>
 #include <string>
@@ -177,4 +179,34 @@ TEST(RaceLicenceGhost, APassingAttemptIsShownWhereThePlayerWasInTheNext)
     EXPECT_TRUE(slots.opacity.empty());
     ReplayRecord none;
     EXPECT_EQ(race_export_ghost(t.c.c, &none), 0) << "the kept attempt goes out only from its test";
+}
+
+TEST(RaceLicenceGhost, TheBestLapGhostIsSeeThroughAndHiddenUntilItsLapRuns)
+{
+    SlotHooks hooks;
+    RaceFlowDisc disc;
+    RaceContextPtr c(disc.path);
+    std::vector<uint8_t> commands(40 * REPLAY_COMMAND_BYTES, 0), state(REPLAY_GHOST_STATE_BYTES, 0);
+    ReplayRecord ghost = {};
+    ghost.kind = 1;
+    snprintf(ghost.course, sizeof ghost.course, "%s", RACE_TEST_COURSE);
+    snprintf(ghost.car, sizeof ghost.car, "%s", RACE_TEST_CAR);
+    ghost.commands = commands.data();
+    ghost.command_count = 40;
+    ghost.ghost_state = state.data();
+    ghost.time_ms = 41234;
+    race_set_time_trial(c.c, 1);
+    std::string msg;
+    ASSERT_EQ(start_arcade(c.c, 0, &msg), 1) << msg;
+    ASSERT_EQ(race_import_ghost(c.c, &ghost), 1);
+    ASSERT_EQ(start_arcade(c.c, 0, &msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    slots = Slots{};
+    for (int i = 0; i < 5; i++)
+        race_step(c.c, 1.0 / 60.0);
+    ASSERT_EQ(race_session_ghost_running(race_session_of(c.c)), 0) << "no lap started yet";
+    ASSERT_FALSE(slots.opacity.empty());
+    EXPECT_FLOAT_EQ(slots.opacity.back(), 0.55f);
+    ASSERT_FALSE(slots.slot1.empty());
+    EXPECT_TRUE(slots.slot1.back().empty()) << "the ghost waits unseen for its lap";
 }
