@@ -142,6 +142,18 @@ TEST(RaceLicenceGhost, APassingAttemptIsShownWhereThePlayerWasInTheNext)
     ASSERT_FALSE(slots.opacity.empty());
     EXPECT_FLOAT_EQ(slots.opacity.back(), 0.55f);
 
+    /* the attempt's replay shows no ghost */
+    slots = Slots{};
+    char buffer[256];
+    ASSERT_EQ(race_start_replay(t.c.c, buffer, sizeof buffer), 1) << buffer;
+    ASSERT_EQ(race_load_scene(t.c.c), 1);
+    for (int i = 0; i < 10; i++)
+        race_step(t.c.c, 1.0 / 60.0);
+    ASSERT_FALSE(slots.slot1.empty());
+    for (const auto &pose : slots.slot1)
+        EXPECT_TRUE(pose.empty());
+    EXPECT_TRUE(slots.opacity.empty());
+
     /* out as a ghost record, back only for the same test */
     ReplayRecord r;
     ASSERT_EQ(race_export_ghost(t.c.c, &r), 1);
