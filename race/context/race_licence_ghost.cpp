@@ -122,7 +122,7 @@ void race_update_ghost_slot(RaceContext *c, const float position[3], const float
         race_view_set_slot_opacity(c->view, 0, kGhostOpacity);
         float p[3], m[9];
         RaceWheelSlot wheels[4];
-        if ((!race_session_ghost_running(c->session) && !getenv("KIVO_RACE_SNAPSHOT")) ||
+        if (c->ghost_hidden || (!race_session_ghost_running(c->session) && !getenv("KIVO_RACE_SNAPSHOT")) ||
             !race_session_car_pose(c->session, 1, p, m, wheels))
             hide_slot_1(c);
         return;
