@@ -1,8 +1,8 @@
 /*
  * race_replay.h: native replays: the replay stream ("VX8R") of a
  * ReplayRecord (menu/menu.h), the replay files of the save folder's
- * "replays" folder with their names and playlist, and the one operation
- * that puts a recorded car state back into a running race.
+ * "replays" folder with their names and playlist, and a recorded car
+ * state put back into a running race (bare, or in a session's build).
  *
  * The stream is never written bare: a replay file is a save container
  * (game/game.h) whose payload is the stream. Every answer is 1/0 or a
