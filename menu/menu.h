@@ -743,6 +743,8 @@ enum {
     REPLAY_POSE_BYTES = 100,
     REPLAY_RACE_ROW_BYTES = 151,
     REPLAY_SPLIT_OPTIONS = 7,
+    REPLAY_KEYFRAME_BYTES = 5364, /* a console replay's car state at one step */
+    REPLAY_KEYFRAMES_MAX = 3,     /* a car's keyframes in one replay */
 };
 
 typedef struct ReplayRecord {
@@ -796,6 +798,12 @@ typedef struct ReplayRecord {
     uint8_t *console_data;
     uint64_t console_size;
     uint8_t *icon; /* REPLAY_ICON_SIZE squared RGBA pixels, or null */
+    /* the console replay's keyframes of car 0 and car 1: the step each is
+     * put back before, and where its REPLAY_KEYFRAME_BYTES lie in
+     * console_data */
+    uint32_t keyframe_count[2];
+    uint64_t keyframe_frame[2][REPLAY_KEYFRAMES_MAX];
+    uint32_t keyframe_offset[2][REPLAY_KEYFRAMES_MAX];
 } ReplayRecord;
 
 typedef struct MenuGameHooks {

@@ -107,6 +107,9 @@ typedef struct RaceViewHooks {
      * wheels' mean shades (position null: none) */
     void (*view_set_slot_fx)(void *user, RaceView *view, int32_t slot, const float position[3], const float basis[9],
                              float shade_a, float shade_b);
+    /* an opponent slot's opacity (index i is field slot i + 1): below 1 a
+     * see-through ghost car */
+    void (*view_set_slot_opacity)(void *user, RaceView *view, int32_t index, float opacity);
     /* the loaded course file's bytes: 1 with them */
     int (*view_get_course_bytes)(void *user, const RaceView *view, const uint8_t **bytes, size_t *size);
     /* a slot's exhaust flames: rows of four intensities, scales and rolls

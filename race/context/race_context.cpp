@@ -56,6 +56,8 @@ void race_context_destroy(RaceContext *c)
     race_end(c);
     free(c->ghost_commands);
     race_logger_free(c);
+    free(c->licence_poses);
+    free(c->kept_poses);
     free(c->replay_decoder);
     if (race_hook_context == c)
         race_hook_context = NULL;

@@ -32,6 +32,15 @@ typedef struct RaceCommands {
     int32_t incomplete; /* a record was lost: the recording stopped */
 } RaceCommands;
 
+/* A console replay's keyframes of one car: the step each is put back
+ * before, and the next one due (race_replay_keyframes.cpp). */
+typedef struct RaceKeyframes {
+    uint32_t count;
+    uint32_t cursor;
+    uint64_t frame[REPLAY_KEYFRAMES_MAX];
+    uint8_t state[REPLAY_KEYFRAMES_MAX][REPLAY_KEYFRAME_BYTES];
+} RaceKeyframes;
+
 /* A player's controls as the race input leaves them for the driver-input
  * hook. */
 typedef struct PendingControls {
@@ -217,6 +226,20 @@ struct RaceContext {
     uint32_t logger_times[2];
     char logger_names[2][96];
     int32_t logger_colours[2];
+
+    /* the installed replay's keyframes of car 0 and car 1 */
+    RaceKeyframes keyframes[2];
+    /* the licence attempt's ghost (race_licence_ghost.cpp): the running
+     * attempt's poses, the kept attempt's with its time, course and car;
+     * the session's second car is the best-lap ghost */
+    uint8_t *licence_poses;
+    uint64_t licence_pose_count, licence_pose_capacity;
+    uint8_t *kept_poses;
+    uint64_t kept_pose_count, kept_pose_capacity;
+    int32_t kept_attempt_time;
+    char kept_course[64], kept_car[64];
+    int32_t licence_ghost_kept;
+    int32_t ghost_mode;
 };
 
 /* Module-wide state of the running race */
@@ -374,6 +397,30 @@ int race_logger_setup(RaceContext *context, const RaceRequest *r, char *msg, siz
 void race_logger_free(RaceContext *context);
 void race_logger_sync(RaceContext *context);
 void race_logger_start_trace(TelemetryRecorder *recorder, uint8_t *points, float course_length);
+
+/* A replay record's keyframe table (race_replay_keyframes.cpp): 1 when
+ * every keyframe lies whole in its console data, at most
+ * REPLAY_KEYFRAMES_MAX a car in rising steps; taking it copies the
+ * states; the due ones are put back before the playback's next step. */
+int race_keyframes_valid(const ReplayRecord *record);
+void race_take_keyframes(RaceContext *context, const ReplayRecord *record);
+void race_restore_due_keyframes(RaceContext *context);
+
+/* The licence attempt's ghost (race_licence_ghost.cpp): the passing
+ * attempt kept when better; slot 1 each frame as the best-lap ghost or
+ * the kept attempt shows it (the player's pose given when `have_pose`);
+ * the kept attempt handed out as a ghost record (borrowing its poses)
+ * and taken from one for the running licence test. */
+void race_keep_licence_attempt(RaceContext *context);
+/* A ghost record's head: kind 1, course, car, the context's colour, one
+ * lap, and the time as its length and lap time (race_ghost_keep.cpp). */
+void race_ghost_record_head(const RaceContext *context, ReplayRecord *record, const char *course, const char *car,
+                            int32_t time_ms);
+void race_update_ghost_slot(RaceContext *context, const float position[3], const float basis[9],
+                            const float body[12], int have_pose);
+int race_export_licence_ghost(const RaceContext *context, ReplayRecord *record);
+int race_import_licence_ghost(RaceContext *context, const ReplayRecord *record);
+void race_view_set_slot_opacity(RaceView *view, int32_t index, float opacity);
 
 /* The race presentation's table as registered (race_present.cpp); never
  * null, every member null until the presentation registers. */

@@ -42,6 +42,7 @@ int keep(RaceContext *c, const char *course, const char *car, const uint8_t *sta
 
 void race_keep_best_lap(RaceContext *c)
 {
+    race_keep_licence_attempt(c);
     if (!c || !c->session || !c->time_trial || c->replay_playing)
         return;
     static uint8_t state[REPLAY_GHOST_STATE_BYTES];
@@ -56,23 +57,33 @@ void race_keep_best_lap(RaceContext *c)
     keep(c, c->course_code, c->car_code, state, tick_offset, fraction, best_ms, steps, (uint64_t)count);
 }
 
+void race_ghost_record_head(const RaceContext *c, ReplayRecord *r, const char *course, const char *car,
+                            int32_t time_ms)
+{
+    memset(r, 0, sizeof *r);
+    r->kind = 1;
+    snprintf(r->course, sizeof r->course, "%s", course);
+    snprintf(r->car, sizeof r->car, "%s", car);
+    r->car_colour = (uint32_t)c->car_colour;
+    r->laps = 1;
+    r->duration_ms = r->time_ms = (uint32_t)time_ms;
+}
+
 int race_export_ghost(RaceContext *c, ReplayRecord *r)
 {
     race_keep_best_lap(c);
-    if (!c || !r || !c->ghost_kept)
+    if (!c || !r)
         return 0;
-    memset(r, 0, sizeof *r);
-    r->kind = 1;
-    snprintf(r->course, sizeof r->course, "%s", c->ghost_course);
-    snprintf(r->car, sizeof r->car, "%s", c->ghost_car);
-    r->car_colour = (uint32_t)c->car_colour;
-    r->laps = 1;
+    if (race_export_licence_ghost(c, r))
+        return 1;
+    if (!c->ghost_kept)
+        return 0;
+    race_ghost_record_head(c, r, c->ghost_course, c->ghost_car, c->ghost_time);
     r->tyre_choice = (uint32_t)c->tyre;
     r->manual = (uint32_t)c->manual;
     r->assist_asm = (uint32_t)c->asm_aid;
     r->assist_tcs = (uint32_t)c->tcs;
     r->time_trial = 1;
-    r->duration_ms = r->time_ms = (uint32_t)c->ghost_time;
     r->commands = c->ghost_commands;
     r->command_count = c->ghost_command_count;
     r->ghost_state = c->ghost_car_state;
@@ -83,9 +94,10 @@ int race_export_ghost(RaceContext *c, ReplayRecord *r)
 
 int race_import_ghost(RaceContext *c, const ReplayRecord *r)
 {
-    /* a licence attempt's poses have no ghost to go to in this build */
-    if (!c || !r || r->kind != 1 || (r->poses && r->pose_count > 1))
+    if (!c || !r || r->kind != 1)
         return 0;
+    if (r->poses && r->pose_count > 1)
+        return race_import_licence_ghost(c, r);
     if (!r->ghost_state || !r->commands || r->command_count == 0 || r->command_count > INT32_MAX)
         return 0;
     if (strcmp(r->course, c->course_code) != 0 || strcmp(r->car, c->car_code) != 0)
@@ -99,6 +111,8 @@ int race_import_ghost(RaceContext *c, const ReplayRecord *r)
 void race_install_kept_ghost(RaceContext *c, const char *course, const char *car, int32_t time_trial,
                              int32_t exam_kind)
 {
+    if (c)
+        c->ghost_mode = 0;
     /* an analysis replay rebuilds the logger's trace of the ghost too */
     if (!c || !c->session || (c->replay_requested && !c->analysis_mode) || !c->ghost_kept ||
         (!time_trial && exam_kind != 1) || race_session_official_count(c->session) != 2 ||
@@ -107,4 +121,6 @@ void race_install_kept_ghost(RaceContext *c, const char *course, const char *car
     if (!race_session_set_ghost(c->session, c->ghost_car_state, c->ghost_tick_offset, c->ghost_fraction,
                                 c->ghost_time, c->ghost_commands, (int32_t)c->ghost_command_count))
         fprintf(stderr, "race: the kept ghost could not be installed\n");
+    else
+        c->ghost_mode = 1;
 }

@@ -17,11 +17,6 @@ int race_end_demonstration(RaceContext *, char *msg, size_t size)
     return 0;
 }
 
-/* The time trial's and the licence's ghosts */
-void race_keep_licence_ghost(RaceContext *) {}
-
-int race_has_ghost(const RaceContext *) { return 0; }
-
 /* The V-Uvid driver: nothing to store, no race-mode driver value */
 int race_store_vuvid_stats(RaceContext *, MenuHost *) { return 1; }
 

@@ -92,6 +92,8 @@ int start_analysis(RaceContext *c, char *msg, size_t size)
     }
     c->analysis_mode = 1;
     c->replay_requested = 1;
+    c->keyframes[0].cursor = 0;
+    c->keyframes[1].cursor = 0;
     if (!race_restart(c, msg, size)) {
         c->analysis_mode = 0;
         c->replay_requested = 0;

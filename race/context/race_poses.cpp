@@ -37,12 +37,15 @@ void race_update_view_poses(RaceContext *c)
         else
             race_view_set_slot_fx(c->view, i, nullptr, nullptr, 0.0f, 0.0f);
     }
-    if (car_pose(c->session, 0, position, basis, body))
-        race_view_set_player_pose(c->view, position, basis, body);
+    float player_at[3], player_basis[9], player_body[12];
+    int player = car_pose(c->session, 0, player_at, player_basis, player_body);
+    if (player)
+        race_view_set_player_pose(c->view, player_at, player_basis, player_body);
     for (int32_t i = 1; i <= c->opponent_slots; i++) {
         if (car_pose(c->session, i, position, basis, body))
             race_view_set_opponent_pose(c->view, i - 1, position, basis, body);
         else
             race_view_set_opponent_pose(c->view, i - 1, nullptr, nullptr, nullptr);
     }
+    race_update_ghost_slot(c, player_at, player_basis, player_body, player);
 }

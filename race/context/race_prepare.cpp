@@ -544,6 +544,13 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
     c->replay_requested = 0;
     c->commands.cursor = 0;
     c->commands_2p.cursor = 0;
+    c->licence_pose_count = 0;
+    /* a new race keeps no console replay's keyframes */
+    for (RaceKeyframes &keys : c->keyframes) {
+        keys.cursor = 0;
+        if (!c->replay_playing)
+            keys.count = 0;
+    }
     c->step_count = 0;
     c->race_held = 0;
     c->best_line_shown = 0;

@@ -222,7 +222,8 @@ int race_open_replay_file(RaceContext *c, const char *name, ReplayRecord *out, c
 int race_load_replay(RaceContext *c, const ReplayRecord *r)
 {
     if (!c || !r || !r->commands || r->command_count == 0 || r->command_count > INT32_MAX ||
-        r->opponent_count > REPLAY_OPPONENTS || (r->prepared && (r->official_count < 1 || r->official_count > 6)))
+        r->opponent_count > REPLAY_OPPONENTS || (r->prepared && (r->official_count < 1 || r->official_count > 6)) ||
+        !race_keyframes_valid(r))
         return 0;
     int split = r->split_battle != 0;
     if (split && (!r->split_commands || r->split_command_count == 0 || r->split_command_count > INT32_MAX ||
@@ -270,6 +271,7 @@ int race_load_replay(RaceContext *c, const ReplayRecord *r)
     c->tcs = (int32_t)r->assist_tcs;
     c->time_trial = (int32_t)r->time_trial;
     c->race_mode = (int32_t)r->mode_code;
+    race_take_keyframes(c, r);
     c->prepared = r->prepared != 0;
     c->replay_native_float = r->legacy_build != 0;
     if (c->prepared)

@@ -146,6 +146,8 @@ void race_step(RaceContext *c, double dt)
             c->step_time -= RACE_STEP_SECONDS;
             break;
         }
+        if (c->replay_playing)
+            race_restore_due_keyframes(c);
         if (getenv("KIVO_LICENSE_TEST_BRAKE_AT"))
             race_read_input(c);
         if (!race_session_step(c->session)) {

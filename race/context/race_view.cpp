@@ -163,6 +163,12 @@ int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size
     return view_hooks.view_get_course_bytes(view_hooks.user, view, bytes, size);
 }
 
+void race_view_set_slot_opacity(RaceView *view, int32_t index, float opacity)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_slot_opacity)
+        view_hooks.view_set_slot_opacity(view_hooks.user, view, index, opacity);
+}
+
 void race_view_set_slot_fx(RaceView *view, int32_t slot, const float position[3], const float basis[9], float shade_a,
                            float shade_b)
 {

@@ -1,8 +1,8 @@
 /*
  * race_replay.h: native replays: the replay stream ("VX8R") of a
  * ReplayRecord (menu/menu.h), the replay files of the save folder's
- * "replays" folder with their names and playlist, and the one operation
- * that puts a recorded car state back into a running race.
+ * "replays" folder with their names and playlist, and a recorded car
+ * state put back into a running race (bare, or in a session's build).
  *
  * The stream is never written bare: a replay file is a save container
  * (game/game.h) whose payload is the stream. Every answer is 1/0 or a
@@ -17,6 +17,8 @@
 
 #include "menu/menu.h"
 
+typedef struct RaceSession RaceSession; /* race/lifted/race_session.h */
+
 enum {
     REPLAY_STREAM_VERSION = 2,
     REPLAY_LEGACY_VERSION = 1, /* recorded on the native-float build */
@@ -24,7 +26,6 @@ enum {
     REPLAY_POSES_MAX = 1048575,
     REPLAY_STREAM_MAX = 4194304,   /* the container's payload limit */
     REPLAY_NAME_BYTES = 64,
-    REPLAY_KEYFRAME_BYTES = 5364,
 };
 
 /* ------------------------------------------------------------------ */
@@ -87,5 +88,11 @@ int replay_parse_playlist(const uint8_t *bytes, size_t size, char (*names)[REPLA
  * addresses kept), between two steps, in the lifted code's round toward
  * zero. */
 void replay_restore_car_state(uint32_t race, int32_t car, const uint8_t *keyframe);
+/* The same for a session's race in its build's float mode, between two of
+ * its steps, with what a playback does around it: the first keyframe of
+ * a playback starts the race clock at 100 with the count-down over, and
+ * the car's sub-step fraction starts at 0. 1, or 0 without a race or for
+ * a car outside it. */
+int race_session_restore_keyframe(RaceSession *session, int32_t car, const uint8_t *keyframe, int first);
 
 #endif

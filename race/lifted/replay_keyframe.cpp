@@ -11,7 +11,9 @@
 
 #include "platform/host/host.h"
 #include "race/lifted/race_session_local.h"
+#include "race/lifted/race_session_state.h"
 #include "sim/ai/collide/collide.h"
+#include "sim/core/guest_layout.h"
 #include "sim/core/guest_race_layout.h"
 #include "sim/core/guest_runtime.h"
 
@@ -30,6 +32,7 @@ enum : uint32_t {
     CAR_LAG_A = 1792,
     CAR_LAG_B = 1796,
     CAR_TIMING_AT = 1816,
+    CAR_FRACTION_AT = 1364,
     RACE_CONTACTS_AT = 55928,
     CONTACT_SIZE = 1264,
     CONTACT_CHAIN_AT = 1160,
@@ -42,6 +45,8 @@ enum : uint32_t {
     KEY_CONTACT_COUNT = 8,
     CONTACT_KEPT = 16,
     CONTACT_EDGE_AT = 44,
+    /* a playback's clock at its first keyframe */
+    PLAYBACK_CLOCK = 100,
 };
 
 } // namespace
@@ -67,12 +72,11 @@ void race_place_car_state(uint32_t race, int32_t car, const uint8_t *state, uint
     guest_write_u32(c + CAR_TIMING_AT, (guest_get(race, RACE_CLOCK) - tick_offset + 50u) / 3u);
 }
 
-void replay_restore_car_state(uint32_t race, int32_t car, const uint8_t *key)
+/* The restore with the collision manager of the build the race runs on. */
+static void restore_car_state(uint32_t race, int32_t car, const uint8_t *key, void (*collide_init)(uint32_t race))
 {
-    if (!key || car < 0 || car >= GUEST_RACE_CARS_MAX)
-        return;
     race_place_car_state(race, car, key + KEY_CAR, key[KEY_TICK_OFFSET]);
-    sim_collide_init(race);
+    collide_init(race);
 
     uint32_t sum = 0;
     for (uint32_t i = KEY_CONTACT_MARK; i < REPLAY_KEYFRAME_BYTES; i++)
@@ -90,4 +94,26 @@ void replay_restore_car_state(uint32_t race, int32_t car, const uint8_t *key)
         guest_copy_in(d + CONTACT_KEPT, from + CONTACT_KEPT, KEY_CONTACT_SIZE - CONTACT_KEPT);
         guest_write_u32(d + CONTACT_EDGE_AT, base + 16u * plat_read_u32le(from + CONTACT_EDGE_AT));
     }
+}
+
+void replay_restore_car_state(uint32_t race, int32_t car, const uint8_t *key)
+{
+    if (!key || car < 0 || car >= GUEST_RACE_CARS_MAX)
+        return;
+    restore_car_state(race, car, key, sim_collide_init);
+}
+
+int race_session_restore_keyframe(RaceSession *s, int32_t car, const uint8_t *key, int first)
+{
+    if (!s || !s->race || !key || car < 0 || car >= guest_get(s->race, RACE_CAR_COUNT))
+        return 0;
+    RaceFpuScope fpu;
+    fpu.enter();
+    if (first) {
+        guest_set(s->race, RACE_CLOCK, (uint32_t)PLAYBACK_CLOCK);
+        guest_write_u32(guest_get(s->race, RACE_CONTEXT) + GUEST_CONTEXT_START_TIMER, 0);
+    }
+    restore_car_state(s->race, car, key, s->native_float ? sim_collide_init_nf : sim_collide_init);
+    guest_write_f32(guest_race_car(s->race, car) + CAR_FRACTION_AT, 0.0f);
+    return 1;
 }

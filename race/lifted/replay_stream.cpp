@@ -9,12 +9,18 @@
  */
 #include "race/lifted/race_replay.h"
 
+#include "platform/host/host.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <bit>
 #include <initializer_list>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -120,6 +126,13 @@ size_t put_leb(uint8_t *p, uint32_t v)
 /* Bit k set where byte k of the two steps differs. */
 uint32_t change_mask(const uint8_t *a, const uint8_t *b)
 {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __m128i a0 = _mm_loadu_si128((const __m128i *)a), b0 = _mm_loadu_si128((const __m128i *)b);
+    __m128i a1 = _mm_loadu_si128((const __m128i *)(a + 16)), b1 = _mm_loadu_si128((const __m128i *)(b + 16));
+    uint32_t same = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0)) |
+                    (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1)) << 16;
+    return ~same;
+#else
     uint32_t mask = 0;
     for (uint32_t k = 0; k < REPLAY_COMMAND_BYTES; k += 8) {
         uint64_t x, y;
@@ -131,42 +144,65 @@ uint32_t change_mask(const uint8_t *a, const uint8_t *b)
         mask |= (uint32_t)(((t >> 7) * 0x0102040810204080ull) >> 56) << k;
     }
     return mask;
+#endif
 }
 
 enum { STEP_MOST = 5 + 5 + REPLAY_COMMAND_BYTES }; /* a run, a mask and every byte */
 
+/* A step's changed bytes after its run and mask; at least STEP_MOST
+ * bytes of room at `out`. The end of what was written. */
+uint8_t *put_step(uint8_t *out, uint32_t run, uint32_t mask, const uint8_t *step)
+{
+    out += put_leb(out, run);
+    if (mask == 0xFFFFFFFFu) {
+        static const uint8_t every[5] = {0xFF, 0xFF, 0xFF, 0xFF, 0x0F};
+        memcpy(out, every, sizeof every);
+        memcpy(out + sizeof every, step, REPLAY_COMMAND_BYTES);
+        return out + sizeof every + REPLAY_COMMAND_BYTES;
+    }
+    out += put_leb(out, mask);
+    for (uint32_t bits = mask; bits; bits &= bits - 1)
+        *out++ = step[std::countr_zero(bits)];
+    return out;
+}
+
+/* Each step against the one before: equal ones add to the run, and a
+ * changed one writes the run so far, its mask and its bytes. A run that
+ * reaches the end is written last. */
 void write_commands(Writer &w, const uint8_t *steps, uint64_t count)
 {
     static const uint8_t zero[REPLAY_COMMAND_BYTES] = {};
-    const uint8_t *previous = zero;
     /* room for the whole stream at once, up to what a stream may take */
     uint64_t most = count * STEP_MOST;
-    w.reserve((size_t)(most < REPLAY_STREAM_MAX ? most : (uint64_t)REPLAY_STREAM_MAX) + 4096);
-    uint64_t j = 0;
-    while (j < count && w.size <= REPLAY_STREAM_MAX) {
-        uint64_t run = 0;
-        while (j + run < count && memcmp(steps + (j + run) * REPLAY_COMMAND_BYTES, previous, REPLAY_COMMAND_BYTES) == 0)
+    if (!w.reserve((size_t)(most < REPLAY_STREAM_MAX ? most : (uint64_t)REPLAY_STREAM_MAX) + 4096))
+        return;
+    /* the buffer's ends in locals: a byte stored through `out` could be
+     * any field of the writer to the compiler */
+    uint8_t *out = w.bytes + w.size, *room_end = w.bytes + w.capacity;
+    const uint8_t *previous = zero;
+    uint32_t run = 0;
+    for (uint64_t j = 0; j < count; j++) {
+        const uint8_t *step = steps + j * REPLAY_COMMAND_BYTES;
+        uint32_t mask = change_mask(step, previous);
+        if (mask == 0) {
             run++;
-        if (!w.reserve(STEP_MOST))
-            return;
-        uint8_t *out = w.bytes + w.size;
-        size_t n = put_leb(out, (uint32_t)run);
-        j += run;
-        if (j < count) {
-            const uint8_t *step = steps + j * REPLAY_COMMAND_BYTES;
-            uint32_t mask = change_mask(step, previous);
-            n += put_leb(out + n, mask);
-            if (mask == 0xFFFFFFFFu) {
-                memcpy(out + n, step, REPLAY_COMMAND_BYTES);
-                n += REPLAY_COMMAND_BYTES;
-            } else {
-                for (uint32_t bits = mask; bits; bits &= bits - 1)
-                    out[n++] = step[std::countr_zero(bits)];
-            }
-            previous = step;
-            j++;
+            continue;
         }
-        w.size += n;
+        if (room_end - out < STEP_MOST) {
+            w.size = (size_t)(out - w.bytes);
+            if (w.size > REPLAY_STREAM_MAX || !w.reserve(STEP_MOST))
+                return; /* too long for a stream: the call fails */
+            out = w.bytes + w.size;
+            room_end = w.bytes + w.capacity;
+        }
+        out = put_step(out, run, mask, step);
+        run = 0;
+        previous = step;
+    }
+    w.size = (size_t)(out - w.bytes);
+    if (run) {
+        uint8_t b[5];
+        w.put(b, put_leb(b, run));
     }
 }
 
@@ -227,66 +263,83 @@ uint32_t get_leb(const uint8_t *p, size_t *taken)
     return 0;
 }
 
+/* `run` copies of a step; a run of zero steps is cleared in one go. */
+uint8_t *put_run(uint8_t *to, const uint8_t *step, uint32_t run)
+{
+    uint64_t word[REPLAY_COMMAND_BYTES / 8];
+    memcpy(word, step, sizeof word);
+    if ((word[0] | word[1] | word[2] | word[3]) == 0) {
+        memset(to, 0, (size_t)run * REPLAY_COMMAND_BYTES);
+        return to + (size_t)run * REPLAY_COMMAND_BYTES;
+    }
+    for (uint32_t i = 0; i < run; i++, to += REPLAY_COMMAND_BYTES)
+        memcpy(to, step, REPLAY_COMMAND_BYTES);
+    return to;
+}
+
 bool read_commands(ReplayReader *r, uint8_t *steps, uint64_t count)
 {
     uint8_t current[REPLAY_COMMAND_BYTES] = {};
-    bool zero = true; /* runs of zero steps are cleared in one go */
+    /* the cursor in locals while the steps are stored: a byte stored
+     * through `to` could be any field of the reader to the compiler */
+    const uint8_t *p = r->bytes + r->position, *end = r->bytes + r->size;
+    uint8_t *to = steps;
     uint64_t c = 0;
     while (c < count) {
-        uint32_t run, mask = 0;
-        const uint8_t *p = r->bytes + r->position;
-        size_t n, m = 0;
-        if (left(r) >= STEP_MOST) {
+        uint32_t run, mask;
+        if (end - p >= STEP_MOST) {
             /* room for the longest step: no bounds to check byte by byte */
-            run = get_leb(p, &n);
-            if (!n || run > count - c)
-                return false;
-            mask = run == count - c ? 0 : get_leb(p + n, &m);
-        } else {
-            run = read_leb(r);
-            if (r->error || run > count - c)
-                return false;
-            n = 0;
-        }
-        if (zero)
-            memset(steps + c * REPLAY_COMMAND_BYTES, 0, (size_t)run * REPLAY_COMMAND_BYTES);
-        else
-            for (uint64_t i = 0; i < run; i++)
-                memcpy(steps + (c + i) * REPLAY_COMMAND_BYTES, current, REPLAY_COMMAND_BYTES);
-        if (run == count - c) {
-            r->position += n;
-            return true;
-        }
-        if (n) {
-            if (!m || mask == 0)
-                return false;
-            p += n + m;
-            if (mask == 0xFFFFFFFFu) {
-                memcpy(current, p, REPLAY_COMMAND_BYTES);
-                p += REPLAY_COMMAND_BYTES;
+            size_t n;
+            if (p[0] < 0x80) {
+                run = *p++; /* the usual run of one byte */
             } else {
+                run = get_leb(p, &n);
+                if (!n)
+                    return false;
+                p += n;
+            }
+            if (run > count - c)
+                return false;
+            if (run)
+                to = put_run(to, current, run);
+            c += run;
+            if (c == count)
+                break;
+            if (plat_read_u32le(p) == 0xFFFFFFFFu && p[4] == 0x0F) {
+                /* every byte changed */
+                memcpy(current, p + 5, REPLAY_COMMAND_BYTES);
+                p += 5 + REPLAY_COMMAND_BYTES;
+            } else {
+                mask = get_leb(p, &n);
+                if (!n || mask == 0)
+                    return false;
+                p += n;
                 for (uint32_t bits = mask; bits; bits &= bits - 1)
                     current[std::countr_zero(bits)] = *p++;
             }
-            r->position = (size_t)(p - r->bytes);
         } else {
+            r->position = (size_t)(p - r->bytes);
+            run = read_leb(r);
+            if (r->error || run > count - c)
+                return false;
+            if (run)
+                to = put_run(to, current, run);
+            c += run;
+            if (c == count)
+                return true;
             mask = read_leb(r);
             if (r->error || mask == 0)
                 return false;
             for (uint32_t bits = mask; bits; bits &= bits - 1)
                 if (!take(r, &current[std::countr_zero(bits)], 1))
                     return false;
+            p = r->bytes + r->position;
         }
-        uint64_t nonzero = 0;
-        for (int k = 0; k < REPLAY_COMMAND_BYTES; k += 8) {
-            uint64_t word;
-            memcpy(&word, current + k, 8);
-            nonzero |= word;
-        }
-        zero = nonzero == 0;
-        memcpy(steps + (c + run) * REPLAY_COMMAND_BYTES, current, REPLAY_COMMAND_BYTES);
-        c += (uint64_t)run + 1;
+        memcpy(to, current, REPLAY_COMMAND_BYTES);
+        to += REPLAY_COMMAND_BYTES;
+        c++;
     }
+    r->position = (size_t)(p - r->bytes);
     return true;
 }
 
@@ -607,4 +660,6 @@ void replay_record_free(ReplayRecord *r)
     }
     r->command_count = r->split_command_count = r->pose_count = 0;
     r->console_size = 0;
+    /* the keyframes lay in the console data */
+    memset(r->keyframe_count, 0, sizeof r->keyframe_count);
 }

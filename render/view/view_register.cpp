@@ -110,6 +110,11 @@ int load_best_line(void *, RaceView *view, const char *course, int on)
     return view_load_best_line(view, course, on);
 }
 
+void set_slot_opacity(void *, RaceView *view, int32_t index, float opacity)
+{
+    view_set_slot_opacity(view, index, opacity);
+}
+
 int get_course_bytes(void *, const RaceView *view, const uint8_t **bytes, size_t *size)
 {
     const RunwayView *course = view_get_course(view);
@@ -163,5 +168,6 @@ void view_register_hooks(void)
     race.view_set_assist_source = set_assist_source;
     race.view_update_assist_line = update_assist_line;
     race.view_load_best_line = load_best_line;
+    race.view_set_slot_opacity = set_slot_opacity;
     race_set_view_hooks(&race);
 }

@@ -55,7 +55,7 @@ struct TimeTrial {
     RaceDisc disc;
     RaceSession *s = nullptr;
     char msg[256] = {};
-    TimeTrial()
+    explicit TimeTrial(int32_t native_float = 0)
     {
         SimHooks h = *sim_hooks();
         h.driver_input = player_input;
@@ -64,6 +64,7 @@ struct TimeTrial {
         RaceRequest r = disc.request(1);
         r.time_trial = 1;
         r.spectator = 0;
+        r.native_float = native_float;
         s = race_session_create(disc.write().c_str(), &r, msg, sizeof msg);
     }
     ~TimeTrial() { race_session_destroy(s); }
@@ -271,6 +272,45 @@ TEST(RaceKeyframe, RestoresTheCarAndItsContactsOnlyWhenMarked)
     }
     replay_restore_car_state(kRace, 0, nullptr);
     replay_restore_car_state(kRace, 9, key.data());
+}
+
+TEST(RaceKeyframe, APlaybacksKeyframeGoesBackInEitherBuildAndItsFirstStartsTheClock)
+{
+    for (int32_t native_float : {0, 1}) {
+        TimeTrial t(native_float);
+        ASSERT_NE(t.s, nullptr) << t.msg;
+        for (int i = 0; i < 5; i++)
+            ASSERT_EQ(race_session_step(t.s), 1);
+        std::vector<uint8_t> key(REPLAY_KEYFRAME_BYTES, 0), taken(GUEST_CAR_SIZE);
+        guest_copy_out(key.data() + 84, kCar0, GUEST_CAR_SIZE);
+        key[2] = 20;
+        for (int i = 0; i < 20; i++)
+            ASSERT_EQ(race_session_step(t.s), 1);
+        guest_write_u32(kContext + 0xBC, 7);
+        EXPECT_EQ(race_session_restore_keyframe(t.s, 0, key.data(), 1), 1);
+        EXPECT_EQ(guest_get(kRace, RACE_CLOCK), 100u) << "the first keyframe starts the clock";
+        EXPECT_EQ(guest_read_u32(kContext + 0xBC), 0u) << "and ends the count-down";
+        EXPECT_EQ(guest_read_u32(kCar0 + 1816), 43u);
+        EXPECT_EQ(guest_read_f32(kCar0 + 1364), 0.0f);
+        guest_copy_out(taken.data(), kCar0, GUEST_CAR_SIZE);
+        /* the recorded car but for what the restore sets */
+        for (uint32_t at : {1364u, 1792u, 1796u, 1816u}) {
+            std::memset(taken.data() + at, 0, 4);
+            std::memset(key.data() + 84 + at, 0, 4);
+        }
+        EXPECT_EQ(std::memcmp(taken.data(), key.data() + 84, GUEST_CAR_SIZE), 0) << native_float;
+        EXPECT_EQ(race_session_step(t.s), 1);
+
+        guest_set(kRace, RACE_CLOCK, 777u);
+        EXPECT_EQ(race_session_restore_keyframe(t.s, 1, key.data(), 0), 1);
+        EXPECT_EQ(guest_get(kRace, RACE_CLOCK), 777u) << "a later keyframe keeps the clock";
+        EXPECT_EQ(guest_read_u32(kCar1 + 1816), (777u - 20u + 50u) / 3u);
+        for (int32_t car : {-1, 2})
+            EXPECT_EQ(race_session_restore_keyframe(t.s, car, key.data(), 1), 0) << car;
+        EXPECT_EQ(race_session_restore_keyframe(t.s, 0, nullptr, 1), 0);
+        EXPECT_EQ(guest_get(kRace, RACE_CLOCK), 777u) << "a refused restore changes nothing";
+    }
+    EXPECT_EQ(race_session_restore_keyframe(nullptr, 0, std::vector<uint8_t>(REPLAY_KEYFRAME_BYTES).data(), 1), 0);
 }
 
 namespace {

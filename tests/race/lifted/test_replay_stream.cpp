@@ -214,6 +214,61 @@ TEST(ReplayStream, RunCodingEnds)
     }
 }
 
+TEST(ReplayStream, LongAndPaddedNumbersReadTheSameWithAndWithoutBytesBehindThem)
+{
+    auto bytes = [](uint8_t first) {
+        std::vector<uint8_t> b(32);
+        for (int k = 0; k < 32; k++)
+            b[(size_t)k] = (uint8_t)(first + k);
+        return b;
+    };
+    auto step = [](std::vector<uint8_t> b, std::initializer_list<std::pair<int, uint8_t>> set) {
+        b.resize(32);
+        for (auto [k, v] : set)
+            b[(size_t)k] = v;
+        return b;
+    };
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> coded;
+        std::vector<std::vector<uint8_t>> steps; /* empty: refused */
+    };
+    const std::vector<uint8_t> every = {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, every_long = {0xFF, 0xFF, 0xFF, 0xFF, 0x1F};
+    const Case cases[] = {
+        {"a padded run, a mask of every byte with bits past 32, a run, a mask",
+         std::vector<uint8_t>{0x80, 0x00} + every_long + bytes(1) + std::vector<uint8_t>{0x81, 0x00, 0x01, 0x77},
+         {bytes(1), bytes(1), step(bytes(1), {{0, 0x77}})}},
+        {"every byte, then a run to the end", std::vector<uint8_t>{0x00} + every + bytes(0xA0) + std::vector<uint8_t>{0x01},
+         {bytes(0xA0), bytes(0xA0)}},
+        {"a run in four bytes", {0x82, 0x80, 0x80, 0x00}, {{}, {}}},
+        {"a mask whose fifth byte sets bit 32 only", {0x00, 0x81, 0x80, 0x80, 0x80, 0x10, 0x55}, {step({}, {{0, 0x55}})}},
+        {"bit 31 in the fifth byte", {0x00, 0x80, 0x80, 0x80, 0x80, 0x08, 0x66}, {step({}, {{31, 0x66}})}},
+        {"a six-byte run", {0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, {}},
+        {"a six-byte mask", std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00} + bytes(1), {}},
+        {"a padded zero mask", {0x00, 0x80, 0x00}, {}},
+        {"a run past N", {0x83, 0x00}, {}},
+    };
+    std::vector<uint8_t> thumb(REPLAY_THUMBNAIL_BYTES, 3);
+    for (const Case &c : cases)
+        for (bool behind : {false, true}) {
+            StreamFields s;
+            s.count = c.steps.empty() ? 2 : (uint32_t)c.steps.size();
+            s.commands = c.coded;
+            /* a chunk behind the steps: every number read with room to spare */
+            if (behind)
+                s.chunks = chunk("THMB", thumb);
+            ReplayRecord back;
+            ASSERT_EQ(parses(build(s), &back), !c.steps.empty()) << c.name << (behind ? ", a chunk behind" : "");
+            for (size_t i = 0; i < c.steps.size(); i++) {
+                std::vector<uint8_t> want = c.steps[i];
+                want.resize(32);
+                EXPECT_EQ(std::vector<uint8_t>(back.commands + i * 32, back.commands + i * 32 + 32), want)
+                    << c.name << " step " << i << (behind ? ", a chunk behind" : "");
+            }
+            replay_record_free(&back);
+        }
+}
+
 TEST(ReplayStream, ReaderRefusesWhatTheLayoutForbids)
 {
     auto with = [](auto change) {
