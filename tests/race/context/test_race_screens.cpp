@@ -2,11 +2,17 @@
  * takes, its answers, and its reuse, with the presentation faked. */
 #include "tests/race/context/race_context_start.h"
 
+#include "platform/app/app_loop.h"
+#include "sim/core/guest_layout.h"
+#include "sim/core/guest_race_layout.h"
+#include "sim/core/guest_runtime.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,4 +121,240 @@ TEST(RaceScreens, ThePauseScreensAnswers)
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(hooks.fake.created, 2 - k.open) << "answer " << k.answer;
     }
+}
+
+namespace {
+
+/* The result screens faked: what was created with which values, the keys
+ * they got, and the answer the test gives them. */
+struct ResultFake {
+    int licence_created = 0, race_created = 0, pause_created = 0;
+    int32_t level = 0;
+    uint32_t time_ms = 0, reference_ms = 0;
+    std::string label;
+    std::vector<int> keys;
+    int done = 0, retry = 0;
+    int screen = 0;
+};
+
+struct ResultHooks {
+    ResultFake fake;
+    ResultHooks()
+    {
+        RacePresentHooks h = {};
+        h.user = &fake;
+        h.raceui_licence_result_create = [](void *u, DiscVolume *, int32_t level, uint32_t time_ms, const char *code,
+                                            uint32_t reference_ms, void *) {
+            ResultFake *f = (ResultFake *)u;
+            f->licence_created++;
+            f->level = level, f->time_ms = time_ms, f->reference_ms = reference_ms;
+            f->label = code ? code : "";
+            return (ResultScreen *)&f->screen;
+        };
+        h.raceui_result_open = [](void *u, DiscVolume *, void (*)(void *, int32_t, float, float, float, float,
+                                                                 const uint8_t *),
+                                  void *) {
+            ((ResultFake *)u)->race_created++;
+            return (ResultScreen *)&((ResultFake *)u)->screen;
+        };
+        h.raceui_result_key = [](void *u, ResultScreen *, int key) { ((ResultFake *)u)->keys.push_back(key); };
+        h.raceui_result_done = [](void *u, ResultScreen *) { return ((ResultFake *)u)->done; };
+        h.raceui_result_retry_chosen = [](void *u, ResultScreen *) { return ((ResultFake *)u)->retry; };
+        h.result_screen_ready = [](void *, ResultScreen *s) { return s != nullptr ? 1 : 0; };
+        h.raceui_pause_create = [](void *u, DiscVolume *, int, int, int, void (*)(void *, const char *), void *) {
+            ((ResultFake *)u)->pause_created++;
+            return (PauseScreen *)&((ResultFake *)u)->screen;
+        };
+        race_set_present_hooks(&h);
+    }
+    ~ResultHooks() { race_set_present_hooks(nullptr); }
+};
+
+/* A one-lap licence test of kind 1 on the oval on the computer driver,
+ * run to the player's finish; its examination then decided with `award`
+ * and 65,432 ms. */
+void decide_licence(RaceContext *c, int32_t award)
+{
+    uint32_t context = guest_get(race_session_guest_race(race_session_of(c)), RACE_CONTEXT);
+    guest_write_i32(context + GUEST_CONTEXT_EXAM, award);
+    guest_write_i32(context + GUEST_CONTEXT_BEST_LAP, 65432);
+}
+
+void finish_licence_test(RaceFlowDisc &disc, RaceContext *c, int32_t award)
+{
+    RaceRequest request = disc.disc.request(1);
+    static uint8_t row[RACE_ROW_SIZE];
+    memset(row, 0, sizeof row);
+    row[0x3E] = 1; /* one official car */
+    row[0x43] = 1; /* one lap */
+    request.race_row = row;
+    request.exam_kind = 1;
+    request.spectator = 0;
+    request.laps = 1;
+    snprintf(request.exam_label, sizeof request.exam_label, "%s", "l0a01");
+    char msg[256];
+    ASSERT_EQ(race_start_prepared(c, &request, msg, sizeof msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c), 1);
+    for (int i = 0; i < 20000 && race_time_since_finish(c) < 0.0; i++)
+        race_step(c, 1.0 / 60.0);
+    ASSERT_GE(race_time_since_finish(c), 0.0);
+    decide_licence(c, award);
+}
+
+} // namespace
+
+/* A decided licence test opens its licence result, which then takes Esc
+ * and the arrows before the pause, and plays the scripted keys. */
+TEST(RaceScreens, TheLicenceResultTakesEscapeAndItsScriptedKeys)
+{
+    EnvSwitch autopilot("KIVO_RACE_AUTOPILOT", "1");
+    EnvSwitch speed("KIVO_RACE_SPEED", "8");
+    EnvSwitch script("KIVO_LICENSE_RESULT_KEYS", "0.5:38,2:40");
+    RaceFlowDisc disc;
+    LoadedView view;
+    ResultHooks hooks;
+    RaceContextPtr c(disc.path);
+    finish_licence_test(disc, c.c, -2);
+    testing::internal::CaptureStdout();
+    race_draw_screens(c.c);
+    EXPECT_EQ(hooks.fake.licence_created, 0) << "an undecided test waits";
+    decide_licence(c.c, 3);
+    race_draw_screens(c.c);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(hooks.fake.licence_created, 1) << out;
+    EXPECT_EQ(hooks.fake.race_created, 0);
+    EXPECT_EQ(hooks.fake.level, 3);
+    EXPECT_EQ(hooks.fake.time_ms, 65432u);
+    EXPECT_EQ(hooks.fake.label, "l0a01");
+    EXPECT_NE(out.find("race: licence result screen open\n"), std::string::npos) << out;
+
+    for (int32_t key : {SDLK_ESCAPE, SDLK_RETURN, SDLK_RIGHT, SDLK_LEFT, SDLK_DOWN, SDLK_UP, SDLK_a})
+        race_screen_key(c.c, key, 0);
+    EXPECT_EQ(hooks.fake.keys, (std::vector<int>{27, 39, 37, 40, 38}));
+    EXPECT_EQ(hooks.fake.pause_created, 0) << "Esc went to the licence result";
+
+    /* the script's two pairs, each once, as its time comes */
+    hooks.fake.keys.clear();
+    MainLoopState loop = {};
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 12; i++) {
+        race_run_frame(c.c, &loop, 0.25f, nullptr);
+        race_draw_screens(c.c);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(hooks.fake.keys, (std::vector<int>{38, 40}));
+
+    /* the main loop retries only a result left by RETRY */
+    EXPECT_EQ(race_result_screen_shown(c.c), 1);
+    EXPECT_EQ(race_licence_result_showing(c.c), 1) << "still open";
+    hooks.fake.done = 1;
+    EXPECT_EQ(race_licence_result_showing(c.c), 0) << "left by EXIT";
+    hooks.fake.retry = 1;
+    EXPECT_EQ(race_licence_result_showing(c.c), 1) << "left by RETRY";
+}
+
+namespace {
+
+struct PlateCall {
+    std::string key;
+    float strength;
+    int logo;
+};
+
+/* The race display faked: the replay plates drawn and the car the
+ * followed-car name names. */
+struct ReplayDisplay {
+    static std::vector<PlateCall> plates;
+    static int32_t named_car;
+    int hud = 0;
+    ReplayDisplay()
+    {
+        plates.clear();
+        named_car = -1;
+        RacePresentHooks h = {};
+        h.user = &hud;
+        h.hud_create = [](void *u, DiscVolume *) { return (RaceHud *)u; };
+        h.hud_draw_replay_plate = [](void *, RaceHud *, const char *key, float strength, int logo) {
+            plates.push_back({key ? key : "", strength, logo});
+        };
+        h.hud_draw_followed_car_name = [](void *, RaceHud *, const char *, int32_t car, int32_t, uint32_t, int,
+                                          float) { named_car = car; };
+        race_set_present_hooks(&h);
+    }
+    ~ReplayDisplay() { race_set_present_hooks(nullptr); }
+    /* the captions drawn by one overlay */
+    static std::vector<PlateCall> captions(RaceContext *c)
+    {
+        plates.clear();
+        race_draw_overlay(c);
+        std::vector<PlateCall> out;
+        for (const PlateCall &p : plates)
+            if (!p.key.empty())
+                out.push_back(p);
+        return out;
+    }
+};
+std::vector<PlateCall> ReplayDisplay::plates;
+int32_t ReplayDisplay::named_car;
+
+} // namespace
+
+/* The replay keys: the camera mode and music captions fade in, hold and
+ * are gone after 2.75 s; Up and Down pick the followed car among the two. */
+TEST(RaceScreens, TheReplayKeysShowTheirCaptionsAndPickTheFollowedCar)
+{
+    RaceFlowDisc disc;
+    LoadedView view;
+    ReplayDisplay display;
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    for (int i = 0; i < 400; i++)
+        race_step(c.c, 1.0 / 60.0);
+    char msg[256];
+    ASSERT_EQ(race_start_replay(c.c, msg, sizeof msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ReplayDisplay::captions(c.c).empty());
+
+    race_screen_key(c.c, SDLK_d, 0);
+    EXPECT_TRUE(ReplayDisplay::captions(c.c).empty()) << "a caption starts unseen";
+    for (int i = 0; i < 6; i++)
+        race_step(c.c, 1.0 / 60.0);
+    std::vector<PlateCall> shown = ReplayDisplay::captions(c.c);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].key, "ReplayModeDive");
+    EXPECT_NEAR(shown[0].strength, 0.4f, 1e-3) << "0.1 s into its quarter second fade";
+    EXPECT_EQ(shown[0].logo, 0);
+
+    const struct {
+        int32_t key;
+        const char *caption;
+    } cases[] = {{SDLK_d, "ReplayModeNormalDisplay"}, {SDLK_d, "ReplayModeNormal"}, {SDLK_m, "ReplayModeBGMOff"},
+                 {SDLK_m, "ReplayModeBGMOn"},         {SDLK_f, "ReplayModeAccelerate"}, {SDLK_f, "ReplayModeNormalSpeed"}};
+    for (const auto &k : cases) {
+        race_screen_key(c.c, k.key, 0);
+        for (int i = 0; i < 30; i++)
+            race_step(c.c, 1.0 / 60.0);
+        shown = ReplayDisplay::captions(c.c);
+        ASSERT_EQ(shown.size(), 1u) << k.caption;
+        EXPECT_EQ(shown[0].key, k.caption);
+        EXPECT_FLOAT_EQ(shown[0].strength, 1.0f) << k.caption;
+    }
+    for (int i = 0; i < 140; i++)
+        race_step(c.c, 1.0 / 60.0);
+    EXPECT_TRUE(ReplayDisplay::captions(c.c).empty()) << "gone after 2.75 s";
+
+    /* Up and Down wrap over the two official cars; the others show nothing */
+    const struct {
+        int32_t key, car;
+    } picks[] = {{SDLK_DOWN, 1}, {SDLK_DOWN, 0}, {SDLK_UP, 1}, {SDLK_z, 1}, {SDLK_RETURN, 1}};
+    for (const auto &p : picks) {
+        race_screen_key(c.c, p.key, 0);
+        ReplayDisplay::captions(c.c);
+        EXPECT_EQ(ReplayDisplay::named_car, p.car) << p.key;
+    }
+    EXPECT_TRUE(ReplayDisplay::captions(c.c).empty());
+    race_screen_key(c.c, SDLK_ESCAPE, 0);
+    EXPECT_EQ(race_quit_requested(c.c), 1);
+    testing::internal::GetCapturedStdout();
 }
