@@ -3,6 +3,7 @@
 #include "tests/race/context/race_context_start.h"
 
 #include "platform/app/app_loop.h"
+#include "platform/input.h"
 #include "sim/core/guest_layout.h"
 #include "sim/core/guest_race_layout.h"
 #include "sim/core/guest_runtime.h"
@@ -135,6 +136,7 @@ struct ResultFake {
     std::vector<int> keys;
     int done = 0, retry = 0;
     int screen = 0;
+    ResultScreenInfo info = {};
 };
 
 struct ResultHooks {
@@ -158,6 +160,9 @@ struct ResultHooks {
             return (ResultScreen *)&((ResultFake *)u)->screen;
         };
         h.raceui_result_key = [](void *u, ResultScreen *, int key) { ((ResultFake *)u)->keys.push_back(key); };
+        h.raceui_result_update = [](void *u, ResultScreen *, const ResultScreenInfo *info, float) {
+            ((ResultFake *)u)->info = *info;
+        };
         h.raceui_result_done = [](void *u, ResultScreen *) { return ((ResultFake *)u)->done; };
         h.raceui_result_retry_chosen = [](void *u, ResultScreen *) { return ((ResultFake *)u)->retry; };
         h.result_screen_ready = [](void *, ResultScreen *s) { return s != nullptr ? 1 : 0; };
@@ -357,4 +362,105 @@ TEST(RaceScreens, TheReplayKeysShowTheirCaptionsAndPickTheFollowedCar)
     race_screen_key(c.c, SDLK_ESCAPE, 0);
     EXPECT_EQ(race_quit_requested(c.c), 1);
     testing::internal::GetCapturedStdout();
+}
+
+/* The standings handed to a race's result screen: times in ordinary
+ * races, and in the machine test the score kind of its test (5 for tests
+ * 1 and 2, else 4 with the cars' top speeds) and the speed unit. */
+TEST(RaceScreens, TheResultScreensScoreKindFollowsTheMachineTest)
+{
+    EnvSwitch autopilot("KIVO_RACE_AUTOPILOT", "1");
+    EnvSwitch speed("KIVO_RACE_SPEED", "8");
+    RaceFlowDisc disc;
+    LoadedView view;
+    ResultHooks hooks;
+    RaceContextPtr c(disc.path);
+    race_set_laps(c.c, 1);
+    start_race(c);
+    for (int i = 0; i < 20000 && race_time_since_finish(c.c) < 0.0; i++)
+        race_step(c.c, 1.0 / 60.0);
+    ASSERT_GE(race_time_since_finish(c.c), 0.0);
+    const RaceSession *s = race_session_of(c.c);
+    uint32_t car[2] = {race_session_car_address(s, 0), race_session_car_address(s, 1)};
+    guest_write_f32(car[0] + 1740, 61.5f);
+    guest_write_f32(car[1] + 1740, 58.25f);
+    const struct {
+        int32_t mode, laps, kind, mph;
+    } cases[] = {{0, 1, 0, 0}, {15, 1, 5, 1}, {15, 2, 5, 1}, {15, 3, 4, 1}, {15, 0, 4, 1}};
+    testing::internal::CaptureStdout();
+    for (const auto &k : cases) {
+        race_set_mode(c.c, k.mode);
+        race_set_laps(c.c, k.laps);
+        race_draw_screens(c.c);
+        const ResultScreenInfo &info = hooks.fake.info;
+        EXPECT_EQ(info.count, 2);
+        EXPECT_EQ(info.mode, k.kind) << k.mode << " " << k.laps;
+        EXPECT_EQ(info.mph, k.mph) << k.mode << " " << k.laps;
+        RaceCarStatus st;
+        ASSERT_EQ(race_player_status(c.c, &st), 1);
+        EXPECT_EQ(info.finished[0], 1);
+        EXPECT_EQ(info.time_ms[0], st.lap_start) << "the total time once finished";
+        if (k.kind == 4) {
+            EXPECT_FLOAT_EQ(info.speed[0], 61.5f);
+            EXPECT_FLOAT_EQ(info.speed[1], 58.25f);
+        } else {
+            EXPECT_FLOAT_EQ(info.speed[0], st.speed);
+        }
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(hooks.fake.race_created, 1);
+}
+
+/* Player 1's pad: Start pauses, the D-pad, A and B reach the pause
+ * screen, each on its press; a button held over the frames counts once. */
+TEST(RaceScreens, PlayerOnesPadTakesEachButtonOnItsPress)
+{
+    RaceFlowDisc disc;
+    LoadedView view;
+    PauseHooks hooks;
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.vendor_id = 0x045e;
+    desc.product_id = 0x028e;
+    desc.name = "Virtual Controller";
+    int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_GameController *pad = input_get_pad(0);
+    ASSERT_NE(pad, nullptr);
+    SDL_Joystick *stick = SDL_GameControllerGetJoystick(pad);
+    auto frame = [&](SDL_GameControllerButton button, int down) {
+        SDL_JoystickSetVirtualButton(stick, button, (Uint8)down);
+        SDL_GameControllerUpdate();
+        race_step(c.c, 1.0 / 60.0);
+    };
+    testing::internal::CaptureStdout();
+    frame(SDL_CONTROLLER_BUTTON_START, 1);
+    frame(SDL_CONTROLLER_BUTTON_START, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "race: paused\n") << "held Start pauses once";
+    EXPECT_EQ(hooks.fake.created, 1);
+    frame(SDL_CONTROLLER_BUTTON_START, 0);
+    const struct {
+        SDL_GameControllerButton button;
+        int code;
+    } cases[] = {{SDL_CONTROLLER_BUTTON_DPAD_DOWN, 40}, {SDL_CONTROLLER_BUTTON_DPAD_UP, 38},
+                 {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 37}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 39},
+                 {SDL_CONTROLLER_BUTTON_A, 13},         {SDL_CONTROLLER_BUTTON_B, 13}};
+    for (const auto &k : cases) {
+        hooks.fake.keys.clear();
+        frame(k.button, 1);
+        frame(k.button, 1);
+        frame(k.button, 0);
+        frame(k.button, 1);
+        frame(k.button, 0);
+        EXPECT_EQ(hooks.fake.keys, (std::vector<int>{k.code, k.code})) << k.button;
+    }
+    EXPECT_EQ(hooks.fake.created, 1);
+    SDL_JoystickDetachVirtual(device);
+    input_close_pads();
 }
