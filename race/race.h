@@ -441,6 +441,10 @@ void race_replay_command(RaceContext *context, int32_t command);
 /* The result screen exists and is shown and ready; a licence test's
  * result shows and was not left by EXIT (the main loop then retries). */
 int race_result_screen_shown(const RaceContext *context);
+/* The result table of a large field on the 640 x 448 screen: seven of
+ * the standings rows (in place order) from `scroll` on, clamped; prints
+ * the table when its rows or scroll changed. */
+void race_draw_native_result(RaceContext *context, const RacePositionEntry *rows, int32_t count, int32_t scroll);
 int race_licence_result_showing(const RaceContext *context);
 /* F3: the inspection camera on or off (only with the scene ready, not
  * in a split battle). */

@@ -275,6 +275,12 @@ void race_replay_key(RaceContext *context, int32_t key);
 void race_step_replay_caption(RaceContext *context, double dt);
 void race_draw_replay_caption(RaceContext *context, RaceHud *hud);
 int32_t race_followed_car(const RaceContext *context);
+/* The native result table (race_screens_native.cpp): its scroll and
+ * memories reset as a result screen opens; 1 when a field of seven or
+ * more cars takes the table (drawn once every car finished) instead of
+ * the result movie. */
+void race_reset_native_result(void);
+int race_update_native_result(RaceContext *context);
 /* Parts of the race flow that are not here yet: each gives its nothing
  * answer (race_later.cpp). */
 void race_update_cameras(RaceContext *context, double dt);

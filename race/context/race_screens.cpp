@@ -189,6 +189,7 @@ static int open_result_screen(RaceContext *c)
     c->result_confirm_held = 0;
     c->licence_keys_clock = 0.0;
     c->licence_keys_played = 0;
+    race_reset_native_result();
     printf("race: %s screen %s\n", licence_test(c) ? "licence result" : "result", screen ? "open" : "missing");
     fflush(stdout);
     return 1;
@@ -296,7 +297,7 @@ void race_update_result_screen(RaceContext *c, float dt)
         h->raceui_result_update(h->user, screen, &info, dt);
     if (licence_test(c))
         play_licence_script(c, screen, dt);
-    if (h->raceui_result_draw)
+    if (!race_update_native_result(c) && h->raceui_result_draw)
         h->raceui_result_draw(h->user, screen);
 }
 

@@ -464,3 +464,112 @@ TEST(RaceScreens, PlayerOnesPadTakesEachButtonOnItsPress)
     SDL_JoystickDetachVirtual(device);
     input_close_pads();
 }
+
+namespace {
+
+struct TableText {
+    std::string font, text;
+    float x, y;
+    int32_t align;
+};
+
+/* A race display that keeps the texts drawn on it. */
+struct TableDisplay {
+    static std::vector<TableText> texts;
+    int hud = 0;
+    TableDisplay()
+    {
+        texts.clear();
+        RacePresentHooks h = {};
+        h.user = &hud;
+        h.hud_create = [](void *u, DiscVolume *) { return (RaceHud *)u; };
+        h.hud_draw_text = [](void *, RaceHud *, const char *font, float x, float y, int32_t align, const uint8_t *,
+                             const char *text) {
+            texts.push_back({font, text, x, y, align});
+            return 1;
+        };
+        race_set_present_hooks(&h);
+    }
+    ~TableDisplay() { race_set_present_hooks(nullptr); }
+    /* the time column's texts from the top row down */
+    static std::vector<std::string> times()
+    {
+        std::vector<std::string> out;
+        for (const TableText &t : texts)
+            if (t.font == "hc_20#1*91,91")
+                out.push_back(t.text);
+        return out;
+    }
+};
+std::vector<TableText> TableDisplay::texts;
+
+RacePositionEntry row(int32_t id, int32_t official, const char *name, int32_t finished, int32_t ms)
+{
+    RacePositionEntry r = {};
+    r.id = id;
+    r.official = official;
+    snprintf(r.name, sizeof r.name, "%s", name);
+    r.finished = finished;
+    r.finish_time = ms;
+    return r;
+}
+
+} // namespace
+
+/* The native result table: seven rows at a time, the winner's time and
+ * the others' gaps, "Running..." for a car still out; the scroll clamped
+ * to rows - 7, and a change of rows or scroll printed once. */
+TEST(RaceScreens, TheNativeResultTableShowsSevenRowsWithTheirGaps)
+{
+    RaceFlowDisc disc;
+    LoadedView view;
+    TableDisplay display;
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    std::vector<RacePositionEntry> rows = {
+        row(3, 0, "phantom_a", 1, 83456),  row(0, 1, "testcar", 1, 84456),   row(1, 1, "testcar", 1, 90000),
+        row(7, 0, "phantom_b", 1, 3723456), row(4, 0, "phantom_c", 1, 95000), row(5, 0, "phantom_d", 1, 96001),
+        row(6, 0, "phantom_e", 1, 97000),  row(8, 0, "phantom_f", 0, 0)};
+    testing::internal::CaptureStdout();
+    race_draw_native_result(c.c, rows.data(), 8, 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "native result: rows=8 scroll=0 visible=7\n"
+                   "native result row: place=1 id=3 official=0 time=83456 gap=0 name=phantom_a\n"
+                   "native result row: place=2 id=0 official=1 time=84456 gap=1000 name=testcar\n"
+                   "native result row: place=3 id=1 official=1 time=90000 gap=6544 name=testcar\n"
+                   "native result row: place=4 id=7 official=0 time=3723456 gap=3640000 name=phantom_b\n"
+                   "native result row: place=5 id=4 official=0 time=95000 gap=11544 name=phantom_c\n"
+                   "native result row: place=6 id=5 official=0 time=96001 gap=12545 name=phantom_d\n"
+                   "native result row: place=7 id=6 official=0 time=97000 gap=13544 name=phantom_e\n");
+    EXPECT_EQ(TableDisplay::times(), (std::vector<std::string>{"1'23.456", "+0'01.000", "+0'06.544", "+60'40.000",
+                                                               "+0'11.544", "+0'12.545", "+0'13.544"}));
+    ASSERT_FALSE(TableDisplay::texts.empty());
+    EXPECT_EQ(TableDisplay::texts[0].text, "Results");
+    EXPECT_EQ(TableDisplay::texts[0].align, 3);
+
+    /* the same table again prints nothing; a scroll past the end stops at
+     * rows - 7, which shows the car still out */
+    const struct {
+        int32_t count, scroll;
+        const char *printed;
+    } cases[] = {{8, 0, ""},
+                 {8, 5, "native result: rows=8 scroll=1 visible=7\n"},
+                 {8, 1, ""},
+                 {7, 3, "native result: rows=7 scroll=0 visible=7\n"},
+                 {3, -2, "native result: rows=3 scroll=0 visible=3\n"}};
+    for (const auto &k : cases) {
+        TableDisplay::texts.clear();
+        testing::internal::CaptureStdout();
+        race_draw_native_result(c.c, rows.data(), k.count, k.scroll);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.substr(0, out.find('\n') + 1), k.printed) << k.count << " " << k.scroll;
+    }
+    TableDisplay::texts.clear();
+    testing::internal::CaptureStdout();
+    race_draw_native_result(c.c, rows.data(), 8, 1);
+    testing::internal::GetCapturedStdout();
+    std::vector<std::string> times = TableDisplay::times();
+    ASSERT_EQ(times.size(), 7u);
+    EXPECT_EQ(times[0], "+0'01.000") << "the winner's row scrolled away, the gaps stay";
+    EXPECT_EQ(times[6], "Running...");
+}
