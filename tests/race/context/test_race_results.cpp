@@ -17,7 +17,7 @@
 #include "menu/menu.h"
 #include "platform/app/app_loop.h"
 #include "sim/core/guest_car_layout.h"
-#include "tests/race/context/race_context_test.h"
+#include "tests/race/context/race_context_start.h"
 
 namespace {
 
@@ -183,15 +183,8 @@ TEST(RaceEnding, OnlyThePreparedCareerRaceIsRecordedAndAFailedRecordingKeepsNoth
 
     /* the same race prepared as a licence test */
     CareerReset::reset();
-    RaceRequest request = race.disc.disc.request(1);
-    uint8_t row[RACE_ROW_SIZE] = {};
-    row[0x3E] = 1; /* one official car */
-    row[0x43] = 1; /* one lap */
-    request.race_row = row;
-    request.exam_kind = 1;
-    request.spectator = 0;
-    request.laps = 1;
-    snprintf(request.exam_label, sizeof request.exam_label, "%s", "l0a01");
+    uint8_t row[RACE_ROW_SIZE];
+    RaceRequest request = licence_request(race.disc, row);
     std::string msg(256, '\0');
     ASSERT_EQ(race_start_prepared(c, &request, msg.data(), msg.size()), 1) << msg.c_str();
     loop.state = APP_LOOP_LOADING;

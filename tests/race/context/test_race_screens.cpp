@@ -187,22 +187,12 @@ void decide_licence(RaceContext *c, int32_t award)
 
 void finish_licence_test(RaceFlowDisc &disc, RaceContext *c, int32_t award)
 {
-    RaceRequest request = disc.disc.request(1);
     static uint8_t row[RACE_ROW_SIZE];
-    memset(row, 0, sizeof row);
-    row[0x3E] = 1; /* one official car */
-    row[0x43] = 1; /* one lap */
-    request.race_row = row;
-    request.exam_kind = 1;
-    request.spectator = 0;
-    request.laps = 1;
-    snprintf(request.exam_label, sizeof request.exam_label, "%s", "l0a01");
+    RaceRequest request = licence_request(disc, row);
     char msg[256];
     ASSERT_EQ(race_start_prepared(c, &request, msg, sizeof msg), 1) << msg;
     ASSERT_EQ(race_load_scene(c), 1);
-    for (int i = 0; i < 20000 && race_time_since_finish(c) < 0.0; i++)
-        race_step(c, 1.0 / 60.0);
-    ASSERT_GE(race_time_since_finish(c), 0.0);
+    run_to_finish(c);
     decide_licence(c, award);
 }
 
@@ -377,9 +367,7 @@ TEST(RaceScreens, TheResultScreensScoreKindFollowsTheMachineTest)
     RaceContextPtr c(disc.path);
     race_set_laps(c.c, 1);
     start_race(c);
-    for (int i = 0; i < 20000 && race_time_since_finish(c.c) < 0.0; i++)
-        race_step(c.c, 1.0 / 60.0);
-    ASSERT_GE(race_time_since_finish(c.c), 0.0);
+    run_to_finish(c.c);
     const RaceSession *s = race_session_of(c.c);
     uint32_t car[2] = {race_session_car_address(s, 0), race_session_car_address(s, 1)};
     guest_write_f32(car[0] + 1740, 61.5f);
