@@ -4,6 +4,8 @@
 
 #include "platform/app/app_loop.h"
 #include "platform/input.h"
+#include "platform/video.h"
+#include "tests/ui/ui_window.h"
 #include "sim/core/guest_layout.h"
 #include "sim/core/guest_race_layout.h"
 #include "sim/core/guest_runtime.h"
@@ -560,4 +562,53 @@ TEST(RaceScreens, TheNativeResultTableShowsSevenRowsWithTheirGaps)
     ASSERT_EQ(times.size(), 7u);
     EXPECT_EQ(times[0], "+0'01.000") << "the winner's row scrolled away, the gaps stay";
     EXPECT_EQ(times[6], "Running...");
+}
+
+/* The table on llvmpipe: the dark panel, the player's row lit grey and
+ * the others darkened, on the 640 x 448 screen (shown in a 640 x 480
+ * window). */
+TEST(RaceScreens, TheNativeResultTablesPanelAndRows)
+{
+    ASSERT_EQ(ui_test_window_open(), 0);
+    {
+        RaceFlowDisc disc;
+        LoadedView view;
+        RaceContextPtr c(disc.path);
+        ASSERT_NE(c.c, nullptr);
+        std::vector<RacePositionEntry> rows;
+        for (int32_t i = 0; i < 8; i++)
+            rows.push_back(row(i == 1 ? 0 : i + 1, i == 1, "car", 1, 90000 + i));
+        video_begin_frame();
+        video_set_virtual_screen(640.0f, 448.0f);
+        testing::internal::CaptureStdout();
+        race_draw_native_result(c.c, rows.data(), 8, 0);
+        testing::internal::GetCapturedStdout();
+        video_flush_quads();
+        int w = 0, h = 0;
+        uint8_t *pixels = video_read_frame(&w, &h);
+        video_end_frame();
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_EQ(w, 640);
+        ASSERT_EQ(h, 480);
+        auto at = [&](float x, float y) {
+            const uint8_t *p = &pixels[((size_t)(y * 480.0f / 448.0f) * 640 + (size_t)x) * 4];
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        const struct {
+            float x, y;
+            std::vector<int> rgb;
+            const char *what;
+        } where[] = {{300, 100, {6, 6, 8}, "panel above the rows"},
+                     {300, 150, {6, 6, 8}, "first row, not the player's"},
+                     {300, 190, {28, 28, 30}, "second row, the player's"},
+                     {300, 430, {6, 6, 8}, "panel below the rows"},
+                     {30, 200, {0, 0, 0}, "outside the panel"}};
+        for (const auto &k : where) {
+            std::vector<int> got = at(k.x, k.y);
+            for (int ch = 0; ch < 3; ch++)
+                EXPECT_NEAR(got[ch], k.rgb[ch], 2) << k.what << " channel " << ch;
+        }
+        free(pixels);
+    }
+    ui_test_window_close();
 }
