@@ -240,6 +240,24 @@ TEST(RaceScreens, TheLicenceResultTakesEscapeAndItsScriptedKeys)
     }
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(hooks.fake.keys, (std::vector<int>{38, 40}));
+    /* the list is read anew each frame: a malformed one plays nothing, a
+     * longer one its next pair once */
+    const struct {
+        const char *script;
+        std::vector<int> keys;
+    } scripts[] = {{"0.5:38,2:40,2.5:x39", {}}, {"0.5:38,2:40,2.5", {}},   {"0.5:38;2:40,2.5:39", {}},
+                   {"0.5:38,2:40,-1:39", {}},    {"0.5:38,2:40,2.5:39,", {}}, {"0.5:38,2:40,2.5:39", {39}}};
+    for (const auto &k : scripts) {
+        hooks.fake.keys.clear();
+        EnvSwitch again("KIVO_LICENSE_RESULT_KEYS", k.script);
+        testing::internal::CaptureStdout();
+        race_run_frame(c.c, &loop, 0.25f, nullptr);
+        race_draw_screens(c.c);
+        race_run_frame(c.c, &loop, 0.25f, nullptr);
+        race_draw_screens(c.c);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(hooks.fake.keys, k.keys) << k.script;
+    }
 
     /* the main loop retries only a result left by RETRY */
     EXPECT_EQ(race_result_screen_shown(c.c), 1);
@@ -399,6 +417,8 @@ TEST(RaceScreens, TheResultScreensScoreKindFollowsTheMachineTest)
     }
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(hooks.fake.race_created, 1);
+    race_screen_key(c.c, SDLK_ESCAPE, 0);
+    EXPECT_EQ(hooks.fake.pause_created, 0) << "no pause once the player finished";
 }
 
 /* Player 1's pad: Start pauses, the D-pad, A and B reach the pause
