@@ -421,6 +421,40 @@ TEST(RaceScreens, TheResultScreensScoreKindFollowsTheMachineTest)
     EXPECT_EQ(hooks.fake.pause_created, 0) << "no pause once the player finished";
 }
 
+namespace {
+
+/* A virtual game controller, detached with the object. */
+struct VirtualPad {
+    int device = -1;
+    VirtualPad()
+    {
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.vendor_id = 0x045e;
+        desc.product_id = 0x028e;
+        desc.name = "Virtual Controller";
+        device = SDL_JoystickAttachVirtualEx(&desc);
+    }
+    ~VirtualPad()
+    {
+        if (device >= 0)
+            SDL_JoystickDetachVirtual(device);
+        input_close_pads();
+    }
+    /* the stick of the pad in `slot` (null without one) */
+    static SDL_Joystick *stick(int slot)
+    {
+        SDL_GameController *pad = input_get_pad(slot);
+        return pad ? SDL_GameControllerGetJoystick(pad) : nullptr;
+    }
+};
+
+} // namespace
+
 /* Player 1's pad: Start pauses, the D-pad, A and B reach the pause
  * screen, each on its press; a button held over the frames counts once. */
 TEST(RaceScreens, PlayerOnesPadTakesEachButtonOnItsPress)
@@ -430,20 +464,10 @@ TEST(RaceScreens, PlayerOnesPadTakesEachButtonOnItsPress)
     PauseHooks hooks;
     RaceContextPtr c(disc.path);
     start_race(c);
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.vendor_id = 0x045e;
-    desc.product_id = 0x028e;
-    desc.name = "Virtual Controller";
-    int device = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device, 0) << SDL_GetError();
-    SDL_GameController *pad = input_get_pad(0);
-    ASSERT_NE(pad, nullptr);
-    SDL_Joystick *stick = SDL_GameControllerGetJoystick(pad);
+    VirtualPad virtual_pad;
+    ASSERT_GE(virtual_pad.device, 0) << SDL_GetError();
+    SDL_Joystick *stick = VirtualPad::stick(0);
+    ASSERT_NE(stick, nullptr);
     auto frame = [&](SDL_GameControllerButton button, int down) {
         SDL_JoystickSetVirtualButton(stick, button, (Uint8)down);
         SDL_GameControllerUpdate();
@@ -471,9 +495,8 @@ TEST(RaceScreens, PlayerOnesPadTakesEachButtonOnItsPress)
         EXPECT_EQ(hooks.fake.keys, (std::vector<int>{k.code, k.code})) << k.button;
     }
     EXPECT_EQ(hooks.fake.created, 1);
-    SDL_JoystickDetachVirtual(device);
-    input_close_pads();
 }
+
 
 namespace {
 
