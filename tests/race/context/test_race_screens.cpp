@@ -270,6 +270,40 @@ TEST(RaceScreens, TheLicenceResultTakesEscapeAndItsScriptedKeys)
 
 namespace {
 
+/* A virtual game controller, detached with the object. */
+struct VirtualPad {
+    int device = -1;
+    VirtualPad()
+    {
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.vendor_id = 0x045e;
+        desc.product_id = 0x028e;
+        desc.name = "Virtual Controller";
+        device = SDL_JoystickAttachVirtualEx(&desc);
+    }
+    ~VirtualPad()
+    {
+        if (device >= 0)
+            SDL_JoystickDetachVirtual(device);
+        input_close_pads();
+    }
+    /* the stick of the pad in `slot` (null without one) */
+    static SDL_Joystick *stick(int slot)
+    {
+        SDL_GameController *pad = input_get_pad(slot);
+        return pad ? SDL_GameControllerGetJoystick(pad) : nullptr;
+    }
+};
+
+} // namespace
+
+namespace {
+
 struct PlateCall {
     std::string key;
     float strength;
@@ -369,6 +403,35 @@ TEST(RaceScreens, TheReplayKeysShowTheirCaptionsAndPickTheFollowedCar)
         EXPECT_EQ(ReplayDisplay::named_car, p.car) << p.key;
     }
     EXPECT_TRUE(ReplayDisplay::captions(c.c).empty());
+
+    /* the pad's X, B and D-pad down: camera mode, music, next car */
+    {
+        VirtualPad virtual_pad;
+        ASSERT_GE(virtual_pad.device, 0) << SDL_GetError();
+        SDL_Joystick *stick = VirtualPad::stick(0);
+        ASSERT_NE(stick, nullptr);
+        const struct {
+            SDL_GameControllerButton button;
+            const char *caption;
+            int32_t car;
+        } buttons[] = {{SDL_CONTROLLER_BUTTON_X, "ReplayModeDive", 1},
+                       {SDL_CONTROLLER_BUTTON_B, "ReplayModeBGMOff", 1},
+                       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "ReplayModeBGMOff", 0}};
+        for (const auto &k : buttons) {
+            SDL_JoystickSetVirtualButton(stick, k.button, 1);
+            SDL_GameControllerUpdate();
+            for (int i = 0; i < 30; i++)
+                race_step(c.c, 1.0 / 60.0);
+            SDL_JoystickSetVirtualButton(stick, k.button, 0);
+            SDL_GameControllerUpdate();
+            race_step(c.c, 1.0 / 60.0);
+            shown = ReplayDisplay::captions(c.c);
+            ASSERT_EQ(shown.size(), 1u) << k.caption;
+            EXPECT_EQ(shown[0].key, k.caption);
+            EXPECT_EQ(ReplayDisplay::named_car, k.car) << k.caption;
+        }
+        EXPECT_EQ(race_quit_requested(c.c), 0);
+    }
     race_screen_key(c.c, SDLK_ESCAPE, 0);
     EXPECT_EQ(race_quit_requested(c.c), 1);
     testing::internal::GetCapturedStdout();
@@ -421,39 +484,6 @@ TEST(RaceScreens, TheResultScreensScoreKindFollowsTheMachineTest)
     EXPECT_EQ(hooks.fake.pause_created, 0) << "no pause once the player finished";
 }
 
-namespace {
-
-/* A virtual game controller, detached with the object. */
-struct VirtualPad {
-    int device = -1;
-    VirtualPad()
-    {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.vendor_id = 0x045e;
-        desc.product_id = 0x028e;
-        desc.name = "Virtual Controller";
-        device = SDL_JoystickAttachVirtualEx(&desc);
-    }
-    ~VirtualPad()
-    {
-        if (device >= 0)
-            SDL_JoystickDetachVirtual(device);
-        input_close_pads();
-    }
-    /* the stick of the pad in `slot` (null without one) */
-    static SDL_Joystick *stick(int slot)
-    {
-        SDL_GameController *pad = input_get_pad(slot);
-        return pad ? SDL_GameControllerGetJoystick(pad) : nullptr;
-    }
-};
-
-} // namespace
 
 /* Player 1's pad: Start pauses, the D-pad, A and B reach the pause
  * screen, each on its press; a button held over the frames counts once. */
