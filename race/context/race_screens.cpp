@@ -346,6 +346,9 @@ void race_free_screens(RaceContext *c)
     c->pause_screen = c->pause_screen_ready = c->result_screen = NULL;
     c->result_confirm_held = 0;
     c->result_confirm_pulse = 0;
+    c->replay_caption = NULL;
+    c->replay_caption_timer = 0.0;
+    c->replay_caption_strength = 0.0f;
 }
 
 /* Split battle: player 2's pad bits, each taken on its press, pause and
