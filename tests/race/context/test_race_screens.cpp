@@ -136,7 +136,7 @@ struct ResultFake {
     uint32_t time_ms = 0, reference_ms = 0;
     std::string label;
     std::vector<int> keys;
-    int done = 0, retry = 0;
+    int done = 0, retry = 0, drawn = 0;
     int screen = 0;
     ResultScreenInfo info = {};
 };
@@ -166,6 +166,7 @@ struct ResultHooks {
             ((ResultFake *)u)->info = *info;
         };
         h.raceui_result_done = [](void *u, ResultScreen *) { return ((ResultFake *)u)->done; };
+        h.raceui_result_draw = [](void *u, ResultScreen *) { ((ResultFake *)u)->drawn++; };
         h.raceui_result_retry_chosen = [](void *u, ResultScreen *) { return ((ResultFake *)u)->retry; };
         h.result_screen_ready = [](void *, ResultScreen *s) { return s != nullptr ? 1 : 0; };
         h.raceui_pause_create = [](void *u, DiscVolume *, int, int, int, void (*)(void *, const char *), void *) {
@@ -684,4 +685,65 @@ TEST(RaceScreens, TheNativeResultTablesPanelAndRows)
         free(pixels);
     }
     ui_test_window_close();
+}
+
+/* A field of eight (the player and seven phantoms) run to its end: the
+ * result movie is never drawn, nor the table while a car is still out;
+ * once every car finished the table shows seven of the eight rows. */
+TEST(RaceScreens, ALargeFieldShowsTheNativeTableOnceEveryCarFinished)
+{
+    EnvSwitch autopilot("KIVO_RACE_AUTOPILOT", "1");
+    EnvSwitch speed("KIVO_RACE_SPEED", "8");
+    RaceHooks race_hooks;
+    RaceDisc disc;
+    std::vector<FixtureLabel> labels = {{RACE_TEST_CAR, disc.car}};
+    for (uint32_t i = 0; i < 8; i++)
+        labels.push_back({"phantom_" + std::to_string(i), disc.car + 20 + i});
+    disc.extra.push_back({std::string(DB_SPEC_DEFAULT_ROOT) + "/GENERIC_CAR.idi", fixture_vxid(labels)});
+    std::string path = disc.write();
+    /* the table's quads are drawn for real */
+    ASSERT_EQ(ui_test_window_open(), 0);
+    struct WindowClose {
+        ~WindowClose() { ui_test_window_close(); }
+    } window;
+    PhantomsOn on;
+    LoadedView view;
+    ResultHooks hooks;
+    RaceContextPtr c(path);
+    race_set_laps(c.c, 1);
+    race_set_next_field_size(8);
+    std::string msg;
+    testing::internal::CaptureStderr();
+    int ok = start_arcade(c.c, 0, &msg);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ok, 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    std::string out;
+    int frames = 0, player_finished = -1;
+    for (; frames < 20000 && out.find("native result: rows=") == std::string::npos; frames++) {
+        race_step(c.c, 1.0 / 60.0);
+        if (player_finished < 0 && race_time_since_finish(c.c) >= 0.0)
+            player_finished = frames;
+        video_begin_frame();
+        testing::internal::CaptureStdout();
+        race_draw_screens(c.c);
+        out += testing::internal::GetCapturedStdout();
+        video_end_frame();
+    }
+    EXPECT_EQ(hooks.fake.race_created, 1);
+    EXPECT_EQ(hooks.fake.drawn, 0) << "the movie is not drawn for eight rows";
+    ASSERT_GE(player_finished, 0);
+    EXPECT_LT(player_finished, frames - 1) << "the phantoms finished after the player";
+    RacePositionEntry rows[RACE_RESULT_CARS];
+    int32_t count = race_session_copy_positions(race_session_of(c.c), rows, RACE_RESULT_CARS);
+    ASSERT_EQ(count, 8);
+    for (int32_t i = 0; i < count; i++)
+        EXPECT_EQ(rows[i].finished, 1) << i;
+    ASSERT_NE(out.find("native result: rows=8 scroll=0 visible=7\nnative result row: place=1 "), std::string::npos)
+        << frames << " frames\n" << out;
+    video_begin_frame();
+    testing::internal::CaptureStdout();
+    race_draw_screens(c.c);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "printed once";
+    video_end_frame();
 }
