@@ -16,6 +16,7 @@
 #include "race/race.h"
 #include "render/view/view.h"
 #include "sim/core/manager/race_manager.h"
+#include "ui/ui.h"
 #include "vulkan/vulkan_backend.h"
 
 int main(int argc, char *argv[])
@@ -33,5 +34,6 @@ int main(int argc, char *argv[])
     audio_register_hooks();
     frontend_register_hooks();
     vulkan_register_hooks();
+    ui_use_strb_video();
     return app_main(argc, argv);
 }

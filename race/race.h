@@ -489,6 +489,20 @@ void race_draw_overlay(RaceContext *context);
  * finished, the pause screen while open; a key (SDL key code) for them. */
 void race_draw_screens(RaceContext *context);
 void race_screen_key(RaceContext *context, int32_t key, int32_t release);
+/* The desktop pointer on the 640 x 480 screen over an open pause screen:
+ * whether it lies in the picture, button 1 a click, 2 a cancel. */
+void race_screen_pointer(RaceContext *context, int shown, float x, float y, int button);
+/* Replay controls 0 to 6: camera mode, music, on-board view, fast play,
+ * previous and next car, the speed spring; others do nothing. */
+void race_replay_command(RaceContext *context, int32_t command);
+/* The result screen exists and is shown and ready; a licence test's
+ * result shows and was not left by EXIT (the main loop then retries). */
+int race_result_screen_shown(const RaceContext *context);
+/* The result table of a large field on the 640 x 448 screen: seven of
+ * the standings rows (in place order) from `scroll` on, clamped; prints
+ * the table when its rows or scroll changed. */
+void race_draw_native_result(RaceContext *context, const RacePositionEntry *rows, int32_t count, int32_t scroll);
+int race_licence_result_showing(const RaceContext *context);
 /* F3: the inspection camera on or off (only with the scene ready, not
  * in a split battle). */
 void race_toggle_inspection(RaceContext *context);

@@ -13,6 +13,7 @@
 #include "menu/menu.h"
 #include "platform/app/app_loop.h"
 #include "platform/app/config/app_hooks.h"
+#include "platform/input.h"
 #include "platform/video.h"
 #include "race/lifted/race_career.h"
 #include "race/lifted/race_eval.h"
@@ -217,6 +218,12 @@ void draw_overlay(void *)
     race_draw_screens(g_context);
 }
 void screen_key(void *, int32_t key, uint32_t, int32_t release) { race_screen_key(g_context, key, release); }
+/* the window's mouse actions: left up clicks, right up cancels */
+void screen_pointer(void *, float x, float y, int inside, uint32_t action)
+{
+    race_screen_pointer(g_context, inside, x, y, action == INPUT_MOUSE_LEFT_UP ? 1 : action == INPUT_MOUSE_RIGHT_UP ? 2 : 0);
+}
+int licence_result_showing(void *) { return race_licence_result_showing(g_context); }
 void toggle_inspection_camera(void *) { race_toggle_inspection(g_context); }
 void draw_field_label(void *) { race_draw_field_label(g_context); }
 int toggle_cinema_camera(void *) { return race_toggle_cinema(g_context); }
@@ -374,6 +381,8 @@ void race_register_hooks(void)
     app.post_entry_list = post_entry_list;
     app.draw_overlay = draw_overlay;
     app.screen_key = screen_key;
+    app.screen_pointer = screen_pointer;
+    app.licence_result_showing = licence_result_showing;
     app.toggle_inspection_camera = toggle_inspection_camera;
     app.draw_field_label = draw_field_label;
     app.toggle_cinema_camera = toggle_cinema_camera;

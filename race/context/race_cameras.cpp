@@ -122,7 +122,7 @@ int update_tv_camera(RaceContext *c)
         }
     }
     float target[4];
-    if (!c->dive_bank || !tv_camera_target(c, 0, target))
+    if (!c->dive_bank || !tv_camera_target(c, race_followed_car(c), target))
         return 0;
     if (p->cam_dive_set_time_scale)
         p->cam_dive_set_time_scale(p->user, c->dive_bank, 1.0f);
@@ -181,7 +181,7 @@ void apply_speed_effects(RaceContext *c, int32_t kind, float eye[3], float basis
 
 void update_on_car_camera(RaceContext *c, double dt)
 {
-    int32_t car = 0, kind = c->replay_playing ? 1 : c->view_1p;
+    int32_t car = race_followed_car(c), kind = c->replay_playing ? 1 : c->view_1p;
     CameraMount mount;
     float eye[3], mount_basis[9], basis[9];
     if (!race_view_get_car_mount(c->view, car, kind, (uint8_t *)&mount) ||
@@ -392,7 +392,7 @@ void race_update_cameras(RaceContext *c, double dt)
         return;
     c->start_camera_active = env_set("KIVO_RACE_SNAPSHOT") ? 0 : race_update_start_camera(c);
     c->dive_active = 0;
-    if (!c->start_camera_active && (c->replay_playing || env_set("KIVO_RACE_TV")))
+    if (!c->start_camera_active && ((c->replay_playing && !c->replay_onboard) || env_set("KIVO_RACE_TV")))
         c->dive_active = update_tv_camera(c);
     if (!c->start_camera_active && !c->dive_active) {
         const RacePresentHooks *p = race_present_hooks();

@@ -240,6 +240,24 @@ struct RaceContext {
     char kept_course[64], kept_car[64];
     int32_t licence_ghost_kept;
     int32_t ghost_mode;
+
+    /* player 2's pad bits held last frame, in the order the split battle
+     * reads them: Start, up, down, left, right, cross, circle */
+    int32_t pad_2p_buttons[7];
+    /* the replay controller's buttons held last frame, one a replay
+     * command: X, B, A, left stick, D-pad up, down, Y (Start is player
+     * 1's) */
+    int32_t replay_buttons[7];
+    /* KIVO_LICENSE_RESULT_KEYS: seconds into the licence result and the
+     * pairs already played */
+    double licence_keys_clock;
+    int32_t licence_keys_played;
+    /* the replay controls and their caption (a text key, its seconds
+     * left, its strength) */
+    int32_t replay_bgm_toggle, replay_fast, replay_onboard, replay_car, replay_speed_on;
+    const char *replay_caption;
+    double replay_caption_timer;
+    float replay_caption_strength;
 };
 
 /* Module-wide state of the running race */
@@ -289,9 +307,22 @@ void race_commands_clear(RaceCommands *commands);
 void race_commands_free(RaceCommands *commands);
 void race_stop_rumble(void);
 
-/* Player 1's pad buttons for the race screens, once a frame from the
- * race step (race_screens.cpp). */
+/* Player 1's pad buttons for the race screens (and in a split battle
+ * player 2's), once a frame from the race step (race_screens.cpp). */
 void race_poll_pads(RaceContext *context);
+/* The replay's keys and caption (race_screens_replay.cpp): a key of the
+ * keyboard, the caption's fade stepped with the race and drawn over the
+ * replay, and the car the replay follows (0 in a live race). */
+void race_replay_key(RaceContext *context, int32_t key);
+void race_step_replay_caption(RaceContext *context, double dt);
+void race_draw_replay_caption(RaceContext *context, RaceHud *hud);
+int32_t race_followed_car(const RaceContext *context);
+/* The native result table (race_screens_native.cpp): its scroll and
+ * memories reset as a result screen opens; 1 when a field of seven or
+ * more cars takes the table (drawn once every car finished) instead of
+ * the result movie. */
+void race_reset_native_result(void);
+int race_update_native_result(RaceContext *context);
 /* Parts of the race flow that are not here yet: each gives its nothing
  * answer (race_later.cpp). */
 void race_update_cameras(RaceContext *context, double dt);

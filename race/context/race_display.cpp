@@ -120,7 +120,8 @@ void race_draw_overlay(RaceContext *c)
     if (h->hud_draw_followed_car_name) {
         /* a replay's view modes 0, 1 and 2 name the car as 4, 3 and 2 */
         int32_t mode = !c->replay_playing ? 0 : c->replay_view >= 0 && c->replay_view <= 2 ? 4 - c->replay_view : 0;
-        h->hud_draw_followed_car_name(h->user, hud, c->entry_names[0], 0, mode,
+        int32_t followed = race_followed_car(c);
+        h->hud_draw_followed_car_name(h->user, hud, followed < 6 ? c->entry_names[followed] : "", followed, mode,
                                       (uint32_t)menu_get_race_display_flags(c->host_project), 0, held_dt);
     }
     if (c->replay_playing && (c->replay_view == 0 || c->replay_view == 1)) {
@@ -128,6 +129,7 @@ void race_draw_overlay(RaceContext *c)
             h->hud_draw_replay_plate(h->user, hud, NULL, 0.0f, 1);
         if (h->hud_draw_music_title)
             h->hud_draw_music_title(h->user, hud, held_dt);
+        race_draw_replay_caption(c, hud);
         draw_pause_message(c, hud);
         return;
     }
@@ -144,8 +146,10 @@ void race_draw_overlay(RaceContext *c)
     if (h->hud_draw)
         h->hud_draw(h->user, hud, &frame, c->pause_screen || c->paused ? 0.0f : c->overlay_dt);
     race_draw_elimination_panel(c, hud);
-    if (c->replay_playing)
+    if (c->replay_playing) {
+        race_draw_replay_caption(c, hud);
         draw_pause_message(c, hud);
+    }
 }
 
 void race_display_free(RaceContext *c)

@@ -14,8 +14,12 @@ RaceSoundHooks sound_hooks;
 
 RaceSound *sound_of(const RaceContext *c) { return static_cast<RaceSound *>(c->race_sound); }
 
-/* The race's music volume for the sound: -1 with the music off. */
-int32_t music_volume(const RaceContext *c) { return c->bgm_on ? c->bgm_volume : -1; }
+/* The race's music volume for the sound: -1 with the music off (the
+ * replay's music key turns the setting over). */
+int32_t music_volume(const RaceContext *c)
+{
+    return (c->bgm_on != 0) != (c->replay_bgm_toggle != 0) ? c->bgm_volume : -1;
+}
 
 void attach_player_listener(RaceContext *c)
 {

@@ -108,6 +108,7 @@ void race_step(RaceContext *c, double dt)
         return;
     }
     race_poll_pads(c);
+    race_step_replay_caption(c, dt);
     if (c->pause_screen || c->race_held) {
         race_sound_idle(c, dt);
         /* the cinema flies on over a race it holds */

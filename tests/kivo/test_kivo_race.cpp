@@ -9,6 +9,7 @@
  * minute under the sanitizers.
  */
 #include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_disc.h"
 #include "tools/fixture/fixture_guest_race.h"
 #include "tools/fixture/fixture_hud.h"
 #include "tools/fixture/fixture_program.h"
@@ -552,7 +553,7 @@ TEST(ProgramRace, TheAssistLineLiesOnTheRoad)
 
 /* Escape in a live race opens the pause screen over the race, which
  * then stays held: the screen opens once and gives no answer of its own
- * until the run ends with its shot. */
+ * until the run ends with its shot, which shows the movie's panel. */
 TEST(ProgramRace, EscapeOpensThePauseScreen)
 {
     FixtureTempDir dir;
@@ -575,6 +576,19 @@ TEST(ProgramRace, EscapeOpensThePauseScreen)
     EXPECT_EQ(r.out.find("race: pause screen answered"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("saved ", paused), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("strb: cannot read /menu/common/pause.strb"), std::string::npos) << r.err;
+#ifdef _WIN32
+    GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
+#endif
+    if (!fixture_have_tool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    /* the disc's pause movie's panel (120, 140 to 520, 340 on the 640 x
+     * 480 screen) over the race, which shows around it */
+    const unsigned char *p = kFixtureDiscPauseRgb;
+    const std::array<int, 3> panel = {p[0], p[1], p[2]};
+    const ShotPixel where[] = {{640, 480, panel, "panel's centre"},   {250, 290, panel, "panel's top left"},
+                               {1030, 670, panel, "panel's bottom right"}, {640, 275, {128, 128, 128}, "road above"},
+                               {640, 900, {128, 128, 128}, "road below"}};
+    expect_shot_pixels(dir, shot, where);
 }
 
 /* The free cameras through the real program: F3 flies the inspection

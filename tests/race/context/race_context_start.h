@@ -6,6 +6,8 @@
 #ifndef KIVO_TESTS_RACE_CONTEXT_RACE_CONTEXT_START_H
 #define KIVO_TESTS_RACE_CONTEXT_RACE_CONTEXT_START_H
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,14 @@ inline void start_race(RaceContextPtr &c)
     std::string msg;
     ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
     ASSERT_EQ(race_load_scene(c.c), 1);
+}
+
+/* Race steps until the player finished (at most 20,000). */
+inline void run_to_finish(RaceContext *c)
+{
+    for (int i = 0; i < 20000 && race_time_since_finish(c) < 0.0; i++)
+        race_step(c, 1.0 / 60.0);
+    ASSERT_GE(race_time_since_finish(c), 0.0);
 }
 
 #endif

@@ -17,7 +17,7 @@
 #include "menu/menu.h"
 #include "platform/app/app_loop.h"
 #include "sim/core/guest_car_layout.h"
-#include "tests/race/context/race_context_test.h"
+#include "tests/race/context/race_context_start.h"
 
 namespace {
 
