@@ -582,12 +582,24 @@ TEST(ProgramRace, EscapeOpensThePauseScreen)
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
     /* the disc's pause movie's panel (120, 140 to 520, 340 on the 640 x
-     * 480 screen) over the race, which shows around it */
+     * 480 screen) over the race, which shows around it (what it shows
+     * depends on where the pause caught the car and the cameras) */
     const unsigned char *p = kFixtureDiscPauseRgb;
     const std::array<int, 3> panel = {p[0], p[1], p[2]};
-    const ShotPixel where[] = {{640, 480, panel, "panel's centre"},   {250, 290, panel, "panel's top left"},
-                               {1030, 670, panel, "panel's bottom right"}, {640, 275, {128, 128, 128}, "road above"},
-                               {640, 900, {128, 128, 128}, "road below"}};
+    const ShotPixel where[] = {{640, 480, panel, "panel's centre"},
+                               {250, 290, panel, "panel's top left"},
+                               {1030, 670, panel, "panel's bottom right"}};
+    for (const ShotPixel &outside : {ShotPixel{640, 200, {}, "above the panel"}, ShotPixel{640, 760, {}, "below it"},
+                                     ShotPixel{120, 480, {}, "left of it"}, ShotPixel{1160, 480, {}, "right of it"}}) {
+        std::array<int, 3> got = shot_pixel(dir, shot, outside.x, outside.y);
+        int off = 0, light = 0;
+        for (int k = 0; k < 3; k++) {
+            off = std::max(off, abs(got[k] - panel[k]));
+            light += got[k];
+        }
+        EXPECT_GT(off, 20) << outside.what << ": the panel's colour";
+        EXPECT_GT(light, 60) << outside.what << ": black, not the race";
+    }
     expect_shot_pixels(dir, shot, where);
 }
 
