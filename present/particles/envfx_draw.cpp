@@ -130,11 +130,10 @@ int32_t envfx_draw_smoke(const EnvParticleSet *set, const float camera[3], const
             fade = (near < 1.0f ? near : 1.0f) * set->fade_span + set->fade_far;
         }
         float opacity = fade * p->opacity * p->life * envfx_emitter_f32(set, p->emitter, EMIT_OPACITY);
-        int32_t level = envfx_trunc(opacity);
-        if (level > 128)
-            level = 128;
-        if (level <= 0)
+        /* below 1 truncates to 0 or less (NaN too): nothing to draw */
+        if (!(opacity >= 1.0f))
             continue;
+        int32_t level = opacity >= 128.0f ? 128 : (int32_t)opacity;
 
         float a = p->angle * DEG_TO_RAD;
         float ca = cosf(a), sa = sinf(a);

@@ -145,7 +145,7 @@ void envfx_emit_smoke(EnvParticleSet *set, const EnvSmokeEvent *event)
     int32_t index = take_puff(set);
     EnvPuff *p = &set->puffs[index];
 
-    int32_t c = envfx_trunc(envfx_random(&set->random) * 8.0f);
+    int32_t c = (int32_t)(envfx_random(&set->random) * 8.0f);
     if (c > 7)
         c = 7;
     float s = event->strength * size_factor[c];
@@ -172,11 +172,11 @@ void envfx_emit_smoke(EnvParticleSet *set, const EnvSmokeEvent *event)
     float fade = (spread + 0.2f) * envfx_random(&set->random) + 1.0f;
     if (fade > 255.0f)
         fade = 255.0f;
-    p->fade = (float)(envfx_trunc(fade * 256.0f) & 0xffff) / 256.0f;
+    p->fade = (float)((int32_t)(fade * 256.0f) & 0xffff) / 256.0f; /* fade is 1 .. 255 */
 
     envfx_random(&set->random);
     float r5 = envfx_random(&set->random);
-    p->growth = (float)(envfx_trunc(((r5 - 0.5f) * 0.2f + 1.0f) * 128.0f) & 255) / 128.0f;
+    p->growth = (float)((int32_t)(((r5 - 0.5f) * 0.2f + 1.0f) * 128.0f) & 255) / 128.0f;
 
     p->reserved = 0;
     p->x = event->x;

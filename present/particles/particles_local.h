@@ -49,16 +49,4 @@ static inline float envfx_emitter_f32(const EnvParticleSet *set, int32_t emitter
     return envfx_f32(set->block, ENV_EMITTERS + ENV_EMITTER_SIZE * (uint32_t)emitter + field);
 }
 
-/* trunc(x) as an int32, saturating; NaN gives 0. */
-static inline int32_t envfx_trunc(float x)
-{
-    if (!(x == x))
-        return 0;
-    if (x >= 2147483647.0f)
-        return 2147483647;
-    if (x <= -2147483648.0f)
-        return (int32_t)-2147483647 - 1;
-    return (int32_t)x;
-}
-
 #endif
