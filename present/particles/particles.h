@@ -79,9 +79,10 @@ int envfx_setup_particle_set(EnvParticleSet *set, const uint8_t *records, int32_
 void envfx_emit_smoke(EnvParticleSet *set, const EnvSmokeEvent *event);
 /* One frame of dt seconds; a non-finite dt changes nothing. */
 void envfx_step_smoke(EnvParticleSet *set, float dt);
-/* Quads of the live puffs in front of the camera (position; right, up and
- * forward rows), farthest first unless the mode is additive; returns the
- * number written, at most capacity. */
+/* Quads of the live puffs in front of the camera, farthest first unless
+ * the mode is additive; returns the number written, at most capacity.
+ * The basis rows are the view's x, y and z axes (right, up, and z pointing
+ * back, so that a puff in front has a negative depth). */
 int32_t envfx_draw_smoke(const EnvParticleSet *set, const float camera[3], const float basis[9], EnvQuad *out,
                          int32_t capacity);
 /* The block's smoke mode word; 0 for a null set. */
