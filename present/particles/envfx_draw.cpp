@@ -22,19 +22,32 @@ typedef struct ClipVertex {
 
 static float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-/* Insertion sort: stable, and the same order on every platform (a library
- * sort may order equal depths its own way). */
-static void sort_by_depth(KeptPuff *kept, int32_t count)
+int envfx_compare_depth(float a, float b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+/* A stable merge sort (the same order of equal depths on every platform,
+ * which a library sort does not promise), through a scratch of the same
+ * size. */
+static void sort_by_depth(KeptPuff *kept, KeptPuff *scratch, int32_t count)
 {
-    for (int32_t i = 1; i < count; i++) {
-        KeptPuff k = kept[i];
-        int32_t j = i;
-        while (j > 0 && envfx_compare_depth(kept[j - 1].depth, k.depth) > 0) {
-            kept[j] = kept[j - 1];
-            j--;
+    KeptPuff *from = kept, *to = scratch;
+    for (int32_t width = 1; width < count; width *= 2) {
+        for (int32_t lo = 0; lo < count; lo += 2 * width) {
+            int32_t mid = lo + width < count ? lo + width : count;
+            int32_t hi = lo + 2 * width < count ? lo + 2 * width : count;
+            int32_t a = lo, b = mid, k = lo;
+            while (a < mid && b < hi)
+                to[k++] = envfx_compare_depth(from[b].depth, from[a].depth) < 0 ? from[b++] : from[a++];
+            while (a < mid)
+                to[k++] = from[a++];
+            while (b < hi)
+                to[k++] = from[b++];
         }
-        kept[j] = k;
+        KeptPuff *t = from;
+        from = to;
+        to = t;
     }
+    if (from != kept)
+        memcpy(kept, from, sizeof *kept * (size_t)count);
 }
 
 static void set_quad_colour(EnvQuad *q, const EnvPuff *p, float opacity)
@@ -105,7 +118,7 @@ int32_t envfx_draw_smoke(const EnvParticleSet *set, const float camera[3], const
     int saved = plat_fpu_round_zero();
     const float *right = basis, *up = basis + 3, *forward = basis + 6;
     float far_depth = envfx_f32(set->block, ENV_SMOKE_FAR);
-    KeptPuff kept[ENVFX_PUFFS];
+    KeptPuff kept[ENVFX_PUFFS], scratch[ENVFX_PUFFS];
     int32_t count = 0;
     /* at most the set's 256 puffs, whatever the links say */
     for (int32_t i = set->active, seen = 0; i >= 0 && i < ENVFX_PUFFS && seen < ENVFX_PUFFS;
@@ -118,8 +131,12 @@ int32_t envfx_draw_smoke(const EnvParticleSet *set, const float camera[3], const
     }
     int32_t mode = (int32_t)envfx_u32(set->block, ENV_SMOKE_MODE);
     if (mode != ENVFX_MODE_ADDITIVE)
-        sort_by_depth(kept, count);
+        sort_by_depth(kept, scratch, count);
     int fade_by_distance = (envfx_u32(set->block, ENV_FLAGS) & ENV_FLAG_SMOKE_FADE) != 0;
+
+    float emitter_opacity[ENVFX_EMITTERS];
+    for (int32_t e = 0; e < ENVFX_EMITTERS; e++)
+        emitter_opacity[e] = envfx_emitter_f32(set, e, EMIT_OPACITY);
 
     int32_t written = 0;
     for (int32_t k = 0; k < count && written < capacity; k++) {
@@ -129,7 +146,7 @@ int32_t envfx_draw_smoke(const EnvParticleSet *set, const float camera[3], const
             float near = set->fade_near / -kept[k].depth;
             fade = (near < 1.0f ? near : 1.0f) * set->fade_span + set->fade_far;
         }
-        float opacity = fade * p->opacity * p->life * envfx_emitter_f32(set, p->emitter, EMIT_OPACITY);
+        float opacity = fade * p->opacity * p->life * emitter_opacity[p->emitter];
         /* below 1 truncates to 0 or less (NaN too): nothing to draw */
         if (!(opacity >= 1.0f))
             continue;

@@ -195,21 +195,30 @@ void envfx_step_smoke(EnvParticleSet *set, float dt)
     if (!set || !isfinite(dt))
         return;
     int saved = plat_fpu_round_zero();
+    struct {
+        float spin, growth, fade, gravity;
+    } emitters[ENVFX_EMITTERS];
+    for (int32_t e = 0; e < ENVFX_EMITTERS; e++) {
+        emitters[e].spin = envfx_emitter_f32(set, e, EMIT_SPIN);
+        emitters[e].growth = envfx_emitter_f32(set, e, EMIT_GROWTH);
+        emitters[e].fade = envfx_emitter_f32(set, e, EMIT_FADE);
+        emitters[e].gravity = envfx_emitter_f32(set, e, EMIT_GRAVITY);
+    }
     int32_t previous = -1;
     for (int32_t i = set->active; i >= 0;) {
         EnvPuff *p = &set->puffs[i];
         int32_t next = p->link;
-        int32_t e = p->emitter;
-        float spin = envfx_emitter_f32(set, e, EMIT_SPIN);
-        float turn = spin_factor[p->size_class & 7] / (p->size > 1.0f ? p->size : 1.0f) * (p->spin_sign ? spin : -spin);
+        const auto &e = emitters[p->emitter];
+        float turn =
+            spin_factor[p->size_class & 7] / (p->size > 1.0f ? p->size : 1.0f) * (p->spin_sign ? e.spin : -e.spin);
         p->angle += turn * dt;
         if (p->angle > 360.0f)
             p->angle -= 360.0f;
         else if (p->angle < 0.0f)
             p->angle += 360.0f;
-        p->size += dt * envfx_emitter_f32(set, e, EMIT_GROWTH) * p->growth;
-        p->life -= dt * envfx_emitter_f32(set, e, EMIT_FADE) * p->fade;
-        p->rise -= dt * 9.81f * envfx_emitter_f32(set, e, EMIT_GRAVITY);
+        p->size += dt * e.growth * p->growth;
+        p->life -= dt * e.fade * p->fade;
+        p->rise -= dt * 9.81f * e.gravity;
         p->y += p->rise * dt;
         if (p->life <= 0.0f || p->size * 1.2071068f + p->y < p->ground) {
             if (previous < 0)
@@ -230,5 +239,3 @@ int32_t envfx_smoke_mode(const EnvParticleSet *set)
 {
     return set ? (int32_t)envfx_u32(set->block, ENV_SMOKE_MODE) : 0;
 }
-
-int envfx_compare_depth(float a, float b) { return a < b ? -1 : a > b ? 1 : 0; }
