@@ -293,6 +293,26 @@ TEST(ParticlesSmoke, DrawOrdersFadesAndLaysOutQuads)
     }
 }
 
+TEST(ParticlesSmoke, DepthSortIsStable)
+{
+    SmokeSet s(smoke_env());
+    EnvSmokeEvent ev = event_at(0, 0.0f, 5.0f, -20.0f, 0.9f);
+    const int32_t count = 45;
+    for (int32_t i = 0; i < count; i++)
+        envfx_emit_smoke(s.set, &ev);
+    for (int32_t i = 0; i < count; i++) /* x is the puff's place in the list */
+        place_puff(s.set->puffs[i], (float)(count - 1 - i), 20.0f, -10.0f - (float)((i * 7) % 5), 4.0f);
+    EnvQuad q[count];
+    ASSERT_EQ(envfx_draw_smoke(s.set, camera, basis, q, count), count);
+    for (int32_t k = 1; k < count; k++) {
+        float z0 = q[k - 1].corners[0][2], z1 = q[k].corners[0][2];
+        ASSERT_LE(z0, z1) << k;
+        if (z0 == z1) { /* equals keep the list order */
+            EXPECT_LT(q[k - 1].corners[0][0], q[k].corners[0][0]) << k;
+        }
+    }
+}
+
 TEST(ParticlesSmoke, DrawOpacityByDistanceFade)
 {
     struct Case {
