@@ -430,7 +430,7 @@ TEST(ParticlesSmoke, FilmRecordsRestoreTheSet)
     EXPECT_EQ(p.plane[1], 1.0f);
     EXPECT_EQ(p.plane[3], -4.0f);
     EXPECT_EQ(s.set->puffs[0].plane[3], 0.0f); /* no normal: left zero */
-    EXPECT_EQ(s.set->puffs[3].life, 0.0f);     /* the emitted puff is free again */
+    EXPECT_EQ(s.set->puffs[0].life, 0.0f);     /* the emitted puff, taken over by record 0 */
 
     /* refused whole: an emitter 6 anywhere, too many, none given */
     EnvParticleSet before = *s.set;
