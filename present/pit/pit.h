@@ -225,7 +225,7 @@ float pit_bystander_car_distance2(const PitCrew *crew, const PitBystander *b);
 #define VUVID_SKILL_SIZE 8
 #define VUVID_BLOCK_SIZE 64
 
-/* The class 0..7 of a car from the class value of its spec (NaN gives 0). */
+/* The class 0..7 of a car from the class value of its car spec (NaN gives 0). */
 int32_t vuvid_car_class(float value);
 /* The block for the class before the race; skill may be null (its bytes
  * stay 0). 0, the block untouched, for a null record or block or a class

@@ -32,7 +32,7 @@ static void fill_experience(uint8_t e[VUVID_EXPERIENCE_SIZE])
                 put_u16(e, cell(r, k, c), 1000u + 100u * r + 10u * k + c);
 }
 
-TEST(PitVuvid, CarClassFromTheSpecValue)
+TEST(PitVuvid, CarClassFromTheCarSpecValue)
 {
     struct Case {
         float value;
