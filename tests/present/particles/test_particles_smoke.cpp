@@ -159,6 +159,27 @@ TEST(ParticlesSmoke, EmitFollowsTheModel)
     EXPECT_EQ(quiet.set->random, 0x3fcccccdu);
 }
 
+TEST(ParticlesSmoke, EventKindsPickTheirEmitters)
+{
+    FixtureEnv0 env = smoke_env();
+    for (FixtureEnv0Smoke &e : env.smoke)
+        e = env.smoke[1];
+    SmokeSet s(env);
+    const int32_t emitter[ENVFX_EVENT_KINDS] = {0, 0, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0,
+                                                5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+    for (uint32_t kind = 0; kind < ENVFX_EVENT_KINDS; kind++) {
+        EnvSmokeEvent ev = event_at(kind, 1.0f, 7.0f, 2.0f, 0.9f);
+        ev.ny = 0.0f; /* an upright plane: the ground is the event's height */
+        envfx_emit_smoke(s.set, &ev);
+        const EnvPuff &p = s.set->puffs[s.set->active];
+        EXPECT_EQ(p.emitter, emitter[kind]) << kind;
+        EXPECT_EQ(p.ground, 7.0f) << kind;
+        EXPECT_GE(p.size_class, 0);
+        EXPECT_LE(p.size_class, 7);
+    }
+    EXPECT_EQ(active_list(s.set).size(), (size_t)ENVFX_EVENT_KINDS);
+}
+
 TEST(ParticlesSmoke, AFullSetReplacesTheWeakest)
 {
     SmokeSet s(smoke_env());
