@@ -213,4 +213,30 @@ void pit_bystander_place(uint32_t car, int32_t role, PitPlace *out);
 void pit_bystander_avoid_cars(PitBystander *b, const PitCrew *crews, int32_t count, int32_t index, int send_home);
 float pit_bystander_car_distance2(const PitCrew *crew, const PitBystander *b);
 
+/* ---- the V-Uvid driver's experience ---- */
+
+/* The career keeps the driver's experience as 384 bytes (three rows of
+ * eight parameters of eight u16 values, one per car class: row r,
+ * parameter k, class c at 128 r + 16 k + 2 c, little-endian; parameter 7
+ * of class 0 in rows 1 and 2 holds the running totals of skill bytes 0-3
+ * and 4-7) and 8 skill bytes. The race reads a 64-byte block: rows 0-2 of
+ * the class at 16 r + 2 k, skill byte k as the u16 k x 256 at 48 + 2 k. */
+#define VUVID_EXPERIENCE_SIZE 384
+#define VUVID_SKILL_SIZE 8
+#define VUVID_BLOCK_SIZE 64
+
+/* The class 0..7 of a car from the class value of its car spec (NaN gives 0). */
+int32_t vuvid_car_class(float value);
+/* The block for the class before the race; skill may be null (its bytes
+ * stay 0). 0, the block untouched, for a null record or block or a class
+ * outside 0..7. */
+int vuvid_load_experience(const uint8_t *experience, const uint8_t *skill, int32_t car_class, uint8_t *block);
+/* Takes the block read back after the race into the records; learning
+ * doubles the race's change (never below 0, at most 65535 or 255). The
+ * skill bytes change only for course_flag >= 0: group 0 (bytes 0-3)
+ * always, group 1 (bytes 4-7) unless the flag is 0, which clears them.
+ * 0, nothing changed, for a null record or block or a class outside 0..7. */
+int vuvid_store_experience(uint8_t *experience, uint8_t *skill, int32_t car_class, int32_t course_flag, int learn,
+                           const uint8_t *block);
+
 #endif

@@ -1,0 +1,182 @@
+/*
+ * envfx_draw.cpp: the smoke's live puffs as view-space quads, sorted by
+ * depth, faded, and a small puff clipped against its ground plane.
+ */
+#include "present/particles/particles_local.h"
+
+#include "platform/host/host.h"
+
+#include <math.h>
+
+#define COLOUR_TOP 1.9921875f /* 255 / 128 */
+#define DEG_TO_RAD (3.14159265f / 180.0f)
+
+typedef struct KeptPuff {
+    int32_t index;
+    float x, y, depth;
+} KeptPuff;
+
+typedef struct ClipVertex {
+    float p[3], uv[2];
+} ClipVertex;
+
+static float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+int envfx_compare_depth(float a, float b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+/* A stable merge sort (the same order of equal depths on every platform,
+ * which a library sort does not promise), through a scratch of the same
+ * size. */
+static void sort_by_depth(KeptPuff *kept, KeptPuff *scratch, int32_t count)
+{
+    KeptPuff *from = kept, *to = scratch;
+    for (int32_t width = 1; width < count; width *= 2) {
+        for (int32_t lo = 0; lo < count; lo += 2 * width) {
+            int32_t mid = lo + width < count ? lo + width : count;
+            int32_t hi = lo + 2 * width < count ? lo + 2 * width : count;
+            int32_t a = lo, b = mid, k = lo;
+            while (a < mid && b < hi)
+                to[k++] = envfx_compare_depth(from[b].depth, from[a].depth) < 0 ? from[b++] : from[a++];
+            while (a < mid)
+                to[k++] = from[a++];
+            while (b < hi)
+                to[k++] = from[b++];
+        }
+        KeptPuff *t = from;
+        from = to;
+        to = t;
+    }
+    if (from != kept)
+        memcpy(kept, from, sizeof *kept * (size_t)count);
+}
+
+static void set_quad_colour(EnvQuad *q, const EnvPuff *p, float opacity)
+{
+    q->r = p->r < COLOUR_TOP ? p->r : COLOUR_TOP;
+    q->g = p->g < COLOUR_TOP ? p->g : COLOUR_TOP;
+    q->b = p->b < COLOUR_TOP ? p->b : COLOUR_TOP;
+    q->opacity = opacity;
+}
+
+/* The polygon 0, 1, 3, 2 of the quad cut to the side of the plane
+ * (view space) at or above it, as a fan of triangles; the quad itself
+ * when the camera is below the ground or no corner or every corner is
+ * below. Returns the records written. */
+static int32_t clip_quad(const EnvQuad *quad, const float normal[3], float d, EnvQuad *out, int32_t room)
+{
+    static const int32_t order[4] = {0, 1, 3, 2};
+    float distance[4];
+    int32_t below = 0;
+    for (int32_t i = 0; i < 4; i++) {
+        distance[i] = dot3(normal, quad->corners[order[i]]) + d;
+        below += distance[i] < 0.0f;
+    }
+    if (d < 0.0f || below == 0 || below == 4) {
+        out[0] = *quad;
+        return 1;
+    }
+    ClipVertex v[5];
+    int32_t n = 0;
+    for (int32_t i = 0; i < 4; i++) {
+        int32_t a = order[i], b = order[(i + 1) & 3];
+        float da = distance[i], db = distance[(i + 1) & 3];
+        if (da >= 0.0f) {
+            memcpy(v[n].p, quad->corners[a], sizeof v[n].p);
+            memcpy(v[n].uv, quad->uv[a], sizeof v[n].uv);
+            n++;
+        }
+        if ((da >= 0.0f) != (db >= 0.0f)) {
+            float t = da / (da - db);
+            for (int32_t k = 0; k < 3; k++)
+                v[n].p[k] = quad->corners[a][k] + (quad->corners[b][k] - quad->corners[a][k]) * t;
+            for (int32_t k = 0; k < 2; k++)
+                v[n].uv[k] = quad->uv[a][k] + (quad->uv[b][k] - quad->uv[a][k]) * t;
+            n++;
+        }
+    }
+    int32_t written = 0;
+    for (int32_t i = 1; i + 1 < n && written < room; i++) {
+        EnvQuad *q = &out[written++];
+        const ClipVertex *corner[4] = {&v[0], &v[i], &v[i + 1], &v[i + 1]};
+        for (int32_t c = 0; c < 4; c++) {
+            memcpy(q->corners[c], corner[c]->p, sizeof q->corners[c]);
+            memcpy(q->uv[c], corner[c]->uv, sizeof q->uv[c]);
+        }
+        q->r = quad->r;
+        q->g = quad->g;
+        q->b = quad->b;
+        q->opacity = quad->opacity;
+    }
+    return written;
+}
+
+int32_t envfx_draw_smoke(const EnvParticleSet *set, const float camera[3], const float basis[9], EnvQuad *out,
+                         int32_t capacity)
+{
+    if (!set || !camera || !basis || !out || capacity <= 0)
+        return 0;
+    int saved = plat_fpu_round_zero();
+    const float *right = basis, *up = basis + 3, *forward = basis + 6;
+    float far_depth = envfx_f32(set->block, ENV_SMOKE_FAR);
+    KeptPuff kept[ENVFX_PUFFS], scratch[ENVFX_PUFFS];
+    int32_t count = 0;
+    /* at most the set's 256 puffs, whatever the links say */
+    for (int32_t i = set->active, seen = 0; i >= 0 && i < ENVFX_PUFFS && seen < ENVFX_PUFFS;
+         i = set->puffs[i].link, seen++) {
+        const EnvPuff *p = &set->puffs[i];
+        float d[3] = {p->x - camera[0], p->y - camera[1], p->z - camera[2]};
+        float depth = dot3(d, forward);
+        if (-depth > 0.01f && -depth < far_depth)
+            kept[count++] = KeptPuff{i, dot3(d, right), dot3(d, up), depth};
+    }
+    int32_t mode = (int32_t)envfx_u32(set->block, ENV_SMOKE_MODE);
+    if (mode != ENVFX_MODE_ADDITIVE)
+        sort_by_depth(kept, scratch, count);
+    int fade_by_distance = (envfx_u32(set->block, ENV_FLAGS) & ENV_FLAG_SMOKE_FADE) != 0;
+
+    float emitter_opacity[ENVFX_EMITTERS];
+    for (int32_t e = 0; e < ENVFX_EMITTERS; e++)
+        emitter_opacity[e] = envfx_emitter_f32(set, e, EMIT_OPACITY);
+
+    int32_t written = 0;
+    for (int32_t k = 0; k < count && written < capacity; k++) {
+        const EnvPuff *p = &set->puffs[kept[k].index];
+        float fade = 255.0f;
+        if (fade_by_distance) {
+            float near = set->fade_near / -kept[k].depth;
+            fade = (near < 1.0f ? near : 1.0f) * set->fade_span + set->fade_far;
+        }
+        float opacity = fade * p->opacity * p->life * emitter_opacity[p->emitter];
+        /* below 1 truncates to 0 or less (NaN too): nothing to draw */
+        if (!(opacity >= 1.0f))
+            continue;
+        int32_t level = opacity >= 128.0f ? 128 : (int32_t)opacity;
+
+        float a = p->angle * DEG_TO_RAD;
+        float ca = cosf(a), sa = sinf(a);
+        float A = (ca + sa) * p->size, B = (ca - sa) * p->size;
+        float x = kept[k].x, y = kept[k].y, z = kept[k].depth;
+        EnvQuad quad;
+        const float corners[4][2] = {{x + B, y + A}, {x - A, y + B}, {x + A, y - B}, {x - B, y - A}};
+        float u0 = (float)(64 * p->variant + 1) / 256.0f, u1 = (float)(64 * p->variant + 63) / 256.0f;
+        const float uv[4][2] = {{u0, 1.0f / 128.0f}, {u1, 1.0f / 128.0f}, {u0, 127.0f / 128.0f}, {u1, 127.0f / 128.0f}};
+        for (int32_t c = 0; c < 4; c++) {
+            quad.corners[c][0] = corners[c][0];
+            quad.corners[c][1] = corners[c][1];
+            quad.corners[c][2] = z;
+            quad.uv[c][0] = uv[c][0];
+            quad.uv[c][1] = uv[c][1];
+        }
+        set_quad_colour(&quad, p, (float)level / 128.0f);
+
+        if (p->size > 3.0f) {
+            out[written++] = quad;
+            continue;
+        }
+        float normal[3] = {dot3(p->plane, right), dot3(p->plane, up), dot3(p->plane, forward)};
+        float d = dot3(p->plane, camera) + p->plane[3];
+        written += clip_quad(&quad, normal, d, out + written, capacity - written);
+    }
+    plat_fpu_restore(saved);
+    return written;
+}
