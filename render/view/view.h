@@ -400,6 +400,9 @@ void view_set_slot_fx(RaceView *view, int slot, const float position[3], const f
                       float shade_b);
 void view_set_slot_car_state(RaceView *view, int slot, void *state);
 void view_set_slot_afterfire(RaceView *view, int slot, const float rows[3][4], int on);
+/* The strike's progress: active while 0 <= t < 1.05; seed 0 is taken
+ * as 1. */
+void view_set_strike(RaceView *view, double t, int32_t seed);
 /* The driving line on the road: the race's guest AI-line table (0 none)
  * and the line to sample (negative or 4: the sampler's choice); the
  * ribbon for a course, built once and recoloured for the player's speed
