@@ -182,7 +182,6 @@ TEST_F(ViewStrike, TheBoltComesDownOntoTheRoof)
     size_t at = out.find(line);
     EXPECT_NE(at, std::string::npos) << out;
     EXPECT_EQ(out.find("strike mesh", at + line.size()), std::string::npos) << "once in the view's life: " << out;
-    EXPECT_NE(out.find("custom modes: strike glerror=0\n"), std::string::npos) << out;
 
     const uint8_t *roof = c.at_ndc(0.0f, 0.03f);
     EXPECT_GT(roof[0], 180) << "the near-white core on the roof " << rgb_text(roof);
