@@ -280,6 +280,9 @@ int view_strike_tube_geometry(const float points[][3], int count, float start_wi
 /* The fade times the flicker at a strike time. */
 float view_strike_brightness(double t);
 
+/* The photo film's gadget backup (view_film.cpp). */
+void view_free_film_gadgets(RaceView *view);
+
 struct RaceView {
     char *disc_path; /* each loader opens its own volume from it */
     double clock;
@@ -372,6 +375,8 @@ struct RaceView {
     int32_t strike_meshes_ready;
     int32_t strike_mesh_logged;     /* the mesh-size line was printed */
     StrikeMesh strike_meshes[VIEW_STRIKE_MESHES];
+    CourseGadget *gadget_backup;    /* the course's placements before the first film frame */
+    int32_t gadget_backup_count;
 };
 
 #endif
