@@ -1,7 +1,7 @@
 /* A photo film's gadget states and environment block: refused whole with
  * nothing changed when malformed, each frame from the course's own
  * placements, and the film's block read in place of the course's. */
-#include "render/view/view_local.h"
+#include "render/view/view_testing.h"
 #include "sim/ai/collide/collide.h"
 
 #include <gtest/gtest.h>
