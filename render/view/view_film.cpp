@@ -69,6 +69,8 @@ int view_apply_film_gadgets(RaceView *view, const uint8_t *states, size_t size)
     if (count == 0)
         return 1;
     CourseGadget *list = gadgets->list.instances;
+    if (!list)
+        return 0;
     if (!view->gadget_backup) {
         view->gadget_backup = (CourseGadget *)malloc((size_t)count * sizeof *list);
         if (!view->gadget_backup)

@@ -409,21 +409,23 @@ void view_draw_strike(RaceView *view, const ModelDraw *camera_draw, const float 
     strike.spin_steps = 0;
     strike.pass_mode = 0;
 
+    /* halo, then core: meshes, alpha, and the widths at each end as parts
+     * of the pass's width */
+    static const struct {
+        int bolt, branch, spark;
+        float alpha, bolt_top, branch_from, branch_to, spark_from, spark_to;
+    } passes[2] = {{BOLT_HALO, BRANCH_HALO, SPARK_HALO, 0.78f, 0.55f, 0.35f, 0.18f, 0.8f, 0.25f},
+                   {BOLT_CORE, BRANCH_CORE, SPARK_CORE, 0.95f, 0.55f, 0.3f, 0.15f, 0.8f, 0.2f}};
     StrikeMesh *m = view->strike_meshes;
-    float a = 0.78f * b;
-    view_draw_strike_tube(view, &strike, &m[BOLT_HALO], tube, VIEW_STRIKE_TUBE_POINTS, 0.55f * halo, halo, a);
-    for (int i = 0; i < branch_count; i++)
-        view_draw_strike_tube(view, &strike, &m[BRANCH_HALO + i], branches[i], VIEW_STRIKE_BRANCH_POINTS,
-                              0.35f * halo, 0.18f * halo, a);
-    for (int i = 0; i < VIEW_STRIKE_SPARKS; i++)
-        view_draw_strike_tube(view, &strike, &m[SPARK_HALO + i], sparks[i], VIEW_STRIKE_BRANCH_POINTS, 0.8f * halo,
-                              0.25f * halo, a);
-    a = 0.95f * b;
-    view_draw_strike_tube(view, &strike, &m[BOLT_CORE], tube, VIEW_STRIKE_TUBE_POINTS, 0.55f * core, core, a);
-    for (int i = 0; i < branch_count; i++)
-        view_draw_strike_tube(view, &strike, &m[BRANCH_CORE + i], branches[i], VIEW_STRIKE_BRANCH_POINTS,
-                              0.3f * core, 0.15f * core, a);
-    for (int i = 0; i < VIEW_STRIKE_SPARKS; i++)
-        view_draw_strike_tube(view, &strike, &m[SPARK_CORE + i], sparks[i], VIEW_STRIKE_BRANCH_POINTS, 0.8f * core,
-                              0.2f * core, a);
+    for (int p = 0; p < 2; p++) {
+        float w = p == 0 ? halo : core, a = passes[p].alpha * b;
+        view_draw_strike_tube(view, &strike, &m[passes[p].bolt], tube, VIEW_STRIKE_TUBE_POINTS,
+                              passes[p].bolt_top * w, w, a);
+        for (int i = 0; i < branch_count; i++)
+            view_draw_strike_tube(view, &strike, &m[passes[p].branch + i], branches[i], VIEW_STRIKE_BRANCH_POINTS,
+                                  passes[p].branch_from * w, passes[p].branch_to * w, a);
+        for (int i = 0; i < VIEW_STRIKE_SPARKS; i++)
+            view_draw_strike_tube(view, &strike, &m[passes[p].spark + i], sparks[i], VIEW_STRIKE_BRANCH_POINTS,
+                                  passes[p].spark_from * w, passes[p].spark_to * w, a);
+    }
 }
