@@ -12,7 +12,7 @@
 
 namespace {
 
-/* The strike's generator and jitter as the effect is specified. */
+/* The strike's generator and jitter, worked here in double. */
 struct RefGenerator {
     uint32_t s;
     uint32_t draw()
