@@ -217,3 +217,35 @@ TEST_F(ViewStrike, OneSeedAndProgressGiveOnePicture)
     EXPECT_TRUE(same(ended, nothing)) << "t = 1.02 draws nothing";
     EXPECT_TRUE(same(behind, nothing)) << "a car behind the camera";
 }
+
+/* One core tube along x, 10 m ahead, over black: its side is a band
+ * 2 w / 10 high in the mesh's colour at the tube's alpha (added), drawn
+ * against the expected picture. */
+TEST_F(ViewStrike, ACoreTubeIsABandOfItsColourAtItsAlpha)
+{
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(view_prepare_strike_meshes(view), 1);
+    testing::internal::GetCapturedStdout();
+    const float line[4][3] = {{-4, 0, 10}, {-1, 0, 10}, {2, 0, 10}, {5, 0, 10}};
+    const uint8_t black[3] = {0, 0, 0};
+    ModelDraw camera = test_camera();
+    camera.unlit = 1;
+    camera.color_scale = 1.0f;
+    Capture got = frame(black, [&] {
+        view_draw_strike_tube(view, &camera, &view->strike_meshes[15] /* spark core 0 */, line, 4, 0.5f, 0.5f, 0.5f);
+    });
+    FixtureTempDir dir;
+    /* an untextured unlit colour of 1 is the console's 128 of 255 */
+    const float scale = 0.5f * 128.0f;
+    const uint8_t band[3] = {(uint8_t)lroundf(0.97f * scale), (uint8_t)lroundf(0.99f * scale),
+                             (uint8_t)lroundf(1.0f * scale)};
+    /* drawn without culling, far top face, near top face, near bottom,
+     * far bottom: the upper half adds two faces, the far bottom fails the
+     * depth test */
+    const uint8_t twice[3] = {(uint8_t)(2 * band[0]), (uint8_t)(2 * band[1]), (uint8_t)(2 * band[2])};
+    Capture want = im_expected(dir, black, {im_rect(-0.4f, 0.0f, 0.5f, 0.05f, twice), im_rect(-0.4f, -0.05f, 0.5f, 0.0f, band)});
+    if (want.rgba.empty())
+        GTEST_SKIP() << "no ImageMagick";
+    /* the ends are nearer than the band's middle and stand out a little */
+    expect_picture(got, want, 2, "strike core tube", {{-0.45f, -0.1f, -0.35f, 0.1f}, {0.45f, -0.1f, 0.55f, 0.1f}});
+}
