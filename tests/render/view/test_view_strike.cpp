@@ -249,3 +249,24 @@ TEST_F(ViewStrike, ACoreTubeIsABandOfItsColourAtItsAlpha)
     /* the ends are nearer than the band's middle and stand out a little */
     expect_picture(got, want, 2, "strike core tube", {{-0.45f, -0.1f, -0.35f, 0.1f}, {0.45f, -0.1f, 0.55f, 0.1f}});
 }
+
+/* KIVO_STRIKE_TRACE: the roof on the reference screen's centre at its
+ * depth, and each tube's draw as the pass counted it. */
+TEST_F(ViewStrike, TheTraceNamesTheRoofAndEachDraw)
+{
+    fixture_set_env("KIVO_STRIKE_TRACE", "1");
+    testing::internal::CaptureStdout();
+    strike(0.1, 7);
+    std::string out = testing::internal::GetCapturedStdout();
+    fixture_set_env("KIVO_STRIKE_TRACE", nullptr);
+    EXPECT_NE(out.find("custom modes: strike trace base_car_dist=0.00 base_depth=20.0 core_px="), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("base_px=(640.0,480.0)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("verts=264 first=("), std::string::npos) << "the bolt " << out;
+    EXPECT_NE(out.find("rgb=(0.65,0.80,1.00) unlit=1 authored=1 cscale=1.0 update=1 draws=1 tris=88\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("rgb=(0.97,0.99,1.00) unlit=1 authored=1 cscale=1.0 update=1 draws=1 tris=24\n"),
+              std::string::npos)
+        << out;
+}
