@@ -400,6 +400,17 @@ void view_set_slot_fx(RaceView *view, int slot, const float position[3], const f
                       float shade_b);
 void view_set_slot_car_state(RaceView *view, int slot, void *state);
 void view_set_slot_afterfire(RaceView *view, int slot, const float rows[3][4], int on);
+/* The strike's progress: active while 0 <= t < 1.05; seed 0 is taken
+ * as 1. */
+void view_set_strike(RaceView *view, double t, int32_t seed);
+/* A photo film: a frame's gadget states (version byte 0, u16 count equal
+ * to the course's placements, then per placement a present byte, a moved
+ * byte and a 16-byte state: blink, three angles of pi / 128, x, y, z),
+ * each frame from the course's own placements; and the film's 6132-byte
+ * "Env0" block in place of the course's. 1 applied, 0 refused with
+ * nothing changed. */
+int view_apply_film_gadgets(RaceView *view, const uint8_t *states, size_t size);
+int view_set_environment(RaceView *view, const void *block, size_t size);
 /* The driving line on the road: the race's guest AI-line table (0 none)
  * and the line to sample (negative or 4: the sampler's choice); the
  * ribbon for a course, built once and recoloured for the player's speed

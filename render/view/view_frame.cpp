@@ -1,7 +1,7 @@
 /*
  * view_frame.cpp: one frame of the race view. The order of the passes is
  * fixed here: backdrop, reflections, sun shadows, sky, course, sheen,
- * driving line, gadgets, cars, after-fire, particles, post view.
+ * driving line, gadgets, strike, cars, after-fire, particles, post view.
  * Every course and car draw is one model draw with a copy of the frame's
  * template record with a few fields changed.
  */
@@ -506,6 +506,8 @@ int view_draw_ex(RaceView *view, int scenery_only, int full_frame, int clipped, 
     CourseScene *s = view->scene;
     if (!s)
         return 0;
+    if (!scenery_only && view->strike_active)
+        view_prepare_strike_meshes(view);
     if (!render_init_main_program()) {
         if (view->gpu_warnings++ == 0)
             fprintf(stderr, "race view: needs the GPU renderer\n");
@@ -568,6 +570,8 @@ int view_draw_ex(RaceView *view, int scenery_only, int full_frame, int clipped, 
     world.lamps_on = s->drivers[0].brake_lamps;
     video_vulkan_mark_pass("track_end");
     video_vulkan_mark_pass("car");
+    if (!scenery_only && view->strike_active)
+        view_draw_strike(view, &t, focus, basis);
     if (!scenery_only) {
         uint64_t t_cars = plat_now_ns();
         draw_cars(view, &world);

@@ -280,6 +280,8 @@ void view_release_scene_gpu(RaceView *view)
         m = NULL;
     }
     view_free_reflections(view);
+    view_free_strike_meshes(view);
+    view_free_film_gadgets(view);
     render_free_model(view->map_model);
     render_free_model(view->reflection_model);
     view->map_model = view->reflection_model = NULL;

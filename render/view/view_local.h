@@ -244,6 +244,45 @@ void view_count_car_draw(void);
 void view_set_current_car_lights(const SceneLights *lights);
 const SceneLights *view_current_car_lights(void);
 
+/* The strike effect (view_strike.cpp): a lightning bolt onto the focus
+ * car's roof with side branches and sparks, each a tube drawn as a pale
+ * halo and an additive core. */
+enum {
+    VIEW_STRIKE_MESHES = 18, /* bolt halo, core; branch halos 0..4, cores 0..4; spark halos 0..2, cores 0..2 */
+    VIEW_STRIKE_BOLT_POINTS = 17,
+    VIEW_STRIKE_TUBE_POINTS = 12,
+    VIEW_STRIKE_BRANCHES = 5,
+    VIEW_STRIKE_SPARKS = 3,
+    VIEW_STRIKE_BRANCH_POINTS = 4
+};
+typedef struct StrikeMesh {
+    GpuModel *gpu;
+    AssetModel *model; /* the triangle list the GPU model was made from */
+} StrikeMesh;
+int view_prepare_strike_meshes(RaceView *view);
+void view_free_strike_meshes(RaceView *view);
+void view_draw_strike(RaceView *view, const ModelDraw *camera_draw, const float car_pos[3], const float car_basis[9]);
+void view_draw_strike_tube(RaceView *view, const ModelDraw *strike_draw, StrikeMesh *mesh, const float points[][3],
+                           int count, float start_width, float end_width, float alpha);
+int view_build_strike_mesh(StrikeMesh *mesh, int segments, int blend_byte, int depth_write, const float colour[3]);
+/* The generator's next value. */
+uint32_t view_strike_next(uint32_t *state);
+/* The 17 bolt points from the top point down to the base; the branches
+ * (count returned) of four points each, H the bolt's height. */
+void view_strike_bolt(uint32_t *state, const float top[3], const float base[3],
+                      float out[VIEW_STRIKE_BOLT_POINTS][3]);
+int view_strike_branches(uint32_t *state, const float bolt[VIEW_STRIKE_BOLT_POINTS][3], float height,
+                         float out[VIEW_STRIKE_BRANCHES][VIEW_STRIKE_BRANCH_POINTS][3]);
+/* Four ring vertices a point, 24 triangle corners a segment into out;
+ * returns the corner count. */
+int view_strike_tube_geometry(const float points[][3], int count, float start_width, float end_width,
+                              float (*out)[3]);
+/* The fade times the flicker at a strike time. */
+float view_strike_brightness(double t);
+
+/* The photo film's gadget backup (view_film.cpp). */
+void view_free_film_gadgets(RaceView *view);
+
 struct RaceView {
     char *disc_path; /* each loader opens its own volume from it */
     double clock;
@@ -330,6 +369,14 @@ struct RaceView {
     AssetModel *best_line_decoded;
     char best_line_course[32];
     int32_t best_line_missing;      /* tried in every region for best_line_course */
+    int32_t strike_active;
+    double strike_time;             /* drawn while 0 <= t < 1 */
+    uint32_t strike_seed;           /* never 0 */
+    int32_t strike_meshes_ready;
+    int32_t strike_mesh_logged;     /* the mesh-size line was printed */
+    StrikeMesh strike_meshes[VIEW_STRIKE_MESHES];
+    CourseGadget *gadget_backup;    /* the course's placements before the first film frame */
+    int32_t gadget_backup_count;
 };
 
 #endif

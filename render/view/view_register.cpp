@@ -95,6 +95,8 @@ void set_slot_afterfire(void *, RaceView *view, int32_t slot, const float rows[3
     view_set_slot_afterfire(view, slot, rows, on);
 }
 
+void set_strike(void *, RaceView *view, float t, int32_t seed) { view_set_strike(view, t, seed); }
+
 void set_assist_source(void *, RaceView *view, uint32_t table, int32_t line)
 {
     view_set_assist_source(view, table, line);
@@ -165,6 +167,7 @@ void view_register_hooks(void)
     race.view_get_course_bytes = get_course_bytes;
     race.view_set_slot_fx = set_slot_fx;
     race.view_set_slot_afterfire = set_slot_afterfire;
+    race.view_set_strike = set_strike;
     race.view_set_assist_source = set_assist_source;
     race.view_update_assist_line = update_assist_line;
     race.view_load_best_line = load_best_line;

@@ -337,3 +337,36 @@ TEST_F(ViewFrame, TheAfterFireOfThePlayerAndTheFieldButNotOfGhosts)
     }
     view_destroy(view);
 }
+
+/* The strike in its place in the frame: over the start, the same picture
+ * for the same progress, nothing past its end or over the scenery alone. */
+TEST_F(ViewFrame, TheStrikeIsDrawnBeforeTheCarsWhileItRuns)
+{
+    ViewTestCourse plain;
+    plain.env = false;
+    RaceView *view = loaded(view_test_disc(dir, {{"plain", view_test_course(plain)}}), "plain");
+    ASSERT_NE(view->scene, nullptr);
+    int drawn = -1;
+    Capture before = draw(view, &drawn);
+    const uint8_t black[3] = {0, 0, 0};
+    Capture scenery = frame(black, [&] { view_draw_scenery(view); }, false);
+
+    testing::internal::CaptureStdout();
+    view_set_strike(view, 0.05, 3);
+    Capture struck = draw(view, &drawn), again = draw(view, &drawn);
+    Capture scenery_struck = frame(black, [&] { view_draw_scenery(view); }, false);
+    view_set_strike(view, 1.02, 3);
+    Capture ended = draw(view, &drawn);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("custom modes: strike mesh verts=1680 tris=560\n"), std::string::npos) << printed;
+    EXPECT_EQ(view->strike_meshes_ready, 1);
+
+    EXPECT_NE(struck.rgba, before.rgba) << "the bolt over the start";
+    EXPECT_EQ(struck.rgba, again.rgba);
+    EXPECT_EQ(scenery_struck.rgba, scenery.rgba) << "no strike over the scenery alone";
+    EXPECT_EQ(ended.rgba, before.rgba) << "t = 1.02 draws nothing";
+    view_unload(view);
+    EXPECT_EQ(view->strike_meshes_ready, 0) << "the meshes go with the scene";
+    EXPECT_EQ(view->strike_meshes[0].gpu, nullptr);
+    view_destroy(view);
+}
