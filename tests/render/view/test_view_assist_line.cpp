@@ -309,10 +309,12 @@ TEST_F(ViewBestLine, RegionsAreTriedInOrderAndAMissIsReportedOnce)
         EXPECT_EQ(view_load_best_line(view, c.name, 1), c.loaded) << c.name;
         EXPECT_EQ(view_load_best_line(view, c.name, 1), c.loaded) << c.name << " again";
         std::string err = testing::internal::GetCapturedStderr(), out = testing::internal::GetCapturedStdout();
-        if (c.out[0])
+        if (c.out[0]) {
             EXPECT_EQ(count_of(out, c.out), 1u) << out;
-        if (c.err[0])
+        }
+        if (c.err[0]) {
             EXPECT_EQ(count_of(err, c.err), 1u) << c.name << ": " << err;
+        }
         EXPECT_EQ(view->best_line_decoded != nullptr, c.loaded == 1);
     }
     /* switched off: forgotten, so a later try reads the disc again */
