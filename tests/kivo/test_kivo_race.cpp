@@ -357,11 +357,11 @@ TEST(ProgramRace, TheRaceSavedAsAReplayFilePlaysInThisRunAndTheNext)
 
 /* The same quick race with phantoms beside the player (the test disc's
  * menus name no opponents): six guest phantoms in the phantom race copy,
- * keeping the copied car (the disc car, the first label, has no rows a
- * race builds), and 94 native phantoms, the most; one lap at eight times
- * the speed on the computer driver, to the finish. F10 then ends the
- * program: a finished race is left through its result screens, and
- * replays, the other way back, hold the official cars only. */
+ * each set up as its own label's car, and 94 native phantoms, the most;
+ * one lap at eight times the speed on the computer driver, to the
+ * finish. F10 then ends the program: a finished race is left through its
+ * result screens, and replays, the other way back, hold the official cars
+ * only. */
 TEST(ProgramRace, PhantomFieldsRunToTheFinish)
 {
     for (const char *field : {"7", "95"}) {
@@ -371,7 +371,7 @@ TEST(ProgramRace, PhantomFieldsRunToTheFinish)
         o.root = dir.file("run/");
         o.timeout_seconds = 240;
         o.env = {{"KIVO_RACE_FIELD_SIZE", field}, {"KIVO_RACE_LAPS", "1"}, {"KIVO_RACE_SPEED", "8"},
-                 {"KIVO_RACE_AUTOPILOT", "1"}, {"KIVO_PHANTOM_KEEP_OFFICIAL_CAR", "1"}};
+                 {"KIVO_RACE_AUTOPILOT", "1"}};
         std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\nrace.phantoms=1\n"));
         press_keys_after(o, {{"KIVO ENGINE - quick-arcade / ArcadeRoot", "Return"},
                              {"quick menu: COMMAND_START", nullptr},

@@ -73,8 +73,8 @@ TEST(RacePrepare, SixOpponentsGiveFiveOfficialOnesAndTheRestArePhantoms)
 /* Phantoms by rating: the catalogue rates the candidates with the
  * game's own car code. Three more plausible cars (rated as the player's
  * car is, since they are the same car) are the rated pool; a fourth label
- * has no rows. The phantoms keep the official car's setup, as the
- * program's guest phantoms do: only the choice and its log are looked at. */
+ * has no rows. The phantoms keep the official car's setup (the fourth
+ * could not be built): only the choice and its log are looked at. */
 TEST(RacePrepare, PhantomsArePickedByRatingAndTheRestInIdOrder)
 {
     RaceHooks hooks;
@@ -142,6 +142,35 @@ TEST(RacePrepare, PhantomsArePickedByRatingAndTheRestInIdOrder)
         EXPECT_NE(log.find(line), std::string::npos) << log;
         race_end(c.c);
     }
+}
+
+/* A phantom whose label has no car rows cannot be set up: the start
+ * fails with its message and leaves no race and no guest image behind,
+ * and the next race starts. */
+TEST(RacePrepare, APhantomThatCannotBeSetUpFailsTheStartCleanly)
+{
+    RaceFlowDisc disc; /* phantom_a and phantom_b: labels without rows */
+    RaceContextPtr c(disc.path);
+    ASSERT_NE(c.c, nullptr);
+    uint8_t *base = guest_runtime()->base;
+    race_set_next_field_size(2);
+    std::string msg;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(start_arcade(c.c, 0, &msg), 0);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(msg, "phantom car setup failed") << log;
+    EXPECT_EQ(race_session_of(c.c), nullptr);
+    EXPECT_EQ(race_load_scene(c.c), -1) << "no race to load";
+    EXPECT_EQ(guest_runtime()->base, base) << "the session's image is not left installed";
+
+    race_set_next_field_size(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(start_arcade(c.c, 0, &msg), 1) << msg;
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(race_session_of(c.c), nullptr);
+    EXPECT_EQ(race_session_field_size(race_session_of(c.c)), 1);
+    EXPECT_EQ(race_load_scene(c.c), 1);
+    race_end(c.c);
 }
 
 TEST(RacePrepare, TheFieldIsRefusedWithItsReason)

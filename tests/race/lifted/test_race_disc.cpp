@@ -28,3 +28,38 @@ TEST(RaceOnTheTestDisc, SixCarsRunToTheFinishAsPinned)
     EXPECT_EQ(run.hash_600, 0x3f49948c4ed92054ull);
     EXPECT_EQ(run.hash_end, 0xe708b1ffdeca29e5ull);
 }
+
+/* The test disc's guest phantoms: its first phantom labels are cars of
+ * their own, so a field of one car and six guest phantoms is set up from
+ * the labels' car codes; a label alone cannot be set up, and the start
+ * says so. */
+TEST(RaceOnTheTestDisc, GuestPhantomsAreTheirLabelsCars)
+{
+    RaceHooks hooks;
+    for (uint32_t first : {1u, FIXTURE_DISC_PHANTOM_CARS + 1}) {
+        SCOPED_TRACE(first);
+        RaceRequest r;
+        std::memset(&r, 0, sizeof r);
+        std::snprintf(r.course, sizeof r.course, "%s", FIXTURE_DISC_RACE_COURSE);
+        r.official_count = 1;
+        r.car_code[0] = FIXTURE_DISC_RACE_CAR;
+        r.field_size = 7;
+        for (uint32_t i = 0; i < 6; i++)
+            r.phantom_car[i] = FIXTURE_DISC_PHANTOM_LABEL_IDS + first + i;
+        r.spectator = 1;
+        r.ordinary_race = 1;
+        r.laps = 1;
+        char msg[256] = "";
+        testing::internal::CaptureStderr();
+        RaceSession *s = race_session_create(KIVO_FIXTURE_DISC_IMAGE, &r, msg, sizeof msg);
+        std::string log = testing::internal::GetCapturedStderr();
+        if (first == 1) {
+            ASSERT_NE(s, nullptr) << msg << log;
+            EXPECT_EQ(race_session_phantom_count(s), 6);
+            race_session_destroy(s);
+        } else {
+            EXPECT_EQ(s, nullptr);
+            EXPECT_STREQ(msg, "phantom car setup failed");
+        }
+    }
+}
