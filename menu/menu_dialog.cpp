@@ -307,6 +307,9 @@ int menu_show_dialog(MenuHost *host, const char *title, const char *message, int
     ui_set_focus(d.project, menu_dialog_button(&d));
     ui_set_cursor_speed(d.project, ratio);
     printf("in-game dialog: %s / %s\n", d.title_text, message ? message : "");
+    /* the dialog waits for the player: a log read through a pipe shows
+     * what it waits for */
+    fflush(stdout);
     d.clock = menu_now_ns();
 
     for (;;) {
