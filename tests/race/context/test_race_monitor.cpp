@@ -368,3 +368,91 @@ TEST(RacePitMenu, FollowsTheMonitorsChosenCar)
     EXPECT_EQ(f.params.refuel_allowed, 1);
     EXPECT_EQ(f.params.mode_choice, 1) << "the computer driver drives";
 }
+
+TEST(RacePitMenu, RaceRowGivesTheOwnedTyresAndTheDriverRecordTheOption)
+{
+    RaceFlowDisc disc;
+    ScreensHooks hooks;
+    ScreensFake &f = hooks.fake;
+    RaceContextPtr c(disc.path);
+    uint8_t row[RACE_ROW_SIZE];
+    RaceRequest request = licence_request(disc, row, "l0b0001");
+    /* the test car's own setup, taken from a race of it */
+    FullCarRecord owned;
+    memset(&owned, 0, sizeof owned);
+    start_race(c);
+    ASSERT_EQ(race_session_copy_car_setup(race_session_of(c.c), 0, &owned.setups[0]), 1);
+    owned.setups[1] = owned.setups[2] = owned.setups[0];
+    race_end(c.c);
+    uint8_t *bits = (uint8_t *)&owned + 1164;
+    bits[8] = 0x85;  /* front compounds 0, 2 and 7 (bits 64, 66, 71) */
+    bits[9] = 0x50;  /* front compound 12 (bit 76), rear compound 1 (bit 78) */
+    bits[11] = 0x06; /* rear compound 12 (bit 89); bit 90 is no tyre's */
+    request.owned_car[0] = &owned;
+    char msg[256];
+    ASSERT_EQ(race_start_prepared(c.c, &request, msg, sizeof msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    race_set_licence_held(c.c, 0);
+    race_step(c.c, 1.0 / 60.0);
+
+    uint32_t race = race_of(c.c), car0 = car_of(c.c, 0);
+    uint32_t context = guest_get(race, RACE_CONTEXT);
+    uint32_t player = guest_read_u32(context + GUEST_CONTEXT_MODE_OBJECT);
+    ASSERT_NE(player, 0u);
+    const uint32_t kRecord = 0x1F00000u;
+    guest_write_u32(kRecord + 2416u, 1);
+    struct {
+        uint32_t record;
+        int32_t shown;
+    } options[] = {
+        {0, 0},                          /* none: the licence held (0 here) */
+        {kRecord, 1},                    /* the record's word */
+        {GUEST_IMAGE_SIZE - 2420u, 0},   /* its word would end at the image's end */
+    };
+    for (auto &o : options) {
+        guest_write_u32(player + 108u, o.record);
+        guest_set(car0, CAR_RACE_FLAGS, (uint8_t)CAR_FLAG_PIT_BOX);
+        guest_set(car0, CAR_PIT_FLAGS, (uint16_t)(PIT_MENU_WANTED | PIT_TYRES_OFFERED));
+        f.opened = 0;
+        frame_only(c.c);
+        ASSERT_EQ(f.opened, 1) << o.record;
+        EXPECT_EQ(f.params.mode_shown, o.shown) << o.record;
+        EXPECT_EQ(f.params.restrict_compounds, 1);
+        EXPECT_EQ(f.params.front_allowed, 0x1085);
+        EXPECT_EQ(f.params.rear_allowed, 0x1002);
+    }
+    guest_write_u32(player + 108u, 0);
+}
+
+/* KIVO_RACE_PIT's clocks are the program's: this is its one case. */
+TEST(RacePitMenu, TestSwitchOrdersAStopAndKeysTheMenu)
+{
+    MonitorRace r;
+    ScreensFake &f = r.hooks.fake;
+    hand_over(r.c.c, 1);
+    uint32_t race = race_of(r.c.c), car0 = car_of(r.c.c, 0);
+    uint32_t box = guest_race_signal_box(race, guest_get(car0, CAR_SLOT));
+    EnvSwitch pit("KIVO_RACE_PIT", "keys:13,40");
+    guest_set(race, RACE_PIT_ALLOWED, (uint8_t)1);
+    guest_write_u8(box, 0);
+    int frames = 0;
+    while (guest_read_u8(box) != SIGNAL_PIT && frames < 600) {
+        frame_only(r.c.c);
+        frames++;
+    }
+    EXPECT_EQ(guest_read_u8(box), SIGNAL_PIT) << "a pit order after 8 s";
+    EXPECT_GE(frames, 480);
+    EXPECT_LE(frames, 482);
+
+    guest_set(car0, CAR_RACE_FLAGS, (uint8_t)CAR_FLAG_PIT_BOX);
+    guest_set(car0, CAR_PIT_CHOICE_TIMER, (int16_t)300);
+    guest_set(car0, CAR_PIT_FLAGS, (uint16_t)(PIT_MENU_WANTED | PIT_TYRES_OFFERED));
+    frame_only(r.c.c);
+    ASSERT_EQ(f.opened, 1);
+    EXPECT_EQ(guest_get(car0, CAR_PIT_CHOICE_TIMER), 300) << "opened after this frame's keys";
+    frame_only(r.c.c);
+    EXPECT_EQ(guest_get(car0, CAR_PIT_CHOICE_TIMER), 0) << "a touched menu stops the race's timeout";
+    for (int i = 0; i < 120; i++)
+        frame_only(r.c.c);
+    EXPECT_EQ(f.keys, (std::vector<int>{13, 40}));
+}
