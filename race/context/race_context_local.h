@@ -260,10 +260,12 @@ struct RaceContext {
     float replay_caption_strength;
     /* the V-Uvid race monitor while the computer driver drives, and the
      * pit menu with the car it opened for; touched 1 once a key reached
-     * it, 2 once the race's timeout was stopped for it */
+     * it, 2 once the race's timeout was stopped for it; each is asked
+     * for once (the monitor once while the computer driver drives) */
     RaceMonitor *race_monitor;
     PitMenu *pit_menu;
     int32_t pit_menu_car, pit_menu_touched;
+    int32_t race_monitor_tried, pit_menu_tried;
 };
 
 /* Module-wide state of the running race */

@@ -202,6 +202,7 @@ void destroy_monitor(RaceContext *c)
     if (c->race_monitor && h->raceui_monitor_destroy)
         h->raceui_monitor_destroy(h->user, c->race_monitor);
     c->race_monitor = NULL;
+    c->race_monitor_tried = 0;
 }
 
 } // namespace
@@ -243,7 +244,8 @@ void race_update_vuvid_monitor(RaceContext *c, float dt)
         return;
     }
     const RacePresentHooks *h = hooks();
-    if (!c->race_monitor && h->raceui_monitor_create) {
+    if (!c->race_monitor && !c->race_monitor_tried && h->raceui_monitor_create) {
+        c->race_monitor_tried = 1;
         c->race_monitor =
             h->raceui_monitor_create(h->user, c->disc, race_vuvid_order, race_monitor_sound, NULL, c, 0);
         if (c->race_monitor && getenv("KIVO_RACE_VUVID_MONITOR"))
@@ -274,6 +276,7 @@ void race_free_vuvid_screens(RaceContext *c)
     if (c->pit_menu && h->raceui_pitmenu_destroy)
         h->raceui_pitmenu_destroy(h->user, c->pit_menu);
     c->pit_menu = NULL;
+    c->pit_menu_tried = 0;
     c->pit_menu_car = 0;
     c->pit_menu_touched = 0;
 }

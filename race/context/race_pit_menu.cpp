@@ -122,8 +122,10 @@ void race_update_pit_menu(RaceContext *c, float dt)
     const char *keys = getenv("KIVO_RACE_PIT");
     if (keys)
         drive_test_switch(c, dt, keys);
-    if (!c->pit_menu && h->raceui_pitmenu_create)
+    if (!c->pit_menu && !c->pit_menu_tried && h->raceui_pitmenu_create) {
+        c->pit_menu_tried = 1;
         c->pit_menu = h->raceui_pitmenu_create(h->user, c->disc, pit_sound, c);
+    }
     if (!c->pit_menu)
         return;
 
