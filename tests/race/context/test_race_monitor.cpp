@@ -23,6 +23,7 @@ namespace {
 
 struct ScreensFake {
     int created = 0, updates = 0, destroyed = 0, followed = -1;
+    int missing = 0; /* the disc has no monitor movie */
     int32_t selected = 0;
     MonitorSnapshot snapshot = {};
     uint32_t pressed = 0;
@@ -49,7 +50,7 @@ struct ScreensHooks {
             ScreensFake *f = (ScreensFake *)u;
             f->created++;
             f->order = order, f->sound = sound, f->owner = owner, f->followed = followed;
-            return (RaceMonitor *)&f->storage[0];
+            return f->missing ? nullptr : (RaceMonitor *)&f->storage[0];
         };
         h.raceui_monitor_update = [](void *u, RaceMonitor *, const MonitorSnapshot *s, uint32_t pressed, uint32_t,
                                      float) {
@@ -172,6 +173,23 @@ TEST(RaceMonitor, LivesWhileTheComputerDriverDrives)
     EXPECT_EQ(f.created, 2);
     race_end(r.c.c);
     EXPECT_EQ(f.destroyed, 2) << "freed with the race";
+}
+
+TEST(RaceMonitor, AMissingMonitorIsAskedForOnceWhileTheComputerDrives)
+{
+    MonitorRace r;
+    ScreensFake &f = r.hooks.fake;
+    f.missing = 1;
+    hand_over(r.c.c, 1);
+    for (int i = 0; i < 10; i++)
+        race_step(r.c.c, 1.0 / 60.0);
+    EXPECT_EQ(f.created, 1);
+    EXPECT_EQ(f.updates, 0) << "nothing to hand the standings to";
+    hand_over(r.c.c, 0);
+    f.missing = 0;
+    hand_over(r.c.c, 1);
+    EXPECT_EQ(f.created, 2) << "asked for again once the computer drives again";
+    EXPECT_EQ(f.updates, 1);
 }
 
 TEST(RaceMonitor, StandingsAreSortedAndCopiedFromTheRace)
