@@ -10,6 +10,7 @@
 #include "platform/app/config/app_hooks.h"
 #include "present/cameras/cameras.h"
 #include "present/hud/hud.h"
+#include "present/pit/pit.h"
 #include "present/screens/screens.h"
 #include "race/race.h"
 
@@ -77,6 +78,8 @@ void post_speed(void *, RaceHud *hud, float speed, int mph) { hud_post_speed(hud
 
 void set_widescreen(void *, int flag) { hud_set_widescreen(flag); }
 
+int32_t stop_phase(void *, uint32_t car) { return pit_get_stop_phase(car); }
+
 /* The race display's members of the race session's table. */
 void fill_display(RacePresentHooks *h)
 {
@@ -114,6 +117,7 @@ void present_register_hooks(void)
     fill_display(&race);
     cameras_fill_race_present_hooks(&race);
     screens_fill_race_present_hooks(&race);
+    race.pit_get_stop_phase = stop_phase;
     race_set_present_hooks(&race);
     AppPresentHooks app = {};
     app.set_widescreen = set_widescreen;

@@ -825,6 +825,8 @@ typedef struct RacePresentHooks {
     /* the mission presentation state from the race's event queue bytes */
     int32_t (*race_mission_presentation)(void *user, const uint8_t *events, int32_t state);
     int32_t (*race_mission_next_state)(void *user, int32_t state);
+    /* 0 (no stop) ... 5 (leaving) of a guest car's pit stop */
+    int32_t (*pit_get_stop_phase)(void *user, uint32_t car);
 } RacePresentHooks;
 
 /* Copies the table; null restores the defaults. */

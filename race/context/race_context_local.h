@@ -258,6 +258,14 @@ struct RaceContext {
     const char *replay_caption;
     double replay_caption_timer;
     float replay_caption_strength;
+    /* the V-Uvid race monitor while the computer driver drives, and the
+     * pit menu with the car it opened for; touched 1 once a key reached
+     * it, 2 once the race's timeout was stopped for it; each is asked
+     * for once (the monitor once while the computer driver drives) */
+    RaceMonitor *race_monitor;
+    PitMenu *pit_menu;
+    int32_t pit_menu_car, pit_menu_touched;
+    int32_t race_monitor_tried, pit_menu_tried;
 };
 
 /* Module-wide state of the running race */
@@ -312,7 +320,8 @@ void race_stop_rumble(void);
 void race_poll_pads(RaceContext *context);
 /* The replay's keys and caption (race_screens_replay.cpp): a key of the
  * keyboard, the caption's fade stepped with the race and drawn over the
- * replay, and the car the replay follows (0 in a live race). */
+ * replay, and the car the replay follows (in a live race the race
+ * monitor's choice, else 0). */
 void race_replay_key(RaceContext *context, int32_t key);
 void race_step_replay_caption(RaceContext *context, double dt);
 void race_draw_replay_caption(RaceContext *context, RaceHud *hud);
@@ -330,7 +339,20 @@ void race_keep_licence_ghost(RaceContext *context);
 int race_has_ghost(const RaceContext *context);
 /* 1 stored (or nothing to store) */
 int race_store_vuvid_stats(RaceContext *context, MenuHost *host);
+/* The race-mode driver value: 1 or 3 while the player's computer driver
+ * drives (a V-Uvid race), 0 without a session (race_monitor.cpp). */
 int32_t race_vuvid_mode(const RaceContext *context);
+/* The V-Uvid race monitor (race_monitor.cpp): kept alive, fed its
+ * standings and the pad each frame; its order and sound callbacks (the
+ * owner is the context); drawn over the race and freed with its screens. */
+void race_update_vuvid_monitor(RaceContext *context, float dt);
+void race_vuvid_order(void *owner, int32_t type, int32_t value);
+void race_monitor_sound(void *owner, int32_t kind);
+/* The pit menu (race_pit_menu.cpp): opened for each stop the race asks
+ * for, its answer passed on, closed when the race is done with it. */
+void race_update_pit_menu(RaceContext *context, float dt);
+void race_draw_vuvid_screens(RaceContext *context);
+void race_free_vuvid_screens(RaceContext *context);
 
 /* The best time and top speed the quick menus show (the career race
  * record's), set back for a new entry list (race_record.cpp). */

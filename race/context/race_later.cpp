@@ -17,7 +17,5 @@ int race_end_demonstration(RaceContext *, char *msg, size_t size)
     return 0;
 }
 
-/* The V-Uvid driver: nothing to store, no race-mode driver value */
+/* The V-Uvid driver: nothing to store */
 int race_store_vuvid_stats(RaceContext *, MenuHost *) { return 1; }
-
-int32_t race_vuvid_mode(const RaceContext *) { return 0; }

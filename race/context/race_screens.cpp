@@ -326,6 +326,7 @@ void race_draw_screens(RaceContext *c)
         return;
     if (c->mission_state < 2)
         race_update_result_screen(c, c->overlay_dt);
+    race_draw_vuvid_screens(c);
     race_update_pause_screen(c, c->overlay_dt);
     video_flush_quads();
 }
@@ -343,6 +344,7 @@ void race_free_screens(RaceContext *c)
     }
     if (c->result_screen && h->raceui_result_destroy)
         h->raceui_result_destroy(h->user, (ResultScreen *)c->result_screen);
+    race_free_vuvid_screens(c);
     c->pause_screen = c->pause_screen_ready = c->result_screen = NULL;
     c->result_confirm_held = 0;
     c->result_confirm_pulse = 0;

@@ -126,8 +126,15 @@ void race_draw_replay_caption(RaceContext *c, RaceHud *hud)
 
 int32_t race_followed_car(const RaceContext *c)
 {
-    if (!c || !c->replay_playing || !c->session)
+    if (!c || !c->session)
         return 0;
-    int32_t count = race_session_official_count(c->session);
-    return c->replay_car >= 0 && c->replay_car < count ? c->replay_car : 0;
+    int32_t count = race_session_official_count(c->session), car = c->replay_car;
+    if (!c->replay_playing) {
+        /* the race monitor chooses the car a live race follows */
+        const RacePresentHooks *h = race_present_hooks();
+        if (!c->race_monitor || !h->raceui_monitor_selected_car)
+            return 0;
+        car = h->raceui_monitor_selected_car(h->user, c->race_monitor);
+    }
+    return car >= 0 && car < count ? car : 0;
 }

@@ -194,6 +194,8 @@ void race_step(RaceContext *c, double dt)
             c->finish_time = 0;
         }
     }
+    race_update_vuvid_monitor(c, (float)dt);
+    race_update_pit_menu(c, (float)dt);
     if (stepped)
         return;
     race_update_view_poses(c);

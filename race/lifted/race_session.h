@@ -207,6 +207,8 @@ typedef struct RaceWheelSlot {
 } RaceWheelSlot;
 
 uint32_t race_session_car_address(const RaceSession *session, int32_t official);
+/* The race-mode entry of an official car (0 beyond the field). */
+uint32_t race_session_entry_address(const RaceSession *session, int32_t official);
 int32_t race_session_official_count(const RaceSession *session);
 int32_t race_session_field_size(const RaceSession *session);
 int32_t race_session_phantom_count(const RaceSession *session);

@@ -135,6 +135,10 @@ void multiply(const float n[9], const float m[9], float out[9])
 
 uint32_t race_session_car_address(const RaceSession *s, int32_t i) { return official_car(s, i); }
 int32_t race_session_official_count(const RaceSession *s) { return s ? s->official_count : 0; }
+uint32_t race_session_entry_address(const RaceSession *s, int32_t i)
+{
+    return s && i >= 0 && i < s->official_count && i < RACE_OFFICIAL_MAX ? kRaceGuestEntries[i] : 0;
+}
 int32_t race_session_field_size(const RaceSession *s) { return s ? s->field_size : 0; }
 int32_t race_session_phantom_count(const RaceSession *s) { return s ? s->phantom_count : 0; }
 uint32_t race_session_guest_race(const RaceSession *s) { return s ? s->race : 0; }

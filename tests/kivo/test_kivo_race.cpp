@@ -631,3 +631,26 @@ TEST(ProgramRace, TheFreeCamerasTakeOverTheRace)
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
     }
 }
+
+/* A V-Uvid race (the player's computer driver drives): the disc's race
+ * monitor is drawn over the race, its one car's bar (the test movie's
+ * blue, 20, 4 to 320, 8 on the 640 x 480 screen, doubled) over the sky. */
+TEST(ProgramRace, AVuvidRaceShowsTheRaceMonitor)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("monitor.png");
+    FixtureProgramRun r = drive_with_shot(dir, {{"KIVO_RACE_VUVID", "1"}, {"KIVO_RACE_FIELD_SIZE", "1"}}, shot, "4");
+    expect_clean_run(r);
+    EXPECT_EQ(r.err.find("racemonitor.strb"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("saved "), std::string::npos) << r.out;
+#ifdef _WIN32
+    GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
+#endif
+    if (!fixture_have_tool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::array<int, 3> bar = {40, 80, 160}, sky = {213, 219, 224};
+    const ShotPixel where[] = {{300, 11, bar, "the bar's middle"}, {200, 9, bar, "the bar's top"},
+                               {620, 14, bar, "the bar's right"},  {300, 20, sky, "sky below the bar"},
+                               {700, 11, sky, "sky right of the bar"}};
+    expect_shot_pixels(dir, shot, where);
+}
