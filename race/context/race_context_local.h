@@ -237,7 +237,7 @@ struct RaceContext {
     uint8_t *kept_poses;
     uint64_t kept_pose_count, kept_pose_capacity;
     int32_t kept_attempt_time;
-    char kept_course[64], kept_car[64];
+    char kept_course[32], kept_car[RACE_NAME_SIZE];
     int32_t licence_ghost_kept;
     int32_t ghost_mode;
 

@@ -39,7 +39,7 @@ void record_pose(RaceContext *c, float t, const float position[3], const float b
     if (c->licence_pose_count && t <= frame_of(c->licence_poses, c->licence_pose_count - 1))
         return;
     if (c->licence_pose_count == c->licence_pose_capacity) {
-        uint64_t capacity = c->licence_pose_capacity ? c->licence_pose_capacity * 2 : POSES_FIRST;
+        uint64_t capacity = c->licence_pose_capacity ? c->licence_pose_capacity * 2 : (uint64_t)POSES_FIRST;
         uint8_t *grown = (uint8_t *)realloc(c->licence_poses, (size_t)capacity * REPLAY_POSE_BYTES);
         if (!grown)
             return; /* the pose is dropped */
