@@ -1,0 +1,259 @@
+/*
+ * race_thunder.cpp: the thunder clap of an elimination with the thunder
+ * option. The user may put WAV files in the user root's "custom/"
+ * folder; without them a clap of 5.2 s is synthesised from the
+ * elimination's serial. It goes out as a one-shot sound, apart from the
+ * race sound. The synthesis runs inside a race step, so its envelopes
+ * and tones advance by per-frame factors and rotations instead of
+ * calling exp and sin for every frame.
+ */
+#include "race/context/race_context_local.h"
+
+#include "platform/audio.h"
+#include "platform/host/host.h"
+
+#include <SDL2/SDL.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+const int kRate = 48000;
+const double kTwoPi = 6.283185307179586;
+const double kTargetPeak = 23197.262;
+
+uint32_t g_pick;
+
+uint32_t xorshift(uint32_t *x)
+{
+    uint32_t v = *x;
+    v ^= v << 13;
+    v ^= v >> 17;
+    v ^= v << 5;
+    if (v == 0)
+        v = 0x6D2B79F5u;
+    *x = v;
+    return v;
+}
+
+/* A sine of fixed frequency as a unit phasor turned once a frame. */
+struct Phasor {
+    double re, im, step_re, step_im;
+    void start(double omega, double phase)
+    {
+        re = cos(phase), im = sin(phase);
+        step_re = cos(omega / kRate), step_im = sin(omega / kRate);
+    }
+    double sine() const { return im; }
+    void turn()
+    {
+        double r = re * step_re - im * step_im;
+        im = re * step_im + im * step_re;
+        re = r;
+    }
+};
+
+/* exp(-(t - onset) / tau) from the onset on, as a factor a frame. */
+struct Decay {
+    double value, factor;
+    void start(double since, double tau)
+    {
+        value = exp(-since / tau);
+        factor = exp(-1.0 / (kRate * tau));
+    }
+};
+
+struct Strike {
+    double onset, weight;
+    double attack_tau, decay_tau;
+    int started;
+    Decay attack, decay, crack;
+    Phasor tone[2][3]; /* channel, partial */
+};
+
+struct Channel {
+    uint32_t state;
+    double low1, low2, previous;
+};
+
+/* One wav's frames converted to 48 kHz stereo and played: 0 on failure. */
+int play_wav(const char *path, uint32_t serial)
+{
+    SDL_AudioSpec spec;
+    uint8_t *bytes = NULL;
+    uint32_t length = 0;
+    SDL_RWops *rw = SDL_RWFromFile(path, "rb");
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &bytes, &length))
+        return 0;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, 2, kRate) < 0) {
+        fprintf(stderr, "custom modes: thunder cannot convert: %s\n", SDL_GetError());
+        SDL_FreeWAV(bytes);
+        return 1;
+    }
+    cvt.len = (int)length;
+    uint64_t capacity = (uint64_t)length * (uint64_t)(cvt.len_mult > 0 ? cvt.len_mult : 1);
+    cvt.buf = capacity <= 0x7fffffffu ? (uint8_t *)malloc(capacity ? capacity : 1) : NULL;
+    if (!cvt.buf) {
+        fprintf(stderr, "custom modes: thunder convert failed: %s\n", "out of memory");
+        SDL_FreeWAV(bytes);
+        return 1;
+    }
+    memcpy(cvt.buf, bytes, length);
+    SDL_FreeWAV(bytes);
+    if (SDL_ConvertAudio(&cvt) < 0) {
+        fprintf(stderr, "custom modes: thunder convert failed: %s\n", SDL_GetError());
+        free(cvt.buf);
+        return 1;
+    }
+    int frames = cvt.len_cvt / 4;
+    int played = frames > 0 ? audio_play_pcm((const int16_t *)cvt.buf, (uint64_t)frames, kRate, 2) : 0;
+    fprintf(stderr, "custom modes: thunder source=wav frames=%d played=%d seed=%u\n", frames, played, serial);
+    free(cvt.buf);
+    return 1;
+}
+
+} // namespace
+
+void race_thunder_synthesize(uint32_t serial, int16_t *out, int32_t frames)
+{
+    if (!out || frames <= 0)
+        return;
+    uint32_t m = serial * 0x9E3779B1u;
+    uint32_t s0 = m ^ 0x9E3779B9u;
+    Channel ch[2] = {{m ^ 0x3B26900Au, 0, 0, 0}, {m ^ 0xFDEF4C2Cu, 0, 0, 0}};
+    if (!ch[0].state)
+        ch[0].state = 0x1234567u;
+    if (!ch[1].state)
+        ch[1].state = 0x7654321u;
+    if (s0 == 0) {
+        s0 = 0x6D2B79F5u;
+        ch[0].state = 0xC83A9046u;
+        ch[1].state = 0x0EF34C60u;
+    }
+    static const double kPhaseOffset[3] = {1.7, 2.6, 3.5}, kWeight[3] = {0.6, 0.46, 0.32};
+    static const double kPartial[3] = {1.5, 1.0, 2.1}, kPartialPhase[3] = {0.7, 1.0, 1.3},
+                        kPartialGain[3] = {0.55, 1.0, 0.3};
+    Strike strikes[3];
+    double onset = 0.0;
+    for (int k = 0; k < 3; k++) {
+        double u = (double)(xorshift(&s0) >> 8) * (1.0 / 16777216.0);
+        Strike &s = strikes[k];
+        onset = k == 0 ? 0.3 + 0.08 * u : onset + (k == 1 ? 0.5 : 0.6) + 0.3 * u;
+        s.onset = onset;
+        s.attack_tau = 0.1 + 0.04 * k + 0.03 * u;
+        s.decay_tau = 0.65 + 0.3 * k + 0.15 * u;
+        s.weight = kWeight[k];
+        s.started = 0;
+        double omega = kTwoPi * (34.0 + 4.0 * k + 5.0 * u);
+        for (int c = 0; c < 2; c++) {
+            double p = kTwoPi * u + (c ? kPhaseOffset[k] : 0.0);
+            for (int j = 0; j < 3; j++)
+                s.tone[c][j].start(kPartial[j] * omega, kPartialPhase[j] * p);
+        }
+    }
+    const double c1 = exp(-0.03272492), c2 = exp(-0.00916298);
+    Decay open_fast, open_rise, open_slow;
+    open_fast.start(0.0, 0.022);
+    open_rise.start(0.0, 0.006);
+    open_slow.start(0.0, 0.18);
+    float *mix = (float *)malloc(sizeof(float) * 2u * (size_t)frames);
+    if (!mix) {
+        memset(out, 0, sizeof(int16_t) * 2u * (size_t)frames);
+        return;
+    }
+    double peak = 0.0;
+    for (int32_t n = 0; n < frames; n++) {
+        double t = (double)n / kRate;
+        double body = 0.0, crack = 0.0, e[3] = {0, 0, 0};
+        for (int k = 0; k < 3; k++) {
+            Strike &s = strikes[k];
+            if (t <= s.onset)
+                continue;
+            if (!s.started) {
+                s.started = 1;
+                s.attack.start(t - s.onset, s.attack_tau);
+                s.decay.start(t - s.onset, s.decay_tau);
+                s.crack.start(t - s.onset, 0.07);
+            }
+            e[k] = (1.0 - s.attack.value) * s.decay.value;
+            body += s.weight * e[k];
+            crack += s.crack.value * s.weight * e[k];
+            s.attack.value *= s.attack.factor;
+            s.decay.value *= s.decay.factor;
+            s.crack.value *= s.crack.factor;
+        }
+        double transient = 0.15 * open_fast.value + 0.55 * (1.0 - open_rise.value) * open_slow.value;
+        open_fast.value *= open_fast.factor;
+        open_rise.value *= open_rise.factor;
+        open_slow.value *= open_slow.factor;
+        for (int c = 0; c < 2; c++) {
+            Channel &h = ch[c];
+            double w = (double)(xorshift(&h.state) >> 8) * (1.0 / 8388608.0) - 1.0;
+            h.low1 += (w - h.low1) * (1.0 - c1);
+            double high = w - h.low1;
+            h.low2 += (w - h.low2) * (1.0 - c2);
+            double tone = 0.0;
+            for (int k = 0; k < 3; k++) {
+                if (e[k] > 0.0) {
+                    double sum = 0.0;
+                    for (int j = 0; j < 3; j++)
+                        sum += kPartialGain[j] * strikes[k].tone[c][j].sine();
+                    tone += sum * e[k] * strikes[k].weight;
+                }
+                for (int j = 0; j < 3; j++)
+                    strikes[k].tone[c][j].turn();
+            }
+            double sample = (0.85 * tone + 3.2 * h.low2) * body + 0.35 * high * crack + transient * high;
+            double mixed = 0.82 * sample + 0.18 * h.previous;
+            h.previous = sample;
+            mix[2 * n + c] = (float)mixed;
+            if (fabs(mixed) > peak)
+                peak = fabs(mixed);
+        }
+    }
+    double scale = peak > 1e-6 ? kTargetPeak / peak : 0.0;
+    for (int64_t i = 0; i < 2 * (int64_t)frames; i++) {
+        double v = mix[i] * scale;
+        out[i] = (int16_t)(v > 32767.0 ? 32767 : v < -32768.0 ? -32768 : lrint(v));
+    }
+    free(mix);
+}
+
+void race_play_thunder(RaceContext *, uint32_t serial)
+{
+    static const char *const kNames[4] = {"thunder1.wav", "thunder2.wav", "thunder3.wav", "thunder.wav"};
+    uint32_t m = serial * 0x9E3779B1u;
+    char *root = plat_user_root();
+    char paths[4][1024];
+    int candidates[4], count = 0;
+    for (int i = 0; i < 4; i++) {
+        snprintf(paths[i], sizeof paths[i], "%scustom/%s", root ? root : "", kNames[i]);
+        if (FILE *f = fopen(paths[i], "rb")) {
+            fclose(f);
+            candidates[count++] = i;
+        }
+    }
+    free(root);
+    const char *path = paths[3];
+    if (count > 0) {
+        g_pick = g_pick * 1103515245u + m + 12345u;
+        path = paths[candidates[(g_pick >> 16) % (uint32_t)count]];
+        fprintf(stderr, "custom modes: thunder take %s\n", path);
+    }
+    if (play_wav(path, serial))
+        return;
+    enum { kFrames = 249600 };
+    int16_t *pcm = (int16_t *)malloc(sizeof(int16_t) * 2u * kFrames);
+    if (!pcm)
+        return;
+    race_thunder_synthesize(serial, pcm, kFrames);
+    int played = audio_play_pcm(pcm, kFrames, kRate, 2);
+    fprintf(stderr, "custom modes: thunder source=synth frames=%d played=%d\n", kFrames, played);
+    uint32_t seed = m ^ 0x9E3779B9u;
+    fprintf(stderr, "custom modes: thunder layers=4 frames=%d peak=%.3f seed=%u\n", kFrames, 0.708,
+            seed ? seed : 0x6D2B79F5u);
+    free(pcm);
+}
