@@ -547,8 +547,11 @@ void race_fail_screen_draw_backdrop(RaceFailScreen *screen, const char *name, fl
 int race_retry_failed_custom(RaceContext *context, char *msg, size_t size);
 /* Over the last race picture, instead of the race overlay. */
 void race_draw_fail_screen(RaceContext *context);
-/* The thunder clap of an elimination serial: 48 kHz stereo frames. */
+/* The thunder clap of an elimination serial: the user's WAV from the
+ * user root's "custom/" folder, else the 5.2 s synthesis (48 kHz stereo
+ * frames), played once apart from the race sound. */
 void race_thunder_synthesize(uint32_t serial, int16_t *out, int32_t frames);
+void race_play_thunder(RaceContext *context, uint32_t serial);
 /* F3: the inspection camera on or off (only with the scene ready, not
  * in a split battle). */
 void race_toggle_inspection(RaceContext *context);

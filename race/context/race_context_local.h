@@ -383,8 +383,6 @@ void race_camera_basis_from_mount(const float mount[9], float basis[9]);
 int race_apply_look_at_camera(RaceContext *context, const float eye[3], const float target[3], float roll,
                               float focal_x, float focal_y);
 void race_update_view_poses(RaceContext *context);
-/* The thunder clap of elimination `serial` (race_thunder.cpp). */
-void race_play_thunder(RaceContext *context, uint32_t serial);
 /* The custom modes' fail screen (race_fail_screen.cpp): freed with the
  * race; its movie advanced, a due key and the test key delivered once a
  * race frame; the field size the next race is prepared with (0 none). */

@@ -101,7 +101,8 @@ int play_wav(const char *path, uint32_t serial)
         SDL_FreeWAV(bytes);
         return 1;
     }
-    memcpy(cvt.buf, bytes, length);
+    if (length)
+        memcpy(cvt.buf, bytes, length);
     SDL_FreeWAV(bytes);
     if (SDL_ConvertAudio(&cvt) < 0) {
         fprintf(stderr, "custom modes: thunder convert failed: %s\n", SDL_GetError());
