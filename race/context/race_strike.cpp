@@ -14,7 +14,9 @@
 
 namespace {
 
-const double kStrikeFrameMax = 0.05, kStrikeBlackAt = 2.0, kStrikeMenuAt = 4.1;
+/* the times allow for the rounding of the summed frames: forty capped
+ * frames are 2 s on every build */
+const double kStrikeFrameMax = 0.05, kStrikeBlackAt = 2.0 - 1e-9, kStrikeMenuAt = 4.1 - 1e-9;
 
 struct StrikeRunner {
     int32_t active, blacked, kind;
