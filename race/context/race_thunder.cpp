@@ -46,7 +46,6 @@ struct Phasor {
         re = cos(phase), im = sin(phase);
         step_re = cos(omega / kRate), step_im = sin(omega / kRate);
     }
-    double sine() const { return im; }
     void turn()
     {
         double r = re * step_re - im * step_im;
@@ -70,7 +69,10 @@ struct Strike {
     double attack_tau, decay_tau;
     int started;
     Decay attack, decay, crack;
-    Phasor tone[2][3]; /* channel, partial */
+    /* the first channel's partials; the second's are the same sines
+     * moved by a fixed phase: their gains on sine and cosine */
+    Phasor tone[3];
+    double gain_sin[3], gain_cos[3];
 };
 
 struct Channel {
@@ -149,10 +151,11 @@ void race_thunder_synthesize(uint32_t serial, int16_t *out, int32_t frames)
         s.weight = kWeight[k];
         s.started = 0;
         double omega = kTwoPi * (34.0 + 4.0 * k + 5.0 * u);
-        for (int c = 0; c < 2; c++) {
-            double p = kTwoPi * u + (c ? kPhaseOffset[k] : 0.0);
-            for (int j = 0; j < 3; j++)
-                s.tone[c][j].start(kPartial[j] * omega, kPartialPhase[j] * p);
+        for (int j = 0; j < 3; j++) {
+            s.tone[j].start(kPartial[j] * omega, kPartialPhase[j] * kTwoPi * u);
+            double shift = kPartialPhase[j] * kPhaseOffset[k];
+            s.gain_sin[j] = kPartialGain[j] * cos(shift);
+            s.gain_cos[j] = kPartialGain[j] * sin(shift);
         }
     }
     const double c1 = exp(-0.03272492), c2 = exp(-0.00916298);
@@ -167,7 +170,7 @@ void race_thunder_synthesize(uint32_t serial, int16_t *out, int32_t frames)
     }
     double peak = 0.0;
     for (int32_t n = 0; n < frames; n++) {
-        double t = (double)n / kRate;
+        double t = (double)n * (1.0 / kRate);
         double body = 0.0, crack = 0.0, e[3] = {0, 0, 0};
         for (int k = 0; k < 3; k++) {
             Strike &s = strikes[k];
@@ -190,35 +193,41 @@ void race_thunder_synthesize(uint32_t serial, int16_t *out, int32_t frames)
         open_fast.value *= open_fast.factor;
         open_rise.value *= open_rise.factor;
         open_slow.value *= open_slow.factor;
+        double tones[2] = {0.0, 0.0};
+        for (int k = 0; k < 3; k++) {
+            Strike &s = strikes[k];
+            if (e[k] > 0.0) {
+                double first = 0.0, second = 0.0;
+                for (int j = 0; j < 3; j++) {
+                    first += kPartialGain[j] * s.tone[j].im;
+                    second += s.gain_sin[j] * s.tone[j].im + s.gain_cos[j] * s.tone[j].re;
+                }
+                tones[0] += first * e[k] * s.weight;
+                tones[1] += second * e[k] * s.weight;
+            }
+            for (int j = 0; j < 3; j++)
+                s.tone[j].turn();
+        }
         for (int c = 0; c < 2; c++) {
             Channel &h = ch[c];
             double w = (double)(xorshift(&h.state) >> 8) * (1.0 / 8388608.0) - 1.0;
             h.low1 += (w - h.low1) * (1.0 - c1);
             double high = w - h.low1;
             h.low2 += (w - h.low2) * (1.0 - c2);
-            double tone = 0.0;
-            for (int k = 0; k < 3; k++) {
-                if (e[k] > 0.0) {
-                    double sum = 0.0;
-                    for (int j = 0; j < 3; j++)
-                        sum += kPartialGain[j] * strikes[k].tone[c][j].sine();
-                    tone += sum * e[k] * strikes[k].weight;
-                }
-                for (int j = 0; j < 3; j++)
-                    strikes[k].tone[c][j].turn();
-            }
+            double tone = tones[c];
             double sample = (0.85 * tone + 3.2 * h.low2) * body + 0.35 * high * crack + transient * high;
             double mixed = 0.82 * sample + 0.18 * h.previous;
             h.previous = sample;
             mix[2 * n + c] = (float)mixed;
-            if (fabs(mixed) > peak)
-                peak = fabs(mixed);
+            double size = mixed < 0.0 ? -mixed : mixed;
+            peak = size > peak ? size : peak;
         }
     }
     double scale = peak > 1e-6 ? kTargetPeak / peak : 0.0;
     for (int64_t i = 0; i < 2 * (int64_t)frames; i++) {
         double v = mix[i] * scale;
-        out[i] = (int16_t)(v > 32767.0 ? 32767 : v < -32768.0 ? -32768 : lrint(v));
+        v = v > 32767.0 ? 32767.0 : v < -32768.0 ? -32768.0 : v;
+        out[i] = (int16_t)(v < 0.0 ? v - 0.5 : v + 0.5);
     }
     free(mix);
 }
