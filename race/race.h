@@ -552,6 +552,11 @@ void race_draw_fail_screen(RaceContext *context);
  * frames), played once apart from the race sound. */
 void race_thunder_synthesize(uint32_t serial, int16_t *out, int32_t frames);
 void race_play_thunder(RaceContext *context, uint32_t serial);
+/* A WAV read whole (the stream is closed) and converted to 48 kHz stereo
+ * 16-bit frames (caller frees; null after a conversion message): 0 when
+ * it is no WAV SDL can load. */
+typedef struct SDL_RWops SDL_RWops;
+int race_thunder_convert_wav(SDL_RWops *rw, int16_t **pcm, int32_t *frames);
 /* F3: the inspection camera on or off (only with the scene ready, not
  * in a split battle). */
 void race_toggle_inspection(RaceContext *context);

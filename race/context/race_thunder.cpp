@@ -80,14 +80,31 @@ struct Channel {
     double low1, low2, previous;
 };
 
-/* One wav's frames converted to 48 kHz stereo and played: 0 on failure. */
+/* One wav played: 0 when it could not be loaded. */
 int play_wav(const char *path, uint32_t serial)
 {
+    int16_t *pcm = NULL;
+    int32_t frames = 0;
+    SDL_RWops *rw = SDL_RWFromFile(path, "rb");
+    int loaded = rw ? race_thunder_convert_wav(rw, &pcm, &frames) : 0;
+    if (loaded && pcm) {
+        int played = frames > 0 ? audio_play_pcm(pcm, (uint64_t)frames, kRate, 2) : 0;
+        fprintf(stderr, "custom modes: thunder source=wav frames=%d played=%d seed=%u\n", frames, played, serial);
+    }
+    free(pcm);
+    return loaded;
+}
+
+} // namespace
+
+int race_thunder_convert_wav(SDL_RWops *rw, int16_t **pcm, int32_t *frames)
+{
+    *pcm = NULL;
+    *frames = 0;
     SDL_AudioSpec spec;
     uint8_t *bytes = NULL;
     uint32_t length = 0;
-    SDL_RWops *rw = SDL_RWFromFile(path, "rb");
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &bytes, &length))
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &bytes, &length))
         return 0;
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, 2, kRate) < 0) {
@@ -99,7 +116,7 @@ int play_wav(const char *path, uint32_t serial)
     uint64_t capacity = (uint64_t)length * (uint64_t)(cvt.len_mult > 0 ? cvt.len_mult : 1);
     cvt.buf = capacity <= 0x7fffffffu ? (uint8_t *)malloc(capacity ? capacity : 1) : NULL;
     if (!cvt.buf) {
-        fprintf(stderr, "custom modes: thunder convert failed: %s\n", "out of memory");
+        fprintf(stderr, "custom modes: thunder convert failed: %s\n", "the sound is too large");
         SDL_FreeWAV(bytes);
         return 1;
     }
@@ -111,14 +128,10 @@ int play_wav(const char *path, uint32_t serial)
         free(cvt.buf);
         return 1;
     }
-    int frames = cvt.len_cvt / 4;
-    int played = frames > 0 ? audio_play_pcm((const int16_t *)cvt.buf, (uint64_t)frames, kRate, 2) : 0;
-    fprintf(stderr, "custom modes: thunder source=wav frames=%d played=%d seed=%u\n", frames, played, serial);
-    free(cvt.buf);
+    *pcm = (int16_t *)cvt.buf;
+    *frames = cvt.len_cvt / 4;
     return 1;
 }
-
-} // namespace
 
 void race_thunder_synthesize(uint32_t serial, int16_t *out, int32_t frames)
 {
