@@ -15,6 +15,9 @@
 
 #include "platform/app/app_loop.h"
 #include "platform/host/host.h"
+#include "platform/video.h"
+#include "tests/ui/ui_window.h"
+#include "ui/ui.h"
 #include "tests/race/context/race_context_start.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_sound.h"
@@ -237,7 +240,7 @@ TEST(RaceStrike, TheFailTestKeyPressesOnceWhenDue)
     };
     for (const Case &k : cases) {
         EnvSwitch key("KIVO_FAIL_TEST_KEY", k.value);
-        FailDisc disc("retry", 100000);
+        FailDisc disc("retry", 30000);
         RaceContextPtr c(disc.path);
         start_elimination(c.c, 3, 1);
         ASSERT_GT(race_test_fail_key(c.c), 0);
@@ -394,4 +397,51 @@ TEST(RaceThunder, TheUsersWavPlaysAndBadFilesFallBackToTheSynthesis)
     ASSERT_TRUE(fixture_wav_write(root.custom + "thunder.wav", stereo.data(), 44100, 2, 44100));
     out = stderr_of([] { race_play_thunder(nullptr, 9); });
     EXPECT_TRUE(has(out, "custom modes: thunder source=wav frames=48000 played=")) << out;
+}
+
+/* The fail screen over the last race picture: the picture grabbed, the
+ * screen covered in black and the movie's panel drawn over it. */
+TEST(RaceStrike, TheFailScreenCoversTheRaceWithItsMovie)
+{
+    ASSERT_EQ(ui_test_window_open(), 0);
+    ui_use_strb_video();
+    {
+        FailDisc disc("retry", 30000);
+        RaceContextPtr c(disc.path);
+        start_elimination(c.c, 3, 1);
+        ASSERT_GT(race_test_fail_key(c.c), 0);
+        testing::internal::CaptureStderr();
+        race_step(c.c, 1.0 / 60.0);
+        race_step(c.c, 1.0 / 60.0);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(race_has_fail_screen(c.c), 1);
+        video_begin_frame();
+        video_set_virtual_screen(640.0f, 448.0f);
+        static const uint8_t red[4] = {200, 30, 30, 255};
+        video_draw_quad(nullptr, 0.0f, 0.0f, 640.0f, 448.0f, 0.0f, 0.0f, 1.0f, 1.0f, red);
+        video_flush_quads();
+        race_draw_fail_screen(c.c);
+        video_flush_quads();
+        int w = 0, h = 0;
+        uint8_t *pixels = video_read_frame(&w, &h);
+        video_end_frame();
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_EQ(w, 640);
+        ASSERT_EQ(h, 480);
+        const struct {
+            int x, y;
+            int rgb[3];
+            const char *what;
+        } where[] = {{320, 240, {40, 40, 40}, "the movie's panel"},
+                     {130, 150, {40, 40, 40}, "the panel's top left"},
+                     {30, 30, {0, 0, 0}, "black over the race"},
+                     {600, 460, {0, 0, 0}, "black below the race"}};
+        for (const auto &k : where) {
+            const uint8_t *p = &pixels[((size_t)k.y * 640 + (size_t)k.x) * 4];
+            for (int ch = 0; ch < 3; ch++)
+                EXPECT_NEAR(p[ch], k.rgb[ch], 2) << k.what << " channel " << ch << ": " << (int)p[ch];
+        }
+        free(pixels);
+    }
+    ui_test_window_close();
 }
