@@ -23,6 +23,8 @@ namespace {
 const int kRate = 48000;
 const double kTwoPi = 6.283185307179586;
 const double kTargetPeak = 23197.262;
+/* far more than a thunder clap needs: 3 minutes of 48 kHz 16-bit stereo */
+const Sint64 kWavMax = 36 * 1024 * 1024;
 
 uint32_t g_pick;
 
@@ -80,6 +82,60 @@ struct Channel {
     double low1, low2, previous;
 };
 
+/* The stream read whole and closed, at most kWavMax bytes (null when
+ * larger or unreadable). */
+size_t read_bounded(SDL_RWops *rw, uint8_t **out)
+{
+    *out = NULL;
+    Sint64 size = SDL_RWsize(rw);
+    if (size < 0 || size > kWavMax) {
+        SDL_RWclose(rw);
+        return 0;
+    }
+    uint8_t *bytes = (uint8_t *)malloc(size ? (size_t)size : 1);
+    size_t got = bytes && size ? SDL_RWread(rw, bytes, 1, (size_t)size) : 0;
+    SDL_RWclose(rw);
+    if (!bytes || got != (size_t)size) {
+        free(bytes);
+        return 0;
+    }
+    *out = bytes;
+    return got;
+}
+
+uint32_t read_u32(const uint8_t *p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+void write_u32(uint8_t *p, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        p[i] = (uint8_t)(v >> (8 * i));
+}
+
+/* Only a RIFF WAVE file goes to SDL's loader (0 for others), with each
+ * chunk claiming more than the file holds cut to what is there, so the
+ * loader keeps a truncated file's samples without allocating the claim. */
+int clamp_chunks(uint8_t *b, size_t size)
+{
+    if (size < 12 || memcmp(b, "RIFF", 4) != 0 || memcmp(b + 8, "WAVE", 4) != 0)
+        return 0;
+    if (read_u32(b + 4) > size - 8)
+        write_u32(b + 4, (uint32_t)(size - 8));
+    size_t at = 12;
+    while (at + 8 <= size) {
+        uint32_t length = read_u32(b + at + 4);
+        size_t left = size - at - 8;
+        if (length > left) {
+            write_u32(b + at + 4, (uint32_t)left);
+            break;
+        }
+        at += 8 + (size_t)length + (length & 1u);
+    }
+    return 1;
+}
+
 /* One wav played: 0 when it could not be loaded. */
 int play_wav(const char *path, uint32_t serial)
 {
@@ -101,14 +157,32 @@ int race_thunder_convert_wav(SDL_RWops *rw, int16_t **pcm, int32_t *frames)
 {
     *pcm = NULL;
     *frames = 0;
+    uint8_t *file = NULL;
+    size_t file_size = read_bounded(rw, &file);
+    if (!file)
+        return 0;
+    if (!clamp_chunks(file, file_size)) {
+        free(file);
+        return 0;
+    }
     SDL_AudioSpec spec;
     uint8_t *bytes = NULL;
     uint32_t length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &bytes, &length))
+    SDL_RWops *memory = SDL_RWFromConstMem(file, (int)file_size);
+    int loaded = memory && SDL_LoadWAV_RW(memory, 1, &spec, &bytes, &length);
+    free(file);
+    if (!loaded)
         return 0;
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, 2, kRate) < 0) {
         fprintf(stderr, "custom modes: thunder cannot convert: %s\n", SDL_GetError());
+        SDL_FreeWAV(bytes);
+        return 1;
+    }
+    /* a one-shot sound holds at most 1,440,000 frames (30 s) */
+    uint64_t frame_bytes = (uint64_t)(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    if (frame_bytes && spec.freq > 0 && (uint64_t)length / frame_bytes * kRate / (uint64_t)spec.freq > 1440000u) {
+        fprintf(stderr, "custom modes: thunder convert failed: %s\n", "the sound is too long");
         SDL_FreeWAV(bytes);
         return 1;
     }

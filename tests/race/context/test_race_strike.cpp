@@ -392,6 +392,18 @@ TEST(RaceThunder, TheUsersWavPlaysAndBadFilesFallBackToTheSynthesis)
     root.put("thunder.wav", wav_8bit(1000, 220500));
     out = stderr_of([] { race_play_thunder(nullptr, 9); });
     EXPECT_TRUE(has(out, "custom modes: thunder source=wav frames=2176 played=")) << out;
+    /* a sound longer than a one-shot can hold is refused before its
+     * conversion; a file too large is not read */
+    std::vector<uint8_t> slow = wav_8bit(2000, 2000);
+    slow[24] = 1, slow[25] = slow[26] = slow[27] = 0; /* 1 frame a second */
+    root.put("thunder.wav", slow);
+    out = stderr_of([] { race_play_thunder(nullptr, 9); });
+    EXPECT_TRUE(has(out, "custom modes: thunder convert failed: the sound is too long\n")) << out;
+    EXPECT_FALSE(has(out, "source=")) << out;
+    root.put("thunder.wav", wav_8bit(1000, 1000));
+    ASSERT_EQ(fixture_grow_sparse(root.custom + "thunder.wav", 40u << 20), 1);
+    out = stderr_of([] { race_play_thunder(nullptr, 9); });
+    EXPECT_TRUE(has(out, "source=synth")) << out;
     /* another format converts too */
     std::vector<int16_t> stereo(2 * 44100, 1000);
     ASSERT_TRUE(fixture_wav_write(root.custom + "thunder.wav", stereo.data(), 44100, 2, 44100));
