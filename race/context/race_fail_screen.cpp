@@ -26,18 +26,16 @@
 #define FAIL_NO_TIME 359999999u
 
 struct RaceFailScreen {
-    RaceContext *context;
     StrbPlayer *player;
     TextTable text;
     uint8_t *text_bytes;
-    int32_t state, shown;
+    int32_t state;
     int32_t answered, retry, answer_taken;
     int32_t held[6];
     int32_t pad_id;
     int32_t pending_key;
     uint64_t due_ns;
     VideoTexture *background;
-    float alpha;
     uint64_t opened_ns;
     int32_t advanced; /* the movie advanced once (not on the frame it opened) */
     int32_t test_key_done;
@@ -149,10 +147,7 @@ int race_open_fail_screen(RaceContext *c, uint32_t ms)
     RaceFailScreen *s = (RaceFailScreen *)calloc(1, sizeof *s);
     if (!s)
         return 0;
-    s->context = c;
     s->state = 0;
-    s->shown = 1;
-    s->alpha = 1.0f;
     s->saturation = 1.0f;
     s->pad_id = -1;
     s->opened_ns = plat_now_ns();
