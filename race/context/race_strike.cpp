@@ -19,7 +19,7 @@ namespace {
 const double kStrikeFrameMax = 0.05, kStrikeBlackAt = 2.0 - 1e-9, kStrikeMenuAt = 4.1 - 1e-9;
 
 struct StrikeRunner {
-    int32_t active, blacked, kind;
+    int32_t active, blacked;
     uint32_t serial;
     double elapsed;
 };
@@ -71,7 +71,6 @@ void custom_run_strike(RaceContext *c, MainLoopState *loop, float dt, int32_t *s
         if (!serial)
             return;
         g_strike.serial = serial;
-        g_strike.kind = kind;
         if (kind == 0) {
             leave_race(c, loop, state, a, b);
             race_set_strike_effect(c, -1.0f, 0);
