@@ -503,6 +503,60 @@ int race_result_screen_shown(const RaceContext *context);
  * the table when its rows or scroll changed. */
 void race_draw_native_result(RaceContext *context, const RacePositionEntry *rows, int32_t count, int32_t scroll);
 int race_licence_result_showing(const RaceContext *context);
+
+/* The elimination strike and the custom modes' fail screen. */
+typedef struct RaceFailScreen RaceFailScreen;
+typedef struct StrbValue StrbValue;
+/* Once a main-loop frame: takes a pending strike in the racing state,
+ * cuts the race at once (kind 0) or runs the thunder strike, which ends
+ * the race at 2 s and itself at 4.1 s of capped frame time; the loop
+ * state and its two values come back set when the race is left (without
+ * a loop the race is only ended). */
+void custom_run_strike(RaceContext *context, MainLoopState *loop, float dt, int32_t *state, int32_t *a,
+                       int32_t *b);
+/* The running strike's seconds, -1 none; the runner back to idle. */
+float race_strike_seconds(void);
+void race_strike_reset(void);
+/* The strike's audio: strike_active and the race music silenced. */
+void race_set_strike_audio(RaceContext *context, int on);
+/* The L and K test keys: 1 when a strike or failure was forced. */
+int race_test_strike_key(RaceContext *context);
+int race_test_fail_key(RaceContext *context);
+/* The race time as the fail screen shows it ("1'23.456"). */
+void race_fail_time_text(uint32_t ms, char *out, size_t size);
+/* 1 when the fail screen opened at race time `ms` (0 without its movie). */
+int race_open_fail_screen(RaceContext *context, uint32_t ms);
+void race_fail_screen_pad(RaceContext *context);
+/* An SDL key for the open fail screen: 1 when it took it. */
+int race_fail_screen_key(RaceContext *context, int32_t key);
+int race_has_fail_screen(const RaceContext *context);
+int race_fail_screen_answered(const RaceContext *context);
+int race_fail_screen_retry(const RaceContext *context);
+/* An answered fail screen, reported once: 1 with whether it chose RETRY. */
+int race_fail_screen_take_answer(RaceContext *context, int *retry);
+/* The movie's key 13 (RETRY) or 27 (EXIT) moves the focus and presses
+ * 120 ms later; other codes go to the movie as they are. */
+void race_fail_screen_press(RaceFailScreen *screen, int key);
+/* The movie's commands ("GETTIME", "EXIT_MENU", ...) and its "screen"
+ * shape, the grabbed race picture drained to grey. */
+int race_fail_screen_command(RaceFailScreen *screen, const char *name, const StrbValue *args, int count,
+                             StrbValue *out);
+void race_fail_screen_draw_backdrop(RaceFailScreen *screen, const char *name, float x, float y, float w, float h);
+/* The failed race prepared again with elimination re-armed: 0 with the
+ * reason. */
+int race_retry_failed_custom(RaceContext *context, char *msg, size_t size);
+/* Over the last race picture, instead of the race overlay. */
+void race_draw_fail_screen(RaceContext *context);
+/* The thunder clap of an elimination serial: the user's WAV from the
+ * user root's "custom/" folder, else the 5.2 s synthesis (48 kHz stereo
+ * frames), played once apart from the race sound. */
+void race_thunder_synthesize(uint32_t serial, int16_t *out, int32_t frames);
+void race_play_thunder(RaceContext *context, uint32_t serial);
+/* A WAV read whole (the stream is closed) and converted to 48 kHz stereo
+ * 16-bit frames (caller frees; null after a conversion message): 0 when
+ * it is no WAV SDL can load. */
+typedef struct SDL_RWops SDL_RWops;
+int race_thunder_convert_wav(SDL_RWops *rw, int16_t **pcm, int32_t *frames);
 /* F3: the inspection camera on or off (only with the scene ready, not
  * in a split battle). */
 void race_toggle_inspection(RaceContext *context);

@@ -23,6 +23,7 @@
 #include "race/lifted/race_session.h"
 #include "sim/car/car_params_layout.h"
 
+#include <SDL2/SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -224,6 +225,34 @@ void screen_pointer(void *, float x, float y, int inside, uint32_t action)
     race_screen_pointer(g_context, inside, x, y, action == INPUT_MOUSE_LEFT_UP ? 1 : action == INPUT_MOUSE_RIGHT_UP ? 2 : 0);
 }
 int licence_result_showing(void *) { return race_licence_result_showing(g_context); }
+/* The elimination's strike runs on the main loop's state; its fail
+ * screen, test keys and the automation's arming reach the one context. */
+void strike_step(void *, float dt)
+{
+    MainLoopState *loop = app_loop_state();
+    if (loop)
+        custom_run_strike(g_context, loop, dt, &loop->state, &loop->straight_on, &loop->titled_page);
+}
+float strike_seconds(void *) { return race_strike_seconds(); }
+int fail_screen_open(void *) { return race_has_fail_screen(g_context); }
+void fail_screen_key(void *, uint32_t game_key)
+{
+    switch (game_key) {
+    case 13: race_fail_screen_key(g_context, SDLK_RETURN); break;
+    case 27: race_fail_screen_key(g_context, SDLK_ESCAPE); break;
+    case 37: race_fail_screen_key(g_context, SDLK_LEFT); break;
+    case 38: race_fail_screen_key(g_context, SDLK_UP); break;
+    case 39: race_fail_screen_key(g_context, SDLK_RIGHT); break;
+    case 40: race_fail_screen_key(g_context, SDLK_DOWN); break;
+    default: break;
+    }
+}
+int fail_screen_take_answer(void *, int *retry) { return race_fail_screen_take_answer(g_context, retry); }
+int restart_failed(void *, char *message, size_t size) { return race_retry_failed_custom(g_context, message, size); }
+void fail_screen_draw(void *) { race_draw_fail_screen(g_context); }
+int test_strike(void *) { return race_test_strike_key(g_context); }
+void log_fail_test(void *) { race_test_fail_key(g_context); }
+void arm_elimination(void *, int thunder) { race_arm_custom_mode(g_context, 1, thunder); }
 void toggle_inspection_camera(void *) { race_toggle_inspection(g_context); }
 void draw_field_label(void *) { race_draw_field_label(g_context); }
 int toggle_cinema_camera(void *) { return race_toggle_cinema(g_context); }
@@ -383,6 +412,16 @@ void race_register_hooks(void)
     app.screen_key = screen_key;
     app.screen_pointer = screen_pointer;
     app.licence_result_showing = licence_result_showing;
+    app.strike_step = strike_step;
+    app.strike_seconds = strike_seconds;
+    app.fail_screen_open = fail_screen_open;
+    app.fail_screen_key = fail_screen_key;
+    app.fail_screen_take_answer = fail_screen_take_answer;
+    app.restart_failed = restart_failed;
+    app.fail_screen_draw = fail_screen_draw;
+    app.test_strike = test_strike;
+    app.log_fail_test = log_fail_test;
+    app.arm_elimination = arm_elimination;
     app.toggle_inspection_camera = toggle_inspection_camera;
     app.draw_field_label = draw_field_label;
     app.toggle_cinema_camera = toggle_cinema_camera;

@@ -405,9 +405,14 @@ void race_camera_basis_from_mount(const float mount[9], float basis[9]);
 int race_apply_look_at_camera(RaceContext *context, const float eye[3], const float target[3], float roll,
                               float focal_x, float focal_y);
 void race_update_view_poses(RaceContext *context);
-/* 1 when the custom modes' fail screen opened over the race */
-int race_open_fail_screen(RaceContext *context);
-void race_play_thunder(RaceContext *context, int32_t kind);
+/* The custom modes' fail screen (race_fail_screen.cpp): freed with the
+ * race; its movie advanced, a due key and the test key delivered once a
+ * race frame; the field size the next race is prepared with (0 none). */
+void race_free_fail_screen(RaceContext *context);
+void race_step_fail_screen(RaceContext *context);
+int32_t race_next_field_size(void);
+/* The race music silent while on, still advancing. */
+void race_sound_set_music_silent(RaceContext *context, int on);
 /* 1 when the race view drew the race */
 int race_draw(RaceContext *context);
 /* The race display: made and one font preloaded per call while the scene

@@ -23,6 +23,7 @@ void race_end(RaceContext *c)
             plat_sleep_ms(5);
     race_keep_best_lap(c);
     race_free_screens(c);
+    race_free_fail_screen(c);
     race_end_cameras(c);
     race_view_unload(c->view);
     race_sound_end(c);

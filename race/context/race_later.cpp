@@ -1,15 +1,9 @@
 /*
- * race_later.cpp: what the race frame calls of the custom modes' fail
- * screen and
- * the strike's thunder and the licence
+ * race_later.cpp: what the race frame calls of the licence
  * demonstrations, which are not part of this build yet; each
  * answers nothing until its own code replaces it here.
  */
 #include "race/context/race_context_local.h"
-
-int race_open_fail_screen(RaceContext *) { return 0; }
-
-void race_play_thunder(RaceContext *, int32_t) {}
 
 int race_end_demonstration(RaceContext *, char *msg, size_t size)
 {

@@ -381,6 +381,8 @@ void set_view_field(RaceContext *c, const RaceRequest *r, const Field &f, const 
 
 void race_set_next_field_size(int32_t count) { next_field_size = count; }
 
+int32_t race_next_field_size(void) { return next_field_size; }
+
 int32_t race_read_field_size(void)
 {
     if (!app_options_get_int("race.phantoms", 0, 0, 1)) {

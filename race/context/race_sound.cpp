@@ -74,6 +74,12 @@ void race_sound_pause(RaceContext *c, int paused)
         sound_hooks.sound_race_set_paused(sound_hooks.user, sound_of(c), paused);
 }
 
+void race_sound_set_music_silent(RaceContext *c, int on)
+{
+    if (c->race_sound && sound_hooks.sound_race_set_music_silent)
+        sound_hooks.sound_race_set_music_silent(sound_hooks.user, sound_of(c), on);
+}
+
 void race_sound_menu_se(RaceContext *c, const char *name)
 {
     if (c->race_sound && sound_hooks.sound_race_play_menu_se)

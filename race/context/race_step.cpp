@@ -70,13 +70,13 @@ void follow_elimination(RaceContext *c)
     int32_t kind = race_session_thunder_on(c->session);
     c->strike_serial_seen = serial;
     if (kind)
-        race_play_thunder(c, kind);
+        race_play_thunder(c, serial);
     if (race_session_player_eliminated(c->session)) {
         c->strike_pending = 1;
         c->strike_kind = kind;
         c->strike_serial = serial;
         if (kind)
-            c->strike_active = 1;
+            race_set_strike_audio(c, 1);
     }
 }
 
@@ -91,7 +91,7 @@ void follow_failure(RaceContext *c)
     c->fail_time = (int32_t)race_session_player_failed_ms(c->session);
     if (c->fail_screen)
         return;
-    if (race_open_fail_screen(c))
+    if (race_open_fail_screen(c, (uint32_t)c->fail_time))
         fprintf(stderr, "custom modes: fail screen open state=0 time=%u\n", (uint32_t)c->fail_time);
     else
         fprintf(stderr, "custom modes: fail screen unavailable\n");
@@ -107,7 +107,10 @@ void race_step(RaceContext *c, double dt)
         race_sound_idle(c, dt);
         return;
     }
-    race_poll_pads(c);
+    if (c->fail_screen)
+        race_fail_screen_pad(c);
+    else
+        race_poll_pads(c);
     race_step_replay_caption(c, dt);
     if (c->pause_screen || c->race_held) {
         race_sound_idle(c, dt);
@@ -196,6 +199,7 @@ void race_step(RaceContext *c, double dt)
     }
     race_update_vuvid_monitor(c, (float)dt);
     race_update_pit_menu(c, (float)dt);
+    race_step_fail_screen(c);
     if (stepped)
         return;
     race_update_view_poses(c);

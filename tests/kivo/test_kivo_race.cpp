@@ -654,3 +654,28 @@ TEST(ProgramRace, AVuvidRaceShowsTheRaceMonitor)
                                {700, 11, sky, "sky right of the bar"}};
     expect_shot_pixels(dir, shot, where);
 }
+
+/* The elimination's switches through the real program: KIVO_ELIM_TEST
+ * arms the direct race's elimination and the injected L reaches the
+ * race's strike test. The test disc's direct race has no opponents, so
+ * the player wins the elimination at once and the strike is refused;
+ * the strike itself runs in-process (RaceStrike.*). */
+TEST(ProgramRace, TheEliminationSwitchesReachTheRace)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_ELIM_TEST", "1"}, {"KIVO_STRIKE_TEST_AFTER", "2"}};
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
+                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
+                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
+                                               dir.file("race.png"), "--shot-delay", "5"},
+                                              o);
+    expect_clean_run(r);
+    EXPECT_NE(r.err.find("custom modes: elimination armed"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("custom modes: strike test key injected"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("custom modes: strike test (L) refused, countdown="), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("custom modes: strike serial="), std::string::npos) << r.err;
+}
