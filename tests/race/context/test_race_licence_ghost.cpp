@@ -72,14 +72,7 @@ struct LicenceTest {
     RaceRequest request;
     explicit LicenceTest(const char *label = "l0a01")
     {
-        request = disc.disc.request(1);
-        row[0x3E] = 1; /* one official car */
-        row[0x43] = 1; /* one lap */
-        request.race_row = row;
-        request.exam_kind = 1;
-        request.spectator = 0;
-        request.laps = 1;
-        snprintf(request.exam_label, sizeof request.exam_label, "%s", label);
+        request = licence_request(disc, row, label);
     }
     int start()
     {
