@@ -134,9 +134,9 @@ void envfx_spawn(EnvEmitterSet *set, const EnvFlakeEvent *event)
     float sh = sinf(h), ch = cosf(h);
     float u = sh * event->nz + ch * event->nx;
     float length = sqrtf(event->ny * event->ny + u * u);
-    /* a ground plane without a direction to throw along (its normal
-     * across the heading) or too large to measure throws nothing */
-    if (!(length > 0.0f) || !isfinite(length)) {
+    /* a ground plane without a direction to throw along (a zero normal,
+     * or one lying across the heading) throws nothing */
+    if (!(length > 0.0f)) {
         plat_fpu_restore(saved);
         return;
     }
@@ -234,9 +234,8 @@ void envfx_step_emitter_set(EnvEmitterSet *set, float dt)
         EnvFlake *f = &set->flakes[i];
         int32_t next = f->link;
         step_flake(f, &set->kinds[f->kind & 7], dt);
-        /* a flake gone non-finite would never fall through: freed too */
         float height = dot3(f->plane, f->position) + f->plane[3];
-        if (!(height >= 0.0f)) {
+        if (height < 0.0f) {
             if (previous < 0)
                 set->active = next;
             else

@@ -149,11 +149,12 @@ void envfx_init_flake_kind(EnvFlakeKind *kind, int32_t id, float mass, float wid
  * null set, a count outside 0..128, null records, or a kind above 7 or a
  * non-finite position in any record. The register is kept. */
 int envfx_setup_emitter_set(EnvEmitterSet *set, const uint8_t *records, int32_t count);
-/* At most one flake; none when the throw is too weak or all fly. An
- * event with a non-finite field throws nothing and draws nothing. */
+/* At most one flake; none when the throw is too weak, all fly or the
+ * ground has no direction along the heading. An event with a non-finite
+ * field throws nothing and draws nothing. */
 void envfx_spawn(EnvEmitterSet *set, const EnvFlakeEvent *event);
 /* One frame of dt seconds; a non-finite dt changes nothing. A flake
- * below its ground afterwards (or no longer finite) is freed. */
+ * below its ground afterwards is freed. */
 void envfx_step_emitter_set(EnvEmitterSet *set, float dt);
 /* The flying flakes as view-space quads, lit by the block's light 0, in
  * list order; the opacity word holds the kind. Returns the number

@@ -361,7 +361,7 @@ TEST(ParticlesFlakes, FilmRecordsRestoreTheSet)
     EXPECT_EQ(s.set->free_head, 0);
 }
 
-TEST(ParticlesFlakes, StepKeepsOrFreesTheHostile)
+TEST(ParticlesFlakes, StepIgnoresBadFrameTimes)
 {
     FlakeSet s;
     std::vector<uint8_t> records;
@@ -376,16 +376,20 @@ TEST(ParticlesFlakes, StepKeepsOrFreesTheHostile)
     envfx_step_emitter_set(s.set, INFINITY);
     envfx_step_emitter_set(nullptr, 1.0f);
     EXPECT_EQ(memcmp(&before, s.set, sizeof before), 0);
-    /* a flake gone NaN is freed instead of flying for good; a flake lying
-     * flat at rest feels no spin */
-    s.set->flakes[1].velocity[0] = NAN;
+    /* lying flat at rest: no spin, gravity against the face's drag; a
+     * flake thrown up at the largest speed stays finite (round toward
+     * zero holds it at the top) */
+    s.set->flakes[2].velocity[1] = 3e38f;
     envfx_step_emitter_set(s.set, 1 / 60.0f);
-    EXPECT_EQ(active_list(s.set), (std::vector<int32_t>{0, 2}));
-    EXPECT_EQ(s.set->free_head, 1);
     for (float a : s.set->flakes[0].angles)
         EXPECT_EQ(a, 0.0f);
     EXPECT_NEAR(s.set->flakes[0].velocity[1], -9.81f / 60, 1e-6f);
-    EXPECT_FLOAT_EQ(s.set->flakes[2].position[1], 5.0f);
+    EXPECT_EQ(s.set->flakes[1].position[1], 5.0f);
+    for (int frame = 0; frame < 100; frame++)
+        envfx_step_emitter_set(s.set, 10.0f);
+    EXPECT_EQ(active_list(s.set), std::vector<int32_t>{2});
+    for (float v : s.set->flakes[2].velocity)
+        EXPECT_TRUE(isfinite(v));
 }
 
 static const float camera[3] = {0.0f, 5.0f, 0.0f};
