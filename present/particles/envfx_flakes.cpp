@@ -65,11 +65,10 @@ EnvEmitterSet *envfx_create_emitter_set(const uint8_t *block, size_t size)
     return set;
 }
 
-void envfx_euler_matrix(const float angles[3], float rows[9])
+/* The rows from the angles' sines and cosines, which the step reuses. */
+static void euler_rows(const float s[3], const float c[3], float rows[9])
 {
-    float s0 = sinf(angles[0]), c0 = cosf(angles[0]);
-    float s1 = sinf(angles[1]), c1 = cosf(angles[1]);
-    float s2 = sinf(angles[2]), c2 = cosf(angles[2]);
+    float s0 = s[0], c0 = c[0], s1 = s[1], c1 = c[1], s2 = s[2], c2 = c[2];
     rows[0] = c2 * c1 - s1 * s2 * s0;
     rows[1] = -s2 * c0;
     rows[2] = c2 * s1 + c1 * s2 * s0;
@@ -79,6 +78,13 @@ void envfx_euler_matrix(const float angles[3], float rows[9])
     rows[6] = -s1 * c0;
     rows[7] = s0;
     rows[8] = c1 * c0;
+}
+
+void envfx_euler_matrix(const float angles[3], float rows[9])
+{
+    const float s[3] = {sinf(angles[0]), sinf(angles[1]), sinf(angles[2])};
+    const float c[3] = {cosf(angles[0]), cosf(angles[1]), cosf(angles[2])};
+    euler_rows(s, c, rows);
 }
 
 int envfx_setup_emitter_set(EnvEmitterSet *set, const uint8_t *records, int32_t count)
@@ -190,8 +196,10 @@ static float wrap_angle(float a)
 
 static void step_flake(EnvFlake *f, const EnvFlakeKind *k, float t)
 {
+    const float sn[3] = {sinf(f->angles[0]), sinf(f->angles[1]), sinf(f->angles[2])};
+    const float cs[3] = {cosf(f->angles[0]), cosf(f->angles[1]), cosf(f->angles[2])};
     float m[9];
-    envfx_euler_matrix(f->angles, m);
+    euler_rows(sn, cs, m);
     const float *row0 = m, *row1 = m + 3, *row2 = m + 6;
     float fx = dot3(row0, f->velocity) * k->edge_drag;
     float fy = dot3(row1, f->velocity) * k->face_drag;
@@ -203,15 +211,12 @@ static void step_flake(EnvFlake *f, const EnvFlakeKind *k, float t)
     float n2 = w2 + ((I[0] - I[1]) * w0 * w1 + w2 * k->damping_z) * t / I[2];
     float n1 = w1 + (I[2] - I[0]) * w2 * w0 * t / I[1];
 
-    float a0 = f->angles[0], a2 = f->angles[2];
-    float c0 = cosf(a0);
     /* upright on its edge the angles cannot be told apart: they wait */
-    if (c0 != 0.0f) {
-        float s2 = sinf(a2), c2 = cosf(a2);
-        float q = (s2 * w0 - c2 * w1) / c0;
+    if (cs[0] != 0.0f) {
+        float q = (sn[2] * w0 - cs[2] * w1) / cs[0];
         f->angles[1] = wrap_angle(f->angles[1] + q * t);
-        f->angles[0] = wrap_angle(a0 - (s2 * w1 + c2 * w0) * t);
-        f->angles[2] = wrap_angle(a2 - (sinf(a0) * q + w2) * t);
+        f->angles[0] = wrap_angle(f->angles[0] - (sn[2] * w1 + cs[2] * w0) * t);
+        f->angles[2] = wrap_angle(f->angles[2] - (sn[0] * q + w2) * t);
     }
 
     for (int32_t j = 0; j < 3; j++) {
