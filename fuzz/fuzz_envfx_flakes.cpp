@@ -7,6 +7,8 @@
  */
 #include "present/particles/particles.h"
 
+#include "fuzz/fuzz_envfx.h"
+
 #include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -16,17 +18,7 @@
 
 static void check_set(const EnvEmitterSet *set)
 {
-    uint8_t seen[ENVFX_FLAKES] = {};
-    int32_t count = 0;
-    for (int32_t head : {set->active, set->free_head})
-        for (int32_t i = head; i >= 0; i = set->flakes[i].link) {
-            if (i >= ENVFX_FLAKES || seen[i])
-                abort();
-            seen[i] = 1;
-            count++;
-        }
-    if (count != ENVFX_FLAKES)
-        abort();
+    fuzz_envfx_check_lists(set->flakes, set->active, set->free_head);
     for (int32_t i = set->active; i >= 0; i = set->flakes[i].link) {
         const EnvFlake &f = set->flakes[i];
         if (f.kind < 0 || f.kind >= ENVFX_FLAKE_KINDS)
@@ -45,17 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    size_t block_size = (size_t)(data[0] | data[1] << 8);
-    if (block_size > size - 2)
-        block_size = size - 2;
-    std::vector<uint8_t> block(data + 2, data + 2 + block_size);
+    const uint8_t *p;
+    std::vector<uint8_t> block = fuzz_envfx_block(data, size, &p);
     EnvEmitterSet *set = envfx_create_emitter_set(block.data(), block.size());
     if ((set != nullptr) != (block.size() >= ENVFX_FLAKE_BLOCK_SIZE && memcmp(block.data(), "Env0", 4) == 0))
         abort();
     if (!set)
         return 0;
     static EnvQuad quads[ENVFX_FLAKES + 1];
-    const uint8_t *p = data + 2 + block_size, *end = data + size;
+    const uint8_t *end = data + size;
     while (p < end) {
         uint8_t op = *p & 3;
         int32_t capacity = *p >> 2 ? *p >> 2 : ENVFX_FLAKES + 1;
