@@ -188,6 +188,27 @@ TEST(ParticlesFlakes, ThrowAndStepFollowTheModel)
     EXPECT_EQ(s.set->free_head, 0);
     EXPECT_EQ(s.set->flakes[0].link, 1);
 
+    /* a sloping ground, B below A: the elevation turns over and the throw
+     * leans along the slope (the same draws, so the same spins, kind and
+     * angles) */
+    FlakeSet tilted;
+    EnvFlakeEvent slope = {-4.0f, 0.5f, 7.0f, 2.0f, 0.25f, 0.3f, 0.9f, -0.2f, 1.5f, 30.0f, 22.0f, -1.0f, 0.5f, 2.0f};
+    envfx_spawn(tilted.set, &slope);
+    ASSERT_EQ(tilted.set->active, 0);
+    const EnvFlake &g = tilted.set->flakes[0];
+    const double slope_velocity[3] = {0.24839138984680176, 4.081368923187256, -1.0754120349884033};
+    const double slope_position[3] = {-3.979999542236328, 0.44000086188316345, 6.980001926422119};
+    for (int k = 0; k < 3; k++) {
+        expect_close(g.velocity[k], slope_velocity[k], "slope velocity");
+        expect_close(g.position[k], slope_position[k], "slope position");
+        expect_close(g.spin[k], spin[k], "slope spin");
+    }
+    EXPECT_EQ(g.kind, 3);
+    EXPECT_EQ(g.plane[0], 0.3f);
+    EXPECT_EQ(g.plane[2], -0.2f);
+    EXPECT_FLOAT_EQ(g.plane[3], 1.6414213180541992f);
+    EXPECT_EQ(g.value, 0.25f);
+
     /* a throw the other way (B below A) flies up first and comes down */
     FlakeSet up;
     EnvFlakeEvent back = throw_event(20.0f, 10.0f);
