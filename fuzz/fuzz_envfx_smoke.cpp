@@ -6,6 +6,8 @@
  */
 #include "present/particles/particles.h"
 
+#include "fuzz/fuzz_envfx.h"
+
 #include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -13,20 +15,6 @@
 
 #include <vector>
 
-static void check_lists(const EnvParticleSet *set)
-{
-    uint8_t seen[ENVFX_PUFFS] = {};
-    int32_t count = 0;
-    for (int32_t head : {set->active, set->free_head})
-        for (int32_t i = head; i >= 0; i = set->puffs[i].link) {
-            if (i >= ENVFX_PUFFS || seen[i])
-                abort();
-            seen[i] = 1;
-            count++;
-        }
-    if (count != ENVFX_PUFFS)
-        abort();
-}
 
 /* Input: u16 block size, the block, then commands: 0 an event (44 bytes),
  * 1 a step (f32 dt), 2 a draw (camera and basis, 48 bytes), 3 film
@@ -36,17 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    size_t block_size = (size_t)(data[0] | data[1] << 8);
-    if (block_size > size - 2)
-        block_size = size - 2;
-    std::vector<uint8_t> block(data + 2, data + 2 + block_size);
+    const uint8_t *p;
+    std::vector<uint8_t> block = fuzz_envfx_block(data, size, &p);
     EnvParticleSet *set = envfx_create_particle_set(block.data(), block.size());
     if ((set != nullptr) != (block.size() >= ENVFX_SMOKE_BLOCK_SIZE && memcmp(block.data(), "Env0", 4) == 0))
         abort();
     if (!set)
         return 0;
     static EnvQuad quads[3 * ENVFX_PUFFS];
-    const uint8_t *p = data + 2 + block_size, *end = data + size;
+    const uint8_t *end = data + size;
     while (p < end) {
         uint8_t op = *p & 3;
         int32_t capacity = *p >> 2 ? *p >> 2 : 3 * ENVFX_PUFFS; /* a small output too */
@@ -82,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } else {
             break;
         }
-        check_lists(set);
+        fuzz_envfx_check_lists(set->puffs, set->active, set->free_head);
     }
     envfx_smoke_mode(set);
     free(set);

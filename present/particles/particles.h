@@ -2,7 +2,9 @@
  * particles.h: the course's smoke (tyre smoke, dust, spray) from its
  * environment block ("Env0"): a set of 256 camera-facing puffs that spin,
  * grow, rise or fall and fade, emitted from the lifted race's smoke
- * events, stepped once a race frame and drawn as view-space quads.
+ * events, stepped once a race frame and drawn as view-space quads; and
+ * the flakes thrown up by the cars: 128 small square plates of eight
+ * kinds that fly, tumble and fall until they drop through their ground.
  *
  * The block is not copied: it must outlive the set. A set is one heap
  * record, released with free. Emitting, stepping and drawing compute
@@ -91,5 +93,76 @@ int32_t envfx_smoke_mode(const EnvParticleSet *set);
 int envfx_compare_depth(float a, float b);
 /* One draw of the register: a number in [0, 1). */
 float envfx_random(uint32_t *state);
+
+#define ENVFX_FLAKE_BLOCK_SIZE 256 /* the block's bytes the flakes read */
+#define ENVFX_FLAKES 128
+#define ENVFX_FLAKE_KINDS 8
+#define ENVFX_FLAKE_RECORD_SIZE 17
+
+/* A plate's constants, from its mass, width and height. */
+typedef struct EnvFlakeKind {
+    int32_t id; /* kind + 1 */
+    float mass, inverse_mass;
+    float diagonal;
+    float inertia[3];
+    float face_drag, edge_drag; /* against the speed across the face, along the edges */
+    float damping_x, damping_z;
+    float width, height;
+} EnvFlakeKind;
+
+typedef struct EnvFlake {
+    int32_t link; /* next flake of its list, -1 at the end */
+    int32_t kind; /* 0..7 */
+    float angles[3]; /* radians, in [0, 2 pi) */
+    float position[3];
+    float velocity[3];
+    float spin[3]; /* angular velocities */
+    float plane[4]; /* the ground it falls through */
+    float value;    /* brightness, 0..1 */
+} EnvFlake;
+
+typedef struct EnvEmitterSet {
+    const uint8_t *block;
+    EnvFlakeKind kinds[ENVFX_FLAKE_KINDS];
+    EnvFlake flakes[ENVFX_FLAKES];
+    int32_t active; /* head of the active list, -1 when empty */
+    int32_t free_head;
+    uint32_t random; /* the smoke's register, the set's own state */
+} EnvEmitterSet;
+
+/* One flake event of the lifted race (14 floats). */
+typedef struct EnvFlakeEvent {
+    float x, y, z;
+    float heading; /* radians */
+    float value;
+    float nx, ny, nz, d; /* the ground plane */
+    float speed_a, speed_b;
+    float vx, vy, vz; /* the thrower's velocity */
+} EnvFlakeEvent;
+
+/* Null for a null block, one under 256 bytes or without "Env0". The
+ * eight kinds set, all flakes free, the register at 1.6. */
+EnvEmitterSet *envfx_create_emitter_set(const uint8_t *block, size_t size);
+void envfx_init_flake_kind(EnvFlakeKind *kind, int32_t id, float mass, float width, float height);
+/* Puts back the flakes of a photo film's particle records (17 bytes
+ * each), lying on the ground y = 0 at rest: 0, nothing changed, for a
+ * null set, a count outside 0..128, null records, or a kind above 7 or a
+ * non-finite position in any record. The register is kept. */
+int envfx_setup_emitter_set(EnvEmitterSet *set, const uint8_t *records, int32_t count);
+/* At most one flake; none when the throw is too weak, all fly or the
+ * ground has no direction along the heading. An event with a non-finite
+ * field throws nothing and draws nothing. */
+void envfx_spawn(EnvEmitterSet *set, const EnvFlakeEvent *event);
+/* One frame of dt seconds; a non-finite dt changes nothing. A flake
+ * below its ground afterwards is freed. */
+void envfx_step_emitter_set(EnvEmitterSet *set, float dt);
+/* The flying flakes as view-space quads, lit by the block's light 0, in
+ * list order; the opacity word holds the kind. Returns the number
+ * written, at most capacity. The basis is the smoke's. */
+int32_t envfx_draw_flakes(const EnvEmitterSet *set, const float camera[3], const float basis[9], EnvQuad *out,
+                          int32_t capacity);
+/* The plate's rows from its angles: row 1 is its normal, width along
+ * row 0 and height along row 2. */
+void envfx_euler_matrix(const float angles[3], float rows[9]);
 
 #endif
