@@ -554,6 +554,27 @@ TEST(LoggerGraph, ReadOutsAndLabelsSitWhereTheyBelong)
     }
 }
 
+TEST(LoggerGraph, ImperialAxisLabelsAtWholeMiles)
+{
+    /* 2,000 m at zoom 0.4: 200..1800 m in view, lines every 100.584 m, a
+     * label only on every sixteenth (1 mile = 1,609 m) */
+    Trace a(2001, 1, 0, 50);
+    LoggerView v = view_of(&a.t, nullptr, 0, 0);
+    Recorder r;
+    LoggerDrawOps ops = r.ops(false);
+    logger_draw(&v, 0, 0, 640, 480, 1, &ops);
+    std::vector<std::string> labels;
+    for (const Text &t : r.texts)
+        if (t.scale == 0.5f)
+            labels.push_back(t.s);
+    EXPECT_EQ(labels, (std::vector<std::string>{"0ml", "1ml"}));
+    ASSERT_NE(r.text("1ml"), nullptr);
+    EXPECT_NEAR(r.text("1ml")->x, (1609 - 200) * 0.4f, 1e-3);
+    EXPECT_NE(r.text("0.6ml"), nullptr) << "the cursor at 1,000 m";
+    EXPECT_NE(r.text("0mph"), nullptr);
+    EXPECT_NE(r.text("800mph"), nullptr);
+}
+
 TEST(LoggerGraph, ColoursCarryThePanelAlpha)
 {
     const float a[3] = {0.809f, 0.29f, 0.295f}, wild[3] = {2, -1, NAN}, grey[3] = {0.5f, 0.5f, 0.5f};
