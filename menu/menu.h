@@ -970,14 +970,34 @@ typedef struct LoggerTrace {
 } LoggerTrace;
 
 /* The data-logger graph's 160-byte state, kept by the race presentation;
- * the menus touch these fields. */
+ * the menus touch `ready`, `kmh`, the lap times and the five switches.
+ * Distances are metres from the origin, heights content pixels. */
 typedef struct LoggerRecording {
-    int32_t ready;
-    int32_t kmh; /* speeds shown in km/h, else mph */
+    const uint8_t *samples_a, *samples_b;
+    uint32_t count_a, count_b; /* both the smaller count */
+    float spacing;
+    int32_t trace_a, compare; /* trace A present, B compared */
     int32_t lap_time_a, lap_time_b; /* ms */
+    int32_t kmh; /* km/h and metres, else mph and miles */
+    float grid_step, unit_factor;
+    int32_t start_state, end_state; /* 0 free, 1 stopped at the end, 2 armed to wrap */
+    float cursor;
+    float scroll, frame_scroll;
+    float view_start, view_end;
+    float panel_bottom, panel_bottom_copy;
+    float zoom;           /* pixels per metre */
+    float vertical_scale; /* km/h per pixel */
+    float panel_width, panel_height;
+    float origin, end, range;
+    float axis_max;
+    int32_t axis_max_int;
+    int32_t ready;
+    int32_t refit;
     int32_t show_trace_a, show_trace_b, show_speed, show_throttle, show_brake;
-    uint8_t rest[124];
 } LoggerRecording;
+#if UINTPTR_MAX > 0xFFFFFFFFu
+static_assert(sizeof(LoggerRecording) == 160, "the logger graph's state is 160 bytes");
+#endif
 
 /* What the graph draws with (colours RGBA): the host's fonts and quads. */
 typedef struct LoggerDrawOps {
@@ -996,7 +1016,7 @@ typedef struct MenuPresentHooks {
     void *user;
     void (*logger_draw_graph)(void *user, LoggerRecording *recording, float x, float y, float w, float h,
                               float alpha, const LoggerDrawOps *ops); /* nothing */
-    /* levels 1 and 2 scroll, 3 and 4 zoom */
+    /* the levels pan (dx), scroll (dy) and zoom (x, y) */
     void (*logger_recording_grab)(void *user, LoggerRecording *recording, float level1, float level2,
                                   float level3, float level4); /* nothing */
     /* zeroed, the km/h flag and all five switches set */

@@ -1,12 +1,14 @@
 /*
  * present_hooks.cpp: the race presentation's tables, filled from its
  * libraries: race/'s RacePresentHooks (the race display's, the race
- * cameras' and the race screens' members) and start-up's AppPresentHooks.
+ * cameras' and the race screens' members), start-up's AppPresentHooks and
+ * the menus' MenuPresentHooks (the data-logger graphs).
  * Each table has one setter, so every part of the presentation fills its
  * members here.
  */
 #include "present/present.h"
 
+#include "menu/menu.h"
 #include "platform/app/config/app_hooks.h"
 #include "present/cameras/cameras.h"
 #include "present/hud/hud.h"
@@ -122,4 +124,7 @@ void present_register_hooks(void)
     AppPresentHooks app = {};
     app.set_widescreen = set_widescreen;
     app_set_present_hooks(&app);
+    MenuPresentHooks menu = {};
+    screens_fill_menu_present_hooks(&menu);
+    menu_set_present_hooks(&menu);
 }

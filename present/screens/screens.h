@@ -2,7 +2,7 @@
  * screens.h: the race screens played as ".strb" movies over a race: the
  * result screen (race, mission and licence variants), the pause menu with
  * the race colour correction, the race monitor, the pit menu, and the race
- * time text they share.
+ * time text they share; and the data-logger graphs of the menus.
  *
  * A screen owns its movie and the race text table; the movie owns layout,
  * animation and focus, and calls the screen's commands by name. The race
@@ -16,6 +16,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "menu/menu.h"
 #include "race/race.h"
 
 /* The convention's "no time" value, shown as a dashed placeholder. */
@@ -218,9 +219,40 @@ void raceui_pitmenu_destroy(PitMenu *menu);
 const char *raceui_pitmenu_text(const PitMenu *menu, const char *key);
 
 /* ------------------------------------------------------------------ */
+/* Data-logger graphs                                                   */
+
+/* The menus' data-logger page compares two recorded laps along the lap:
+ * speed curves, accelerator and brake bands, the distance axis, and a
+ * cursor in the middle of the view with the distance and both speeds.
+ * The menu host keeps the view (menu.h's LoggerRecording) and draws it
+ * through its own LoggerDrawOps. */
+typedef LoggerRecording LoggerView;
+
+/* RGBA8 of an RGB colour: each channel clamp(c x 255) truncated, alpha
+ * clamp(a x b x 255). */
+void logger_colour(const float rgb[3], float a, float b, uint8_t out[4]);
+/* A cleared view in km/h and metres (metric) or mph and miles. */
+void logger_view_init(LoggerView *view, int metric);
+/* Fits the view to trace A (and B, or A again when null); without trace
+ * A, or with a trace that has no samples or no spacing, the view is left
+ * invalid: nothing drawn, speeds 0. */
+void logger_view_setup(LoggerView *view, const LoggerTrace *a, const LoggerTrace *b, int compare, int32_t lap_time_a,
+                       int32_t lap_time_b);
+/* The whole panel at (x, y, w, h) in screen pixels. */
+void logger_draw(LoggerView *view, float x, float y, float w, float h, float alpha, const LoggerDrawOps *ops);
+/* Pointer moves: dx pans the cursor, dy scrolls, zx and zy zoom. */
+void logger_view_drag(LoggerView *view, float dx, float dy, float zx, float zy);
+/* km/h of trace 0 (A) or 1 (B) under the cursor; 0 when not valid. */
+float logger_speed_at_cursor(const LoggerView *view, int32_t trace);
+/* The visible section and the cursor in lap metres (each when given). */
+void logger_view_span(const LoggerView *view, float *start, float *end, float *cursor);
+
+/* ------------------------------------------------------------------ */
 /* Registration                                                         */
 
 /* The race session's race-screen members of its presentation table. */
 void screens_fill_race_present_hooks(RacePresentHooks *hooks);
+/* The menus' logger-graph table. */
+void screens_fill_menu_present_hooks(MenuPresentHooks *hooks);
 
 #endif

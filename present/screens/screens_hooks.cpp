@@ -1,6 +1,7 @@
 /*
  * screens_hooks.cpp: the race screens as the race session reaches them,
- * through the members of its presentation table.
+ * through the members of its presentation table, and the data-logger
+ * graphs as the menus reach them through theirs.
  */
 #include "present/screens/screens.h"
 
@@ -165,4 +166,43 @@ void screens_fill_race_present_hooks(RacePresentHooks *h)
     h->raceui_load_race_color_correction = load_color_correction;
     h->race_mission_presentation = mission_presentation;
     h->race_mission_next_state = mission_next_state;
+}
+
+namespace {
+
+void logger_graph_draw(void *, LoggerRecording *view, float x, float y, float w, float h, float alpha,
+                       const LoggerDrawOps *ops)
+{
+    logger_draw(view, x, y, w, h, alpha, ops);
+}
+/* the menus' four levels are the drag's dx, dy, zoom x and zoom y */
+void logger_graph_grab(void *, LoggerRecording *view, float dx, float dy, float zx, float zy)
+{
+    logger_view_drag(view, dx, dy, zx, zy);
+}
+void logger_graph_init(void *, LoggerRecording *view, int kmh) { logger_view_init(view, kmh); }
+void logger_graph_setup(void *, LoggerRecording *view, const LoggerTrace *a, const LoggerTrace *b, int compare,
+                        int32_t lap_time_a, int32_t lap_time_b)
+{
+    logger_view_setup(view, a, b, compare, lap_time_a, lap_time_b);
+}
+float logger_graph_speed(void *, const LoggerRecording *view, int32_t trace)
+{
+    return logger_speed_at_cursor(view, trace);
+}
+void logger_graph_span(void *, const LoggerRecording *view, float *start, float *end, float *cursor)
+{
+    logger_view_span(view, start, end, cursor);
+}
+
+} // namespace
+
+void screens_fill_menu_present_hooks(MenuPresentHooks *h)
+{
+    h->logger_draw_graph = logger_graph_draw;
+    h->logger_recording_grab = logger_graph_grab;
+    h->logger_recording_init = logger_graph_init;
+    h->logger_recording_setup = logger_graph_setup;
+    h->logger_speed_at_cursor = logger_graph_speed;
+    h->logger_view_span = logger_graph_span;
 }
