@@ -280,6 +280,10 @@ int view_strike_tube_geometry(const float points[][3], int count, float start_wi
 /* The fade times the flicker at a strike time. */
 float view_strike_brightness(double t);
 
+/* The single-car views' environment picture (view_single_car.cpp):
+ * 128 x 128, grey steps over the upper half, black below; made once. */
+const AssetTexture *view_icon_environment(void);
+
 /* The photo film's gadget backup (view_film.cpp). */
 void view_free_film_gadgets(RaceView *view);
 
