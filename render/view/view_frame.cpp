@@ -252,6 +252,10 @@ void draw_gadget(RaceView *view, const CourseGadget *gadget, const ModelDraw *t)
     memcpy(d.pos, gadget->pos, sizeof d.pos);
     d.unlit = 0;
     d.color_scale = 0.0f;
+    ModelDraw shadow;
+    if (view->gadget_shadow_models && view->gadget_shadow_models[kind] &&
+        !view_env_switch("KIVO_TEST_HIDE_GADGET_SHADOWS") && view_gadget_shadow(s, gadget, &d, &shadow))
+        render_draw_model(view->gadget_shadow_models[kind], &shadow);
     SceneLights lights;
     view_scale_lights(&s->course_lights, s->shade_factors, gadget->shade_a, gadget->shade_b, &lights);
     render_draw_model_lit(view->gadget_models[kind], &d, &lights);

@@ -280,6 +280,12 @@ int view_strike_tube_geometry(const float points[][3], int count, float start_wi
 /* The fade times the flicker at a strike time. */
 float view_strike_brightness(double t);
 
+/* A course gadget's flat shadow (view_gadget_shadow.cpp): its draw
+ * projected along the scene's shadow direction onto the plane under it,
+ * as a black shadow draw; 1 when there is one to draw. */
+int view_gadget_shadow(const CourseScene *scene, const CourseGadget *placement, const ModelDraw *gadget_draw,
+                       ModelDraw *out);
+
 /* The single-car views' environment picture (view_single_car.cpp):
  * 128 x 128, grey steps over the upper half, black below; made once. */
 const AssetTexture *view_icon_environment(void);
