@@ -1,7 +1,8 @@
 /*
  * view_frame.cpp: one frame of the race view. The order of the passes is
- * fixed here: backdrop, reflections, sun shadows, sky, course, sheen,
- * driving line, gadgets, strike, cars, after-fire, particles, post view.
+ * fixed here: backdrop, reflections, lamp and sun shadows, sky, course,
+ * sheen, driving line, gadgets, strike, cars, after-fire, particles, post
+ * view.
  * Every course and car draw is one model draw with a copy of the frame's
  * template record with a few fields changed.
  */
@@ -546,6 +547,7 @@ int view_draw_ex(RaceView *view, int scenery_only, int full_frame, int clipped, 
     render_set_shadow_receiver(NULL);
     if (!scenery_only) {
         video_vulkan_mark_pass("shadow");
+        view_draw_lamp_shadows(view, &world);
         view_draw_shadow_pass(view, &world, g.focus_slot);
         video_vulkan_mark_pass("shadow_end");
     }

@@ -286,6 +286,16 @@ float view_strike_brightness(double t);
 int view_gadget_shadow(const CourseScene *scene, const CourseGadget *placement, const ModelDraw *gadget_draw,
                        ModelDraw *out);
 
+/* The car lamps' shadow pass (view_lamp_shadow.cpp): per lamp of the
+ * frame's list the course, the solid cars and the shown gadgets cast into
+ * the lamp's tile of the view's atlas; and one car cast into the current
+ * tile (wheel states as the car drawing takes them, a pit crew's wheel
+ * positions in place of the car's own). */
+void view_draw_lamp_shadows(RaceView *view, const ModelDraw *world);
+void view_draw_car_lamp_shadow(RaceView *view, const CarGpuSet *set, const CarModel *car, const ModelDraw *car_draw,
+                               int detailed, const float spin_steer[12], const float (*wheel_poses)[8],
+                               const PitCrew *crew);
+
 /* The single-car views' environment picture (view_single_car.cpp):
  * 128 x 128, grey steps over the upper half, black below; made once. */
 const AssetTexture *view_icon_environment(void);
@@ -357,6 +367,7 @@ struct RaceView {
     GpuModel *spare_model;          /* the soft contact blob, made on first use */
     PlanarShadow *cast_shadow_cache; /* the cars' cast shadows */
     ShadowMap *shadow_map;          /* the sun's, around the focus */
+    LampShadowAtlas *lamp_shadow_atlas; /* the car lamps' shadow tiles */
     int32_t shadow_ready;           /* the last sun shadow pass completed */
     int32_t reflection_face;        /* face size of the reflection buffers, 0 before the first */
     EnvTarget *reflection_atlas;    /* the GPU fold, or null */
