@@ -5,8 +5,8 @@
  * the plane or a NaN plane; and in the race frame on Mesa the shadow's
  * darkening by difference against the frame with the switch that hides
  * it. */
-#include "tests/render/render_test_support.h"
-#include "tests/render/view/view_test_course.h"
+#include "tests/render/view/view_test_bare.h"
+#include "sim/ai/collide/collide.h"
 
 #include <gtest/gtest.h>
 
@@ -114,16 +114,13 @@ namespace {
 /* A race view with one gadget floating 1..1.2 m over the ground plane
  * y = 0, seen from 5 m straight above, the course's shadow direction
  * along (1, -1, 0): the shadow lies on x 0.5..1.7 beside the gadget. */
-class ViewGadgetShadowFrame : public RenderWindow {
+class ViewGadgetShadowFrame : public ViewBareScene {
   protected:
     void SetUp() override
     {
-        RenderWindow::SetUp();
+        ViewBareScene::SetUp();
         if (IsSkipped())
             return;
-        view = view_create("unused.vol");
-        scene = (CourseScene *)calloc(1, sizeof(CourseScene));
-        scene->drivers = (DriverSlot *)calloc(VIEW_SLOT_COUNT, sizeof(DriverSlot));
         scene->shadow_dir_on = 1;
         scene->shadow_dir[0] = 1.0f;
         scene->shadow_dir[1] = -1.0f;
@@ -136,7 +133,6 @@ class ViewGadgetShadowFrame : public RenderWindow {
         gadgets.list.section_first = &zero;
         gadgets.list.section_size = &one;
         scene->gadgets = &gadgets;
-        view->scene = scene;
 
         view->gadget_models = (GpuModel **)calloc(1, sizeof(GpuModel *));
         view->gadget_shadow_models = (GpuModel **)calloc(1, sizeof(GpuModel *));
@@ -145,19 +141,12 @@ class ViewGadgetShadowFrame : public RenderWindow {
         view->gadget_models[0] = slab(white, true);
         view->gadget_shadow_models[0] = slab(black, false);
 
-        const float eye[3] = {0, 5, 0}, down[9] = {1, 0, 0, 0, 0, 1, 0, 1, 0};
-        view_set_camera(view, eye, down, 1.0f, 1.0f, 0.2f);
+        look_down(5.0f);
     }
     void TearDown() override
     {
         fixture_set_env("KIVO_TEST_HIDE_GADGET_SHADOWS", nullptr);
-        if (!view)
-            return;
-        view_release_scene_gpu(view);
-        view->scene = nullptr;
-        view_destroy(view);
-        free(scene->drivers);
-        free(scene);
+        ViewBareScene::TearDown();
     }
     /* the gadget's 1 x 1 m slab 1..1.2 m up, opaque as a model or black,
      * blended and without depth writes as a shadow model is */
@@ -177,14 +166,8 @@ class ViewGadgetShadowFrame : public RenderWindow {
         }
         return m.upload();
     }
-    Capture shot()
-    {
-        const uint8_t black[3] = {0, 0, 0};
-        return frame(black, [&] { view_draw_full(view); }, false);
-    }
+    Capture shot() { return full_frame(); }
 
-    RaceView *view = nullptr;
-    CourseScene *scene = nullptr;
     CourseGadget gadget;
     CourseGadgets gadgets = {};
     int32_t zero = 0, one = 1;

@@ -6,8 +6,7 @@
  * A see-through field car casts nothing, a solid one does; a detailed car
  * casts its tyres, from a pit crew's wheel position while the crew holds
  * the wheel. */
-#include "tests/render/render_test_support.h"
-#include "tests/render/view/view_test_course.h"
+#include "tests/render/view/view_test_bare.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,6 @@
 
 namespace {
 
-const uint8_t kBlack[3] = {0, 0, 0};
 const float kBlackFloat[3] = {0, 0, 0};
 
 /* A horizontal square of half size h at height y, lit, facing up. */
@@ -54,16 +52,13 @@ int crew_wheel(void *, const PitCrew *, int wheel, float out[16])
     return 1;
 }
 
-class ViewLampShadow : public RenderWindow {
+class ViewLampShadow : public ViewBareScene {
   protected:
     void SetUp() override
     {
-        RenderWindow::SetUp();
+        ViewBareScene::SetUp();
         if (IsSkipped())
             return;
-        view = view_create("unused.vol");
-        scene = (CourseScene *)calloc(1, sizeof(CourseScene));
-        scene->drivers = (DriverSlot *)calloc(VIEW_SLOT_COUNT, sizeof(DriverSlot));
         scene->night_mode = 1;
         scene->drivers[0].brake_lamps = 1;
         for (CarModel &c : cars)
@@ -76,13 +71,11 @@ class ViewLampShadow : public RenderWindow {
         lamp.colour[0] = lamp.colour[1] = lamp.colour[2] = 1.0f;
         lamp.kind = 1;
         scene->car_lamp_counts[0] = 1;
-        view->scene = scene;
         view->course_models[0] = card(20.0f, 0.0f, true);
         CarSlotPose &p = view->player;
         p.shown = 1;
         p.basis[0] = p.basis[4] = p.basis[8] = 1.0f;
-        const float eye[3] = {0, 5, 0}, down[9] = {1, 0, 0, 0, 0, 1, 0, 1, 0};
-        view_set_camera(view, eye, down, 1.0f, 1.0f, 0.2f);
+        look_down(5.0f);
         render_set_car_lamps(1);
     }
     void TearDown() override
@@ -90,18 +83,9 @@ class ViewLampShadow : public RenderWindow {
         render_set_car_lamps(0);
         render_set_car_lamp_list(nullptr, 0);
         view_set_present_hooks(nullptr);
-        if (!view)
-            return;
-        view_release_scene_gpu(view);
-        view->scene = nullptr;
-        view_destroy(view);
-        free(scene->drivers);
-        free(scene);
+        ViewBareScene::TearDown();
     }
-    Capture shot()
-    {
-        return frame(kBlack, [&] { view_draw_full(view); }, false);
-    }
+    Capture shot() { return full_frame(); }
     /* the floor's lit ring out from the lamp and the dark one of a shadow */
     static void expect_lit(const Capture &c, float x, const char *what)
     {
@@ -112,8 +96,6 @@ class ViewLampShadow : public RenderWindow {
         EXPECT_LT(floor_at(c, x, 0)[0], 8) << what << " at " << x << " " << rgb_text(floor_at(c, x, 0));
     }
 
-    RaceView *view = nullptr;
-    CourseScene *scene = nullptr;
     CarModel cars[2] = {};
 };
 

@@ -3,8 +3,7 @@
  * over what lay behind it, the icon's environment picture, the photo
  * scene's map from above, and what each refuses (no car, an empty or NaN
  * rectangle, a map extent of 0). */
-#include "tests/render/render_test_support.h"
-#include "tests/render/view/view_test_course.h"
+#include "tests/render/view/view_test_bare.h"
 
 #include <gtest/gtest.h>
 
@@ -51,18 +50,14 @@ bool is_background(const uint8_t *p)
     return abs(p[0] - kBackground[0]) <= 1 && abs(p[1] - kBackground[1]) <= 1 && abs(p[2] - kBackground[2]) <= 1;
 }
 
-class ViewSingleCar : public RenderWindow {
+class ViewSingleCar : public ViewBareScene {
   protected:
     void SetUp() override
     {
-        RenderWindow::SetUp();
+        ViewBareScene::SetUp();
         if (IsSkipped())
             return;
-        view = view_create("unused.vol");
-        ASSERT_NE(view, nullptr);
-        scene = (CourseScene *)calloc(1, sizeof(CourseScene));
         scene->cars[kSlot] = &car;
-        view->scene = scene;
         /* 2 m wide, 1 m high, 4 m long, standing on the ground */
         const float lo[3] = {-1, 0, -2}, hi[3] = {1, 1, 2}, paint[3] = {0.6f, 0.3f, 0.1f};
         CarGpuSet &set = view->car_gpu[kSlot];
@@ -70,21 +65,8 @@ class ViewSingleCar : public RenderWindow {
         memcpy(set.bounds_min, lo, sizeof lo);
         memcpy(set.bounds_max, hi, sizeof hi);
     }
-    void TearDown() override
-    {
-        if (!view)
-            return;
-        view_release_slot_gpu(&view->car_gpu[kSlot]);
-        render_free_model(view->map_model);
-        view->map_model = nullptr;
-        view->scene = nullptr;
-        view_destroy(view);
-        free(scene);
-    }
     Capture shot(const std::function<void()> &draw) { return frame(kBackground, draw, false); }
 
-    RaceView *view = nullptr;
-    CourseScene *scene = nullptr;
     CarModel car = {};
 };
 
