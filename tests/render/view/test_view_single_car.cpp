@@ -195,6 +195,13 @@ TEST_F(ViewSingleCar, ThePhotoMapIsTheGroundFromAboveAboutItsCentre)
                           {235, 240, false}, {405, 240, false}, {320, 155, false}, {320, 325, false}};
     for (const auto &p : centred_points)
         EXPECT_EQ(!is_background(virtual_at(c, p.x, p.y)), p.map) << p.x << "," << p.y;
+    /* the whole picture: the square's baked colour doubled (a float c
+     * drawn as 256 c) on virtual x 240..400, y 160..320 */
+    FixtureTempDir dir;
+    const uint8_t baked[3] = {51, 179, 102};
+    Capture want = im_expected(dir, kBackground, {im_rect(-0.25f, -1.0f / 3.0f, 0.25f, 1.0f / 3.0f, baked)});
+    if (!want.rgba.empty())
+        expect_picture(c, want, 2, "the centred map");
     Capture k = shot([&] { drawn = view_draw_photo_map(view, &corner, 160, 120, 320, 240); });
     EXPECT_EQ(drawn, 1);
     EXPECT_TRUE(!is_background(virtual_at(k, 330, 230))) << "upper right of the corner";
