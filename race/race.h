@@ -122,6 +122,14 @@ typedef struct RaceViewHooks {
     void (*view_set_assist_source)(void *user, RaceView *view, uint32_t table, int32_t line);
     int (*view_update_assist_line)(void *user, RaceView *view, const char *course, int on, float speed_kmh);
     int (*view_load_best_line)(void *user, RaceView *view, const char *course, int on);
+    /* one loaded car alone in a rectangle of the virtual screen: its side
+     * view (the result rows' and monitor's icon), its large portrait, and
+     * that portrait faded to an opacity over what lies behind */
+    void (*view_draw_car_icon)(void *user, RaceView *view, int32_t slot, float x, float y, float w, float h);
+    void (*view_draw_car_portrait_opaque)(void *user, RaceView *view, int32_t slot, float x, float y, float w,
+                                          float h);
+    void (*view_draw_car_portrait)(void *user, RaceView *view, int32_t slot, float x, float y, float w, float h,
+                                   float opacity);
 } RaceViewHooks;
 
 /* Copies the table; null restores the defaults. */

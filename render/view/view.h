@@ -514,6 +514,23 @@ int view_draw_scenery(RaceView *view);
 int view_draw_clipped(RaceView *view, float x, float y, float w, float h);
 int view_draw_mirror(RaceView *view, int slot, float x, float y, float w, float h);
 int view_draw_split(RaceView *view, int slot, int show_car, float y, float h);
+/* One loaded car alone in a rectangle (slot 0..99; nothing without the
+ * slot's car and body, or for an empty or non-finite rectangle): its side
+ * view, and its three-quarter portrait composed at an opacity over what
+ * was drawn before (0 or NaN: nothing; 1 and above: opaque). */
+void view_draw_car_icon(RaceView *view, int slot, float x, float y, float w, float h);
+void view_draw_car_portrait(RaceView *view, int slot, float x, float y, float w, float h, float opacity);
+void view_draw_car_portrait_opaque(RaceView *view, int slot, float x, float y, float w, float h);
+/* A photo scene's map camera values: the picture's extent and its
+ * centre on the ground. */
+typedef struct ViewPhotoMap {
+    float extent;
+    float centre_x, centre_z;
+} ViewPhotoMap;
+/* The photo scene's map seen from above, centred on the map record's
+ * centre: 1 when drawn; 0 without a map model, for an extent that is not
+ * above 0 or values or a rectangle that do not hold. */
+int view_draw_photo_map(RaceView *view, const ViewPhotoMap *map, float x, float y, float w, float h);
 /* The view's own camera: focus point and basis, eye and target. */
 void view_default_camera(const RaceView *view, float focus[3], float basis[9], float eye[3], float target[3]);
 /* An environment switch, read once per frame. */

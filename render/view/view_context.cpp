@@ -38,6 +38,7 @@ void view_destroy(RaceView *view)
     render_free_model(view->spare_model);
     render_free_planar_shadow(view->cast_shadow_cache);
     render_free_shadow_map(view->shadow_map);
+    render_free_lamp_shadows(view->lamp_shadow_atlas);
     view_free_scene(view->scene);
     video_free_texture(view->backdrop);
     free(view->disc_path);

@@ -1,7 +1,8 @@
 /*
  * view_frame.cpp: one frame of the race view. The order of the passes is
- * fixed here: backdrop, reflections, sun shadows, sky, course, sheen,
- * driving line, gadgets, strike, cars, after-fire, particles, post view.
+ * fixed here: backdrop, reflections, lamp and sun shadows, sky, course,
+ * sheen, driving line, gadgets, strike, cars, after-fire, particles, post
+ * view.
  * Every course and car draw is one model draw with a copy of the frame's
  * template record with a few fields changed.
  */
@@ -252,6 +253,10 @@ void draw_gadget(RaceView *view, const CourseGadget *gadget, const ModelDraw *t)
     memcpy(d.pos, gadget->pos, sizeof d.pos);
     d.unlit = 0;
     d.color_scale = 0.0f;
+    ModelDraw shadow;
+    if (view->gadget_shadow_models && view->gadget_shadow_models[kind] &&
+        !view_env_switch("KIVO_TEST_HIDE_GADGET_SHADOWS") && view_gadget_shadow(s, gadget, &d, &shadow))
+        render_draw_model(view->gadget_shadow_models[kind], &shadow);
     SceneLights lights;
     view_scale_lights(&s->course_lights, s->shade_factors, gadget->shade_a, gadget->shade_b, &lights);
     render_draw_model_lit(view->gadget_models[kind], &d, &lights);
@@ -542,6 +547,7 @@ int view_draw_ex(RaceView *view, int scenery_only, int full_frame, int clipped, 
     render_set_shadow_receiver(NULL);
     if (!scenery_only) {
         video_vulkan_mark_pass("shadow");
+        view_draw_lamp_shadows(view, &world);
         view_draw_shadow_pass(view, &world, g.focus_slot);
         video_vulkan_mark_pass("shadow_end");
     }

@@ -280,6 +280,26 @@ int view_strike_tube_geometry(const float points[][3], int count, float start_wi
 /* The fade times the flicker at a strike time. */
 float view_strike_brightness(double t);
 
+/* A course gadget's flat shadow (view_gadget_shadow.cpp): its draw
+ * projected along the scene's shadow direction onto the plane under it,
+ * as a black shadow draw; 1 when there is one to draw. */
+int view_gadget_shadow(const CourseScene *scene, const CourseGadget *placement, const ModelDraw *gadget_draw,
+                       ModelDraw *out);
+
+/* The car lamps' shadow pass (view_lamp_shadow.cpp): per lamp of the
+ * frame's list the course, the solid cars and the shown gadgets cast into
+ * the lamp's tile of the view's atlas; and one car cast into the current
+ * tile (wheel states as the car drawing takes them, a pit crew's wheel
+ * positions in place of the car's own). */
+void view_draw_lamp_shadows(RaceView *view, const ModelDraw *world);
+void view_draw_car_lamp_shadow(RaceView *view, const CarGpuSet *set, const CarModel *car, const ModelDraw *car_draw,
+                               int detailed, const float spin_steer[12], const float (*wheel_poses)[8],
+                               const PitCrew *crew);
+
+/* The single-car views' environment picture (view_single_car.cpp):
+ * 128 x 128, grey steps over the upper half, black below; made once. */
+const AssetTexture *view_icon_environment(void);
+
 /* The photo film's gadget backup (view_film.cpp). */
 void view_free_film_gadgets(RaceView *view);
 
@@ -347,6 +367,7 @@ struct RaceView {
     GpuModel *spare_model;          /* the soft contact blob, made on first use */
     PlanarShadow *cast_shadow_cache; /* the cars' cast shadows */
     ShadowMap *shadow_map;          /* the sun's, around the focus */
+    LampShadowAtlas *lamp_shadow_atlas; /* the car lamps' shadow tiles */
     int32_t shadow_ready;           /* the last sun shadow pass completed */
     int32_t reflection_face;        /* face size of the reflection buffers, 0 before the first */
     EnvTarget *reflection_atlas;    /* the GPU fold, or null */

@@ -117,6 +117,21 @@ void set_slot_opacity(void *, RaceView *view, int32_t index, float opacity)
     view_set_slot_opacity(view, index, opacity);
 }
 
+void draw_car_icon(void *, RaceView *view, int32_t slot, float x, float y, float w, float h)
+{
+    view_draw_car_icon(view, slot, x, y, w, h);
+}
+
+void draw_car_portrait_opaque(void *, RaceView *view, int32_t slot, float x, float y, float w, float h)
+{
+    view_draw_car_portrait_opaque(view, slot, x, y, w, h);
+}
+
+void draw_car_portrait(void *, RaceView *view, int32_t slot, float x, float y, float w, float h, float opacity)
+{
+    view_draw_car_portrait(view, slot, x, y, w, h, opacity);
+}
+
 int get_course_bytes(void *, const RaceView *view, const uint8_t **bytes, size_t *size)
 {
     const RunwayView *course = view_get_course(view);
@@ -172,5 +187,8 @@ void view_register_hooks(void)
     race.view_update_assist_line = update_assist_line;
     race.view_load_best_line = load_best_line;
     race.view_set_slot_opacity = set_slot_opacity;
+    race.view_draw_car_icon = draw_car_icon;
+    race.view_draw_car_portrait_opaque = draw_car_portrait_opaque;
+    race.view_draw_car_portrait = draw_car_portrait;
     race_set_view_hooks(&race);
 }

@@ -11,6 +11,7 @@ set_tests_properties("ProgramTestDisc.CarPageShowsTheCarInTheStudio" PROPERTIES 
 set_tests_properties("ProgramRace.QuickRaceOnTheOvalFromTheMenusAndBack"
                      "ProgramRace.AFinishedQuickRaceReturnsToTheMenusByItself"
                      "ProgramRace.CoursePreviewDrawsTheOval"
+                     "ProgramRace.ACourseGadgetCastsItsShadowOnTheRoad"
                      "ProgramRace.TheRaceSavedAsAReplayFilePlaysInThisRunAndTheNext"
                      "ProgramRace.PhantomFieldsRunToTheFinish"
                      "ProgramRace.TheCountDownIsShownFromTheStartCamera"

@@ -10,6 +10,7 @@
  */
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_disc.h"
+#include "tools/fixture/fixture_gadget_course.h"
 #include "tools/fixture/fixture_guest_race.h"
 #include "tools/fixture/fixture_hud.h"
 #include "tools/fixture/fixture_program.h"
@@ -255,6 +256,57 @@ TEST(ProgramRace, CoursePreviewDrawsTheOval)
     EXPECT_GT(sky[2], sky[0]);
     EXPECT_GT(far[0], 80 + 4) << "no haze on the far ground";
     EXPECT_GT(far[2], 96 + 4) << "no haze on the far ground";
+}
+
+/* The oval with a course gadget (a slab floating beside the road ahead of
+ * the start) and a shadow direction, previewed through the real program
+ * twice: the slab's flat shadow darkens the road beside it against the
+ * same frame with KIVO_TEST_HIDE_GADGET_SHADOWS, and nothing else of the
+ * picture changes. */
+TEST(ProgramRace, ACourseGadgetCastsItsShadowOnTheRoad)
+{
+    FixtureTempDir dir;
+    std::string shots[2];
+    for (int hidden = 0; hidden < 2; hidden++) {
+        FixtureProgramOptions o;
+        o.root = dir.file(hidden ? "hidden/" : "shown/");
+        o.timeout_seconds = 120;
+        if (hidden)
+            o.env.push_back({"KIVO_TEST_HIDE_GADGET_SHADOWS", "1"});
+        shots[hidden] = dir.file(hidden ? "hidden.png" : "shown.png");
+        FixtureProgramRun r = fixture_run_program(
+            KIVO_PROGRAM,
+            {KIVO_FIXTURE_DISC_IMAGE, "--no-config", "--race-preview", "--race-course", FIXTURE_DISC_GADGET_COURSE,
+             "--race-car", "kivo_test_car", "--shot", shots[hidden]},
+            o);
+        EXPECT_FALSE(r.timed_out);
+        for (const char *bad : {"Sanitizer", "runtime error:"})
+            EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+        ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("course objects: 1 models, 1 placements, 0 sections\n"), std::string::npos) << r.out;
+    }
+#ifdef _WIN32
+    GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
+#endif
+    if (!fixture_have_tool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    /* the road left of the start: under the shadow at half strength of
+     * black, beside it as it is */
+    for (const auto &at : std::vector<std::pair<int, int>>{{200, 497}, {240, 494}, {270, 497}}) {
+        std::array<int, 3> shown = shot_pixel(dir, shots[0], at.first, at.second),
+                           hidden = shot_pixel(dir, shots[1], at.first, at.second);
+        for (int k = 0; k < 3; k++) {
+            EXPECT_NEAR(hidden[k], 128, 2) << "road at " << at.first << "," << at.second;
+            EXPECT_LT(shown[k], hidden[k] - 30) << "shadow at " << at.first << "," << at.second;
+            EXPECT_GT(shown[k], 40) << "a see-through shadow at " << at.first << "," << at.second;
+        }
+    }
+    for (const auto &at : std::vector<std::pair<int, int>>{{240, 470}, {330, 497}, {640, 600}, {1200, 400}}) {
+        std::array<int, 3> shown = shot_pixel(dir, shots[0], at.first, at.second),
+                           hidden = shot_pixel(dir, shots[1], at.first, at.second);
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(shown[k], hidden[k], 2) << "beside the shadow at " << at.first << "," << at.second;
+    }
 }
 
 /* The head of a replay file as the race's capture wrote it: the
