@@ -22,6 +22,7 @@
 #include <stdint.h>
 
 #include "race/lifted/race_session.h"
+#include "sim/ai/course/course.h"
 
 typedef struct RaceContext RaceContext;
 typedef struct RaceView RaceView;
@@ -944,6 +945,50 @@ int32_t race_pregrid_cue(int32_t frames_left);
 /* Patches an MDLS image in place to draw with palette variant v; 1, or 0
  * for anything that does not fit (the image may then be partly patched). */
 int race_select_mdls_variant(uint8_t *image, size_t size, int32_t variant);
+
+/* ------------------------------------------------------------------ */
+/* The licence staff scene of an examination (the models register its
+ * figures)                                                             */
+
+typedef struct RaceLicenceScene RaceLicenceScene;
+
+/* The licence package's figures and their motion: channels 0 to 2 the
+ * master and the two staff, channel 3 the camera. Without a table (or a
+ * member) nothing opens, and an examination runs without its scene. */
+typedef struct RaceModelHooks {
+    void *user;
+    /* the motion and the staff figures of the package's bytes (copied):
+     * null when either cannot be had; the GL context is current */
+    RaceLicenceScene *(*licence_scene_open)(void *user, const uint8_t *package, uint64_t size);
+    void (*licence_scene_free)(void *user, RaceLicenceScene *scene);
+    /* a channel started at a named sequence, or moved on by dt s: 1 done */
+    int (*licence_scene_start)(void *user, RaceLicenceScene *scene, int32_t channel, const char *sequence);
+    int (*licence_scene_advance)(void *user, RaceLicenceScene *scene, int32_t channel, float dt);
+    /* the three staff after the race view drew its frame, with its camera
+     * (eye, basis rows right, up, back, focal values and near plane as the
+     * view was given them); event: the player's car's guest word +8;
+     * course: the loaded course file */
+    void (*licence_scene_draw)(void *user, const RaceLicenceScene *scene, const float eye[3], const float basis[9],
+                               const float lens[3], const LicenceStaffPlace staff[3], uint32_t event,
+                               const uint8_t *course, size_t course_size, const CourseHit ground[3]);
+} RaceModelHooks;
+
+/* Copies the table; null restores the defaults. */
+void race_set_model_hooks(const RaceModelHooks *hooks);
+
+/* The number of places of the event's authored place set (0 when it has
+ * none or its index is outside the course's sets) and their guest
+ * address. */
+uint32_t race_licence_place_count(const RaceContext *context, int32_t *count);
+/* The staff stood beside the car at the scene's place, which is turned
+ * by 3.14 and put on the ground (round toward zero). */
+void race_place_licence_figures(RaceContext *context);
+/* The scene's 1/60 s step: sequences, result, phase, fade, the staff
+ * placed again and the car set down as the phase asks. */
+void race_step_licence_scene(RaceContext *context);
+/* The ground below a point of the car's course: 1 with its height (and,
+ * with hit, the full ground record just above it), else 0. */
+int race_ground_height(uint32_t car, const float point[3], float *height, CourseHit *hit);
 
 /* The race cameras' smooth noise of x, zero on the whole numbers and
  * within -1 ... 1 (the chase camera's shake). */

@@ -266,6 +266,18 @@ struct RaceContext {
     PitMenu *pit_menu;
     int32_t pit_menu_car, pit_menu_touched;
     int32_t race_monitor_tried, pit_menu_tried;
+    /* the licence staff scene of an examination
+     * (race_licence_scene_run.cpp): the package's figures and motion, the
+     * scene's state and fade, the place in use (heading turned), the
+     * staff and the ground under each; the camera cycle carried from one
+     * attempt to the next */
+    RaceLicenceScene *scene_motion;
+    LicenceStaffState scene_state;
+    LicenceSceneFade scene_fade;
+    float authored_place[4];
+    LicenceStaffPlace figure_places[3];
+    CourseHit figure_ground[3];
+    int32_t scene_camera_next;
 };
 
 /* Module-wide state of the running race */
@@ -430,6 +442,14 @@ void race_draw_elimination_panel(RaceContext *context, RaceHud *hud);
 /* The licence examination's menu back after its demonstration: 0 with
  * the reason. */
 int race_end_demonstration(RaceContext *context, char *msg, size_t size);
+
+/* The licence staff scene (race_licence_scene_run.cpp): set up by the
+ * preparation of an examination outside a demonstration, its staff
+ * drawn after the race view's frame with the fade over them, released
+ * at the race's end (the camera cycle kept). */
+void race_licence_scene_prepare(RaceContext *context, const RaceRequest *request);
+void race_draw_licence_scene(RaceContext *context);
+void race_licence_scene_end(RaceContext *context);
 
 /* 1 once the finished race's result screen is done with (race_results.cpp). */
 int race_result_screen_done(const RaceContext *context);
