@@ -237,6 +237,8 @@ void race_licence_scene_prepare(RaceContext *c, const RaceRequest *r)
     race_licence_place_count(c, &count);
     race_licence_staff_init(&c->scene_state, count, c->scene_camera_next);
     race_licence_fade_reset(&c->scene_fade);
+    memset(c->authored_place, 0, sizeof c->authored_place);
+    memset(c->figure_places, 0, sizeof c->figure_places);
     for (CourseHit &hit : c->figure_ground) {
         memset(&hit, 0, sizeof hit);
         hit.ny = 1.0f;
