@@ -323,6 +323,13 @@ int race_has_replay_commands(const RaceContext *context);
 /* The database id of official car 0 ... 5, 0 beyond the field. */
 int32_t race_car_id(const RaceContext *context, int32_t index);
 int race_is_demonstration(const RaceContext *context);
+/* The prepared examination's demonstration (label null: the
+ * examination's own) played as a replay of it, the player's recording
+ * set aside: 1, or 0 with the reason and the examination as it was. */
+int race_start_demonstration(RaceContext *context, const char *label, char *msg, size_t size);
+/* The examination prepared again after its demonstration, the player's
+ * recording back: the restart's result; 0 when no demonstration plays. */
+int race_end_demonstration(RaceContext *context, char *msg, size_t size);
 
 /* ------------------------------------------------------------------ */
 /* Preparation                                                          */
@@ -413,6 +420,18 @@ int race_capture_replay_reason(const RaceContext *context, ReplayRecord *record,
  * names on the disc, others stored in the save folder); 0 with the
  * reader's reason. */
 int race_open_replay_file(RaceContext *context, const char *name, ReplayRecord *out, char *msg, size_t size);
+/* The console replay decoder race_open_replay_file reads with: game/'s
+ * until a table is set (null restores it). The decoder is one heap block
+ * the context frees with free(). */
+typedef struct RaceReplayDecoderHooks {
+    void *user;
+    void *(*open_decoder)(void *user, DiscVolume *disc);
+    int (*decode_disc_replay)(void *user, void *decoder, const char *disc_path, ReplayRecord *out, char *msg,
+                              size_t size);
+    int (*decode_stored_replay)(void *user, void *decoder, const char *name, ReplayRecord *out, char *msg,
+                                size_t size);
+} RaceReplayDecoderHooks;
+void race_set_replay_decoder_hooks(const RaceReplayDecoderHooks *hooks);
 /* A record installed for playback with copies of its commands and its
  * race parameters (race_start_replay plays it): 1, or 0 with the record
  * and the context unchanged. */

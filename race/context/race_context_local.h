@@ -278,6 +278,12 @@ struct RaceContext {
     LicenceStaffPlace figure_places[3];
     CourseHit figure_ground[3];
     int32_t scene_camera_next;
+    /* the player's recording, trace A and thumbnail kind set aside while
+     * a licence demonstration plays (race_licence_demo.cpp) */
+    uint8_t *saved_commands;
+    int32_t saved_command_count, saved_command_capacity;
+    int32_t saved_thumbnail_kind;
+    LoggerTrace saved_trace_a;
 };
 
 /* Module-wide state of the running race */
@@ -439,9 +445,6 @@ RaceHud *race_display_ready(RaceContext *context, int second);
 int race_fill_hud_frame(RaceContext *context, int32_t shown, int split, HudFrame *frame);
 /* The elimination mode's panel, strike and banners over the race. */
 void race_draw_elimination_panel(RaceContext *context, RaceHud *hud);
-/* The licence examination's menu back after its demonstration: 0 with
- * the reason. */
-int race_end_demonstration(RaceContext *context, char *msg, size_t size);
 
 /* The licence staff scene (race_licence_scene_run.cpp): set up by the
  * preparation of an examination outside a demonstration, its staff
