@@ -2,7 +2,8 @@
  * models_licence_scene.cpp: the licence staff scene as the race reaches
  * it: the package's motion and the staff figures made from it (both or
  * neither), their channels, and their draw after the race view's frame
- * with a figure camera made from the view's.
+ * with a figure camera made from the view's; and the course's camera
+ * motion of the licence start camera.
  */
 #include "models/models_local.h"
 
@@ -17,6 +18,11 @@ struct RaceLicenceScene {
     uint8_t *package;
     MotionSet *motion;
     CrewScene *figures;
+};
+
+struct RaceMotion {
+    uint8_t *block;
+    MotionSet *motion;
 };
 
 namespace {
@@ -81,6 +87,56 @@ void scene_draw(void *, const RaceLicenceScene *s, const float eye[3], const flo
     figure_draw_licence_staff(s->figures, &camera, stands, event, course, course_size, ground);
 }
 
+int camera_of(const MotionSet *motion, float camera[9], float *fov)
+{
+    float eye_frame, target_frame;
+    return cam_motion_get_camera(motion, camera, fov, &eye_frame, &target_frame);
+}
+
+int scene_camera(void *, const RaceLicenceScene *s, float camera[9], float *fov)
+{
+    return s && camera_of(s->motion, camera, fov);
+}
+
+void motion_destroy(void *, RaceMotion *m)
+{
+    if (!m)
+        return;
+    cam_motion_destroy(m->motion);
+    free(m->block);
+    free(m);
+}
+
+RaceMotion *motion_open(void *, const uint8_t *block, uint64_t size)
+{
+    RaceMotion *m = (RaceMotion *)calloc(1, sizeof *m);
+    if (!m || !block || size == 0 || !(m->block = (uint8_t *)malloc(size))) {
+        free(m);
+        return NULL;
+    }
+    memcpy(m->block, block, size);
+    if (!(m->motion = cam_motion_open(m->block, size))) {
+        motion_destroy(NULL, m);
+        return NULL;
+    }
+    return m;
+}
+
+int motion_start(void *, RaceMotion *m, int32_t channel, const char *sequence)
+{
+    return m && cam_motion_start(m->motion, channel, sequence);
+}
+
+int motion_advance(void *, RaceMotion *m, int32_t channel, float dt, int32_t level)
+{
+    return m && cam_motion_advance(m->motion, channel, dt, level);
+}
+
+int motion_camera(void *, const RaceMotion *m, float camera[9], float *fov)
+{
+    return m && camera_of(m->motion, camera, fov);
+}
+
 } // namespace
 
 void models_fill_race_hooks(RaceModelHooks *out)
@@ -91,4 +147,10 @@ void models_fill_race_hooks(RaceModelHooks *out)
     out->licence_scene_start = scene_start;
     out->licence_scene_advance = scene_advance;
     out->licence_scene_draw = scene_draw;
+    out->licence_scene_camera = scene_camera;
+    out->motion_open_camera = motion_open;
+    out->motion_destroy = motion_destroy;
+    out->motion_start = motion_start;
+    out->motion_advance = motion_advance;
+    out->motion_camera = motion_camera;
 }

@@ -970,6 +970,7 @@ int race_select_mdls_variant(uint8_t *image, size_t size, int32_t variant);
  * figures)                                                             */
 
 typedef struct RaceLicenceScene RaceLicenceScene;
+typedef struct RaceMotion RaceMotion;
 
 /* The licence package's figures and their motion: channels 0 to 2 the
  * master and the two staff, channel 3 the camera. Without a table (or a
@@ -990,6 +991,16 @@ typedef struct RaceModelHooks {
     void (*licence_scene_draw)(void *user, const RaceLicenceScene *scene, const float eye[3], const float basis[9],
                                const float lens[3], const LicenceStaffPlace staff[3], uint32_t event,
                                const uint8_t *course, size_t course_size, const CourseHit ground[3]);
+    /* the scene's camera channel now: local eye, target, up and its full
+     * field of view in radians; 0 without one */
+    int (*licence_scene_camera)(void *user, const RaceLicenceScene *scene, float camera[9], float *fov);
+    /* a course's camera motion block (copied; the licence start camera):
+     * channel 3 started, moved on at a stage level, its camera as above */
+    RaceMotion *(*motion_open_camera)(void *user, const uint8_t *block, uint64_t size);
+    void (*motion_destroy)(void *user, RaceMotion *motion);
+    int (*motion_start)(void *user, RaceMotion *motion, int32_t channel, const char *sequence);
+    int (*motion_advance)(void *user, RaceMotion *motion, int32_t channel, float dt, int32_t level);
+    int (*motion_camera)(void *user, const RaceMotion *motion, float camera[9], float *fov);
 } RaceModelHooks;
 
 /* Copies the table; null restores the defaults. */

@@ -278,6 +278,10 @@ int race_update_start_camera(RaceContext *c)
     const uint8_t *bytes = nullptr;
     size_t size = 0;
     RunwayView course;
+    /* a licence test's start has a camera of its own */
+    if (c->prepared && !c->replay_playing &&
+        (c->prepared_request.exam_kind == 1 || c->prepared_request.exam_kind == 2))
+        return race_show_licence_start_camera(c);
     /* a replay's start is shown by the replay's own cameras */
     if (c->replay_playing || !race_view_get_course_bytes(c->view, &bytes, &size) ||
         !asset_open_runway(&course, bytes, size) || !race_session_car_status(c->session, 0, &status) ||
@@ -400,6 +404,8 @@ void race_update_cameras(RaceContext *c, double dt)
             p->cam_dive_reset(p->user, c->dive_bank);
         update_on_car_camera(c, dt);
     }
+    if (!(c->inspection_camera && c->inspection_placed))
+        race_show_licence_scene_camera(c);
     race_update_inspection_camera(c, dt);
     race_update_film_camera(c, dt);
     if (c->cinema_on) {

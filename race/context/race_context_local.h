@@ -284,6 +284,13 @@ struct RaceContext {
     int32_t saved_command_count, saved_command_capacity;
     int32_t saved_thumbnail_kind;
     LoggerTrace saved_trace_a;
+    /* the licence start camera of an examination (race_licence_camera.cpp):
+     * the course's camera motion, tried once a race, the grid place and
+     * heading it is placed from and the frames it has left */
+    RaceMotion *start_motion;
+    int32_t start_camera_started;
+    float start_camera_place[3], start_camera_heading;
+    int32_t start_camera_frames;
 };
 
 /* Module-wide state of the running race */
@@ -453,6 +460,20 @@ void race_draw_elimination_panel(RaceContext *context, RaceHud *hud);
 void race_licence_scene_prepare(RaceContext *context, const RaceRequest *request);
 void race_draw_licence_scene(RaceContext *context);
 void race_licence_scene_end(RaceContext *context);
+/* The licence cameras (race_licence_camera.cpp): the start camera's step
+ * in a licence test outside a replay; the start camera and the scene's
+ * camera given to the view (1 placed); a motion camera (local eye,
+ * target, up; full field of view in radians) placed from a reference
+ * pose; the start camera's motion released with the race. */
+void race_step_licence_start_camera(RaceContext *context);
+int race_show_licence_start_camera(RaceContext *context);
+int race_show_licence_scene_camera(RaceContext *context);
+int race_apply_motion_camera(RaceContext *context, const float camera[9], float fov, const float place[3],
+                             float heading);
+void race_licence_camera_end(RaceContext *context);
+/* The models' table as registered (race_licence_scene_run.cpp); never
+ * null, every member null until the models register. */
+const RaceModelHooks *race_model_hooks(void);
 
 /* 1 once the finished race's result screen is done with (race_results.cpp). */
 int race_result_screen_done(const RaceContext *context);

@@ -144,6 +144,8 @@ void set_down_car(RaceContext *c)
 
 void race_set_model_hooks(const RaceModelHooks *hooks) { model_hooks = hooks ? *hooks : RaceModelHooks{}; }
 
+const RaceModelHooks *race_model_hooks(void) { return &model_hooks; }
+
 uint32_t race_licence_place_count(const RaceContext *c, int32_t *count)
 {
     int32_t n = 0;

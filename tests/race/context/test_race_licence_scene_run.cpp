@@ -32,9 +32,19 @@ struct Models {
     int draws = 0;
     LicenceStaffPlace staff[3] = {};
     CourseHit ground[3] = {};
+    /* the motion camera both cameras give, and the view's last camera */
+    float camera[9] = {0.0f, 2.0f, -10.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    float fov = 1.0f;
+    int cameras = 0;
+    float eye[3] = {}, lens[2] = {};
+    /* the start camera's motion: started sequences and the advances' levels */
+    std::vector<std::string> motion_starts;
+    std::vector<int32_t> levels;
+    int motion_freed = 0;
 };
 Models models;
-uint8_t course_byte;
+/* the course file the view holds: its camera motion block named at 212 */
+std::vector<uint8_t> course_file(1, 0);
 
 struct SceneHooks {
     SceneHooks()
@@ -52,6 +62,27 @@ struct SceneHooks {
         };
         m.licence_scene_advance = [](void *, RaceLicenceScene *, int32_t channel, float) {
             models.advances[channel]++;
+            return 1;
+        };
+        m.licence_scene_camera = [](void *, const RaceLicenceScene *, float camera[9], float *fov) {
+            memcpy(camera, models.camera, sizeof models.camera);
+            *fov = models.fov;
+            return 1;
+        };
+        m.motion_open_camera = [](void *, const uint8_t *, uint64_t) { return (RaceMotion *)&models; };
+        m.motion_destroy = [](void *, RaceMotion *) { models.motion_freed++; };
+        m.motion_start = [](void *, RaceMotion *, int32_t channel, const char *name) {
+            models.motion_starts.push_back(std::to_string(channel) + ":" + name);
+            return 1;
+        };
+        m.motion_advance = [](void *, RaceMotion *, int32_t channel, float, int32_t level) {
+            EXPECT_EQ(channel, 3);
+            models.levels.push_back(level);
+            return 1;
+        };
+        m.motion_camera = [](void *, const RaceMotion *, float camera[9], float *fov) {
+            memcpy(camera, models.camera, sizeof models.camera);
+            *fov = models.fov;
             return 1;
         };
         m.licence_scene_draw = [](void *, const RaceLicenceScene *, const float *, const float *, const float *,
@@ -72,9 +103,17 @@ struct SceneHooks {
             return 1;
         };
         v.view_get_course_bytes = [](void *, const RaceView *, const uint8_t **bytes, size_t *size) {
-            *bytes = &course_byte;
-            *size = 1;
+            *bytes = course_file.data();
+            *size = course_file.size();
             return 1;
+        };
+        v.view_set_camera = [](void *, RaceView *, const float *eye, const float *, float fx, float fy, float) {
+            if (!eye)
+                return;
+            models.cameras++;
+            memcpy(models.eye, eye, sizeof models.eye);
+            models.lens[0] = fx;
+            models.lens[1] = fy;
         };
         race_set_view_hooks(&v);
     }
@@ -95,8 +134,9 @@ struct SceneRace {
     uint8_t row[RACE_ROW_SIZE] = {};
     /* the course's variant `variant` chosen, with `places` authored places;
      * the licence package on the disc when `package` */
-    SceneRace(int32_t variant, int places, bool package)
+    SceneRace(int32_t variant, int places, bool package, uint8_t start_time = 0)
     {
+        row[64] = start_time;
         FixtureVariant v;
         v.grid = disc.disc.oval.surface.points;
         v.word14 = (uint16_t)places;
@@ -120,7 +160,9 @@ struct SceneRace {
     std::string start()
     {
         decided = -2;
+        uint8_t start_time = row[64];
         RaceRequest request = licence_request(disc, row, "l0a01");
+        row[64] = start_time;
         char msg[256];
         testing::internal::CaptureStderr();
         int ok = race_start_prepared(c->c, &request, msg, sizeof msg) && race_load_scene(c->c);
@@ -217,6 +259,13 @@ TEST(RaceLicenceSceneRun, TheStaffWaitAtPlaceOneThenTheCarIsSetDownAtPlaceZero)
         for (int j = 0; j < 3; j++)
             EXPECT_NEAR(at_zero[k][j], at_one[k][j], 1e-3f) << "staff " << k << " value " << j;
     EXPECT_FLOAT_EQ(guest_get(t.car(), CAR_HEADING), 3.14f) << "a place at heading 0";
+    /* the scene's camera: its local eye (0, 2, -10) turned by 3.14 about
+     * the place */
+    EXPECT_NEAR(models.eye[0], 20.0f + -10.0f * std::sin(3.14f), 1e-3f);
+    EXPECT_NEAR(models.eye[1], 2.0f, 1e-3f);
+    EXPECT_NEAR(models.eye[2], -63.5f + -10.0f * std::cos(3.14f), 1e-3f);
+    EXPECT_NEAR(models.lens[0], 0.70020753f / std::tan(0.5f), 1e-4f);
+    EXPECT_NEAR(models.lens[1], 1.0f / std::tan(0.5f), 1e-4f);
     EXPECT_EQ(guest_get(t.car(), CAR_AI_MODE), 8u);
 }
 
@@ -302,4 +351,57 @@ TEST(RaceLicenceSceneRun, GroundHeightBelowAPoint)
         }
     }
     EXPECT_EQ(race_ground_height(0, cases[0].point, nullptr, nullptr), 0);
+}
+
+TEST(RaceLicenceSceneRun, TheStartCameraRunsForTheRowsTimeAndTheLastSecond)
+{
+    struct Case {
+        uint8_t row64;
+        size_t advances;
+    } cases[] = {{3, 60}, {1, 540}, {2, 660}};
+    for (const Case &k : cases) {
+        course_file.assign(300, 0);
+        course_file[212] = 220; /* the camera motion block at 220 */
+        SceneRace t(-1, 0, false, k.row64);
+        t.start();
+        t.steps(800);
+        EXPECT_EQ(models.motion_starts, std::vector<std::string>{"3:replay_start_camera1"}) << int(k.row64);
+        ASSERT_EQ(models.levels.size(), k.advances) << int(k.row64);
+        /* the stage of the frames left: 1 down to 5 in the last second */
+        for (size_t i = 0; i < k.advances; i++) {
+            int32_t left = (int32_t)(k.advances - 1 - i);
+            EXPECT_EQ(models.levels[i], left < 60 ? 5 : left < 120 ? 4 : left < 180 ? 3 : left < 240 ? 2 : 1);
+        }
+        race_end(t.c->c);
+        EXPECT_EQ(models.motion_freed, 1);
+    }
+    /* a course file of 215 bytes, or without the block's word: no camera */
+    for (size_t size : {215, 300}) {
+        course_file.assign(size, 0);
+        SceneRace t(-1, 0, false, 1);
+        t.start();
+        t.steps(10);
+        EXPECT_TRUE(models.motion_starts.empty()) << size;
+    }
+    course_file.assign(1, 0);
+}
+
+TEST(RaceLicenceSceneRun, TheStartCameraIsPlacedFromTheGridBeforeTheStart)
+{
+    course_file.assign(300, 0);
+    course_file[212] = 220;
+    SceneRace t(-1, 0, false, 1);
+    t.start();
+    t.steps(1);
+    /* the grid place as the first step left it */
+    float place[3], heading;
+    ASSERT_EQ(race_session_car_position(race_session_of(t.c->c), 0, place, &heading), 1);
+    models.cameras = 0;
+    t.steps(1);
+    course_file.assign(1, 0);
+    ASSERT_GE(models.cameras, 1);
+    EXPECT_NEAR(models.eye[0], place[0] - 10.0f * std::sin(heading), 1e-3f);
+    EXPECT_NEAR(models.eye[1], place[1] + 2.0f, 1e-3f);
+    EXPECT_NEAR(models.eye[2], place[2] - 10.0f * std::cos(heading), 1e-3f);
+    EXPECT_NEAR(models.lens[0], 0.70020753f / std::tan(0.5f), 1e-4f);
 }
