@@ -13,6 +13,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* the Windows headers' `near` would hide the draw record's field */
+#undef near
+
 /* The package's bytes stay with the motion that reads them. */
 struct RaceLicenceScene {
     uint8_t *package;
