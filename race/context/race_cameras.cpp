@@ -207,6 +207,35 @@ void update_on_car_camera(RaceContext *c, double dt)
 
 } // namespace
 
+int race_motion_camera_frame(const float local[9], const float place[3], float heading, float eye[3],
+                             float basis[9])
+{
+    float world[9], ch = cosf(heading), sh = sinf(heading);
+    for (int k = 0; k < 3; k++) {
+        const float *v = &local[3 * k];
+        float origin = k < 2 ? 1.0f : 0.0f; /* eye and target are points, up a direction */
+        world[3 * k] = origin * place[0] + v[0] * ch + v[2] * sh;
+        world[3 * k + 1] = origin * place[1] + v[1];
+        world[3 * k + 2] = origin * place[2] + v[2] * ch - v[0] * sh;
+    }
+    float back[3], right[3], up[3];
+    for (int k = 0; k < 3; k++)
+        back[k] = world[k] - world[3 + k];
+    if (!(length(back) >= 1e-6f))
+        return 0;
+    normalise(back);
+    cross(&world[6], back, right);
+    if (!(length(right) >= 1e-6f))
+        return 0;
+    normalise(right);
+    cross(back, right, up);
+    memcpy(eye, world, 3 * sizeof *eye);
+    memcpy(&basis[0], right, sizeof right);
+    memcpy(&basis[3], up, sizeof up);
+    memcpy(&basis[6], back, sizeof back);
+    return 1;
+}
+
 float race_speed_fov_scale(int32_t kind)
 {
     if (kind != 1 || !app_options_speed_fov())
@@ -319,35 +348,15 @@ int race_update_start_camera(RaceContext *c)
             for (int k = 0; k < 3; k++)
                 local[3 * k] = -local[3 * k];
     }
-    float world[9], ch = cosf(heading), sh = sinf(heading);
-    for (int k = 0; k < 3; k++) {
-        const float *v = &local[3 * k];
-        float origin = k < 2 ? 1.0f : 0.0f; /* eye and target are points, up a direction */
-        world[3 * k] = origin * reference[0] + v[0] * ch + v[2] * sh;
-        world[3 * k + 1] = origin * reference[1] + v[1];
-        world[3 * k + 2] = origin * reference[2] + v[2] * ch - v[0] * sh;
-    }
     if (env_set("KIVO_START_CAM_LOG") && n % 30 == 0)
         printf("start cam: %d frames, motion %d at %.3f, ref %.2f %.2f %.2f yaw %.3f, local eye %.2f %.2f %.2f target "
                "%.2f %.2f %.2f, fov %.3f\n",
                n, shot + 1, (double)time, (double)reference[0], (double)reference[1], (double)reference[2],
                (double)heading, (double)local[0], (double)local[1], (double)local[2], (double)local[3],
                (double)local[4], (double)local[5], (double)lens);
-    float back[3], right[3], up[3];
-    for (int k = 0; k < 3; k++)
-        back[k] = world[k] - world[3 + k];
-    if (!(length(back) >= 1e-6f))
+    float world[3], basis[9];
+    if (!race_motion_camera_frame(local, reference, heading, world, basis))
         return 0;
-    normalise(back);
-    cross(&world[6], back, right);
-    if (!(length(right) >= 1e-6f))
-        return 0;
-    normalise(right);
-    cross(back, right, up);
-    float basis[9];
-    memcpy(&basis[0], right, sizeof right);
-    memcpy(&basis[3], up, sizeof up);
-    memcpy(&basis[6], back, sizeof back);
     float focal = 1.0f / tanf(lens);
     race_show_camera(c, world, basis, focal, focal * kFocalAspect, kNear);
     race_show_car(c, 1);

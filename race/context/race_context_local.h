@@ -470,6 +470,11 @@ int race_show_licence_start_camera(RaceContext *context);
 int race_show_licence_scene_camera(RaceContext *context);
 int race_apply_motion_camera(RaceContext *context, const float camera[9], float fov, const float place[3],
                              float heading);
+/* A motion camera's local eye, target and up turned by the heading about
+ * the vertical and moved to the place: the eye and the view's basis rows
+ * right, up, back (0 when eye and target meet or up lies along them). */
+int race_motion_camera_frame(const float local[9], const float place[3], float heading, float eye[3],
+                             float basis[9]);
 void race_licence_camera_end(RaceContext *context);
 /* The models' table as registered (race_licence_scene_run.cpp); never
  * null, every member null until the models register. */

@@ -10,8 +10,6 @@
 #include "platform/host/host.h"
 
 #include <math.h>
-#include <stdlib.h>
-#include <string.h>
 
 namespace {
 
@@ -54,48 +52,18 @@ RaceMotion *open_course_motion(RaceContext *c)
     return m->motion_open_camera(m->user, bytes + at, size - at);
 }
 
-float length3(const float v[3]) { return sqrtf(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
-void cross3(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 } // namespace
 
 int race_apply_motion_camera(RaceContext *c, const float camera[9], float fov, const float place[3], float heading)
 {
     RaceRoundTowardZero rz;
-    float world[9], ch = cosf(heading), sh = sinf(heading);
-    for (int k = 0; k < 3; k++) {
-        const float *v = &camera[3 * k];
-        float origin = k < 2 ? 1.0f : 0.0f; /* eye and target are points, up a direction */
-        world[3 * k] = origin * place[0] + v[0] * ch + v[2] * sh;
-        world[3 * k + 1] = origin * place[1] + v[1];
-        world[3 * k + 2] = origin * place[2] + v[2] * ch - v[0] * sh;
-    }
-    float basis[9];
-    float *right = basis, *up = basis + 3, *back = basis + 6;
-    for (int k = 0; k < 3; k++)
-        back[k] = world[k] - world[3 + k];
-    float n = length3(back);
-    if (n == 0.0f)
+    float eye[3], basis[9];
+    if (!race_motion_camera_frame(camera, place, heading, eye, basis))
         return 0;
-    for (int k = 0; k < 3; k++)
-        back[k] /= n;
-    cross3(&world[6], back, right);
-    n = length3(right);
-    if (n == 0.0f)
-        return 0;
-    for (int k = 0; k < 3; k++)
-        right[k] /= n;
-    cross3(back, right, up);
     float t = tanf(fov * 0.5f);
     if (t == 0.0f)
         return 0;
-    race_show_camera(c, world, basis, 0.70020753f / t, 1.0f / t, kNear);
+    race_show_camera(c, eye, basis, 0.70020753f / t, 1.0f / t, kNear);
     race_show_car(c, 1);
     return 1;
 }
