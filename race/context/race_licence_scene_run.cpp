@@ -72,8 +72,10 @@ uint32_t event_places(uint32_t car, int32_t *count)
     if (!table)
         return 0;
     uint32_t entry = table + kSetSize * (uint32_t)index;
-    *count = guest_read_u16(entry + kSetPlaceCount);
-    return guest_read_u32(entry + kSetPlaces);
+    uint32_t places = guest_read_u32(entry + kSetPlaces);
+    /* a set whose places are not there has none */
+    *count = places ? guest_read_u16(entry + kSetPlaceCount) : 0;
+    return places;
 }
 
 RaceLicenceScene *open_scene(RaceContext *c)

@@ -134,12 +134,13 @@ struct SceneRace {
     uint8_t row[RACE_ROW_SIZE] = {};
     /* the course's variant `variant` chosen, with `places` authored places;
      * the licence package on the disc when `package` */
-    SceneRace(int32_t variant, int places, bool package, uint8_t start_time = 0)
+    SceneRace(int32_t variant, int places, bool package, uint8_t start_time = 0, bool place_bytes = true)
     {
         row[64] = start_time;
         FixtureVariant v;
         v.grid = disc.disc.oval.surface.points;
         v.word14 = (uint16_t)places;
+        if (place_bytes)
         for (int k = 0; k < places; k++)
             for (float f : kPlaces[k]) {
                 uint8_t b[4];
@@ -301,14 +302,16 @@ TEST(RaceLicenceSceneRun, WithoutPackageFiguresOrPlacesTheTestRunsWithoutTheScen
         bool package;
         int open_fails;
         bool message;
+        bool place_bytes;
     } cases[] = {
-        {"no /pit/license_001", 0, false, 0, true},
-        {"figures that cannot be made", 0, true, 1, true},
-        {"a place set outside the course's", 5, true, 0, false},
-        {"the course names no place set", -1, true, 0, false},
+        {"no /pit/license_001", 0, false, 0, true, true},
+        {"figures that cannot be made", 0, true, 1, true, true},
+        {"a place set outside the course's", 5, true, 0, false, true},
+        {"the course names no place set", -1, true, 0, false, true},
+        {"a place set without its places", 0, true, 0, false, false},
     };
     for (const Case &k : cases) {
-        SceneRace t(k.variant, 2, k.package);
+        SceneRace t(k.variant, 2, k.package, 0, k.place_bytes);
         models.open_fails = k.open_fails;
         std::string err = t.start();
         EXPECT_EQ(err.find("licence scene: cannot load package/car geometry\n") != std::string::npos, k.message)
