@@ -120,6 +120,10 @@ TEST(RaceLicenceDemo, TheDemonstrationPlaysAndTheRecordingComesBackAfterIt)
     EXPECT_EQ(race_end_demonstration(t.c.c, buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "no demonstration is running");
     EXPECT_EQ(t.recording(), mine) << "a second return changes nothing";
+
+    /* a context closed while a demonstration plays keeps nothing of the
+     * recording set aside (the leak checker's part) */
+    ASSERT_EQ(t.start_demo(nullptr, &msg, &err), 1) << msg;
 }
 
 TEST(RaceLicenceDemo, ALabelWithOrWithoutItsPrefixReadsTheSameFile)
