@@ -5,7 +5,7 @@
  * with a figure camera made from the view's; and the course's camera
  * motion of the licence start camera.
  */
-#include "models/models_local.h"
+#include "models/models.h"
 
 #include "models/crew/crew.h"
 #include "race/race.h"

@@ -9,8 +9,5 @@
 /* The driver figure services of the race view: parsing, the seated pose
  * and the driver animation, whose 424-byte record is the view's seat. */
 void models_fill_figure_hooks(ViewModelHooks *hooks);
-/* The licence staff scene the race reaches (models_licence_scene.cpp). */
-struct RaceModelHooks;
-void models_fill_race_hooks(struct RaceModelHooks *out);
 
 #endif
