@@ -12,4 +12,9 @@
  * variable exists (text that is no number gives 0). */
 void models_register_hooks(void);
 
+/* The licence staff scene and the course camera motions as the race
+ * reaches them (registered by models_register_hooks). */
+struct RaceModelHooks;
+void models_fill_race_hooks(struct RaceModelHooks *out);
+
 #endif

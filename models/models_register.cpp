@@ -9,6 +9,7 @@
 #include "models/car/car.h"
 #include "models/showroom/showroom.h"
 #include "platform/app/app.h"
+#include "race/race.h"
 #include "render/view/view.h"
 
 #include <stdlib.h>
@@ -74,4 +75,8 @@ void models_register_hooks(void)
     view.model_clamp_wheel_height = clamp_wheel_height;
     models_fill_figure_hooks(&view);
     view_set_model_hooks(&view);
+
+    RaceModelHooks race = {};
+    models_fill_race_hooks(&race);
+    race_set_model_hooks(&race);
 }

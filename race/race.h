@@ -22,6 +22,7 @@
 #include <stdint.h>
 
 #include "race/lifted/race_session.h"
+#include "sim/ai/course/course.h"
 
 typedef struct RaceContext RaceContext;
 typedef struct RaceView RaceView;
@@ -330,6 +331,13 @@ int race_has_replay_commands(const RaceContext *context);
 /* The database id of official car 0 ... 5, 0 beyond the field. */
 int32_t race_car_id(const RaceContext *context, int32_t index);
 int race_is_demonstration(const RaceContext *context);
+/* The prepared examination's demonstration (label null: the
+ * examination's own) played as a replay of it, the player's recording
+ * set aside: 1, or 0 with the reason and the examination as it was. */
+int race_start_demonstration(RaceContext *context, const char *label, char *msg, size_t size);
+/* The examination prepared again after its demonstration, the player's
+ * recording back: the restart's result; 0 when no demonstration plays. */
+int race_end_demonstration(RaceContext *context, char *msg, size_t size);
 
 /* ------------------------------------------------------------------ */
 /* Preparation                                                          */
@@ -420,6 +428,18 @@ int race_capture_replay_reason(const RaceContext *context, ReplayRecord *record,
  * names on the disc, others stored in the save folder); 0 with the
  * reader's reason. */
 int race_open_replay_file(RaceContext *context, const char *name, ReplayRecord *out, char *msg, size_t size);
+/* The console replay decoder race_open_replay_file reads with: game/'s
+ * until a table is set (null restores it). The decoder is one heap block
+ * the context frees with free(). */
+typedef struct RaceReplayDecoderHooks {
+    void *user;
+    void *(*open_decoder)(void *user, DiscVolume *disc);
+    int (*decode_disc_replay)(void *user, void *decoder, const char *disc_path, ReplayRecord *out, char *msg,
+                              size_t size);
+    int (*decode_stored_replay)(void *user, void *decoder, const char *name, ReplayRecord *out, char *msg,
+                                size_t size);
+} RaceReplayDecoderHooks;
+void race_set_replay_decoder_hooks(const RaceReplayDecoderHooks *hooks);
 /* A record installed for playback with copies of its commands and its
  * race parameters (race_start_replay plays it): 1, or 0 with the record
  * and the context unchanged. */
@@ -952,6 +972,61 @@ int32_t race_pregrid_cue(int32_t frames_left);
 /* Patches an MDLS image in place to draw with palette variant v; 1, or 0
  * for anything that does not fit (the image may then be partly patched). */
 int race_select_mdls_variant(uint8_t *image, size_t size, int32_t variant);
+
+/* ------------------------------------------------------------------ */
+/* The licence staff scene of an examination (the models register its
+ * figures)                                                             */
+
+typedef struct RaceLicenceScene RaceLicenceScene;
+typedef struct RaceMotion RaceMotion;
+
+/* The licence package's figures and their motion: channels 0 to 2 the
+ * master and the two staff, channel 3 the camera. Without a table (or a
+ * member) nothing opens, and an examination runs without its scene. */
+typedef struct RaceModelHooks {
+    void *user;
+    /* the motion and the staff figures of the package's bytes (copied):
+     * null when either cannot be had; the GL context is current */
+    RaceLicenceScene *(*licence_scene_open)(void *user, const uint8_t *package, uint64_t size);
+    void (*licence_scene_free)(void *user, RaceLicenceScene *scene);
+    /* a channel started at a named sequence, or moved on by dt s: 1 done */
+    int (*licence_scene_start)(void *user, RaceLicenceScene *scene, int32_t channel, const char *sequence);
+    int (*licence_scene_advance)(void *user, RaceLicenceScene *scene, int32_t channel, float dt);
+    /* the three staff after the race view drew its frame, with its camera
+     * (eye, basis rows right, up, back, focal values and near plane as the
+     * view was given them); event: the player's car's guest word +8;
+     * course: the loaded course file */
+    void (*licence_scene_draw)(void *user, const RaceLicenceScene *scene, const float eye[3], const float basis[9],
+                               const float lens[3], const LicenceStaffPlace staff[3], uint32_t event,
+                               const uint8_t *course, size_t course_size, const CourseHit ground[3]);
+    /* the scene's camera channel now: local eye, target, up and its full
+     * field of view in radians; 0 without one */
+    int (*licence_scene_camera)(void *user, const RaceLicenceScene *scene, float camera[9], float *fov);
+    /* a course's camera motion block (copied; the licence start camera):
+     * channel 3 started, moved on at a stage level, its camera as above */
+    RaceMotion *(*motion_open_camera)(void *user, const uint8_t *block, uint64_t size);
+    void (*motion_destroy)(void *user, RaceMotion *motion);
+    int (*motion_start)(void *user, RaceMotion *motion, int32_t channel, const char *sequence);
+    int (*motion_advance)(void *user, RaceMotion *motion, int32_t channel, float dt, int32_t level);
+    int (*motion_camera)(void *user, const RaceMotion *motion, float camera[9], float *fov);
+} RaceModelHooks;
+
+/* Copies the table; null restores the defaults. */
+void race_set_model_hooks(const RaceModelHooks *hooks);
+
+/* The number of places of the event's authored place set (0 when it has
+ * none or its index is outside the course's sets) and their guest
+ * address. */
+uint32_t race_licence_place_count(const RaceContext *context, int32_t *count);
+/* The staff stood beside the car at the scene's place, which is turned
+ * by 3.14 and put on the ground (round toward zero). */
+void race_place_licence_figures(RaceContext *context);
+/* The scene's 1/60 s step: sequences, result, phase, fade, the staff
+ * placed again and the car set down as the phase asks. */
+void race_step_licence_scene(RaceContext *context);
+/* The ground below a point of the car's course: 1 with its height (and,
+ * with hit, the full ground record just above it), else 0. */
+int race_ground_height(uint32_t car, const float point[3], float *height, CourseHit *hit);
 
 /* The race cameras' smooth noise of x, zero on the whole numbers and
  * within -1 ... 1 (the chase camera's shake). */

@@ -464,5 +464,12 @@ void race_register_hooks(void)
     app.logger_load_slot = [](void *, int32_t slot, const char *name, char *message, size_t size) {
         return race_hook_logger_load_slot(g_context, slot, name, message, size);
     };
+    app.start_demonstration = [](void *, char *message, size_t size) {
+        return race_start_demonstration(g_context, NULL, message, size);
+    };
+    app.demonstration_running = [](void *) { return race_is_demonstration(g_context); };
+    app.demonstration_return = [](void *, char *message, size_t size) {
+        return race_end_demonstration(g_context, message, size);
+    };
     app_set_race_hooks(&app);
 }

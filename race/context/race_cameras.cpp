@@ -207,6 +207,35 @@ void update_on_car_camera(RaceContext *c, double dt)
 
 } // namespace
 
+int race_motion_camera_frame(const float local[9], const float place[3], float heading, float eye[3],
+                             float basis[9])
+{
+    float world[9], ch = cosf(heading), sh = sinf(heading);
+    for (int k = 0; k < 3; k++) {
+        const float *v = &local[3 * k];
+        float origin = k < 2 ? 1.0f : 0.0f; /* eye and target are points, up a direction */
+        world[3 * k] = origin * place[0] + v[0] * ch + v[2] * sh;
+        world[3 * k + 1] = origin * place[1] + v[1];
+        world[3 * k + 2] = origin * place[2] + v[2] * ch - v[0] * sh;
+    }
+    float back[3], right[3], up[3];
+    for (int k = 0; k < 3; k++)
+        back[k] = world[k] - world[3 + k];
+    if (!(length(back) >= 1e-6f))
+        return 0;
+    normalise(back);
+    cross(&world[6], back, right);
+    if (!(length(right) >= 1e-6f))
+        return 0;
+    normalise(right);
+    cross(back, right, up);
+    memcpy(eye, world, 3 * sizeof *eye);
+    memcpy(&basis[0], right, sizeof right);
+    memcpy(&basis[3], up, sizeof up);
+    memcpy(&basis[6], back, sizeof back);
+    return 1;
+}
+
 float race_speed_fov_scale(int32_t kind)
 {
     if (kind != 1 || !app_options_speed_fov())
@@ -278,6 +307,10 @@ int race_update_start_camera(RaceContext *c)
     const uint8_t *bytes = nullptr;
     size_t size = 0;
     RunwayView course;
+    /* a licence test's start has a camera of its own */
+    if (c->prepared && !c->replay_playing &&
+        (c->prepared_request.exam_kind == 1 || c->prepared_request.exam_kind == 2))
+        return race_show_licence_start_camera(c);
     /* a replay's start is shown by the replay's own cameras */
     if (c->replay_playing || !race_view_get_course_bytes(c->view, &bytes, &size) ||
         !asset_open_runway(&course, bytes, size) || !race_session_car_status(c->session, 0, &status) ||
@@ -315,35 +348,15 @@ int race_update_start_camera(RaceContext *c)
             for (int k = 0; k < 3; k++)
                 local[3 * k] = -local[3 * k];
     }
-    float world[9], ch = cosf(heading), sh = sinf(heading);
-    for (int k = 0; k < 3; k++) {
-        const float *v = &local[3 * k];
-        float origin = k < 2 ? 1.0f : 0.0f; /* eye and target are points, up a direction */
-        world[3 * k] = origin * reference[0] + v[0] * ch + v[2] * sh;
-        world[3 * k + 1] = origin * reference[1] + v[1];
-        world[3 * k + 2] = origin * reference[2] + v[2] * ch - v[0] * sh;
-    }
     if (env_set("KIVO_START_CAM_LOG") && n % 30 == 0)
         printf("start cam: %d frames, motion %d at %.3f, ref %.2f %.2f %.2f yaw %.3f, local eye %.2f %.2f %.2f target "
                "%.2f %.2f %.2f, fov %.3f\n",
                n, shot + 1, (double)time, (double)reference[0], (double)reference[1], (double)reference[2],
                (double)heading, (double)local[0], (double)local[1], (double)local[2], (double)local[3],
                (double)local[4], (double)local[5], (double)lens);
-    float back[3], right[3], up[3];
-    for (int k = 0; k < 3; k++)
-        back[k] = world[k] - world[3 + k];
-    if (!(length(back) >= 1e-6f))
+    float world[3], basis[9];
+    if (!race_motion_camera_frame(local, reference, heading, world, basis))
         return 0;
-    normalise(back);
-    cross(&world[6], back, right);
-    if (!(length(right) >= 1e-6f))
-        return 0;
-    normalise(right);
-    cross(back, right, up);
-    float basis[9];
-    memcpy(&basis[0], right, sizeof right);
-    memcpy(&basis[3], up, sizeof up);
-    memcpy(&basis[6], back, sizeof back);
     float focal = 1.0f / tanf(lens);
     race_show_camera(c, world, basis, focal, focal * kFocalAspect, kNear);
     race_show_car(c, 1);
@@ -400,6 +413,8 @@ void race_update_cameras(RaceContext *c, double dt)
             p->cam_dive_reset(p->user, c->dive_bank);
         update_on_car_camera(c, dt);
     }
+    if (!(c->inspection_camera && c->inspection_placed))
+        race_show_licence_scene_camera(c);
     race_update_inspection_camera(c, dt);
     race_update_film_camera(c, dt);
     if (c->cinema_on) {

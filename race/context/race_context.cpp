@@ -58,6 +58,7 @@ void race_context_destroy(RaceContext *c)
     race_logger_free(c);
     free(c->licence_poses);
     free(c->kept_poses);
+    free(c->saved_commands);
     free(c->replay_decoder);
     if (race_hook_context == c)
         race_hook_context = NULL;

@@ -266,6 +266,31 @@ struct RaceContext {
     PitMenu *pit_menu;
     int32_t pit_menu_car, pit_menu_touched;
     int32_t race_monitor_tried, pit_menu_tried;
+    /* the licence staff scene of an examination
+     * (race_licence_scene_run.cpp): the package's figures and motion, the
+     * scene's state and fade, the place in use (heading turned), the
+     * staff and the ground under each; the camera cycle carried from one
+     * attempt to the next */
+    RaceLicenceScene *scene_motion;
+    LicenceStaffState scene_state;
+    LicenceSceneFade scene_fade;
+    float authored_place[4];
+    LicenceStaffPlace figure_places[3];
+    CourseHit figure_ground[3];
+    int32_t scene_camera_next;
+    /* the player's recording, trace A and thumbnail kind set aside while
+     * a licence demonstration plays (race_licence_demo.cpp) */
+    uint8_t *saved_commands;
+    int32_t saved_command_count, saved_command_capacity;
+    int32_t saved_thumbnail_kind;
+    LoggerTrace saved_trace_a;
+    /* the licence start camera of an examination (race_licence_camera.cpp):
+     * the course's camera motion, tried once a race, the grid place and
+     * heading it is placed from and the frames it has left */
+    RaceMotion *start_motion;
+    int32_t start_camera_started;
+    float start_camera_place[3], start_camera_heading;
+    int32_t start_camera_frames;
 };
 
 /* Module-wide state of the running race */
@@ -427,9 +452,33 @@ RaceHud *race_display_ready(RaceContext *context, int second);
 int race_fill_hud_frame(RaceContext *context, int32_t shown, int split, HudFrame *frame);
 /* The elimination mode's panel, strike and banners over the race. */
 void race_draw_elimination_panel(RaceContext *context, RaceHud *hud);
-/* The licence examination's menu back after its demonstration: 0 with
- * the reason. */
-int race_end_demonstration(RaceContext *context, char *msg, size_t size);
+
+/* The licence staff scene (race_licence_scene_run.cpp): set up by the
+ * preparation of an examination outside a demonstration, its staff
+ * drawn after the race view's frame with the fade over them, released
+ * at the race's end (the camera cycle kept). */
+void race_licence_scene_prepare(RaceContext *context, const RaceRequest *request);
+void race_draw_licence_scene(RaceContext *context);
+void race_licence_scene_end(RaceContext *context);
+/* The licence cameras (race_licence_camera.cpp): the start camera's step
+ * in a licence test outside a replay; the start camera and the scene's
+ * camera given to the view (1 placed); a motion camera (local eye,
+ * target, up; full field of view in radians) placed from a reference
+ * pose; the start camera's motion released with the race. */
+void race_step_licence_start_camera(RaceContext *context);
+int race_show_licence_start_camera(RaceContext *context);
+int race_show_licence_scene_camera(RaceContext *context);
+int race_apply_motion_camera(RaceContext *context, const float camera[9], float fov, const float place[3],
+                             float heading);
+/* A motion camera's local eye, target and up turned by the heading about
+ * the vertical and moved to the place: the eye and the view's basis rows
+ * right, up, back (0 when eye and target meet or up lies along them). */
+int race_motion_camera_frame(const float local[9], const float place[3], float heading, float eye[3],
+                             float basis[9]);
+void race_licence_camera_end(RaceContext *context);
+/* The models' table as registered (race_licence_scene_run.cpp); never
+ * null, every member null until the models register. */
+const RaceModelHooks *race_model_hooks(void);
 
 /* 1 once the finished race's result screen is done with (race_results.cpp). */
 int race_result_screen_done(const RaceContext *context);

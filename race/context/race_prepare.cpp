@@ -539,6 +539,7 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
         return 0;
     }
     race_install_kept_ghost(c, r.course, f.labels[0], r.time_trial, r.exam_kind);
+    race_licence_scene_prepare(c, &r);
     if (!c->replay_requested)
         keep_restart(c, &r, f, r.course, colours, opponent_colours != NULL);
     c->replay_playing = c->replay_requested;

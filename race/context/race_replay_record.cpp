@@ -17,6 +17,18 @@ namespace {
 
 const char kDiscReplayPrefix[] = "/replay/";
 
+const RaceReplayDecoderHooks kGameDecoder = {
+    NULL,
+    [](void *, DiscVolume *disc) -> void * { return import_open_replay_decoder(disc); },
+    [](void *, void *decoder, const char *path, ReplayRecord *out, char *msg, size_t size) {
+        return import_decode_disc_replay((ConsoleReplayDecoder *)decoder, path, out, msg, size);
+    },
+    [](void *, void *decoder, const char *name, ReplayRecord *out, char *msg, size_t size) {
+        return import_decode_stored_replay((ConsoleReplayDecoder *)decoder, name, out, msg, size);
+    },
+};
+RaceReplayDecoderHooks decoder_hooks = kGameDecoder;
+
 /* A second player's tyre choice: the request holds index + 1 (0 the
  * car's own), a record the index, so the default round-trips as -1. */
 uint32_t record_tyre(int32_t request_choice) { return (uint32_t)(request_choice - 1); }
@@ -208,15 +220,20 @@ int race_open_replay_file(RaceContext *c, const char *name, ReplayRecord *out, c
     if (!disc && replay_load_file(name, out))
         return 1;
     memset(out, 0, sizeof *out);
+    const RaceReplayDecoderHooks *d = &decoder_hooks;
     if (!c->replay_decoder)
-        c->replay_decoder = import_open_replay_decoder(c->disc);
+        c->replay_decoder = d->open_decoder(d->user, c->disc);
     if (!c->replay_decoder) {
         race_message(msg, size, "%s cannot be read without the disc", name);
         return 0;
     }
-    ConsoleReplayDecoder *decoder = (ConsoleReplayDecoder *)c->replay_decoder;
-    return disc ? import_decode_disc_replay(decoder, name, out, msg, size)
-                : import_decode_stored_replay(decoder, name, out, msg, size);
+    return disc ? d->decode_disc_replay(d->user, c->replay_decoder, name, out, msg, size)
+                : d->decode_stored_replay(d->user, c->replay_decoder, name, out, msg, size);
+}
+
+void race_set_replay_decoder_hooks(const RaceReplayDecoderHooks *hooks)
+{
+    decoder_hooks = hooks ? *hooks : kGameDecoder;
 }
 
 int race_load_replay(RaceContext *c, const ReplayRecord *r)

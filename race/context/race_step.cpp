@@ -166,6 +166,8 @@ void race_step(RaceContext *c, double dt)
             c->fail_elimination_test = 1;
         follow_failure(c);
         c->step_count++;
+        race_step_licence_start_camera(c);
+        race_step_licence_scene(c);
         if (c->telemetry_on)
             race_sample_logger(c);
         if (mission)
