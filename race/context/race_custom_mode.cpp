@@ -28,7 +28,7 @@ struct CustomModes {
     int32_t top_page, custom_page, course_page, home_page, hall_page;
     char car_code[64];
     int32_t car_colour;
-    UiWidget *tile_bg, *tile_car, *page_flash;
+    UiWidget *tile_bg, *tile_car;
     char page_music[32];
     int32_t page_request;
     int32_t picker_open;
@@ -37,7 +37,7 @@ struct CustomModes {
     int32_t race_colour, race_field, race_thunder;
 };
 
-CustomModes g_custom = {0, nullptr, -1, -1, -1, -1, -1, {}, 0, nullptr, nullptr, nullptr, {}, 0, 0, 0, {}, {}, 0, 0, 0};
+CustomModes g_custom = {0, nullptr, -1, -1, -1, -1, -1, {}, 0, nullptr, nullptr, {}, 0, 0, 0, {}, {}, 0, 0, 0};
 
 const double kPageFlashSeconds = 5.2;
 const float kFadeSeconds = 0.25f;
@@ -363,7 +363,6 @@ void build_page(MenuHost *host, UiProject *ui, UiWidget *template_root, UiWidget
         set_owned(&flash->flash_path, "image/vxmode/event/hall.swf");
         flash->flash_time = kPageFlashSeconds;
         flash->visible = 1;
-        g_custom.page_flash = flash;
     }
     show(custom_find_widget(page, "bg_image"), 0);
     /* in front of the template's own children */
@@ -500,8 +499,11 @@ int race_custom_take_race(MenuHost *host, char course[32], char car[32], int32_t
     if (!g_custom.attached || host != g_custom.host)
         return 0;
     UiProject *ui = menu_get_ui_project(host);
-    if (g_custom.page_flash)
-        g_custom.page_flash->flash_time = kPageFlashSeconds; /* the page shows that still frame */
+    /* looked up in the live tree: a host opened later at the same address
+     * holds none of the widgets built into the first */
+    UiWidget *page = ui ? custom_find_widget(page_root(ui, g_custom.custom_page), "CustomModesPage") : nullptr;
+    if (UiWidget *flash = custom_find_widget(page, "bg_flash"))
+        flash->flash_time = kPageFlashSeconds; /* the page shows that still frame */
     if (g_custom.page_request && ui && ui_fade_remaining(ui) <= 0.0f && ui_fade_value(ui) >= 0.999f) {
         int32_t request = g_custom.page_request;
         g_custom.page_request = REQUEST_NONE;
@@ -524,7 +526,7 @@ int race_custom_take_race(MenuHost *host, char course[32], char car[32], int32_t
 
 void race_custom_modes_reset(void)
 {
-    g_custom = CustomModes{0, nullptr, -1, -1, -1, -1, -1, {}, 0, nullptr, nullptr, nullptr, {}, 0, 0, 0, {}, {}, 0, 0, 0};
+    g_custom = CustomModes{0, nullptr, -1, -1, -1, -1, -1, {}, 0, nullptr, nullptr, {}, 0, 0, 0, {}, {}, 0, 0, 0};
 }
 
 int race_start_custom(RaceContext *context, const char *course, const char *car, int32_t colour, int32_t field,

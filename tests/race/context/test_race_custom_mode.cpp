@@ -271,6 +271,7 @@ TEST(CustomModes, TheTicketAsksTheMainLoopForTheRaceOnce)
     EXPECT_EQ(menu_get_current_page(h.host), h.page("TopRoot")) << "not before the fade covers the page";
     h.frames(40);
     ASSERT_EQ(menu_get_current_page(h.host), h.page("Template"));
+    EXPECT_DOUBLE_EQ(find(h.root("Template"), "bg_flash")->flash_time, 5.2) << "the page movie's still frame";
 
     EnvSwitch course("KIVO_CUSTOM_COURSE", "test_oval");
     EliminationOptions options("20", "0");
