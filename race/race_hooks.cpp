@@ -379,7 +379,9 @@ void race_register_hooks(void)
     };
     hooks.attach_custom_tile = [](void *, MenuHost *host) { race_custom_attach_tile(host); };
     hooks.take_custom_race = [](void *, MenuHost *host, char *course, char *car, int32_t *colour, int32_t *field,
-                                int32_t *thunder) { return race_custom_take_race(host, course, car, colour, field, thunder); };
+                                int32_t *thunder) {
+        return race_custom_take_race(host, course, car, colour, field, thunder);
+    };
     set_replay_hooks(&hooks);
     menu_set_race_hooks(&hooks);
     GameRaceHooks game = {};

@@ -323,7 +323,8 @@ void build_ticket(MenuHost *host, UiProject *ui, UiWidget *page, UiWidget *home_
         struct {
             const char *name, *image;
             float y;
-        } const vids[] = {{"auvid", "image/vxmode/event/long_A.png", 44}, {"vuvid", "image/vxmode/event/long_B.png", 72}};
+        } const vids[] = {{"auvid", "image/vxmode/event/long_A.png", 44},
+                          {"vuvid", "image/vxmode/event/long_B.png", 72}};
         for (const auto &v : vids) {
             UiWidget *w = ui_find_child(s, v.name);
             if (!w)

@@ -76,7 +76,8 @@ TEST_F(ProgramLoop, WithoutAHostFramesArePresentedUntilSigterm)
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "logger", "--no-config"}, o);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_GT(at_signal, 10u);
-    EXPECT_EQ(count_starting(fixture_text_lines(r.out), "KIVO ENGINE - logger / ? (0/0)  drawn 0, not yet drawn 0"), 1) << r.out;
+    EXPECT_EQ(count_starting(fixture_text_lines(r.out), "KIVO ENGINE - logger / ? (0/0)  drawn 0, not yet drawn 0"), 1)
+        << r.out;
     expect_clean(r);
 }
 
