@@ -1063,6 +1063,10 @@ typedef struct MenuRaceHooks {
     int (*replay_save_file_as)(void *user, const ReplayRecord *record, const char *name); /* 0: not written */
     int (*replay_delete_file)(void *user, const char *name);                            /* 0: not deleted */
     void (*replay_record_free)(void *user, ReplayRecord *record); /* nothing */
+    /* once a main-loop frame: the custom race the Custom Modes page asked
+     * for (course and car of 32 bytes), taken once */
+    int (*take_custom_race)(void *user, MenuHost *host, char *course, char *car, int32_t *colour, int32_t *field,
+                            int32_t *thunder); /* 0: none */
 } MenuRaceHooks;
 
 /* What a ModelFace icon hands the renderer's lit-model draw. Matrices are

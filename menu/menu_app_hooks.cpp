@@ -181,6 +181,15 @@ void menu_register_app_hooks(void)
         return menu_take_command(host, command, size);
     };
     hooks.post_command = [](void *, MenuHost *host, const char *command) { menu_post_command(host, command); };
+    hooks.take_custom_race = [](void *, MenuHost *host, AppCustomRace *race) {
+        char course[32], car[32];
+        if (!menu_race_take_custom_race(host, course, car, &race->colour, &race->field, &race->thunder))
+            return 0;
+        snprintf(race->course, sizeof race->course, "%s", course);
+        snprintf(race->car, sizeof race->car, "%s", car);
+        return 1;
+    };
+    hooks.add_custom_modes_tile = [](void *, MenuHost *host) { menu_race_attach_custom_tile(host); };
     /* the movie page's next demonstration replay first, then the next
      * entry of the theater's play queue (or its single pending replay) */
     hooks.take_replay = [](void *, MenuHost *, int32_t *kind, char *name, size_t size) {

@@ -400,6 +400,13 @@ void menu_race_attach_custom_tile(MenuHost *host)
         g_race.attach_custom_tile(g_race.user, host);
 }
 
+int menu_race_take_custom_race(MenuHost *host, char *course, char *car, int32_t *colour, int32_t *field,
+                               int32_t *thunder)
+{
+    return g_race.take_custom_race ? g_race.take_custom_race(g_race.user, host, course, car, colour, field, thunder)
+                                   : 0;
+}
+
 void menu_audio_jukebox_detach(MenuHost *host)
 {
     if (g_audio.jukebox_detach)

@@ -348,6 +348,8 @@ size_t menu_game_read_blob(AdhocContext *vm, AdhocObject *object, const char *ke
 void menu_game_profile_begin(MenuHost *host);
 int menu_race_load_photo_scene(MenuHost *host, const char *course, const char *car, int32_t colour);
 void menu_race_attach_custom_tile(MenuHost *host);
+int menu_race_take_custom_race(MenuHost *host, char *course, char *car, int32_t *colour, int32_t *field,
+                               int32_t *thunder);
 void menu_audio_jukebox_detach(MenuHost *host);
 void menu_audio_stop_music_source(void);
 int menu_game_list_demo_replays(DiscVolume *disc, char (*names)[64], int maximum);

@@ -585,6 +585,24 @@ void race_play_thunder(RaceContext *context, uint32_t serial);
  * it is no WAV SDL can load. */
 typedef struct SDL_RWops SDL_RWops;
 int race_thunder_convert_wav(SDL_RWops *rw, int16_t **pcm, int32_t *frames);
+/* The Custom Modes tile and page of the career project, built once a
+ * run from the game's own widget trees (KIVO_CUSTOM_MODES_OFF: never). */
+void race_custom_attach_tile(MenuHost *host);
+/* Once a main-loop frame: the page switches the Custom Modes callbacks
+ * asked for once the fade covers the page; 1 with the elimination race
+ * to start (taken once). */
+int race_custom_take_race(MenuHost *host, char course[32], char car[32], int32_t *colour, int32_t *field,
+                          int32_t *thunder);
+/* The elimination's field size (2..100, default 12) and thunder option. */
+void race_custom_settings(int32_t *field, int32_t *thunder);
+/* The tile's map model for a car code ("car_90a.mdl" without a keyword). */
+const char *race_custom_map_model(const char *car_code);
+/* Not attached again: the next career project builds the tile anew. */
+void race_custom_modes_reset(void);
+/* An arcade race with the field size for its phantoms and elimination
+ * armed with the thunder option: 0 with the reason. */
+int race_start_custom(RaceContext *context, const char *course, const char *car, int32_t colour, int32_t field,
+                      int32_t thunder, const char *const *opponents, int32_t opponent_count, char *msg, size_t size);
 /* F3: the inspection camera on or off (only with the scene ready, not
  * in a split battle). */
 void race_toggle_inspection(RaceContext *context);

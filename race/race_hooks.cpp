@@ -377,6 +377,11 @@ void race_register_hooks(void)
     hooks.describe_logger_sources = [](void *, RaceContext *race, MenuLoggerSources *out) {
         return race_hook_describe_logger(race, out);
     };
+    hooks.attach_custom_tile = [](void *, MenuHost *host) { race_custom_attach_tile(host); };
+    hooks.take_custom_race = [](void *, MenuHost *host, char *course, char *car, int32_t *colour, int32_t *field,
+                                int32_t *thunder) {
+        return race_custom_take_race(host, course, car, colour, field, thunder);
+    };
     set_replay_hooks(&hooks);
     menu_set_race_hooks(&hooks);
     GameRaceHooks game = {};
@@ -422,6 +427,10 @@ void race_register_hooks(void)
     app.test_strike = test_strike;
     app.log_fail_test = log_fail_test;
     app.arm_elimination = arm_elimination;
+    app.start_custom_race = [](void *, const AppCustomRace *race, char *message, size_t size) {
+        return race_start_custom(g_context, race->course, race->car, race->colour, race->field, race->thunder,
+                                 race->opponents, race->opponent_count, message, size);
+    };
     app.toggle_inspection_camera = toggle_inspection_camera;
     app.draw_field_label = draw_field_label;
     app.toggle_cinema_camera = toggle_cinema_camera;

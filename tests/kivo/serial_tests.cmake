@@ -22,6 +22,7 @@ set_tests_properties("ProgramRace.QuickRaceOnTheOvalFromTheMenusAndBack"
                      "ProgramRace.TheAssistLineLiesOnTheRoad"
                      "ProgramRace.AVuvidRaceShowsTheRaceMonitor"
                      "ProgramRace.TheEliminationSwitchesReachTheRace"
+                     "ProgramRace.TheCustomModesTileStartsAnEliminationRace"
                      "ProgramRaceSound.AQuickRaceSoundsItsEngine"
                      "ProgramRaceSound.AQuickRacePlaysARacingTrack"
                      PROPERTIES PROCESSORS 3)

@@ -62,7 +62,7 @@ class ProgramLoop : public ::testing::Test {
 
 } // namespace
 
-/* "vxmode" is not on the test disc: the loop runs without a host. */
+/* "logger" is not on the test disc: the loop runs without a host. */
 TEST_F(ProgramLoop, WithoutAHostFramesArePresentedUntilSigterm)
 {
     FixtureProgramOptions o = captured();
@@ -73,10 +73,11 @@ TEST_F(ProgramLoop, WithoutAHostFramesArePresentedUntilSigterm)
         if (!at_signal && file_lines(path) > 10 && fixture_stop_program(program))
             at_signal = file_lines(path);
     };
-    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "--no-config"}, o);
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "logger", "--no-config"}, o);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_GT(at_signal, 10u);
-    EXPECT_EQ(count_starting(fixture_text_lines(r.out), "KIVO ENGINE - vxmode / ? (0/0)  drawn 0, not yet drawn 0"), 1) << r.out;
+    EXPECT_EQ(count_starting(fixture_text_lines(r.out), "KIVO ENGINE - logger / ? (0/0)  drawn 0, not yet drawn 0"), 1)
+        << r.out;
     expect_clean(r);
 }
 

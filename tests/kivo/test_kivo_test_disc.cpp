@@ -243,7 +243,7 @@ TEST_F(ProgramTestDisc, FailedShotsSayWhyAndLeaveTheDiscAlone)
     /* a project the disc does not hold draws nothing: a black picture is
      * no screenshot */
     std::string black = dir.file("black.png");
-    FixtureProgramRun none = run({"vxmode", "--shot", black}, image);
+    FixtureProgramRun none = run({"logger", "--shot", black}, image);
     EXPECT_EQ(none.exit_code, 1) << none.err;
     EXPECT_TRUE(fixture_lines_in_order(fixture_text_lines(none.err),
                                        {"shot: no picture written to " + black + ": nothing was drawn"}))

@@ -1,0 +1,308 @@
+/*
+ * test_race_custom_mode.cpp: the Custom Modes tile and page built into
+ * a career project's menu host from its own widget trees, the page flow
+ * the callbacks ask of the main loop, and the elimination race they
+ * start in a real race context.
+ */
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "menu/menu.h"
+#include "tests/race/context/race_context_start.h"
+#include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_custom_modes.h"
+#include "tools/fixture/fixture_volume.h"
+#include "ui/ui.h"
+
+namespace {
+
+/* A career project on its own disc, opened into a host at its top page,
+ * the Custom Modes state forgotten before and after. */
+struct CareerHost {
+    FixtureTempDir dir;
+    DiscVolume *disc = nullptr;
+    MenuHost *host = nullptr;
+    explicit CareerHost(const FixtureMenuProject &project)
+    {
+        race_custom_modes_reset();
+        FixtureVolume volume;
+        std::string error;
+        EXPECT_TRUE(project.add_to(volume, &error)) << error;
+        disc = disc_open_volume(dir.write("VX8.VOL", volume.build()).c_str(), nullptr);
+        EXPECT_NE(disc, nullptr);
+        char message[256] = "";
+        host = disc ? menu_open_project_plain(disc, project.name.c_str(), message, sizeof message) : nullptr;
+        EXPECT_NE(host, nullptr) << message;
+        if (host)
+            menu_start_page(host, 0);
+    }
+    ~CareerHost()
+    {
+        race_custom_modes_reset();
+        menu_close(host);
+        disc_close_volume(disc);
+    }
+    UiProject *ui() { return menu_get_ui_project(host); }
+    int32_t page(const char *name)
+    {
+        for (int32_t i = 0; i < ui_page_count(ui()); i++)
+            if (strcmp(ui_page_name(ui(), i), name) == 0)
+                return i;
+        return -1;
+    }
+    UiWidget *root(const char *name) { return ui_page_root(ui(), page(name)); }
+    /* main-loop frames until the page fade settles */
+    void frames(int count)
+    {
+        char course[32], car[32];
+        int32_t colour, field, thunder;
+        for (int i = 0; i < count; i++) {
+            menu_advance(host, 1.0 / 60.0);
+            race_custom_take_race(host, course, car, &colour, &field, &thunder);
+        }
+    }
+};
+
+UiWidget *find(UiWidget *w, const char *name)
+{
+    if (!w)
+        return nullptr;
+    if (w->name && strcmp(w->name, name) == 0)
+        return w;
+    for (int32_t i = 0; i < w->child_count; i++)
+        if (UiWidget *f = find(w->children[i], name))
+            return f;
+    return nullptr;
+}
+
+std::string text_of(CareerHost &h, UiWidget *w)
+{
+    const char *t = w ? ui_widget_text(h.ui(), w) : nullptr;
+    return t ? t : "";
+}
+
+std::string stdout_of(const std::function<void()> &run)
+{
+    testing::internal::CaptureStdout();
+    run();
+    return testing::internal::GetCapturedStdout();
+}
+
+bool has(const std::string &text, const std::string &line) { return text.find(line) != std::string::npos; }
+
+/* The options store answering the elimination's two settings. */
+struct EliminationOptions {
+    static const char *field, *thunder;
+    EliminationOptions(const char *f, const char *t)
+    {
+        field = f;
+        thunder = t;
+        AppFrontendHooks h = {};
+        h.options_get_int = [](void *, const char *key, int32_t fallback, int32_t min, int32_t max) {
+            const char *text = strcmp(key, "custom.elimination.field_size") == 0 ? field
+                               : strcmp(key, "custom.elimination.thunder") == 0  ? thunder
+                                                                                 : nullptr;
+            if (!text)
+                return fallback;
+            char *end = nullptr;
+            long v = strtol(text, &end, 10);
+            return end == text || *end || v < min || v > max ? fallback : (int32_t)v;
+        };
+        app_set_frontend_hooks(&h);
+    }
+    ~EliminationOptions() { app_set_frontend_hooks(nullptr); }
+};
+const char *EliminationOptions::field;
+const char *EliminationOptions::thunder;
+
+} // namespace
+
+/* The tile joins the top page's "space" as a clone of "Home", the page
+ * a clone of the event hall in front of "Template"'s children; the game's
+ * own trees keep their texts, and a second attachment adds nothing. */
+TEST(CustomModes, TheTileAndPageAreClonedFromTheGamesTrees)
+{
+    CareerHost h(fixture_custom_modes_project());
+    ASSERT_NE(h.host, nullptr);
+    std::string out = stdout_of([&] { race_custom_attach_tile(h.host); });
+    EXPECT_TRUE(has(out, "custom modes: attached tile at 600,410 space kids=2\n")) << out;
+    EXPECT_TRUE(has(out, "custom modes: map car model=car_90a.mdl\n")) << out;
+    EXPECT_TRUE(has(out, "custom modes: roots top=0 page=1 home=2 event=3 course=4\n")) << out;
+
+    UiWidget *space = find(h.root("TopRoot"), "space");
+    ASSERT_EQ(space->child_count, 2);
+    UiWidget *tile = space->children[1];
+    EXPECT_STREQ(tile->name, "CustomModes");
+    EXPECT_EQ(tile->x, 600);
+    EXPECT_EQ(tile->y, 410);
+    EXPECT_EQ(text_of(h, ui_find_child(tile, "label")), "Custom Modes");
+    EXPECT_EQ(text_of(h, ui_find_child(space->children[0], "label")), "Home") << "the original keeps its text";
+    EXPECT_FALSE(ui_find_child(tile, "label2")->visible);
+    UiWidget *bg = ui_find_child(tile, "bg");
+    EXPECT_STREQ(bg->model_path, "image/vxmode/map/car_90a.mdl");
+    EXPECT_EQ(ui_find_child(space->children[0], "bg")->model_path, nullptr);
+    UiWidget *car = tile->children[tile->child_count - 1];
+    EXPECT_STREQ(car->name, "CarFace");
+    EXPECT_FALSE(car->visible);
+    EXPECT_EQ(car->w, 88);
+    EXPECT_EQ(car->h, 72);
+
+    UiWidget *templ = h.root("Template");
+    ASSERT_GT(templ->child_count, 1);
+    UiWidget *page = templ->children[0];
+    EXPECT_STREQ(page->name, "CustomModesPage");
+    EXPECT_TRUE(ui_find_child(templ, "Common")->visible);
+    EXPECT_EQ(text_of(h, find(find(find(templ, "Header"), "Title"), "label")), "Custom Modes");
+    EXPECT_EQ(text_of(h, find(page, "tip")), "Custom Modes: Elimination - every lap, the last car is out.");
+    EXPECT_EQ(text_of(h, find(page, "info")), "Choose a custom race mode.");
+    EXPECT_FALSE(find(page, "ScrollBox")->visible);
+    EXPECT_FALSE(find(page, "hidden")->visible);
+    EXPECT_FALSE(find(page, "bg_image")->visible);
+    EXPECT_STREQ(find(page, "bg_flash")->flash_path, "image/vxmode/event/hall.swf");
+    UiWidget *hall = h.root("EventHallRoot");
+    EXPECT_EQ(text_of(h, find(hall, "info")), "info") << "the event hall keeps its own";
+    EXPECT_TRUE(find(hall, "hidden")->visible);
+
+    UiWidget *ticket = find(page, "Elimination");
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_EQ(ticket->child_count, 3);
+    EXPECT_EQ(ticket->y, 100);
+    EXPECT_EQ(ticket->h, 132);
+    EXPECT_FALSE(ui_find_child(ticket->children[0], "image")->visible);
+    EXPECT_EQ(ticket->children[1]->x, 43);
+    EXPECT_EQ(ticket->children[1]->w, 296);
+    UiWidget *stub = ticket->children[2];
+    EXPECT_EQ(text_of(h, ui_find_child(stub, "label")), "Elimination");
+    EXPECT_EQ(text_of(h, ui_find_child(stub, "type")), "Elimination");
+    for (const char *name : {"stages", "license", "records"})
+        EXPECT_FALSE(ui_find_child(stub, name)->visible) << name;
+    UiWidget *auvid = ui_find_child(stub, "auvid"), *vuvid = ui_find_child(stub, "vuvid");
+    EXPECT_TRUE(auvid->visible);
+    EXPECT_STREQ(auvid->image_path, "image/vxmode/event/long_A.png");
+    EXPECT_EQ(auvid->y, 44);
+    EXPECT_EQ(vuvid->y, 72);
+    EXPECT_EQ(vuvid->w, 112);
+    EXPECT_STREQ(ui_find_child(stub, "image")->image_path, "image/vxmode/event/ticket_long.png");
+    EXPECT_EQ(find(h.root("EventHallRoot"), "TicketStubLong")->child_count, stub->child_count);
+    EXPECT_TRUE(ui_find_child(find(hall, "TicketStubLong"), "stages")->visible) << "the model keeps its own";
+
+    out = stdout_of([&] { race_custom_attach_tile(h.host); });
+    EXPECT_EQ(out, "") << "once a run";
+    EXPECT_EQ(space->child_count, 2);
+}
+
+/* A project missing a page or widget the build needs stops it there:
+ * what was added stays; the switch turns the whole build off. */
+TEST(CustomModes, AMissingPageOrWidgetStopsTheBuildThere)
+{
+    struct Case {
+        const char *without;
+        bool tile, page, ticket;
+    } cases[] = {
+        {"TopRoot", false, false, false},        {"Template", false, false, false},
+        {"HomeRoot", false, false, false},       {"EventHallRoot", false, false, false},
+        {"space", false, false, false},          {"Home", false, false, false},
+        {"CarFace", false, false, false},        {"TicketStubLong", true, true, false},
+        {"EventItem", true, true, false},        {"CourseEntryRoot", true, true, true},
+    };
+    for (const Case &k : cases) {
+        CareerHost h(fixture_custom_modes_project("HALL2", k.without));
+        ASSERT_NE(h.host, nullptr) << k.without;
+        std::string out = stdout_of([&] { race_custom_attach_tile(h.host); });
+        EXPECT_EQ(has(out, "custom modes: attached tile"), k.tile) << k.without << "\n" << out;
+        UiWidget *templ = h.page("Template") >= 0 ? h.root("Template") : nullptr;
+        EXPECT_EQ(find(templ, "CustomModesPage") != nullptr, k.page) << k.without;
+        EXPECT_EQ(find(templ, "Elimination") != nullptr, k.ticket) << k.without;
+    }
+    EnvSwitch off("KIVO_CUSTOM_MODES_OFF", "1");
+    CareerHost h(fixture_custom_modes_project());
+    std::string out = stdout_of([&] { race_custom_attach_tile(h.host); });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(find(h.root("TopRoot"), "CustomModes"), nullptr);
+}
+
+TEST(CustomModes, TheMapModelTakesTheFirstTableWithAKeyword)
+{
+    struct Case {
+        const char *car, *model;
+    } cases[] = {
+        {"skyline_gtr_99", "car_90a.mdl"}, {"porsche_911", "car_GER.mdl"},  {"kivo_race_car", "car_90a.mdl"},
+        {"", "car_90a.mdl"},               {"mustang_gt", "car_USA2.mdl"},  {"peugeot_206", "car_FRA.mdl"},
+        {"ferrari_f40", "car_ITA.mdl"},    {"lotus_elise", "car_GBR.mdl"},  {"porsche_rx", "car_90a.mdl"},
+        {"chev_vw", "car_USA2.mdl"},
+    };
+    for (const Case &k : cases)
+        EXPECT_STREQ(race_custom_map_model(k.car), k.model) << k.car;
+}
+
+TEST(CustomModes, TheFieldSizeOutsideTwoToAHundredIsTwelve)
+{
+    struct Case {
+        const char *field, *thunder;
+        int32_t want_field, want_thunder;
+    } cases[] = {
+        {"1", "1", 12, 1}, {"101", "0", 12, 0}, {"20", "1", 20, 1}, {"2", "2", 2, 1}, {"100", "x", 100, 1},
+    };
+    for (const Case &k : cases) {
+        EliminationOptions options(k.field, k.thunder);
+        int32_t field = 0, thunder = -1;
+        race_custom_settings(&field, &thunder);
+        EXPECT_EQ(field, k.want_field) << k.field;
+        EXPECT_EQ(thunder, k.want_thunder) << k.thunder;
+    }
+}
+
+/* Tile, fade, the Custom Modes page, the ticket with a fixed course: the
+ * main loop is asked once for the race; cancel goes back to the top. */
+TEST(CustomModes, TheTicketAsksTheMainLoopForTheRaceOnce)
+{
+    CareerHost h(fixture_custom_modes_project());
+    ASSERT_NE(h.host, nullptr);
+    race_custom_attach_tile(h.host);
+    h.frames(40); /* the page's own entry fade */
+    ASSERT_EQ(menu_get_current_page(h.host), h.page("TopRoot"));
+    std::string out = stdout_of([&] { EXPECT_EQ(menu_activate_widget(h.host, "CustomModes"), 1); });
+    EXPECT_TRUE(has(out, "custom modes: music requested HALL2 -> hall2\n")) << out;
+    EXPECT_TRUE(has(out, "custom modes: tile effect=select\n")) << out;
+    EXPECT_EQ(menu_get_current_page(h.host), h.page("TopRoot")) << "not before the fade covers the page";
+    h.frames(40);
+    ASSERT_EQ(menu_get_current_page(h.host), h.page("Template"));
+    EXPECT_DOUBLE_EQ(find(h.root("Template"), "bg_flash")->flash_time, 5.2) << "the page movie's still frame";
+
+    EnvSwitch course("KIVO_CUSTOM_COURSE", "test_oval");
+    EliminationOptions options("20", "0");
+    out = stdout_of([&] { EXPECT_EQ(menu_activate_widget(h.host, "Elimination"), 1); });
+    EXPECT_TRUE(has(out, "custom modes: elimination field=20 thunder=0\n")) << out;
+    EXPECT_TRUE(has(out, "custom modes: elimination selected car= color=0 course=test_oval\n")) << out;
+    char course_code[32], car[32];
+    int32_t colour = -1, field = 0, thunder = -1;
+    EXPECT_EQ(race_custom_take_race(h.host, course_code, car, &colour, &field, &thunder), 1);
+    EXPECT_STREQ(course_code, "test_oval");
+    EXPECT_EQ(field, 20);
+    EXPECT_EQ(thunder, 0);
+    EXPECT_EQ(race_custom_take_race(h.host, course_code, car, &colour, &field, &thunder), 0) << "taken once";
+
+    menu_input(h.host, 5); /* cancel */
+    h.frames(40);
+    EXPECT_EQ(menu_get_current_page(h.host), h.page("TopRoot"));
+}
+
+/* The race the loop starts: the field size for its phantoms and
+ * elimination armed with the thunder option; a failed start arms
+ * nothing and says why. */
+TEST(CustomModes, TheCustomRaceStartsWithEliminationArmed)
+{
+    RaceFlowDisc disc;
+    RaceContextPtr c(disc.path);
+    const char *names[2] = {RACE_TEST_CAR, RACE_TEST_CAR};
+    char msg[256] = "";
+    EXPECT_EQ(race_start_custom(c.c, "no_such_course", RACE_TEST_CAR, 0, 3, 1, names, 2, msg, sizeof msg), 0);
+    EXPECT_NE(msg[0], 0);
+    EXPECT_FALSE(race_session_elimination_on(race_session_of(c.c)));
+    ASSERT_EQ(race_start_custom(c.c, RACE_TEST_COURSE, RACE_TEST_CAR, 0, 3, 1, names, 2, msg, sizeof msg), 1) << msg;
+    EXPECT_TRUE(race_session_elimination_on(race_session_of(c.c)));
+}
