@@ -323,7 +323,7 @@ int32_t menu_photo_camera_method(AdhocContext *ctx, AdhocObject *self, void *dat
         /* a length too large for a float stays out as well */
         float v = last && adhoc_is_number(last) ? menu_number_to_float(adhoc_to_double(last)) : NAN;
         if (isfinite(v) && v > 0)
-            host->photo_shot.focal_length = v;
+            host->photo_shot.scene.map_extent = v;
     } else if (strcmp(name, "doFocus") == 0) {
         host->photo_shot.focus_request = 1;
         adhoc_make_int(out, 0);

@@ -840,7 +840,7 @@ TEST_F(MenuAlbumTest, ApertureAndRendering)
     EXPECT_FALSE(adhoc_is_true(&out));
 }
 
-TEST_F(MenuAlbumTest, FocalLengthAndFocus)
+TEST_F(MenuAlbumTest, MapExtentAndFocus)
 {
     ASSERT_NE(open("labomode"), nullptr);
     AdhocObject *map = menu_widget_object(host, ui_find_child(root("MapRoot"), "Map"));
@@ -862,11 +862,11 @@ TEST_F(MenuAlbumTest, FocalLengthAndFocus)
         {"none", {}, 70},
     };
     for (const Case &c : cases) {
-        shot->focal_length = 70;
+        shot->scene.map_extent = 70;
         AdhocValue out;
         ASSERT_EQ(call(map, "setBaseLen", c.args, &out), 0) << c.what;
         EXPECT_EQ(out.tag, ADHOC_NIL) << c.what;
-        EXPECT_EQ(shot->focal_length, c.length) << c.what;
+        EXPECT_EQ(shot->scene.map_extent, c.length) << c.what;
     }
     shot->focus_request = 0;
     AdhocValue out;

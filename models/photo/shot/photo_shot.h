@@ -1,0 +1,131 @@
+/*
+ * photo_shot.h: Photo Outing's work on the shot record (PhotoShot, declared
+ * with the menu host that keeps it) that needs no drawing: the placement
+ * block a photo scene carries in its course file with the default shot and
+ * the area queries that keep the camera inside the scene; the camera rig
+ * that moves the camera by the player's inputs within the scene's limits,
+ * with the settings keys and the replay presets.
+ *
+ * Everything here runs on the caller's thread and keeps no state of its
+ * own; a scene's block pointer is valid while its course file stays loaded.
+ */
+#ifndef KIVO_MODELS_PHOTO_SHOT_PHOTO_SHOT_H
+#define KIVO_MODELS_PHOTO_SHOT_PHOTO_SHOT_H
+
+#include "disc/asset/disc_asset.h"
+#include "menu/menu.h"
+
+#include <stdint.h>
+
+/* ---- scene placement ---- */
+
+/* Where a course file keeps the offset of its placement block. */
+#define PHOTO_PLACEMENT_OFFSET 204u
+#define PHOTO_BLOCK_MIN_BYTES 192u
+#define PHOTO_AREA_BYTES 64u
+#define PHOTO_POLYGON_BYTES 16u
+
+/* (0) 1 with the placement block of a course file read into *out; *out is
+ * cleared on 0. */
+int photo_read_placement(const uint8_t *bytes, uint64_t size, PhotoScene *out);
+/* (0) 1 with the scene's default shot in *out; *out untouched on 0. */
+int photo_place_car(PhotoShot *out, const RunwayView *course);
+/* The first area that holds (x, z) of point, or -1. A round area matches
+ * within `radius` of its centre and moves the point there; the point's y
+ * becomes 0. */
+int photo_find_area(const PhotoShot *shot, float point[3], float radius);
+/* One contour of a polygon: its point count and the block offset of its
+ * first point (x, z floats). */
+typedef struct PhotoContour {
+    const uint8_t *points;
+    uint32_t count;
+} PhotoContour;
+/* (0) 1 with the bounds-checked contour in *out. */
+int photo_polygon_contour(const PhotoShot *shot, uint32_t polygon, uint32_t contour, PhotoContour *out);
+/* The polygon's contour count, 0 when it is out of bounds. */
+uint32_t photo_polygon_contour_count(const PhotoShot *shot, uint32_t polygon);
+/* Crossing parity of (x, z) against one contour. */
+int photo_point_in_contour(const PhotoContour *contour, float x, float z);
+/* Even-odd over every contour of the polygon. */
+int photo_point_in_polygon(const PhotoShot *shot, uint32_t polygon, float x, float z);
+/* A contour's point i (x, z). */
+void photo_contour_point(const PhotoContour *contour, uint32_t i, float out[2]);
+
+/* ---- camera rig ---- */
+
+/* The vertical field of view (degrees) of a 24 mm high frame at `focal` mm,
+ * to 0.1 mm; 0 when focal is not finite or outside 0.1..10000. */
+float photo_focal_to_fov(float focal);
+/* The focal length of a vertical field of view. */
+float photo_fov_to_focal(float fov);
+/* One 1/60 s step of the rig by the axes x (right), y (down), z, in the
+ * shot's operate mode. Nothing without an active shot or a course. */
+void photo_rig_step(PhotoShot *shot, const RunwayView *course, float x, float y, float z);
+/* The cosine of the angle between origin->a and origin->b (x, z); 0 when a
+ * length is 0. */
+float photo_cos_angle(const float origin[2], const float a[2], const float b[2]);
+/* Slides the rail along the edge a-b (vertex indices ia, ib) by the move
+ * start->target projected with cosine c; the part of the move left over at
+ * a corner. */
+float photo_rail_advance(PhotoRail *rail, const float a[2], const float b[2], int32_t ia, int32_t ib,
+                         const float start[2], const float target[2], float c);
+/* The pan rail inside polygon `polygon`: the move start->target (x, z) kept
+ * on the polygon's outline; the fraction of the move left over. */
+float photo_slide_on_rail(const PhotoShot *shot, uint32_t polygon, const float start[2], float target[2],
+                          PhotoRail *rail);
+/* Keeps yaw (and the field of view) inside the angle range of an area as
+ * seen from camera; *narrowed is 1 when fov had to shrink. 0 when the area
+ * is out of bounds or no view is left. */
+int photo_clamp_yaw_to_area(const PhotoShot *shot, int32_t area, const float camera[3], float *yaw, float *fov,
+                            int *narrowed);
+/* Replay shots: 1 when the camera p (in the car's frame) is outside the car
+ * box of extents e (length behind, ahead, width, height) and fov frames at
+ * least 0.7 m at distance dist. */
+int photo_outside_car_box(const float p[3], const float e[4], float fov, float near_plane, float dist);
+/* A zoom step (u > 0 wider, u < 0 narrower; 0 resets *ramp): the new field
+ * of view within the shot's limits. */
+float photo_zoom_fov(const PhotoShot *shot, int u, int32_t *ramp);
+
+/* The settings keys of replay photos, as bits of one input word. */
+enum {
+    PHOTO_KEY_APERTURE_UP = 0x001,
+    PHOTO_KEY_APERTURE_DOWN = 0x002,
+    PHOTO_KEY_EXPOSURE_DOWN = 0x004,
+    PHOTO_KEY_EXPOSURE_UP = 0x008,
+    PHOTO_KEY_BALANCE_DOWN = 0x010,
+    PHOTO_KEY_BALANCE_UP = 0x020,
+    PHOTO_KEY_FILTER = 0x040,
+    PHOTO_KEY_PORTRAIT = 0x080,
+    PHOTO_KEY_AUTOFOCUS = 0x100,
+    PHOTO_KEY_PREVIOUS_PRESET = 0x200,
+    PHOTO_KEY_NEXT_PRESET = 0x400,
+    PHOTO_KEY_MANUAL_FOCUS = 0x800,
+};
+
+/* The camera tables of the game image. */
+typedef struct PhotoCameraTables {
+    float apertures[17];           /* F-numbers; entries 1..16 are used */
+    int32_t shutter_codes[19];
+    float exposure_values[21];
+    float colour_temperatures[11]; /* kelvin */
+} PhotoCameraTables;
+
+enum { PHOTO_PRESET_MAX = 64 };
+
+/* Applies the keys newly pressed (`presses`) to the shot. With presets, a
+ * preset key stores the shot into its preset and loads the next (Page Down
+ * wins over Page Up) or previous one, wrapping: 1 then, else 0. */
+int photo_apply_presses(PhotoShot *shot, uint32_t presses, const PhotoCameraTables *tables, PhotoShot *presets);
+/* The shutter keys' direction d (-1, 0, 1): a held key steps once. */
+void photo_step_shutter(PhotoShot *shot, int d, int *last_d);
+/* The F-number table index of an aperture: truncated (NaN 0, saturated),
+ * then kept to 1..16. */
+int32_t photo_aperture_index(float aperture);
+
+/* The preset generator: the next value in [0, 1) of state *s. */
+float photo_preset_random(uint32_t *s);
+/* The generator's seed: the low 32 bits of clock() (the host's nanosecond
+ * clock when null). */
+uint32_t photo_preset_seed(uint64_t (*clock)(void));
+
+#endif
