@@ -4,7 +4,9 @@
  * block a photo scene carries in its course file with the default shot and
  * the area queries that keep the camera inside the scene; the camera rig
  * that moves the camera by the player's inputs within the scene's limits,
- * with the settings keys and the replay presets.
+ * with the settings keys and the replay presets; the numeric functions of
+ * the photograph (filter, lens passes, shutter, blends) that the race view
+ * and the race drawing share.
  *
  * Everything here runs on the caller's thread and keeps no state of its
  * own; a scene's block pointer is valid while its course file stays loaded.
@@ -16,6 +18,8 @@
 #include "menu/menu.h"
 
 #include <stdint.h>
+
+#include <random>
 
 /* ---- scene placement ---- */
 
@@ -127,5 +131,47 @@ float photo_preset_random(uint32_t *s);
 /* The generator's seed: the low 32 bits of clock() (the host's nanosecond
  * clock when null). */
 uint32_t photo_preset_seed(uint64_t (*clock)(void));
+
+/* ---- photograph numbers ---- */
+
+/* A lens sample: x, y in the unit disc, z, w in [0, 1). */
+typedef struct PhotoLensSample {
+    float x, y, z, w;
+} PhotoLensSample;
+
+/* The photo filter: the three channel gains in the tone-curve builder's
+ * order, the black offset (0), the contrast factor and the saturation
+ * (1 full colour, 0 grey). */
+typedef struct PhotoFilterParams {
+    float gain[3];
+    float black;
+    float contrast;
+    float saturation;
+} PhotoFilterParams;
+
+enum { PHOTO_LENS_SAMPLES = 32, PHOTO_MAX_LENS_SAMPLES = 127 };
+#define PHOTO_LENS_SEED 0x12345678u
+
+void photo_filter_params(const PhotoShot *shot, PhotoFilterParams *out);
+/* The lens position (offset, in the camera's right and up axes) and the
+ * frustum shift of one pass. 0 with both zeroed when the focal length or
+ * F-number is not finite and above 0, or the aspect is not. */
+int photo_lens_offset(float focal, float f_number, float focus, float aspect, float focal_y,
+                      const PhotoLensSample *sample, float offset[2], float shift[2]);
+/* `count` samples (1..127) from a freshly seeded generator: the same
+ * pattern every time. 0 for another count. */
+int photo_fill_lens_samples(PhotoLensSample *out, int32_t count);
+/* The generator's next value in [0, 1). */
+float photo_mt_random01(std::mt19937 *generator);
+float photo_shutter_seconds(int32_t code);
+/* The open time as a fraction of one 1/60 s frame, at most 1. */
+float photo_shutter_fraction(float seconds);
+float photo_pass_time(float fraction, int32_t pass, int32_t count);
+/* out[i] = (1 - t) a[i] + t b[i]; out may be a. */
+void photo_lerp_floats(float *out, const float *a, const float *b, int32_t count, float t);
+/* The blend of two angles (degrees) the short way round, not reduced. */
+float photo_lerp_angle(float a, float b, float t);
+/* a, but not above b - c when b is not 0. */
+float photo_clamp_below(float a, float b, float c);
 
 #endif
