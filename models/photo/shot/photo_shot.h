@@ -6,7 +6,7 @@
  * that moves the camera by the player's inputs within the scene's limits,
  * with the settings keys and the replay presets; the numeric functions of
  * the photograph (filter, lens passes, shutter, blends) that the race view
- * and the race drawing share.
+ * and the race drawing share; the camera tables of the game image.
  *
  * Everything here runs on the caller's thread and keeps no state of its
  * own; a scene's block pointer is valid while its course file stays loaded.
@@ -15,6 +15,7 @@
 #define KIVO_MODELS_PHOTO_SHOT_PHOTO_SHOT_H
 
 #include "disc/asset/disc_asset.h"
+#include "disc/fs/disc_fs.h"
 #include "menu/menu.h"
 
 #include <stdint.h>
@@ -173,5 +174,20 @@ void photo_lerp_floats(float *out, const float *a, const float *b, int32_t count
 float photo_lerp_angle(float a, float b, float t);
 /* a, but not above b - c when b is not 0. */
 float photo_clamp_below(float a, float b, float c);
+
+/* ---- camera tables of the game image ---- */
+
+/* From a CORE.VX8 file image: the F-numbers (cut to hundredths) and the
+ * shutter codes, or the exposure values and colour temperatures. 1 when
+ * at least one record holds the whole range; the outputs are untouched
+ * on 0. */
+int photo_parse_camera_tables(const uint8_t *file, uint64_t size, float apertures[17], int32_t shutter_codes[19]);
+int photo_parse_exposure_tables(const uint8_t *file, uint64_t size, float exposure_values[21],
+                                float colour_temperatures[11]);
+/* The game image of a disc image: tables_ok, 1 when both pairs of tables
+ * were read (the exposure pair is only tried after the camera pair). */
+int photo_read_game_tables(const char *disc_path, PhotoCameraTables *out);
+/* The F-numbers alone, from the game image of the volume's disc. */
+int photo_read_apertures(DiscVolume *disc, float out[17]);
 
 #endif
