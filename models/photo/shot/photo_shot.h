@@ -6,7 +6,8 @@
  * that moves the camera by the player's inputs within the scene's limits,
  * with the settings keys and the replay presets; the numeric functions of
  * the photograph (filter, lens passes, shutter, blends) that the race view
- * and the race drawing share; the camera tables of the game image.
+ * and the race drawing share; the camera tables of the game image; the
+ * photo files in the save folder.
  *
  * Everything here runs on the caller's thread and keeps no state of its
  * own; a scene's block pointer is valid while its course file stays loaded.
@@ -189,5 +190,25 @@ int photo_parse_exposure_tables(const uint8_t *file, uint64_t size, float exposu
 int photo_read_game_tables(const char *disc_path, PhotoCameraTables *out);
 /* The F-numbers alone, from the game image of the volume's disc. */
 int photo_read_apertures(DiscVolume *disc, float out[17]);
+
+/* ---- photo files ---- */
+
+enum { PHOTO_MAX_SIDE = 16384, PHOTO_PATH_SIZE = 1200, PHOTO_FOLDER_SIZE = 1100 };
+#define PHOTO_NAME_LIMIT 1000000u
+
+/* "YYYYMMDD-HHMMSS" of local time `seconds`; 0 when it cannot be told. */
+int photo_name_stamp(int64_t seconds, char out[16]);
+/* Writes `bytes` to a temporary file in "<save folder>/photos" and moves it
+ * onto "photo-<stamp>-<NNN>.png" with the first number after *counter
+ * whose name is free, never replacing a file. *counter keeps the number
+ * used. 1 with the path in `path`; 0 with "" there when saving is off (an
+ * empty folder), the folder is too long or cannot be made, the file
+ * cannot be written, or numbers run out at 1,000,000: nothing is left
+ * behind then. */
+int photo_save_file(const char *save_folder, int64_t seconds, uint32_t *counter, const void *bytes, size_t length,
+                    char *path, size_t path_size);
+/* A photo read back bottom row first as an RGBA PNG file image from
+ * malloc (rows put top-down); null unless both sides are 1..16384. */
+uint8_t *photo_encode_png(const uint8_t *rgba_bottom_up, int32_t width, int32_t height, int *out_length);
 
 #endif
