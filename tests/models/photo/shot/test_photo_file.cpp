@@ -129,6 +129,47 @@ TEST_F(PhotoFileTest, FailuresLeaveNothing)
     EXPECT_EQ(photos().size(), 3u);
 }
 
+/* The saved file as ImageMagick reads it: its size, 8-bit RGBA, and no
+ * pixel apart from the read-back rows put top-down by ImageMagick itself. */
+TEST_F(PhotoFileTest, ASavedPhotoIsTheReadBackPicture)
+{
+    if (!fixture_have_tool("identify") || !fixture_have_tool("compare") || !fixture_have_tool("convert"))
+        GTEST_SKIP() << "ImageMagick is not available";
+    const int32_t w = 5, h = 3;
+    std::vector<uint8_t> bottom_up((size_t)w * h * 4), top_down(bottom_up.size());
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++)
+            for (int c = 0; c < 4; c++)
+                bottom_up[((size_t)y * w + x) * 4 + c] = (uint8_t)(y * 80 + x * 40 + c * 9 + (c == 3 ? 100 : 0));
+    for (int32_t y = 0; y < h; y++)
+        memcpy(&top_down[(size_t)y * w * 4], &bottom_up[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4);
+    int length = 0;
+    uint8_t *png = photo_encode_png(bottom_up.data(), w, h, &length);
+    ASSERT_NE(png, nullptr);
+    uint32_t counter = 0;
+    char path[PHOTO_PATH_SIZE];
+    int saved = photo_save_file(saves.c_str(), kStamp, &counter, png, (size_t)length, path, sizeof path);
+    free(png);
+    ASSERT_EQ(saved, 1);
+
+    std::string file = fixture_host_path(path), info = dir.file("identify.txt");
+    ASSERT_EQ(fixture_run("identify -format '%w %h %z %[channels]' " + fixture_shell_word(file) + " > " +
+                          fixture_shell_word(fixture_host_path(info))),
+              0);
+    std::vector<uint8_t> text = fixture_read_file(info);
+    EXPECT_EQ(std::string(text.begin(), text.end()), "5 3 8 srgba");
+
+    std::string raw = dir.write("expected.rgba", top_down), expected = dir.file("expected.png");
+    ASSERT_EQ(fixture_run("convert -size 5x3 -depth 8 rgba:" + fixture_shell_word(fixture_host_path(raw)) + " " +
+                          fixture_shell_word(fixture_host_path(expected))),
+              0);
+    std::string ae = dir.file("ae.txt");
+    fixture_run("compare -metric AE " + fixture_shell_word(file) + " " + fixture_shell_word(fixture_host_path(expected)) +
+                " null: 2> " + fixture_shell_word(fixture_host_path(ae)));
+    std::vector<uint8_t> differ = fixture_read_file(ae);
+    EXPECT_EQ(std::string(differ.begin(), differ.end()), "0");
+}
+
 TEST(PhotoPng, RowsComeOutTopDownAndSidesAreChecked)
 {
     /* 2 x 2, bottom row first: the bottom red, the top blue */
