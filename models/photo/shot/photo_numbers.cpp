@@ -136,3 +136,62 @@ float photo_clamp_below(float a, float b, float c)
     plat_fpu_restore(mode);
     return a;
 }
+
+float photo_focus_from_depth(float d, int reversed_depth)
+{
+    if (reversed_depth)
+        return 4000 / (d * 19999.8f + 0.2f);
+    return 8000 / (20000.2f - (2 * d - 1) * 19999.8f);
+}
+
+float photo_focus_from_planes(float d, float n, float f, int reversed_depth)
+{
+    if (reversed_depth)
+        return n * f / ((f - n) * d + n);
+    return 2 * n * f / (n + f - (2 * d - 1) * (f - n));
+}
+
+int photo_fit_film_rect(int32_t width, int32_t height, int portrait, float rect[4])
+{
+    /* the film's sizes come from a saved file and divide here */
+    if (width < 1 || width > PHOTO_MAX_SIDE || height < 1 || height > PHOTO_MAX_SIDE || !rect)
+        return 0;
+    float a = (float)width / (float)height;
+    if (portrait)
+        a = 1 / a;
+    float w = rect[2], h = rect[3];
+    if (h > 0 && w / h > a) {
+        float fitted = roundf(h * a);
+        rect[0] += (w - fitted) / 2;
+        rect[2] = fitted;
+    } else {
+        float fitted = roundf(w / a);
+        rect[1] += (h - fitted) / 2;
+        rect[3] = fitted;
+    }
+    return 1;
+}
+
+void photo_display_rect(const PhotoShot *shot, const float face[4], float out[4])
+{
+    float s = isfinite(shot->image_scale) ? fminf(16, fmaxf(1, shot->image_scale)) : 1.0f;
+    float x = face[0], y = face[1], w = face[2], h = face[3];
+    out[0] = (w - w * s) / 2 + x + h * shot->ofs_x / 960;
+    out[1] = (h - h * s) / 2 + y + h * shot->ofs_y / 960;
+    out[2] = w * s;
+    out[3] = h * s;
+}
+
+int photo_map_icons(const PhotoShot *shot, float width, float height, const float car_size[2],
+                    const float camera_size[2], float car_at[2], float camera_at[2])
+{
+    float extent = shot->scene.map_extent;
+    if (!isfinite(extent) || !(extent > 0))
+        return 0;
+    float k = width / extent;
+    car_at[0] = (shot->car[0] - shot->camera[0]) * k + width / 2 - car_size[0] / 2;
+    car_at[1] = (shot->car[2] - shot->camera[2]) * k + height / 2 - car_size[1] / 2;
+    camera_at[0] = width / 2 - camera_size[0] / 2;
+    camera_at[1] = height / 2 - camera_size[1] / 2;
+    return 1;
+}

@@ -92,6 +92,20 @@ int photo_outside_car_box(const float p[3], const float e[4], float fov, float n
  * of view within the shot's limits. */
 float photo_zoom_fov(const PhotoShot *shot, int u, int32_t *ramp);
 
+/* The race view's camera for a shot: eye, row-major basis, the focal
+ * values (fractions of the half screen) at `aspect`, and the near plane.
+ * 0 with nothing written when the focal length or aspect is unusable. */
+int photo_shot_camera(const PhotoShot *shot, float aspect, float eye[3], float basis[9], float *focal_x,
+                       float *focal_y, float *near_plane);
+/* A scene shot's car pose (position, row-major basis turned by car_angle)
+ * and its twelve body values (the front wheels' steering in radians). */
+void photo_shot_car_pose(const PhotoShot *shot, float position[3], float basis[9], float body[12]);
+/* Replay shots: 1 when the camera clears the car at `pose` (position and
+ * row-major basis) with extents e and field of view fov; near_plane and
+ * the shot's car distance fall back to 0.2 and 0.1 when not above 0. */
+int photo_car_clearance(const PhotoShot *shot, const float position[3], const float basis[9], const float e[4],
+                        float fov, float near_plane);
+
 /* The settings keys of replay photos, as bits of one input word. */
 enum {
     PHOTO_KEY_APERTURE_UP = 0x001,
@@ -175,6 +189,23 @@ void photo_lerp_floats(float *out, const float *a, const float *b, int32_t count
 float photo_lerp_angle(float a, float b, float t);
 /* a, but not above b - c when b is not 0. */
 float photo_clamp_below(float a, float b, float c);
+/* The distance (m) of the depth value d of the live view (near 0.2, far
+ * 20000), and of a photograph's view with planes n and f. */
+float photo_focus_from_depth(float d, int reversed_depth);
+float photo_focus_from_planes(float d, float n, float f, int reversed_depth);
+/* The face rectangle (x, y, w, h) fitted to a film's photo of w x h pixels
+ * (turned when portrait). 0 with the rectangle untouched unless both sides
+ * are 1..16384. */
+int photo_fit_film_rect(int32_t width, int32_t height, int portrait, float rect[4]);
+/* Where the photo is drawn on the preview face (x, y, w, h): magnified by
+ * image_scale (1..16, 1 when not finite) about the centre and moved by
+ * ofs_x, ofs_y in 1/960 of the face height. */
+void photo_display_rect(const PhotoShot *shot, const float face[4], float out[4]);
+/* The map's car icon (x, y) and camera icon (x, y) within a map widget of
+ * width x height for icons of the given sizes. 0 with nothing written when
+ * the map extent is not finite and above 0. */
+int photo_map_icons(const PhotoShot *shot, float width, float height, const float car_size[2],
+                    const float camera_size[2], float car_at[2], float camera_at[2]);
 
 /* ---- camera tables of the game image ---- */
 

@@ -157,3 +157,87 @@ TEST(PhotoBlend, AnglesTheShortWayRound)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PhotoFocus, DepthsBecomeDistances)
+{
+    /* the live view's planes 0.2 and 20000, both depth directions */
+    EXPECT_NEAR(photo_focus_from_depth(0, 0), 0.2f, 1e-5);
+    /* 20000.2 - 19999.8 in floats: the far end is a few tenths of a percent off */
+    EXPECT_NEAR(photo_focus_from_depth(1, 0), 20000, 100);
+    EXPECT_NEAR(photo_focus_from_depth(1, 1), 0.2f, 1e-5);
+    EXPECT_NEAR(photo_focus_from_depth(0, 1), 20000, 1);
+    for (int reversed = 0; reversed < 2; reversed++) {
+        for (float d : {0.0f, 0.3f, 0.99f, 1.0f})
+            EXPECT_NEAR(photo_focus_from_planes(d, 0.2f, 20000, reversed), photo_focus_from_depth(d, reversed),
+                        photo_focus_from_depth(d, reversed) * 1e-4)
+                << d;
+    }
+}
+
+TEST(PhotoFaces, FilmRectanglesDisplayAndMapIcons)
+{
+    struct Case {
+        int32_t w, h;
+        int portrait;
+        float out[4];
+    } fits[] = {
+        {640, 480, 0, {100, 0, 400, 300}}, /* 4:3 into 600 x 300: narrower */
+        {1200, 200, 0, {0, 100, 600, 100}},
+        {640, 480, 1, {187.5f, 0, 225, 300}}, /* turned: 3:4 */
+    };
+    for (const Case &c : fits) {
+        float rect[4] = {0, 0, 600, 300};
+        ASSERT_EQ(photo_fit_film_rect(c.w, c.h, c.portrait, rect), 1) << c.w;
+        for (int i = 0; i < 4; i++)
+            EXPECT_FLOAT_EQ(rect[i], c.out[i]) << c.w << "x" << c.h << " " << i;
+    }
+    for (auto size : {std::pair<int32_t, int32_t>{0, 480}, {640, 0}, {16385, 480}, {640, -1}}) {
+        float rect[4] = {0, 0, 600, 300};
+        EXPECT_EQ(photo_fit_film_rect(size.first, size.second, 0, rect), 0);
+        EXPECT_EQ(rect[2], 600);
+    }
+
+    PhotoShot shot = {};
+    const float face[4] = {10, 20, 320, 240};
+    struct Scale {
+        float scale, ofs_x;
+        float out[4];
+    } scales[] = {
+        {0.5f, 0, {10, 20, 320, 240}}, /* below 1 draws at 1 */
+        {INFINITY, 0, {10, 20, 320, 240}},
+        {NAN, 0, {10, 20, 320, 240}},
+        {2, 0, {-150, -100, 640, 480}},
+        {1, 960, {250, 20, 320, 240}},
+    };
+    for (const Scale &s : scales) {
+        shot.image_scale = s.scale;
+        shot.ofs_x = s.ofs_x;
+        float out[4];
+        photo_display_rect(&shot, face, out);
+        for (int i = 0; i < 4; i++)
+            EXPECT_FLOAT_EQ(out[i], s.out[i]) << s.scale << " " << i;
+    }
+
+    shot.camera[0] = 10;
+    shot.camera[2] = 10;
+    shot.car[0] = 20;
+    shot.car[2] = 5;
+    const float car_size[2] = {8, 16}, camera_size[2] = {10, 10};
+    float car_at[2] = {-1, -1}, camera_at[2] = {-1, -1};
+    shot.scene.map_extent = 100; /* 2 pixels a metre on a 200-wide map */
+    ASSERT_EQ(photo_map_icons(&shot, 200, 100, car_size, camera_size, car_at, camera_at), 1);
+    EXPECT_FLOAT_EQ(car_at[0], 10 * 2 + 100 - 4);
+    EXPECT_FLOAT_EQ(car_at[1], -5 * 2 + 50 - 8);
+    EXPECT_FLOAT_EQ(camera_at[0], 95);
+    EXPECT_FLOAT_EQ(camera_at[1], 45);
+    for (float bad : {0.0f, -5.0f, NAN, INFINITY}) {
+        shot.scene.map_extent = bad;
+        car_at[0] = 7;
+        EXPECT_EQ(photo_map_icons(&shot, 200, 100, car_size, camera_size, car_at, camera_at), 0) << bad;
+        EXPECT_EQ(car_at[0], 7) << "the icons stay in place";
+    }
+}
+
+} // namespace

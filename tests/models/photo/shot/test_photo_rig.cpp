@@ -416,3 +416,89 @@ TEST(PhotoRig, ReplayShotsKeepTheirLimits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PhotoView, AShotBecomesTheViewsCamera)
+{
+    PhotoShot shot = {};
+    shot.camera[0] = 1;
+    shot.camera[1] = 2;
+    shot.camera[2] = 3;
+    shot.focal = 12; /* 90 degrees: focal y 1 */
+    float eye[3], basis[9], fx, fy, near_plane;
+    ASSERT_EQ(photo_shot_camera(&shot, 2, eye, basis, &fx, &fy, &near_plane), 1);
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 9; i++)
+        EXPECT_NEAR(basis[i], identity[i], 1e-6) << i;
+    EXPECT_EQ(eye[2], 3);
+    EXPECT_NEAR(fy, 1, 1e-5);
+    EXPECT_NEAR(fx, 0.5f, 1e-5);
+    EXPECT_EQ(near_plane, 0.2f);
+
+    /* yaw 90: the view looks along the third row (-1, 0, 0) */
+    shot.yaw = 90;
+    shot.pitch = 30;
+    shot.roll = 10;
+    ASSERT_EQ(photo_shot_camera(&shot, 1, eye, basis, &fx, &fy, &near_plane), 1);
+    for (int r = 0; r < 3; r++) {
+        float len = basis[3 * r] * basis[3 * r] + basis[3 * r + 1] * basis[3 * r + 1] + basis[3 * r + 2] * basis[3 * r + 2];
+        EXPECT_NEAR(len, 1, 1e-5) << "row " << r;
+    }
+    EXPECT_NEAR(basis[7], 0.5f, 1e-5) << "pitch 30 raises the third row";
+
+    /* an unusable focal length or aspect leaves the view's camera alone */
+    for (float focal : {NAN, 0.0f, 20000.0f}) {
+        shot.focal = focal;
+        eye[0] = 99;
+        EXPECT_EQ(photo_shot_camera(&shot, 1, eye, basis, &fx, &fy, &near_plane), 0) << focal;
+        EXPECT_EQ(eye[0], 99);
+    }
+    shot.focal = 50;
+    EXPECT_EQ(photo_shot_camera(&shot, 0, eye, basis, &fx, &fy, &near_plane), 0);
+
+    shot.car_angle = 90;
+    shot.wheel_angle = 30;
+    float position[3], body[12];
+    photo_shot_car_pose(&shot, position, basis, body);
+    EXPECT_NEAR(basis[0], 0, 1e-6);
+    EXPECT_NEAR(basis[2], -1, 1e-6);
+    EXPECT_NEAR(basis[6], 1, 1e-6);
+    EXPECT_NEAR(body[0], 0.5235988f, 1e-6);
+    EXPECT_NEAR(body[3], 0.5235988f, 1e-6);
+    EXPECT_EQ(body[1], 0);
+    EXPECT_EQ(body[11], 0);
+}
+
+TEST(PhotoView, TheCarBoxIsTestedInTheCarsFrame)
+{
+    const float extents[4] = {2, 2, 1.8f, 1.3f};
+    const float position[3] = {10, 0, 10};
+    /* the car turned 90 degrees: its x axis is the world's z */
+    const float turned[9] = {0, 0, 1, 0, 1, 0, -1, 0, 0};
+    PhotoShot shot = {};
+    shot.car_distance = 5; /* 0.7 m fill 8.02 degrees */
+    shot.camera[1] = 0.5f;
+    struct Case {
+        const char *what;
+        float x, z, fov;
+        int clear;
+    } cases[] = {
+        /* the margin is 0.2 x 0.7 / tan 20 + 0.5 = 0.885 */
+        {"2.5 m along world z: beyond the half width", 10, 12.5f, 40, 1},
+        {"2.5 m along world x: within the length", 12.5f, 10, 40, 0},
+        {"far off", 10, 30, 40, 1},
+        {"far off, too narrow", 10, 30, 2, 0},
+    };
+    for (const Case &c : cases) {
+        shot.camera[0] = c.x;
+        shot.camera[2] = c.z;
+        EXPECT_EQ(photo_car_clearance(&shot, position, turned, extents, c.fov, 0), c.clear) << c.what;
+    }
+    /* without a car distance 0.1 m counts: 0.7 m then need 148 degrees */
+    shot.car_distance = 0;
+    EXPECT_EQ(photo_car_clearance(&shot, position, turned, extents, 40, 0), 0);
+    EXPECT_EQ(photo_car_clearance(&shot, position, turned, extents, 150, 0), 1);
+}
+
+} // namespace
