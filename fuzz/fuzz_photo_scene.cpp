@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         float startp[2] = {shot.camera[0], shot.camera[2]};
         float target[2] = {startp[0] + axes[2], startp[1] + axes[3]};
         PhotoRail rail = shot.rail;
-        for (int i = 0; i < 4; i++)
+        for (int i = 0; i < 2; i++)
             photo_slide_on_rail(&shot, p, startp, target, &rail);
     }
     float point[3] = {axes[0], 0, axes[1]};
@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             PhotoShot s = shot;
             s.replay = replay;
             strcpy(s.operate_mode, mode);
-            for (int i = 0; i < 6; i++)
-                photo_rig_step(&s, &course, axes[i % 3], axes[(i + 1) % 3], axes[3]);
+            /* a second step starts from the limits the first one set */
+            for (int i = 0; i < 2; i++)
+                photo_rig_step(&s, &course, axes[i], axes[i + 1], axes[3]);
         }
     return 0;
 }

@@ -119,15 +119,21 @@ uint32_t photo_polygon_contour_count(const PhotoShot *shot, uint32_t polygon)
     return p ? plat_read_u16le(p + 2) : 0;
 }
 
-int photo_polygon_contour(const PhotoShot *shot, uint32_t polygon, uint32_t contour, PhotoContour *out)
+int photo_polygon_list(const PhotoShot *shot, uint32_t polygon, PhotoContourList *out)
 {
     const uint8_t *p = polygon_entry(shot, polygon);
-    if (!p || !out || contour >= plat_read_u16le(p + 2))
+    if (!p)
         return 0;
-    const uint8_t *list = block_at(shot, plat_read_u32le(p + 4), (uint64_t)plat_read_u16le(p + 2) * 4);
-    if (!list)
+    out->count = plat_read_u16le(p + 2);
+    out->offsets = block_at(shot, plat_read_u32le(p + 4), (uint64_t)out->count * 4);
+    return out->offsets != nullptr;
+}
+
+int photo_list_contour(const PhotoShot *shot, const PhotoContourList *list, uint32_t contour, PhotoContour *out)
+{
+    if (contour >= list->count)
         return 0;
-    uint64_t at = plat_read_u32le(list + 4 * (uint64_t)contour);
+    uint64_t at = plat_read_u32le(list->offsets + 4 * (uint64_t)contour);
     const uint8_t *head = block_at(shot, at, 4);
     if (!head)
         return 0;
@@ -138,6 +144,12 @@ int photo_polygon_contour(const PhotoShot *shot, uint32_t polygon, uint32_t cont
     out->points = points;
     out->count = count;
     return 1;
+}
+
+int photo_polygon_contour(const PhotoShot *shot, uint32_t polygon, uint32_t contour, PhotoContour *out)
+{
+    PhotoContourList list;
+    return out && photo_polygon_list(shot, polygon, &list) && photo_list_contour(shot, &list, contour, out);
 }
 
 void photo_contour_point(const PhotoContour *contour, uint32_t i, float out[2])
@@ -169,10 +181,12 @@ int photo_point_in_contour(const PhotoContour *contour, float x, float z)
 static int polygon_parity(const PhotoShot *shot, uint32_t polygon, float x, float z)
 {
     int inside = 0;
-    uint32_t n = photo_polygon_contour_count(shot, polygon);
-    for (uint32_t c = 0; c < n; c++) {
+    PhotoContourList list;
+    if (!photo_polygon_list(shot, polygon, &list))
+        return photo_polygon_contour_count(shot, polygon) == 0 ? 0 : -1;
+    for (uint32_t c = 0; c < list.count; c++) {
         PhotoContour contour;
-        if (!photo_polygon_contour(shot, polygon, c, &contour))
+        if (!photo_list_contour(shot, &list, c, &contour))
             return -1;
         inside ^= photo_point_in_contour(&contour, x, z);
     }

@@ -114,13 +114,15 @@ static int32_t whole_metres(float d)
 static int meet_outline(const PhotoShot *shot, uint32_t polygon, const float start[2], const float target[2],
                         PhotoRail *rail)
 {
-    uint32_t contours = photo_polygon_contour_count(shot, polygon);
+    PhotoContourList list;
+    if (!photo_polygon_list(shot, polygon, &list))
+        return 0;
     int found = 0;
     float best = 0;
     PhotoRail chosen = *rail;
-    for (uint32_t k = 0; k < contours; k++) {
+    for (uint32_t k = 0; k < list.count; k++) {
         PhotoContour contour;
-        if (!photo_polygon_contour(shot, polygon, k, &contour) || contour.count == 0)
+        if (!photo_list_contour(shot, &list, k, &contour) || contour.count == 0)
             continue;
         for (uint32_t i = 0; i < contour.count; i++) {
             uint32_t prev = i == 0 ? contour.count - 1 : i - 1;

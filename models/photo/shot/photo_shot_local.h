@@ -25,6 +25,14 @@ typedef struct PhotoArea {
 int photo_read_area(const PhotoShot *shot, int32_t index, PhotoArea *out);
 /* The camera's height limits: an area's, else 0.1 and 500. */
 void photo_height_limits(const PhotoShot *shot, int32_t area, float *lo, float *hi);
+/* A polygon's list of contour offsets, bounds-checked. */
+typedef struct PhotoContourList {
+    const uint8_t *offsets;
+    uint32_t count;
+} PhotoContourList;
+int photo_polygon_list(const PhotoShot *shot, uint32_t polygon, PhotoContourList *out);
+int photo_list_contour(const PhotoShot *shot, const PhotoContourList *list, uint32_t contour, PhotoContour *out);
+
 /* The free rail at (x, z). */
 void photo_rail_free(PhotoRail *rail, float x, float z);
 
