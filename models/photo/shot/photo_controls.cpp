@@ -92,6 +92,20 @@ int photo_apply_presses(PhotoShot *shot, uint32_t presses, const PhotoCameraTabl
     return step_preset(shot, presses, presets);
 }
 
+int32_t photo_take_steps(double *step_time, uint64_t *last_ns, uint64_t now_ns)
+{
+    /* a clock going back counts as no time */
+    double elapsed = now_ns > *last_ns ? (double)(now_ns - *last_ns) / 1e9 : 0.0;
+    *step_time += elapsed < 0.25 ? elapsed : 0.25;
+    *last_ns = now_ns;
+    int32_t steps = 0;
+    while (*step_time >= 1.0 / 60) {
+        *step_time -= 1.0 / 60;
+        steps++;
+    }
+    return steps;
+}
+
 void photo_step_shutter(PhotoShot *shot, int d, int *last_d)
 {
     if (!shot || !last_d)

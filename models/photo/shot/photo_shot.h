@@ -136,6 +136,10 @@ enum { PHOTO_PRESET_MAX = 64 };
  * preset key stores the shot into its preset and loads the next (Page Down
  * wins over Page Up) or previous one, wrapping: 1 then, else 0. */
 int photo_apply_presses(PhotoShot *shot, uint32_t presses, const PhotoCameraTables *tables, PhotoShot *presets);
+/* The control call's clock: the time since *last_ns (at most a quarter
+ * of a second of it) joins *step_time; the number of whole 1/60 s rig
+ * steps due is taken out of it and returned. */
+int32_t photo_take_steps(double *step_time, uint64_t *last_ns, uint64_t now_ns);
 /* The shutter keys' direction d (-1, 0, 1): a held key steps once. */
 void photo_step_shutter(PhotoShot *shot, int d, int *last_d);
 /* The F-number table index of an aperture: truncated (NaN 0, saturated),

@@ -156,6 +156,29 @@ TEST(PhotoKeys, AHeldShutterKeyStepsOnce)
     }
 }
 
+TEST(PhotoKeys, RigStepsRunAtASixtiethWithAQuarterSecondOfBacklog)
+{
+    double left = 0;
+    uint64_t last = 1000000000ull;
+    struct Case {
+        uint64_t later_ns;
+        int32_t steps;
+    } cases[] = {
+        {10000000, 0},   /* 10 ms: not a whole step yet */
+        {10000000, 1},   /* 20 ms together */
+        {5000000000ull, 15}, /* 5 s of stall count as 0.25 s */
+        {0, 0},
+    };
+    for (const Case &c : cases) {
+        uint64_t now = last + c.later_ns;
+        EXPECT_EQ(photo_take_steps(&left, &last, now), c.steps) << c.later_ns;
+        EXPECT_EQ(last, now);
+        EXPECT_GE(left, 0);
+        EXPECT_LT(left, 1.0 / 60);
+    }
+    EXPECT_EQ(photo_take_steps(&left, &last, last - 1000), 0) << "a clock going back";
+}
+
 TEST(PhotoKeys, ApertureIndexSaturatesThenClamps)
 {
     struct Case {
