@@ -85,13 +85,14 @@ static void menu_script_sink(void *user, const char *text)
 
 static void menu_set_photo_defaults(MenuHost *host)
 {
-    MenuPhotoSettings *p = &host->photo;
-    p->view_angle = 70.0f;
+    /* the shot's settings until Photo Outing places one */
+    PhotoShot *p = &host->photo_shot;
+    p->focal = 70.0f;
     p->aperture = 7.0f;
     p->lightness = 10.0f;
     p->image_scale = 1.0f;
     snprintf(p->operate_mode, sizeof p->operate_mode, "none");
-    snprintf(p->color_filter, sizeof p->color_filter, "none");
+    snprintf(p->colour_filter, sizeof p->colour_filter, "none");
     if (strcmp(host->name, "photo_shoot") != 0)
         return;
     /* the reader hands the table as the game keeps it, to two decimals:

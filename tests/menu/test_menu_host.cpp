@@ -354,8 +354,8 @@ TEST_F(MenuHostTest, MenuSoundAndPhotoParameters)
     EXPECT_EQ(host->photo_params_loaded, 1);
     EXPECT_EQ(host->photo_params[1], 2.83f) << "taken as they are";
     EXPECT_EQ(host->photo_params[16], -1.23f);
-    EXPECT_FLOAT_EQ(host->photo.view_angle, 70.0f);
-    EXPECT_STREQ(host->photo.operate_mode, "none");
+    EXPECT_FLOAT_EQ(host->photo_shot.focal, 70.0f);
+    EXPECT_STREQ(host->photo_shot.operate_mode, "none");
 
     AdhocObject *sound = path({"main", "sound"});
     ASSERT_EQ(call(sound, "load", {}), 0);
