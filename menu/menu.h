@@ -31,17 +31,81 @@
 typedef struct MenuHost MenuHost;
 typedef struct MenuSound MenuSound;         /* the audio subsystem's menu sound bank */
 typedef struct ProfileScreen ProfileScreen; /* the game state's Save Games screen */
-typedef struct PhotoScene PhotoScene;       /* a Photo Outing scene */
+/* The placement a Photo Outing scene carries in its course file (the
+ * CRPM block), read by Photo Outing. */
+typedef struct PhotoScene {
+    const uint8_t *block;    /* block start in the loaded course file; not owned */
+    uint64_t block_bytes;    /* from the block start to the end of the file */
+    uint32_t area_count;     /* 64-byte area records */
+    uint32_t area_offset;    /* from the block start */
+    uint32_t polygon_count;  /* 16-byte polygon entries */
+    uint32_t polygon_offset; /* from the block start */
+    float min_x, min_z, max_x, max_z; /* camera and car stay inside */
+    float default_camera[3];          /* x, 0, z */
+    float default_car[3];             /* x, 0, z */
+    float default_car_angle;          /* degrees */
+    float map_width, map_depth;       /* 500 when the block gives 1 or less */
+    float map_extent;                 /* the smaller; the scripts may replace it */
+} PhotoScene;
+
+/* The camera's pan rail along a scene area's outline. */
+typedef struct PhotoRail {
+    int32_t mode; /* 0 free, 1 on an edge, 2 at a corner */
+    float point[2]; /* x, z */
+    int32_t on_edge;
+    int32_t contour;       /* -1 none */
+    int32_t edge_vertex;   /* -1 none */
+    int32_t corner_vertex; /* -1 none */
+    int32_t spare;
+    float angle; /* degrees */
+} PhotoRail;
 
 /* Photo Outing's 352-byte shot record, kept by the host that shows the
- * shooting project; the menus touch these fields. Their places are ours
- * until Photo Outing takes the record over. */
+ * shooting project; the photo scripts read and write it through the photo
+ * widgets' attributes. World metres with y up, angles in degrees. */
 typedef struct PhotoShot {
-    float focal_length;    /* mm; also the zoom dial's value */
-    int32_t placed;        /* set by Photo Outing's default placement */
-    int32_t focus_request; /* read by Photo Outing */
-    uint8_t rest[340];
+    PhotoScene scene; /* zero in replay and film shots */
+    float camera[3];
+    float car[3]; /* the car (scene shots) or the player's car (replays) */
+    float yaw, pitch, roll;
+    float car_angle;
+    float focal;       /* mm for a 24 mm high frame; `view_angle` */
+    float aperture;    /* 1..16 into the F-numbers, kept as a float */
+    float wheel_angle; /* the car's front wheels (scene shots) */
+    float lightness;   /* the scripts' own value; 10 in new shots */
+    float brightness;  /* eighths of a stop */
+    float contrast;    /* 0 neutral */
+    int32_t white_balance; /* -6..4 */
+    int32_t portrait;      /* the camera stands upright */
+    int32_t active;        /* the shot is valid */
+    int32_t replay;        /* replay and film shots */
+    int32_t focus_request; /* the live view measures the focus again */
+    int32_t can_shoot;     /* the scripts' flag */
+    int32_t area;          /* the scene area the camera is in, -1 none */
+    PhotoRail rail;
+    int32_t preset_index, preset_count; /* among the replay presets */
+    int32_t manual_focus;
+    int32_t exposure_index; /* 0..20 */
+    int32_t wb_index;       /* 0..10 */
+    float wb_kelvin;
+    float focus_distance; /* 0 or less: not measured */
+    float car_distance;   /* camera to car when the shot was made */
+    float min_fov, max_fov; /* zoom limits; max_fov 0 or less counts as 83.2 */
+    float pitch_min, pitch_max;   /* replay shots */
+    float height_min, height_max; /* replay shots */
+    int32_t shutter_index; /* 0..18 */
+    int32_t look_ramp;     /* 0..22 */
+    int32_t photo_width, photo_height; /* the rendered photo; 0 while none */
+    int32_t save_request; /* the photograph face saves after drawing */
+    float image_scale;    /* on the preview page */
+    float ofs_x, ofs_y;   /* 1/960 of the face height */
+    char operate_mode[24];
+    char colour_filter[24];
 } PhotoShot;
+static_assert(sizeof(PhotoScene) == 88 || sizeof(void *) != 8, "the scene head is 88 bytes");
+static_assert(sizeof(PhotoShot) == 352 || sizeof(void *) != 8, "the shot record is 352 bytes");
+static_assert(offsetof(PhotoShot, rail) == 180 || sizeof(void *) != 8, "the rail follows the flags");
+static_assert(offsetof(PhotoShot, colour_filter) == 328 || sizeof(void *) != 8, "the texts end the record");
 
 /* ------------------------------------------------------------------ */
 /* Projects                                                             */
@@ -1153,7 +1217,7 @@ typedef struct MenuShowroomHooks {
     void (*set_wing)(void *user, Showroom *showroom, const char *wing);                   /* nothing */
     /* the "fade", "lift", "shadowOpacity" and light tracks of a face motion */
     void (*apply_face_motion)(void *user, MenuShopView *view, const AssetMotion *motion, float time); /* nothing */
-    /* Photo Outing's default shot of a scene; sets the placement flag */
+    /* Photo Outing's default shot of a scene; sets the active flag */
     int (*place_photo_car)(void *user, PhotoShot *shot, const PhotoScene *scene); /* 0: no placement */
 } MenuShowroomHooks;
 

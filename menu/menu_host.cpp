@@ -85,20 +85,20 @@ static void menu_script_sink(void *user, const char *text)
 
 static void menu_set_photo_defaults(MenuHost *host)
 {
-    MenuPhotoSettings *p = &host->photo;
-    p->view_angle = 70.0f;
+    /* the shot's settings until Photo Outing places one */
+    PhotoShot *p = &host->photo_shot;
+    p->focal = 70.0f;
     p->aperture = 7.0f;
     p->lightness = 10.0f;
     p->image_scale = 1.0f;
     snprintf(p->operate_mode, sizeof p->operate_mode, "none");
-    snprintf(p->color_filter, sizeof p->color_filter, "none");
+    snprintf(p->colour_filter, sizeof p->colour_filter, "none");
     if (strcmp(host->name, "photo_shoot") != 0)
         return;
-    float raw[MENU_PHOTO_PARAM_COUNT] = {};
-    host->photo_params_loaded = menu_showroom_read_photo_params(host->disc, raw);
-    /* the game keeps the aperture table to two decimals */
-    for (int i = 0; i < MENU_PHOTO_PARAM_COUNT; i++)
-        host->photo_params[i] = (float)(trunc((double)raw[i] * 100.0) / 100.0);
+    /* the reader hands the table as the game keeps it, to two decimals:
+     * cutting it again would take 2.83 to 2.82 */
+    memset(host->photo_params, 0, sizeof host->photo_params);
+    host->photo_params_loaded = menu_showroom_read_photo_params(host->disc, host->photo_params);
 }
 
 static int menu_allocate_pages(MenuHost *host)

@@ -104,19 +104,6 @@ typedef struct MenuItemUpdate {
     int32_t item;
 } MenuItemUpdate;
 
-/* The photo-shoot settings that the PhotoMapWindow and PhotoRenderFace
- * properties read and write. */
-typedef struct MenuPhotoSettings {
-    float view_angle, aperture, wheel_angle, lightness, brightness, contrast;
-    int32_t white_balance;
-    int32_t stand;     /* portrait */
-    int32_t can_shoot; /* the scripts' flag */
-    char operate_mode[24], color_filter[24];
-    float image_scale, offset_x, offset_y;
-    int32_t preview_width, preview_height; /* later: set by the photo preview */
-    int32_t shot_ready;                    /* later: set by the photo shot */
-} MenuPhotoSettings;
-
 typedef struct MenuMethodCache MenuMethodCache;
 
 /* One slide of the album slideshow. Phases: 0 fading in, 1 showing, 2
@@ -231,7 +218,6 @@ struct MenuHost {
     int32_t option_row_flag; /* the layout flag last applied, -1 before */
     MenuMethodCache *method_cache; /* the widget methods' names and natives, made on first read */
 
-    MenuPhotoSettings photo;
     float photo_params[MENU_PHOTO_PARAM_COUNT];
     int32_t photo_params_loaded;
     PhotoShot photo_shot;

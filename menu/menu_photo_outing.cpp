@@ -3,15 +3,13 @@
  * side reads the course and car the scripts chose, hands them back after
  * a drive, and once the scene is loaded asks for its default shot; the
  * shooting project then starts "ShootRoot" afresh with the zoom dial on
- * the shot's focal length.
+ * the scene map's extent.
  */
 #include "menu/menu_local.h"
 
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
-
-static_assert(sizeof(PhotoShot) == 352, "the shot record is 352 bytes");
 
 namespace {
 
@@ -55,9 +53,9 @@ int is_page(MenuHost *host, int32_t page, const char *name)
 }
 
 /* The dial's range and value, in the form its kind keeps them. */
-void set_zoom_dial(UiWidget *dial, float focal_length)
+void set_zoom_dial(UiWidget *dial, float extent)
 {
-    float value = fminf(fmaxf(focal_length, kZoomMinimum), kZoomMaximum);
+    float value = fminf(fmaxf(extent, kZoomMinimum), kZoomMaximum);
     if (menu_kind_is(dial, "SliderBar")) {
         dial->range_minimum = (int32_t)kZoomMinimum;
         dial->range_maximum = (int32_t)kZoomMaximum;
@@ -116,7 +114,7 @@ int menu_place_photo_scene(MenuHost *host, const PhotoScene *scene)
 {
     if (!host)
         return 0;
-    host->photo_shot.placed = 0;
+    host->photo_shot.active = 0;
     if (!menu_showroom_place_photo_car(&host->photo_shot, scene)) {
         fprintf(stderr, "Photo Outing: invalid scene placement\n");
         return 0;
@@ -126,7 +124,7 @@ int menu_place_photo_scene(MenuHost *host, const PhotoScene *scene)
             continue;
         UiWidget *dial = ui_find_child(ui_find_child(ui_find_child(menu_page_root(host, page), "Map"), "PM"), "zoom");
         if (dial)
-            set_zoom_dial(dial, host->photo_shot.focal_length);
+            set_zoom_dial(dial, host->photo_shot.scene.map_extent);
     }
     menu_pop_all_pages(host);
     host->pending_op = MENU_OP_NONE;

@@ -252,13 +252,13 @@ int menu_draw_album_face(MenuHost *host, UiWidget *widget, float x, float y, flo
         }
         return 1;
     }
-    const MenuPhotoSettings *p = &host->photo;
-    if (p->preview_width <= 0 || p->preview_height <= 0)
+    const PhotoShot *p = &host->photo_shot;
+    if (p->photo_width <= 0 || p->photo_height <= 0)
         return 0;
-    float s = fminf(w / (float)p->preview_width, h / (float)p->preview_height) * p->image_scale;
-    float dw = (float)p->preview_width * s, dh = (float)p->preview_height * s;
-    ui_draw_image(host->ui, "pc/album/preview", x + (w - dw) / 2 + p->offset_x, y + (h - dh) / 2 + p->offset_y, dw,
-                  dh, opacity);
+    float s = fminf(w / (float)p->photo_width, h / (float)p->photo_height) * p->image_scale;
+    float dw = (float)p->photo_width * s, dh = (float)p->photo_height * s;
+    ui_draw_image(host->ui, "pc/album/preview", x + (w - dw) / 2 + p->ofs_x, y + (h - dh) / 2 + p->ofs_y, dw, dh,
+                  opacity);
     return 1;
 }
 
@@ -293,9 +293,9 @@ int32_t menu_slideshow_method(AdhocContext *ctx, AdhocObject *self, void *data, 
         int32_t w = 0, h = 0;
         if (!file || !menu_load_album_image(host, file, "pc/album/preview", 0, &w, &h))
             return adhoc_error(ctx, "album photo unavailable");
-        host->photo.preview_width = w;
-        host->photo.preview_height = h;
-        host->photo.image_scale = 1;
+        host->photo_shot.photo_width = w;
+        host->photo_shot.photo_height = h;
+        host->photo_shot.image_scale = 1;
     } else if (strcmp(name, "outUSBStorage") == 0) {
         int ok = host->photo_hook && host->photo_hook(host->photo_hook_user);
         adhoc_make_string(out, ctx, ok ? "OK" : "DEVICE_ERROR");
@@ -323,12 +323,12 @@ int32_t menu_photo_camera_method(AdhocContext *ctx, AdhocObject *self, void *dat
         /* a length too large for a float stays out as well */
         float v = last && adhoc_is_number(last) ? menu_number_to_float(adhoc_to_double(last)) : NAN;
         if (isfinite(v) && v > 0)
-            host->photo_shot.focal_length = v;
+            host->photo_shot.scene.map_extent = v;
     } else if (strcmp(name, "doFocus") == 0) {
         host->photo_shot.focus_request = 1;
         adhoc_make_int(out, 0);
     } else if (strcmp(name, "isRendering") == 0) {
-        adhoc_make_bool(out, host->photo.preview_width == 0);
+        adhoc_make_bool(out, host->photo_shot.photo_width == 0);
     } else if (strcmp(name, "loadShutterSound") == 0 && host->menu_sound) {
         const char *type = last ? adhoc_string_chars(last) : nullptr;
         if (!menu_audio_sound_load_shutter(host->menu_sound, type))

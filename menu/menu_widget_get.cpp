@@ -120,12 +120,12 @@ static int menu_get_slider_bar(AdhocContext *ctx, const UiWidget *w, const char 
 
 static int menu_get_photo_map(MenuHost *host, const char *name, AdhocValue *out)
 {
-    const MenuPhotoSettings *p = &host->photo;
+    const PhotoShot *p = &host->photo_shot;
     const struct {
         const char *name;
         float value;
     } floats[] = {{"wheel_angle", p->wheel_angle}, {"lightness", p->lightness}, {"brightness", p->brightness},
-                  {"contrast", p->contrast},       {"view_angle", p->view_angle}, {"aperture", p->aperture}};
+                  {"contrast", p->contrast},       {"view_angle", p->focal}, {"aperture", p->aperture}};
     for (const auto &f : floats) {
         if (IS(name, f.name)) {
             adhoc_make_float(out, f.value);
@@ -135,13 +135,13 @@ static int menu_get_photo_map(MenuHost *host, const char *name, AdhocValue *out)
     if (IS(name, "operate_mode"))
         menu_put_text(host->vm, p->operate_mode, out);
     else if (IS(name, "color_filter"))
-        menu_put_text(host->vm, p->color_filter, out);
+        menu_put_text(host->vm, p->colour_filter, out);
     else if (IS(name, "whiteBalance"))
         adhoc_make_int(out, p->white_balance);
     else if (IS(name, "stand"))
-        adhoc_make_int(out, p->stand);
+        adhoc_make_int(out, p->portrait);
     else if (IS(name, "can_shoot"))
-        adhoc_make_int(out, p->can_shoot && p->shot_ready);
+        adhoc_make_int(out, p->can_shoot && p->active);
     else
         return 0;
     return 1;
@@ -149,19 +149,19 @@ static int menu_get_photo_map(MenuHost *host, const char *name, AdhocValue *out)
 
 static int menu_get_photo_render(MenuHost *host, const char *name, AdhocValue *out)
 {
-    const MenuPhotoSettings *p = &host->photo;
+    const PhotoShot *p = &host->photo_shot;
     if (IS(name, "imageWidth"))
-        adhoc_make_int(out, p->preview_width);
+        adhoc_make_int(out, p->photo_width);
     else if (IS(name, "imageHeight"))
-        adhoc_make_int(out, p->preview_height);
+        adhoc_make_int(out, p->photo_height);
     else if (IS(name, "imageScale"))
         adhoc_make_float(out, p->image_scale);
     else if (IS(name, "ofs_x"))
-        adhoc_make_float(out, p->offset_x);
+        adhoc_make_float(out, p->ofs_x);
     else if (IS(name, "ofs_y"))
-        adhoc_make_float(out, p->offset_y);
+        adhoc_make_float(out, p->ofs_y);
     else if (IS(name, "portrait"))
-        adhoc_make_int(out, p->stand != 0);
+        adhoc_make_int(out, p->portrait != 0);
     else
         return 0;
     return 1;

@@ -169,8 +169,8 @@ static int menu_set_bar_range(UiWidget *w, const char *name, const AdhocValue *v
 
 static int menu_set_photo_map(MenuHost *host, const char *name, const AdhocValue *value)
 {
-    MenuPhotoSettings *p = &host->photo;
-    float *floats[] = {&p->wheel_angle, &p->lightness, &p->brightness, &p->contrast, &p->view_angle, &p->aperture};
+    PhotoShot *p = &host->photo_shot;
+    float *floats[] = {&p->wheel_angle, &p->lightness, &p->brightness, &p->contrast, &p->focal, &p->aperture};
     const char *names[] = {"wheel_angle", "lightness", "brightness", "contrast", "view_angle", "aperture"};
     double v;
     for (int i = 0; i < 6; i++) {
@@ -180,7 +180,7 @@ static int menu_set_photo_map(MenuHost *host, const char *name, const AdhocValue
             return 1;
         }
     }
-    char *text_slot = IS(name, "operate_mode") ? p->operate_mode : IS(name, "color_filter") ? p->color_filter : nullptr;
+    char *text_slot = IS(name, "operate_mode") ? p->operate_mode : IS(name, "color_filter") ? p->colour_filter : nullptr;
     if (text_slot) {
         const char *text = adhoc_string_chars(value);
         if (text)
@@ -188,7 +188,7 @@ static int menu_set_photo_map(MenuHost *host, const char *name, const AdhocValue
     } else if (IS(name, "whiteBalance")) {
         p->white_balance = menu_number_to_int(menu_number(value));
     } else if (IS(name, "stand")) {
-        p->stand = adhoc_is_true(value);
+        p->portrait = adhoc_is_true(value);
     } else if (IS(name, "can_shoot")) {
         p->can_shoot = adhoc_is_true(value);
     } else {
@@ -199,10 +199,10 @@ static int menu_set_photo_map(MenuHost *host, const char *name, const AdhocValue
 
 static int menu_set_photo_render(MenuHost *host, const char *name, const AdhocValue *value)
 {
-    MenuPhotoSettings *p = &host->photo;
+    PhotoShot *p = &host->photo_shot;
     float *slot = IS(name, "imageScale") ? &p->image_scale
-                  : IS(name, "ofs_x")    ? &p->offset_x
-                  : IS(name, "ofs_y")    ? &p->offset_y
+                  : IS(name, "ofs_x")    ? &p->ofs_x
+                  : IS(name, "ofs_y")    ? &p->ofs_y
                                          : nullptr;
     if (!slot)
         return 0;

@@ -70,6 +70,10 @@ int64_t plat_file_time(const HostFile *file);
  * name. On Windows sharing and lock errors (another program reading the
  * target) are retried for a moment before the move fails. */
 int plat_rename_file(const char *source, const char *target);
+/* Moves `source` onto `target` in one step only when no file of that name
+ * exists: 0 with errno EEXIST when one does (it is left as it was), 0 with
+ * another errno for any other failure. */
+int plat_rename_file_noreplace(const char *source, const char *target);
 /* Removes an empty folder. */
 int plat_remove_folder(const char *path);
 /* Files of `folder` whose names end in `suffix`, sorted by name, highest
@@ -140,6 +144,9 @@ uint8_t *plat_load_png(const char *path, int *out_width, int *out_height);
 /* A new PNG file image of a JPEG picture of 1 to 4,096 pixels a side;
  * caller frees with free(). 0 with both outputs cleared on failure. */
 int plat_jpeg_to_png(const uint8_t *jpeg, size_t length, uint8_t **out_png, size_t *out_length);
+/* RGBA pixels, rows top-down, as an 8-bit RGBA PNG image from malloc;
+ * null when it cannot be made. */
+uint8_t *plat_png_encode_rgba(const uint8_t *pixels, int width, int height, int *out_length);
 
 /* --- checksums --- */
 /* zlib's CRC-32 (crc32(crc, bytes, size) for any size): 0 starts a new

@@ -254,6 +254,24 @@ int plat_rename_file(const char *source, const char *target)
     return 1;
 }
 
+int plat_rename_file_noreplace(const char *source, const char *target)
+{
+    if (!plat_path_ok(source) || !plat_path_ok(target)) {
+        errno = EINVAL;
+        return 0;
+    }
+    if (renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return 0;
+        /* a file system without the flag: a new link refuses a taken name */
+        if (link(source, target) != 0)
+            return 0;
+        unlink(source);
+    }
+    plat_sync_parent(target);
+    return 1;
+}
+
 int plat_free_disk_space(const char *folder, uint64_t *out_bytes)
 {
     if (!out_bytes || !plat_path_ok(folder))

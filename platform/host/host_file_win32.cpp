@@ -335,6 +335,33 @@ int plat_rename_file(const char *source, const char *target)
     return ok;
 }
 
+int plat_rename_file_noreplace(const char *source, const char *target)
+{
+    wchar_t *from = plat_wide_path(source, nullptr);
+    wchar_t *to = plat_wide_path(target, nullptr);
+    int ok = 0, reason = EINVAL;
+    for (DWORD wait = 10; from && to; wait += 10) {
+        if (MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH)) {
+            ok = 1;
+            break;
+        }
+        DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+            reason = EEXIST;
+            break;
+        }
+        reason = error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? ENOENT : EIO;
+        if (wait > 90 || !plat_move_retryable(error))
+            break;
+        Sleep(wait);
+    }
+    free(from);
+    free(to);
+    if (!ok)
+        errno = reason;
+    return ok;
+}
+
 int plat_free_disk_space(const char *folder, uint64_t *out_bytes)
 {
     if (!out_bytes)

@@ -63,10 +63,6 @@ FILE *plat_fopen(const char *path, const char *mode);
  * table never defined, a component no scan decoded. */
 int plat_jpeg_stb_safe(const uint8_t *data, size_t length);
 
-/* RGBA pixels as a PNG image from malloc (host_png_write.cpp); null when
- * it cannot be made. */
-uint8_t *plat_png_encode_rgba(const uint8_t *pixels, int width, int height, int *out_length);
-
 /* --- user root (host_user_root.cpp) --- */
 
 /* The one-time copy of the former product folder into a fresh `root`. */

@@ -719,13 +719,13 @@ TEST_F(MenuAlbumTest, SetPhotoFileAndTheUsbSaver)
         GTEST_SKIP() << "ffmpeg cannot write PNG here";
     ASSERT_NE(open("labomode"), nullptr);
     AdhocObject *object = menu_widget_object(host, ui_find_child(root("SlideRoot"), "Show"));
-    host->photo.image_scale = 3;
-    host->photo.offset_x = 5;
+    host->photo_shot.image_scale = 3;
+    host->photo_shot.ofs_x = 5;
     ASSERT_EQ(call(object, "setPhotoFile", {file_value("a.png")}), 0);
-    EXPECT_EQ(host->photo.preview_width, 64);
-    EXPECT_EQ(host->photo.preview_height, 48);
-    EXPECT_EQ(host->photo.image_scale, 1);
-    EXPECT_EQ(host->photo.offset_x, 5);
+    EXPECT_EQ(host->photo_shot.photo_width, 64);
+    EXPECT_EQ(host->photo_shot.photo_height, 48);
+    EXPECT_EQ(host->photo_shot.image_scale, 1);
+    EXPECT_EQ(host->photo_shot.ofs_x, 5);
     const char *bad[] = {"missing.png", "..", nullptr};
     for (const char *name : bad) {
         script_lines.clear();
@@ -770,10 +770,10 @@ TEST_F(MenuAlbumTest, DrawingTheSlidesAndThePreview)
     const uint8_t white[4] = {255, 255, 255, 255};
     UiWidget *show = ui_find_child(root("SlideRoot"), "Show");
     UiWidget *render = ui_find_child(root("PhotoRoot"), "Render");
-    host->photo.preview_width = 10;
-    host->photo.preview_height = 5;
-    host->photo.image_scale = 0.5f;
-    host->photo.offset_x = 10;
+    host->photo_shot.photo_width = 10;
+    host->photo_shot.photo_height = 5;
+    host->photo_shot.image_scale = 0.5f;
+    host->photo_shot.ofs_x = 10;
 
     video_begin_frame();
     video_draw_quad(nullptr, 0, 0, 640, 480, 0, 0, 1, 1, white);
@@ -800,7 +800,7 @@ TEST_F(MenuAlbumTest, DrawingTheSlidesAndThePreview)
         EXPECT_NEAR(p[1], c.g, c.tolerance) << c.what;
         EXPECT_NEAR(p[2], c.b, c.tolerance) << c.what;
     }
-    host->photo.preview_width = 0;
+    host->photo_shot.photo_width = 0;
     video_begin_frame();
     EXPECT_EQ(menu_draw_album_face(host, render, 100, 250, 200, 100, 1), 0) << "no preview";
     video_end_frame();
@@ -832,15 +832,15 @@ TEST_F(MenuAlbumTest, ApertureAndRendering)
         EXPECT_FLOAT_EQ((float)adhoc_to_double(&out), 1.5f + (float)c.entry) << c.what;
     }
     AdhocValue out;
-    host->photo.preview_width = 0;
+    host->photo_shot.photo_width = 0;
     ASSERT_EQ(call(render, "isRendering", {}, &out), 0);
     EXPECT_TRUE(adhoc_is_true(&out));
-    host->photo.preview_width = 64;
+    host->photo_shot.photo_width = 64;
     ASSERT_EQ(call(render, "isRendering", {}, &out), 0);
     EXPECT_FALSE(adhoc_is_true(&out));
 }
 
-TEST_F(MenuAlbumTest, FocalLengthAndFocus)
+TEST_F(MenuAlbumTest, MapExtentAndFocus)
 {
     ASSERT_NE(open("labomode"), nullptr);
     AdhocObject *map = menu_widget_object(host, ui_find_child(root("MapRoot"), "Map"));
@@ -862,11 +862,11 @@ TEST_F(MenuAlbumTest, FocalLengthAndFocus)
         {"none", {}, 70},
     };
     for (const Case &c : cases) {
-        shot->focal_length = 70;
+        shot->scene.map_extent = 70;
         AdhocValue out;
         ASSERT_EQ(call(map, "setBaseLen", c.args, &out), 0) << c.what;
         EXPECT_EQ(out.tag, ADHOC_NIL) << c.what;
-        EXPECT_EQ(shot->focal_length, c.length) << c.what;
+        EXPECT_EQ(shot->scene.map_extent, c.length) << c.what;
     }
     shot->focus_request = 0;
     AdhocValue out;

@@ -15,7 +15,7 @@ namespace {
 class MenuPhotoOutingTest : public MenuTest {
   protected:
     static inline std::vector<const PhotoScene *> asked; /* scenes handed to the placement */
-    static inline float placed_focal_length = 70;
+    static inline float placed_extent = 70;
 
     void TearDown() override
     {
@@ -54,8 +54,8 @@ class MenuPhotoOutingTest : public MenuTest {
         MenuShowroomHooks hooks = {};
         hooks.place_photo_car = [](void *, PhotoShot *shot, const PhotoScene *scene) {
             asked.push_back(scene);
-            shot->placed = 1;
-            shot->focal_length = placed_focal_length;
+            shot->active = 1;
+            shot->scene.map_extent = placed_extent;
             return 1;
         };
         menu_set_showroom_hooks(&hooks);
@@ -181,13 +181,13 @@ TEST_F(MenuPhotoOutingTest, WithoutAPlacementNothingMoves)
     calls.clear();
     PhotoShot *shot = menu_get_photo_scene(host);
     ASSERT_NE(shot, nullptr);
-    shot->placed = 1;
-    shot->focal_length = 50;
+    shot->active = 1;
+    shot->scene.map_extent = 50;
     testing::internal::CaptureStderr();
     EXPECT_EQ(menu_place_photo_scene(host, nullptr), 0);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Photo Outing: invalid scene placement\n"), std::string::npos) << err;
-    EXPECT_EQ(shot->placed, 0) << "cleared before asking";
+    EXPECT_EQ(shot->active, 0) << "cleared before asking";
     EXPECT_EQ(menu_get_page_depth(host), 1);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(menu_get_photo_scene(nullptr), nullptr);
@@ -199,7 +199,7 @@ TEST_F(MenuPhotoOutingTest, APlacedSceneSetsTheDialAndClearsThePages)
     ASSERT_NE(open_shoot(), nullptr);
     place_with_hook();
     struct Case {
-        float focal_length;
+        float extent;
         float dial;
     } cases[] = {{70, 70}, {5, 20}, {2000, 1000}, {NAN, 20}, {20, 20}, {1000, 1000}};
     const PhotoScene *scene = reinterpret_cast<const PhotoScene *>(&cases[0]);
@@ -211,15 +211,15 @@ TEST_F(MenuPhotoOutingTest, APlacedSceneSetsTheDialAndClearsThePages)
         host->pending_op = MENU_OP_PUSH;
         host->pending_page = page("SelectRoot");
         calls.clear();
-        placed_focal_length = c.focal_length;
+        placed_extent = c.extent;
         ASSERT_EQ(menu_place_photo_scene(host, scene), 1);
         EXPECT_EQ(asked.back(), scene);
-        EXPECT_EQ(menu_get_photo_scene(host)->placed, 1);
+        EXPECT_EQ(menu_get_photo_scene(host)->active, 1);
         UiWidget *zoom = dial();
         ASSERT_NE(zoom, nullptr);
         EXPECT_EQ(zoom->bar_minimum, 20);
         EXPECT_EQ(zoom->bar_maximum, 1000);
-        EXPECT_EQ(zoom->bar_value, c.dial) << c.focal_length;
+        EXPECT_EQ(zoom->bar_value, c.dial) << c.extent;
         EXPECT_EQ(calls, (std::vector<std::string>{"ShootRoot.onFinalize", "SelectRoot.onFinalize"}));
         EXPECT_EQ(menu_get_page_depth(host), 0);
         EXPECT_EQ(host->pending_op, MENU_OP_NONE);
@@ -231,7 +231,7 @@ TEST_F(MenuPhotoOutingTest, ASliderDialTakesTheRangeAsIndices)
 {
     ASSERT_NE(open_shoot("SliderBar"), nullptr);
     place_with_hook();
-    placed_focal_length = 135.75f;
+    placed_extent = 135.75f;
     ASSERT_EQ(menu_place_photo_scene(host, nullptr), 1);
     UiWidget *zoom = dial();
     ASSERT_NE(zoom, nullptr);

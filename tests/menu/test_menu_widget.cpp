@@ -331,9 +331,11 @@ TEST_F(MenuWidgetTest, FacesOfTheirOwnKind)
     set(map, "aperture", num(std::nan("")));
     set(map, "operate_mode", text("manual"));
     set(map, "can_shoot", integer(1));
-    EXPECT_EQ(host->photo.aperture, 7);
+    EXPECT_EQ(host->photo_shot.aperture, 7);
     EXPECT_EQ(as_text(get(map, "operate_mode")), "manual");
-    EXPECT_EQ(get(map, "can_shoot").payload.i, 0); /* no shot is ready */
+    EXPECT_EQ(get(map, "can_shoot").payload.i, 0); /* no shot is placed */
+    host->photo_shot.active = 1;
+    EXPECT_EQ(get(map, "can_shoot").payload.i, 1);
 }
 
 TEST_F(MenuWidgetTest, ObjectsLiveWithTheCollector)

@@ -440,6 +440,35 @@ TEST(HostFile, RenameReplacesTheTargetAndKeepsTheWriteTime)
     EXPECT_FALSE(plat_rename_file(nullptr, target.c_str()));
 }
 
+TEST(HostFile, AMoveWithoutReplacingKeepsATakenName)
+{
+    FixtureTempDir dir;
+    std::string source = dir.write("new.bin", std::string("new contents"));
+    std::string taken = dir.write("taken.bin", std::string("old"));
+    errno = 0;
+    EXPECT_FALSE(plat_rename_file_noreplace(source.c_str(), taken.c_str()));
+    EXPECT_EQ(errno, EEXIST);
+    std::vector<uint8_t> old = fixture_read_file(taken);
+    EXPECT_EQ(std::string(old.begin(), old.end()), "old") << "the taken file is left as it was";
+    EXPECT_TRUE(fs::exists(fs::u8path(source)));
+
+    std::string free_name = dir.file("free.bin");
+    ASSERT_TRUE(plat_rename_file_noreplace(source.c_str(), free_name.c_str()));
+    EXPECT_FALSE(fs::exists(fs::u8path(source)));
+    std::vector<uint8_t> moved = fixture_read_file(free_name);
+    EXPECT_EQ(std::string(moved.begin(), moved.end()), "new contents");
+
+    errno = 0;
+    EXPECT_FALSE(plat_rename_file_noreplace(source.c_str(), dir.file("other.bin").c_str())); /* nothing left */
+    EXPECT_NE(errno, EEXIST);
+    errno = 0;
+    EXPECT_FALSE(plat_rename_file_noreplace(free_name.c_str(), (dir.path() + "no/folder/x.bin").c_str()));
+    EXPECT_NE(errno, EEXIST);
+    EXPECT_TRUE(fs::exists(fs::u8path(free_name)));
+    EXPECT_FALSE(plat_rename_file_noreplace(nullptr, free_name.c_str()));
+    EXPECT_FALSE(plat_rename_file_noreplace(free_name.c_str(), "bad\xff"));
+}
+
 TEST(HostFile, PathInfoTellsFilesFoldersAndNothing)
 {
     FixtureTempDir dir;
