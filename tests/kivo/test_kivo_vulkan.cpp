@@ -98,7 +98,15 @@ TEST_F(ProgramVulkan, MenusLookAsOnOpenGLAndTheSecondStartPreparesItsPipelines)
     EXPECT_NE(first.err.find("Vulkan variants: loaded 0 recipes\n"), std::string::npos) << first.err;
     EXPECT_NE(first.out.find("model TitleRoot/Model mode=1"), std::string::npos) << first.out;
 
-    FixtureProgramRun second = run({"--shot", vk_hub}, true);
+    /* The hub's cursor would follow the X server's pointer, which other
+     * cases running beside this one move: with the desktop input off it
+     * glides by the clock from the middle of the screen to the focused
+     * button, and both pictures are taken once it is there. */
+    const std::string hub_settings = dir.write("hub.ini", "controls.desktop_menu=0\n");
+    const std::vector<std::string> hub = {"--config-file", hub_settings, "--shot-delay", "2", "--shot"};
+    std::vector<std::string> args = hub;
+    args.push_back(vk_hub);
+    FixtureProgramRun second = run(args, true);
     ASSERT_EQ(second.exit_code, 0) << second.err;
     const std::vector<std::string> lines = fixture_text_lines(second.err);
     const std::vector<std::string> loaded = fixture_lines_starting(lines, "Vulkan variants: loaded ");
@@ -107,7 +115,9 @@ TEST_F(ProgramVulkan, MenusLookAsOnOpenGLAndTheSecondStartPreparesItsPipelines)
     EXPECT_FALSE(fixture_lines_starting(lines, "Vulkan variants: prepared ").empty()) << second.err;
 
     ASSERT_EQ(run({"boot", "--no-config", "--shot", gl_boot}, false).exit_code, 0);
-    ASSERT_EQ(run({"--shot", gl_hub}, false).exit_code, 0);
+    args = hub;
+    args.push_back(gl_hub);
+    ASSERT_EQ(run(args, false).exit_code, 0);
     const struct {
         const std::string &vulkan, &opengl;
     } pairs[] = {{vk_boot, gl_boot}, {vk_hub, gl_hub}};
