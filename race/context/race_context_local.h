@@ -292,10 +292,12 @@ struct RaceContext {
     float start_camera_place[3], start_camera_heading;
     int32_t start_camera_frames;
     /* the race behind the licence or pre-race menu
-     * (race_licence_backdrop.cpp): the request and commands its session
-     * plays, the steps fed and run, car 0's pose at the session's start,
-     * the course's camera motion and pre-grid shots, the loop's fade and
-     * restarts; refused once its start failed, until the next race */
+     * (race_licence_backdrop.cpp): the request (with its own random
+     * state) and commands its session plays, the steps fed and run, car
+     * 0's grid place and heading at the session's start and its pose as
+     * last shown, the course's camera motion and pre-grid shots, the
+     * loop's fade and restarts; refused once its start failed, until the
+     * next race */
     RaceRequest backdrop_request;
     uint32_t backdrop_seed;
     uint8_t *backdrop_commands;

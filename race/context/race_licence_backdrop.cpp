@@ -68,13 +68,17 @@ void free_commands(RaceContext *c)
     c->backdrop_step = 0;
 }
 
-/* Car 0 as the session has it now: pose and body to the view, its ground
- * frame to slot 0's effects, its distance kept for the dive camera. */
+/* Car 0 as the session has it now: pose and body to the view (and kept,
+ * so that frames without a step and the frozen picture show it where it
+ * is), its ground frame to slot 0's effects, its distance kept for the
+ * dive camera. */
 void show_car(RaceContext *c)
 {
-    float position[3], basis[9], body[12], a, b;
-    if (race_car_view_pose(c->session, 0, position, basis, body))
-        race_view_set_player_pose(c->view, position, basis, body);
+    float position[3], basis[9], a, b;
+    if (race_car_view_pose(c->session, 0, c->backdrop_position, c->backdrop_basis, c->backdrop_body)) {
+        c->backdrop_posed = 1;
+        race_view_set_player_pose(c->view, c->backdrop_position, c->backdrop_basis, c->backdrop_body);
+    }
     if (race_session_car_frame(c->session, 0, position, basis, &a, &b))
         race_view_set_slot_fx(c->view, 0, position, basis, a, b);
     else
