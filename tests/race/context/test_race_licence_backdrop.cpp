@@ -10,7 +10,7 @@
  */
 #include <cmath>
 #include <string>
-#include <unistd.h>
+#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -348,7 +348,15 @@ TEST(RaceLicenceBackdrop, ASessionThatCannotBeMadeStopsTheBackdrop)
 {
     Backdrop t(1);
     rec.demo = demo_commands(30);
-    ASSERT_EQ(unlink(t.disc.path.c_str()), 0);
+    /* the disc image blanked under the prepared examination (it may be
+     * held open, so it is written over rather than removed) */
+    FILE *image = fopen(t.disc.path.c_str(), "r+b");
+    ASSERT_NE(image, nullptr);
+    fseek(image, 0, SEEK_END);
+    std::vector<uint8_t> zeros((size_t)ftell(image), 0);
+    fseek(image, 0, SEEK_SET);
+    ASSERT_EQ(fwrite(zeros.data(), 1, zeros.size(), image), zeros.size());
+    fclose(image);
     std::string err = t.frames(5);
     EXPECT_NE(err.find("license menu demo: "), std::string::npos) << err;
     EXPECT_EQ(rec.log, std::string(5, '.'));
