@@ -292,6 +292,34 @@ TEST(RaceLicenceBackdrop, TheDemonstrationLoopsFreezingFadingAndRestarting)
     EXPECT_EQ(rec.dive_resets, 1);
 }
 
+TEST(RaceLicenceBackdrop, TheBackdropDrivesTheCommandsAsTheDemonstrationReplayDoes)
+{
+    /* throttle, then a coast: a step fed early or late moves the car */
+    std::vector<uint8_t> commands = demo_commands(500, 1);
+    std::vector<uint8_t> coast = demo_commands(200);
+    commands.insert(commands.end(), coast.begin(), coast.end());
+    float replayed[3], heading;
+    {
+        Backdrop t(3);
+        rec.demo = commands;
+        char msg[256];
+        testing::internal::CaptureStderr();
+        int ok = race_start_demonstration(t.c.c, nullptr, msg, sizeof msg) && race_load_scene(t.c.c);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(ok, 1) << msg;
+        t.drive(650);
+        ASSERT_EQ(race_session_car_position(race_session_of(t.c.c), 0, replayed, &heading), 1);
+    }
+    Backdrop t(3);
+    rec.demo = commands;
+    t.frames(649); /* the backdrop's start runs the first step */
+    float shown[3];
+    ASSERT_EQ(race_session_car_position(race_session_of(t.c.c), 0, shown, &heading), 1);
+    EXPECT_GT(std::hypot(replayed[0], replayed[2]), 0.0f);
+    for (int k = 0; k < 3; k++)
+        EXPECT_EQ(shown[k], replayed[k]) << k;
+}
+
 TEST(RaceLicenceBackdrop, TheFrozenPictureHoldsTheCarWhereThePlaybackEnded)
 {
     Backdrop t(3);
