@@ -20,6 +20,7 @@
 #include "sim/core/guest_race_layout.h"
 #include "sim/core/guest_runtime.h"
 #include "tests/race/context/race_context_test.h"
+#include "tests/ui/ui_window.h"
 
 namespace {
 
@@ -110,6 +111,10 @@ struct Fakes {
         v.view_draw = [](void *, RaceView *) { return 1; };
         v.view_draw_backdrop = [](void *, RaceView *) {
             rec.backdrops++;
+            if (video_get_window()) {
+                gl.kivo_glClearColor(1, 1, 1, 1);
+                gl.kivo_glClear(GL_COLOR_BUFFER_BIT);
+            }
             return 1;
         };
         v.view_draw_preview = [](void *, RaceView *) {
@@ -457,4 +462,29 @@ TEST(RaceLicenceBackdrop, ACourseWithoutPreGridShotsIsSaidOnce)
     EXPECT_EQ(err, "pregrid: unsupported or missing REP4 camera bank\n");
     EXPECT_EQ(race_backdrop_ready(t.c.c), 0);
     EXPECT_EQ(rec.previews, 0);
+}
+
+TEST(RaceLicenceBackdrop, TheLoopFadesToBlackOverTheRaceView)
+{
+    ASSERT_EQ(ui_test_window_open(), 0);
+    {
+        Backdrop t(3);
+        rec.demo = demo_commands(20);
+        /* 19 frames play the commands, then 30 of the second's fade */
+        t.frames(49);
+        video_begin_frame();
+        video_begin_scene();
+        EXPECT_EQ(race_backdrop_ready(t.c.c), 1);
+        video_end_scene();
+        video_flush_quads();
+        int w = 0, h = 0;
+        uint8_t *pixels = video_read_frame(&w, &h);
+        ASSERT_NE(pixels, nullptr);
+        const uint8_t *middle = pixels + ((size_t)(h / 2) * w + w / 2) * 4;
+        EXPECT_NEAR(middle[0], 128, 6) << "half way to black";
+        EXPECT_EQ(middle[0], middle[2]);
+        free(pixels);
+        video_end_frame();
+    }
+    ui_test_window_close();
 }
