@@ -193,8 +193,6 @@ void licence_backdrop(RaceContext *c, double dt)
         c->backdrop_time -= kStep;
         if (!licence_step(c))
             return;
-        if (!c->scene_ready)
-            return;
     }
 }
 
