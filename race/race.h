@@ -338,6 +338,18 @@ int race_start_demonstration(RaceContext *context, const char *label, char *msg,
 /* The examination prepared again after its demonstration, the player's
  * recording back: the restart's result; 0 when no demonstration plays. */
 int race_end_demonstration(RaceContext *context, char *msg, size_t size);
+/* The race behind the licence menu: a second session playing the
+ * player's last attempt (or the demonstration) in an endless loop with
+ * the start camera, then the dive camera, and a fade to black before
+ * each restart; behind any other race's menu the course's pre-grid
+ * shots. Called every drawn menu frame with the seconds since the last. */
+void race_run_menu_backdrop(RaceContext *context, double dt);
+/* The backdrop's first session (1, or 0 with the reason on stderr) and
+ * each restart of it (1, or 0 with the reason). */
+int race_start_backdrop_replay(RaceContext *context);
+int race_restart_backdrop_session(RaceContext *context, char *msg, size_t size);
+/* Draws the race view behind the menu: 1 when it had something to show. */
+int race_backdrop_ready(RaceContext *context);
 
 /* ------------------------------------------------------------------ */
 /* Preparation                                                          */

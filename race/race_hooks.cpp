@@ -377,6 +377,8 @@ void race_register_hooks(void)
     hooks.describe_logger_sources = [](void *, RaceContext *race, MenuLoggerSources *out) {
         return race_hook_describe_logger(race, out);
     };
+    hooks.run_menu_backdrop = [](void *, RaceContext *race, float dt) { race_run_menu_backdrop(race, dt); };
+    hooks.backdrop_ready = [](void *, RaceContext *race) { return race_backdrop_ready(race); };
     hooks.attach_custom_tile = [](void *, MenuHost *host) { race_custom_attach_tile(host); };
     hooks.take_custom_race = [](void *, MenuHost *host, char *course, char *car, int32_t *colour, int32_t *field,
                                 int32_t *thunder) {

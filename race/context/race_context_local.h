@@ -291,6 +291,29 @@ struct RaceContext {
     int32_t start_camera_started;
     float start_camera_place[3], start_camera_heading;
     int32_t start_camera_frames;
+    /* the race behind the licence or pre-race menu
+     * (race_licence_backdrop.cpp): the request (with its own random
+     * state) and commands its session plays, the steps fed and run, car
+     * 0's grid place and heading at the session's start and its pose as
+     * last shown, the course's camera motion and pre-grid shots, the
+     * loop's fade and restarts; refused once its start failed, until the
+     * next race */
+    RaceRequest backdrop_request;
+    uint32_t backdrop_seed;
+    uint8_t *backdrop_commands;
+    uint64_t backdrop_command_count, backdrop_step;
+    int32_t backdrop_running, backdrop_refused;
+    double backdrop_time;
+    int32_t backdrop_frames;
+    float backdrop_place[3], backdrop_heading;
+    float backdrop_position[3], backdrop_basis[9], backdrop_body[12];
+    int32_t backdrop_posed;
+    float backdrop_distance;
+    RaceMotion *backdrop_motion;
+    GridCameraBank *grid_bank;
+    int32_t grid_bank_tried;
+    DemoCycle backdrop_cycle;
+    uint32_t backdrop_restarts;
 };
 
 /* Module-wide state of the running race */
@@ -313,6 +336,7 @@ void race_view_set_clock(RaceView *view, double seconds);
 int race_view_draw(RaceView *view);
 /* The cars the view drew in its last frame (0 unknown). */
 int race_view_drawn_car_count(void);
+int race_view_draw_backdrop(RaceView *view);
 int race_view_draw_preview(RaceView *view);
 void race_view_orbit(RaceView *view, float yaw, float distance);
 void race_view_set_player_pose(RaceView *view, const float position[3], const float basis[9], const float body[12]);
@@ -476,6 +500,21 @@ int race_apply_motion_camera(RaceContext *context, const float camera[9], float 
 int race_motion_camera_frame(const float local[9], const float place[3], float heading, float eye[3],
                              float basis[9]);
 void race_licence_camera_end(RaceContext *context);
+/* The start camera's seconds of a RACE row (byte 64: 1 eight, 2 ten,
+ * 3 none, else byte 65's value) and the course file's camera motion
+ * (null without one). */
+int32_t race_start_camera_seconds(const uint8_t *row);
+RaceMotion *race_open_course_motion(RaceContext *context);
+/* The backdrop's buffers, motion and banks released with the race. */
+void race_backdrop_end(RaceContext *context);
+/* A licence label's demonstration read from the disc ("us" put in
+ * front unless it is there): 1 with a record that has commands and
+ * sound keyframes, or 0 with the reason (race_licence_demo.cpp). */
+int race_read_demonstration(RaceContext *context, const char *label, ReplayRecord *record, char *msg, size_t size);
+/* An official car's pose as the view takes it: position, basis and the
+ * four wheels' (steer, spin, height); 0 without one (race_poses.cpp). */
+int race_car_view_pose(const RaceSession *session, int32_t official, float position[3], float basis[9],
+                       float body[12]);
 /* The models' table as registered (race_licence_scene_run.cpp); never
  * null, every member null until the models register. */
 const RaceModelHooks *race_model_hooks(void);

@@ -27,6 +27,7 @@ void race_end(RaceContext *c)
     race_end_cameras(c);
     race_licence_scene_end(c);
     race_licence_camera_end(c);
+    race_backdrop_end(c);
     race_view_unload(c->view);
     race_sound_end(c);
     race_display_free(c);

@@ -91,6 +91,16 @@ int driver_input_hook(void *user, uint32_t car, uint8_t *controls, const uint8_t
     int player = human_of(c, car);
     if (player < 0 || !controls)
         return 0;
+    if (c->backdrop_running) {
+        if (player == 0 && c->backdrop_step < c->backdrop_command_count) {
+            memcpy(controls, c->backdrop_commands + (size_t)c->backdrop_step * DRIVER_CONTROLS_SIZE,
+                   DRIVER_CONTROLS_SIZE);
+            c->backdrop_step++;
+        } else {
+            neutral_controls(controls, mailbox);
+        }
+        return 1;
+    }
     RaceCommands *list = player ? &c->commands_2p : &c->commands;
     if (c->replay_playing) {
         if (list->cursor < list->count) {
@@ -127,7 +137,7 @@ int rumble_hook(void *user, uint32_t car, uint8_t *vibration, uint8_t *)
     if (pad < 0 || !vibration)
         return 0;
     int on;
-    if (c->pause_screen || c->paused || c->replay_playing || c->demonstration) {
+    if (c->pause_screen || c->paused || c->replay_playing || c->demonstration || c->backdrop_running) {
         input_set_rumble(pad, 0.0f);
         on = 0;
     } else {

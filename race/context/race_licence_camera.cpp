@@ -24,8 +24,10 @@ int is_licence(const RaceContext *c)
     return c->prepared && (c->prepared_request.exam_kind == 1 || c->prepared_request.exam_kind == 2);
 }
 
+} // namespace
+
 /* RACE row byte 64 picks the time; 0 there or above 3 takes byte 65. */
-int32_t start_camera_seconds(const uint8_t *row)
+int32_t race_start_camera_seconds(const uint8_t *row)
 {
     switch (row[64]) {
     case 1:
@@ -39,7 +41,7 @@ int32_t start_camera_seconds(const uint8_t *row)
     }
 }
 
-RaceMotion *open_course_motion(RaceContext *c)
+RaceMotion *race_open_course_motion(RaceContext *c)
 {
     const RaceModelHooks *m = race_model_hooks();
     const uint8_t *bytes = NULL;
@@ -51,8 +53,6 @@ RaceMotion *open_course_motion(RaceContext *c)
         return NULL;
     return m->motion_open_camera(m->user, bytes + at, size - at);
 }
-
-} // namespace
 
 int race_apply_motion_camera(RaceContext *c, const float camera[9], float fov, const float place[3], float heading)
 {
@@ -75,7 +75,7 @@ void race_step_licence_start_camera(RaceContext *c)
     const RaceModelHooks *m = race_model_hooks();
     if (!c->start_camera_started) {
         c->start_camera_started = 1;
-        c->start_motion = open_course_motion(c);
+        c->start_motion = race_open_course_motion(c);
         if (!c->start_motion)
             return;
         if (!m->motion_start || !m->motion_start(m->user, c->start_motion, 3, kStartSequence)) {
@@ -84,7 +84,7 @@ void race_step_licence_start_camera(RaceContext *c)
             return;
         }
         race_session_car_position(c->session, 0, c->start_camera_place, &c->start_camera_heading);
-        c->start_camera_frames = start_camera_seconds(c->prepared_race_row) * 60 + 60;
+        c->start_camera_frames = race_start_camera_seconds(c->prepared_race_row) * 60 + 60;
     }
     if (!c->start_motion)
         return;

@@ -52,6 +52,21 @@ int give_back(RaceContext *c, char *msg, size_t size)
 
 } // namespace
 
+int race_read_demonstration(RaceContext *c, const char *label, ReplayRecord *record, char *msg, size_t size)
+{
+    char path[64];
+    snprintf(path, sizeof path, DEMO_FOLDER "%s%s", strncmp(label, "us", 2) == 0 ? "" : "us", label);
+    if (!race_open_replay_file(c, path, record, msg, size))
+        return 0;
+    if (!record->commands || record->command_count == 0 || record->command_count > INT32_MAX ||
+        !race_keyframes_valid(record)) {
+        race_message(msg, size, "demonstration %s holds no commands to play", path);
+        replay_record_free(record);
+        return 0;
+    }
+    return 1;
+}
+
 int race_start_demonstration(RaceContext *c, const char *label, char *msg, size_t size)
 {
     if (msg && size)
@@ -64,17 +79,9 @@ int race_start_demonstration(RaceContext *c, const char *label, char *msg, size_
         race_message(msg, size, "examination has no demonstration label");
         return 0;
     }
-    char path[64];
-    snprintf(path, sizeof path, DEMO_FOLDER "%s%s", strncmp(label, "us", 2) == 0 ? "" : "us", label);
     ReplayRecord record;
-    if (!race_open_replay_file(c, path, &record, msg, size))
+    if (!race_read_demonstration(c, label, &record, msg, size))
         return 0;
-    if (!record.commands || record.command_count == 0 || record.command_count > INT32_MAX ||
-        !race_keyframes_valid(&record)) {
-        race_message(msg, size, "demonstration %s holds no commands to play", path);
-        replay_record_free(&record);
-        return 0;
-    }
     RaceRequest r = c->prepared_request;
     r.manual = (int32_t)record.manual;
     r.assist_asm = (int32_t)record.assist_asm;

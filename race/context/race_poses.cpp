@@ -7,11 +7,7 @@
 
 #include <cstring>
 
-namespace {
-
-/* The session's pose of an official car as the view takes it: position,
- * basis and the four wheels' (steer, spin, height); 0 without one. */
-int car_pose(const RaceSession *session, int32_t official, float position[3], float basis[9], float body[12])
+int race_car_view_pose(const RaceSession *session, int32_t official, float position[3], float basis[9], float body[12])
 {
     RaceWheelSlot wheels[4];
     if (!race_session_car_pose(session, official, position, basis, wheels))
@@ -23,8 +19,6 @@ int car_pose(const RaceSession *session, int32_t official, float position[3], fl
     }
     return 1;
 }
-
-} // namespace
 
 void race_update_view_poses(RaceContext *c)
 {
@@ -38,11 +32,11 @@ void race_update_view_poses(RaceContext *c)
             race_view_set_slot_fx(c->view, i, nullptr, nullptr, 0.0f, 0.0f);
     }
     float player_at[3], player_basis[9], player_body[12];
-    int player = car_pose(c->session, 0, player_at, player_basis, player_body);
+    int player = race_car_view_pose(c->session, 0, player_at, player_basis, player_body);
     if (player)
         race_view_set_player_pose(c->view, player_at, player_basis, player_body);
     for (int32_t i = 1; i <= c->opponent_slots; i++) {
-        if (car_pose(c->session, i, position, basis, body))
+        if (race_car_view_pose(c->session, i, position, basis, body))
             race_view_set_opponent_pose(c->view, i - 1, position, basis, body);
         else
             race_view_set_opponent_pose(c->view, i - 1, nullptr, nullptr, nullptr);

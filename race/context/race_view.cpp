@@ -104,6 +104,13 @@ int race_view_drawn_car_count(void)
     return view_hooks.view_drawn_car_count ? view_hooks.view_drawn_car_count(view_hooks.user) : 0;
 }
 
+int race_view_draw_backdrop(RaceView *view)
+{
+    if (!view || is_headless(view) || !view_hooks.view_draw_backdrop)
+        return 0;
+    return view_hooks.view_draw_backdrop(view_hooks.user, view);
+}
+
 int race_view_draw_preview(RaceView *view)
 {
     if (!view || is_headless(view) || !view_hooks.view_draw_preview)
