@@ -1,0 +1,58 @@
+/*
+ * photo_presets.h: the ready-made camera positions a replay photo offers
+ * (the player steps through them with Page Up and Page Down): camera
+ * points of the course's main camera bank whose spans hold the car's
+ * distance along the course, and positions on an orbit around the car;
+ * each becomes a full shot record aimed at the car.
+ *
+ * Everything reads the caller's buffers and keeps no state.
+ */
+#ifndef KIVO_MODELS_PHOTO_PRESETS_PHOTO_PRESETS_H
+#define KIVO_MODELS_PHOTO_PRESETS_PHOTO_PRESETS_H
+
+#include "menu/menu.h"
+
+#include <stdint.h>
+
+enum { PHOTO_PRESET_MAX = 64 };
+
+/* The course file's u32 here is the offset of its main camera bank. */
+#define PHOTO_BANK_OFFSET 176u
+#define PHOTO_BANK_MIN_BYTES 52u
+#define PHOTO_BANK_POINT_BYTES 48u
+
+/* 1 with the main camera bank of a course file: the course has at least
+ * 180 bytes, the offset is not 0 and lies below the file's end with at
+ * least 52 bytes after it; *bytes runs to the end of the file. */
+int photo_course_bank(const uint8_t *course, uint64_t size, const uint8_t **block, uint64_t *bytes);
+
+/* Byte offsets from the block's start of the camera points whose span
+ * holds `position` along a course of length `length` (points sorted by
+ * span start; spans near the start line also wrap from the course's end),
+ * those behind the car first; at most `capacity`. 0 for a bank that does
+ * not hold its points, a length not above 0 or a position not finite. */
+int32_t photo_find_bank_cameras(const uint8_t *block, uint64_t bytes, float length, float position, uint32_t *out,
+                                int32_t capacity);
+/* A bank camera point: position, the flag that its height follows the
+ * ground (bit 2 of byte 0). */
+void photo_bank_point(const uint8_t *block, uint32_t offset, float position[3], int *follows_ground);
+
+/* The field of view that frames a car at `distance`: out[0] the tight
+ * one, 2 to 83.2 degrees, out[1] the widest, 83.2. */
+void photo_preset_fov(float distance, float out[2]);
+
+/* Appends a preset made from `shot` with the camera at `point`, aimed at
+ * shot->car, between the heights given; `presets` holds 64 shots and
+ * shot->preset_count of them are used (it grows by one). 0 with nothing
+ * changed when all 64 are used. */
+int photo_add_preset(PhotoShot presets[PHOTO_PRESET_MAX], PhotoShot *shot, const float point[3], float min_height,
+                     float max_height, float wb_kelvin);
+
+/* Candidate i of k on the orbit around the car at `car` with row-major
+ * basis `basis`: angle ((u1 x 0.7 + i) x 360 / k + base) degrees, radius
+ * u2 x 8 past the car box's reach (extents: length behind, length ahead,
+ * width, height), a little above the car. */
+void photo_orbit_point(const float car[3], const float basis[9], const float extents[4], int32_t i, int32_t k,
+                       float base, float u1, float u2, float out[3]);
+
+#endif

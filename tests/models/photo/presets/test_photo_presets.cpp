@@ -1,0 +1,282 @@
+/*
+ * Replay photo presets: the bank found in a course file, the camera
+ * points whose spans hold the car (behind it first, across the start
+ * line, not past the search window), lying banks refused, and the preset
+ * shots and orbit positions against values worked out in double.
+ */
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "models/photo/presets/photo_presets.h"
+
+namespace {
+
+struct Span {
+    float start, end;
+    uint8_t flags = 0;
+    float x = 0, y = 0, z = 0;
+};
+
+void put_u32(std::vector<uint8_t> &b, size_t at, uint32_t v) { memcpy(b.data() + at, &v, 4); }
+void put_f32(std::vector<uint8_t> &b, size_t at, float v) { memcpy(b.data() + at, &v, 4); }
+
+/* A main camera bank: the 52-byte head with the point count at 44 and
+ * the points' offset at 48, then the 48-byte points. */
+std::vector<uint8_t> bank(const std::vector<Span> &spans)
+{
+    std::vector<uint8_t> b(52 + spans.size() * 48, 0);
+    memcpy(b.data(), "REP4", 4);
+    put_u32(b, 44, (uint32_t)spans.size());
+    put_u32(b, 48, 52);
+    for (size_t i = 0; i < spans.size(); i++) {
+        size_t p = 52 + i * 48;
+        b[p] = spans[i].flags;
+        put_f32(b, p + 4, spans[i].x);
+        put_f32(b, p + 8, spans[i].y);
+        put_f32(b, p + 12, spans[i].z);
+        put_f32(b, p + 16, spans[i].start);
+        put_f32(b, p + 20, spans[i].end);
+    }
+    return b;
+}
+
+/* the found points as indices */
+std::vector<int> find(const std::vector<uint8_t> &b, float length, float position, int32_t capacity = 63)
+{
+    uint32_t out[64];
+    int32_t n = photo_find_bank_cameras(b.data(), b.size(), length, position, out, capacity);
+    std::vector<int> found;
+    for (int32_t i = 0; i < n; i++)
+        found.push_back(((int)out[i] - 52) / 48);
+    return found;
+}
+
+TEST(PhotoBank, TheCourseFileGivesItsMainBank)
+{
+    struct Case {
+        uint64_t size;
+        uint32_t offset;
+        int ok;
+    } cases[] = {
+        {179, 100, 0}, /* too short to hold the offset */
+        {400, 0, 0},   {400, 400, 0}, {400, 349, 0}, /* 51 bytes after it */
+        {400, 348, 1}, {180, 128, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, bank at " + std::to_string(c.offset));
+        std::vector<uint8_t> course(c.size, 0);
+        if (c.size >= 180)
+            put_u32(course, 176, c.offset);
+        const uint8_t *block = nullptr;
+        uint64_t bytes = 0;
+        ASSERT_EQ(photo_course_bank(course.data(), course.size(), &block, &bytes), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(block, course.data() + c.offset);
+            EXPECT_EQ(bytes, c.size - c.offset);
+        }
+    }
+}
+
+TEST(PhotoBank, PointsWhoseSpansHoldTheCar)
+{
+    /* a lap of 1000 m: the search window is 250 m */
+    std::vector<uint8_t> lap = bank({{0, 100}, {50, 200}, {150, 300}, {280, 400}, {950, 1050}});
+    /* a lap of 400 m (window 100 m) whose first point spans everything */
+    std::vector<uint8_t> short_lap = bank({{0, 1000}, {120, 130}, {200, 250}, {230, 260}});
+    struct Case {
+        const char *what;
+        const std::vector<uint8_t> *b;
+        float length, position;
+        int32_t capacity;
+        std::vector<int> want;
+    } cases[] = {
+        {"behind the car first, then its own point", &lap, 1000, 160, 63, {1, 2}},
+        {"just after the start line: the span from the lap's end", &lap, 1000, 20, 63, {4, 0}},
+        {"before every span", &lap, 1000, -5, 63, {}},
+        {"on a span's end, not in it", &lap, 1000, 100, 63, {1}},
+        {"capacity reached behind the car", &lap, 1000, 160, 1, {1}},
+        {"past the course's end, the first lap's points", &lap, 1000, 1020, 63, {4, 0}},
+        {"the walk back stops a window before", &short_lap, 400, 240, 63, {2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(find(*c.b, c.length, c.position, c.capacity), c.want);
+    }
+}
+
+TEST(PhotoBank, LyingBanksAndValuesFindNothing)
+{
+    std::vector<uint8_t> good = bank({{0, 100}, {50, 200}});
+    ASSERT_EQ(find(good, 1000, 60).size(), 2u);
+    struct Case {
+        const char *what;
+        uint32_t count, offset;
+        float length, position;
+        int32_t capacity;
+    } cases[] = {
+        {"no points", 0, 52, 1000, 60, 63},
+        {"more points than bytes", 3, 52, 1000, 60, 63},
+        {"a count that wraps 32 bits", 0x5555556u, 52, 1000, 60, 63},
+        {"points past the end", 2, 0xFFFFFFF0u, 1000, 60, 63},
+        {"no length", 2, 52, 0, 60, 63},
+        {"NaN length", 2, 52, NAN, 60, 63},
+        {"position not finite", 2, 52, 1000, INFINITY, 63},
+        {"no room", 2, 52, 1000, 60, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> b = good;
+        put_u32(b, 44, c.count);
+        put_u32(b, 48, c.offset);
+        uint32_t out[64];
+        EXPECT_EQ(photo_find_bank_cameras(b.data(), b.size(), c.length, c.position, out, c.capacity), 0);
+    }
+    uint32_t out[4];
+    EXPECT_EQ(photo_find_bank_cameras(good.data(), 51, 1000, 60, out, 4), 0) << "shorter than the head";
+    EXPECT_EQ(photo_find_bank_cameras(nullptr, 200, 1000, 60, out, 4), 0);
+
+    float where[3];
+    int ground = -1;
+    std::vector<uint8_t> flagged = bank({{0, 100, 4, 1.5f, 2.5f, -3.5f}, {10, 20, 3}});
+    photo_bank_point(flagged.data(), 52, where, &ground);
+    EXPECT_EQ(ground, 1);
+    EXPECT_EQ(where[0], 1.5f);
+    EXPECT_EQ(where[1], 2.5f);
+    EXPECT_EQ(where[2], -3.5f);
+    photo_bank_point(flagged.data(), 100, where, &ground);
+    EXPECT_EQ(ground, 0) << "bits 0 and 1 are not the ground flag";
+}
+
+const double kDeg = 180.0 / 3.14159265358979323846;
+
+TEST(PhotoPreset, FieldOfViewFramesTheCar)
+{
+    struct Case {
+        float distance;
+        double want;
+    } cases[] = {
+        {16, 2 * atan(0.5) * kDeg}, /* 53.13 */
+        {10, 2 * atan(0.8) * kDeg},
+        {1, 83.2},    /* 165 degrees, the widest */
+        {1000, 2},    /* 0.92 degrees, the tightest */
+        {NAN, 2},
+    };
+    for (const Case &c : cases) {
+        float fov[2];
+        photo_preset_fov(c.distance, fov);
+        EXPECT_NEAR(fov[0], c.want, 1e-4) << c.distance;
+        EXPECT_FLOAT_EQ(fov[1], 83.2f);
+    }
+}
+
+TEST(PhotoPreset, PresetsAimAtTheCar)
+{
+    PhotoShot shot = {};
+    shot.car[0] = 1;
+    shot.car[1] = 0.5f;
+    shot.car[2] = -2;
+    shot.preset_count = 1;
+    shot.aperture = 11;
+    shot.roll = 90;
+    shot.portrait = 1;
+    shot.brightness = 3;
+    shot.replay = 1;
+    strcpy(shot.colour_filter, "none");
+    static PhotoShot presets[PHOTO_PRESET_MAX];
+    presets[0] = shot;
+
+    struct Case {
+        const char *what;
+        float point[3];
+    } cases[] = {
+        {"behind the car", {1, 0.5f, 8}},
+        {"to its side and above", {-4, 3.5f, -2}},
+        {"right above it", {1, 5.5f, -2}},
+        {"at the car", {1, 0.5f, -2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t count = shot.preset_count;
+        ASSERT_EQ(photo_add_preset(presets, &shot, c.point, -1.5f, 7.25f, 6500), 1);
+        EXPECT_EQ(shot.preset_count, count + 1);
+        const PhotoShot &p = presets[count];
+
+        double dx = 1.0 - c.point[0], dy = 0.5 - c.point[1], dz = -2.0 - c.point[2];
+        double d = std::max(0.1, sqrt(dx * dx + dy * dy + dz * dz));
+        double fov0 = std::min(83.2, std::max(2.0, 2 * atan(8 / d) * kDeg));
+        double p0 = -atan2(dy, sqrt(dx * dx + dz * dz)) * kDeg;
+        double pitch = p0 - sin(p0 / kDeg) * fov0 * 0.5 * 0.45;
+        double pitch_min = -pitch - 90 >= 83.2 ? -41.6 : std::max(-90.0, -pitch - 90);
+        EXPECT_NEAR(p.car_distance, d, 1e-4);
+        EXPECT_NEAR(p.focus_distance, d, 1e-4);
+        EXPECT_NEAR(p.yaw, atan2(dx, -dz) * kDeg, 1e-3);
+        EXPECT_NEAR(p.pitch, pitch, 1e-3);
+        EXPECT_NEAR(p.pitch_min, pitch_min, 1e-3);
+        EXPECT_FLOAT_EQ(p.pitch_max, 41.6f);
+        EXPECT_NEAR(p.focal, 12 / tan(41.6 / kDeg), 1e-4); /* the widest angle, 13.53 */
+        EXPECT_EQ(p.min_fov, 0);
+        EXPECT_FLOAT_EQ(p.max_fov, 83.2f);
+        EXPECT_EQ(p.camera[0], c.point[0]);
+        EXPECT_EQ(p.camera[1], c.point[1]);
+        EXPECT_EQ(p.camera[2], c.point[2]);
+        EXPECT_EQ(p.height_min, -1.5f);
+        EXPECT_EQ(p.height_max, 7.25f);
+        EXPECT_EQ(p.aperture, 6);
+        EXPECT_EQ(p.shutter_index, 3);
+        EXPECT_EQ(p.wb_index, 6);
+        EXPECT_EQ(p.exposure_index, 10);
+        EXPECT_EQ(p.wb_kelvin, 6500);
+        EXPECT_EQ(p.roll, 0);
+        EXPECT_EQ(p.portrait, 0);
+        EXPECT_EQ(p.brightness, 0);
+        EXPECT_EQ(p.preset_index, count);
+        EXPECT_EQ(p.replay, 1) << "the rest comes from the shot";
+        EXPECT_STREQ(p.colour_filter, "none");
+    }
+    /* right above the car it looks straight down, eased by the frame */
+    EXPECT_NEAR(presets[3].pitch, 90 - 83.2 * 0.5 * 0.45, 1e-3);
+    EXPECT_FLOAT_EQ(presets[3].pitch_min, -90);
+
+    shot.preset_count = PHOTO_PRESET_MAX;
+    PhotoShot before = presets[PHOTO_PRESET_MAX - 1];
+    float point[3] = {0, 0, 0};
+    EXPECT_EQ(photo_add_preset(presets, &shot, point, 0, 0, 0), 0) << "all 64 used";
+    EXPECT_EQ(shot.preset_count, PHOTO_PRESET_MAX);
+    EXPECT_EQ(memcmp(&before, &presets[PHOTO_PRESET_MAX - 1], sizeof before), 0);
+    shot.preset_count = -1;
+    EXPECT_EQ(photo_add_preset(presets, &shot, point, 0, 0, 0), 0) << "a count that lies";
+}
+
+TEST(PhotoPreset, OrbitAroundTheCarInItsFrame)
+{
+    const float car[3] = {1, 2, 3};
+    const float extents[4] = {3, 4, 0, 1.5f}; /* reach 4 */
+    const float level[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const float turned[9] = {0, 0, 1, 0, 1, 0, -1, 0, 0}; /* a quarter turn about y */
+    struct Case {
+        const float *basis;
+        int32_t i, k;
+        float base, u1, u2;
+        double angle, radius; /* degrees, metres */
+    } cases[] = {
+        {level, 0, 4, 0, 0, 0, 0, 4.2},     {level, 1, 4, 0, 0, 0, 90, 4.2},
+        {level, 2, 4, 30, 0.5f, 0.25f, 241.5, 6.2}, /* (0.35 + 2) x 90 + 30 */
+        {turned, 1, 4, 0, 0, 1, 90, 12.2},
+    };
+    for (const Case &c : cases) {
+        float out[3];
+        photo_orbit_point(car, c.basis, extents, c.i, c.k, c.base, c.u1, c.u2, out);
+        double s = sin(c.angle / kDeg) * c.radius, k = cos(c.angle / kDeg) * c.radius;
+        for (int r = 0; r < 3; r++) {
+            double want = s * c.basis[3 * r] + car[r] + 0.8 * c.basis[3 * r + 1] + k * c.basis[3 * r + 2];
+            EXPECT_NEAR(out[r], want, 1e-4) << "row " << r << " angle " << c.angle;
+        }
+    }
+}
+
+} // namespace
