@@ -12,6 +12,40 @@
 #define PRESET_RAD_TO_DEG 57.2957764f
 #define PRESET_WIDEST_FOV 83.2f
 
+void photo_replay_shot(PhotoShot *shot, const float eye[3], const float basis[9], float focal_y, const float car[3],
+                       float wb_kelvin)
+{
+    memset(shot, 0, sizeof *shot);
+    memcpy(shot->camera, eye, sizeof shot->camera);
+    memcpy(shot->car, car, sizeof shot->car);
+    float up = basis[7] < -1.0f ? -1.0f : basis[7] > 1.0f ? 1.0f : basis[7];
+    shot->pitch = asinf(up) * 57.2957802f;
+    shot->yaw = atan2f(-basis[6], basis[8]) * 57.2957802f;
+    shot->roll = atan2f(basis[1], basis[4]) * 57.2957802f;
+    shot->focal = focal_y * 12.0f;
+    shot->max_fov = PRESET_WIDEST_FOV;
+    float dx = car[0] - eye[0], dy = car[1] - eye[1], dz = car[2] - eye[2];
+    float d = sqrtf(dx * dx + dy * dy + dz * dz);
+    shot->car_distance = d >= 0.1f ? d : 0.1f;
+    float pitch_min = -shot->pitch - 90.0f;
+    shot->pitch_min = pitch_min > -90.0f ? pitch_min : -90.0f;
+    shot->pitch_max = PRESET_WIDEST_FOV * 0.5f;
+    shot->height_min = shot->height_max = eye[1];
+    shot->aperture = 6;
+    shot->lightness = 10;
+    shot->exposure_index = 10;
+    shot->wb_index = 6;
+    shot->wb_kelvin = wb_kelvin;
+    shot->shutter_index = 3;
+    shot->preset_count = 1;
+    shot->image_scale = 1;
+    shot->can_shoot = 1;
+    shot->active = 1;
+    shot->replay = 1;
+    strcpy(shot->operate_mode, "none");
+    strcpy(shot->colour_filter, "none");
+}
+
 void photo_preset_fov(float distance, float out[2])
 {
     float fov = 2.0f * atanf(8.0f / distance) * PRESET_RAD_TO_DEG;

@@ -37,6 +37,13 @@ int32_t photo_find_bank_cameras(const uint8_t *block, uint64_t bytes, float leng
  * ground (bit 2 of byte 0). */
 void photo_bank_point(const uint8_t *block, uint32_t offset, float position[3], int *follows_ground);
 
+/* The replay shot from the race camera (preset 0): the camera at `eye`
+ * turned as the row-major view basis (right, up, back), its focal factor
+ * as focal length, the car at `car`, the game's default settings; the
+ * rest cleared. */
+void photo_replay_shot(PhotoShot *shot, const float eye[3], const float basis[9], float focal_y, const float car[3],
+                       float wb_kelvin);
+
 /* The field of view that frames a car at `distance`: out[0] the tight
  * one, 2 to 83.2 degrees, out[1] the widest, 83.2. */
 void photo_preset_fov(float distance, float out[2]);

@@ -154,6 +154,60 @@ TEST(PhotoBank, LyingBanksAndValuesFindNothing)
 
 const double kDeg = 180.0 / 3.14159265358979323846;
 
+TEST(PhotoPreset, TheReplayShotTakesTheRaceCamera)
+{
+    const float car[3] = {3, 0, 0};
+    struct Case {
+        const char *what;
+        float basis[9];
+        float eye[3];
+        double pitch, yaw, roll, distance;
+    } cases[] = {
+        {"level, looking down -z", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {3, 0, 4}, 0, 0, 0, 4},
+        /* back vector (0, sin 30, cos 30): looking down at 30 degrees */
+        {"looking down", {1, 0, 0, 0, 0.8660254f, -0.5f, 0, 0.5f, 0.8660254f}, {3, 0, 0}, 30, 0, 0, 0.1},
+        /* back vector (-1, 0, 0): looking along +x */
+        {"turned", {0, 0, 1, 0, 1, 0, -1, 0, 0}, {0, 1.5f, 0}, 0, 90, 0, sqrt(9 + 2.25)},
+        {"rolled", {0, 1, 0, -1, 0, 0, 0, 0, 1}, {3, 0, 4}, 0, 0, 90, 4},
+        {"a back vector past straight down", {1, 0, 0, 0, 0, -1, 0, 1.0001f, 0}, {3, 0, 4}, 90, 0, 0, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PhotoShot shot;
+        memset(&shot, 0x55, sizeof shot);
+        photo_replay_shot(&shot, c.eye, c.basis, 1.25f, car, 6200);
+        EXPECT_NEAR(shot.pitch, c.pitch, 1e-3);
+        EXPECT_NEAR(shot.yaw, c.yaw, 1e-3);
+        EXPECT_NEAR(shot.roll, c.roll, 1e-3);
+        EXPECT_NEAR(shot.car_distance, c.distance, 1e-4);
+        EXPECT_NEAR(shot.pitch_min, std::max(-90.0, -c.pitch - 90), 1e-3);
+        EXPECT_FLOAT_EQ(shot.pitch_max, 41.6f);
+        EXPECT_EQ(shot.height_min, c.eye[1]);
+        EXPECT_EQ(shot.height_max, c.eye[1]);
+        EXPECT_EQ(shot.focal, 15);
+        EXPECT_FLOAT_EQ(shot.max_fov, 83.2f);
+        EXPECT_EQ(shot.camera[2], c.eye[2]);
+        EXPECT_EQ(shot.car[0], 3);
+        EXPECT_EQ(shot.aperture, 6);
+        EXPECT_EQ(shot.lightness, 10);
+        EXPECT_EQ(shot.exposure_index, 10);
+        EXPECT_EQ(shot.wb_index, 6);
+        EXPECT_EQ(shot.wb_kelvin, 6200);
+        EXPECT_EQ(shot.shutter_index, 3);
+        EXPECT_EQ(shot.preset_count, 1);
+        EXPECT_EQ(shot.image_scale, 1);
+        EXPECT_EQ(shot.can_shoot, 1);
+        EXPECT_EQ(shot.active, 1);
+        EXPECT_EQ(shot.replay, 1);
+        EXPECT_STREQ(shot.operate_mode, "none");
+        EXPECT_STREQ(shot.colour_filter, "none");
+        EXPECT_EQ(shot.brightness, 0);
+        EXPECT_EQ(shot.portrait, 0);
+        EXPECT_EQ(shot.min_fov, 0);
+        EXPECT_EQ(shot.preset_index, 0);
+    }
+}
+
 TEST(PhotoPreset, FieldOfViewFramesTheCar)
 {
     struct Case {
