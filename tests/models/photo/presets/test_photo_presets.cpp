@@ -1,5 +1,5 @@
 /*
- * Replay photo presets: the bank found in a course file, the camera
+ * Replay photo presets: the main camera bank found in a course image, the camera
  * points whose spans hold the car (behind it first, across the start
  * line, not past the search window), lying banks refused, and the preset
  * shots and orbit positions against values worked out in double.
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "models/photo/presets/photo_presets.h"
+#include "tools/fixture/fixture_rep4.h"
 
 namespace {
 
@@ -23,36 +24,45 @@ struct Span {
 };
 
 void put_u32(std::vector<uint8_t> &b, size_t at, uint32_t v) { memcpy(b.data() + at, &v, 4); }
-void put_f32(std::vector<uint8_t> &b, size_t at, float v) { memcpy(b.data() + at, &v, 4); }
 
-/* A main camera bank: the 52-byte head with the point count at 44 and
- * the points' offset at 48, then the 48-byte points. */
-std::vector<uint8_t> bank(const std::vector<Span> &spans)
+/* A course image whose main camera bank holds these points, and the
+ * offset of its first point from the bank's start. */
+struct Course {
+    std::vector<uint8_t> file;
+    const uint8_t *block = nullptr;
+    uint64_t bytes = 0;
+    uint32_t first = 0;
+};
+
+Course course(const std::vector<Span> &spans, const FixtureRep4 *like = nullptr)
 {
-    std::vector<uint8_t> b(52 + spans.size() * 48, 0);
-    memcpy(b.data(), "REP4", 4);
-    put_u32(b, 44, (uint32_t)spans.size());
-    put_u32(b, 48, 52);
-    for (size_t i = 0; i < spans.size(); i++) {
-        size_t p = 52 + i * 48;
-        b[p] = spans[i].flags;
-        put_f32(b, p + 4, spans[i].x);
-        put_f32(b, p + 8, spans[i].y);
-        put_f32(b, p + 12, spans[i].z);
-        put_f32(b, p + 16, spans[i].start);
-        put_f32(b, p + 20, spans[i].end);
+    FixtureRep4 rep4 = like ? *like : FixtureRep4();
+    for (const Span &s : spans) {
+        FixtureRep4Point p;
+        p.eye[0] = s.x;
+        p.eye[1] = s.y;
+        p.eye[2] = s.z;
+        p.start = s.start;
+        p.end = s.end;
+        p.flags = s.flags;
+        rep4.points.push_back(p);
     }
-    return b;
+    Course c;
+    c.file = fixture_course_cameras(rep4.block(), {});
+    EXPECT_EQ(photo_course_bank(c.file.data(), c.file.size(), &c.block, &c.bytes), 1);
+    if (c.block)
+        memcpy(&c.first, c.block + 48, 4);
+    return c;
 }
 
 /* the found points as indices */
-std::vector<int> find(const std::vector<uint8_t> &b, float length, float position, int32_t capacity = 63)
+std::vector<int> find(const Course &c, float length, float position, int32_t capacity = 63)
 {
     uint32_t out[64];
-    int32_t n = photo_find_bank_cameras(b.data(), b.size(), length, position, out, capacity);
+    int32_t n = photo_find_bank_cameras(c.block, c.bytes, length, position, out, capacity);
     std::vector<int> found;
     for (int32_t i = 0; i < n; i++)
-        found.push_back(((int)out[i] - 52) / 48);
+        found.push_back(((int)out[i] - (int)c.first) / 48);
     return found;
 }
 
@@ -85,12 +95,12 @@ TEST(PhotoBank, TheCourseFileGivesItsMainBank)
 TEST(PhotoBank, PointsWhoseSpansHoldTheCar)
 {
     /* a lap of 1000 m: the search window is 250 m */
-    std::vector<uint8_t> lap = bank({{0, 100}, {50, 200}, {150, 300}, {280, 400}, {950, 1050}});
+    Course lap = course({{0, 100}, {50, 200}, {150, 300}, {280, 400}, {950, 1050}});
     /* a lap of 400 m (window 100 m) whose first point spans everything */
-    std::vector<uint8_t> short_lap = bank({{0, 1000}, {120, 130}, {200, 250}, {230, 260}});
+    Course short_lap = course({{0, 1000}, {120, 130}, {200, 250}, {230, 260}});
     struct Case {
         const char *what;
-        const std::vector<uint8_t> *b;
+        const Course *b;
         float length, position;
         int32_t capacity;
         std::vector<int> want;
@@ -111,44 +121,45 @@ TEST(PhotoBank, PointsWhoseSpansHoldTheCar)
 
 TEST(PhotoBank, LyingBanksAndValuesFindNothing)
 {
-    std::vector<uint8_t> good = bank({{0, 100}, {50, 200}});
+    Course good = course({{0, 100}, {50, 200}});
     ASSERT_EQ(find(good, 1000, 60).size(), 2u);
     struct Case {
         const char *what;
-        uint32_t count, offset;
+        int64_t count, offset; /* -1: the true one */
         float length, position;
         int32_t capacity;
     } cases[] = {
-        {"no points", 0, 52, 1000, 60, 63},
-        {"more points than bytes", 3, 52, 1000, 60, 63},
-        {"a count that wraps 32 bits", 0x5555556u, 52, 1000, 60, 63},
-        {"points past the end", 2, 0xFFFFFFF0u, 1000, 60, 63},
-        {"no length", 2, 52, 0, 60, 63},
-        {"NaN length", 2, 52, NAN, 60, 63},
-        {"position not finite", 2, 52, 1000, INFINITY, 63},
-        {"no room", 2, 52, 1000, 60, 0},
+        {"no points", 0, -1, 1000, 60, 63},
+        {"more points than bytes", 3, -1, 1000, 60, 63},
+        {"a count that wraps 32 bits", 0x5555556, -1, 1000, 60, 63},
+        {"points past the end", -1, 0xFFFFFFF0, 1000, 60, 63},
+        {"no length", -1, -1, 0, 60, 63},
+        {"NaN length", -1, -1, NAN, 60, 63},
+        {"position not finite", -1, -1, 1000, INFINITY, 63},
+        {"no room", -1, -1, 1000, 60, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> b = good;
-        put_u32(b, 44, c.count);
-        put_u32(b, 48, c.offset);
+        FixtureRep4 lying;
+        lying.point_count = c.count;
+        lying.point_offset = c.offset;
+        Course b = course({{0, 100}, {50, 200}}, &lying);
         uint32_t out[64];
-        EXPECT_EQ(photo_find_bank_cameras(b.data(), b.size(), c.length, c.position, out, c.capacity), 0);
+        EXPECT_EQ(photo_find_bank_cameras(b.block, b.bytes, c.length, c.position, out, c.capacity), 0);
     }
     uint32_t out[4];
-    EXPECT_EQ(photo_find_bank_cameras(good.data(), 51, 1000, 60, out, 4), 0) << "shorter than the head";
+    EXPECT_EQ(photo_find_bank_cameras(good.block, 51, 1000, 60, out, 4), 0) << "shorter than the head";
     EXPECT_EQ(photo_find_bank_cameras(nullptr, 200, 1000, 60, out, 4), 0);
 
     float where[3];
     int ground = -1;
-    std::vector<uint8_t> flagged = bank({{0, 100, 4, 1.5f, 2.5f, -3.5f}, {10, 20, 3}});
-    photo_bank_point(flagged.data(), 52, where, &ground);
+    Course flagged = course({{0, 100, 4, 1.5f, 2.5f, -3.5f}, {10, 20, 3}});
+    photo_bank_point(flagged.block, flagged.first, where, &ground);
     EXPECT_EQ(ground, 1);
     EXPECT_EQ(where[0], 1.5f);
     EXPECT_EQ(where[1], 2.5f);
     EXPECT_EQ(where[2], -3.5f);
-    photo_bank_point(flagged.data(), 100, where, &ground);
+    photo_bank_point(flagged.block, flagged.first + 48, where, &ground);
     EXPECT_EQ(ground, 0) << "bits 0 and 1 are not the ground flag";
 }
 
