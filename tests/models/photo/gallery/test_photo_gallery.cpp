@@ -165,7 +165,7 @@ TEST_F(PhotoGalleryTest, AFailureStopsTheRunAndKeepsThePhotographsBefore)
         int created;
     } cases[] = {
         {"second scene missing", {"ShootRoot"}, "photo_shoot", "ss_gion", "", false, false, 2, 1, 1},
-        {"third photo not saved", {"ShootRoot"}, "photo_shoot", "", "ss_fremont", false, false, 3, 2, 1},
+        {"first photo not saved", {"ShootRoot"}, "photo_shoot", "", "ss_brooklyn", false, false, 1, 0, 1},
         {"no ShootRoot page", {"SelectRoot", "PreviewRoot"}, "photo_shoot", "", "", false, false, 0, 0, 1},
         {"no photo project", {"ShootRoot"}, "vxmode", "", "", false, false, 0, 0, 0},
         {"Photo Outing does not start", {"ShootRoot"}, "photo_shoot", "", "", true, false, 0, 0, 0},
