@@ -10,11 +10,11 @@
 #ifndef KIVO_MODELS_PHOTO_PRESETS_PHOTO_PRESETS_H
 #define KIVO_MODELS_PHOTO_PRESETS_PHOTO_PRESETS_H
 
+#include "disc/asset/disc_asset.h"
 #include "menu/menu.h"
+#include "models/photo/shot/photo_shot.h"
 
 #include <stdint.h>
-
-enum { PHOTO_PRESET_MAX = 64 };
 
 /* The course file's u32 here is the offset of its main camera bank. */
 #define PHOTO_BANK_OFFSET 176u
@@ -61,5 +61,34 @@ int photo_add_preset(PhotoShot presets[PHOTO_PRESET_MAX], PhotoShot *shot, const
  * width, height), a little above the car. */
 void photo_orbit_point(const float car[3], const float basis[9], const float extents[4], int32_t i, int32_t k,
                        float base, float u1, float u2, float out[3]);
+
+/* What the race gives for the presets. The surface callback gives the
+ * course surface's attribute under a position, negative for none; the
+ * sweep moves a point of the given radius from one position towards
+ * another against the course and gives where it stopped (the attribute
+ * in and out). Either null: candidates are not checked against the race. */
+typedef int32_t (*PhotoSurfaceFn)(void *user, const float position[3]);
+typedef void (*PhotoSweepFn)(void *user, float radius, const float from[3], const float to[3], float out[3],
+                             int32_t *attribute);
+
+typedef struct PhotoPresetRace {
+    const RunwayView *course; /* the loaded course; null: preset 0 alone */
+    int32_t bounds_set;       /* car_extents and course_position hold; 0: preset 0 alone */
+    float car_extents[4];     /* length behind, length ahead, width, height */
+    float course_position;    /* the car's distance along the course */
+    int32_t pose_set;         /* car and basis hold the player car's pose */
+    float car[3], basis[9];   /* basis row-major */
+    void *user;
+    PhotoSurfaceFn surface_fn;
+    PhotoSweepFn sweep_fn;
+} PhotoPresetRace;
+
+/* The preset list of a replay photo from its shot: preset 0 the shot
+ * itself, then the course's camera points by the car, then positions on
+ * the orbit around it, up to 64 (candidates without ground or refused by
+ * the race are left out). *rng is seeded from clock() (the host's clock
+ * when null) and drawn from; every preset gets the final count. */
+void photo_build_presets(PhotoShot presets[PHOTO_PRESET_MAX], PhotoShot *shot, const PhotoPresetRace *race,
+                         float wb_kelvin, uint32_t *rng, uint64_t (*clock)(void));
 
 #endif

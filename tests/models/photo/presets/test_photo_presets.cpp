@@ -14,6 +14,7 @@
 
 #include "models/photo/presets/photo_presets.h"
 #include "tools/fixture/fixture_rep4.h"
+#include "tools/fixture/fixture_rnw4.h"
 
 namespace {
 
@@ -342,6 +343,166 @@ TEST(PhotoPreset, OrbitAroundTheCarInItsFrame)
             EXPECT_NEAR(out[r], want, 1e-4) << "row " << r << " angle " << c.angle;
         }
     }
+}
+
+/* A course of 1000 m with ground at height 2 over the square given, and
+ * a main camera bank when points are given. */
+struct PresetCourse {
+    std::vector<uint8_t> file;
+    RunwayView view = {};
+    PresetCourse(float x0, float z0, float x1, float z1, const std::vector<FixtureRep4Point> &points = {})
+    {
+        FixtureRnw4 surface;
+        surface.header_value = 1000;
+        fixture_rnw4_add_square(surface, x0, z0, x1, z1, 2);
+        file = fixture_course({}, {}, surface);
+        if (!points.empty()) {
+            FixtureRep4 rep4;
+            rep4.points = points;
+            fixture_course_add_camera_block(file, 176, rep4.block());
+        }
+        EXPECT_EQ(asset_open_runway(&view, file.data(), file.size()), 1);
+    }
+};
+
+uint64_t fixed_clock() { return 0x1234567800000042ull; }
+
+class PhotoPresetList : public ::testing::Test {
+  protected:
+    static inline PhotoShot presets[PHOTO_PRESET_MAX];
+    PhotoShot shot = {};
+    PhotoPresetRace race = {};
+    uint32_t rng = 0;
+
+    void SetUp() override
+    {
+        memset(presets, 0, sizeof presets);
+        shot.car[0] = 10;
+        shot.car[1] = 2;
+        shot.car[2] = 20;
+        shot.replay = 1;
+        shot.preset_count = 7; /* whatever it held */
+        race.bounds_set = 1;
+        race.car_extents[0] = 2;
+        race.car_extents[1] = 2.5f;
+        race.car_extents[3] = 1.3f;
+        race.course_position = 300;
+        race.pose_set = 1;
+        memcpy(race.car, shot.car, sizeof race.car);
+        const float level[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        memcpy(race.basis, level, sizeof level);
+    }
+    void build(const RunwayView *course)
+    {
+        race.course = course;
+        photo_build_presets(presets, &shot, &race, 5600, &rng, fixed_clock);
+        for (int32_t i = 0; i < shot.preset_count; i++) {
+            EXPECT_EQ(presets[i].preset_count, shot.preset_count) << i;
+            EXPECT_EQ(presets[i].preset_index, i) << i;
+        }
+    }
+    /* angle of a preset's camera around the car, degrees 0..360 as the
+     * orbit counts them (sin along x, cos along z) */
+    double orbit_angle(const PhotoShot &p) const
+    {
+        double a = atan2(p.camera[0] - race.car[0], p.camera[2] - race.car[2]) * kDeg;
+        return a < 0 ? a + 360 : a;
+    }
+    double orbit_radius(const PhotoShot &p) const
+    {
+        return hypot(p.camera[0] - race.car[0], p.camera[2] - race.car[2]);
+    }
+};
+
+TEST_F(PhotoPresetList, WithoutBoundsOrCourseOnlyTheShot)
+{
+    PresetCourse ground(-500, -500, 500, 500);
+    for (int what = 0; what < 2; what++) {
+        race.bounds_set = what == 0 ? 0 : 1;
+        build(what == 0 ? &ground.view : nullptr);
+        EXPECT_EQ(shot.preset_count, 1);
+        EXPECT_EQ(presets[0].replay, 1);
+        EXPECT_EQ(presets[0].car[2], 20);
+        EXPECT_EQ(rng, (uint32_t)fixed_clock()) << "seeded even so";
+    }
+}
+
+TEST_F(PhotoPresetList, AnOrbitAroundTheCarFillsTheList)
+{
+    PresetCourse ground(-500, -500, 500, 500);
+    build(&ground.view);
+    ASSERT_EQ(shot.preset_count, 64) << "no bank: 63 around the car";
+    /* the same draws as the generator gives from the same seed */
+    uint32_t s = (uint32_t)fixed_clock();
+    double base = photo_preset_random(&s) * 360.0;
+    for (int32_t i = 1; i < 64; i++) {
+        SCOPED_TRACE(i);
+        const PhotoShot &p = presets[i];
+        double u1 = photo_preset_random(&s), u2 = photo_preset_random(&s);
+        double want = fmod((u1 * 0.7 + (i - 1)) * 360.0 / 63 + base, 360.0);
+        double got = orbit_angle(p);
+        EXPECT_NEAR(fmod(got - want + 540.0, 360.0) - 180.0, 0, 1e-2);
+        EXPECT_NEAR(orbit_radius(p), u2 * 8 + sqrt(2.5 * 2.5) + 0.2, 1e-3);
+        EXPECT_FLOAT_EQ(p.camera[1], 2.8f) << "0.8 above the car, within 0.4 and 3 over the ground";
+        EXPECT_FLOAT_EQ(p.height_min, 2.4f);
+        EXPECT_FLOAT_EQ(p.height_max, 5);
+        EXPECT_EQ(p.wb_kelvin, 5600);
+        EXPECT_EQ(p.car[0], 10) << "aimed at the shot's car";
+    }
+    PhotoShot again[PHOTO_PRESET_MAX];
+    memcpy(again, presets, sizeof again);
+    build(&ground.view);
+    EXPECT_EQ(memcmp(again, presets, sizeof again), 0) << "the same seed, the same presets";
+}
+
+TEST_F(PhotoPresetList, CandidatesWithoutGroundOrRefusedAreLeftOut)
+{
+    /* ground only where x is below the car's */
+    PresetCourse half(-500, -500, 10, 500);
+    build(&half.view);
+    EXPECT_GT(shot.preset_count, 16);
+    EXPECT_LT(shot.preset_count, 48);
+    for (int32_t i = 1; i < shot.preset_count; i++)
+        EXPECT_LE(presets[i].camera[0], 10) << i;
+
+    /* the race stops every sweep halfway and has no surface beyond z 20 */
+    PresetCourse ground(-500, -500, 500, 500);
+    race.user = this;
+    race.surface_fn = [](void *, const float p[3]) { return p[2] > 20.0f ? -1 : 3; };
+    race.sweep_fn = [](void *, float radius, const float from[3], const float to[3], float out[3],
+                       int32_t *attribute) {
+        EXPECT_FLOAT_EQ(radius, 0.15f);
+        EXPECT_EQ(*attribute, 3) << "the attribute under the car";
+        for (int i = 0; i < 3; i++)
+            out[i] = from[i] + (to[i] - from[i]) * 0.5f;
+    };
+    build(&ground.view);
+    EXPECT_GT(shot.preset_count, 16);
+    EXPECT_LT(shot.preset_count, 48);
+    for (int32_t i = 1; i < shot.preset_count; i++) {
+        EXPECT_LE(presets[i].camera[2], 20) << i;
+        EXPECT_LE(orbit_radius(presets[i]), (8 + 2.5 + 0.2) * 0.5 + 1e-3) << i;
+    }
+}
+
+TEST_F(PhotoPresetList, TheCoursesCameraPointsComeFirst)
+{
+    std::vector<FixtureRep4Point> points(3);
+    points[0] = {{-100, 9, 0}, 0, 250, 4};    /* does not reach the car */
+    points[1] = {{40, 1, 60}, 100, 400, 4};   /* height follows the ground */
+    points[2] = {{-40, 7.5f, 5}, 290, 800, 0}; /* fixed height */
+    PresetCourse ground(-500, -500, 500, 500, points);
+    build(&ground.view);
+    ASSERT_EQ(shot.preset_count, 64);
+    EXPECT_EQ(presets[1].camera[0], 40);
+    EXPECT_EQ(presets[1].camera[1], 1);
+    EXPECT_FLOAT_EQ(presets[1].height_min, 2.4f);
+    EXPECT_FLOAT_EQ(presets[1].height_max, 5);
+    EXPECT_EQ(presets[2].camera[0], -40);
+    EXPECT_EQ(presets[2].height_min, 7.5f);
+    EXPECT_EQ(presets[2].height_max, 7.5f);
+    for (int32_t i = 3; i < 64; i++)
+        EXPECT_NEAR(orbit_radius(presets[i]), 6.7, 4.01) << "the orbit fills the rest, " << i;
 }
 
 } // namespace
