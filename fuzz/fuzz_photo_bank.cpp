@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 8)
+    /* longer courses only make the ground queries slower */
+    if (size < 8 || size > 8192)
         return 0;
     float length, position;
     memcpy(&length, data, 4);
@@ -31,5 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         photo_bank_point(block, found[i], point, &ground);
         photo_add_preset(presets, &shot, point, point[1], point[1], 6500);
     }
+
+    RunwayView view;
+    if (asset_open_runway(&view, course, size - 8) != 1)
+        return 0;
+    PhotoPresetRace race = {};
+    race.course = &view;
+    race.bounds_set = 1;
+    race.car_extents[0] = length;
+    race.car_extents[1] = 2;
+    race.course_position = position;
+    race.pose_set = 1;
+    race.basis[0] = race.basis[4] = race.basis[8] = 1;
+    uint32_t rng = 0;
+    PhotoShot list_shot = {};
+    photo_build_presets(presets, &list_shot, &race, 6500, &rng, [] { return (uint64_t)7; });
+    if (list_shot.preset_count < 1 || list_shot.preset_count > PHOTO_PRESET_MAX)
+        __builtin_trap();
     return 0;
 }
