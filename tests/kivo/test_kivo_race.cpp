@@ -732,6 +732,30 @@ TEST(ProgramRace, TheEliminationSwitchesReachTheRace)
     EXPECT_EQ(r.err.find("custom modes: strike serial="), std::string::npos) << r.err;
 }
 
+/* The course picker as the player sees it: the Elimination ticket
+ * harvests the test disc's five categories into one list of the course
+ * page, each item showing its category over its blue face. */
+TEST(ProgramRace, TheCoursePickerShowsEveryCategorysCourses)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_ACTIVATE", "CustomModes,Elimination"}};
+    std::string settings = dir.write("race.ini", std::string("controls.desktop_menu=0\n"));
+    std::string shot = dir.file("picker.png");
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "--config-file", settings, "--shot", shot, "--shot-delay", "12"},
+        o);
+    expect_clean_run(r);
+    EXPECT_NE(r.out.find("custom modes: picker open all categories"), std::string::npos) << r.out;
+    const ShotPixel where[] = {{300, 560, {48, 64, 112}, "an item's face"},
+                               {1000, 560, {48, 64, 112}, "a later category's item"},
+                               {640, 200, {0, 0, 0}, "above the list"},
+                               {640, 700, {0, 0, 0}, "below the list"}};
+    expect_shot_pixels(dir, shot, where);
+}
+
 /* The Custom Modes tile of the test disc's career project: the tile
  * opens its page, the Elimination ticket opens the course picker over
  * the five categories, and the course chosen there starts an
