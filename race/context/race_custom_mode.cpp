@@ -3,8 +3,10 @@
  * its page, built once a run by cloning the game's own widget trees (the
  * top page's "Home" tile, the event hall page, its ticket), with native
  * callbacks on them. The Elimination ticket asks the main loop for an
- * elimination race with the player's car; the loop takes the request
- * (and the page switches the callbacks ask for) every frame.
+ * elimination race with the player's car, on a fixed course or through
+ * the course picker (race_custom_picker.cpp); the loop takes the request
+ * (and the page switches the callbacks ask for) every frame, and keeps
+ * the page's header (race_custom_header.cpp) up to date.
  */
 #include "race/race.h"
 
