@@ -300,7 +300,7 @@ void build_page(MenuHost *host, UiProject *ui, UiWidget *template_root, UiWidget
         template_root->children[i] = template_root->children[i - 1];
     template_root->children[0] = page;
 
-    label_common(custom_find_widget(template_root, "Common"));
+    label_common(ui_find_child(template_root, "Common")); /* its own, not the page's in front of it */
     label_common(custom_find_widget(page, "Common"));
     custom_set_text(custom_find_widget(page, "info"), "Choose a custom race mode.");
     custom_show(custom_find_widget(page, "ScrollBox"), 0);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -226,8 +227,10 @@ TEST(CustomModes, TheTileAndPageAreClonedFromTheGamesTrees)
     UiWidget *page = templ->children[0];
     EXPECT_STREQ(page->name, "CustomModesPage");
     EXPECT_TRUE(ui_find_child(templ, "Common")->visible);
-    EXPECT_EQ(text_of(h, find(find(find(templ, "Header"), "Title"), "label")), "Custom Modes");
-    EXPECT_EQ(text_of(h, find(page, "tip")), "Custom Modes: Elimination - every lap, the last car is out.");
+    for (UiWidget *common : {ui_find_child(templ, "Common"), find(page, "Common")}) {
+        EXPECT_EQ(text_of(h, find(find(find(common, "Header"), "Title"), "label")), "Custom Modes");
+        EXPECT_EQ(text_of(h, find(common, "tip")), "Custom Modes: Elimination - every lap, the last car is out.");
+    }
     EXPECT_EQ(text_of(h, find(page, "info")), "Choose a custom race mode.");
     EXPECT_FALSE(find(page, "ScrollBox")->visible);
     EXPECT_FALSE(find(page, "hidden")->visible);
