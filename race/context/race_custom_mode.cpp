@@ -3,13 +3,16 @@
  * its page, built once a run by cloning the game's own widget trees (the
  * top page's "Home" tile, the event hall page, its ticket), with native
  * callbacks on them. The Elimination ticket asks the main loop for an
- * elimination race with the player's car; the loop takes the request
- * (and the page switches the callbacks ask for) every frame.
+ * elimination race with the player's car, on a fixed course or through
+ * the course picker (race_custom_picker.cpp); the loop takes the request
+ * (and the page switches the callbacks ask for) every frame, and keeps
+ * the page's header (race_custom_header.cpp) up to date.
  */
 #include "race/race.h"
 
 #include "menu/menu.h"
 #include "platform/app/config/app_hooks.h"
+#include "race/context/race_custom_mode_local.h"
 #include "ui/data/ui_data.h"
 #include "ui/ui.h"
 
@@ -22,30 +25,8 @@ namespace {
 
 enum { REQUEST_NONE = 0, REQUEST_PAGE = 1, REQUEST_TOP = 2, REQUEST_PICKER = 3, REQUEST_TOP_FROM_PICKER = 5 };
 
-struct CustomModes {
-    int32_t attached;
-    MenuHost *host;
-    int32_t top_page, custom_page, course_page, home_page, hall_page;
-    char car_code[64];
-    int32_t car_colour;
-    UiWidget *tile_bg, *tile_car;
-    char page_music[32];
-    int32_t page_request;
-    int32_t picker_open;
-    int32_t start_requested;
-    char race_course[32], race_car[32];
-    int32_t race_colour, race_field, race_thunder;
-};
-
-CustomModes g_custom = {0, nullptr, -1, -1, -1, -1, -1, {}, 0, nullptr, nullptr, {}, 0, 0, 0, {}, {}, 0, 0, 0};
-
 const double kPageFlashSeconds = 5.2;
 const float kFadeSeconds = 0.25f;
-
-void copy_text(char *out, size_t size, const char *text)
-{
-    snprintf(out, size, "%s", text ? text : "");
-}
 
 /* A widget's own string (malloc'd, freed with the widget) replaced. */
 void set_owned(char **slot, const char *text)
@@ -63,50 +44,6 @@ int32_t page_named(UiProject *ui, const char *name)
             found = i; /* a later page of the same name counts */
     }
     return found;
-}
-
-UiWidget *page_root(UiProject *ui, int32_t page) { return page >= 0 ? ui_page_root(ui, page) : nullptr; }
-
-/* The widget itself when so named, else the first match among its
- * children's subtrees, depth first. */
-UiWidget *custom_find_widget(UiWidget *widget, const char *name)
-{
-    if (!widget || !name)
-        return nullptr;
-    if (widget->name && strcmp(widget->name, name) == 0)
-        return widget;
-    for (int32_t i = 0; i < widget->child_count; i++)
-        if (UiWidget *found = custom_find_widget(widget->children[i], name))
-            return found;
-    return nullptr;
-}
-
-void show(UiWidget *w, int visible)
-{
-    if (w)
-        w->visible = visible;
-}
-
-void place(UiWidget *w, float x, float y, float width, float height)
-{
-    if (!w)
-        return;
-    w->x = x;
-    w->y = y;
-    w->w = width;
-    w->h = height;
-    w->has_geometry = 1;
-}
-
-void set_text(UiWidget *w, const char *text)
-{
-    if (w)
-        ui_set_widget_text(w, text);
-}
-
-void start_fade(MenuHost *host)
-{
-    ui_start_fade(menu_get_ui_project(host), 0.0f, 1.0f, kFadeSeconds);
 }
 
 int32_t script_value(AdhocValue *out, int32_t value)
@@ -139,20 +76,11 @@ int32_t garage_colour_or(MenuHost *host, int32_t fallback)
     return colour ? colour : fallback;
 }
 
-/* The riding car of player 0, else the garage car ("" none). */
-const char *player_car(MenuHost *host)
-{
-    const char *car = menu_get_riding_car_code(host, 0);
-    if (!car || !car[0])
-        car = menu_get_garage_car_code(host);
-    return car ? car : "";
-}
-
 void sync_car(MenuHost *host)
 {
-    const char *car = player_car(host);
+    const char *car = custom_player_car(host);
     if (car[0]) {
-        copy_text(g_custom.car_code, sizeof g_custom.car_code, car);
+        custom_copy_text(g_custom.car_code, sizeof g_custom.car_code, car);
         g_custom.car_colour = garage_colour_or(host, (int32_t)menu_get_game_number(host, "car_color", 0));
     }
     if (g_custom.tile_car && g_custom.car_code[0])
@@ -171,7 +99,7 @@ int32_t on_tile_activate(AdhocContext *, AdhocObject *, void *data, int32_t, Adh
     const char *requested = menu_get_music_request(host);
     printf("custom modes: music requested %s -> %s\n", g_custom.page_music, requested ? requested : "");
     g_custom.page_request = REQUEST_PAGE;
-    start_fade(host);
+    custom_start_fade(host);
     printf("custom modes: tile effect=select\n");
     fflush(stdout);
     menu_play_sound(host, "select");
@@ -210,7 +138,7 @@ int32_t on_page_cancel(AdhocContext *, AdhocObject *, void *data, int32_t, Adhoc
 {
     MenuHost *host = callback_host(data);
     g_custom.page_request = REQUEST_TOP;
-    start_fade(host);
+    custom_start_fade(host);
     menu_play_sound(host, "cancel");
     return script_value(out, 2);
 }
@@ -218,22 +146,22 @@ int32_t on_page_cancel(AdhocContext *, AdhocObject *, void *data, int32_t, Adhoc
 int32_t on_elimination(AdhocContext *, AdhocObject *, void *data, int32_t, AdhocValue *, AdhocValue *out)
 {
     MenuHost *host = callback_host(data);
-    const char *car = player_car(host);
-    copy_text(g_custom.race_car, sizeof g_custom.race_car, car[0] ? car : g_custom.car_code);
+    const char *car = custom_player_car(host);
+    custom_copy_text(g_custom.race_car, sizeof g_custom.race_car, car[0] ? car : g_custom.car_code);
     g_custom.race_colour = garage_colour_or(host, g_custom.car_colour);
     race_custom_settings(&g_custom.race_field, &g_custom.race_thunder);
     printf("custom modes: elimination field=%d thunder=%d\n", g_custom.race_field, g_custom.race_thunder);
     const char *course = getenv("KIVO_CUSTOM_COURSE");
     if (course && course[0]) {
-        copy_text(g_custom.race_course, sizeof g_custom.race_course, course);
+        custom_copy_text(g_custom.race_course, sizeof g_custom.race_course, course);
         g_custom.start_requested = 1;
-        start_fade(host);
+        custom_start_fade(host);
         printf("custom modes: elimination selected car=%s color=%d course=%s\n", g_custom.race_car,
                g_custom.race_colour, g_custom.race_course);
     } else {
         g_custom.picker_open = 1;
         g_custom.page_request = REQUEST_PICKER;
-        start_fade(host);
+        custom_start_fade(host);
     }
     fflush(stdout);
     return script_value(out, 2);
@@ -245,7 +173,7 @@ int32_t on_top_cancel(AdhocContext *, AdhocObject *, void *data, int32_t, AdhocV
     if (g_custom.picker_open) {
         g_custom.picker_open = 0;
         g_custom.page_request = REQUEST_PAGE;
-        start_fade(host);
+        custom_start_fade(host);
     } else {
         menu_request_start_page(host, g_custom.home_page);
     }
@@ -257,7 +185,7 @@ int32_t on_course_page_cancel(AdhocContext *, AdhocObject *, void *data, int32_t
     MenuHost *host = callback_host(data);
     if (g_custom.picker_open) {
         g_custom.page_request = REQUEST_TOP_FROM_PICKER;
-        start_fade(host);
+        custom_start_fade(host);
     } else {
         menu_request_start_page(host, g_custom.custom_page);
     }
@@ -287,7 +215,7 @@ const MapModelTable kMapModels[] = {
 void build_ticket(MenuHost *host, UiProject *ui, UiWidget *page, UiWidget *home_car)
 {
     UiWidget *hidden = custom_find_widget(page, "hidden");
-    show(hidden, 0);
+    custom_show(hidden, 0);
     UiWidget *ticket = custom_find_widget(custom_find_widget(hidden, "EventItem"), "Ticket");
     UiWidget *stub = custom_find_widget(hidden, "TicketStubLong");
     if (!ticket || !stub)
@@ -297,11 +225,11 @@ void build_ticket(MenuHost *host, UiProject *ui, UiWidget *page, UiWidget *home_
     if (!box)
         return;
     UiWidget *t = ui_clone_widget(ui, ticket);
-    show(ui_find_child(t, "image"), 0);
+    custom_show(ui_find_child(t, "image"), 0);
     ui_append_child(box, t);
     UiWidget *car = ui_clone_widget(ui, home_car);
     if (car) {
-        place(car, 43, 0, 296, 132);
+        custom_place(car, 43, 0, 296, 132);
         car->visible = 1;
         still_car_picture(car);
         show_car(car, g_custom.car_code[0] ? g_custom.car_code : home_car->car_code, g_custom.car_colour);
@@ -310,15 +238,15 @@ void build_ticket(MenuHost *host, UiProject *ui, UiWidget *page, UiWidget *home_
     UiWidget *s = ui_clone_widget(ui, stub);
     if (s) {
         UiWidget *label = ui_find_child(s, "label");
-        set_text(label, "Elimination");
+        custom_set_text(label, "Elimination");
         if (label) {
             static const uint8_t white[4] = {255, 255, 255, 255};
             memcpy(label->color_override, white, sizeof white);
             label->color_set = 1;
         }
-        set_text(ui_find_child(s, "type"), "Elimination");
+        custom_set_text(ui_find_child(s, "type"), "Elimination");
         for (const char *name : {"stages", "auvid", "vuvid", "license", "records"})
-            show(ui_find_child(s, name), 0);
+            custom_show(ui_find_child(s, name), 0);
         ui_set_image_path(ui_find_child(s, "image"), "image/vxmode/event/ticket_long.png");
         struct {
             const char *name, *image;
@@ -330,7 +258,7 @@ void build_ticket(MenuHost *host, UiProject *ui, UiWidget *page, UiWidget *home_
             if (!w)
                 continue;
             ui_set_image_path(w, v.image);
-            place(w, 4, v.y, 112, 24);
+            custom_place(w, 4, v.y, 112, 24);
             w->scale_x = w->scale_y = 1.0f;
             w->visible = 1;
         }
@@ -346,8 +274,8 @@ void build_ticket(MenuHost *host, UiProject *ui, UiWidget *page, UiWidget *home_
 void label_common(UiWidget *common)
 {
     UiWidget *title = custom_find_widget(custom_find_widget(common, "Header"), "Title");
-    set_text(custom_find_widget(title, "label"), "Custom Modes");
-    set_text(custom_find_widget(common, "tip"), "Custom Modes: Elimination - every lap, the last car is out.");
+    custom_set_text(custom_find_widget(title, "label"), "Custom Modes");
+    custom_set_text(custom_find_widget(common, "tip"), "Custom Modes: Elimination - every lap, the last car is out.");
 }
 
 /* The Custom Modes page, a clone of the event hall page in "Template". */
@@ -357,7 +285,7 @@ void build_page(MenuHost *host, UiProject *ui, UiWidget *template_root, UiWidget
     if (!page)
         return;
     page->name = "CustomModesPage";
-    place(page, 0, 0, 640, 480);
+    custom_place(page, 0, 0, 640, 480);
     page->visible = 1;
     UiWidget *flash = custom_find_widget(page, "bg_flash");
     if (flash) {
@@ -365,21 +293,78 @@ void build_page(MenuHost *host, UiProject *ui, UiWidget *template_root, UiWidget
         flash->flash_time = kPageFlashSeconds;
         flash->visible = 1;
     }
-    show(custom_find_widget(page, "bg_image"), 0);
+    custom_show(custom_find_widget(page, "bg_image"), 0);
     /* in front of the template's own children */
     ui_append_child(template_root, page);
     for (int32_t i = template_root->child_count - 1; i > 0; i--)
         template_root->children[i] = template_root->children[i - 1];
     template_root->children[0] = page;
 
-    label_common(custom_find_widget(template_root, "Common"));
+    label_common(ui_find_child(template_root, "Common")); /* its own, not the page's in front of it */
     label_common(custom_find_widget(page, "Common"));
-    set_text(custom_find_widget(page, "info"), "Choose a custom race mode.");
-    show(custom_find_widget(page, "ScrollBox"), 0);
+    custom_set_text(custom_find_widget(page, "info"), "Choose a custom race mode.");
+    custom_show(custom_find_widget(page, "ScrollBox"), 0);
     build_ticket(host, ui, page, home_car);
 }
 
 } // namespace
+
+CustomModes g_custom;
+
+void custom_copy_text(char *out, size_t size, const char *text)
+{
+    snprintf(out, size, "%s", text ? text : "");
+}
+
+UiWidget *custom_page_root(UiProject *ui, int32_t page) { return page >= 0 ? ui_page_root(ui, page) : nullptr; }
+
+UiWidget *custom_find_widget(UiWidget *widget, const char *name)
+{
+    if (!widget || !name)
+        return nullptr;
+    if (widget->name && strcmp(widget->name, name) == 0)
+        return widget;
+    for (int32_t i = 0; i < widget->child_count; i++)
+        if (UiWidget *found = custom_find_widget(widget->children[i], name))
+            return found;
+    return nullptr;
+}
+
+void custom_show(UiWidget *w, int visible)
+{
+    if (w)
+        w->visible = visible;
+}
+
+void custom_place(UiWidget *w, float x, float y, float width, float height)
+{
+    if (!w)
+        return;
+    w->x = x;
+    w->y = y;
+    w->w = width;
+    w->h = height;
+    w->has_geometry = 1;
+}
+
+void custom_set_text(UiWidget *w, const char *text)
+{
+    if (w)
+        ui_set_widget_text(w, text);
+}
+
+void custom_start_fade(MenuHost *host)
+{
+    ui_start_fade(menu_get_ui_project(host), 0.0f, 1.0f, kFadeSeconds);
+}
+
+const char *custom_player_car(MenuHost *host)
+{
+    const char *car = menu_get_riding_car_code(host, 0);
+    if (!car || !car[0])
+        car = menu_get_garage_car_code(host);
+    return car ? car : "";
+}
 
 const char *race_custom_map_model(const char *car_code)
 {
@@ -405,13 +390,13 @@ void race_custom_attach_tile(MenuHost *host)
             hall = page_named(ui, "EventHallRoot"), course = page_named(ui, "CourseEntryRoot");
     if (top < 0 || templ < 0 || home < 0 || hall < 0)
         return;
-    UiWidget *space = custom_find_widget(page_root(ui, top), "space");
+    UiWidget *space = custom_find_widget(custom_page_root(ui, top), "space");
     UiWidget *home_tile = ui_find_child(space, "Home");
-    UiWidget *home_car = custom_find_widget(page_root(ui, home), "CarFace");
+    UiWidget *home_car = custom_find_widget(custom_page_root(ui, home), "CarFace");
     if (!space || !home_tile || !home_car)
         return;
     if (home_car->car_code && home_car->car_code[0]) {
-        copy_text(g_custom.car_code, sizeof g_custom.car_code, home_car->car_code);
+        custom_copy_text(g_custom.car_code, sizeof g_custom.car_code, home_car->car_code);
         g_custom.car_colour = home_car->car_color_index;
     }
 
@@ -437,13 +422,13 @@ void race_custom_attach_tile(MenuHost *host)
         bg->visible = 0;
     }
     UiWidget *label = ui_find_child(tile, "label");
-    set_text(label, "Custom Modes");
-    place(label, -40, 69, 168, 50);
-    show(ui_find_child(tile, "label2"), 0);
+    custom_set_text(label, "Custom Modes");
+    custom_place(label, -40, 69, 168, 50);
+    custom_show(ui_find_child(tile, "label2"), 0);
     UiWidget *car = ui_clone_widget(ui, home_car);
     if (car) {
         car->name = "CarFace";
-        place(car, 0, 0, 88, 72);
+        custom_place(car, 0, 0, 88, 72);
         car->visible = 0;
         still_car_picture(car);
         set_owned(&car->car_code, nullptr);
@@ -469,11 +454,11 @@ void race_custom_attach_tile(MenuHost *host)
     }
 
     /* the page */
-    UiWidget *template_root = page_root(ui, templ);
-    UiWidget *hall_root = page_root(ui, hall);
-    show(ui_find_child(template_root, "Common"), 1);
+    UiWidget *template_root = custom_page_root(ui, templ);
+    UiWidget *hall_root = custom_page_root(ui, hall);
+    custom_show(ui_find_child(template_root, "Common"), 1);
     const char *music = hall_root && hall_root->node ? ui_node_string(hall_root->node, "bgm") : nullptr;
-    copy_text(g_custom.page_music, sizeof g_custom.page_music, music && music[0] ? music : "HALL");
+    custom_copy_text(g_custom.page_music, sizeof g_custom.page_music, music && music[0] ? music : "HALL");
     ui_add_package(ui, "/projects/vxmode", "EventHallRoot");
     ui_add_package(ui, "/projects/vxmode", "BeginnerHall");
     g_custom.top_page = top;
@@ -486,9 +471,10 @@ void race_custom_attach_tile(MenuHost *host)
 
     if (template_root)
         menu_bind_native(host, template_root, "onCancel", on_page_cancel, host);
-    if (UiWidget *course_root = page_root(ui, course))
+    if (UiWidget *course_root = custom_page_root(ui, course))
         menu_bind_native(host, course_root, "onCancel", on_course_page_cancel, host);
-    menu_bind_native(host, page_root(ui, top), "onCancel", on_top_cancel, host);
+    menu_bind_native(host, custom_page_root(ui, top), "onCancel", on_top_cancel, host);
+    custom_update_header(host);
     printf("custom modes: roots top=%d page=%d home=%d event=%d course=%d\n", top, templ, home, hall, course);
     fflush(stdout);
     g_custom.attached = 1;
@@ -502,23 +488,27 @@ int race_custom_take_race(MenuHost *host, char course[32], char car[32], int32_t
     UiProject *ui = menu_get_ui_project(host);
     /* looked up in the live tree: a host opened later at the same address
      * holds none of the widgets built into the first */
-    UiWidget *page = ui ? custom_find_widget(page_root(ui, g_custom.custom_page), "CustomModesPage") : nullptr;
+    UiWidget *page = ui ? custom_find_widget(custom_page_root(ui, g_custom.custom_page), "CustomModesPage") : nullptr;
     if (UiWidget *flash = custom_find_widget(page, "bg_flash"))
         flash->flash_time = kPageFlashSeconds; /* the page shows that still frame */
+    custom_update_header(host);
+    custom_picker_frame(host);
     if (g_custom.page_request && ui && ui_fade_remaining(ui) <= 0.0f && ui_fade_value(ui) >= 0.999f) {
         int32_t request = g_custom.page_request;
         g_custom.page_request = REQUEST_NONE;
         if (request == REQUEST_PAGE)
             menu_start_page(host, g_custom.custom_page);
-        else if (request != REQUEST_PICKER)
+        else if (request == REQUEST_PICKER)
+            custom_open_course_picker(host);
+        else
             menu_start_page(host, g_custom.top_page);
         ui_start_fade(ui, 1.0f, 0.0f, kFadeSeconds);
     }
     if (!g_custom.start_requested)
         return 0;
     g_custom.start_requested = 0;
-    copy_text(course, 32, g_custom.race_course);
-    copy_text(car, 32, g_custom.race_car);
+    custom_copy_text(course, 32, g_custom.race_course);
+    custom_copy_text(car, 32, g_custom.race_car);
     *colour = g_custom.race_colour;
     *field = g_custom.race_field;
     *thunder = g_custom.race_thunder;
@@ -527,7 +517,7 @@ int race_custom_take_race(MenuHost *host, char course[32], char car[32], int32_t
 
 void race_custom_modes_reset(void)
 {
-    g_custom = CustomModes{0, nullptr, -1, -1, -1, -1, -1, {}, 0, nullptr, nullptr, {}, 0, 0, 0, {}, {}, 0, 0, 0};
+    g_custom = CustomModes{};
 }
 
 int race_start_custom(RaceContext *context, const char *course, const char *car, int32_t colour, int32_t field,

@@ -732,34 +732,60 @@ TEST(ProgramRace, TheEliminationSwitchesReachTheRace)
     EXPECT_EQ(r.err.find("custom modes: strike serial="), std::string::npos) << r.err;
 }
 
+/* The course picker as the player sees it: the Elimination ticket
+ * harvests the test disc's five categories into one list of the course
+ * page, each item showing its category over its blue face. */
+TEST(ProgramRace, TheCoursePickerShowsEveryCategorysCourses)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_ACTIVATE", "CustomModes,Elimination"}};
+    std::string settings = dir.write("race.ini", std::string("controls.desktop_menu=0\n"));
+    std::string shot = dir.file("picker.png");
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "--config-file", settings, "--shot", shot, "--shot-delay", "12"},
+        o);
+    expect_clean_run(r);
+    EXPECT_NE(r.out.find("custom modes: picker open all categories"), std::string::npos) << r.out;
+    const ShotPixel where[] = {{300, 560, {48, 64, 112}, "an item's face"},
+                               {1000, 560, {48, 64, 112}, "a later category's item"},
+                               {640, 200, {0, 0, 0}, "above the list"},
+                               {640, 700, {0, 0, 0}, "below the list"}};
+    expect_shot_pixels(dir, shot, where);
+}
+
 /* The Custom Modes tile of the test disc's career project: the tile
- * opens its page, the Elimination ticket (its course fixed by
- * KIVO_CUSTOM_COURSE) starts an elimination race of a field of three
- * on the oval with the program's own opponents; the computer-driven
- * player is the first out, with three running, and the fail screen
- * opens over the race. */
+ * opens its page, the Elimination ticket opens the course picker over
+ * the five categories, and the course chosen there starts an
+ * elimination race of a field of three on the oval with the program's
+ * own opponents; the computer-driven player is the first out, with
+ * three running, and the fail screen opens over the race. */
 TEST(ProgramRace, TheCustomModesTileStartsAnEliminationRace)
 {
     FixtureTempDir dir;
     FixtureProgramOptions o;
     o.root = dir.file("run/");
     o.timeout_seconds = 180;
-    o.env = {{"KIVO_CUSTOM_COURSE", "test_oval"},
-             {"KIVO_ACTIVATE", "CustomModes,Elimination"},
+    o.env = {{"KIVO_ACTIVATE", "CustomModes,Elimination,Item"},
              {"KIVO_RACE_AUTOPILOT", "1"},
              {"KIVO_RACE_SPEED", "8"}};
     std::string settings = dir.write(
         "race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\ncustom.elimination.field_size=3\n"));
     FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
                                               {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "--config-file", settings, "--shot",
-                                               dir.file("fail.png"), "--shot-delay", "40"},
+                                               dir.file("fail.png"), "--shot-delay", "44"},
                                               o);
     expect_clean_run(r);
     size_t at = 0;
     for (const char *wanted :
          {"custom modes: attached tile at 600,410 space kids=2", "activate CustomModes: ok",
-          "KIVO ENGINE - vxmode / Template", "custom modes: elimination field=3 thunder=1",
-          "custom modes: elimination selected car=kivo_race_car color=0 course=test_oval", "activate Elimination: ok",
+          "KIVO ENGINE - vxmode / Template", "custom modes: elimination field=3 thunder=1", "activate Elimination: ok",
+          "custom modes: picker harvest category=DrivingPark items=1", "custom modes: picker all categories=5 items=5",
+          "custom modes: picker category=RealCircuit items=5 labels=test_oval,test_oval,test_oval,test_oval,test_oval",
+          "custom modes: picker open all categories", "KIVO ENGINE - vxmode / CourseEntryRoot",
+          "custom modes: picker chose category=RealCircuit item=0 course=test_oval", "activate Item: ok",
           "custom modes: race starting course=test_oval car=kivo_race_car"}) {
         at = r.out.find(wanted, at);
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;

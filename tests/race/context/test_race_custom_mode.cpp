@@ -1,16 +1,20 @@
 /*
  * test_race_custom_mode.cpp: the Custom Modes tile and page built into
  * a career project's menu host from its own widget trees, the page flow
- * the callbacks ask of the main loop, and the elimination race they
- * start in a real race context.
+ * the callbacks ask of the main loop, the course picker over the five
+ * categories, the page header, and the elimination race they start in a
+ * real race context.
  */
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <string>
 
+#include "game/game.h"
 #include "menu/menu.h"
 #include "tests/race/context/race_context_start.h"
 #include "tools/fixture/fixture.h"
@@ -20,18 +24,27 @@
 
 namespace {
 
-/* A career project on its own disc, opened into a host at its top page,
- * the Custom Modes state forgotten before and after. */
+/* A career project on its own disc with the categories' packages (but
+ * `no_package`), opened into a host at its top page
+ * with the game's menu stack, the Custom Modes state forgotten before
+ * and after. */
 struct CareerHost {
     FixtureTempDir dir;
     DiscVolume *disc = nullptr;
     MenuHost *host = nullptr;
-    explicit CareerHost(const FixtureMenuProject &project)
+    explicit CareerHost(const FixtureMenuProject &project, const std::string &no_package = "")
     {
         race_custom_modes_reset();
+        MenuGameHooks game = {};
+        game.menu_stack_op = [](void *, AdhocContext *vm, AdhocObject *object, const char *operation, int32_t argc,
+                                const AdhocValue *argv, AdhocValue *out) {
+            return game_menu_stack_op(vm, object, operation, argc, argv, out);
+        };
+        menu_set_game_hooks(&game);
         FixtureVolume volume;
         std::string error;
         EXPECT_TRUE(project.add_to(volume, &error)) << error;
+        fixture_custom_modes_add_packages(volume, no_package);
         disc = disc_open_volume(dir.write("VX8.VOL", volume.build()).c_str(), nullptr);
         EXPECT_NE(disc, nullptr);
         char message[256] = "";
@@ -45,6 +58,7 @@ struct CareerHost {
         race_custom_modes_reset();
         menu_close(host);
         disc_close_volume(disc);
+        menu_set_game_hooks(nullptr);
     }
     UiProject *ui() { return menu_get_ui_project(host); }
     int32_t page(const char *name)
@@ -119,6 +133,63 @@ struct EliminationOptions {
 const char *EliminationOptions::field;
 const char *EliminationOptions::thunder;
 
+/* A text options store: what the picker reads and writes, and how often
+ * the options file was saved. */
+struct TextOptions {
+    static std::map<std::string, std::string> values;
+    static int saves;
+    explicit TextOptions(std::map<std::string, std::string> initial)
+    {
+        values = std::move(initial);
+        saves = 0;
+        AppFrontendHooks h = {};
+        h.options_get = [](void *, const char *key, const char *fallback) -> const char * {
+            auto it = values.find(key);
+            return it == values.end() ? fallback : it->second.c_str();
+        };
+        h.options_set = [](void *, const char *key, const char *value) {
+            values[key] = value;
+            return 1;
+        };
+        h.options_save = [](void *) {
+            saves++;
+            return 1;
+        };
+        app_set_frontend_hooks(&h);
+    }
+    ~TextOptions() { app_set_frontend_hooks(nullptr); }
+};
+std::map<std::string, std::string> TextOptions::values;
+int TextOptions::saves;
+
+/* Tile, Custom Modes page, the ticket without a fixed course, and the
+ * main loop's frames after it: what they print. */
+std::string open_picker(CareerHost &h)
+{
+    EnvSwitch no_course("KIVO_CUSTOM_COURSE", nullptr);
+    race_custom_attach_tile(h.host);
+    h.frames(40);
+    menu_activate_widget(h.host, "CustomModes");
+    h.frames(40);
+    return stdout_of([&] {
+        EXPECT_EQ(menu_activate_widget(h.host, "Elimination"), 1);
+        h.frames(40);
+    });
+}
+
+UiWidget *course_list(CareerHost &h) { return ui_find_child(find(h.root("CourseEntryRoot"), "CourseList"), "SelectBox"); }
+
+/* Distinct courses under each of the eight members, RealCircuit with an
+ * item without one. */
+FixtureCourseCategories distinct_courses()
+{
+    return {{{"course", "tsukuba"}, {"", ""}, {"name0", "suzuka"}},
+            {{"course_code", "nurburgring"}},
+            {{"code2", "tokyo"}, {"item", "x"}},
+            {{"code1", "rally"}},
+            {{"name1", "park"}, {"name0", "yard"}}};
+}
+
 } // namespace
 
 /* The tile joins the top page's "space" as a clone of "Home", the page
@@ -156,8 +227,10 @@ TEST(CustomModes, TheTileAndPageAreClonedFromTheGamesTrees)
     UiWidget *page = templ->children[0];
     EXPECT_STREQ(page->name, "CustomModesPage");
     EXPECT_TRUE(ui_find_child(templ, "Common")->visible);
-    EXPECT_EQ(text_of(h, find(find(find(templ, "Header"), "Title"), "label")), "Custom Modes");
-    EXPECT_EQ(text_of(h, find(page, "tip")), "Custom Modes: Elimination - every lap, the last car is out.");
+    for (UiWidget *common : {ui_find_child(templ, "Common"), find(page, "Common")}) {
+        EXPECT_EQ(text_of(h, find(find(find(common, "Header"), "Title"), "label")), "Custom Modes");
+        EXPECT_EQ(text_of(h, find(common, "tip")), "Custom Modes: Elimination - every lap, the last car is out.");
+    }
     EXPECT_EQ(text_of(h, find(page, "info")), "Choose a custom race mode.");
     EXPECT_FALSE(find(page, "ScrollBox")->visible);
     EXPECT_FALSE(find(page, "hidden")->visible);
@@ -305,4 +378,230 @@ TEST(CustomModes, TheCustomRaceStartsWithEliminationArmed)
     EXPECT_FALSE(race_session_elimination_on(race_session_of(c.c)));
     ASSERT_EQ(race_start_custom(c.c, RACE_TEST_COURSE, RACE_TEST_CAR, 0, 3, 1, names, 2, msg, sizeof msg), 1) << msg;
     EXPECT_TRUE(race_session_elimination_on(race_session_of(c.c)));
+}
+
+/* The ticket harvests the five categories through the game's menu stack
+ * into one list of the course page: each item a copy at 150 px steps
+ * with its category on it, the last course chosen selected (item 0 when
+ * no item carries it); choosing one asks for the race on it and keeps
+ * it as the last course. */
+TEST(CustomModes, ThePickerListsEveryCategorysCoursesAndStartsTheChosenOne)
+{
+    struct Case {
+        const char *last;
+        int32_t selected;
+    } cases[] = {{nullptr, 0}, {"rally", 5}, {"yard", 7}, {"monaco", 0}, {"", 0}};
+    for (const Case &k : cases) {
+        std::map<std::string, std::string> initial;
+        if (k.last)
+            initial["custom.elimination.last_course"] = k.last;
+        TextOptions options(initial);
+        CareerHost h(fixture_custom_modes_project("HALL2", "", "", distinct_courses()));
+        ASSERT_NE(h.host, nullptr);
+        std::string out = open_picker(h);
+        const char *want[] = {
+            "custom modes: elimination field=12 thunder=1\n",
+            "custom modes: picker harvest category=RealCircuit items=3\n",
+            "custom modes: picker harvest category=RoadTrack items=1\n",
+            "custom modes: picker harvest category=DrivingPark items=2\n",
+            "custom modes: picker all categories=5 items=8\n",
+            "custom modes: picker item fields course=- course_code=- code2=- code1=- name1=- name0=- label=- item=-\n",
+            "custom modes: picker category=RealCircuit items=8 "
+            "labels=tsukuba,suzuka,nurburgring,tokyo,x,rally,park,yard\n",
+            "custom modes: picker open all categories\n",
+        };
+        for (const char *line : want)
+            EXPECT_TRUE(has(out, line)) << line << out;
+        ASSERT_EQ(menu_get_current_page(h.host), h.page("CourseEntryRoot"));
+        EXPECT_STREQ(menu_stack_top(h.host), "RealCircuit");
+        UiWidget *list = course_list(h);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->child_count, 8);
+        const char *categories[8] = {"RealCircuit", "RealCircuit", "RoadTrack",   "CityCourse",
+                                     "CityCourse",  "DirtAndSnow", "DrivingPark", "DrivingPark"};
+        for (int32_t i = 0; i < 8; i++) {
+            UiWidget *item = list->children[i];
+            EXPECT_EQ(item->x, 150 * i);
+            EXPECT_EQ(item->y, -28);
+            EXPECT_TRUE(item->visible);
+            UiWidget *label = ui_find_child(item, "category");
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(text_of(h, label), categories[i]);
+            EXPECT_EQ(label->w, 142);
+        }
+        EXPECT_EQ(list->selection, k.selected) << (k.last ? k.last : "(none)");
+
+        /* frames with nothing changed refresh nothing */
+        out = stdout_of([&] { h.frames(3); });
+        EXPECT_FALSE(has(out, "picker category=")) << out;
+
+        int32_t chosen = 3;
+        menu_set_focus(h.host, list->children[chosen]);
+        out = stdout_of([&] { menu_input(h.host, MENU_INPUT_ACTIVATE); });
+        EXPECT_TRUE(has(out, "custom modes: picker effect=select\n")) << out;
+        EXPECT_TRUE(has(out, "custom modes: picker chose category=CityCourse item=3 course=tokyo\n")) << out;
+        EXPECT_EQ(TextOptions::values["custom.elimination.last_course"], "tokyo");
+        EXPECT_EQ(TextOptions::saves, 1);
+        EXPECT_EQ(menu_stack_top(h.host), nullptr) << "the picker's category popped";
+        char course[32], car[32];
+        int32_t colour, field, thunder;
+        EXPECT_EQ(race_custom_take_race(h.host, course, car, &colour, &field, &thunder), 1);
+        EXPECT_STREQ(course, "tokyo");
+        EXPECT_EQ(field, 12);
+    }
+}
+
+/* A category whose package is missing, whose list is missing or empty,
+ * or categories without a single course: the picker stays closed, and
+ * later frames neither refresh it nor start a race. */
+TEST(CustomModes, ABrokenCategoryLeavesThePickerClosed)
+{
+    FixtureCourseCategories empty_city = fixture_custom_modes_courses();
+    empty_city[2].clear();
+    FixtureCourseCategories no_course = {{{"", ""}}, {{"", ""}}, {{"", ""}}, {{"", ""}}, {{"", ""}}};
+    struct Case {
+        const char *name, *without, *no_package;
+        FixtureCourseCategories courses;
+        const char *line;
+    } cases[] = {
+        {"package", "", "CityCourse", fixture_custom_modes_courses(),
+         "custom modes: picker harvest category=CityCourse load failed\n"},
+        {"empty", "", "", empty_city, "custom modes: picker harvest category=CityCourse empty\n"},
+        {"no list", "CourseList", "", fixture_custom_modes_courses(),
+         "custom modes: picker harvest category=RealCircuit items=0\n"
+         "custom modes: picker harvest category=RealCircuit empty\n"},
+        {"no select box", "SelectBox", "", fixture_custom_modes_courses(),
+         "custom modes: picker harvest category=RealCircuit empty\n"},
+        {"no course", "", "", no_course, "custom modes: picker all categories=5 items=0\n"},
+    };
+    for (const Case &k : cases) {
+        CareerHost h(fixture_custom_modes_project("HALL2", k.without, "", k.courses), k.no_package);
+        ASSERT_NE(h.host, nullptr) << k.name;
+        std::string out = open_picker(h);
+        EXPECT_TRUE(has(out, k.line)) << k.name << "\n" << out;
+        EXPECT_FALSE(has(out, "picker open")) << k.name << "\n" << out;
+        EXPECT_EQ(menu_stack_top(h.host), nullptr) << k.name << ": every category pushed is popped";
+        out = stdout_of([&] { h.frames(5); });
+        EXPECT_FALSE(has(out, "picker category=")) << k.name << "\n" << out;
+        char course[32], car[32];
+        int32_t colour, field, thunder;
+        EXPECT_EQ(race_custom_take_race(h.host, course, car, &colour, &field, &thunder), 0) << k.name;
+    }
+}
+
+/* Five categories of 60 courses: the first 128 are kept, the labels
+ * stop at 511 characters, and the list the script fills afresh is
+ * refreshed on the next frame. */
+TEST(CustomModes, ThePickerKeepsTheFirst128Courses)
+{
+    FixtureCourseCategories many(5);
+    for (int c = 0; c < 5; c++)
+        for (int i = 0; i < 60; i++)
+            many[size_t(c)].push_back({"course", "c" + std::to_string(c) + "_" + std::to_string(i)});
+    CareerHost h(fixture_custom_modes_project("HALL2", "", "", many));
+    ASSERT_NE(h.host, nullptr);
+    std::string out = open_picker(h);
+    EXPECT_TRUE(has(out, "custom modes: picker all categories=5 items=128\n")) << out;
+    UiWidget *list = course_list(h);
+    ASSERT_EQ(list->child_count, 128);
+    EXPECT_EQ(text_of(h, ui_find_child(list->children[127], "category")), "CityCourse");
+    size_t at = out.find("labels=");
+    ASSERT_NE(at, std::string::npos);
+    std::string labels = out.substr(at + 7, out.find('\n', at) - at - 7);
+    EXPECT_EQ(labels.size(), 511u);
+    EXPECT_EQ(labels.substr(0, 15), "c0_0,c0_1,c0_2,");
+
+    /* the page's script lays out one category again: the picker follows */
+    out = stdout_of([&] {
+        menu_start_page(h.host, h.page("CourseEntryRoot"));
+        h.frames(1);
+    });
+    EXPECT_TRUE(has(out, "custom modes: picker category=RealCircuit items=60 labels=c0_0,")) << out;
+}
+
+/* Cancels while the picker is open: the course page goes to the top
+ * page, the top page back to the Custom Modes page. */
+TEST(CustomModes, CancelsLeaveThePickerByThePages)
+{
+    CareerHost h(fixture_custom_modes_project());
+    ASSERT_NE(h.host, nullptr);
+    open_picker(h);
+    ASSERT_EQ(menu_get_current_page(h.host), h.page("CourseEntryRoot"));
+    menu_input(h.host, MENU_INPUT_CANCEL);
+    h.frames(40);
+    EXPECT_EQ(menu_get_current_page(h.host), h.page("TopRoot"));
+    menu_input(h.host, MENU_INPUT_CANCEL);
+    h.frames(40);
+    EXPECT_EQ(menu_get_current_page(h.host), h.page("Template"));
+}
+
+/* The header: the car's name (else its code, else "--"), the money with
+ * separators right-aligned before its icon, the career date as the US
+ * month and day; the geometry logs come once a run. */
+TEST(CustomModes, TheHeaderShowsTheCarMoneyAndDate)
+{
+    struct Case {
+        const char *car;
+        double money;
+        int32_t month;
+        const char *label, *money_text, *month_text;
+    } cases[] = {
+        {"skyline_r34", 1234567, 3, "skyline_r34", "1,234,567", "MAR"},
+        {"", 0, 12, "--", "--", "DEC"},
+        {"vw_golf", 999, 1, "vw_golf", "999", "JAN"},
+    };
+    for (const Case &k : cases) {
+        CareerHost h(fixture_custom_modes_project("HALL2", "", k.car));
+        ASSERT_NE(h.host, nullptr);
+        AdhocContext *vm = menu_get_script_machine(h.host);
+        AdhocObject *game = menu_game_object(h.host);
+        ASSERT_NE(game, nullptr);
+        AdhocValue v;
+        adhoc_make_float(&v, k.money);
+        adhoc_set_member(vm, game, "money", &v);
+        AdhocObject *calendar = adhoc_new_object(vm, "calendar", nullptr, nullptr, nullptr);
+        adhoc_make_object_value(&v, calendar);
+        adhoc_set_member(vm, game, "calendar", &v);
+        AdhocObject *today = adhoc_new_array(vm);
+        for (int32_t part : {2026, k.month, 9}) {
+            adhoc_make_int(&v, part);
+            adhoc_array_push(vm, today, &v);
+        }
+        adhoc_make_object_value(&v, today);
+        adhoc_set_member(vm, calendar, "today", &v);
+
+        std::string out = stdout_of([&] { race_custom_attach_tile(h.host); });
+        EXPECT_TRUE(has(out, "custom modes: header authored Header=0,0,640,48 Car=330,4,150,40 label=24,0,126,40 "
+                             "chip=0,10,20,20\n"))
+            << out;
+        EXPECT_TRUE(has(out, "custom modes: header ours Header=0,0,640,48 Car=330,4,150,40 label=24,0,126,40 "
+                             "chip=0,10,20,20\n"))
+            << out;
+        EXPECT_TRUE(has(out, "custom modes: money slot=484,4,99,24 text=0 icon=22,22 label=75,0,1,24\n")) << out;
+        UiWidget *header = find(ui_find_child(h.root("Template"), "Common"), "Header");
+        ASSERT_NE(header, nullptr);
+        UiWidget *car = find(header, "Car");
+        EXPECT_EQ(text_of(h, ui_find_child(car, "label")), k.label) << k.car;
+        EXPECT_FALSE(find(car, "chip")->visible) << "no colour entry for the car";
+        UiWidget *money = find(header, "Money");
+        UiWidget *money_label = ui_find_child(money, "label"), *icon = ui_find_child(money, "cr");
+        EXPECT_EQ(text_of(h, money_label), k.money_text) << k.car;
+        EXPECT_EQ(icon->x, 99 - 22);
+        EXPECT_EQ(icon->w, 22);
+        EXPECT_EQ(icon->h, 22);
+        /* without the game's font the text measures 0: one pixel wide,
+         * ending where the icon's gap begins */
+        EXPECT_EQ(money_label->x, 99 - 22 - 2);
+        EXPECT_EQ(money_label->w, 1);
+        EXPECT_EQ(money_label->h, 24);
+        EXPECT_FALSE(find(header, "DateJP")->visible);
+        UiWidget *us = find(header, "DateUS");
+        EXPECT_TRUE(us->visible);
+        EXPECT_EQ(text_of(h, ui_find_child(us, "month")), k.month_text);
+        EXPECT_EQ(text_of(h, ui_find_child(us, "day")), "9");
+
+        out = stdout_of([&] { h.frames(2); });
+        EXPECT_FALSE(has(out, "custom modes: header")) << "once a run\n" << out;
+        EXPECT_FALSE(has(out, "custom modes: money")) << out;
+    }
 }
