@@ -137,8 +137,9 @@ void raceui_photo_frame(RacePhotoScreen *screen, double seconds, int wide)
     if (!screen)
         return;
     screen->wide = wide;
-    /* a NaN step would stop the movie's clock for good */
-    strb_advance(screen->player, isnan(seconds) ? 0.0 : seconds * 5.0);
+    /* a NaN or minus-infinite step would stop the movie's clock for good */
+    double step = seconds * 5.0;
+    strb_advance(screen->player, isnan(step) || step == -INFINITY ? 0.0 : step);
     strb_draw(screen->player);
 }
 

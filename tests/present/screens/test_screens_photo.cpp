@@ -225,7 +225,7 @@ TEST(PhotoMovie, TheMovieAsksWhileItOpensAndRunsFiveTimesAsFast)
     const struct {
         double seconds;
         double frame;
-    } steps[] = {{0.125, 5.0}, {0.0625, 7.0}, {NAN, 7.0}, {0.0, 7.0}, {0.1, 11.0}};
+    } steps[] = {{0.125, 5.0}, {0.0625, 7.0}, {NAN, 7.0}, {-INFINITY, 7.0}, {-1e308, 7.0}, {0.0, 7.0}, {0.1, 11.0}};
     for (const auto &step : steps) {
         raceui_photo_frame(s, step.seconds, 0);
         EXPECT_EQ(movie_variable(s->player, "f").number, step.frame) << step.seconds;
