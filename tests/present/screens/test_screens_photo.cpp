@@ -1,12 +1,17 @@
 /* The photo camera read-out: each read-out the movie asks for from the
  * live shot record, hostile shot values, the movie's clock, the
- * viewfinder rectangle, and missing movies. */
+ * viewfinder rectangle, missing movies, and the test disc's read-out
+ * movie drawn on Mesa. */
 #include "present/screens/screens_testing.h"
+#include "tests/present/screens/screens_picture.h"
 #include "tests/present/screens/screens_support.h"
+#include "tools/fixture/fixture_strb_screens.h"
 
 #include <math.h>
+#include <stb/stb_image_write.h>
 #include <stdint.h>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -279,4 +284,37 @@ TEST(PhotoViewRect, TheViewfinderOnTheScreen)
     float w = 0;
     raceui_photo_view_rect(1, 1, nullptr, nullptr, &w, nullptr);
     EXPECT_FLOAT_EQ(w, 231.0f);
+}
+
+class PhotoPicture : public ScreenPictureTest {};
+
+TEST_F(PhotoPicture, TheReadOutIsDrawnOnlyWhenTheScreenAnswers)
+{
+    ScreenVolume disc;
+    disc.add("/menu/common/racephoto.strb", fixture_strb_photo_movie({{230, 180, 30}}));
+    ASSERT_NE(disc.open(), nullptr);
+    PhotoShot shot = {};
+    const struct {
+        const PhotoShot *shot;
+        std::array<int, 3> box, outside;
+    } cases[] = {{&shot, {230, 180, 30}, {0, 0, 0}}, {nullptr, {0, 0, 0}, {0, 0, 0}}};
+    for (const auto &c : cases) {
+        RacePhotoScreen *s = raceui_photo_create(disc.volume, c.shot, kApertures, kShutters);
+        ASSERT_NE(s, nullptr);
+        uint8_t *pixels = frame([&] { raceui_photo_frame(s, 1.0 / 60.0, 0); });
+        ASSERT_NE(pixels, nullptr);
+        const struct {
+            int x, y;
+            std::array<int, 3> rgb;
+        } points[] = {{535, 60, c.box}, {452, 32, c.box}, {300, 200, c.outside}, {625, 60, c.outside}};
+        for (const auto &p : points) {
+            const uint8_t *px = pixels + ((size_t)p.y * 640 + p.x) * 4;
+            for (int i = 0; i < 3; i++)
+                EXPECT_NEAR(px[i], p.rgb[i], 2) << p.x << "," << p.y << (c.shot ? " shot" : " none");
+        }
+        if (HasFailure())
+            stbi_write_png("screens_photo_readout.png", 640, 480, 4, pixels, 640 * 4);
+        free(pixels);
+        raceui_photo_destroy(s);
+    }
 }
