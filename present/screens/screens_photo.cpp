@@ -31,29 +31,49 @@ double shutter_seconds(int32_t code)
     return code > 0 ? code / 100.0 : 1.0;
 }
 
-void zoom_text(const PhotoShot *shot, char *text, size_t size)
+/* The read-outs the movie shows as text. */
+typedef void (*PhotoText)(const RacePhotoScreen *s, const PhotoShot *shot, char *text, size_t size);
+
+void zoom_text(const RacePhotoScreen *, const PhotoShot *shot, char *text, size_t size)
 {
     snprintf(text, size, "f = %dmm", (int)screens_trunc((double)shot->focal + 0.5));
 }
 
-void iris_text(const RacePhotoScreen *s, char *text, size_t size)
+void iris_text(const RacePhotoScreen *s, const PhotoShot *shot, char *text, size_t size)
 {
-    int32_t index = clamp_index(screens_trunc(s->shot->aperture), RACEUI_PHOTO_APERTURES - 1);
+    int32_t index = clamp_index(screens_trunc(shot->aperture), RACEUI_PHOTO_APERTURES - 1);
     snprintf(text, size, "F %.1f", tenths(finite_or_zero(s->apertures[index])));
 }
 
-void shutter_text(const RacePhotoScreen *s, char *text, size_t size)
+void shutter_text(const RacePhotoScreen *s, const PhotoShot *shot, char *text, size_t size)
 {
-    double seconds = shutter_seconds(s->shutter_codes[clamp_index(s->shot->shutter_index, RACEUI_PHOTO_SHUTTERS - 1)]);
+    double seconds = shutter_seconds(s->shutter_codes[clamp_index(shot->shutter_index, RACEUI_PHOTO_SHUTTERS - 1)]);
     int32_t n = seconds > 0.0 ? screens_trunc(1.0 / seconds + 0.5) : 0;
     snprintf(text, size, "1/%d''", (int)n);
 }
 
-void exposure_text(const PhotoShot *shot, char *text, size_t size)
+void exposure_text(const RacePhotoScreen *, const PhotoShot *shot, char *text, size_t size)
 {
     double v = finite_or_zero(shot->brightness) * 0.125;
     snprintf(text, size, "%c%.1f EV", v < 0.0 ? '-' : '+', tenths(fabs(v)));
 }
+
+void preset_text(const RacePhotoScreen *, const PhotoShot *shot, char *text, size_t size)
+{
+    /* in 64 bits, so that the last index + 1 does not wrap */
+    snprintf(text, size, "%lld", (long long)shot->preset_index + 1);
+}
+
+void preset_count_text(const RacePhotoScreen *, const PhotoShot *shot, char *text, size_t size)
+{
+    snprintf(text, size, "%d", (int)shot->preset_count);
+}
+
+const struct {
+    const char *name;
+    PhotoText fill;
+} kTexts[] = {{"getZoom", zoom_text},         {"getIris", iris_text},     {"getShutter", shutter_text},
+              {"getExposure", exposure_text}, {"getCurCam", preset_text}, {"getNCam", preset_count_text}};
 
 } // namespace
 
@@ -66,27 +86,14 @@ int raceui_photo_command_entry(void *user, const char *name, const StrbValue *ar
     if (!s || !s->shot || !name)
         return 0;
     const PhotoShot *shot = s->shot;
-    char text[64];
-    if (screens_name_is(kRule, name, "getZoom")) {
-        zoom_text(shot, text, sizeof(text));
-        screens_set_string(out, text);
-    } else if (screens_name_is(kRule, name, "getIris")) {
-        iris_text(s, text, sizeof(text));
-        screens_set_string(out, text);
-    } else if (screens_name_is(kRule, name, "getShutter")) {
-        shutter_text(s, text, sizeof(text));
-        screens_set_string(out, text);
-    } else if (screens_name_is(kRule, name, "getExposure")) {
-        exposure_text(shot, text, sizeof(text));
-        screens_set_string(out, text);
-    } else if (screens_name_is(kRule, name, "getCurCam")) {
-        /* in 64 bits, so that the last index + 1 does not wrap */
-        snprintf(text, sizeof(text), "%lld", (long long)shot->preset_index + 1);
-        screens_set_string(out, text);
-    } else if (screens_name_is(kRule, name, "getNCam")) {
-        snprintf(text, sizeof(text), "%d", (int)shot->preset_count);
-        screens_set_string(out, text);
-    } else if (screens_name_is(kRule, name, "getBlink"))
+    for (const auto &t : kTexts)
+        if (screens_name_is(kRule, name, t.name)) {
+            char text[64];
+            t.fill(s, shot, text, sizeof(text));
+            screens_set_string(out, text);
+            return 1;
+        }
+    if (screens_name_is(kRule, name, "getBlink"))
         screens_set_number(out, s->blink);
     else if (screens_name_is(kRule, name, "getFilter"))
         screens_set_number(out, shot->white_balance < 0 ? 0 : shot->white_balance == 0 ? 1 : 2);
