@@ -2,7 +2,8 @@
  * movie could call them (any name, up to eight arguments of any kind,
  * numbers NaN or huge), and the race session's records as they reach the
  * result screen and the race monitor (counts, ids and markers out of
- * range). Byte 0 picks the screen, then come the command or the record. */
+ * range), and Photo Outing's shot record as the photo read-out reads it.
+ * Byte 0 picks the screen, then come the command or the record. */
 #include "disc/fs/disc_fs.h"
 #include "game/game.h"
 #include "present/screens/screens_testing.h"
@@ -26,6 +27,8 @@ struct Screens {
     PauseScreen *pause = nullptr;
     PitMenu *pit = nullptr;
     RaceMonitor *monitor = nullptr;
+    PhotoShot shot = {};
+    RacePhotoScreen *photo = nullptr;
 
     Screens()
     {
@@ -34,7 +37,7 @@ struct Screens {
         movie.sprites.push_back(StrbFixtureSprite());
         std::vector<uint8_t> bytes = movie.build();
         for (const char *path : {"/menu/common/result.strb", "/menu/US/result_license.strb",
-                                 "/menu/common/pause.strb", "/menu/common/pitmenu.strb"})
+                                 "/menu/common/pause.strb", "/menu/common/pitmenu.strb", "/menu/common/racephoto.strb"})
             fv.add_path(path, bytes, false);
         fv.add_path("/menu/common/racemonitor.strb", fixture_strb_monitor_movie(4, 3, 3), false);
         volume = disc_open_volume(dir.write("VX8.VOL", fv.build()).c_str(), nullptr);
@@ -46,6 +49,9 @@ struct Screens {
         PitRequest request = {1, 1, 1, 7, 2, 0, 0, 0, 0};
         raceui_pitmenu_open(pit, &request);
         monitor = raceui_monitor_create(volume, nullptr, 0);
+        const float apertures[RACEUI_PHOTO_APERTURES] = {1.4f, 2.0f, 2.8f, 4.0f, 5.6f, 8.0f, 11.0f, 16.0f, 22.0f};
+        const int32_t shutters[RACEUI_PHOTO_SHUTTERS] = {-250, 50, 0, INT32_MIN, INT32_MAX, -1, 1};
+        photo = raceui_photo_create(volume, &shot, apertures, shutters);
     }
 };
 
@@ -59,7 +65,8 @@ const char *const kNames[] = {
     "cb_stable", "cb_playerrank", "cb_gettime", "cb_getname", "cb_isvisible", "cb_EnableExit", "cb_raceexit",
     "isChampionship", "play_sound", "PRIZELEVEL", "GETTIME", "GETTIMEDIF", "GETTITLE", "GETLECTURE", "EXIT_MENU",
     "PLAY_SOUND", "SETVAL", "DEFAULTVAL", "RETRYENABLE", "NAVIGATEVERTICAL", "NAVIGATEALL", "PROGRESS", "EXIT",
-    "ITEM", "NITEM", "RETURNVAL"};
+    "ITEM", "NITEM", "RETURNVAL", "getZoom", "getIris", "getShutter", "getExposure", "getCurCam", "getNCam",
+    "getBlink", "getFilter", "getMF", "isPortrait", "isWide", "isFocusTrigger"};
 
 struct Reader {
     const uint8_t *data;
@@ -119,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Screens &s = screens();
     Reader r{data, size};
-    switch (r.byte() % 7) {
+    switch (r.byte() % 8) {
     case 0:
         call(r, raceui_result_command, s.race);
         break;
@@ -161,6 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         raceui_result_update(s.race, &standings, 1.0 / 60.0);
         break;
     }
+    case 7:
+        fill(r, &s.shot);
+        call(r, raceui_photo_command_entry, s.photo);
+        raceui_photo_frame(s.photo, r.number(), r.byte() & 1);
+        break;
     default: {
         char place[STRB_STRING_SIZE];
         r.text(place, sizeof(place));

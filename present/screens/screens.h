@@ -1,8 +1,9 @@
 /*
  * screens.h: the race screens played as ".strb" movies over a race: the
  * result screen (race, mission and licence variants), the pause menu with
- * the race colour correction, the race monitor, the pit menu, and the race
- * time text they share; and the data-logger graphs of the menus.
+ * the race colour correction, the race monitor, the pit menu, the photo
+ * camera read-out, and the race time text they share; and the data-logger
+ * graphs of the menus.
  *
  * A screen owns its movie and the race text table; the movie owns layout,
  * animation and focus, and calls the screen's commands by name. The race
@@ -217,6 +218,33 @@ void raceui_pitmenu_close(PitMenu *menu);
 void raceui_pitmenu_destroy(PitMenu *menu);
 /* The key's RaceDisplay text, else the key. */
 const char *raceui_pitmenu_text(const PitMenu *menu, const char *key);
+
+/* ------------------------------------------------------------------ */
+/* Photo camera read-out                                                */
+
+/* Photo Outing's shoot page over a replay: the movie asks for the
+ * camera's read-outs by name and gets them from the live shot record. */
+typedef struct RacePhotoScreen RacePhotoScreen;
+
+enum { RACEUI_PHOTO_APERTURES = 17, RACEUI_PHOTO_SHUTTERS = 19 };
+
+/* "/menu/common/racephoto.strb" over `shot` (kept, not owned), with the
+ * F-numbers and the shutter codes copied (a negative code n is 1/(-n) s,
+ * a positive one n/100 s, 0 one second). Null when the movie cannot be
+ * opened. */
+RacePhotoScreen *raceui_photo_create(DiscVolume *volume, const PhotoShot *shot,
+                                     const float apertures[RACEUI_PHOTO_APERTURES],
+                                     const int32_t shutter_codes[RACEUI_PHOTO_SHUTTERS]);
+/* Takes the wide flag (the screen is narrower than 4:3), runs the movie
+ * five times as fast as `seconds` and draws it. */
+void raceui_photo_frame(RacePhotoScreen *screen, double seconds, int wide);
+/* The movement cue the movie blinks: 2 roll, 0 pan, 1 climb, -1 none. */
+void raceui_photo_set_blink(RacePhotoScreen *screen, int32_t value);
+/* The movie's next focus query answers 1 once. */
+void raceui_photo_trigger_focus(RacePhotoScreen *screen);
+/* The viewfinder on the 640 x 480 screen (each output when given). */
+void raceui_photo_view_rect(int portrait, int wide, float *x, float *y, float *width, float *height);
+void raceui_photo_destroy(RacePhotoScreen *screen);
 
 /* ------------------------------------------------------------------ */
 /* Data-logger graphs                                                   */

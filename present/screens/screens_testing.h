@@ -7,6 +7,7 @@
 
 #include "present/screens/screens_monitor_local.h"
 #include "present/screens/screens_pause_local.h"
+#include "present/screens/screens_photo_local.h"
 #include "present/screens/screens_pit_local.h"
 #include "present/screens/screens_result_local.h"
 
