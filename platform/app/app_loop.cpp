@@ -313,7 +313,9 @@ static int app_loop_pass(AppRun *run, MainLoopState *loop)
     /* 11 and 12 */
     if (!app_race_load_poll(loop) || !app_loop_custom_race(run, loop))
         return 0;
-    /* 13 and 14 */
+    /* 13 and 14; the race behind the menus is drawn only while a
+     * quick-race selector is open */
+    run->front.backdrop_allowed = loop->state != APP_LOOP_RACING && app_is_quick_project(loop->project);
     app_menu_update(run, loop);
     if (loop->quit)
         return 0;
