@@ -138,6 +138,16 @@ double focus_on_car(const RaceContext *c)
     return along;
 }
 
+/* The race started and held under the cinema, whose depth of field is
+ * still off. */
+void start_in_cinema(RaceContextPtr &c)
+{
+    start_race(c);
+    race_step(c.c, 1.0 / 60.0);
+    ASSERT_EQ(race_toggle_cinema(c.c), 1);
+    EXPECT_EQ(race_cinema_key(c.c, 'p'), 1) << "held, so the car stands still";
+}
+
 class RaceDepthOfField : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(ui_test_window_open(), 0); }
@@ -149,14 +159,9 @@ TEST_F(RaceDepthOfField, EachPassMovesTheEyeOverTheLensAndKeepsTheFocusPlane)
     RaceFlowDisc disc;
     DofHooks hooks;
     RaceContextPtr c(disc.path);
-    start_race(c);
-    race_step(c.c, 1.0 / 60.0);
-    EXPECT_EQ(run_frame(c.c), kLevels[0]);
-    EXPECT_EQ(fake.drawn_eyes.size(), 1u) << "no cinema: one drawing";
-    ASSERT_EQ(race_toggle_cinema(c.c), 1);
-    EXPECT_EQ(race_cinema_key(c.c, 'p'), 1) << "held, so the car stands still";
+    start_in_cinema(c);
     EXPECT_EQ(race_cinema_key(c.c, 'f'), 1) << "following, aimed at the car";
-    run_frame(c.c);
+    EXPECT_EQ(run_frame(c.c), kLevels[0]);
     EXPECT_EQ(fake.drawn_eyes.size(), 1u) << "the cinema starts with its depth of field off";
     EXPECT_EQ(race_cinema_key(c.c, 'b'), 1);
     int grey = run_frame(c.c);
@@ -204,8 +209,8 @@ TEST_F(RaceDepthOfField, EachPassMovesTheEyeOverTheLensAndKeepsTheFocusPlane)
     }
     /* the cinema left and entered again starts without depth of field */
     race_toggle_cinema(c.c);
-    run_frame(c.c);
-    EXPECT_EQ(fake.drawn_eyes.size(), 1u) << "the race camera draws once";
+    EXPECT_EQ(run_frame(c.c), kLevels[0]);
+    EXPECT_EQ(fake.drawn_eyes.size(), 1u) << "without the cinema the race camera draws once";
     ASSERT_EQ(race_toggle_cinema(c.c), 1);
     run_frame(c.c);
     EXPECT_EQ(fake.drawn_eyes.size(), 1u);
@@ -216,10 +221,7 @@ TEST_F(RaceDepthOfField, TheFocusKeysStopAtTheirLimitsAndRGivesTheAutoFocusBack)
     RaceFlowDisc disc;
     DofHooks hooks;
     RaceContextPtr c(disc.path);
-    start_race(c);
-    race_step(c.c, 1.0 / 60.0);
-    ASSERT_EQ(race_toggle_cinema(c.c), 1);
-    race_cinema_key(c.c, 'p');
+    start_in_cinema(c);
     race_cinema_key(c.c, 'b');
     fake.pixels = 0;
     run_frame(c.c);
@@ -254,10 +256,7 @@ TEST_F(RaceDepthOfField, AFailedPassEndsThePassesAndPutsTheCameraBack)
     for (bool lens : {true, false}) {
         DofHooks hooks(lens);
         RaceContextPtr c(disc.path);
-        start_race(c);
-        race_step(c.c, 1.0 / 60.0);
-        ASSERT_EQ(race_toggle_cinema(c.c), 1);
-        race_cinema_key(c.c, 'p');
+        start_in_cinema(c);
         race_cinema_key(c.c, 'b');
         run_frame(c.c);
         std::array<float, 3> eye = {fake.eye[0], fake.eye[1], fake.eye[2]};
