@@ -7,6 +7,7 @@
  * (goal: at most 1.03 times), and against the same frame headless with
  * no display (the flow's own work without the three).
  */
+#include "bench/bench_race_frames.h"
 #include "bench/bench_ratio.h"
 #include "tests/race/context/race_context_test.h"
 
@@ -22,14 +23,7 @@ struct Bench {
     RaceHooks hooks;
     RaceDisc disc;
     std::string path;
-    Bench()
-    {
-        std::vector<FixtureLabel> labels = {{RACE_TEST_CAR, disc.car}};
-        for (uint32_t i = 0; i < kPhantoms; i++)
-            labels.push_back({"phantom_" + std::to_string(i), disc.car + 20 + i});
-        disc.extra.push_back({std::string(DB_SPEC_DEFAULT_ROOT) + "/GENERIC_CAR.idi", fixture_vxid(labels)});
-        path = disc.write();
-    }
+    Bench() : path(race_disc_with_phantoms(disc, kPhantoms)) {}
 };
 Bench &bench()
 {
@@ -80,26 +74,13 @@ struct Running {
         if (!start_arcade(c->c, 5, &msg) || race_load_scene(c->c) != 1)
             fprintf(stderr, "bench: %s\n", msg.c_str());
     }
+    RaceContext *context() { return c->c; }
 };
 
 template <typename F> void frames(benchmark::State &state, bool view, F frame)
 {
-    EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
     fake_view(view);
-    std::unique_ptr<Running> run;
-    int n = kRaceSteps;
-    for (auto _ : state) {
-        if (n == kRaceSteps) {
-            state.PauseTiming();
-            run.reset();
-            run = std::make_unique<Running>();
-            n = 0;
-            state.ResumeTiming();
-        }
-        frame(run->c->c);
-        n++;
-    }
-    run.reset();
+    bench_race_frames<Running>(state, kRaceSteps, frame);
     fake_view(false);
 }
 

@@ -161,11 +161,7 @@ TEST(RaceCameras, ThePhantomsFollowTheOfficialCarsInTheViewsSlots)
 {
     RaceHooks race_hooks;
     RaceDisc disc;
-    std::vector<FixtureLabel> labels = {{RACE_TEST_CAR, disc.car}};
-    for (uint32_t i = 0; i < 19; i++)
-        labels.push_back({"phantom_" + std::to_string(i), disc.car + 20 + i});
-    disc.extra.push_back({std::string(DB_SPEC_DEFAULT_ROOT) + "/GENERIC_CAR.idi", fixture_vxid(labels)});
-    std::string path = disc.write();
+    std::string path = race_disc_with_phantoms(disc, 19);
     PhantomsOn on;
     CameraViewHooks hooks;
     RaceContextPtr c(path);
