@@ -165,13 +165,7 @@ TEST(RaceCameras, ThePhantomsFollowTheOfficialCarsInTheViewsSlots)
     PhantomsOn on;
     CameraViewHooks hooks;
     RaceContextPtr c(path);
-    race_set_next_field_size(20);
-    std::string msg;
-    testing::internal::CaptureStderr();
-    int ok = start_arcade(c.c, 0, &msg);
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(ok, 1) << msg;
-    ASSERT_EQ(race_load_scene(c.c), 1);
+    start_phantom_field(c, 20);
     /* past the count-down */
     for (int i = 0; i < 420; i++)
         race_step(c.c, 1.0 / 60.0);

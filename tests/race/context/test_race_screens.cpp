@@ -707,13 +707,7 @@ TEST(RaceScreens, ALargeFieldShowsTheNativeTableOnceEveryCarFinished)
     ResultHooks hooks;
     RaceContextPtr c(path);
     race_set_laps(c.c, 1);
-    race_set_next_field_size(8);
-    std::string msg;
-    testing::internal::CaptureStderr();
-    int ok = start_arcade(c.c, 0, &msg);
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(ok, 1) << msg;
-    ASSERT_EQ(race_load_scene(c.c), 1);
+    start_phantom_field(c, 8);
     std::string out;
     int frames = 0, player_finished = -1;
     for (; frames < 20000 && out.find("native result: rows=") == std::string::npos; frames++) {
