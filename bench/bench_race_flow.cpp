@@ -5,6 +5,7 @@
  * cars, headless view, against the same race's bare race_session_step
  * calls (goal: at most 1.1 times).
  */
+#include "bench/bench_race_frames.h"
 #include "bench/bench_ratio.h"
 #include "tests/race/context/race_context_test.h"
 
@@ -32,24 +33,12 @@ struct Running {
         if (!start_arcade(c.c, 5, &msg) || race_load_scene(c.c) != 1)
             fprintf(stderr, "bench: %s\n", msg.c_str());
     }
+    RaceContext *context() { return c.c; }
 };
 
 template <typename F> void frames(benchmark::State &state, F frame)
 {
-    EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
-    std::unique_ptr<Running> run;
-    int n = kRaceSteps;
-    for (auto _ : state) {
-        if (n == kRaceSteps) {
-            state.PauseTiming();
-            run.reset();
-            run = std::make_unique<Running>();
-            n = 0;
-            state.ResumeTiming();
-        }
-        frame(run->c.c);
-        n++;
-    }
+    bench_race_frames<Running>(state, kRaceSteps, frame);
 }
 
 void BM_RaceFrame(benchmark::State &state)

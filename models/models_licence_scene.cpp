@@ -6,6 +6,7 @@
  * motion of the licence start camera.
  */
 #include "models/models.h"
+#include "models/models_local.h"
 
 #include "models/crew/crew.h"
 #include "race/race.h"
@@ -156,4 +157,5 @@ void models_fill_race_hooks(RaceModelHooks *out)
     out->motion_start = motion_start;
     out->motion_advance = motion_advance;
     out->motion_camera = motion_camera;
+    models_fill_race_lens_hooks(out);
 }

@@ -131,6 +131,9 @@ typedef struct RaceViewHooks {
                                           float h);
     void (*view_draw_car_portrait)(void *user, RaceView *view, int32_t slot, float x, float y, float w, float h,
                                    float opacity);
+    /* the projection sheared by (x, y) in clip units per unit of depth,
+     * so that a moved eye keeps one plane in place (null: none) */
+    void (*view_set_camera_extra)(void *user, RaceView *view, const float shear[2]);
 } RaceViewHooks;
 
 /* Copies the table; null restores the defaults. */
@@ -1039,6 +1042,14 @@ typedef struct RaceModelHooks {
     int (*motion_start)(void *user, RaceMotion *motion, int32_t channel, const char *sequence);
     int (*motion_advance)(void *user, RaceMotion *motion, int32_t channel, float dt, int32_t level);
     int (*motion_camera)(void *user, const RaceMotion *motion, float camera[9], float *fov);
+    /* the cinema's depth of field: `count` lens samples (x, y in the unit
+     * disc, then two further values in [0, 1)), the same every time; one
+     * sample's lens offset (m, along the camera's right and up rows) for a
+     * focal length in mm, an F-number, the focus distance (m), the aspect
+     * and focal y. 1 with them */
+    int (*lens_samples)(void *user, float (*samples)[4], int32_t count);
+    int (*lens_offset)(void *user, float focal_mm, float f_number, float focus, float aspect, float focal_y,
+                       const float sample[4], float offset[2]);
 } RaceModelHooks;
 
 /* Copies the table; null restores the defaults. */

@@ -1,8 +1,8 @@
 /*
  * race_cinema_camera.cpp: the cinema camera (F9), a film camera over a
  * running race or replay: free flight with mouse look, following a car,
- * riding on it, aiming at it, roll and lens zoom, holding the race and
- * hiding the race display. It starts where the race camera is and puts
+ * riding on it, aiming at it, roll, lens zoom, the depth of field's mode
+ * and focus, holding the race and hiding the race display. It starts where the race camera is and puts
  * that camera back when it ends; the mouse is relative while it runs.
  */
 #include "race/context/race_context_local.h"
@@ -22,6 +22,9 @@ const float kAimHeight = 0.65f;   /* m above the car */
 const float kLookPerPixel = 0.0025f;
 const float kFocalMin = 0.268f, kFocalMax = 11.43f;
 const float kNearPlane = 0.03f;
+const float kFocusMin = 0.2f, kFocusMax = 20000.0f, kFocusOnEntry = 10.0f;
+/* a car nearer than the nearest focus puts the focus at infinity */
+const float kFocusFar = 10000.0f;
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -204,6 +207,9 @@ int race_toggle_cinema(RaceContext *c)
     c->cinema_car = 0;
     c->cinema_aim = c->cinema_mode = 0;
     c->look_delta[0] = c->look_delta[1] = 0.0f;
+    c->dof_mode = 0;
+    c->focus_distance = kFocusOnEntry;
+    c->auto_focus = 1;
     angles_from_basis(c, c->cinema_basis);
     set_mode(c, 0);
     SDL_SetRelativeMouseMode(SDL_TRUE);
@@ -235,6 +241,17 @@ int race_cinema_key(RaceContext *c, int32_t key)
         break;
     case 'h':
         c->cinema_hud_hidden = !c->cinema_hud_hidden;
+        break;
+    case 'b':
+        c->dof_mode = (c->dof_mode + 1) % 4;
+        break;
+    case '[':
+    case ']':
+        c->auto_focus = 0;
+        c->focus_distance = clampf(c->focus_distance * (key == '[' ? 0.9f : 1.1f), kFocusMin, kFocusMax);
+        break;
+    case 'r':
+        c->auto_focus = 1;
         break;
     case 'p':
         if (!c->cinema_hold) {
@@ -355,6 +372,12 @@ void race_update_cinema_camera(RaceContext *c, double frame_dt)
     }
     if (c->cinema_aim)
         aim_at(c, aim_point, basis);
+    if (c->auto_focus) {
+        float to_car[3] = {aim_point[0] - c->cinema_eye[0], aim_point[1] - c->cinema_eye[1],
+                           aim_point[2] - c->cinema_eye[2]};
+        float along = -dot3(to_car, basis + 6);
+        c->focus_distance = along >= kFocusMin ? along : kFocusFar;
+    }
     memcpy(c->cinema_basis, basis, sizeof basis);
     memcpy(c->cinema_car_position, position, sizeof position);
     race_show_camera(c, c->cinema_eye, basis, c->cinema_lens[0], c->cinema_lens[1], kNearPlane);

@@ -159,6 +159,12 @@ struct RaceContext {
     int32_t cinema_hold, cinema_saved_held;
     float cinema_eye[3], cinema_basis[9], cinema_lens[3], cinema_car_position[3], mount_offset[3];
     float cinema_yaw, cinema_pitch, cinema_roll, cinema_velocity[3], look_delta[2];
+    /* the cinema's depth of field: mode 0 off, 1 f/2.8, 2 f/5.6, 3 f/11;
+     * the focus (m), kept on the followed car while auto focus is on; the
+     * passes' grabs (the current pass, the running average) */
+    int32_t dof_mode, auto_focus;
+    float focus_distance;
+    struct VideoTexture *dof_grabs[2];
     /* the race camera under the cinema, put back when it ends */
     float saved_eye[3], saved_basis[9], saved_lens[3];
     int32_t saved_visible;
@@ -346,6 +352,7 @@ void race_view_set_wheel_spin(RaceView *view, int32_t index, float degrees);
 void race_view_set_camera(RaceView *view, const float eye[3], const float basis[9], float focal_x, float focal_y,
                           float near_plane);
 void race_view_set_visible(RaceView *view, int on);
+void race_view_set_camera_extra(RaceView *view, const float shear[2]);
 int race_view_get_car_mount(const RaceView *view, int32_t slot, int32_t index, uint8_t out[32]);
 int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size_t *size);
 void race_view_set_slot_afterfire(RaceView *view, int32_t slot, const float rows[3][4], int on);
@@ -464,6 +471,10 @@ int32_t race_next_field_size(void);
 void race_sound_set_music_silent(RaceContext *context, int on);
 /* 1 when the race view drew the race */
 int race_draw(RaceContext *context);
+/* One drawing of the race view (race_draw's passes each make one). */
+int race_draw_view(RaceContext *context);
+/* The depth of field's grabs, freed with the race. */
+void race_free_depth_of_field(RaceContext *context);
 /* The race display: made and one font preloaded per call while the scene
  * loads (1 when done or there is none), freed with the race. */
 int race_display_prepare(RaceContext *context);

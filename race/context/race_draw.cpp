@@ -1,10 +1,9 @@
 /*
- * race_draw.cpp: the race frame as the race view draws it: the scene
- * clock from the session's frame, then the view once the scene is
- * ready (the exhaust flames and the driving line handed over first), with a count
- * of the cars drawn while phantoms run. The race
- * display, the depth of field and the split battle's halves come with
- * their own code.
+ * race_draw.cpp: one drawing of the race view: the scene clock from the
+ * session's frame, then the view once the scene is ready (the exhaust
+ * flames and the driving line handed over first), with a count of the
+ * cars drawn while phantoms run. The race display, the depth of field's
+ * passes and the split battle's halves come with their own code.
  */
 #include "race/context/race_context_local.h"
 
@@ -15,7 +14,7 @@ uint32_t phantom_draws;
 
 } // namespace
 
-int race_draw(RaceContext *c)
+int race_draw_view(RaceContext *c)
 {
     if (!c)
         return 0;

@@ -1,22 +1,33 @@
 /*
  * race_poses.cpp: the cars' poses copied from the lifted race into the
  * race view every frame: each slot's effect frame, the player's car with
- * its body, then the official opponents of the view's slots.
+ * its body, the official opponents of the view's slots, then the
+ * phantoms in the slots after them.
  */
 #include "race/context/race_context_local.h"
 
 #include <cstring>
+
+namespace {
+
+/* Four wheel slots as the view takes them: (steer, spin, height) each. */
+void body_of(const RaceWheelSlot wheels[4], float body[12])
+{
+    for (int w = 0; w < 4; w++) {
+        memcpy(&body[3 * w], &wheels[w].steer_bits, sizeof(float));
+        body[3 * w + 1] = wheels[w].spin;
+        body[3 * w + 2] = wheels[w].travel;
+    }
+}
+
+} // namespace
 
 int race_car_view_pose(const RaceSession *session, int32_t official, float position[3], float basis[9], float body[12])
 {
     RaceWheelSlot wheels[4];
     if (!race_session_car_pose(session, official, position, basis, wheels))
         return 0;
-    for (int w = 0; w < 4; w++) {
-        memcpy(&body[3 * w], &wheels[w].steer_bits, sizeof(float));
-        body[3 * w + 1] = wheels[w].spin;
-        body[3 * w + 2] = wheels[w].travel;
-    }
+    body_of(wheels, body);
     return 1;
 }
 
@@ -40,6 +51,21 @@ void race_update_view_poses(RaceContext *c)
             race_view_set_opponent_pose(c->view, i - 1, position, basis, body);
         else
             race_view_set_opponent_pose(c->view, i - 1, nullptr, nullptr, nullptr);
+    }
+    /* the phantoms after the official opponents; a native phantom's wheels
+     * turn at its speed (a 0.3 m wheel, degrees a frame) */
+    int32_t phantoms = race_session_phantom_count(c->session);
+    for (int32_t i = 0; i < phantoms; i++) {
+        int32_t index = c->opponent_slots + i;
+        RaceWheelSlot wheels[4];
+        if (race_session_phantom_pose(c->session, i, position, basis, wheels)) {
+            body_of(wheels, body);
+            race_view_set_opponent_pose(c->view, index, position, basis, body);
+        } else {
+            race_view_set_opponent_pose(c->view, index, nullptr, nullptr, nullptr);
+        }
+        float speed = race_session_native_phantom_speed(c->session, i);
+        race_view_set_wheel_spin(c->view, index, speed / 0.3f * 57.295776f / 60.0f);
     }
     race_update_ghost_slot(c, player_at, player_basis, player_body, player);
 }

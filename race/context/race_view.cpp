@@ -150,6 +150,12 @@ void race_view_set_camera(RaceView *view, const float eye[3], const float basis[
         view_hooks.view_set_camera(view_hooks.user, view, eye, basis, focal_x, focal_y, near_plane);
 }
 
+void race_view_set_camera_extra(RaceView *view, const float shear[2])
+{
+    if (view && !is_headless(view) && view_hooks.view_set_camera_extra)
+        view_hooks.view_set_camera_extra(view_hooks.user, view, shear);
+}
+
 void race_view_set_visible(RaceView *view, int on)
 {
     if (view && !is_headless(view) && view_hooks.view_set_visible)

@@ -77,6 +77,8 @@ void set_camera(void *, RaceView *view, const float eye[3], const float basis[9]
     view_set_camera(view, eye, basis, focal_x, focal_y, near_plane);
 }
 
+void set_camera_extra(void *, RaceView *view, const float shear[2]) { view_set_camera_extra(view, shear); }
+
 void set_visible(void *, RaceView *view, int on) { view_set_visible(view, on); }
 
 int get_car_mount(void *, const RaceView *view, int32_t slot, int32_t index, uint8_t out[32])
@@ -177,6 +179,7 @@ void view_register_hooks(void)
     race.view_set_opponent_pose = set_opponent_pose;
     race.view_set_wheel_spin = set_wheel_spin;
     race.view_set_camera = set_camera;
+    race.view_set_camera_extra = set_camera_extra;
     race.view_set_visible = set_visible;
     race.view_get_car_mount = get_car_mount;
     race.view_get_course_bytes = get_course_bytes;

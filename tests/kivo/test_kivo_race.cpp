@@ -8,6 +8,7 @@
  * its replay run in real time, which is why the case takes about half a
  * minute under the sanitizers.
  */
+#include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_disc.h"
 #include "tools/fixture/fixture_gadget_course.h"
@@ -197,6 +198,41 @@ void expect_shot_pixels(FixtureTempDir &dir, const std::string &picture, const S
         for (int k = 0; k < 3; k++)
             EXPECT_NEAR(got[k], w.rgb[k], 2) << w.what << " at " << w.x << "," << w.y << " channel " << k;
     }
+}
+
+/* How sharp the sharpest edge in a rectangle of a picture is: along its
+ * rows and columns, in runs of 24 pixels whose channel sums span at least
+ * 90, the largest step from one pixel to the next over that span. About
+ * 1 for an edge from one pixel to the next, 1 / n for one blurred over n
+ * pixels; 0 without an edge. */
+double sharpest_edge(const uint8_t *rgba, int w, int h, int x0, int y0, int x1, int y1)
+{
+    const int run = 24;
+    auto sum = [&](int x, int y) {
+        const uint8_t *p = rgba + ((size_t)y * w + x) * 4;
+        return p[0] + p[1] + p[2];
+    };
+    double best = 0;
+    for (int across = 0; across < 2; across++) {
+        int lines = across ? x1 - x0 : y1 - y0, length = across ? y1 - y0 : x1 - x0;
+        for (int l = 0; l < lines; l++)
+            for (int a = 0; a + run <= length; a += run / 2) {
+                int lo = 1 << 30, hi = -1, step = 0, last = -1;
+                for (int i = 0; i < run; i++) {
+                    int x = across ? x0 + l : x0 + a + i, y = across ? y0 + a + i : y0 + l;
+                    if (x >= w || y >= h)
+                        break;
+                    int v = sum(x, y);
+                    lo = std::min(lo, v), hi = std::max(hi, v);
+                    if (last >= 0)
+                        step = std::max(step, abs(v - last));
+                    last = v;
+                }
+                if (hi - lo >= 90)
+                    best = std::max(best, (double)step / (hi - lo));
+            }
+    }
+    return best;
 }
 
 } // namespace
@@ -682,6 +718,70 @@ TEST(ProgramRace, TheFreeCamerasTakeOverTheRace)
         at = r.out.find(wanted, at);
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
     }
+}
+
+/* The cinema's depth of field through the real program: F9, P holds the
+ * race, Home puts the camera behind the car, B turns on f/2.8 and the
+ * wheel zooms in (a long lens blurs more). The shot, taken with the race
+ * held, has the far field blurred and the driver in focus sharp, measured
+ * as the sharpest edge in bands of the far field and round the driver.
+ * Each action goes out once, a moment apart (P and B toggle). */
+TEST(ProgramRace, TheCinemasDepthOfFieldBlursTheFarFieldAndKeepsTheCarSharp)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("cinema.png");
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}};
+    struct State {
+        size_t step = 0;
+        std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
+    };
+    auto st = std::make_shared<State>();
+    o.while_running = [st](FixtureRunning *program, const std::string &out, const std::string &) {
+        auto now = std::chrono::steady_clock::now();
+        if (now < st->next)
+            return;
+        const char *keys[] = {"F9", "p", "Home", "b"};
+        if (st->step == 0 && out.find("hud map: field=1") == std::string::npos)
+            return;
+        if (st->step == 1 && out.find("F9 cinema: WASD/QE move") == std::string::npos) {
+            if (out.find("hud map: field=1") != std::string::npos)
+                fixture_press_key_program(program, "F9");
+            st->next = now + std::chrono::milliseconds(500);
+            return;
+        }
+        if (st->step < 4)
+            fixture_press_key_program(program, keys[st->step]);
+        else if (st->step == 4)
+            fixture_wheel_program(program, 10);
+        else
+            return;
+        st->step++;
+        st->next = now + std::chrono::milliseconds(400);
+    };
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course", "test_oval",
+                       "--race-car", "kivo_race_car", "--window", "640x480", "--shot", shot, "--shot-delay", "4"},
+        o);
+    expect_clean_run(r);
+    ASSERT_NE(r.out.find("F9 cinema: WASD/QE move"), std::string::npos) << r.out << r.err;
+    int w = 0, h = 0;
+    std::unique_ptr<uint8_t, decltype(&free)> picture(plat_load_png(shot.c_str(), &w, &h), &free);
+    const uint8_t *rgba = picture.get();
+    ASSERT_NE(rgba, nullptr);
+    ASSERT_GE(w, 64);
+    ASSERT_GE(h, 64);
+    /* without the depth of field every one of these is about 1; with it
+     * the far field's edges are blurred over several pixels */
+    double far_left = sharpest_edge(rgba, w, h, 0, h / 2, w * 3 / 10, h * 3 / 5);
+    double far_right = sharpest_edge(rgba, w, h, w * 7 / 10, h / 2, w, h * 3 / 5);
+    double driver = sharpest_edge(rgba, w, h, w * 2 / 5, h * 3 / 10, w * 3 / 5, h / 2);
+    EXPECT_LT(far_left, 0.8) << "the road's edge on the left, far behind the car, is blurred";
+    EXPECT_LT(far_right, 0.5) << "and on the right";
+    EXPECT_GT(driver, 0.9) << "the driver, in focus, is sharp";
 }
 
 /* A V-Uvid race (the player's computer driver drives): the disc's race

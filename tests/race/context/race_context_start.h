@@ -23,6 +23,20 @@ inline void start_race(RaceContextPtr &c)
     ASSERT_EQ(race_load_scene(c.c), 1);
 }
 
+/* A field of the player and phantoms (the disc's phantom labels, the
+ * phantom option on) started and its scene loaded; the field's set-up
+ * lines on stderr are dropped. */
+inline void start_phantom_field(RaceContextPtr &c, int32_t field)
+{
+    race_set_next_field_size(field);
+    std::string msg;
+    testing::internal::CaptureStderr();
+    int ok = start_arcade(c.c, 0, &msg);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ok, 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+}
+
 /* Race steps until the player finished (at most 20,000). */
 inline void run_to_finish(RaceContext *c)
 {

@@ -31,6 +31,17 @@ struct RaceFlowDisc {
     }
 };
 
+/* The disc with the test car and `phantoms` phantom cars ("phantom_0"
+ * and on) in its label index; the image's path. */
+inline std::string race_disc_with_phantoms(RaceDisc &disc, uint32_t phantoms)
+{
+    std::vector<FixtureLabel> labels = {{RACE_TEST_CAR, disc.car}};
+    for (uint32_t i = 0; i < phantoms; i++)
+        labels.push_back({"phantom_" + std::to_string(i), disc.car + 20 + i});
+    disc.extra.push_back({std::string(DB_SPEC_DEFAULT_ROOT) + "/GENERIC_CAR.idi", fixture_vxid(labels)});
+    return disc.write();
+}
+
 /* A context destroyed with the object; the next field size put back. */
 struct RaceContextPtr {
     RaceContext *c;

@@ -30,6 +30,7 @@ struct CameraView {
     Pose player;
     std::map<int, Pose> opponents;
     std::map<int, Pose> fx; /* shades a and b in body[0], body[1] */
+    std::map<int, float> spins; /* wheel spin by opponent index */
     int cameras = 0; /* how often a camera was set */
     std::vector<std::array<float, 12>> camera_sets; /* eye and basis of each */
     float eye[3] = {}, basis[9] = {}, focal_x = 0, focal_y = 0, near_plane = 0;
@@ -84,6 +85,9 @@ struct CameraViewHooks {
             v->near_plane = near_plane;
         };
         h.view_set_visible = [](void *u, RaceView *, int on) { ((CameraView *)u)->visible = on; };
+        h.view_set_wheel_spin = [](void *u, RaceView *, int32_t i, float degrees) {
+            ((CameraView *)u)->spins[i] = degrees;
+        };
         h.view_get_car_mount = [](void *u, const RaceView *, int32_t slot, int32_t index, uint8_t out[32]) {
             CameraView *v = (CameraView *)u;
             auto m = v->mounts.find(index);
@@ -148,6 +152,41 @@ TEST(RaceCameras, EachStepGivesTheViewTheCarsPosesAndEffectFrames)
         EXPECT_FLOAT_EQ(fx.body[0], a);
         EXPECT_FLOAT_EQ(fx.body[1], b);
     }
+}
+
+/* A field of twenty, the player and 19 phantoms: the phantoms' poses go
+ * to the view's slots after the official cars, a native phantom's wheels
+ * turning at its speed (degrees a frame of a 0.3 m wheel). */
+TEST(RaceCameras, ThePhantomsFollowTheOfficialCarsInTheViewsSlots)
+{
+    RaceHooks race_hooks;
+    RaceDisc disc;
+    std::string path = race_disc_with_phantoms(disc, 19);
+    PhantomsOn on;
+    CameraViewHooks hooks;
+    RaceContextPtr c(path);
+    start_phantom_field(c, 20);
+    /* past the count-down */
+    for (int i = 0; i < 420; i++)
+        race_step(c.c, 1.0 / 60.0);
+    const RaceSession *s = race_session_of(c.c);
+    ASSERT_EQ(race_session_phantom_count(s), 19);
+    ASSERT_EQ(race_session_official_count(s), 1);
+    bool moving = false;
+    for (int32_t i = 0; i < 19; i++) {
+        float position[3], basis[9];
+        RaceWheelSlot wheels[4];
+        ASSERT_EQ(race_session_phantom_pose(s, i, position, basis, wheels), 1);
+        const Pose &p = view.opponents[i];
+        ASSERT_TRUE(p.shown) << "phantom " << i;
+        expect_floats(p.position, position, 3, "position");
+        expect_floats(p.basis, basis, 9, "basis");
+        double speed = race_session_native_phantom_speed(s, i);
+        moving |= speed > 0.0;
+        EXPECT_NEAR(view.spins[i], speed / 0.3 * 57.295776 / 60.0, 1e-4) << "phantom " << i;
+    }
+    EXPECT_TRUE(moving) << "the phantoms drive off";
+    EXPECT_EQ(view.opponents.size(), 19u) << "no slot past the field";
 }
 
 TEST(RaceCameras, TheOnCarCameraOfEachKindComesFromItsMount)

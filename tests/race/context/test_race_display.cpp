@@ -187,11 +187,7 @@ TEST(RaceDisplay, TheFieldLabelListsTheFieldInItsLayout)
 {
     RaceHooks race_hooks;
     RaceDisc disc;
-    std::vector<FixtureLabel> labels = {{RACE_TEST_CAR, disc.car}};
-    for (uint32_t i = 0; i < 20; i++)
-        labels.push_back({"phantom_" + std::to_string(i), disc.car + 20 + i});
-    disc.extra.push_back({std::string(DB_SPEC_DEFAULT_ROOT) + "/GENERIC_CAR.idi", fixture_vxid(labels)});
-    std::string path = disc.write();
+    std::string path = race_disc_with_phantoms(disc, 20);
     PhantomsOn on;
     DisplayHooks hooks;
     RaceContextPtr c(path);

@@ -696,11 +696,7 @@ TEST(RaceScreens, ALargeFieldShowsTheNativeTableOnceEveryCarFinished)
     EnvSwitch speed("KIVO_RACE_SPEED", "8");
     RaceHooks race_hooks;
     RaceDisc disc;
-    std::vector<FixtureLabel> labels = {{RACE_TEST_CAR, disc.car}};
-    for (uint32_t i = 0; i < 8; i++)
-        labels.push_back({"phantom_" + std::to_string(i), disc.car + 20 + i});
-    disc.extra.push_back({std::string(DB_SPEC_DEFAULT_ROOT) + "/GENERIC_CAR.idi", fixture_vxid(labels)});
-    std::string path = disc.write();
+    std::string path = race_disc_with_phantoms(disc, 8);
     /* the table's quads are drawn for real */
     ASSERT_EQ(ui_test_window_open(), 0);
     struct WindowClose {
@@ -711,13 +707,7 @@ TEST(RaceScreens, ALargeFieldShowsTheNativeTableOnceEveryCarFinished)
     ResultHooks hooks;
     RaceContextPtr c(path);
     race_set_laps(c.c, 1);
-    race_set_next_field_size(8);
-    std::string msg;
-    testing::internal::CaptureStderr();
-    int ok = start_arcade(c.c, 0, &msg);
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(ok, 1) << msg;
-    ASSERT_EQ(race_load_scene(c.c), 1);
+    start_phantom_field(c, 8);
     std::string out;
     int frames = 0, player_finished = -1;
     for (; frames < 20000 && out.find("native result: rows=") == std::string::npos; frames++) {
