@@ -17,6 +17,7 @@
 
 #include "disc/asset/disc_asset.h"
 #include "disc/fs/disc_fs.h"
+#include "game/game.h" /* PhotoFilterParams, shared with the films */
 #include "menu/menu.h"
 
 #include <stdint.h>
@@ -158,16 +159,6 @@ uint32_t photo_preset_seed(uint64_t (*clock)(void));
 typedef struct PhotoLensSample {
     float x, y, z, w;
 } PhotoLensSample;
-
-/* The photo filter: the three channel gains in the tone-curve builder's
- * order, the black offset (0), the contrast factor and the saturation
- * (1 full colour, 0 grey). */
-typedef struct PhotoFilterParams {
-    float gain[3];
-    float black;
-    float contrast;
-    float saturation;
-} PhotoFilterParams;
 
 enum { PHOTO_LENS_SAMPLES = 32, PHOTO_MAX_LENS_SAMPLES = 127 };
 #define PHOTO_LENS_SEED 0x12345678u
