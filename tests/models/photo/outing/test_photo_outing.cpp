@@ -1,13 +1,15 @@
 /*
  * Photo Outing on fixture photo projects: a photo over a race entered on
  * the shooting host and previewed on the saving host, leaving it with the
- * race camera back, the shutter, the preview's status line, and the save
+ * race camera back, the shutter, the preview's status line (on the test
+ * disc's photo projects), and the save
  * of the photograph read back from its texture (drawn on Mesa under
  * Xvfb), whatever size the scripts claim.
  */
 #include "models/photo/outing/photo_outing_testing.h"
 #include "tests/menu/menu_test_support.h"
 #include "tests/ui/ui_window.h"
+#include "tools/fixture/fixture_disc.h"
 
 #include <stb/stb_image.h>
 
@@ -34,28 +36,15 @@ class PhotoOutingTest : public MenuTest {
     void SetUp() override
     {
         MenuTest::SetUp();
-        FixtureMenuProject shoot;
-        shoot.name = "photo_shoot";
-        shoot.layout_name = "PhotoShootProject";
-        shoot.pages.push_back({"SelectRoot", "", {}});
-        shoot.pages.push_back({"ShootRoot",
-                               "children [2] { PhotoMapWindow { name string {\"Map\"} } Composite { name string "
-                               "{\"Panel\"} children [1] { Composite { name string {\"Shoot\"} } } } }",
-                               {}});
-        add(shoot);
-        FixtureMenuProject save;
-        save.name = "photo_save";
-        save.layout_name = "PhotoSaveProject";
-        save.pages.push_back({"PreviewRoot",
-                              "children [1] { Composite { name string {\"CarScroll\"} children [1] { TextFace { "
-                              "name string {\"Name\"} } } } }",
-                              {}});
-        add(save);
+        /* the test disc's photo projects */
+        add(fixture_disc_photo_shoot_project());
+        add(fixture_disc_photo_save_project());
         add_pages("photo_lab", "PhotoLabProject", {"LabRoot"});
         ASSERT_NE(open("photo_shoot"), nullptr);
         char error[256] = "";
         save_host = menu_open_project_plain(disc, "photo_save", error, sizeof error);
         ASSERT_NE(save_host, nullptr) << error;
+        capture_script_lines(save_host);
         ctx = photo_create(dir.file("VX8.VOL").c_str());
         ASSERT_NE(ctx, nullptr);
         race_view = view_create("race.iso");
@@ -144,11 +133,12 @@ TEST_F(PhotoOutingTest, TheShutterActivatesShootOnlyOnTheShootingPage)
     UiWidget *shoot = ui_find_child(ui_find_child(root("ShootRoot"), "Panel"), "Shoot");
     ASSERT_NE(shoot, nullptr);
     menu_bind_native(host, shoot, "onActivate", log_native, (void *)"onActivate");
+    photo_press_shoot(ctx); /* idle */
     ASSERT_EQ(photo_update_shoot(ctx, host, race_view), 1);
-    menu_start_page(host, page("SelectRoot"));
-    photo_press_shoot(ctx);
+    ASSERT_EQ(photo_enter_preview(ctx, save_host), 1);
+    photo_press_shoot(ctx); /* the preview shows */
     EXPECT_TRUE(calls.empty());
-    menu_start_page(host, page("ShootRoot"));
+    photo_enter_shoot(ctx);
     photo_press_shoot(ctx);
     EXPECT_EQ(calls, (std::vector<std::string>{"Shoot.onActivate"}));
     photo_press_shoot(nullptr);
@@ -218,9 +208,9 @@ TEST_F(PhotoSaveTest, TheSaveReadsTheTextureAtItsOwnSize)
     photo_update_status(ctx);
     EXPECT_STREQ(status_text(), "Photo saved (PNG). Esc: return");
 
-    /* the save hook is the host's: a second photo takes the next number */
-    ASSERT_EQ(photo_save_hook(ctx), 1);
-    EXPECT_NE(std::string(photo_saved_path(ctx)).find("-002.png"), std::string::npos);
+    /* a key on the page saves through the host's hook: the next number */
+    menu_key_event(save_host, 0xFF0D, 0);
+    EXPECT_NE(std::string(photo_saved_path(ctx)).find("-002.png"), std::string::npos) << all_script_lines();
 }
 
 TEST_F(PhotoSaveTest, RefusedSavesWriteNothing)
