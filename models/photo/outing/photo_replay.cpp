@@ -8,6 +8,7 @@
 #include "platform/host/host.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 /* The widest field of view of a replay camera, degrees. */
@@ -99,6 +100,9 @@ int photo_update_shoot(PhotoOuting *ctx, MenuHost *host, RaceView *view)
         map->visible = 0;
     menu_start_page(host, page);
     ctx->status_tick = 0;
+    printf("Photo Outing: over the race, camera %.6f %.6f %.6f yaw %.6f focal %.6f, %d presets\n", shot->camera[0],
+           shot->camera[1], shot->camera[2], shot->yaw, shot->focal, (int)shot->preset_count);
+    fflush(stdout);
     return 1;
 }
 

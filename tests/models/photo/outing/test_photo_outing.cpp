@@ -208,8 +208,8 @@ TEST_F(PhotoSaveTest, TheSaveReadsTheTextureAtItsOwnSize)
     photo_update_status(ctx);
     EXPECT_STREQ(status_text(), "Photo saved (PNG). Esc: return");
 
-    /* a key on the page saves through the host's hook: the next number */
-    menu_key_event(save_host, 0xFF0D, 0);
+    /* a key released on the page saves through the host's hook: the next number */
+    menu_key_event(save_host, 0xFF0D, 1);
     EXPECT_NE(std::string(photo_saved_path(ctx)).find("-002.png"), std::string::npos) << all_script_lines();
 }
 
