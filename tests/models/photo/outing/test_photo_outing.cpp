@@ -128,6 +128,23 @@ TEST_F(PhotoOutingTest, APhotoOverARaceShootsPreviewsAndGivesTheCameraBack)
     EXPECT_EQ(view_is_visible(race_view), 0);
 }
 
+/* The test disc's game image carries the camera tables: its F-numbers
+ * cut to hundredths (2.8399 reads 2.83), the exposure pair read after
+ * them; a volume without the game image has none. */
+TEST(PhotoOutingDisc, TheCameraTablesComeFromTheGameImage)
+{
+    PhotoOuting *ctx = photo_create(KIVO_FIXTURE_DISC_IMAGE);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(photo_tables_ok(ctx), 1);
+    EXPECT_FLOAT_EQ(kFixtureDiscApertures[3], 2.8399f);
+    EXPECT_FLOAT_EQ(ctx->tables.apertures[3], 2.83f);
+    EXPECT_FLOAT_EQ(ctx->tables.apertures[16], 22);
+    EXPECT_EQ(ctx->tables.shutter_codes[3], -125);
+    EXPECT_FLOAT_EQ(ctx->tables.colour_temperatures[6], 5500);
+    EXPECT_NE(ctx->disc, nullptr);
+    photo_destroy(ctx);
+}
+
 TEST_F(PhotoOutingTest, TheShutterActivatesShootOnlyOnTheShootingPage)
 {
     UiWidget *shoot = ui_find_child(ui_find_child(root("ShootRoot"), "Panel"), "Shoot");
