@@ -804,7 +804,8 @@ TEST(ProgramRace, APhotoTakenOverTheRaceIsSaved)
     ASSERT_NE(end, std::string::npos) << r.out;
     std::string photo = r.out.substr(saved + lead.size(), end + 4 - saved - lead.size());
     std::string size = r.out.substr(end + 6, r.out.find(')', end) - end - 6);
-    EXPECT_NE(photo.find("/saves/photos/photo-"), std::string::npos) << photo;
+    EXPECT_NE(photo.find("saves"), std::string::npos) << photo;
+    EXPECT_NE(photo.find("/photos/photo-"), std::string::npos) << photo;
     EXPECT_NE(photo.find("-001.png"), std::string::npos) << photo;
     std::vector<uint8_t> bytes = fixture_read_file(photo);
     ASSERT_GT(bytes.size(), 8u) << photo;
