@@ -8,7 +8,6 @@
  * display (run under xvfb-run with Mesa's llvmpipe).
  */
 #include "models/photo/outing/photo_outing_testing.h"
-#include "render/view/view_testing.h"
 #include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_menu.h"
@@ -17,6 +16,7 @@
 #include "bench/bench_ratio.h"
 #include "bench/bench_render_reference.h"
 #include "bench/bench_video.h"
+#include "bench/bench_view_scene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,31 +41,17 @@ VideoTexture *grab = nullptr;
 int make_view(void)
 {
     view = view_create("");
-    course = (CourseScene *)calloc(1, sizeof(CourseScene));
-    if (!view || !course)
+    course = view ? bench_view_install(view, scene) : nullptr;
+    if (!course)
         return 0;
-    course->drivers = (DriverSlot *)calloc(VIEW_SLOT_COUNT, sizeof(DriverSlot));
-    course->course_lights = scene.lights;
-    for (float &f : course->shade_factors)
-        f = 1.0f;
-    view->scene = course;
-    view->course_models[0] = scene.course;
     car.pitch_cosine = 1.0f;
     course->cars[0] = &car;
     view->car_gpu[0].body = scene.cars[0];
     view_set_player_pose(view, scene.car_draws[0].pos, scene.car_draws[0].rot);
-    const ModelDraw &cam = scene.course_draw;
-    float basis[9];
-    memcpy(basis, cam.right, sizeof cam.right);
-    memcpy(basis + 3, cam.up, sizeof cam.up);
-    for (int k = 0; k < 3; k++)
-        basis[6 + k] = -cam.forward[k];
     /* the vertical focal value too, so that the shot has a focal length
      * and the passes a lens */
-    float focal_x = cam.focal_x / 298.666656f;
-    view_set_camera(view, cam.cam, basis, focal_x, focal_x * 640 / 480, cam.near);
-    view_set_far(view, cam.far);
-    return course->drivers != nullptr;
+    bench_view_chase_camera(view, scene, scene.course_draw.focal_x / 298.666656f * 640 / 480);
+    return 1;
 }
 
 /* The photo project's host (its shooting page) and Photo Outing over the
@@ -165,12 +151,7 @@ int main(int argc, char **argv)
         menu_close(host);
         disc_close_volume(disc);
         video_free_texture(grab);
-        view->course_models[0] = nullptr;
-        view->car_gpu[0].body = nullptr;
-        free(course->drivers);
-        free(course);
-        view->scene = nullptr;
-        view_destroy(view);
+        bench_view_release(view, course);
         free_scene(&scene);
         bench_close_video();
     }
