@@ -188,14 +188,47 @@ static void add_orbit_presets(PhotoOuting *ctx, PhotoShot *shot, const RunwayVie
     }
 }
 
+/* Where the course's own replay cameras stand: the bank block whose
+ * offset the course file holds at 176. */
+#define PHOTO_BANK_OFFSET_AT 176u
+
+/* The course's replay cameras around the car's course position; a camera
+ * that follows the ground stays 0.4 to 3 metres above it. */
+static void add_bank_presets(PhotoOuting *ctx, PhotoShot *shot, const RunwayView *course)
+{
+    if (course->size < PHOTO_BANK_OFFSET_AT + 4)
+        return;
+    uint32_t at;
+    memcpy(&at, course->bytes + PHOTO_BANK_OFFSET_AT, 4);
+    if (at == 0 || at >= course->size || course->size - at < 52)
+        return;
+    uint64_t offsets[PHOTO_PRESET_MAX - 1];
+    const uint8_t *block = course->bytes + at;
+    int found = photo_find_bank_cameras(block, course->size - at, course->header_value, ctx->course_position, offsets,
+                                        PHOTO_PRESET_MAX - 1);
+    for (int i = 0; i < found && shot->preset_count < PHOTO_PRESET_MAX; i++) {
+        const uint8_t *p = block + offsets[i];
+        float point[3], g;
+        memcpy(point, p + 4, sizeof point);
+        float lo = point[1], hi = point[1];
+        if ((p[0] & PHOTO_BANK_GROUND_FLAG) && asset_runway_height(course, point[0], point[2], 20000, &g)) {
+            lo = g + 0.4f;
+            hi = fmaxf(point[1], g + 3);
+        }
+        photo_add_preset(ctx, shot, point, lo, hi);
+    }
+}
+
 void photo_build_presets(PhotoOuting *ctx, PhotoShot *shot)
 {
     ctx->preset_rng = photo_preset_seed(nullptr);
     shot->preset_count = 1;
     ctx->presets[0] = *shot;
     const RunwayView *course = view_get_course(ctx->view);
-    if (ctx->bounds_set && course)
+    if (ctx->bounds_set && course) {
+        add_bank_presets(ctx, shot, course);
         add_orbit_presets(ctx, shot, course);
+    }
     for (int32_t i = 0; i < shot->preset_count; i++)
         ctx->presets[i].preset_count = shot->preset_count;
 }
