@@ -74,10 +74,12 @@ static void replay_shot_from_camera(PhotoOuting *ctx, PhotoShot *shot)
 
 int photo_update_shoot(PhotoOuting *ctx, MenuHost *host, RaceView *view)
 {
-    if (!ctx || !host || !view || !menu_get_photo_scene(host) ||
-        !view_get_camera(view, ctx->saved_eye, ctx->saved_basis, ctx->saved_params))
+    if (!ctx || !host || !view || !menu_get_photo_scene(host))
         return 0;
+    /* a view still borrowed gets its own camera back before it is read */
     photo_leave(ctx);
+    if (!view_get_camera(view, ctx->saved_eye, ctx->saved_basis, ctx->saved_params))
+        return 0;
     ctx->saved_visible = view_is_visible(view);
     ctx->view = view;
     ctx->replay_host = host;

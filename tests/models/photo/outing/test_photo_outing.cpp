@@ -118,6 +118,10 @@ TEST_F(PhotoOutingTest, APhotoOverARaceShootsPreviewsAndGivesTheCameraBack)
     EXPECT_EQ(photo_current_shot(ctx), s);
     EXPECT_STREQ(current_page(host), "ShootRoot");
 
+    /* entering again while the view is borrowed keeps the race's camera */
+    view_set_camera(race_view, s->camera, basis, 9, 9, 9);
+    ASSERT_EQ(photo_update_shoot(ctx, host, race_view), 1);
+    EXPECT_FLOAT_EQ(shot(host)->focal, 24);
     view_set_camera(race_view, s->camera, basis, 9, 9, 9);
     photo_leave(ctx);
     float e[3], b[9], p[3];
