@@ -23,6 +23,7 @@
 #include "bench/bench_ratio.h"
 #include "bench/bench_render_reference.h"
 #include "bench/bench_video.h"
+#include "bench/bench_view_scene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,15 +52,9 @@ std::vector<double> readback_ns[3];
 int make_view(void)
 {
     view = view_create("");
-    course = (CourseScene *)calloc(1, sizeof(CourseScene));
-    if (!view || !course)
+    course = view ? bench_view_install(view, scene) : nullptr;
+    if (!course)
         return 0;
-    course->drivers = (DriverSlot *)calloc(VIEW_SLOT_COUNT, sizeof(DriverSlot));
-    course->course_lights = scene.lights;
-    for (float &f : course->shade_factors)
-        f = 1.0f;
-    view->scene = course;
-    view->course_models[0] = scene.course;
     const char *codes[CARS - 1] = {"b", "c", "d", "e", "f"};
     view_set_field_cars(view, codes, nullptr, CARS - 1);
     for (int c = 0; c < CARS; c++) {
@@ -85,15 +80,8 @@ int make_view(void)
         else
             view_set_opponent_pose(view, c - 1, d.pos, d.rot, nullptr);
     }
-    const ModelDraw &cam = scene.course_draw;
-    float basis[9];
-    memcpy(basis, cam.right, sizeof cam.right);
-    memcpy(basis + 3, cam.up, sizeof cam.up);
-    for (int k = 0; k < 3; k++)
-        basis[6 + k] = -cam.forward[k];
-    view_set_camera(view, cam.cam, basis, cam.focal_x / 298.666656f, 0.0f, cam.near);
-    view_set_far(view, cam.far);
-    return course->drivers != nullptr;
+    bench_view_chase_camera(view, scene, 0.0f);
+    return 1;
 }
 
 uint32_t view_draws(void)
@@ -263,14 +251,7 @@ int main(int argc, char **argv)
         printf("race view with effects: reflections on the %s path, %s face read-back\n",
                view->reflection_faces ? "CPU" : "GPU", view->reflection_faces ? "a" : "no");
     if (set_up()) {
-        /* the models are the scene's: the view gives them back first */
-        view->course_models[0] = view->course_models[2] = nullptr;
-        for (CarGpuSet &set : view->car_gpu)
-            set.body = nullptr;
-        free(course->drivers);
-        free(course);
-        view->scene = nullptr;
-        view_destroy(view);
+        bench_view_release(view, course);
         free_scene(&scene);
         video_shutdown();
     }

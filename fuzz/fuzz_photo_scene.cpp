@@ -2,7 +2,8 @@
  * A photo scene's placement block: the input is 16 bytes of stick axes
  * (four floats) and then the block, put into a course file behind the
  * placement offset. A block that reads is walked by the area and polygon
- * queries, the pan rail, the angle range and rig steps in every mode.
+ * queries, the pan rail, the angle range and rig steps in every mode;
+ * the bytes after the axes are also searched as a replay camera bank.
  */
 #include "models/photo/shot/photo_shot.h"
 
@@ -23,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.insert(file.end(), data + 16, data + size);
     if (file.size() >= start + 4)
         memcpy(file.data() + start, "CRPM", 4);
+
+    /* the same bytes as a replay camera bank, at the axes' course position */
+    uint64_t cameras[63];
+    photo_find_bank_cameras(data + 16, size - 16, axes[0], axes[1], cameras, 63);
 
     RunwayView course = {};
     course.bytes = file.data();

@@ -1106,9 +1106,6 @@ typedef struct MenuRaceHooks {
     int (*step_logger_analysis)(void *user, RaceContext *race, float seconds, float *progress); /* -1: fails */
     int (*describe_logger_sources)(void *user, RaceContext *race, MenuLoggerSources *out);      /* 0 */
     int (*licence_index)(void *user, const char *id); /* -1: no such licence test */
-    /* Photo Outing's scene and car for a host, with the loading pump */
-    int (*load_photo_scene)(void *user, MenuHost *host, const char *course, const char *car,
-                            int32_t colour); /* 0: fails */
     void (*attach_custom_tile)(void *user, MenuHost *host); /* nothing */
     /* the car's active setup slot and the colour index it holds */
     int (*copy_current_setup)(void *user, const FullCarRecord *car, CarSetupSlot *out,
@@ -1219,6 +1216,10 @@ typedef struct MenuShowroomHooks {
     void (*apply_face_motion)(void *user, MenuShopView *view, const AssetMotion *motion, float time); /* nothing */
     /* Photo Outing's default shot of a scene; sets the active flag */
     int (*place_photo_car)(void *user, PhotoShot *shot, const PhotoScene *scene); /* 0: no placement */
+    /* Photo Outing's scene and car loaded for the photo project's host;
+     * the garage host (the one routed from) names the riding car */
+    int (*load_photo_scene)(void *user, MenuHost *host, MenuHost *garage_host, const char *course, const char *car,
+                            int32_t colour); /* 0: fails */
 } MenuShowroomHooks;
 
 typedef struct SequencePlayer SequencePlayer; /* the audio subsystem's sequence player */

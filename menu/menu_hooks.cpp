@@ -389,11 +389,6 @@ void menu_game_profile_begin(MenuHost *host)
         g_game.profile_begin(g_game.user, host);
 }
 
-int menu_race_load_photo_scene(MenuHost *host, const char *course, const char *car, int32_t colour)
-{
-    return g_race.load_photo_scene ? g_race.load_photo_scene(g_race.user, host, course, car, colour) : 0;
-}
-
 void menu_race_attach_custom_tile(MenuHost *host)
 {
     if (g_race.attach_custom_tile)
@@ -577,6 +572,14 @@ int menu_showroom_read_photo_params(DiscVolume *disc, float out[MENU_PHOTO_PARAM
 int menu_showroom_place_photo_car(PhotoShot *shot, const PhotoScene *scene)
 {
     return g_showroom.place_photo_car ? g_showroom.place_photo_car(g_showroom.user, shot, scene) : 0;
+}
+
+int menu_showroom_load_photo_scene(MenuHost *host, MenuHost *garage_host, const char *course, const char *car,
+                                   int32_t colour)
+{
+    return g_showroom.load_photo_scene
+               ? g_showroom.load_photo_scene(g_showroom.user, host, garage_host, course, car, colour)
+               : 0;
 }
 
 Showroom *menu_showroom_create(const char *disc_image_path)

@@ -332,7 +332,6 @@ int menu_game_snapshot(AdhocContext *vm, AdhocObject *game, uint8_t **bytes, siz
 int menu_game_replace(AdhocContext *vm, AdhocObject *game, const void *payload, size_t size);
 size_t menu_game_read_blob(AdhocContext *vm, AdhocObject *object, const char *key, void *out, size_t capacity);
 void menu_game_profile_begin(MenuHost *host);
-int menu_race_load_photo_scene(MenuHost *host, const char *course, const char *car, int32_t colour);
 void menu_race_attach_custom_tile(MenuHost *host);
 int menu_race_take_custom_race(MenuHost *host, char *course, char *car, int32_t *colour, int32_t *field,
                                int32_t *thunder);
@@ -383,6 +382,8 @@ int menu_game_read_championship_context(AdhocContext *vm, AdhocObject *game, uin
 int menu_game_store_championship_context(AdhocContext *vm, AdhocObject *game, const uint8_t record[144]);
 int menu_showroom_read_photo_params(DiscVolume *disc, float out[MENU_PHOTO_PARAM_COUNT]);
 int menu_showroom_place_photo_car(PhotoShot *shot, const PhotoScene *scene);
+int menu_showroom_load_photo_scene(MenuHost *host, MenuHost *garage_host, const char *course, const char *car,
+                                   int32_t colour);
 MenuSound *menu_audio_sound_create(DiscVolume *disc);
 void menu_audio_sound_destroy(MenuSound *sound);
 void menu_audio_jukebox_attach(MenuHost *host);

@@ -234,7 +234,7 @@ int menu_route_project(DiscVolume *disc, MenuHost *hosts[MENU_PROJECT_COUNT], Me
         hosts[r.to_index] = target;
     }
 
-    if (route_is(r.to_name, "photo_shoot") && !menu_race_load_photo_scene(target, course, car, colour)) {
+    if (route_is(r.to_name, "photo_shoot") && !menu_showroom_load_photo_scene(target, r.from, course, car, colour)) {
         fprintf(stderr, "Photo Outing: scene/car load failed: %s / %s\n", course, car);
         if (r.from)
             ui_start_fade(r.from->ui, 0, 0, 0);

@@ -7,6 +7,7 @@
 
 #include "menu/menu.h"
 #include "models/car/car.h"
+#include "models/photo/outing/photo_outing.h"
 #include "models/showroom/showroom.h"
 #include "platform/app/app.h"
 #include "race/race.h"
@@ -61,6 +62,7 @@ void models_register_hooks(void)
     AppModelsHooks app = {};
     MenuShowroomHooks menu = {};
     showroom_fill_hooks(&app, &menu);
+    photo_fill_hooks(&app, &menu);
     app_set_models_hooks(&app);
     menu_set_showroom_hooks(&menu);
 

@@ -206,6 +206,7 @@ void end(void *) { race_end(g_context); }
 void freeze_step(void *, int frozen) { race_set_held(g_context, frozen); }
 
 void pause(void *, int paused) { race_set_paused(g_context, paused); }
+int photo_allowed(void *) { return race_photo_view(g_context) != nullptr; }
 
 void reread_units(void *) { race_read_units(g_context, nullptr); }
 
@@ -412,6 +413,7 @@ void race_register_hooks(void)
     app.end = end;
     app.freeze_step = freeze_step;
     app.pause = pause;
+    app.photo_allowed = photo_allowed;
     app.reread_units = reread_units;
     app.reset_presentation = reset_presentation;
     app.post_entry_list = post_entry_list;

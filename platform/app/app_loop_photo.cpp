@@ -37,7 +37,8 @@ int app_loop_photo_from_race(MainLoopState *loop)
         return 0;
     if (app_race_cinema_camera_on())
         app_race_toggle_cinema_camera();
-    if (!app_photo_host(run, loop, "photo_shoot") || !app_photo_enter_race(run->photo, run->race))
+    MenuHost *host = app_photo_host(run, loop, "photo_shoot");
+    if (!host || !app_photo_enter_race(run->photo, run->race, host))
         return 1;
     loop->previous_project = loop->project;
     app_make_current(loop, "photo_shoot");

@@ -898,3 +898,54 @@ TEST(ProgramRace, TheCustomModesTileStartsAnEliminationRace)
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.err;
     }
 }
+
+/* A photo over the race through the real program: F5 stops the race's
+ * replay under the "photo_shoot" project's viewfinder, Return shows the
+ * photograph on "photo_save", whose page saves it on a key: an 8-bit RGBA
+ * PNG of the photograph's size in the save folder's "photos", numbered
+ * from 001 (the key comes again until the save is seen, so more follow,
+ * each a name of its own). */
+TEST(ProgramRace, APhotoTakenOverTheRaceIsSaved)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_REPLAY_AFTER", "2"}};
+    press_keys_after(o, {{"hud map: field=1", "F5"},
+                         {"Photo Outing: over the race", "Return"},
+                         {"Photo Outing: saved ", nullptr}});
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    std::string shot = dir.file("photo.png");
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
+                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
+                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
+                                               shot, "--shot-delay", "12"},
+                                              o);
+    expect_clean_run(r);
+    const std::string lead = "Photo Outing: saved ";
+    size_t saved = r.out.find(lead);
+    ASSERT_NE(saved, std::string::npos) << r.out << r.err;
+    size_t end = r.out.find(".png (", saved);
+    ASSERT_NE(end, std::string::npos) << r.out;
+    std::string photo = r.out.substr(saved + lead.size(), end + 4 - saved - lead.size());
+    std::string size = r.out.substr(end + 6, r.out.find(')', end) - end - 6);
+    EXPECT_NE(photo.find("saves"), std::string::npos) << photo;
+    EXPECT_NE(photo.find("/photos/photo-"), std::string::npos) << photo;
+    EXPECT_NE(photo.find("-001.png"), std::string::npos) << photo;
+    std::vector<uint8_t> bytes = fixture_read_file(photo);
+    ASSERT_GT(bytes.size(), 8u) << photo;
+    EXPECT_EQ(memcmp(bytes.data(), "\x89PNG", 4), 0);
+    EXPECT_NE(r.out.find("\nsaved " + shot), std::string::npos) << "the preview's shot\n" << r.out;
+#ifdef _WIN32
+    GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
+#endif
+    if (!fixture_have_tool("identify"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    std::string info = dir.file("identify.txt");
+    ASSERT_EQ(fixture_run("identify -format '%wx%h %z %[channels]' " + fixture_shell_word(photo) + " > " +
+                          fixture_shell_word(info)),
+              0);
+    std::vector<uint8_t> text = fixture_read_file(info);
+    EXPECT_EQ(std::string(text.begin(), text.end()), size + " 8 srgba");
+}

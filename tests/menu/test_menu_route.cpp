@@ -43,6 +43,7 @@ class MenuRouteTest : public MenuFrontTest {
         add_pages("arcade", "ArcadeProject", {"TopRoot", "OtherRoot"});
         add_pages("vxmode", "VXmodeProject", {"TopRoot", "HomeRoot"});
         add_pages("boot", "BootProject", {"TitleRoot", "LoadRoot", "OtherRoot", "LoadRoot"});
+        add_pages("photo_shoot", "PhotoShootProject", {"ShootRoot"});
         open_disc();
     }
     void TearDown() override
@@ -177,6 +178,41 @@ TEST_F(MenuRouteTest, StartPagesAndRefusedRoutes)
     /* a heavy one it began is ended */
     EXPECT_EQ(route("quick-event", nullptr, &err), 0);
     EXPECT_NE(loading_fade_state(), 1);
+}
+
+/* With a car, Photo Outing's scene loads for the photo project's host,
+ * the host routed from naming the riding car; a failed load stays. */
+TEST_F(MenuRouteTest, PhotoOutingLoadsTheSceneWithTheGarageHost)
+{
+    ASSERT_EQ(route("vxmode"), 1);
+    MenuHost *garage = current;
+    AdhocValue v;
+    adhoc_make_string(&v, menu_get_script_machine(garage), "ss_park");
+    adhoc_set_member(menu_get_script_machine(garage), menu_game_object(garage), "course_code", &v);
+    adhoc_make_string(&v, menu_get_script_machine(garage), "arcade_car");
+    adhoc_set_member(menu_get_script_machine(garage), menu_game_object(garage), "car_code", &v);
+    static std::vector<std::string> g_loads;
+    static int g_answer;
+    g_loads.clear();
+    MenuShowroomHooks hooks = {};
+    hooks.load_photo_scene = [](void *, MenuHost *host, MenuHost *from, const char *course, const char *car,
+                                int32_t) {
+        g_loads.push_back(std::string(menu_get_project_name(host)) + " from " + menu_get_project_name(from) + ": " +
+                          course + " / " + car);
+        return g_answer;
+    };
+    menu_set_showroom_hooks(&hooks);
+    g_answer = 0;
+    std::string err;
+    EXPECT_EQ(route("photo_shoot", nullptr, &err), 0);
+    EXPECT_NE(err.find("Photo Outing: scene/car load failed: ss_park / arcade_car\n"), std::string::npos) << err;
+    EXPECT_EQ(current, garage);
+    g_answer = 1;
+    EXPECT_EQ(route("photo_shoot"), 1);
+    EXPECT_EQ(g_loads, (std::vector<std::string>{"photo_shoot from vxmode: ss_park / arcade_car",
+                                                 "photo_shoot from vxmode: ss_park / arcade_car"}));
+    EXPECT_NE(current, garage);
+    menu_set_showroom_hooks(nullptr);
 }
 
 TEST_F(MenuRouteTest, PhotoOutingNeedsAGarageCar)

@@ -666,10 +666,11 @@ typedef struct AppModelsHooks {
     void (*showroom_advance_colour)(void *user, Showroom *showroom, int32_t count);
     PhotoOuting *(*photo_create)(void *user, const char *image_path);
     void (*photo_shutter)(void *user, PhotoOuting *photo); /* the shutter of "photo_shoot" */
-    /* Photo Outing over a race: 1 when it took over the race view (the
-     * race gives its camera, frame callbacks and car bounds); its preview
-     * on the photo-save host; back to shooting; leaving */
-    int (*photo_enter_race)(void *user, PhotoOuting *photo, RaceContext *race);
+    /* Photo Outing over a race, shown on the photo-shoot host: 1 when it
+     * took over the race view (the race gives its camera, frame callbacks
+     * and car bounds); its preview on the photo-save host; back to
+     * shooting; leaving */
+    int (*photo_enter_race)(void *user, PhotoOuting *photo, RaceContext *race, MenuHost *host);
     int (*photo_enter_preview)(void *user, PhotoOuting *photo, MenuHost *host);
     void (*photo_return_to_shooting)(void *user, PhotoOuting *photo);
     void (*photo_leave)(void *user, PhotoOuting *photo);
@@ -724,7 +725,7 @@ void app_showroom_set_colour(Showroom *showroom, int32_t colour);
 void app_showroom_advance_colour(Showroom *showroom, int32_t count);
 PhotoOuting *app_photo_create(const char *image_path);
 void app_photo_shutter(PhotoOuting *photo);
-int app_photo_enter_race(PhotoOuting *photo, RaceContext *race);
+int app_photo_enter_race(PhotoOuting *photo, RaceContext *race, MenuHost *host);
 int app_photo_enter_preview(PhotoOuting *photo, MenuHost *host);
 void app_photo_return_to_shooting(PhotoOuting *photo);
 void app_photo_leave(PhotoOuting *photo);

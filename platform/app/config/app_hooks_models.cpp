@@ -121,9 +121,9 @@ void app_photo_shutter(PhotoOuting *photo)
         app_models.photo_shutter(app_models.user, photo);
 }
 
-int app_photo_enter_race(PhotoOuting *photo, RaceContext *race)
+int app_photo_enter_race(PhotoOuting *photo, RaceContext *race, MenuHost *host)
 {
-    return photo && app_models.photo_enter_race ? app_models.photo_enter_race(app_models.user, photo, race) : 0;
+    return photo && app_models.photo_enter_race ? app_models.photo_enter_race(app_models.user, photo, race, host) : 0;
 }
 
 int app_photo_enter_preview(PhotoOuting *photo, MenuHost *host)

@@ -554,8 +554,9 @@ struct World {
             of(u)->note(std::string("showroom draw ") + car + (step >= 0.0f ? "" : " backwards"));
         };
         models.photo_create = [](void *u, const char *) { return (PhotoOuting *)u; };
-        models.photo_enter_race = [](void *u, PhotoOuting *, RaceContext *race) {
-            of(u)->note(std::string("photo over the race") + (race ? "" : " without one"));
+        models.photo_enter_race = [](void *u, PhotoOuting *, RaceContext *race, MenuHost *h) {
+            of(u)->note(std::string("photo over the race") + (race ? "" : " without one") + " on " +
+                        app_project_name(host(h)->index));
             return 1;
         };
         models.photo_enter_preview = [](void *u, PhotoOuting *, MenuHost *h) {
@@ -1251,8 +1252,8 @@ TEST_F(AppLoop, PhotoOuting)
              t.world.last_pass = 8;
          },
          APP_LOOP_RACING,
-         {"photo over the race", "race pause 1", "photo draw", "open photo_save", "photo preview on photo_save",
-          "photo shooting", "race pause 0"}},
+         {"photo over the race on photo_shoot", "race pause 1", "photo draw", "open photo_save",
+          "photo preview on photo_save", "photo shooting", "race pause 0"}},
         {"a route from the photo project returns to the race",
          [](AppLoop &t) {
              t.loaded_quick_race(1);
@@ -1267,7 +1268,7 @@ TEST_F(AppLoop, PhotoOuting)
              };
          },
          APP_LOOP_RACING,
-         {"photo over the race", "race pause 1", "photo leave", "race pause 0"}},
+         {"photo over the race on photo_shoot", "race pause 1", "photo leave", "race pause 0"}},
         {"a film developed in the lab, and any route leaves it at PhotoRoot",
          [](AppLoop &t) {
              t.world.at[1] = [](World &w, MainLoopState *) { w.req.route = "labomode"; };

@@ -43,7 +43,7 @@ TEST(PhotoFilter, ShotsGiveTheGamesFilterValues)
         photo_filter_params(&c.shot, &p);
         for (int i = 0; i < 3; i++)
             EXPECT_NEAR(p.gain[i], c.gain[i], 1e-6) << c.what << " gain " << i;
-        EXPECT_EQ(p.black, 0) << c.what;
+        EXPECT_EQ(p.black_offset, 0) << c.what;
         EXPECT_NEAR(p.contrast, c.contrast, 1e-6) << c.what;
         EXPECT_NEAR(p.saturation, c.saturation, 1e-6) << c.what;
     }
