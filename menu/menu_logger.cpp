@@ -8,6 +8,7 @@
  */
 #include "menu/menu_local.h"
 
+#include "platform/host/host.h"
 #include "platform/video.h"
 
 #include <math.h>
@@ -383,10 +384,6 @@ static void logger_format_time(char *out, size_t size, uint32_t ms)
         snprintf(out, size, "%u:%02u'%02u.%03u", minutes / 60, minutes % 60, seconds, rest);
 }
 
-static int32_t logger_truncate(float v)
-{
-    return isnan(v) ? 0 : v >= 2147483520.0f ? INT32_MAX : v <= -2147483648.0f ? INT32_MIN : (int32_t)v;
-}
 
 static void logger_put_text(UiWidget *widget, const char *text)
 {
@@ -403,7 +400,7 @@ static void logger_fill_track(int32_t track)
     float s = r->ready ? menu_present_speed_at_cursor(r, track) : 0.0f;
     if (!r->kmh)
         s *= LOGGER_KMPH_TO_MPH;
-    snprintf(text, sizeof text, "%3d%s", logger_truncate(s), r->kmh ? "km/h" : "mph");
+    snprintf(text, sizeof text, "%3d%s", plat_trunc_i32(s), r->kmh ? "km/h" : "mph");
     logger_put_text(g_logger.current[track], text);
 }
 

@@ -9,6 +9,7 @@
  * keeps them inline and alike on every host.
  */
 #include "models/driver/driver.h"
+#include "platform/host/host.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -38,14 +39,6 @@ static inline float float_max(float a, float b)
     return (b > a || a != a) ? b : a;
 }
 
-/* Truncation toward zero; out-of-range values saturate and NaN gives 0,
- * so that hostile angles stay defined on every host. */
-static inline int32_t truncate_int(float v)
-{
-    if (__builtin_expect(!(fabsf(v) < 2147483648.0f), 0))
-        return v != v ? 0 : v > 0.0f ? INT32_MAX : INT32_MIN;
-    return (int32_t)v;
-}
 
 /* Two arguments at once, lane by lane: each lane gives the bits of one. */
 typedef float FloatPair __attribute__((vector_size(8)));
@@ -67,7 +60,7 @@ template <typename T> static T odd_poly(T r)
 float pose_sin(float x)
 {
     float shifted = POSE_REDUCE_HALF_PI + x;
-    int32_t k = truncate_int(POSE_INV_PI * shifted);
+    int32_t k = plat_trunc_i32(POSE_INV_PI * shifted);
     int32_t b = shifted < 0.0f ? 1 : 0;
     /* a huge negative argument saturates k at INT32_MIN: the step below
      * it wraps instead of overflowing (the result is noise either way) */
@@ -77,7 +70,7 @@ float pose_sin(float x)
 
 float pose_cos(float x)
 {
-    int32_t k = truncate_int(POSE_INV_PI * x);
+    int32_t k = plat_trunc_i32(POSE_INV_PI * x);
     int32_t b = x < 0.0f ? 1 : 0;
     float r = x - POSE_REDUCE_HALF_PI - (float)(int32_t)((uint32_t)k - (uint32_t)b) * POSE_REDUCE_PI;
     return (int32_t)((k & 1) == 0) == b ? odd_poly(r) : odd_poly(-r);
@@ -86,7 +79,7 @@ float pose_cos(float x)
 void pose_sincos(float x, float *out_sin, float *out_cos)
 {
     uint32_t n = float_bits(x) >> 31;
-    int32_t k = truncate_int(POSE_INV_PI * x);
+    int32_t k = plat_trunc_i32(POSE_INV_PI * x);
     /* c = -1 when n xor (k is odd), else 1; x' = x + (n ? pi : 0) */
     float c = bits_float(0x3f800000u | ((n ^ ((uint32_t)k & 1u)) << 31));
     float xs = x + bits_float(float_bits(POSE_REDUCE_PI) & (0u - n));
@@ -196,7 +189,7 @@ float pose_bell(float a, float s)
     if (!(a > 0.0f && a < 1.0f))
         return 0.261464f * s;
     float ten = 10.0f * a;
-    int32_t i = truncate_int(ten);
+    int32_t i = plat_trunc_i32(ten);
     if (i > 9) /* a just below 1 can round up to 10 */
         i = 9;
     float f = ten - (float)i;

@@ -179,6 +179,18 @@ void plat_set_dialog_answer(int answer);
 int plat_dialog_answer(void);
 int plat_confirm(const char *title, const char *text, int is_question);
 
+/* --- numbers --- */
+/* A float truncated toward zero to an int32 the same way on every host:
+ * values past the range saturate and NaN gives 0 (a plain cast of such
+ * a value is undefined). Used wherever outside data or a script's number
+ * becomes an integer. */
+static inline int32_t plat_trunc_i32(float v)
+{
+    if (__builtin_expect(v < 2147483648.0f && v >= -2147483648.0f, 1))
+        return (int32_t)v;
+    return v != v ? 0 : v > 0.0f ? INT32_MAX : INT32_MIN;
+}
+
 /* --- bytes --- */
 /* Readers work on whole file images in memory: check a range with
  * plat_range_ok before reading it, then read fields with these helpers,

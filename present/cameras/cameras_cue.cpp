@@ -71,10 +71,10 @@ void choose_grade(DiveCueDirector *d)
         grade = NEUTRAL;
     } else if (x - w < 0.0f) {
         d->grade_kind = 1;
-        grade = GRADE_A[cam_trunc_i32(cam_clamp(cam_rand(&d->seed) * 21.0f, 0.0f, 20.0f))];
+        grade = GRADE_A[plat_trunc_i32(cam_clamp(cam_rand(&d->seed) * 21.0f, 0.0f, 20.0f))];
     } else if (x - w - b < 0.0f) {
         d->grade_kind = 2;
-        grade = GRADE_B[cam_trunc_i32(cam_clamp(cam_rand(&d->seed) * 12.0f, 0.0f, 11.0f))];
+        grade = GRADE_B[plat_trunc_i32(cam_clamp(cam_rand(&d->seed) * 12.0f, 0.0f, 11.0f))];
     } else {
         return;
     }
@@ -255,7 +255,7 @@ int cam_cue_setup_onboard(DiveCueDirector *d, const DiveCarState *car, float len
     else if (u < 0.6f)
         pick = 5;
     else
-        pick = list[cam_trunc_i32(cam_clamp(cam_rand(&d->seed) * (float)n, 0.0f, (float)(n - 1)))];
+        pick = list[plat_trunc_i32(cam_clamp(cam_rand(&d->seed) * (float)n, 0.0f, (float)(n - 1)))];
     int confirmed = 0;
     for (int32_t i = 0; i < n; i++)
         confirmed |= list[i] == pick;

@@ -71,7 +71,7 @@ static float hold_profile(const CueOrbitShot *o, float q)
 /* The angle eased per quadrant, fast at the quadrant's start. */
 static float ease_angle(float angle)
 {
-    switch (cam_trunc_i32(angle) / 90) {
+    switch (plat_trunc_i32(angle) / 90) {
     case 0: return cam_ease_quadrant(angle);
     case 1: return 180.0f - cam_ease_quadrant(180.0f - angle);
     case 2: return cam_ease_quadrant(angle - 180.0f) + 180.0f;

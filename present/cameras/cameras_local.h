@@ -7,6 +7,7 @@
 #define KIVO_PRESENT_CAMERAS_CAMERAS_LOCAL_H
 
 #include "present/cameras/cameras.h"
+#include "platform/host/host.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -76,17 +77,6 @@ static inline float cam_f32(const uint8_t *p)
 
 static inline float cam_clamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
-/* trunc(x) as an int32, saturating; NaN gives 0 */
-static inline int32_t cam_trunc_i32(float x)
-{
-    if (!(x == x))
-        return 0;
-    if (x >= 2147483647.0f)
-        return 2147483647;
-    if (x <= -2147483648.0f)
-        return (int32_t)-2147483647 - 1;
-    return (int32_t)x;
-}
 
 /* ((s x c3 + c2) x s + c1) x s */
 static inline float cam_ease3(const float c[3], float s) { return ((s * c[0] + c[1]) * s + c[2]) * s; }

@@ -117,9 +117,9 @@ void cam_follow_step(AngleFollower *f, uint32_t *seed, float a, float w, int use
     f->rate = (weight * (factor * f->stiffness * drive) + f->rate * f->damping) / 60.0f * f->gain + f->rate;
     float angle = f->rate / 60.0f + f->angle;
     if (angle >= 360.0f)
-        angle -= (float)cam_trunc_i32(angle / 360.0f) * 360.0f;
+        angle -= (float)plat_trunc_i32(angle / 360.0f) * 360.0f;
     if (angle < 0.0f)
-        angle = 360.0f - (-angle - (float)cam_trunc_i32(-angle / 360.0f) * 360.0f);
+        angle = 360.0f - (-angle - (float)plat_trunc_i32(-angle / 360.0f) * 360.0f);
     f->angle = angle;
 }
 

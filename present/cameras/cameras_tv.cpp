@@ -65,7 +65,7 @@ int64_t cam_dive_laps(const DiveCameraBank *bank)
 {
     float end = cam_f32(bank->block + REP4_TIMELINE_END);
     float first_start = cam_f32(record_at(bank, 0) + REC_START);
-    return (int64_t)cam_trunc_i32(end / bank->lap_length) - cam_trunc_i32(first_start / bank->lap_length) - 1;
+    return (int64_t)plat_trunc_i32(end / bank->lap_length) - plat_trunc_i32(first_start / bank->lap_length) - 1;
 }
 
 float cam_dive_unwrap_distance(const DiveCameraBank *bank, float distance, int32_t lap)

@@ -10,16 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
-int32_t hud_trunc(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return (int32_t)v;
-}
+int32_t hud_trunc(float v) { return plat_trunc_i32(v); }
 
 float hud_clamp(float v, float lo, float hi)
 {

@@ -15,22 +15,10 @@
 
 static float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-/* trunc(v) held to the int32 range; NaN gives 0 (the block's values are
- * outside data, a colour scale of 0 among them) */
-static int32_t trunc_saturated(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return (int32_t)v;
-}
 
 static float colour_level(float v)
 {
-    int32_t level = trunc_saturated(v);
+    int32_t level = plat_trunc_i32(v);
     return (float)(level < 128 ? level : 128) / 128.0f;
 }
 
