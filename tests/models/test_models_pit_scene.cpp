@@ -89,8 +89,9 @@ TEST_F(ModelsPitScene, TheSceneOpensFromACrewPackageOrNotAtAll)
         RacePitScene *s = (RacePitScene *)1;
         std::string log = captured([&] { s = h.pit_scene_open(h.user, c.bytes.data(), c.bytes.size(), c.kind); });
         EXPECT_EQ(s, nullptr) << c.what;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(log, c.message) << c.what;
+        }
     }
     EXPECT_EQ(h.pit_scene_open(h.user, nullptr, 0, 1), nullptr);
     h.pit_scene_free(h.user, nullptr);

@@ -200,11 +200,13 @@ TEST(RacePitScene, NoKindNoPackageOrNoSceneRunsWithoutCrews)
         bool crews = k.opens && !k.open_fails && !k.setup_fails;
         EXPECT_EQ(pit.opens, k.opens) << k.what;
         EXPECT_EQ(pit.kind, k.kind) << k.what;
-        if (k.kind == 2)
+        if (k.kind == 2) {
             EXPECT_EQ(pit.opened, 302u) << k.what;
+        }
         EXPECT_EQ(pit.steps > 0, crews) << k.what;
-        if (!crews)
+        if (!crews) {
             EXPECT_EQ(pit.draws, 0) << k.what;
+        }
         race_end(t.c->c);
         EXPECT_EQ(pit.frees, k.frees) << k.what;
         for (void *state : pit.slot_state)
