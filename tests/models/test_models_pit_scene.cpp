@@ -10,6 +10,7 @@
 #include "models/models.h"
 #include "race/race.h"
 #include "tests/models/crew/crew_test.h"
+#include "tests/models/models_race_test.h"
 #include "tests/render/render_test_support.h"
 #include "tools/fixture/fixture_pit_world.h"
 
@@ -44,16 +45,7 @@ std::string captured(const std::function<void()> &run)
     return testing::internal::GetCapturedStderr();
 }
 
-class ModelsPitScene : public ::testing::Test {
-  protected:
-    RaceModelHooks h = {};
-    void SetUp() override
-    {
-        if (!RenderWindowEnvironment::open())
-            GTEST_SKIP() << "no GL context (run under xvfb-run)";
-        models_fill_race_hooks(&h);
-    }
-};
+class ModelsPitScene : public ModelsRaceTable {};
 
 } // namespace
 

@@ -7,7 +7,6 @@
  * kind, a missing package or a scene that cannot be made runs without
  * crews. The models are a recording table; the race view a fake.
  */
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,19 +70,7 @@ struct PitHooks {
         };
         race_set_model_hooks(&m);
         RaceViewHooks v = {};
-        v.view_create = [](void *, const char *) { return (RaceView *)&pit; };
-        v.view_start_load = [](void *, RaceView *, const char *, const char *, int32_t) { return 1; };
-        v.view_poll_loader = [](void *, RaceView *, int) { return 1; };
-        v.view_draw = [](void *, RaceView *) { return 1; };
-        v.view_get_car_mount = [](void *, const RaceView *, int32_t, int32_t, uint8_t out[32]) {
-            memset(out, 0, 32);
-            return 1;
-        };
-        v.view_get_course_bytes = [](void *, const RaceView *, const uint8_t **bytes, size_t *size) {
-            *bytes = course_bytes.data();
-            *size = course_bytes.size();
-            return 1;
-        };
+        race_test_drawing_view(&v, &course_bytes);
         v.view_set_slot_car_state = [](void *, RaceView *, int32_t slot, void *state) {
             pit.slot_calls++;
             if (slot >= 0 && slot < 8)
