@@ -121,8 +121,12 @@ int32_t stop_kind(const PitCrew *crew, uint32_t car)
     return state == 2 || state == 3 ? (int32_t)state : state == 4 ? 1 : 0;
 }
 
-void pit_step(void *, RacePitScene *s, const Car4Header *const *infos, int32_t *seed)
+void pit_step(void *, RacePitScene *s, const Car4Header *const *infos, int32_t followed, int32_t *seed,
+              RaceSoundEvents *sounds)
 {
+    static_assert(PIT_MAX_CUES <= RACE_SOUND_EVENTS_MAX, "a car's cues fit the race's sound events");
+    if (sounds)
+        memset(sounds, 0, sizeof *sounds);
     if (!s || !seed)
         return;
     for (int32_t i = 0; i < s->count; i++) {
@@ -138,6 +142,13 @@ void pit_step(void *, RacePitScene *s, const Car4Header *const *infos, int32_t *
         PitSoundCues cues = {};
         pit_animate_crew(crew, car, kStep, &cues);
         pit_advance_camera(crew, kStep);
+        if (!sounds)
+            continue;
+        sounds->loop |= cues.refuel != 0;
+        if (i == followed && cues.count <= PIT_MAX_CUES) {
+            sounds->count = (int32_t)cues.count;
+            memcpy(sounds->ids, cues.cues, cues.count);
+        }
     }
     for (int32_t i = 0; i < s->count; i++)
         pit_bystanders_update(s->crews, s->count, i, stop_kind(&s->crews[i], s->cars[i]), kStep, seed);

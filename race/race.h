@@ -1058,8 +1058,11 @@ typedef struct RaceModelHooks {
                            int32_t count, int32_t *seed);
     /* car slot's crew record (the race view's car state of that slot), or null */
     void *(*pit_scene_crew)(void *user, RacePitScene *scene, int32_t slot);
-    /* one 1/60 s step of every crew, its camera and its bystanders */
-    void (*pit_scene_step)(void *user, RacePitScene *scene, const struct Car4Header *const *infos, int32_t *seed);
+    /* one 1/60 s step of every crew, its camera and its bystanders; into
+     * sounds (cleared first) the crews' refuel flags joined and the cues
+     * of car `followed` */
+    void (*pit_scene_step)(void *user, RacePitScene *scene, const struct Car4Header *const *infos, int32_t followed,
+                           int32_t *seed, RaceSoundEvents *sounds);
     /* the pit menu's work offered: members with nothing to do stand done */
     void (*pit_scene_prepare)(void *user, RacePitScene *scene, int tyres, int refuel);
     /* every car's bystanders, and the crew of car `shown` (-1 none), after

@@ -417,6 +417,8 @@ void race_sound_begin(RaceContext *context);
 void race_sound_step(RaceContext *context);
 void race_sound_idle(RaceContext *context, double dt);
 void race_sound_pause(RaceContext *context, int paused);
+/* One step's events (the pit crews' cues and refuel loop) to the race sound. */
+void race_sound_play_events(RaceContext *context, const RaceSoundEvents *events);
 void race_sound_end(RaceContext *context);
 /* The first six official cars' exhaust puffs handed to the view's flames. */
 void race_sound_feed_afterfire(RaceContext *context);

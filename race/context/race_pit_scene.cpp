@@ -92,7 +92,9 @@ void race_step_pit_scene(RaceContext *c)
     const Car4Header *infos[RACE_OFFICIAL_MAX];
     uint32_t cars[RACE_OFFICIAL_MAX];
     car_infos(c, official_cars(c, cars), infos);
-    m->pit_scene_step(m->user, c->pit_scene, infos, c->pit_crew_state);
+    RaceSoundEvents sounds;
+    m->pit_scene_step(m->user, c->pit_scene, infos, race_followed_car(c), c->pit_crew_state, &sounds);
+    race_sound_play_events(c, &sounds);
 }
 
 void race_prepare_pit_crews(RaceContext *c, int tyres, int refuel)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,11 @@ TEST_F(ModelsPitScene, TheSceneOpensFromACrewPackageOrNotAtAll)
     int32_t seed = -16;
     EXPECT_EQ(h.pit_scene_setup(h.user, nullptr, nullptr, nullptr, 1, &seed), 0);
     EXPECT_EQ(h.pit_scene_crew(h.user, nullptr, 0), nullptr);
-    h.pit_scene_step(h.user, nullptr, nullptr, &seed);
+    RaceSoundEvents sounds;
+    memset(&sounds, 0x55, sizeof sounds);
+    h.pit_scene_step(h.user, nullptr, nullptr, 0, &seed, &sounds);
+    EXPECT_EQ(sounds.count, 0) << "the events are cleared first";
+    EXPECT_EQ(sounds.loop, 0);
     h.pit_scene_prepare(h.user, nullptr, 1, 1);
     EXPECT_EQ(seed, -16);
 }
@@ -138,8 +143,12 @@ TEST_F(ModelsPitScene, EveryCarGetsItsCrewAtItsBox)
 
     /* car 0 comes in: its crew leaves the idle phase, car 1's stays */
     world.entering();
-    for (int k = 0; k < 30; k++)
-        h.pit_scene_step(h.user, s, infos, &seed);
+    for (int k = 0; k < 30; k++) {
+        RaceSoundEvents sounds;
+        h.pit_scene_step(h.user, s, infos, 1, &seed, &sounds);
+        EXPECT_EQ(sounds.count, 0) << "car 1's crew has no work";
+        EXPECT_EQ(sounds.loop, 0) << "nobody refuels";
+    }
     EXPECT_EQ(crew[0]->phase, 1);
     EXPECT_EQ(crew[1]->phase, 0);
     EXPECT_GT(cam_motion_get_time(crew[0]->motion, 0), 0.0f);

@@ -34,6 +34,8 @@ struct Pit {
     int crews[RACE_OFFICIAL_MAX] = {};
     void *slot_state[8] = {};
     int slot_calls = 0;
+    int plays = 0;
+    RaceSoundEvents sounds = {};
 };
 Pit pit;
 std::vector<uint8_t> course_bytes(16, 0);
@@ -60,7 +62,14 @@ struct PitHooks {
         m.pit_scene_crew = [](void *, RacePitScene *, int32_t slot) -> void * {
             return slot >= 0 && slot < RACE_OFFICIAL_MAX ? &pit.crews[slot] : nullptr;
         };
-        m.pit_scene_step = [](void *, RacePitScene *, const Car4Header *const *, int32_t *) { pit.steps++; };
+        m.pit_scene_step = [](void *, RacePitScene *, const Car4Header *const *, int32_t followed, int32_t *,
+                              RaceSoundEvents *sounds) {
+            pit.steps++;
+            *sounds = RaceSoundEvents{};
+            sounds->count = 1;
+            sounds->ids[0] = (uint8_t)(40 + followed);
+            sounds->loop = 1;
+        };
         m.pit_scene_prepare = [](void *, RacePitScene *, int, int) { pit.prepares++; };
         m.pit_scene_draw = [](void *, const RacePitScene *, const float *, const float *, const float *,
                               int32_t shown, uint32_t event, const uint8_t *, size_t) {
@@ -77,11 +86,19 @@ struct PitHooks {
                 pit.slot_state[slot] = state;
         };
         race_set_view_hooks(&v);
+        RaceSoundHooks s = {};
+        s.sound_race_create = [](void *, const char *, RaceSession *, const void *, int) { return (RaceSound *)&pit; };
+        s.sound_race_play_events = [](void *, RaceSound *, const RaceSoundEvents *events) {
+            pit.plays++;
+            pit.sounds = *events;
+        };
+        race_set_sound_hooks(&s);
     }
     ~PitHooks()
     {
         race_set_model_hooks(nullptr);
         race_set_view_hooks(nullptr);
+        race_set_sound_hooks(nullptr);
     }
 };
 
@@ -148,6 +165,10 @@ TEST(RacePitScene, TheCoursePitKindPicksThePackageAndEveryCarGetsItsCrew)
 
     t.frames(10);
     EXPECT_GT(pit.steps, 0);
+    EXPECT_EQ(pit.plays, pit.steps) << "each step's pit sounds go to the race sound";
+    EXPECT_EQ(pit.sounds.count, 1);
+    EXPECT_EQ(pit.sounds.ids[0], 40) << "the followed car's cues";
+    EXPECT_EQ(pit.sounds.loop, 1);
     EXPECT_EQ(pit.opens, 1) << "loaded once";
     EXPECT_EQ(pit.draws, 10) << "after each of the view's frames";
     EXPECT_EQ(pit.shown, 0) << "the followed car's crew";
@@ -191,6 +212,7 @@ TEST(RacePitScene, NoKindNoPackageOrNoSceneRunsWithoutCrews)
             EXPECT_EQ(pit.opened, 302u) << k.what;
         }
         EXPECT_EQ(pit.steps > 0, crews) << k.what;
+        EXPECT_EQ(pit.plays, pit.steps) << k.what;
         if (!crews) {
             EXPECT_EQ(pit.draws, 0) << k.what;
         }
