@@ -153,6 +153,22 @@ TEST_F(ModelsPitScene, EveryCarGetsItsCrewAtItsBox)
     EXPECT_EQ(crew[1]->phase, 0);
     EXPECT_GT(cam_motion_get_time(crew[0]->motion, 0), 0.0f);
 
+    /* car 0 stopped and refuelling: the loop runs for every car followed,
+     * the fuel cue (69) only comes with car 0's sounds */
+    world.stopped(640, 0x100);
+    int fuel_cues = 0, refuel_frames = 0, other_cues = 0;
+    for (int k = 0; k < 240; k++) {
+        RaceSoundEvents sounds;
+        h.pit_scene_step(h.user, s, infos, k < 200 ? 0 : 1, &seed, &sounds);
+        for (int32_t i = 0; i < sounds.count; i++)
+            (k < 200 ? fuel_cues : other_cues) += sounds.ids[i] == 69;
+        refuel_frames += sounds.loop;
+    }
+    EXPECT_EQ(fuel_cues, 1);
+    EXPECT_EQ(other_cues, 0);
+    EXPECT_GT(refuel_frames, 100);
+    EXPECT_EQ(crew[0]->phase, 3);
+
     /* the pit menu offers fuel only: the tyre men stand done */
     h.pit_scene_prepare(h.user, s, 0, 1);
     for (int i = 0; i < 2; i++) {
