@@ -222,3 +222,19 @@ TEST(RacePitScene, NoKindNoPackageOrNoSceneRunsWithoutCrews)
             EXPECT_EQ(state, nullptr) << k.what;
     }
 }
+
+TEST(RacePitScene, ALicenceTestHasNoPitCrews)
+{
+    PitRace t(1, 1, {"/pit/pit_001"});
+    uint8_t row[RACE_ROW_SIZE] = {};
+    RaceRequest request = licence_request(t.disc, row, "l0a01");
+    char msg[256] = "";
+    testing::internal::CaptureStderr();
+    int ok = race_start_prepared(t.c->c, &request, msg, sizeof msg) && race_load_scene(t.c->c) == 1;
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ok, 1) << msg;
+    t.frames(2);
+    EXPECT_EQ(pit.opens, 0);
+    EXPECT_EQ(pit.steps, 0);
+    race_end(t.c->c);
+}
