@@ -72,8 +72,8 @@ void race_pit_scene_load(RaceContext *c)
     free(bytes);
     if (!c->pit_scene)
         return;
-    uint32_t cars[RACE_OFFICIAL_MAX];
-    const Car4Header *infos[RACE_OFFICIAL_MAX];
+    uint32_t cars[RACE_OFFICIAL_MAX] = {};
+    const Car4Header *infos[RACE_OFFICIAL_MAX] = {};
     int32_t count = official_cars(c, cars);
     car_infos(c, count, infos);
     if (!m->pit_scene_setup || !m->pit_scene_setup(m->user, c->pit_scene, cars, infos, count, c->pit_crew_state)) {
@@ -89,8 +89,8 @@ void race_step_pit_scene(RaceContext *c)
     const RaceModelHooks *m = race_model_hooks();
     if (!c->pit_scene || !m->pit_scene_step)
         return;
-    const Car4Header *infos[RACE_OFFICIAL_MAX];
-    uint32_t cars[RACE_OFFICIAL_MAX];
+    const Car4Header *infos[RACE_OFFICIAL_MAX] = {};
+    uint32_t cars[RACE_OFFICIAL_MAX] = {};
     car_infos(c, official_cars(c, cars), infos);
     RaceSoundEvents sounds;
     m->pit_scene_step(m->user, c->pit_scene, infos, race_followed_car(c), c->pit_crew_state, &sounds);
