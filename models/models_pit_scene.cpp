@@ -10,6 +10,7 @@
 #include "models/crew/crew.h"
 #include "present/pit/pit.h"
 #include "race/race.h"
+#include "sim/core/guest_car_layout.h"
 #include "sim/core/guest_runtime.h"
 
 #include <stdlib.h>
@@ -162,14 +163,17 @@ void pit_prepare(void *, RacePitScene *s, int tyres, int refuel)
         pit_crew_apply_menu(&s->crews[i], tyres, refuel);
 }
 
+/* Each crew with its own car's event record (the car's guest word +8). */
 void pit_draw(void *, const RacePitScene *s, const float eye[3], const float basis[9], const float lens[3],
-              int32_t shown, uint32_t event, const uint8_t *course, size_t course_size)
+              int32_t shown, const uint8_t *course, size_t course_size)
 {
     if (!s)
         return;
     ModelDraw camera = models_figure_camera(eye, basis, lens);
     for (int32_t i = 0; i < s->count; i++)
-        figure_draw_pit_crew(s->figures, &camera, &s->crews[i], event, course, course_size, i == shown);
+        if (s->cars[i])
+            figure_draw_pit_crew(s->figures, &camera, &s->crews[i], guest_get(s->cars[i], CAR_COURSE), course,
+                                 course_size, i == shown);
 }
 
 } // namespace

@@ -1066,11 +1066,9 @@ typedef struct RaceModelHooks {
     /* the pit menu's work offered: members with nothing to do stand done */
     void (*pit_scene_prepare)(void *user, RacePitScene *scene, int tyres, int refuel);
     /* every car's bystanders, and the crew of car `shown` (-1 none), after
-     * the race view drew its frame, with its camera as for the staff;
-     * event: car 0's guest word +8 */
+     * the race view drew its frame, with its camera as for the staff */
     void (*pit_scene_draw)(void *user, const RacePitScene *scene, const float eye[3], const float basis[9],
-                           const float lens[3], int32_t shown, uint32_t event, const uint8_t *course,
-                           size_t course_size);
+                           const float lens[3], int32_t shown, const uint8_t *course, size_t course_size);
 } RaceModelHooks;
 
 /* Copies the table; null restores the defaults. */

@@ -12,8 +12,6 @@
 #include "race/context/race_context_local.h"
 
 #include "disc/data/disc_data.h"
-#include "sim/core/guest_car_layout.h"
-#include "sim/core/guest_runtime.h"
 
 #include <stdlib.h>
 
@@ -112,9 +110,8 @@ void race_draw_pit_scene(RaceContext *c)
     if (!c->pit_scene || !c->view_camera_set || !m->pit_scene_draw ||
         !race_view_get_course_bytes(c->view, &course, &course_size))
         return;
-    uint32_t car = race_session_car_address(c->session, 0);
-    m->pit_scene_draw(m->user, c->pit_scene, c->view_eye, c->view_basis, c->view_lens, race_followed_car(c),
-                      car ? guest_get(car, CAR_COURSE) : 0, course, course_size);
+    m->pit_scene_draw(m->user, c->pit_scene, c->view_eye, c->view_basis, c->view_lens, race_followed_car(c), course,
+                      course_size);
 }
 
 void race_pit_scene_end(RaceContext *c)

@@ -14,8 +14,6 @@
 
 #include "platform/app/app_loop.h"
 #include "tests/race/context/race_context_test.h"
-#include "sim/core/guest_car_layout.h"
-#include "sim/core/guest_runtime.h"
 #include "tools/fixture/fixture_db.h"
 
 namespace {
@@ -30,7 +28,6 @@ struct Pit {
     int32_t seed = 0;
     int steps = 0, draws = 0, prepares = 0, frees = 0;
     int32_t shown = -2;
-    uint32_t event = 0;
     int crews[RACE_OFFICIAL_MAX] = {};
     void *slot_state[8] = {};
     int slot_calls = 0;
@@ -72,10 +69,9 @@ struct PitHooks {
         };
         m.pit_scene_prepare = [](void *, RacePitScene *, int, int) { pit.prepares++; };
         m.pit_scene_draw = [](void *, const RacePitScene *, const float *, const float *, const float *,
-                              int32_t shown, uint32_t event, const uint8_t *, size_t) {
+                              int32_t shown, const uint8_t *, size_t) {
             pit.draws++;
             pit.shown = shown;
-            pit.event = event;
         };
         race_set_model_hooks(&m);
         RaceViewHooks v = {};
@@ -172,7 +168,6 @@ TEST(RacePitScene, TheCoursePitKindPicksThePackageAndEveryCarGetsItsCrew)
     EXPECT_EQ(pit.opens, 1) << "loaded once";
     EXPECT_EQ(pit.draws, 10) << "after each of the view's frames";
     EXPECT_EQ(pit.shown, 0) << "the followed car's crew";
-    EXPECT_EQ(pit.event, guest_get(race_session_car_address(race_session_of(t.c->c), 0), CAR_COURSE));
 
     race_end(t.c->c);
     EXPECT_EQ(pit.frees, 1);
