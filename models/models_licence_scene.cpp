@@ -68,23 +68,13 @@ int scene_advance(void *, RaceLicenceScene *s, int32_t channel, float dt)
     return s && cam_motion_advance_free(s->motion, channel, dt);
 }
 
-/* The figure camera: the view's eye and basis with the viewing direction
- * ahead, its focal values in pixels of the 640 x 448 screen. */
 void scene_draw(void *, const RaceLicenceScene *s, const float eye[3], const float basis[9], const float lens[3],
                 const LicenceStaffPlace staff[3], uint32_t event, const uint8_t *course, size_t course_size,
                 const CourseHit ground[3])
 {
     if (!s)
         return;
-    ModelDraw camera = {};
-    memcpy(camera.cam, eye, sizeof camera.cam);
-    memcpy(camera.right, basis, sizeof camera.right);
-    memcpy(camera.up, basis + 3, sizeof camera.up);
-    for (int k = 0; k < 3; k++)
-        camera.forward[k] = -basis[6 + k];
-    camera.focal_x = lens[0] * 298.6667f;
-    camera.focal_y = lens[1] * 224.0f;
-    camera.near = lens[2];
+    ModelDraw camera = models_figure_camera(eye, basis, lens);
     PitStand stands[3];
     for (int k = 0; k < 3; k++)
         stands[k] = {staff[k].x, staff[k].y, staff[k].z, staff[k].heading};
@@ -143,6 +133,20 @@ int motion_camera(void *, const RaceMotion *m, float camera[9], float *fov)
 
 } // namespace
 
+ModelDraw models_figure_camera(const float eye[3], const float basis[9], const float lens[3])
+{
+    ModelDraw camera = {};
+    memcpy(camera.cam, eye, sizeof camera.cam);
+    memcpy(camera.right, basis, sizeof camera.right);
+    memcpy(camera.up, basis + 3, sizeof camera.up);
+    for (int k = 0; k < 3; k++)
+        camera.forward[k] = -basis[6 + k];
+    camera.focal_x = lens[0] * 298.6667f;
+    camera.focal_y = lens[1] * 224.0f;
+    camera.near = lens[2];
+    return camera;
+}
+
 void models_fill_race_hooks(RaceModelHooks *out)
 {
     *out = RaceModelHooks{};
@@ -158,4 +162,5 @@ void models_fill_race_hooks(RaceModelHooks *out)
     out->motion_advance = motion_advance;
     out->motion_camera = motion_camera;
     models_fill_race_lens_hooks(out);
+    models_fill_pit_scene_hooks(out);
 }

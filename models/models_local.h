@@ -13,4 +13,12 @@ void models_fill_figure_hooks(ViewModelHooks *hooks);
 struct RaceModelHooks;
 void models_fill_race_lens_hooks(struct RaceModelHooks *out);
 
+/* The figure camera from the race view's: its eye and basis rows (right,
+ * up, back) with the viewing direction ahead, its focal values in pixels
+ * of the 640 x 448 screen and its near plane. */
+ModelDraw models_figure_camera(const float eye[3], const float basis[9], const float lens[3]);
+
+/* The race's pit crew members of its model table. */
+void models_fill_pit_scene_hooks(struct RaceModelHooks *out);
+
 #endif

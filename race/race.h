@@ -24,6 +24,8 @@
 #include "race/lifted/race_session.h"
 #include "sim/ai/course/course.h"
 
+struct Car4Header;
+
 typedef struct RaceContext RaceContext;
 typedef struct RaceView RaceView;
 typedef struct MenuHost MenuHost;
@@ -134,6 +136,10 @@ typedef struct RaceViewHooks {
     /* the projection sheared by (x, y) in clip units per unit of depth,
      * so that a moved eye keeps one plane in place (null: none) */
     void (*view_set_camera_extra)(void *user, RaceView *view, const float shear[2]);
+    /* a slot's car state (its pit crew record, null none) and the
+     * loaded car's information of a slot (null none) */
+    void (*view_set_slot_car_state)(void *user, RaceView *view, int32_t slot, void *state);
+    const struct Car4Header *(*view_get_car_info)(void *user, const RaceView *view, int32_t slot);
 } RaceViewHooks;
 
 /* Copies the table; null restores the defaults. */
@@ -1012,6 +1018,7 @@ int race_select_mdls_variant(uint8_t *image, size_t size, int32_t variant);
 
 typedef struct RaceLicenceScene RaceLicenceScene;
 typedef struct RaceMotion RaceMotion;
+typedef struct RacePitScene RacePitScene;
 
 /* The licence package's figures and their motion: channels 0 to 2 the
  * master and the two staff, channel 3 the camera. Without a table (or a
@@ -1050,6 +1057,29 @@ typedef struct RaceModelHooks {
     int (*lens_samples)(void *user, float (*samples)[4], int32_t count);
     int (*lens_offset)(void *user, float focal_mm, float f_number, float focus, float aspect, float focal_y,
                        const float sample[4], float offset[2]);
+    /* the pit crews of a pit package's bytes (copied; pit kind 1 or 2):
+     * the crew motion and the crew figures, both or neither; the GL
+     * context is current */
+    RacePitScene *(*pit_scene_open)(void *user, const uint8_t *package, uint64_t size, int32_t pit_kind);
+    void (*pit_scene_free)(void *user, RacePitScene *scene);
+    /* the official cars' crews reset and set up at their boxes (cars:
+     * guest addresses; infos: the view's car information, entries may be
+     * null); seed: the race's pit random state; 1 done */
+    int (*pit_scene_setup)(void *user, RacePitScene *scene, const uint32_t *cars, const struct Car4Header *const *infos,
+                           int32_t count, int32_t *seed);
+    /* car slot's crew record (the race view's car state of that slot), or null */
+    void *(*pit_scene_crew)(void *user, RacePitScene *scene, int32_t slot);
+    /* one 1/60 s step of every crew, its camera and its bystanders; into
+     * sounds (cleared first) the crews' refuel flags joined and the cues
+     * of car `followed` */
+    void (*pit_scene_step)(void *user, RacePitScene *scene, const struct Car4Header *const *infos, int32_t followed,
+                           int32_t *seed, RaceSoundEvents *sounds);
+    /* the pit menu's work offered: members with nothing to do stand done */
+    void (*pit_scene_prepare)(void *user, RacePitScene *scene, int tyres, int refuel);
+    /* every car's bystanders, and the crew of car `shown` (-1 none), after
+     * the race view drew its frame, with its camera as for the staff */
+    void (*pit_scene_draw)(void *user, const RacePitScene *scene, const float eye[3], const float basis[9],
+                           const float lens[3], int32_t shown, const uint8_t *course, size_t course_size);
 } RaceModelHooks;
 
 /* Copies the table; null restores the defaults. */

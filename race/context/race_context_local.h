@@ -320,6 +320,8 @@ struct RaceContext {
     int32_t grid_bank_tried;
     DemoCycle backdrop_cycle;
     uint32_t backdrop_restarts;
+    /* the pit crews of the race's course (race_pit_scene.cpp) */
+    RacePitScene *pit_scene;
 };
 
 /* Module-wide state of the running race */
@@ -355,6 +357,8 @@ void race_view_set_visible(RaceView *view, int on);
 void race_view_set_camera_extra(RaceView *view, const float shear[2]);
 int race_view_get_car_mount(const RaceView *view, int32_t slot, int32_t index, uint8_t out[32]);
 int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size_t *size);
+void race_view_set_slot_car_state(RaceView *view, int32_t slot, void *state);
+const struct Car4Header *race_view_car_info(const RaceView *view, int32_t slot);
 void race_view_set_slot_afterfire(RaceView *view, int32_t slot, const float rows[3][4], int on);
 void race_view_set_assist_source(RaceView *view, uint32_t table, int32_t line);
 int race_view_update_assist_line(RaceView *view, const char *course, int on, float speed_kmh);
@@ -420,6 +424,8 @@ void race_sound_begin(RaceContext *context);
 void race_sound_step(RaceContext *context);
 void race_sound_idle(RaceContext *context, double dt);
 void race_sound_pause(RaceContext *context, int paused);
+/* One step's events (the pit crews' cues and refuel loop) to the race sound. */
+void race_sound_play_events(RaceContext *context, const RaceSoundEvents *events);
 void race_sound_end(RaceContext *context);
 /* The first six official cars' exhaust puffs handed to the view's flames. */
 void race_sound_feed_afterfire(RaceContext *context);
@@ -495,6 +501,14 @@ void race_draw_elimination_panel(RaceContext *context, RaceHud *hud);
 void race_licence_scene_prepare(RaceContext *context, const RaceRequest *request);
 void race_draw_licence_scene(RaceContext *context);
 void race_licence_scene_end(RaceContext *context);
+/* The pit crews (race_pit_scene.cpp): loaded once the race scene is
+ * ready, stepped each 1/60 s, the pit menu's work offered to every crew,
+ * drawn after the race view's frame, released at the race's end. */
+void race_pit_scene_load(RaceContext *context);
+void race_step_pit_scene(RaceContext *context);
+void race_prepare_pit_crews(RaceContext *context, int tyres, int refuel);
+void race_draw_pit_scene(RaceContext *context);
+void race_pit_scene_end(RaceContext *context);
 /* The licence cameras (race_licence_camera.cpp): the start camera's step
  * in a licence test outside a replay; the start camera and the scene's
  * camera given to the view (1 placed); a motion camera (local eye,

@@ -25,8 +25,10 @@ int race_draw_view(RaceContext *c)
     race_sound_feed_afterfire(c);
     race_update_assist_line(c);
     int drawn = race_view_draw(c->view);
-    if (drawn)
+    if (drawn) {
+        race_draw_pit_scene(c);
         race_draw_licence_scene(c);
+    }
     int32_t phantoms = c->session ? race_session_phantom_count(c->session) : 0;
     if (phantoms > 0) {
         if (phantom_draws % 120 == 0) {

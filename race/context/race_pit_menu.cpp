@@ -135,6 +135,7 @@ void race_update_pit_menu(RaceContext *c, float dt)
     if (request & 1) {
         PitMenuParams params;
         fill_params(c, a, request, &params);
+        race_prepare_pit_crews(c, params.tyre_change_allowed, params.refuel_allowed);
         if (h->raceui_pitmenu_open)
             h->raceui_pitmenu_open(h->user, c->pit_menu, &params);
         c->pit_menu_car = a;

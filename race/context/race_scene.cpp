@@ -27,6 +27,7 @@ int race_load_scene(RaceContext *c)
     c->scene_building = 0;
     c->scene_loading = 0;
     c->scene_ready = 1;
+    race_pit_scene_load(c);
     race_sound_begin(c);
     return 1;
 }

@@ -68,6 +68,12 @@ void race_sound_idle(RaceContext *c, double dt)
         sound_hooks.sound_race_tick(sound_hooks.user, sound_of(c), dt);
 }
 
+void race_sound_play_events(RaceContext *c, const RaceSoundEvents *events)
+{
+    if (c->race_sound && sound_hooks.sound_race_play_events)
+        sound_hooks.sound_race_play_events(sound_hooks.user, sound_of(c), events);
+}
+
 void race_sound_pause(RaceContext *c, int paused)
 {
     if (c->race_sound && sound_hooks.sound_race_set_paused)

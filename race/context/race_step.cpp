@@ -168,6 +168,7 @@ void race_step(RaceContext *c, double dt)
         c->step_count++;
         race_step_licence_start_camera(c);
         race_step_licence_scene(c);
+        race_step_pit_scene(c);
         if (c->telemetry_on)
             race_sample_logger(c);
         if (mission)

@@ -176,6 +176,19 @@ int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size
     return view_hooks.view_get_course_bytes(view_hooks.user, view, bytes, size);
 }
 
+void race_view_set_slot_car_state(RaceView *view, int32_t slot, void *state)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_slot_car_state)
+        view_hooks.view_set_slot_car_state(view_hooks.user, view, slot, state);
+}
+
+const Car4Header *race_view_car_info(const RaceView *view, int32_t slot)
+{
+    if (!view || is_headless((RaceView *)view) || !view_hooks.view_get_car_info)
+        return NULL;
+    return view_hooks.view_get_car_info(view_hooks.user, view, slot);
+}
+
 void race_view_set_slot_opacity(RaceView *view, int32_t index, float opacity)
 {
     if (view && !is_headless(view) && view_hooks.view_set_slot_opacity)

@@ -134,6 +134,10 @@ void draw_car_portrait(void *, RaceView *view, int32_t slot, float x, float y, f
     view_draw_car_portrait(view, slot, x, y, w, h, opacity);
 }
 
+void set_slot_car_state(void *, RaceView *view, int32_t slot, void *state) { view_set_slot_car_state(view, slot, state); }
+
+const Car4Header *get_car_info(void *, const RaceView *view, int32_t slot) { return view_get_car_info(view, slot); }
+
 int get_course_bytes(void *, const RaceView *view, const uint8_t **bytes, size_t *size)
 {
     const RunwayView *course = view_get_course(view);
@@ -193,5 +197,7 @@ void view_register_hooks(void)
     race.view_draw_car_icon = draw_car_icon;
     race.view_draw_car_portrait_opaque = draw_car_portrait_opaque;
     race.view_draw_car_portrait = draw_car_portrait;
+    race.view_set_slot_car_state = set_slot_car_state;
+    race.view_get_car_info = get_car_info;
     race_set_view_hooks(&race);
 }

@@ -8,6 +8,7 @@
 #include "models/models.h"
 #include "race/race.h"
 #include "tests/models/crew/crew_test.h"
+#include "tests/models/models_race_test.h"
 #include "tests/render/render_test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,7 @@
 
 namespace {
 
-class ModelsLicenceScene : public ::testing::Test {
-  protected:
-    RaceModelHooks h = {};
-    void SetUp() override
-    {
-        if (!RenderWindowEnvironment::open())
-            GTEST_SKIP() << "no GL context (run under xvfb-run)";
-        models_fill_race_hooks(&h);
-    }
-};
+class ModelsLicenceScene : public ModelsRaceTable {};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/app/config/app_hooks.h"
 #include "race/race.h"
@@ -105,5 +106,27 @@ struct EnvSwitch {
     EnvSwitch(const EnvSwitch &) = delete;
     EnvSwitch &operator=(const EnvSwitch &) = delete;
 };
+
+/* A race view that has loaded as soon as it starts and draws every
+ * frame, with a camera mount (zeroed) for every car and `course` as its
+ * course file; the view is the course's address. */
+inline void race_test_drawing_view(RaceViewHooks *v, const std::vector<uint8_t> *course)
+{
+    v->user = (void *)course;
+    v->view_create = [](void *user, const char *) { return (RaceView *)user; };
+    v->view_start_load = [](void *, RaceView *, const char *, const char *, int32_t) { return 1; };
+    v->view_poll_loader = [](void *, RaceView *, int) { return 1; };
+    v->view_draw = [](void *, RaceView *) { return 1; };
+    v->view_get_car_mount = [](void *, const RaceView *, int32_t, int32_t, uint8_t out[32]) {
+        memset(out, 0, 32);
+        return 1;
+    };
+    v->view_get_course_bytes = [](void *user, const RaceView *, const uint8_t **bytes, size_t *size) {
+        const std::vector<uint8_t> *file = (const std::vector<uint8_t> *)user;
+        *bytes = file->data();
+        *size = file->size();
+        return 1;
+    };
+}
 
 #endif

@@ -94,19 +94,7 @@ struct SceneHooks {
         };
         race_set_model_hooks(&m);
         RaceViewHooks v = {};
-        v.view_create = [](void *, const char *) { return (RaceView *)&models; };
-        v.view_start_load = [](void *, RaceView *, const char *, const char *, int32_t) { return 1; };
-        v.view_poll_loader = [](void *, RaceView *, int) { return 1; };
-        v.view_draw = [](void *, RaceView *) { return 1; };
-        v.view_get_car_mount = [](void *, const RaceView *, int32_t, int32_t, uint8_t out[32]) {
-            memset(out, 0, 32);
-            return 1;
-        };
-        v.view_get_course_bytes = [](void *, const RaceView *, const uint8_t **bytes, size_t *size) {
-            *bytes = course_file.data();
-            *size = course_file.size();
-            return 1;
-        };
+        race_test_drawing_view(&v, &course_file);
         v.view_set_camera = [](void *, RaceView *, const float *eye, const float *, float fx, float fy, float) {
             if (!eye)
                 return;
