@@ -5,6 +5,7 @@
  * queries, the pan rail, the angle range and rig steps in every mode;
  * the bytes after the axes are also searched as a replay camera bank.
  */
+#include "models/photo/presets/photo_presets.h"
 #include "models/photo/shot/photo_shot.h"
 
 #include <string.h>
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         memcpy(file.data() + start, "CRPM", 4);
 
     /* the same bytes as a replay camera bank, at the axes' course position */
-    uint64_t cameras[63];
+    uint32_t cameras[63];
     photo_find_bank_cameras(data + 16, size - 16, axes[0], axes[1], cameras, 63);
 
     RunwayView course = {};

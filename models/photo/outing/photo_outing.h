@@ -13,6 +13,7 @@
 #define KIVO_MODELS_PHOTO_OUTING_PHOTO_OUTING_H
 
 #include "menu/menu.h"
+#include "models/photo/presets/photo_presets.h"
 #include "render/view/view.h"
 #include "ui/ui.h"
 
@@ -50,11 +51,9 @@ int photo_tables_ok(const PhotoOuting *ctx);
 
 /* ---- photos of a race or replay ---- */
 
-/* The race's surface and sweep callbacks (see the presets), and the car
- * box (length behind, ahead, width, height) with its course distance. */
-typedef int (*PhotoSurfaceFn)(void *user, const float position[3]);
-typedef void (*PhotoSweepFn)(void *user, float radius, const float from[3], const float to[3], float out[3],
-                             int *attribute);
+/* The race's surface and sweep callbacks (PhotoSurfaceFn, PhotoSweepFn
+ * of the presets), and the car box (length behind, ahead, width, height)
+ * with its course distance. */
 void photo_set_callbacks(PhotoOuting *ctx, void *user, PhotoSurfaceFn surface, PhotoSweepFn sweep);
 void photo_set_car_bounds(PhotoOuting *ctx, const float extents[4], float course_position);
 /* Takes over the race view's camera with a shot made from it on the photo
@@ -74,6 +73,11 @@ int photo_save_png(PhotoOuting *ctx);
 int photo_save_hook(void *ctx);
 
 /* ---- registration ---- */
+
+/* The launcher's gallery photographs of a disc image into
+ * "<output>/photos" (the "--launcher-gallery" run): 0 when all four
+ * were saved, else 1. */
+int photo_launcher_photograph(const char *image_path, const char *output);
 
 /* The Photo Outing members of the application's and the menu host's
  * model tables (the showroom's members are left as they are). */

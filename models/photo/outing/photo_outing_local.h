@@ -51,6 +51,5 @@ int32_t photo_find_page(MenuHost *host, const char *name);
 int photo_on_page(MenuHost *host, const char *name);
 /* The hooks on a host that becomes the active one. */
 void photo_install_host(PhotoOuting *ctx, MenuHost *host);
-void photo_build_presets(PhotoOuting *ctx, PhotoShot *shot);
 
 #endif

@@ -4,6 +4,7 @@
  * the main loop has made the context, so they reach it through the one
  * the application's create hook made.
  */
+#include "models/photo/gallery/photo_gallery.h"
 #include "models/photo/outing/photo_outing_local.h"
 
 #include "platform/app/app.h"
@@ -78,7 +79,25 @@ int load_scene(void *, MenuHost *host, MenuHost *garage_host, const char *course
     return photo_load_scene_ex(g_photo, host, garage_host, course, car, colour, app_loading_frame, nullptr);
 }
 
+/* The launcher's run makes its own context, which the menu's services
+ * reach as they do the main loop's. */
+PhotoOuting *gallery_create(const char *image_path) { return create(nullptr, image_path); }
+void gallery_destroy(PhotoOuting *ctx) { destroy(nullptr, ctx); }
+const char *gallery_saved_path(PhotoOuting *ctx) { return photo_saved_path(ctx); }
+
+int launcher_photograph(void *, const char *image_path, const char *output)
+{
+    return photo_launcher_photograph(image_path, output);
+}
+
 } // namespace
+
+int photo_launcher_photograph(const char *image_path, const char *output)
+{
+    const PhotoGalleryOuting outing = {gallery_create, gallery_destroy, photo_load_scene, photo_press_shoot,
+                                       gallery_saved_path};
+    return photo_gallery_run(&outing, image_path, output);
+}
 
 void photo_fill_hooks(AppModelsHooks *app, MenuShowroomHooks *menu)
 {
@@ -94,6 +113,7 @@ void photo_fill_hooks(AppModelsHooks *app, MenuShowroomHooks *menu)
         app->photo_status = status;
         app->photo_positions = positions;
         app->photo_aim = aim;
+        app->launcher_photograph = launcher_photograph;
     }
     if (menu) {
         menu->read_photo_params = read_params;

@@ -42,6 +42,8 @@ void photo_replay_shot(PhotoShot *shot, const float eye[3], const float basis[9]
     shot->can_shoot = 1;
     shot->active = 1;
     shot->replay = 1;
+    /* a replay camera is in none of a scene's areas */
+    shot->area = -1;
     strcpy(shot->operate_mode, "none");
     strcpy(shot->colour_filter, "none");
 }

@@ -147,16 +147,6 @@ void photo_step_shutter(PhotoShot *shot, int d, int *last_d);
  * then kept to 1..16. */
 int32_t photo_aperture_index(float aperture);
 
-/* The course's replay camera bank: a 48-byte point holds its flags in
- * byte 0 (bit 2: the height follows the ground), its position at 4 and
- * its span of the course from 16 to 20; the points are sorted by span
- * start. Up to `capacity` byte offsets (from the block) of the points
- * whose span holds `position` on a course of `length`, those searched
- * backwards first; 0 for a block, length or position that does not hold. */
-enum { PHOTO_BANK_POINT_BYTES = 48, PHOTO_BANK_GROUND_FLAG = 0x04 };
-int photo_find_bank_cameras(const uint8_t *block, uint64_t bytes, float length, float position, uint64_t *out,
-                            int capacity);
-
 /* The preset generator: the next value in [0, 1) of state *s. */
 float photo_preset_random(uint32_t *s);
 /* The generator's seed: the low 32 bits of clock() (the host's nanosecond

@@ -4,9 +4,11 @@
  * race camera back, the shutter, the preview's status line (on the test
  * disc's photo projects), and the save
  * of the photograph read back from its texture (drawn on Mesa under
- * Xvfb), whatever size the scripts claim.
+ * Xvfb), whatever size the scripts claim; the launcher's run through the
+ * application's table on the test disc.
  */
 #include "models/photo/outing/photo_outing_testing.h"
+#include "platform/app/config/app_hooks.h"
 #include "tests/menu/menu_test_support.h"
 #include "tests/ui/ui_window.h"
 #include "tools/fixture/fixture_disc.h"
@@ -147,6 +149,26 @@ TEST(PhotoOutingDisc, TheCameraTablesComeFromTheGameImage)
     EXPECT_FLOAT_EQ(ctx->tables.colour_temperatures[6], 5500);
     EXPECT_NE(ctx->disc, nullptr);
     photo_destroy(ctx);
+}
+
+/* The launcher's run through the application's table: the test disc has
+ * the photo project but no photo scene, so the first one stops the run
+ * with nothing saved, and everything it opened is closed again. */
+TEST(PhotoOutingDisc, TheLauncherPhotographStopsAtAMissingScene)
+{
+    AppModelsHooks app = {};
+    photo_fill_hooks(&app, nullptr);
+    ASSERT_NE(app.launcher_photograph, nullptr);
+    FixtureTempDir dir;
+    std::string out = dir.file("gallery");
+    testing::internal::CaptureStderr();
+    int result = app.launcher_photograph(app.user, KIVO_FIXTURE_DISC_IMAGE, out.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(err.find("launcher photograph: scene ss_brooklyn did not load"), std::string::npos) << err;
+    std::error_code ec;
+    EXPECT_TRUE(!fs::exists(out + "/photos", ec) || fs::is_empty(out + "/photos", ec));
+    EXPECT_EQ(photo_launcher_photograph(dir.file("missing.iso").c_str(), out.c_str()), 1);
 }
 
 TEST_F(PhotoOutingTest, TheShutterActivatesShootOnlyOnTheShootingPage)

@@ -99,6 +99,8 @@ TEST(PhotoBank, PointsWhoseSpansHoldTheCar)
     Course lap = course({{0, 100}, {50, 200}, {150, 300}, {280, 400}, {950, 1050}});
     /* a lap of 400 m (window 100 m) whose first point spans everything */
     Course short_lap = course({{0, 1000}, {120, 130}, {200, 250}, {230, 260}});
+    /* a lap of 1000 m with a gap between 400 and 600 */
+    Course gap = course({{0, 100}, {50, 300}, {200, 400}, {600, 800}, {900, 1050}});
     struct Case {
         const char *what;
         const Course *b;
@@ -113,6 +115,11 @@ TEST(PhotoBank, PointsWhoseSpansHoldTheCar)
         {"capacity reached behind the car", &lap, 1000, 160, 1, {1}},
         {"past the course's end, the first lap's points", &lap, 1000, 1020, 63, {4, 0}},
         {"the walk back stops a window before", &short_lap, 400, 240, 63, {2, 3}},
+        {"backwards first, then forwards", &gap, 1000, 250, 63, {1, 2}},
+        {"in the gap no span holds it", &gap, 1000, 500, 63, {}},
+        {"the start line wraps with a gap", &gap, 1000, 20, 63, {4, 0}},
+        {"before every start", &gap, 1000, -5, 63, {}},
+        {"capacity of one", &gap, 1000, 250, 1, {1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,6 +144,7 @@ TEST(PhotoBank, LyingBanksAndValuesFindNothing)
         {"no length", -1, -1, 0, 60, 63},
         {"NaN length", -1, -1, NAN, 60, 63},
         {"position not finite", -1, -1, 1000, INFINITY, 63},
+        {"NaN position", -1, -1, 1000, NAN, 63},
         {"no room", -1, -1, 1000, 60, 0},
     };
     for (const Case &c : cases) {
@@ -217,6 +225,7 @@ TEST(PhotoPreset, TheReplayShotTakesTheRaceCamera)
         EXPECT_EQ(shot.portrait, 0);
         EXPECT_EQ(shot.min_fov, 0);
         EXPECT_EQ(shot.preset_index, 0);
+        EXPECT_EQ(shot.area, -1);
     }
 }
 
