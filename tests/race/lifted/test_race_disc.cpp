@@ -24,9 +24,12 @@ TEST(RaceOnTheTestDisc, SixCarsRunToTheFinishAsPinned)
     EXPECT_EQ(run.random_state, 0xBA8350BDu) << "the cars' generator, seeded as the harness seeds it";
     EXPECT_EQ(run.frame_1, 1u);
     EXPECT_EQ(run.end, 6334);
-    EXPECT_EQ(run.hash_1, 0xf0955243d1542411ull);
-    EXPECT_EQ(run.hash_600, 0x3f49948c4ed92054ull);
-    EXPECT_EQ(run.hash_end, 0xe708b1ffdeca29e5ull);
+    /* the image holds the disc's whole game file, so these move with
+     * anything the test disc adds to it (its photo camera tables last);
+     * the race itself is held by the end frame and the generator */
+    EXPECT_EQ(run.hash_1, 0xe58cd352e1bbd062ull);
+    EXPECT_EQ(run.hash_600, 0xeca5b7e9c8232397ull);
+    EXPECT_EQ(run.hash_end, 0x3681b1fb259f79d6ull);
 }
 
 /* The test disc's guest phantoms: its first phantom labels are cars of
