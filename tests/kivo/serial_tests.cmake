@@ -23,6 +23,7 @@ set_tests_properties("ProgramRace.QuickRaceOnTheOvalFromTheMenusAndBack"
                      "ProgramRace.AVuvidRaceShowsTheRaceMonitor"
                      "ProgramRace.TheEliminationSwitchesReachTheRace"
                      "ProgramRace.TheCustomModesTileStartsAnEliminationRace"
+                     "ProgramRace.ACareerEventFromTheGameDatabaseRunsToTheFinish"
                      "ProgramRaceSound.AQuickRaceSoundsItsEngine"
                      "ProgramRaceSound.AQuickRacePlaysARacingTrack"
                      PROPERTIES PROCESSORS 3)
