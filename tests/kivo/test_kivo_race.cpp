@@ -811,7 +811,7 @@ TEST(ProgramRace, ACareerEventFromTheGameDatabaseRunsToTheFinish)
     FixtureTempDir dir;
     FixtureProgramOptions o;
     o.root = dir.file("run/");
-    o.timeout_seconds = 240;
+    o.timeout_seconds = 120;
     o.env = {{"KIVO_ACTIVATE", "Event,Start"},
              {"KIVO_RACE_LAPS", "1"},
              {"KIVO_RACE_SPEED", "8"},
