@@ -24,6 +24,7 @@ set_tests_properties("ProgramRace.QuickRaceOnTheOvalFromTheMenusAndBack"
                      "ProgramRace.TheEliminationSwitchesReachTheRace"
                      "ProgramRace.TheCustomModesTileStartsAnEliminationRace"
                      "ProgramRace.APhotoTakenOverTheRaceIsSaved"
+                     "ProgramRace.ACareerEventFromTheGameDatabaseRunsToTheFinish"
                      "ProgramRaceSound.AQuickRaceSoundsItsEngine"
                      "ProgramRaceSound.AQuickRacePlaysARacingTrack"
                      PROPERTIES PROCESSORS 3)

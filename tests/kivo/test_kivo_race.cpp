@@ -899,6 +899,40 @@ TEST(ProgramRace, TheCustomModesTileStartsAnEliminationRace)
     }
 }
 
+/* A career event built from the game's database through the real program:
+ * the career page's Event button puts the race car in the player's garage
+ * and asks for the disc's event; its RACE row puts two cars on the oval,
+ * the second taken from its RACES list. The event's quick menu starts it
+ * and the computer driver finishes one lap at eight times the speed; F10
+ * ends the program at the result screen (the way back through the replay
+ * is the quick race's, AFinishedQuickRaceReturnsToTheMenusByItself). */
+TEST(ProgramRace, ACareerEventFromTheGameDatabaseRunsToTheFinish)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_ACTIVATE", "Event,Start"},
+             {"KIVO_RACE_LAPS", "1"},
+             {"KIVO_RACE_SPEED", "8"},
+             {"KIVO_RACE_AUTOPILOT", "1"}};
+    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
+    press_keys_after(o, {{"race: result screen open", "F10"}});
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "CareerEventRoot", "--config-file", settings}, o);
+    expect_clean_run(r);
+    size_t at = 0;
+    for (const char *wanted :
+         {"KIVO ENGINE - vxmode / CareerEventRoot", "activate Event: ok", "KIVO ENGINE - quick-event / RaceEventRoot",
+          "activate Start: ok", "quick menu: COMMAND_START", "hud map: field=2 dots=2", "race: the player finished",
+          "race: result screen open"}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
+    for (const char *bad : {"career event:", "cannot prepare career event"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+}
+
 /* A photo over the race through the real program: F5 stops the race's
  * replay under the "photo_shoot" project's viewfinder, Return shows the
  * photograph on "photo_save", whose page saves it on a key: an 8-bit RGBA
