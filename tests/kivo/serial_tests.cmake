@@ -27,4 +27,5 @@ set_tests_properties("ProgramRace.QuickRaceOnTheOvalFromTheMenusAndBack"
                      "ProgramRace.ACareerEventFromTheGameDatabaseRunsToTheFinish"
                      "ProgramRaceSound.AQuickRaceSoundsItsEngine"
                      "ProgramRaceSound.AQuickRacePlaysARacingTrack"
+                     "ProgramPitCrew.TheBystandersStandAtTheBoxAhead"
                      PROPERTIES PROCESSORS 3)

@@ -26,14 +26,7 @@ namespace {
  * the camera's level gates) with the crew's two figure sections. */
 std::vector<uint8_t> crew_package_with(const FixtureFigure &crew, const FixtureFigure &shadow)
 {
-    static const char *const idle[] = {"tiremanLF_1seq", "tiremanRF_1seq", "tiremanLR_1seq",
-                                       "tiremanRR_1seq", "fuelman_1seq",   "lollipopman_1seq"};
-    FixturePitBlock body;
-    for (int i = 0; i < 6; i++) {
-        body.objects.push_back(crew_object(i, 0.0f));
-        body.named.push_back({idle[i], uint16_t(i), -1, 0});
-    }
-    return fixture_pit_package_write_sections(body, camera_block(), fixture_figure_mdls(crew),
+    return fixture_pit_package_write_sections(crew_body(0.0f), camera_block(), fixture_figure_mdls(crew),
                                               fixture_figure_mdls(shadow));
 }
 
