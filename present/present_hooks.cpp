@@ -15,6 +15,7 @@
 #include "present/pit/pit.h"
 #include "present/screens/screens.h"
 #include "race/race.h"
+#include "render/view/view.h"
 
 namespace {
 
@@ -127,4 +128,7 @@ void present_register_hooks(void)
     MenuPresentHooks menu = {};
     screens_fill_menu_present_hooks(&menu);
     menu_set_present_hooks(&menu);
+    ViewPresentHooks view = {};
+    present_fill_view_hooks(&view);
+    view_set_present_hooks(&view);
 }

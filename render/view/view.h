@@ -173,13 +173,14 @@ typedef struct ViewPresentHooks {
     /* the car's pose on the jack */
     int (*pit_get_car_matrix)(void *user, const PitCrew *crew, float out[16]);
     int (*pit_get_wheel_pose)(void *user, const PitCrew *crew, int wheel, float out[16]);
-    /* the crew's motion is bound and its two tyre tracks evaluated at the
-     * crew's time of the wheel: 1 with both values */
-    int (*cam_motion_eval_tracks)(void *user, const PitCrew *crew, int wheel, float out[2]);
+    /* the crew's motion is bound and the tyre man's two tyre nodes
+     * ("tire0", "tire1") evaluated at his time: 1 with both matrices */
+    int (*cam_motion_eval_tracks)(void *user, const PitCrew *crew, int wheel, float out[2][16]);
     int (*pit_get_crew_lod)(void *user, const PitCrew *crew, int wheel);
-    /* a carried tyre's world pose in column form: element (r, c) at
-     * out[4 r + c], the translation in column 3 */
-    int (*pit_get_tyre_pose)(void *user, const PitCrew *crew, int wheel, int tyre, int lod, float track,
+    /* a carried tyre's world pose from its node matrix, as the tyre draw
+     * reads it: the rotation R column by column (R(r, c) at out[4 c + r]),
+     * the translation in out[3], out[7] and out[11] */
+    int (*pit_get_tyre_pose)(void *user, const PitCrew *crew, int wheel, int tyre, int lod, const float node[16],
                              float out[16]);
     int (*pit_tyre_visible)(void *user, int phase, int tyre);
     /* The course particle systems' camera-space quads (96-byte records,

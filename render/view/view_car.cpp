@@ -69,7 +69,7 @@ int draw_pit_tyres(const PitCrew *crew, int w, const ModelDraw *car_draw, GpuMod
 {
     const ViewPresentHooks *h = view_present_hooks();
     int phase = crew_phase(crew);
-    float tracks[2];
+    float tracks[2][16];
     if (phase < 1 || !h->cam_motion_eval_tracks || !h->cam_motion_eval_tracks(h->user, crew, w, tracks))
         return 0;
     int lod = h->pit_get_crew_lod ? h->pit_get_crew_lod(h->user, crew, w) : 0;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 namespace {
 
@@ -185,9 +186,9 @@ namespace {
 /* A pit stop in a given phase whose crew carries no tyre of its own. */
 int pit_phase = 0;
 int crew_phase(void *, const PitCrew *) { return pit_phase; }
-int crew_tracks(void *, const PitCrew *, int, float out[2])
+int crew_tracks(void *, const PitCrew *, int, float out[2][16])
 {
-    out[0] = out[1] = 0.0f;
+    memset(out, 0, 2 * sizeof out[0]);
     return 1;
 }
 int no_tyre(void *, int, int) { return 0; }
