@@ -4,10 +4,13 @@
  * held wheels, the tyre men's two tyre nodes, their detail levels by the
  * race's camera mode, the carried tyres) on the fixtures' pit world, and
  * the carried tyre's pose read the way the tyre draw reads it landing
- * where the pit scene puts the tyre.
+ * where the pit scene puts the tyre; and a car in its stop drawn by the
+ * race view on Mesa llvmpipe: on its jacks where the crew has it, the
+ * tyre men's tyres in place of its own.
  */
 #include "present/present.h"
 #include "render/view/view.h"
+#include "tests/render/view/view_test_bare.h"
 #include "tools/fixture/fixture_pit_world.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +184,114 @@ TEST(PresentView, ACarriedTyreLandsWhereThePitSceneCarriesIt)
     float pose[16];
     EXPECT_EQ(h.pit_get_tyre_pose(h.user, &p.crew, 4, 0, 0, node, pose), 0) << "no fifth tyre man";
     EXPECT_EQ(h.pit_get_tyre_pose(h.user, &p.crew, 0, 0, 0, nullptr, pose), 0);
+}
+
+namespace {
+
+/* A flat square of half size h at height y in one unlit colour. */
+GpuModel *flat_card(float h, float y, const float rgb[3])
+{
+    TestModel m;
+    const float a[3] = {-h, y, -h}, b[3] = {h, y, -h}, c[3] = {h, y, h}, d[3] = {-h, y, h};
+    m.triangle(a, b, c, rgb);
+    m.triangle(a, c, d, rgb);
+    make_flat(m);
+    return m.upload();
+}
+
+const float kBody[3] = {1, 0, 0}, kTyre[3] = {0, 1, 0};
+const float kCameraHeight = 5.0f;
+
+/* The player's detailed car (a red body card, green tyre cards) at the
+ * origin, seen from above over the view's backdrop (bluish grey), with
+ * the pit world's crew as its car state and the presentation's pit
+ * members. */
+class PresentViewDraw : public ViewBareScene {
+  protected:
+    void SetUp() override
+    {
+        ViewBareScene::SetUp();
+        if (IsSkipped())
+            return;
+        car.pitch_cosine = 1.0f;
+        for (int k = 0; k < 4; k++) {
+            car.wheel_centres[k][0] = (k & 1) ? -0.8f : 0.8f;
+            car.wheel_centres[k][2] = k < 2 ? -1.3f : 1.3f;
+        }
+        scene->cars[0] = &car;
+        CarGpuSet &set = view->car_gpu[0];
+        set.body = flat_card(0.3f, 0.0f, kBody);
+        set.body_without_wheels = flat_card(0.3f, 0.0f, kBody);
+        for (int k = 0; k < 4; k++)
+            set.tyres[k] = flat_card(0.1f, 0.0f, kTyre);
+        CarSlotPose &p = view->player;
+        p.shown = 1;
+        p.has_body = 1;
+        p.basis[0] = p.basis[4] = p.basis[8] = 1.0f;
+        look_down(kCameraHeight);
+        ViewPresentHooks h = {};
+        present_fill_view_hooks(&h);
+        view_set_present_hooks(&h);
+        /* the car stands 1.5 m along x, 0.2 m up on its jacks */
+        guest_write_f32(world.car + 2184, 1.5f);
+        guest_write_f32(world.car + 2188, 0.2f);
+        guest_write_f32(world.car + 2192, 0.0f);
+        view->car_states[0] = &world.crew;
+    }
+    void TearDown() override
+    {
+        if (view)
+            view->car_states[0] = nullptr;
+        view_set_present_hooks(nullptr);
+        ViewBareScene::TearDown();
+    }
+    /* the pixel over world point p */
+    static const uint8_t *over(const Capture &c, const float p[3])
+    {
+        return c.at_ndc(p[0] / (kCameraHeight - p[1]), p[2] / (kCameraHeight - p[1]));
+    }
+
+    CarModel car = {};
+    ViewWorld world;
+};
+
+} // namespace
+
+TEST_F(PresentViewDraw, ACarInItsStopStandsOnItsJacksWithTheCarriedTyres)
+{
+    const float origin[3] = {0, 0, 0}, jacked[3] = {1.5f, 0.2f, 0.0f};
+    world.crew.phase = 0;
+    Capture racing = full_frame();
+    EXPECT_GT(over(racing, origin)[0], 200) << "the body at its slot " << rgb_text(over(racing, origin));
+    EXPECT_GT(over(racing, jacked)[1], 100) << "the backdrop at the box " << rgb_text(over(racing, jacked));
+
+    world.crew.phase = 3;
+    Capture stopped = full_frame();
+    EXPECT_GT(over(stopped, jacked)[0], 200) << "the body on its jacks " << rgb_text(over(stopped, jacked));
+    EXPECT_GT(over(stopped, origin)[1], 100) << "the slot's place left " << rgb_text(over(stopped, origin));
+    /* every tyre man's two tyres (phase 3 shows both) where the pit scene
+     * carries them */
+    const ViewPresentHooks &h = world.h;
+    int tyres = 0;
+    for (int w = 0; w < 4; w++) {
+        float nodes[2][16];
+        ASSERT_EQ(h.cam_motion_eval_tracks(h.user, &world.crew, w, nodes), 1);
+        for (int t = 0; t < 2; t++) {
+            float pose[16];
+            ASSERT_EQ(h.pit_get_tyre_pose(h.user, &world.crew, w, t, h.pit_get_crew_lod(h.user, &world.crew, w),
+                                          nodes[t], pose),
+                      1);
+            const float at[3] = {pose[3], pose[7], pose[11]};
+            const uint8_t *p = over(stopped, at);
+            EXPECT_GT(p[1], 200) << "tyre " << t << " of tyre man " << w << " " << rgb_text(p);
+            EXPECT_LT(p[0], 20) << "tyre " << t << " of tyre man " << w << " " << rgb_text(p);
+            tyres++;
+        }
+    }
+    EXPECT_EQ(tyres, 8);
+    /* and none of the car's own at its slot */
+    for (int k = 0; k < 4; k++)
+        EXPECT_GT(over(stopped, car.wheel_centres[k])[0], 100) << "own tyre " << k;
+    for (int k = 0; k < 4; k++)
+        EXPECT_GT(over(racing, car.wheel_centres[k])[1], 200) << "own tyre " << k << " while racing";
 }
