@@ -35,19 +35,7 @@ std::vector<uint8_t> two_tyre_package()
         fixture_pit_node(s, "tire0");
         fixture_pit_op(s, 1);
     }
-    FixturePitObject o;
-    FixturePitClip c;
-    c.end_time = 1.0f;
-    o.clips.push_back(c);
-    fixture_pit_values(o.stream, 11, 0, {0, 0, 0, 0, 0, 0, 0, 1, 0});
-    fixture_pit_values(o.stream, 10, 0, {1.0f});
-    fixture_pit_scalar(o.stream, "LodTireManFL", false, 1.6f);
-    fixture_pit_scalar(o.stream, "LodFuelMan", false, 0.4f);
-    fixture_pit_op(o.stream, 1);
-    FixturePitBlock camera;
-    camera.objects.push_back(o);
-    camera.named = {{"pitcam_fuel_unknown_seq", 0, 0, 0}};
-    return fixture_pit_package_write(body, camera);
+    return fixture_pit_package_write(body, lod_camera_block());
 }
 
 struct ViewWorld : PitWorld {

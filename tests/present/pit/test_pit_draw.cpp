@@ -10,24 +10,6 @@
 
 namespace {
 
-/* The default camera sequence as one clip with detail tracks. */
-FixturePitBlock lod_camera_block()
-{
-    FixturePitObject o;
-    FixturePitClip c;
-    c.end_time = 1.0f;
-    o.clips.push_back(c);
-    fixture_pit_values(o.stream, 11, 0, {0, 0, 0, 0, 0, 0, 0, 1, 0});
-    fixture_pit_values(o.stream, 10, 0, {1.0f});
-    fixture_pit_scalar(o.stream, "LodTireManFL", false, 1.6f);
-    fixture_pit_scalar(o.stream, "LodFuelMan", false, 0.4f);
-    fixture_pit_op(o.stream, 1);
-    FixturePitBlock b;
-    b.objects.push_back(o);
-    b.named = {{"pitcam_fuel_unknown_seq", 0, 0, 0}};
-    return b;
-}
-
 struct DrawWorld : PitWorld {
     DrawWorld() : PitWorld(0.0f, false, lod_camera_block())
     {
