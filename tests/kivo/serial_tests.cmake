@@ -25,6 +25,7 @@ set_tests_properties("ProgramRace.QuickRaceOnTheOvalFromTheMenusAndBack"
                      "ProgramRace.TheCustomModesTileStartsAnEliminationRace"
                      "ProgramRace.APhotoTakenOverTheRaceIsSaved"
                      "ProgramRace.ACareerEventFromTheGameDatabaseRunsToTheFinish"
+                     "ProgramRace.ALicenceTestRunsFromTheMenusAndBack"
                      "ProgramRaceSound.AQuickRaceSoundsItsEngine"
                      "ProgramRaceSound.AQuickRacePlaysARacingTrack"
                      PROPERTIES PROCESSORS 3)

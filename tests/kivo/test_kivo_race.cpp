@@ -983,3 +983,39 @@ TEST(ProgramRace, APhotoTakenOverTheRaceIsSaved)
     std::vector<uint8_t> text = fixture_read_file(info);
     EXPECT_EQ(std::string(text.begin(), text.end()), size + " 8 srgba");
 }
+
+/* The test disc's licence test through the real program: the licence
+ * page's button asks for it as the career's licence pages do, the licence
+ * quick menu starts it, the computer driver finishes its lap at eight
+ * times the speed, the attempt is recorded in the career (this build's
+ * race leaves the examination undecided, so it records no result and no
+ * licence result opens) and the quick menu comes back, whose Escape
+ * returns to the career's licence page. The disc has no staff package,
+ * so the test runs with the staff scene off. */
+TEST(ProgramRace, ALicenceTestRunsFromTheMenusAndBack)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_ACTIVATE", "Licence,Start"}, {"KIVO_RACE_SPEED", "8"}, {"KIVO_RACE_AUTOPILOT", "1"}};
+    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
+    press_keys_after(o, {{"licence attempt l0b0001:", nullptr},
+                         {"KIVO ENGINE - quick-license / LicenseRoot", "Escape"},
+                         {"KIVO ENGINE - vxmode / LicenceTestRoot", "F10"}});
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "LicenceTestRoot", "--config-file", settings}, o);
+    expect_clean_run(r);
+    size_t at = 0;
+    for (const char *wanted :
+         {"KIVO ENGINE - vxmode / LicenceTestRoot", "activate Licence: ok", "KIVO ENGINE - quick-license / LicenseRoot",
+          "activate Start: ok", "quick menu: COMMAND_START", "hud map: field=1 dots=1", "race: the player finished",
+          "licence attempt l0b0001: state -2 time ", "KIVO ENGINE - quick-license / LicenseRoot",
+          "KIVO ENGINE - vxmode / LicenceTestRoot"}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
+    EXPECT_NE(r.err.find("licence scene: cannot load package/car geometry"), std::string::npos) << r.err;
+    for (const char *bad : {"licence: ", "career result could not be recorded"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+}
