@@ -26,6 +26,7 @@ set_tests_properties("ProgramRace.QuickRaceOnTheOvalFromTheMenusAndBack"
                      "ProgramRace.APhotoTakenOverTheRaceIsSaved"
                      "ProgramRace.ACareerEventFromTheGameDatabaseRunsToTheFinish"
                      "ProgramRace.ALicenceTestRunsFromTheMenusAndBack"
+                     "ProgramRace.TheLicenceMenuShowsTheAttemptBehindIt"
                      "ProgramRaceSound.AQuickRaceSoundsItsEngine"
                      "ProgramRaceSound.AQuickRacePlaysARacingTrack"
                      PROPERTIES PROCESSORS 3)
