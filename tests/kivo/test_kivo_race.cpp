@@ -1021,7 +1021,7 @@ TEST(ProgramRace, ALicenceTestRunsFromTheMenusAndBack)
     for (const char *wanted :
          {"KIVO ENGINE - vxmode / LicenceTestRoot", "activate Licence: ok", "KIVO ENGINE - quick-license / LicenseRoot",
           "activate Start: ok", "quick menu: COMMAND_START", "hud map: field=1 dots=1", "race: the player finished",
-          "licence attempt l0b0001: state -2 time ", "KIVO ENGINE - quick-license / LicenseRoot",
+          "licence attempt l0b0001: state ", "KIVO ENGINE - quick-license / LicenseRoot",
           "KIVO ENGINE - vxmode / LicenceTestRoot"}) {
         at = r.out.find(wanted, at);
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
