@@ -1036,13 +1036,14 @@ TEST(ProgramRace, ALicenceTestRunsFromTheMenusAndBack)
  * session drives the player's recorded commands on the oval from the
  * course's replay start camera, then from its TV camera, in place of the
  * page's plain background. The shot waits for the attempt (about 20 s
- * under the sanitizers) and for the return's fade, well before the 55 s
- * of recorded driving run out and the backdrop fades to restart. */
+ * under the sanitizers, half as long again on a loaded machine) and the
+ * return's fade, well before the 55 s of recorded driving run out and
+ * the backdrop fades to restart. */
 TEST(ProgramRace, TheLicenceMenuShowsTheAttemptBehindIt)
 {
     FixtureTempDir dir;
     std::string shot = dir.file("backdrop.png");
-    FixtureProgramRun r = licence_from_the_menus(dir, {}, {"--shot", shot, "--shot-delay", "36"});
+    FixtureProgramRun r = licence_from_the_menus(dir, {}, {"--shot", shot, "--shot-delay", "42"});
     expect_clean_run(r);
     size_t at = 0;
     for (const char *wanted : {"licence attempt l0b0001:", "KIVO ENGINE - quick-license / LicenseRoot", "saved "}) {
