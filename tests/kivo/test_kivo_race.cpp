@@ -983,3 +983,96 @@ TEST(ProgramRace, APhotoTakenOverTheRaceIsSaved)
     std::vector<uint8_t> text = fixture_read_file(info);
     EXPECT_EQ(std::string(text.begin(), text.end()), size + " 8 srgba");
 }
+
+/* The test disc's licence test from the career's licence page, the
+ * computer driver at eight times the speed, with further arguments. */
+FixtureProgramRun licence_from_the_menus(FixtureTempDir &dir, std::vector<KeyStep> keys,
+                                         const std::vector<std::string> &more)
+{
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_ACTIVATE", "Licence,Start"}, {"KIVO_RACE_SPEED", "8"}, {"KIVO_RACE_AUTOPILOT", "1"}};
+    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
+    press_keys_after(o, std::move(keys));
+    std::vector<std::string> args = {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "LicenceTestRoot", "--config-file", settings};
+    args.insert(args.end(), more.begin(), more.end());
+    return fixture_run_program(KIVO_PROGRAM, args, o);
+}
+
+/* The test disc's licence test through the real program: the licence
+ * page's button asks for it as the career's licence pages do, the licence
+ * quick menu starts it, the computer driver finishes its lap, the attempt
+ * is recorded in the career (this build's race leaves the examination
+ * undecided, so it records no result and no licence result opens) and
+ * the quick menu comes back, whose Escape returns to the career's licence
+ * page. The disc has no staff package, so the test runs with the staff
+ * scene off. */
+TEST(ProgramRace, ALicenceTestRunsFromTheMenusAndBack)
+{
+    FixtureTempDir dir;
+    FixtureProgramRun r = licence_from_the_menus(dir,
+                                                 {{"licence attempt l0b0001:", nullptr},
+                                                  {"KIVO ENGINE - quick-license / LicenseRoot", "Escape"},
+                                                  {"KIVO ENGINE - vxmode / LicenceTestRoot", "F10"}},
+                                                 {});
+    expect_clean_run(r);
+    size_t at = 0;
+    for (const char *wanted :
+         {"KIVO ENGINE - vxmode / LicenceTestRoot", "activate Licence: ok", "KIVO ENGINE - quick-license / LicenseRoot",
+          "activate Start: ok", "quick menu: COMMAND_START", "hud map: field=1 dots=1", "race: the player finished",
+          "licence attempt l0b0001: state ", "KIVO ENGINE - quick-license / LicenseRoot",
+          "KIVO ENGINE - vxmode / LicenceTestRoot"}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
+    EXPECT_NE(r.err.find("licence scene: cannot load package/car geometry"), std::string::npos) << r.err;
+    for (const char *bad : {"licence: ", "career result could not be recorded"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+}
+
+/* Back on the licence menu after the attempt, the menu's scene view
+ * shows the attempt played again behind the page: the race's second
+ * session drives the player's recorded commands on the oval from the
+ * course's replay start camera, then from its TV camera, in place of the
+ * page's plain background. The shot waits for the attempt (about 20 s
+ * under the sanitizers, half as long again on a loaded machine) and the
+ * return's fade, well before the 55 s of recorded driving run out and
+ * the backdrop fades to restart. */
+TEST(ProgramRace, TheLicenceMenuShowsTheAttemptBehindIt)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("backdrop.png");
+    FixtureProgramRun r = licence_from_the_menus(dir, {}, {"--shot", shot, "--shot-delay", "42"});
+    expect_clean_run(r);
+    size_t at = 0;
+    for (const char *wanted : {"licence attempt l0b0001:", "KIVO ENGINE - quick-license / LicenseRoot", "saved "}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
+    EXPECT_NE(r.err.find("license menu replay: l0b0001, "), std::string::npos) << r.err;
+#ifdef _WIN32
+    GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
+#endif
+    if (!fixture_have_tool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    /* beside and below the page's buttons: the oval's ground and road as
+     * the race view lights them, and nowhere the page's background */
+    const std::array<int, 3> background = {20, 28, 52}, ground = {80, 192, 96}, road = {128, 128, 128};
+    auto near = [](const std::array<int, 3> &a, const std::array<int, 3> &b) {
+        for (int k = 0; k < 3; k++)
+            if (std::abs(a[k] - b[k]) > 2)
+                return false;
+        return true;
+    };
+    int grounds = 0, roads = 0;
+    for (int y : {500, 700, 900})
+        for (int x : {100, 400, 640, 900, 1200}) {
+            std::array<int, 3> p = shot_pixel(dir, shot, x, y);
+            EXPECT_FALSE(near(p, background)) << x << "," << y;
+            grounds += near(p, ground);
+            roads += near(p, road);
+        }
+    EXPECT_GT(grounds, 0);
+    EXPECT_GT(roads, 0);
+}
