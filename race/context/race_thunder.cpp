@@ -42,10 +42,10 @@ uint32_t xorshift(uint32_t *x)
 
 /* The synthesis works a block of frames at a time: the envelopes and
  * tones, which hang on time alone, are filled in lanes of consecutive
- * frames that advance together (the compiler turns a lane loop into
- * vector code); the noise and its filters, which hang on the previous
- * frame, then run frame by frame over the block. */
-/* Two consecutive frames in one vector register. */
+ * frames that advance together; the noise and its filters, which hang
+ * on the previous frame, then run frame by frame over the block, the
+ * two channels side by side. A Pair is two doubles in one vector
+ * register: two frames in the lanes, the two channels in the noise. */
 typedef double Pair __attribute__((vector_size(16)));
 typedef float PairFloat __attribute__((vector_size(8)));
 /* a lane group: kPairs pairs of consecutive frames, enough independent
