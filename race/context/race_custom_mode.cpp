@@ -109,8 +109,11 @@ int32_t on_tile_activate(AdhocContext *, AdhocObject *, void *data, int32_t, Adh
 int32_t on_tile_focus(AdhocContext *, AdhocObject *, void *data, int32_t, AdhocValue *, AdhocValue *out)
 {
     sync_car(callback_host(data));
-    if (g_custom.tile_bg)
+    /* the map model spins while the tile has the focus */
+    if (g_custom.tile_bg) {
         g_custom.tile_bg->model_rotate_speed[1] = 2.0f;
+        g_custom.tile_bg->target_mode = 0;
+    }
     UiWidget *car = g_custom.tile_car;
     if (car) {
         car->car_state = 1;
@@ -123,8 +126,11 @@ int32_t on_tile_focus(AdhocContext *, AdhocObject *, void *data, int32_t, AdhocV
 
 int32_t on_tile_blur(AdhocContext *, AdhocObject *, void *, int32_t, AdhocValue *, AdhocValue *out)
 {
-    if (g_custom.tile_bg)
+    /* and eases back to its rest pose without it */
+    if (g_custom.tile_bg) {
         g_custom.tile_bg->model_rotate_speed[1] = 0.0f;
+        g_custom.tile_bg->target_mode = 1;
+    }
     UiWidget *car = g_custom.tile_car;
     if (car) {
         car->car_state = 0;
@@ -419,6 +425,7 @@ void race_custom_attach_tile(MenuHost *host)
         if (home_bg)
             memcpy(bg->model_rotate, home_bg->model_rotate, sizeof bg->model_rotate);
         bg->model_rotate_speed[1] = 0.0f;
+        bg->target_mode = 1;
         bg->visible = 0;
     }
     UiWidget *label = ui_find_child(tile, "label");

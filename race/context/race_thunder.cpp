@@ -4,8 +4,8 @@
  * folder; without them a clap of 5.2 s is synthesised from the
  * elimination's serial. It goes out as a one-shot sound, apart from the
  * race sound. The synthesis runs inside a race step, so its envelopes
- * and tones advance by per-frame factors and rotations instead of
- * calling exp and sin for every frame.
+ * and tones advance by factors and sine recurrences instead of calling
+ * exp and sin for every frame.
  */
 #include "race/context/race_context_local.h"
 
@@ -40,47 +40,139 @@ uint32_t xorshift(uint32_t *x)
     return v;
 }
 
-/* A sine of fixed frequency as a unit phasor turned once a frame. */
-struct Phasor {
-    double re, im, step_re, step_im;
-    void start(double omega, double phase)
+/* The synthesis works a block of frames at a time: the envelopes and
+ * tones, which hang on time alone, are filled in lanes of consecutive
+ * frames that advance together; the noise and its filters, which hang
+ * on the previous frame, then run frame by frame over the block, the
+ * two channels side by side. A Pair is two doubles in one vector
+ * register: two frames in the lanes, the two channels in the noise. */
+typedef double Pair __attribute__((vector_size(16)));
+typedef float PairFloat __attribute__((vector_size(8)));
+/* a lane group: kPairs pairs of consecutive frames, enough independent
+ * recurrences in flight to hide their latency */
+const int kPairs = 2, kLanes = 2 * kPairs, kBlock = 512;
+
+Pair pair_at(const double *p)
+{
+    Pair v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void pair_put(double *p, Pair v) { memcpy(p, &v, sizeof v); }
+
+/* exp(-(t - onset) / tau) for the lanes' frames, a factor per lane step. */
+struct Decay {
+    Pair v[kPairs];
+    double factor;
+    void start(int32_t first, double onset, double tau)
     {
-        re = cos(phase), im = sin(phase);
-        step_re = cos(omega / kRate), step_im = sin(omega / kRate);
+        for (int l = 0; l < kLanes; l++)
+            v[l / 2][l % 2] = exp(-((double)(first + l) * (1.0 / kRate) - onset) / tau);
+        factor = exp(-(double)kLanes / (kRate * tau));
     }
-    void turn()
+    void advance()
     {
-        double r = re * step_re - im * step_im;
-        im = re * step_im + im * step_re;
-        re = r;
+        for (int h = 0; h < kPairs; h++)
+            v[h] *= factor;
     }
 };
 
-/* exp(-(t - onset) / tau) from the onset on, as a factor a frame. */
-struct Decay {
-    double value, factor;
-    void start(double since, double tau)
+/* gain sin(omega t + phase) for the lanes' frames, by the recurrence
+ * s(n + L) = 2 cos(L omega / rate) s(n) - s(n - L). */
+struct Sine {
+    Pair now[kPairs], before[kPairs];
+    double twice_cos;
+    void start(int32_t first, double omega, double phase, double gain)
     {
-        value = exp(-since / tau);
-        factor = exp(-1.0 / (kRate * tau));
+        for (int l = 0; l < kLanes; l++) {
+            now[l / 2][l % 2] = gain * sin(omega * (double)(first + l) * (1.0 / kRate) + phase);
+            before[l / 2][l % 2] = gain * sin(omega * (double)(first + l - kLanes) * (1.0 / kRate) + phase);
+        }
+        twice_cos = 2.0 * cos(omega * kLanes / kRate);
+    }
+    void advance()
+    {
+        for (int h = 0; h < kPairs; h++) {
+            Pair next = twice_cos * now[h] - before[h];
+            before[h] = now[h];
+            now[h] = next;
+        }
     }
 };
 
 struct Strike {
-    double onset, weight;
-    double attack_tau, decay_tau;
-    int started;
+    double onset, weight, attack_tau, decay_tau;
+    /* the partials' angular frequencies and each channel's phases */
+    double omega[3], phase[2][3];
+    /* the first frame after the onset; started from the block that holds it */
+    int32_t first, started;
     Decay attack, decay, crack;
-    /* the first channel's partials; the second's are the same sines
-     * moved by a fixed phase: their gains on sine and cosine */
-    Phasor tone[3];
-    double gain_sin[3], gain_cos[3];
+    Sine tone[2][3];
 };
 
-struct Channel {
-    uint32_t state;
-    double low1, low2, previous;
+/* What the lane loops fill for one block; the tones of the two
+ * channels side by side, frame by frame. `partials` holds a strike's
+ * sum of partials for each channel on its way. */
+struct Block {
+    double body[kBlock], crack[kBlock], transient[kBlock], tone[2 * kBlock];
+    double partials[2][kBlock];
 };
+
+/* The sum of a channel's three partials over the block from lane group
+ * `g` on: a loop of its own, so their states stay in registers. */
+void sum_partials(Sine *partial, double *sum, int32_t g, int32_t count)
+{
+    Sine a = partial[0], b = partial[1], c = partial[2];
+    for (; g < count; g += kLanes) {
+        for (int h = 0; h < kPairs; h++)
+            pair_put(sum + g + 2 * h, Pair{0.0, 0.0} + a.now[h] + b.now[h] + c.now[h]);
+        a.advance();
+        b.advance();
+        c.advance();
+    }
+    partial[0] = a, partial[1] = b, partial[2] = c;
+}
+
+/* A strike's envelope, body, crack and tones added over the block's
+ * first `count` frames from frame `at` on: nothing before its onset. */
+void add_strike(Strike &s, const double *gain, Block &b, int32_t at, int32_t count)
+{
+    if (at + count <= s.first)
+        return;
+    int32_t g = 0;
+    if (!s.started) {
+        /* from the lane group that holds the first frame */
+        g = (s.first - at) / kLanes * kLanes;
+        s.attack.start(at + g, s.onset, s.attack_tau);
+        s.decay.start(at + g, s.onset, s.decay_tau);
+        s.crack.start(at + g, s.onset, 0.07);
+        for (int c = 0; c < 2; c++)
+            for (int j = 0; j < 3; j++)
+                s.tone[c][j].start(at + g, s.omega[j], s.phase[c][j], gain[j]);
+        s.started = 1;
+    }
+    sum_partials(s.tone[0], b.partials[0], g, count);
+    sum_partials(s.tone[1], b.partials[1], g, count);
+    for (; g < count; g += kLanes) {
+        for (int h = 0; h < kPairs; h++) {
+            int32_t f = g + 2 * h;
+            Pair e = (1.0 - s.attack.v[h]) * s.decay.v[h];
+            if (at + f < s.first)
+                for (int l = 0; l < 2; l++)
+                    e[l] = at + f + l < s.first ? 0.0 : e[l];
+            Pair weighted = s.weight * e;
+            pair_put(b.body + f, pair_at(b.body + f) + weighted);
+            pair_put(b.crack + f, pair_at(b.crack + f) + s.crack.v[h] * weighted);
+            Pair left = pair_at(b.partials[0] + f) * weighted, right = pair_at(b.partials[1] + f) * weighted;
+            pair_put(b.tone + 2 * f, pair_at(b.tone + 2 * f) + Pair{left[0], right[0]});
+            pair_put(b.tone + 2 * f + 2, pair_at(b.tone + 2 * f + 2) + Pair{left[1], right[1]});
+        }
+        s.attack.advance();
+        s.decay.advance();
+        s.crack.advance();
+    }
+}
 
 /* The stream read whole and closed, at most kWavMax bytes (null when
  * larger or unreadable). */
@@ -213,20 +305,29 @@ void race_thunder_synthesize(uint32_t serial, int16_t *out, int32_t frames)
         return;
     uint32_t m = serial * 0x9E3779B1u;
     uint32_t s0 = m ^ 0x9E3779B9u;
-    Channel ch[2] = {{m ^ 0x3B26900Au, 0, 0, 0}, {m ^ 0xFDEF4C2Cu, 0, 0, 0}};
-    if (!ch[0].state)
-        ch[0].state = 0x1234567u;
-    if (!ch[1].state)
-        ch[1].state = 0x7654321u;
+    uint32_t left = m ^ 0x3B26900Au, right = m ^ 0xFDEF4C2Cu;
+    if (!left)
+        left = 0x1234567u;
+    if (!right)
+        right = 0x7654321u;
     if (s0 == 0) {
         s0 = 0x6D2B79F5u;
-        ch[0].state = 0xC83A9046u;
-        ch[1].state = 0x0EF34C60u;
+        left = 0xC83A9046u;
+        right = 0x0EF34C60u;
     }
     static const double kPhaseOffset[3] = {1.7, 2.6, 3.5}, kWeight[3] = {0.6, 0.46, 0.32};
     static const double kPartial[3] = {1.5, 1.0, 2.1}, kPartialPhase[3] = {0.7, 1.0, 1.3},
                         kPartialGain[3] = {0.55, 1.0, 0.3};
-    Strike strikes[3];
+    Strike *strikes = (Strike *)malloc(sizeof(Strike) * 3u);
+    Block *block = (Block *)malloc(sizeof(Block));
+    float *mix = (float *)malloc(sizeof(float) * 2u * (size_t)frames);
+    if (!strikes || !block || !mix) {
+        free(strikes);
+        free(block);
+        free(mix);
+        memset(out, 0, sizeof(int16_t) * 2u * (size_t)frames);
+        return;
+    }
     double onset = 0.0;
     for (int k = 0; k < 3; k++) {
         double u = (double)(xorshift(&s0) >> 8) * (1.0 / 16777216.0);
@@ -237,86 +338,69 @@ void race_thunder_synthesize(uint32_t serial, int16_t *out, int32_t frames)
         s.decay_tau = 0.65 + 0.3 * k + 0.15 * u;
         s.weight = kWeight[k];
         s.started = 0;
+        /* the first frame whose time lies past the onset */
+        s.first = (int32_t)(onset * kRate);
+        while ((double)s.first * (1.0 / kRate) <= onset)
+            s.first++;
         double omega = kTwoPi * (34.0 + 4.0 * k + 5.0 * u);
         for (int j = 0; j < 3; j++) {
-            s.tone[j].start(kPartial[j] * omega, kPartialPhase[j] * kTwoPi * u);
-            double shift = kPartialPhase[j] * kPhaseOffset[k];
-            s.gain_sin[j] = kPartialGain[j] * cos(shift);
-            s.gain_cos[j] = kPartialGain[j] * sin(shift);
+            s.omega[j] = kPartial[j] * omega;
+            s.phase[0][j] = kPartialPhase[j] * kTwoPi * u;
+            s.phase[1][j] = s.phase[0][j] + kPartialPhase[j] * kPhaseOffset[k];
         }
     }
     const double c1 = exp(-0.03272492), c2 = exp(-0.00916298);
     Decay open_fast, open_rise, open_slow;
-    open_fast.start(0.0, 0.022);
-    open_rise.start(0.0, 0.006);
-    open_slow.start(0.0, 0.18);
-    float *mix = (float *)malloc(sizeof(float) * 2u * (size_t)frames);
-    if (!mix) {
-        memset(out, 0, sizeof(int16_t) * 2u * (size_t)frames);
-        return;
-    }
-    double peak = 0.0;
-    for (int32_t n = 0; n < frames; n++) {
-        double t = (double)n * (1.0 / kRate);
-        double body = 0.0, crack = 0.0, e[3] = {0, 0, 0};
-        for (int k = 0; k < 3; k++) {
-            Strike &s = strikes[k];
-            if (t <= s.onset)
-                continue;
-            if (!s.started) {
-                s.started = 1;
-                s.attack.start(t - s.onset, s.attack_tau);
-                s.decay.start(t - s.onset, s.decay_tau);
-                s.crack.start(t - s.onset, 0.07);
-            }
-            e[k] = (1.0 - s.attack.value) * s.decay.value;
-            body += s.weight * e[k];
-            crack += s.crack.value * s.weight * e[k];
-            s.attack.value *= s.attack.factor;
-            s.decay.value *= s.decay.factor;
-            s.crack.value *= s.crack.factor;
+    open_fast.start(0, 0.0, 0.022);
+    open_rise.start(0, 0.0, 0.006);
+    open_slow.start(0, 0.0, 0.18);
+    /* the two channels side by side: their noise filters, the sample
+     * before the mixing, and the largest and smallest output */
+    Pair low1 = {0.0, 0.0}, low2 = {0.0, 0.0}, previous = {0.0, 0.0};
+    Pair high_peak = {0.0, 0.0}, low_peak = {0.0, 0.0};
+    for (int32_t at = 0; at < frames; at += kBlock) {
+        int32_t count = frames - at < kBlock ? frames - at : kBlock;
+        Block &b = *block;
+        for (int32_t g = 0; g < count; g += kLanes) {
+            for (int h = 0; h < kPairs; h++)
+                pair_put(b.transient + g + 2 * h,
+                         0.15 * open_fast.v[h] + 0.55 * (1.0 - open_rise.v[h]) * open_slow.v[h]);
+            open_fast.advance();
+            open_rise.advance();
+            open_slow.advance();
         }
-        double transient = 0.15 * open_fast.value + 0.55 * (1.0 - open_rise.value) * open_slow.value;
-        open_fast.value *= open_fast.factor;
-        open_rise.value *= open_rise.factor;
-        open_slow.value *= open_slow.factor;
-        double tones[2] = {0.0, 0.0};
-        for (int k = 0; k < 3; k++) {
-            Strike &s = strikes[k];
-            if (e[k] > 0.0) {
-                double first = 0.0, second = 0.0;
-                for (int j = 0; j < 3; j++) {
-                    first += kPartialGain[j] * s.tone[j].im;
-                    second += s.gain_sin[j] * s.tone[j].im + s.gain_cos[j] * s.tone[j].re;
-                }
-                tones[0] += first * e[k] * s.weight;
-                tones[1] += second * e[k] * s.weight;
-            }
-            for (int j = 0; j < 3; j++)
-                s.tone[j].turn();
-        }
-        for (int c = 0; c < 2; c++) {
-            Channel &h = ch[c];
-            double w = (double)(xorshift(&h.state) >> 8) * (1.0 / 8388608.0) - 1.0;
-            h.low1 += (w - h.low1) * (1.0 - c1);
-            double high = w - h.low1;
-            h.low2 += (w - h.low2) * (1.0 - c2);
-            double tone = tones[c];
-            double sample = (0.85 * tone + 3.2 * h.low2) * body + 0.35 * high * crack + transient * high;
-            double mixed = 0.82 * sample + 0.18 * h.previous;
-            h.previous = sample;
-            mix[2 * n + c] = (float)mixed;
-            double size = mixed < 0.0 ? -mixed : mixed;
-            peak = size > peak ? size : peak;
+        memset(b.body, 0, sizeof b.body);
+        memset(b.crack, 0, sizeof b.crack);
+        memset(b.tone, 0, sizeof b.tone);
+        for (int k = 0; k < 3; k++)
+            add_strike(strikes[k], kPartialGain, b, at, count);
+        float *to = mix + 2 * (size_t)at;
+        for (int32_t i = 0; i < count; i++) {
+            Pair w = Pair{(double)(xorshift(&left) >> 8), (double)(xorshift(&right) >> 8)} * (1.0 / 8388608.0) - 1.0;
+            low1 += (w - low1) * (1.0 - c1);
+            Pair high = w - low1;
+            low2 += (w - low2) * (1.0 - c2);
+            Pair sample =
+                (0.85 * pair_at(b.tone + 2 * i) + 3.2 * low2) * b.body[i] + 0.35 * high * b.crack[i] + b.transient[i] * high;
+            Pair mixed = 0.82 * sample + 0.18 * previous;
+            previous = sample;
+            PairFloat narrow = __builtin_convertvector(mixed, PairFloat);
+            memcpy(to + 2 * i, &narrow, sizeof narrow);
+            high_peak = mixed > high_peak ? mixed : high_peak;
+            low_peak = mixed < low_peak ? mixed : low_peak;
         }
     }
+    double peak = fmax(fmax(high_peak[0], high_peak[1]), -fmin(low_peak[0], low_peak[1]));
     double scale = peak > 1e-6 ? kTargetPeak / peak : 0.0;
     for (int64_t i = 0; i < 2 * (int64_t)frames; i++) {
         double v = mix[i] * scale;
-        v = v > 32767.0 ? 32767.0 : v < -32768.0 ? -32768.0 : v;
-        out[i] = (int16_t)(v < 0.0 ? v - 0.5 : v + 0.5);
+        v = v < 32767.0 ? v : 32767.0;
+        v = v > -32768.0 ? v : -32768.0;
+        out[i] = (int16_t)(int32_t)(v + copysign(0.5, v));
     }
     free(mix);
+    free(block);
+    free(strikes);
 }
 
 void race_play_thunder(RaceContext *, uint32_t serial)

@@ -832,6 +832,95 @@ TEST(ProgramRace, TheEliminationSwitchesReachTheRace)
     EXPECT_EQ(r.err.find("custom modes: strike serial="), std::string::npos) << r.err;
 }
 
+/* Settings that keep an elimination race's drawing cheap on the
+ * software GL driver, so that its frames, which count the strike's and
+ * the fail screen's time, come often under the sanitizers: a 640 x 480
+ * window, the scene at half scale and no lighting passes. */
+const char kCheapRaceSettings[] =
+    "race.phantoms=1\ncontrols.desktop_menu=0\ngraphics.width=640\ngraphics.height=480\n"
+    "graphics.scene_scale=50\ngraphics.antialiasing=0\ngraphics.shadow_maps=0\ngraphics.hdr=0\n"
+    "graphics.ambient_occlusion=0\ngraphics.material_shading=0\ngraphics.modern_lighting=0\n"
+    "graphics.reflection_quality=0\ngraphics.car_shadows=0\ngraphics.daylight=0\ntweaks.speed_blur=0\n";
+
+/* A direct elimination race on the oval driven by the computer, ended
+ * with F10 (again every half second) once `last` came out on either
+ * stream. */
+FixtureProgramRun elimination_race(const FixtureTempDir &dir, std::vector<std::pair<std::string, std::string>> env,
+                                   const char *last)
+{
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_AUTOPILOT", "1"}};
+    o.env.insert(o.env.end(), env.begin(), env.end());
+    auto next = std::make_shared<std::chrono::steady_clock::time_point>();
+    o.while_running = [next, last](FixtureRunning *program, const std::string &out, const std::string &err) {
+        auto now = std::chrono::steady_clock::now();
+        if ((out.find(last) != std::string::npos || err.find(last) != std::string::npos) && now >= *next) {
+            fixture_press_key_program(program, "F10");
+            *next = now + std::chrono::milliseconds(500);
+        }
+    };
+    std::string settings = dir.write("race.ini", std::string(kCheapRaceSettings));
+    return fixture_run_program(KIVO_PROGRAM,
+                               {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course",
+                                "test_oval", "--race-car", "kivo_race_car"},
+                               o);
+}
+
+void expect_in_order(const std::string &text, std::initializer_list<const char *> lines, const std::string &more)
+{
+    size_t at = 0;
+    for (const char *wanted : lines) {
+        at = text.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << text << more;
+    }
+}
+
+/* The strike through the real program: in an elimination of two with
+ * thunder the computer-driven player is out at the end of the first lap
+ * with one car left, so its car is struck: the thunder clap is
+ * synthesised, the race ends after two seconds of strike time and the
+ * strike finishes over the menus. */
+TEST(ProgramRace, TheStrikeOfTheEliminatedPlayerEndsTheRace)
+{
+    FixtureTempDir dir;
+    FixtureProgramRun r =
+        elimination_race(dir, {{"KIVO_ELIM_TEST", "1"}, {"KIVO_RACE_FIELD_SIZE", "2"}}, "strike serial=1 menu");
+    expect_clean_run(r);
+    expect_in_order(r.err,
+                    {"custom modes: elimination armed", "custom modes: lap 1 eliminated id=0 , 1 running",
+                     "custom modes: thunder source=synth frames=249600 played=1",
+                     "custom modes: thunder layers=4 frames=249600 peak=0.708", "custom modes: strike serial=1 start",
+                     "custom modes: strike serial=1 black", "custom modes: strike serial=1 menu"},
+                    r.out);
+    EXPECT_EQ(r.err.find("custom modes: fail screen open"), std::string::npos) << r.err;
+    /* the race view drew the strike, then the menus came back */
+    expect_in_order(r.out, {"custom modes: strike mesh", "custom modes: strike glerror=0", "KIVO ENGINE - arcade / TopRoot"},
+                    r.err);
+}
+
+/* The fail screen's answer through the real program: the player's
+ * failure with three cars running (the fail test of KIVO_ELIM_TEST=3)
+ * opens the fail screen over the race; the test disc's movie answers
+ * EXIT, and the main loop closes it and leaves the race for the menus. */
+TEST(ProgramRace, TheFailScreensAnswerLeavesTheRace)
+{
+    FixtureTempDir dir;
+    FixtureProgramRun r = elimination_race(dir, {{"KIVO_ELIM_TEST", "3"}, {"KIVO_RACE_FIELD_SIZE", "3"}},
+                                           "custom modes: fail exit to custom modes");
+    expect_clean_run(r);
+    expect_in_order(r.err,
+                    {"custom modes: elimination armed", "custom modes: player failed running=3",
+                     "custom modes: fail screen open state=0", "custom modes: fail screen button EXIT"},
+                    r.out);
+    expect_in_order(r.out,
+                    {"custom modes: fail screen close retry=0", "custom modes: fail exit to custom modes",
+                     "KIVO ENGINE - arcade / TopRoot"},
+                    r.err);
+    EXPECT_EQ(r.err.find("custom modes: strike serial="), std::string::npos) << r.err;
+}
+
 /* The course picker as the player sees it: the Elimination ticket
  * harvests the test disc's five categories into one list of the course
  * page, each item showing its category over its blue face. */

@@ -216,6 +216,15 @@ TEST(CustomModes, TheTileAndPageAreClonedFromTheGamesTrees)
     UiWidget *bg = ui_find_child(tile, "bg");
     EXPECT_STREQ(bg->model_path, "image/vxmode/map/car_90a.mdl");
     EXPECT_EQ(ui_find_child(space->children[0], "bg")->model_path, nullptr);
+    EXPECT_EQ(bg->model_rotate_speed[1], 0.0f);
+    EXPECT_EQ(bg->target_mode, 1) << "held at its pose until the tile has the focus";
+    /* the focus spins the map model; leaving the tile holds it again */
+    menu_set_focus(h.host, tile);
+    EXPECT_EQ(bg->model_rotate_speed[1], 2.0f);
+    EXPECT_EQ(bg->target_mode, 0);
+    menu_set_focus(h.host, space->children[0]);
+    EXPECT_EQ(bg->model_rotate_speed[1], 0.0f);
+    EXPECT_EQ(bg->target_mode, 1);
     UiWidget *car = tile->children[tile->child_count - 1];
     EXPECT_STREQ(car->name, "CarFace");
     EXPECT_FALSE(car->visible);

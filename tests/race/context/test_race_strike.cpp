@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -290,6 +291,101 @@ TEST(RaceThunder, TheSynthesisIsDeterministicWithItsPeak)
     for (int16_t v : other)
         peak = std::max(peak, std::abs((int)v));
     EXPECT_NEAR(peak, 23197, 1);
+}
+
+namespace {
+
+uint32_t reference_xorshift(uint32_t *x)
+{
+    *x ^= *x << 13;
+    *x ^= *x >> 17;
+    *x ^= *x << 5;
+    if (*x == 0)
+        *x = 0x6D2B79F5u;
+    return *x;
+}
+
+/* The clap as the formulas give it, with exp and sin for every frame. */
+std::vector<int16_t> reference_clap(uint32_t serial, int32_t frames)
+{
+    uint32_t m = serial * 0x9E3779B1u, s0 = m ^ 0x9E3779B9u;
+    uint32_t state[2] = {m ^ 0x3B26900Au, m ^ 0xFDEF4C2Cu};
+    if (!state[0])
+        state[0] = 0x1234567u;
+    if (!state[1])
+        state[1] = 0x7654321u;
+    if (!s0) {
+        s0 = 0x6D2B79F5u;
+        state[0] = 0xC83A9046u;
+        state[1] = 0x0EF34C60u;
+    }
+    const double pi2 = 2.0 * M_PI, weight[3] = {0.6, 0.46, 0.32}, offset[3] = {1.7, 2.6, 3.5};
+    double onset[3], attack[3], decay[3], omega[3], phase[2][3];
+    for (int k = 0; k < 3; k++) {
+        double u = (double)(reference_xorshift(&s0) >> 8) / 16777216.0;
+        onset[k] = k == 0 ? 0.3 + 0.08 * u : onset[k - 1] + (k == 1 ? 0.5 : 0.6) + 0.3 * u;
+        attack[k] = 0.1 + 0.04 * k + 0.03 * u;
+        decay[k] = 0.65 + 0.3 * k + 0.15 * u;
+        omega[k] = pi2 * (34.0 + 4.0 * k + 5.0 * u);
+        phase[0][k] = pi2 * u;
+        phase[1][k] = pi2 * u + offset[k];
+    }
+    const double c1 = exp(-0.03272492), c2 = exp(-0.00916298);
+    double low1[2] = {0, 0}, low2[2] = {0, 0}, previous[2] = {0, 0}, peak = 0;
+    std::vector<double> mix((size_t)frames * 2);
+    for (int32_t n = 0; n < frames; n++) {
+        double t = n / 48000.0, body = 0, crack = 0, e[3];
+        for (int k = 0; k < 3; k++) {
+            double since = t - onset[k];
+            e[k] = since > 0 ? (1 - exp(-since / attack[k])) * exp(-since / decay[k]) : 0;
+            body += weight[k] * e[k];
+            crack += (since > 0 ? exp(-since / 0.07) : 0) * weight[k] * e[k];
+        }
+        double transient = 0.15 * exp(-t / 0.022) + 0.55 * (1 - exp(-t / 0.006)) * exp(-t / 0.18);
+        for (int c = 0; c < 2; c++) {
+            double w = (double)(reference_xorshift(&state[c]) >> 8) / 8388608.0 - 1;
+            low1[c] += (w - low1[c]) * (1 - c1);
+            double high = w - low1[c];
+            low2[c] += (w - low2[c]) * (1 - c2);
+            double tone = 0;
+            for (int k = 0; k < 3; k++) {
+                double p = phase[c][k], x = omega[k] * t;
+                if (e[k] > 0)
+                    tone += (0.55 * sin(1.5 * x + 0.7 * p) + sin(x + p) + 0.3 * sin(2.1 * x + 1.3 * p)) * e[k] * weight[k];
+            }
+            double sample = (0.85 * tone + 3.2 * low2[c]) * body + 0.35 * high * crack + transient * high;
+            mix[2 * (size_t)n + c] = 0.82 * sample + 0.18 * previous[c];
+            previous[c] = sample;
+            peak = std::max(peak, std::fabs(mix[2 * (size_t)n + c]));
+        }
+    }
+    std::vector<int16_t> out(mix.size());
+    for (size_t i = 0; i < mix.size(); i++)
+        out[i] = (int16_t)std::lround(std::clamp(mix[i] * 23197.262 / peak, -32768.0, 32767.0));
+    return out;
+}
+
+} // namespace
+
+/* The fast synthesis against the formulas computed directly: a serial
+ * with the usual states and the one whose main state starts at 0. */
+TEST(RaceThunder, TheSynthesisFollowsTheFormulas)
+{
+    const int32_t frames = 249600;
+    for (uint32_t serial : {3u, 0x74597A89u}) {
+        std::vector<int16_t> fast((size_t)frames * 2);
+        race_thunder_synthesize(serial, fast.data(), frames);
+        std::vector<int16_t> want = reference_clap(serial, frames);
+        int worst = 0;
+        size_t differ = 0;
+        for (size_t i = 0; i < want.size(); i++) {
+            int d = std::abs(fast[i] - want[i]);
+            worst = std::max(worst, d);
+            differ += d != 0;
+        }
+        EXPECT_LE(worst, 1) << serial;
+        EXPECT_LT(differ, want.size() / 1000) << serial << ": samples off by one";
+    }
 }
 
 namespace {
