@@ -89,26 +89,9 @@ static int32_t guide_value(const Guide *g, const AppOptionFields *fields, int32_
     return options_row_get(&scratch, row);
 }
 
-/* A row set in a block as the options screen sets it (its master rows
- * re-derive their fields), on a scratch record whose store saves
- * nothing. */
 static void guide_set_value(const Guide *g, AppOptionFields *fields, int32_t row, int32_t value)
 {
-    OptionsFrontend *front = options_frontend(g->settings);
-    if (!front || row < 0)
-        return;
-    std::unique_ptr<OptionsFrontend> copy(new OptionsFrontend(*front));
-    copy->use_files = 0;
-    AppSettings scratch = *g->settings;
-    scratch.live = *fields;
-    scratch.frontend = copy.get();
-    options_row_set(&scratch, row, value);
-    *fields = scratch.live;
-    const OptionRow *option = options_row(row);
-    if (option && option->label && strcmp(option->label, "Anti-Aliasing") == 0) {
-        fields->render_scale = 2;
-        fields->upscaling = 0;
-    }
+    comparison_set_value(g->settings, fields, row, value);
 }
 
 static void guide_rebuild_working(Guide *g)

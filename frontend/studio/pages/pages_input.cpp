@@ -253,11 +253,12 @@ static const char *studio_pages_hint(void *)
     return studio_row_hint_text(id, studio_hint_text, sizeof studio_hint_text);
 }
 
-static void studio_pages_frame(void *, StudioUi *, int32_t open, float fade, int32_t, int32_t, int32_t)
+static void studio_pages_frame(void *, StudioUi *, int32_t open, float fade, int32_t raster_width, int32_t width,
+                               int32_t height)
 {
     if (open) {
         int32_t id = studio_cursor_id();
-        comparison_update(id);
+        comparison_update(nullptr, nullptr, raster_width, id, width, height);
         /* the game's menu is printed for the rows that show it */
         if (id >= 0 && prints_slot_for_row(id) >= 0)
             prints_request(id);
@@ -306,6 +307,8 @@ void studio_pages_register(void)
     h.options_event = [](void *, StudioUi *ui, const SDL_Event *e) { return studio_options_event(ui, e); };
     h.options_pad = [](void *, StudioUi *ui, int32_t presses) { studio_options_pad(ui, presses); };
     h.frame = studio_pages_frame;
+    /* a front shot of a filmed row shows the film */
+    h.preparing = [](void *) { return comparison_preparing(); };
     h.draw = studio_pages_draw;
     h.hint = studio_pages_hint;
     h.shutdown = studio_pages_shutdown;

@@ -3,6 +3,7 @@
  * names the disc) and in studio view ("--studio"), clicks and keys sent
  * through the fixture's sender, and the pictures it writes checked where
  * the dock, the header and the START fade put their colours. */
+#include "disc/fs/disc_fs.h"
 #include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_disc.h"
@@ -710,8 +711,15 @@ TEST_F(StudioProgram, SceneAndRoomRowsAndAFilmedRowWithoutTheCourse)
     FixtureProgramRun f = run({}, {{"KIVOSTUDIO_FRONT_SHOT", film}, {"KIVOSTUDIO_OPTIONS", "7"},
                                    {"KIVOSTUDIO_OPTIONS_ROW", "1"}, {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
     ASSERT_EQ(f.exit_code, 0) << f.err;
-    EXPECT_EQ(lines_starting(f.out, "studio options: the comparison course is unavailable").size(), 1u) << f.out;
+    EXPECT_EQ(f.out.find("(16 frames)"), std::string::npos) << f.out;
     EXPECT_EQ(f.out.find("STUDIO_ILLUSTRATION"), std::string::npos) << "a filmed row has no illustration";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(root + "launcher-comparisons")));
+    /* the film's box holds one status line in its middle and no picture */
+    Picture q = load(film);
+    ASSERT_EQ(q.w, 960);
+    EXPECT_GT(q.brightest((int)kPageValueEdge + 40, 262, q.w - 40, 284), 150) << "the status line";
+    EXPECT_LT(q.brightest((int)kPageValueEdge + 40, 192, q.w - 40, 250), 100) << "no picture above it";
+    EXPECT_LT(q.brightest((int)kPageValueEdge + 40, 296, q.w - 40, 352), 100) << "nor below";
 }
 
 std::string read_file(const std::string &path)
@@ -812,4 +820,109 @@ TEST_F(StudioProgram, GuidePointerLightsTheValueArrowItIsOver)
     const uint8_t amber[3] = {255, 204, 64};
     EXPECT_GT(count_near(p, 405, 183, 430, 206, amber, 50), 4) << "the amber '>' at the value's right end";
     EXPECT_EQ(count_near(p, 250, 183, 400, 206, amber, 50), 0) << "the rest of the value stays white";
+}
+
+/* The comparison course as a mod supplies it: the test disc's oval under
+ * the course name the films load. */
+std::string comparison_course_overlay(const std::string &folder)
+{
+    DiscVolume *disc = disc_open_volume(KIVO_FIXTURE_DISC_IMAGE, nullptr);
+    uint64_t size = 0;
+    void *course = disc ? disc_read_file(disc, "/crs/test_oval", &size) : nullptr;
+    disc_close_volume(disc);
+    std::filesystem::create_directories(std::filesystem::u8path(folder + "crs"));
+    FILE *f = course ? plat_fopen((folder + "crs/tsukuba").c_str(), "wb") : nullptr;
+    if (f) {
+        fwrite(course, 1, (size_t)size, f);
+        fclose(f);
+    }
+    free(course);
+    return f ? folder : "";
+}
+
+/* A clip as an outside reader sees it: the header, 16 frames a side each
+ * inflating to a whole frame, and nothing after the last. */
+const char kClipReader[] = R"(import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+assert data[:8] == b'KIVOCLP1', data[:8]
+key, w, h, full, frames = struct.unpack_from('<QIIII', data, 8)
+assert frames == 16, frames
+assert 0 < w <= int(sys.argv[2]) and 0 < h <= int(sys.argv[3]), (w, h)
+at, sides = 32, [[], []]
+for n in range(32):
+    (length,) = struct.unpack_from('<I', data, at)
+    at += 4
+    pixels = zlib.decompress(data[at:at + length])
+    at += length
+    assert len(pixels) == w * h * 4, (n, len(pixels))
+    sides[n // 16].append(pixels)
+assert at == len(data), (at, len(data))
+assert any(max(p) > 4 for p in sides[0]), 'a lit picture'
+assert sides[0] != sides[1], 'the two sides differ'
+print('clip %dx%d' % (w, h))
+)";
+
+TEST_F(StudioProgram, ComparisonFilmIsCachedAndFilmedAgainForAnotherWindow)
+{
+    launcher_ini();
+    std::string overlay = comparison_course_overlay(dir.file("mod/"));
+    ASSERT_FALSE(overlay.empty());
+    std::string clip = root + "launcher-comparisons/realistic-lighting.clip";
+    /* ADVANCED's Realistic Lighting, Off in Classic: Original against
+     * Enhanced's On, frame 3 held for the picture */
+    auto film = [&](const std::string &shot) {
+        return run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "7"}, {"KIVOSTUDIO_OPTIONS_ROW", "1"},
+                        {"KIVO_OVERLAY", overlay}, {"KIVOSTUDIO_CLIP_FRAME", "-3"}});
+    };
+    std::string shot = dir.file("film.png");
+    FixtureProgramRun r = film(shot);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio options: comparison Realistic Lighting (16 frames)")) << r.out;
+    EXPECT_EQ(r.out.find("comparison course is unavailable"), std::string::npos) << r.out;
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::u8path(clip))) << "the writer finished before the end";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(clip + ".tmp")));
+    if (fixture_have_tool("python3")) {
+        std::string script = dir.write("read_clip.py", kClipReader);
+        EXPECT_EQ(fixture_run("python3 " + fixture_shell_word(fixture_host_path(script)) + " " +
+                              fixture_shell_word(fixture_host_path(clip)) + " 960 720"),
+                  0);
+    }
+    std::vector<uint8_t> first = fixture_read_file(clip);
+    std::string log = read_file(root + "guide.log");
+    EXPECT_NE(log.find("guide: drawable 960x720 capture=640x448"), std::string::npos) << log;
+    EXPECT_NE(log.find("accepted=1"), std::string::npos) << log;
+
+    /* the film in the panel: the course's picture beside the rows, and
+     * the white split line down its middle */
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    int lit = 0, line = 0;
+    for (int y = 200; y < 330; y += 4)
+        for (int x = (int)kPageValueEdge + 40; x < p.w - 40; x += 4)
+            lit += p.brightest(x, y, x + 1, y + 1) > 60;
+    EXPECT_GT(lit, 200) << "the filmed picture";
+    for (int y = 220; y < 320; y += 10) {
+        int white = 0;
+        for (int x = (int)kPageValueEdge + 40; x < p.w - 40; x++) {
+            const uint8_t w3[3] = {250, 250, 250};
+            white += p.near(x, y, w3, 30);
+        }
+        line += white > 0;
+    }
+    EXPECT_GE(line, 8) << "the split line through the picture";
+
+    /* again: from the cache, nothing filmed */
+    FixtureProgramRun again = film(dir.file("again.png"));
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_TRUE(fixture_has_line(again.out, "studio options: comparison Realistic Lighting from the cache"))
+        << again.out;
+    EXPECT_EQ(again.out.find("(16 frames)"), std::string::npos) << again.out;
+
+    /* another window size: another key, filmed again and written over */
+    write_text(root + "options.ini", "launcher.guide_seen=1\nwindow.width=800\nwindow.height=600\n");
+    FixtureProgramRun other = film(dir.file("other.png"));
+    ASSERT_EQ(other.exit_code, 0) << other.err;
+    EXPECT_EQ(other.out.find("from the cache"), std::string::npos) << other.out;
+    EXPECT_TRUE(fixture_has_line(other.out, "studio options: comparison Realistic Lighting (16 frames)")) << other.out;
+    EXPECT_NE(fixture_read_file(clip), first) << "the clip of the new size";
 }
