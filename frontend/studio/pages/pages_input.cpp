@@ -10,6 +10,7 @@
 
 #include "frontend/options/options.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -183,11 +184,35 @@ static int studio_page_pointer(StudioUi *ui, const SDL_Event *e)
     return 1;
 }
 
+/* The comparison's dividing line follows a drag that starts on the
+ * filmed picture. */
+static int studio_split_dragging;
+
+static int studio_split_event(const StudioUi *ui, const SDL_Event *e)
+{
+    ComparisonState *c = comparison_state();
+    const float *r = c->image;
+    float x = ui->pointer_x, y = ui->pointer_y;
+    if (e->type == SDL_MOUSEBUTTONDOWN && e->button.button == SDL_BUTTON_LEFT && r[2] > 0 && x >= r[0] &&
+        x <= r[0] + r[2] && y >= r[1] && y <= r[1] + r[3])
+        studio_split_dragging = 1;
+    else if (e->type == SDL_MOUSEBUTTONUP && e->button.button == SDL_BUTTON_LEFT && studio_split_dragging) {
+        studio_split_dragging = 0;
+        return 1;
+    } else if (e->type != SDL_MOUSEMOTION || !studio_split_dragging)
+        return 0;
+    if (r[2] > 0)
+        c->split = fminf(0.98f, fmaxf(0.02f, (x - r[0]) / r[2]));
+    return 1;
+}
+
 int studio_options_event(StudioUi *ui, const SDL_Event *e)
 {
     if (!studio_page.open)
         return 0;
     if (binding_picker()->open && binding_picker_event(ui, e))
+        return 1;
+    if (studio_split_event(ui, e))
         return 1;
     if (e->type == SDL_KEYDOWN) {
         /* the keyboard takes over from the pointer: no arrow stays lit */

@@ -840,6 +840,29 @@ std::string comparison_course_overlay(const std::string &folder)
     return f ? folder : "";
 }
 
+/* The split line over the film's road: the panel's column with the most
+ * near-white rows, and how many it has. */
+int split_line_rows(const Picture &p, int x)
+{
+    int rows = 0;
+    for (int y = 280; y < 350; y++)
+        rows += x >= 0 && x < p.w && std::min({p.at(x, y)[0], p.at(x, y)[1], p.at(x, y)[2]}) > 200;
+    return rows;
+}
+
+int split_line_x(const Picture &p)
+{
+    int best = -1, most = 0;
+    for (int x = (int)kPageValueEdge + 40; x < p.w - 40; x++) {
+        int rows = split_line_rows(p, x);
+        if (rows > most) {
+            most = rows;
+            best = x;
+        }
+    }
+    return best;
+}
+
 /* A clip as an outside reader sees it: the header, 16 frames a side each
  * inflating to a whole frame, and nothing after the last. */
 const char kClipReader[] = R"(import struct, sys, zlib
@@ -870,9 +893,11 @@ TEST_F(StudioProgram, ComparisonFilmIsCachedAndFilmedAgainForAnotherWindow)
     std::string clip = root + "launcher-comparisons/realistic-lighting.clip";
     /* ADVANCED's Realistic Lighting, Off in Classic: Original against
      * Enhanced's On, frame 3 held for the picture */
-    auto film = [&](const std::string &shot) {
+    auto film = [&](const std::string &shot,
+                    std::function<void(FixtureRunning *, const std::string &, const std::string &)> step = {}) {
         return run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "7"}, {"KIVOSTUDIO_OPTIONS_ROW", "1"},
-                        {"KIVO_OVERLAY", overlay}, {"KIVOSTUDIO_CLIP_FRAME", "-3"}});
+                        {"KIVO_OVERLAY", overlay}, {"KIVOSTUDIO_CLIP_FRAME", "-3"}},
+                   step);
     };
     std::string shot = dir.file("film.png");
     FixtureProgramRun r = film(shot);
@@ -893,27 +918,35 @@ TEST_F(StudioProgram, ComparisonFilmIsCachedAndFilmedAgainForAnotherWindow)
     EXPECT_NE(log.find("accepted=1"), std::string::npos) << log;
 
     /* the film in the panel: the course's picture beside the rows, and
-     * the white split line down its middle */
+     * the white split line down its middle over the grey road */
     Picture p = load(shot);
     ASSERT_EQ(p.w, 960);
-    int lit = 0, line = 0;
+    int lit = 0;
     for (int y = 200; y < 330; y += 4)
         for (int x = (int)kPageValueEdge + 40; x < p.w - 40; x += 4)
             lit += p.brightest(x, y, x + 1, y + 1) > 60;
     EXPECT_GT(lit, 200) << "the filmed picture";
-    for (int y = 220; y < 320; y += 10) {
-        int white = 0;
-        for (int x = (int)kPageValueEdge + 40; x < p.w - 40; x++) {
-            const uint8_t w3[3] = {250, 250, 250};
-            white += p.near(x, y, w3, 30);
-        }
-        line += white > 0;
-    }
-    EXPECT_GE(line, 8) << "the split line through the picture";
+    int line = split_line_x(p), rows = split_line_rows(p, line);
+    EXPECT_GT(line, 600) << "the line halves the picture";
+    EXPECT_LT(line, 780);
+    EXPECT_GE(rows, 60) << "the line runs through the picture";
 
     /* again: from the cache, nothing filmed */
-    FixtureProgramRun again = film(dir.file("again.png"));
+    /* a click on the picture's left part moves the line there */
+    bool clicked = false;
+    const int click_x = line - 120;
+    auto click = [&](FixtureRunning *running, const std::string &out, const std::string &) {
+        if (!clicked && out.find("from the cache") != std::string::npos)
+            clicked = fixture_click_program(running, click_x, 300) == 1;
+    };
+    std::string again_shot = dir.file("again.png");
+    FixtureProgramRun again = film(again_shot, click);
     ASSERT_EQ(again.exit_code, 0) << again.err;
+    ASSERT_TRUE(clicked);
+    Picture moved = load(again_shot);
+    ASSERT_EQ(moved.w, 960);
+    EXPECT_NEAR(split_line_x(moved), click_x, 2) << "the line where the click was";
+    EXPECT_LT(split_line_rows(moved, line), 10) << "and no longer in the middle";
     EXPECT_TRUE(fixture_has_line(again.out, "studio options: comparison Realistic Lighting from the cache"))
         << again.out;
     EXPECT_EQ(again.out.find("(16 frames)"), std::string::npos) << again.out;
