@@ -236,9 +236,6 @@ const ComparisonRow *comparison_graphics_row(int index);
 const ComparisonRow *comparison_menu_row(int index);
 /* The comparison of an option row, graphics rows first (has_film 1). */
 const ComparisonRow *comparison_find_row(int32_t row, int *has_film);
-/* 1 when the comparison course can be loaded from the disc. */
-int studio_course_opens(void);
-
 /* The film of the row shown: the course, the 2 x 16 filmed frames and
  * the two configurations they were filmed with (byte copies of the
  * settings' option fields), and the clip jobs. */
@@ -287,8 +284,10 @@ int comparison_build_sides(const AppSettings *settings, const AppOptionFields *c
 int comparison_capture(VideoTexture **slot, Showroom *showroom, const char *car, int32_t capture_width,
                        const AppOptionFields *config, RaceView *view, AppOptionFields *last_applied,
                        int32_t expected_width, int32_t expected_height);
-/* A race view loading the comparison course, null when it cannot. */
+/* A race view loading the comparison course, null when it cannot; the
+ * camera and clock set once it has loaded. */
 RaceView *comparison_start_course(void);
+void comparison_course_settle(RaceView *view);
 /* Once a frame while the page is open. */
 void comparison_update(Showroom *showroom, const char *car, int32_t capture_width, int32_t row, int32_t width,
                        int32_t height);

@@ -176,6 +176,16 @@ RaceView *comparison_start_course(void)
     return view;
 }
 
+void comparison_course_settle(RaceView *view)
+{
+    /* the car where the course starts, the orbit camera turned onto its
+     * side and a little further out, the course's clock at its start */
+    view_set_player_pose(view, nullptr, nullptr);
+    view_set_camera(view, nullptr, nullptr, 0, 0, 0.2f);
+    view_orbit_camera(view, 2.4f, 2.0f);
+    view_set_clock(view, 0);
+}
+
 /* 1 once the course shows, 0 while it loads, -1 when it cannot. */
 static int comparison_poll_course(ComparisonState *c)
 {
@@ -189,10 +199,7 @@ static int comparison_poll_course(ComparisonState *c)
     if (r != 1)
         return 0;
     c->loaded = 1;
-    view_set_player_pose(c->view, nullptr, nullptr);
-    view_set_camera(c->view, nullptr, nullptr, 0, 0, 0.2f);
-    view_orbit_camera(c->view, 2.4f, 2.0f);
-    view_set_clock(c->view, 0);
+    comparison_course_settle(c->view);
     return 1;
 }
 

@@ -131,21 +131,6 @@ int32_t options_preset_value(int32_t row, int preset)
 /* ------------------------------------------------------------------ */
 /* The film's state                                                     */
 
-int studio_course_opens(void)
-{
-    /* The course is loaded through the renderer's race view. A program
-     * without one gets no films; one whose view cannot yet load a course
-     * neither. */
-    const char *disc = app_image_path();
-    const LauncherConfig *config = studio_launcher_config();
-    if (!disc[0] && config)
-        disc = config->disc;
-    RaceView *view = disc[0] ? video_render_view_create(disc) : nullptr;
-    if (view)
-        video_render_view_destroy(view);
-    return 0;
-}
-
 int comparison_course_unavailable(void)
 {
     return comparison_state()->unavailable;

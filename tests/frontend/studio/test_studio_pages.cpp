@@ -540,8 +540,9 @@ TEST_F(StudioPagesTest, ComparisonSidesAndTheFramePlayedBack)
         int32_t want = c.right >= 0 ? c.right : comparison_value(&settings, &enhanced, row);
         EXPECT_GT(want, 0) << "Enhanced improves every filmed row";
         EXPECT_EQ(comparison_value(&settings, &right, row), want) << c.options;
-        if (!c.not_chosen)
+        if (!c.not_chosen) {
             EXPECT_EQ(memcmp(&right, &settings.live, sizeof right), 0) << "the user's own choice: " << c.options;
+        }
         if (strcmp(c.row, "Anti-Aliasing") == 0) {
             EXPECT_EQ(left.render_scale, 2) << "the original side at full size, no upscaler";
             EXPECT_EQ(left.upscaling, 0);

@@ -959,3 +959,52 @@ TEST_F(StudioProgram, ComparisonFilmIsCachedAndFilmedAgainForAnotherWindow)
     EXPECT_TRUE(fixture_has_line(other.out, "studio options: comparison Realistic Lighting (16 frames)")) << other.out;
     EXPECT_NE(fixture_read_file(clip), first) << "the clip of the new size";
 }
+
+TEST_F(StudioProgram, GuideFilmsTheCourseAndShowsASideFullScreen)
+{
+    launcher_ini();
+    std::string overlay = comparison_course_overlay(dir.file("mod/"));
+    ASSERT_FALSE(overlay.empty());
+    write_text(root + "options.ini", "launcher.guide_seen=1\n");
+    std::string base = dir.file("g");
+    /* GRAPHICS' Realistic Lighting against its original, one side full
+     * screen, then filmed again for a smaller window */
+    FixtureProgramRun r = run({}, {{"KIVO_WINDOW_HIDDEN", "1"},
+                                   {"KIVOSTUDIO_FRONT_SHOT", dir.file("front.png")},
+                                   {"KIVOSTUDIO_GUIDE_SHOT", base},
+                                   {"KIVOSTUDIO_GUIDE_SCRIPT", "@cmp SPACE @full SPACE RESIZE:800x600 @small"},
+                                   {"KIVO_OVERLAY", overlay}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char *shot : {"cmp", "full", "small"})
+        EXPECT_TRUE(fixture_has_line(r.out, "studio guide: shot " + base + "-" + shot + ".png on page 2")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio guide: dismissed, graphics restored; preferences unchanged"))
+        << r.out << r.err;
+    std::string log = read_file(root + "guide.log");
+    EXPECT_NE(log.find("guide: drawable 960x720 capture=640x448"), std::string::npos) << log;
+    EXPECT_NE(log.find("guide: drawable 800x600 capture=640x448"), std::string::npos) << log;
+    EXPECT_NE(log.find("-> 800x600 view=800x600 raster="), std::string::npos) << log;
+    EXPECT_NE(log.find("branch=live-3d race_view_draw=1 showroom_draw=0"), std::string::npos) << log;
+
+    Picture p = load(base + "-cmp.png");
+    ASSERT_EQ(p.w, 960);
+    const uint8_t green[3] = {40, 170, 80};
+    EXPECT_GT(count_near(p, p.w / 2, 0, p.w, 60, green, 6), 60) << "the header's green mark: the course is here";
+    int line = split_line_x(p);
+    EXPECT_NEAR(line, 688, 24) << "the split line halves the picture beside the rows";
+    EXPECT_GE(split_line_rows(p, line), 40);
+
+    /* full screen: the picture behind everything, no page box over it */
+    auto lit_share = [](const Picture &q) {
+        int lit = 0, all = 0;
+        for (int y = 150; y < 350; y += 5)
+            for (int x = 40; x < q.w - 40; x += 5, all++)
+                lit += q.brightest(x, y, x + 1, y + 1) > 60;
+        return (float)lit / (float)all;
+    };
+    Picture full = load(base + "-full.png");
+    ASSERT_EQ(full.w, 960);
+    EXPECT_GT(lit_share(full), 0.8f) << "the filmed picture fills the screen";
+    EXPECT_LT(lit_share(p), 0.6f) << "where the page box stood before";
+    Picture small = load(base + "-small.png");
+    EXPECT_EQ(small.w, 800);
+}
