@@ -951,6 +951,20 @@ TEST_F(StudioProgram, ComparisonFilmIsCachedAndFilmedAgainForAnotherWindow)
         << again.out;
     EXPECT_EQ(again.out.find("(16 frames)"), std::string::npos) << again.out;
 
+    /* benchmark preview: the frame rates of the live course in the box,
+     * nothing filmed or read */
+    std::string bench_shot = dir.file("bench.png");
+    FixtureProgramRun bench =
+        run({}, {{"KIVOSTUDIO_FRONT_SHOT", bench_shot}, {"KIVOSTUDIO_OPTIONS", "7"}, {"KIVOSTUDIO_OPTIONS_ROW", "1"},
+                 {"KIVO_OVERLAY", overlay}, {"KIVO_PREVIEW_MODE", "benchmark"}});
+    ASSERT_EQ(bench.exit_code, 0) << bench.err;
+    EXPECT_EQ(bench.out.find("studio options: comparison"), std::string::npos) << bench.out;
+    EXPECT_EQ(fixture_read_file(clip), first);
+    Picture rates = load(bench_shot);
+    ASSERT_EQ(rates.w, 960);
+    EXPECT_LT(split_line_rows(rates, split_line_x(rates)), 10) << "no film";
+    EXPECT_GT(rates.brightest((int)kPageValueEdge + 30, 250, (int)kPageValueEdge + 300, 282), 200) << "the rates";
+
     /* another window size: another key, filmed again and written over */
     write_text(root + "options.ini", "launcher.guide_seen=1\nwindow.width=800\nwindow.height=600\n");
     FixtureProgramRun other = film(dir.file("other.png"));
