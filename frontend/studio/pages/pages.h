@@ -15,6 +15,7 @@
 
 #include "frontend/studio/studio.h"
 #include "platform/app/config/app_config.h"
+#include "render/view/view.h"
 
 enum {
     STUDIO_CATEGORIES = 8,
@@ -235,13 +236,71 @@ const ComparisonRow *comparison_graphics_row(int index);
 const ComparisonRow *comparison_menu_row(int index);
 /* The comparison of an option row, graphics rows first (has_film 1). */
 const ComparisonRow *comparison_find_row(int32_t row, int *has_film);
-/* 1 when the comparison course can be loaded from the disc. */
-int studio_course_opens(void);
+/* The film of the row shown: the course, the 2 x 16 filmed frames and
+ * the two configurations they were filmed with (byte copies of the
+ * settings' option fields), and the clip jobs. */
+typedef struct ComparisonState {
+    RaceView *view;
+    int32_t loaded, unavailable;
+    int32_t active;     /* a filmed row is shown */
+    int32_t warm_up;    /* frames left before filming */
+    int32_t phase;      /* 0 idle, 1 the left side, 2 the right side */
+    int32_t frame;      /* 0..15 within the phase */
+    int32_t ready;      /* all 32 frames for the row and configurations */
+    int32_t retry_wait; /* frames to wait after a rejected capture */
+    int32_t row, width, height; /* what the film was made for */
+    float yaw;
+    VideoTexture *textures[2][CLIP_FRAMES_PER_SIDE];
+    AppOptionFields left, right, last_applied;
+    float split;        /* the part of the picture from the left side */
+    float image[4];     /* where the split picture was drawn this frame */
+    uint64_t key;
+    int32_t pixel_width, pixel_height, full_width;
+    int32_t try_cache;
+    char clip_path[CLIP_PATH_BYTES];
+    ClipJob *reader;
+    uint8_t *pixels[2][CLIP_FRAMES_PER_SIDE];
+    /* the panel's frame rates in benchmark preview */
+    uint64_t rate_start_ns;
+    int32_t rate_frames;
+    float capped_rate, render_rate;
+} ComparisonState;
+
+ComparisonState *comparison_state(void);
+/* Preview Mode is Benchmark, or KIVO_PREVIEW_MODE=benchmark. */
+int studio_preview_is_benchmark(void);
+/* A row set in an option-field block as the options screen sets it
+ * (master rows re-derive their fields; Anti-Aliasing also full render
+ * scale and no upscaling), and a row's value in a block. */
+void comparison_set_value(const AppSettings *settings, AppOptionFields *fields, int32_t row, int32_t value);
+int32_t comparison_value(const AppSettings *settings, const AppOptionFields *fields, int32_t row);
+/* Left: the row at 0; right: the configuration, or Enhanced's value of
+ * the row when the configuration's is 0 (then 1). */
+int comparison_build_sides(const AppSettings *settings, const AppOptionFields *config, int32_t row,
+                           AppOptionFields *left, AppOptionFields *right);
+/* One picture of the course view (or without one the showroom's car) in
+ * the configuration into *slot: 1 accepted, -1 rejected (a drawable
+ * of another size than expected, a new expected size, a black frame). */
+int comparison_capture(VideoTexture **slot, Showroom *showroom, const char *car, int32_t capture_width,
+                       const AppOptionFields *config, RaceView *view, AppOptionFields *last_applied,
+                       int32_t expected_width, int32_t expected_height);
+/* A race view loading the comparison course, null when it cannot; the
+ * camera and clock set once it has loaded. */
+RaceView *comparison_start_course(void);
+void comparison_course_settle(RaceView *view);
 /* Once a frame while the page is open. */
-void comparison_update(int32_t row);
+void comparison_update(Showroom *showroom, const char *car, int32_t capture_width, int32_t row, int32_t width,
+                       int32_t height);
+/* 1 while the shown row's film is still to come. */
+int comparison_preparing(void);
 /* The panel closed, or the guide about to run. */
 void comparison_reset(void);
+void comparison_free_pixels(ComparisonState *state);
 int comparison_course_unavailable(void);
+/* The frame shown ms after the start: forward and back at 10 a second. */
+int comparison_playback_frame(uint64_t ms);
+void comparison_draw_split(VideoTexture *left, VideoTexture *right, float source_width, float source_height,
+                           const float crop[4], float x, float y, float w, float h, float split, float out[4]);
 void comparison_draw_panel(const StudioUi *ui, int category, int32_t row, int dark, int light, float alpha);
 /* The height used; alpha 0 only measures. */
 float studio_draw_row_notes(const StudioUi *ui, const ComparisonRow *comparison, int has_film, int32_t row, float x,

@@ -19,6 +19,7 @@
 #include "platform/app/app.h"
 #include "platform/host/host.h"
 
+#include <ctype.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -57,7 +58,17 @@ typedef struct Guide {
     StudioImage icons[GUIDE_PAGES];
     char car_name[GUIDE_NAME_BYTES];
     /* the pointer's hit of this pass */
-    int hover_button, hover_tab, hover_row, hover_dir;
+    int hover_button, hover_tab, hover_row, hover_dir, hover_image;
+    /* the course and the page's comparison: its two pictures, what they
+     * were taken of and for which drawable */
+    RaceView *view;
+    int loaded, capture_step, ready, warm_up, retry_wait, dirty;
+    VideoTexture *pictures[2];
+    AppOptionFields left, right, last_applied;
+    int shot_page, shot_row, capture_w, capture_h;
+    float image[4];
+    /* what this pass drew behind the page */
+    int drew_picture, drew_view, drew_showroom;
 } Guide;
 
 static int guide_row_count(int page)
@@ -89,26 +100,9 @@ static int32_t guide_value(const Guide *g, const AppOptionFields *fields, int32_
     return options_row_get(&scratch, row);
 }
 
-/* A row set in a block as the options screen sets it (its master rows
- * re-derive their fields), on a scratch record whose store saves
- * nothing. */
 static void guide_set_value(const Guide *g, AppOptionFields *fields, int32_t row, int32_t value)
 {
-    OptionsFrontend *front = options_frontend(g->settings);
-    if (!front || row < 0)
-        return;
-    std::unique_ptr<OptionsFrontend> copy(new OptionsFrontend(*front));
-    copy->use_files = 0;
-    AppSettings scratch = *g->settings;
-    scratch.live = *fields;
-    scratch.frontend = copy.get();
-    options_row_set(&scratch, row, value);
-    *fields = scratch.live;
-    const OptionRow *option = options_row(row);
-    if (option && option->label && strcmp(option->label, "Anti-Aliasing") == 0) {
-        fields->render_scale = 2;
-        fields->upscaling = 0;
-    }
+    comparison_set_value(g->settings, fields, row, value);
 }
 
 static void guide_rebuild_working(Guide *g)
@@ -226,7 +220,7 @@ static void guide_hit(Guide *g, const GuideLayout *l, float x, float y)
 {
     float s = l->s;
     g->hover_button = g->hover_tab = g->hover_row = -1;
-    g->hover_dir = 0;
+    g->hover_dir = g->hover_image = 0;
     if (y >= 363.0f * s + l->oy && y < 418.0f * s + l->oy) {
         for (int i = 0; i < 3; i++)
             if (fabsf(x - guide_button_x(l, i)) <= 85.3333f * s)
@@ -244,6 +238,8 @@ static void guide_hit(Guide *g, const GuideLayout *l, float x, float y)
         }
         return;
     }
+    g->hover_image = g->image[2] > 0 && x >= g->image[0] && x <= g->image[0] + g->image[2] && y >= g->image[1] &&
+                     y <= g->image[1] + g->image[3];
     if (x < l->x + 276.0f * s) {
         for (int i = 0; i < guide_row_count(g->page); i++) {
             float r = l->first_row + (float)i * l->pitch;
@@ -427,6 +423,12 @@ static void guide_pad(Guide *g, uint8_t button)
     }
 }
 
+static void guide_drag(Guide *g, float x)
+{
+    if (g->image[2] > 0)
+        g->split = fminf(0.98f, fmaxf(0.02f, (x - g->image[0]) / g->image[2]));
+}
+
 static void guide_pointer_down(Guide *g)
 {
     if (g->hover_button >= 0) {
@@ -440,6 +442,9 @@ static void guide_pointer_down(Guide *g)
     } else if (g->hover_tab >= 0) {
         guide_go(g, g->hover_tab);
         g->focus_rows = 0;
+    } else if (g->hover_image) {
+        g->dragging = 1;
+        guide_drag(g, g->ui->pointer_x);
     } else if (g->full) {
         g->side = !g->side;
     }
@@ -478,7 +483,9 @@ static int guide_events(Guide *g, const GuideLayout *l, StudioUi *ui)
             ui->pointer_x = px;
             ui->pointer_y = py;
             guide_hit(g, l, px, py);
-            if (g->hover_button >= 0) {
+            if (g->dragging) {
+                guide_drag(g, px);
+            } else if (g->hover_button >= 0) {
                 g->button = g->hover_button;
                 g->focus_rows = 0;
             } else if (g->hover_row >= 0) {
@@ -491,6 +498,8 @@ static int guide_events(Guide *g, const GuideLayout *l, StudioUi *ui)
             if (e.button.button == SDL_BUTTON_LEFT) {
                 float px, py;
                 studio_window_to_pixels((float)e.button.x, (float)e.button.y, &px, &py);
+                ui->pointer_x = px;
+                ui->pointer_y = py;
                 guide_hit(g, l, px, py);
                 guide_pointer_down(g);
             }
@@ -528,11 +537,14 @@ static void guide_draw_header(const Guide *g, const GuideLayout *l, float width)
     guide_text(g, "KIVO ENGINE", 16.0f * s, 34.0f * s, 1.9f, 0, 255, 255, 255, 245);
     guide_text(g, "First drive", 16.0f * s, 50.0f * s, 0.7f, 0, 200, 203, 210, 230);
     const char *status = g->unavailable ? "Tsukuba Circuit unavailable on this disc"
+                         : g->loaded    ? "Tsukuba Circuit"
                                         : "Loading Tsukuba Circuit from your disc...";
     float right = width - 16.0f * s;
     float tw = studio_text_width(g->ui, status) * 0.8f * 0.78f * s;
     if (g->unavailable)
         studio_fill(right - tw - 12.0f * s, 20.0f * s, 7.0f * s, 7.0f * s, 235, 54, 54, 255);
+    else if (g->loaded)
+        studio_fill(right - tw - 12.0f * s, 20.0f * s, 7.0f * s, 7.0f * s, 40, 170, 80, 255);
     else
         studio_fill(right - tw - 12.0f * s, 20.0f * s, 7.0f * s, 7.0f * s, 255, 204, 64, 255);
     guide_text(g, status, right, 27.0f * s, 0.78f, 2, 240, 240, 240, 240);
@@ -579,23 +591,55 @@ static void guide_draw_rows(const Guide *g, const GuideLayout *l)
     }
 }
 
-static void guide_draw_column(const Guide *g, const GuideLayout *l)
+/* The two pictures split by the line, with their captions. */
+static void guide_draw_image(Guide *g, const GuideLayout *l, float x, float y, float w, float h)
+{
+    static const float preset_crop[4] = {0.0f, 0.16f, 1.0f, 0.8f};
+    float s = l->s;
+    const ComparisonRow *c = guide_comparison(g->page, g->row[g->page]);
+    comparison_draw_split(g->pictures[0], g->pictures[1], 640.0f, 448.0f, c ? c->crop : preset_crop, x, y, w, h,
+                          g->split, g->image);
+    const float *r = g->image;
+    char right[96];
+    if (c)
+        snprintf(right, sizeof right, "%s", guide_value_name(g, &g->right, c->row));
+    else
+        snprintf(right, sizeof right, "ENHANCED");
+    for (char *p = right; *p; p++)
+        *p = (char)toupper((unsigned char)*p);
+    const char *left = c ? "ORIGINAL" : "CLASSIC";
+    float half = r[2] / 2.0f - 10.0f * s;
+    float ls = studio_text_fit(g->ui, left, 0.7f, half), rs = studio_text_fit(g->ui, right, 0.7f, half);
+    guide_text(g, left, r[0] + 6.0f * s, r[1] + 14.0f * s, ls, 0, 255, 255, 255, 240);
+    guide_text(g, right, r[0] + r[2] - 6.0f * s, r[1] + 14.0f * s, rs, 2, 255, 255, 255, 240);
+}
+
+static void guide_draw_column(Guide *g, const GuideLayout *l)
 {
     float s = l->s, x = l->x + 290.0f * s, w = l->x + l->w - 12.0f * s - x, y = l->y + 40.0f * s;
     const uint8_t grey[4] = {200, 203, 210, 230};
     int filmed = g->page == GUIDE_PRESET || g->page == GUIDE_GRAPHICS;
+    const ComparisonRow *c = guide_comparison(g->page, g->row[g->page]);
     if (filmed) {
         float bh = fminf(0.52f * w, l->y + l->h - y - 60.0f * s);
         if (bh > 0) {
             studio_fill(x, y, w, bh, 0, 0, 0, 150);
-            const char *status = g->unavailable ? "Comparisons need the course from the disc." : "...";
-            guide_text(g, status, x + w / 2.0f, y + bh / 2.0f, studio_text_fit(g->ui, status, 0.72f, w - 12.0f * s),
-                       1, 220, 220, 220, 230);
+            if (g->ready && g->pictures[0] && g->pictures[1]) {
+                guide_draw_image(g, l, x, y, w, bh);
+            } else {
+                const char *status = g->unavailable ? "Comparisons need the course from the disc." : "...";
+                guide_text(g, status, x + w / 2.0f, y + bh / 2.0f,
+                           studio_text_fit(g->ui, status, 0.72f, w - 12.0f * s), 1, 220, 220, 220, 230);
+            }
             y += bh + 8.0f * s;
+            if (g->ready && c && guide_value(g, &g->working, studio_option_row_by_label(c->row)) == 0) {
+                const char *note = "Right: Enhanced's value, not chosen. Right / Left to choose it.";
+                guide_text(g, note, x, y + 8.0f * s, studio_text_fit(g->ui, note, 0.68f, w), 0, 255, 204, 64, 235);
+                y += 14.0f * s;
+            }
         }
     }
     const char *title, *description, *look = nullptr;
-    const ComparisonRow *c = guide_comparison(g->page, g->row[g->page]);
     static const char *const preset_titles[3] = {"Classic: the KZ7 game", "Enhanced: the recommended improvements",
                                                  "Your settings, as they are now"};
     static const char *const preset_texts[3] = {
@@ -683,7 +727,7 @@ static void guide_draw_ready(const Guide *g, const GuideLayout *l)
                         x, y + 20.0f * s, w, 0.72f, grey, 12.0f * s);
 }
 
-static void guide_draw_page(const Guide *g, const GuideLayout *l)
+static void guide_draw_page(Guide *g, const GuideLayout *l)
 {
     float s = l->s;
     studio_fill(l->x, l->y, l->w, l->h, 12, 13, 16, 215);
@@ -754,6 +798,8 @@ static void guide_draw_buttons(const Guide *g, const GuideLayout *l, float width
     const char *footer;
     if (g->unavailable && g->page <= GUIDE_GRAPHICS)
         footer = "The course could not be read; the comparisons use the launcher's car.";
+    else if (!g->loaded && !g->unavailable)
+        footer = "Loading Tsukuba Circuit and the Skyline from your disc...";
     else if (g->full)
         footer = "Tab / X: original or your choice     Space / Escape: back to the guide";
     else if (g->ui->pointer_mode && g->hover_button >= 0)
@@ -796,12 +842,28 @@ static void guide_draw_full(const Guide *g, const GuideLayout *l, float width)
 static void guide_draw(Guide *g, const GuideLayout *l, Showroom *showroom, const char *car, int32_t raster_width,
                        float width, float height)
 {
-    options_apply_renderer(g->page == GUIDE_WELCOME ? &g->user : &g->working);
+    g->image[0] = g->image[1] = g->image[2] = g->image[3] = 0;
+    g->drew_picture = g->full && g->ready && g->pictures[g->side];
+    g->drew_view = !g->drew_picture && g->loaded;
+    g->drew_showroom = !g->drew_picture && !g->loaded;
     video_begin_frame();
-    video_begin_scene();
-    video_set_virtual_screen((float)raster_width, 448.0f);
-    app_showroom_draw(showroom, car, 1.0f / 60.0f);
-    video_end_scene();
+    if (g->drew_picture) {
+        const uint8_t white[4] = {255, 255, 255, 255};
+        video_set_virtual_screen(640.0f, 448.0f);
+        video_draw_quad(g->pictures[g->side], 0, 0, 640.0f, 448.0f, 0, 1, 1, 0, white);
+    } else {
+        g->last_applied = g->page == GUIDE_WELCOME ? g->user : g->working;
+        options_apply_renderer(&g->last_applied);
+        video_begin_scene();
+        if (g->drew_view) {
+            video_set_virtual_screen(640.0f, 448.0f);
+            view_draw(g->view);
+        } else {
+            video_set_virtual_screen((float)raster_width, 448.0f);
+            app_showroom_draw(showroom, car, 1.0f / 60.0f);
+        }
+        video_end_scene();
+    }
     video_set_virtual_screen(width, height);
     guide_draw_header(g, l, width);
     if (g->full)
@@ -870,6 +932,97 @@ static int guide_script_step(Guide *g)
 }
 
 /* ------------------------------------------------------------------ */
+/* The comparison                                                       */
+
+static void guide_poll_course(Guide *g)
+{
+    if (!g->view || g->loaded || g->unavailable)
+        return;
+    int r = view_poll_loader(g->view, 0);
+    if (r < 0) {
+        g->unavailable = 1;
+    } else if (r == 1) {
+        g->loaded = 1;
+        comparison_course_settle(g->view);
+    }
+}
+
+/* The page's two sides: Classic and Enhanced on PRESET, the row's
+ * original value and the working one on GRAPHICS; 0 on the others. */
+static int guide_sides(const Guide *g, AppOptionFields *left, AppOptionFields *right)
+{
+    if (g->page == GUIDE_PRESET) {
+        *left = g->classic;
+        *right = g->enhanced;
+        return 1;
+    }
+    if (g->page != GUIDE_GRAPHICS)
+        return 0;
+    const ComparisonRow *c = guide_comparison(g->page, g->row[g->page]);
+    comparison_build_sides(g->settings, &g->working, studio_option_row_by_label(c->row), left, right);
+    return 1;
+}
+
+/* One side a pass, once the course shows and the warm-up has passed;
+ * any change of page, row or value, or of the drawable, starts again. */
+static void guide_capture(Guide *g, Showroom *showroom, const char *car, int32_t raster_width, int w, int h)
+{
+    AppOptionFields left = {}, right = {};
+    int has = guide_sides(g, &left, &right);
+    if (g->page != g->shot_page || g->row[g->page] != g->shot_row || memcmp(&left, &g->left, sizeof left) != 0 ||
+        memcmp(&right, &g->right, sizeof right) != 0) {
+        g->shot_page = g->page;
+        g->shot_row = g->row[g->page];
+        g->left = left;
+        g->right = right;
+        g->dirty = 1;
+    }
+    if (w != g->capture_w || h != g->capture_h) {
+        g->capture_w = w;
+        g->capture_h = h;
+        for (VideoTexture *&picture : g->pictures) {
+            video_free_texture(picture);
+            picture = nullptr;
+        }
+        g->dirty = 1;
+    }
+    if (!has || !g->loaded)
+        return;
+    if (g->dirty) {
+        g->dirty = 0;
+        g->capture_step = g->ready = g->retry_wait = 0;
+        g->warm_up = g->script_mode ? 1 : 8;
+    }
+    if (g->warm_up > 0 && --g->warm_up == 0)
+        g->capture_step = 1;
+    if (g->capture_step == 0)
+        return;
+    if (g->retry_wait > 0) {
+        g->retry_wait--;
+        return;
+    }
+    int side = g->capture_step - 1;
+    if (comparison_capture(&g->pictures[side], showroom, car, raster_width, side ? &g->right : &g->left, g->view,
+                           &g->last_applied, w, h) < 0) {
+        g->retry_wait = 4;
+        return;
+    }
+    if (++g->capture_step > 2) {
+        g->capture_step = 0;
+        g->ready = 1;
+    }
+}
+
+/* Script steps wait for the course and for the page's comparison. */
+static int guide_settled(const Guide *g)
+{
+    if (!g->loaded)
+        return g->unavailable;
+    int filmed = g->page == GUIDE_PRESET || g->page == GUIDE_GRAPHICS;
+    return !filmed || (!g->dirty && g->warm_up == 0 && g->capture_step == 0);
+}
+
+/* ------------------------------------------------------------------ */
 /* The run                                                              */
 
 static void guide_pass_end(Guide *g, float width, float height, int32_t raster_width)
@@ -881,20 +1034,27 @@ static void guide_pass_end(Guide *g, float width, float height, int32_t raster_w
         options_log_line("guide.log",
                          "guide: drawable %dx%d -> %dx%d view=%dx%d raster=%d scene=%dx%d branch=%s "
                          "race_view_draw=%d showroom_draw=%d",
-                         g->last_w, g->last_h, w, h, w, h, (int)raster_width, sw, sh, "live-3d", 0, 1);
+                         g->last_w, g->last_h, w, h, w, h, (int)raster_width, sw, sh,
+                         g->drew_picture ? "backdrop-image" : "live-3d", g->drew_view, g->drew_showroom);
         g->last_w = w;
         g->last_h = h;
     }
-    if (g->script_mode) {
+    if (g->script_mode && g->loaded) {
         uint64_t now = plat_now_ns();
         if (g->last_ns) {
             double ms = (double)(now - g->last_ns) / 1e6;
             if (ms > g->worst_ms)
                 g->worst_ms = ms;
+            if (ms > 40.0) {
+                printf("studio guide: slow frame %.1f ms page %d row %d pending %d full %d\n", ms, g->page,
+                       g->row[g->page], g->capture_step, g->full);
+                fflush(stdout);
+            }
         }
         g->last_ns = now;
     }
-    g->passes++;
+    if (!g->script_mode || g->loaded || g->unavailable)
+        g->passes++;
 }
 
 int studio_guide_run(Showroom *showroom, DiscVolume *disc, const char *car, int32_t raster_width, StudioUi *ui,
@@ -925,7 +1085,9 @@ int studio_guide_run(Showroom *showroom, DiscVolume *disc, const char *car, int3
     g->split = 0.5f;
     g->side = 1;
     g->hover_button = g->hover_tab = g->hover_row = -1;
-    g->unavailable = !studio_course_opens();
+    g->view = comparison_start_course();
+    g->unavailable = !g->view;
+    g->dirty = 1;
     guide_car_name(g, disc, car);
     g->script = getenv("KIVOSTUDIO_GUIDE_SCRIPT");
     g->script_mode = g->script != nullptr;
@@ -964,8 +1126,10 @@ int studio_guide_run(Showroom *showroom, DiscVolume *disc, const char *car, int3
         if (g->done)
             break;
         guide_layout(&l, ui, g->page);
+        guide_poll_course(g);
+        guide_capture(g, showroom, car, raster_width, dw, dh);
         guide_draw(g, &l, showroom, car, raster_width, width, height);
-        if (g->script_mode && g->passes > 7 && !script_over) {
+        if (g->script_mode && g->passes > 7 && !script_over && guide_settled(g)) {
             g->passes = 0;
             if (!guide_script_step(g)) {
                 script_over = 1;
@@ -984,6 +1148,9 @@ int studio_guide_run(Showroom *showroom, DiscVolume *disc, const char *car, int3
     for (StudioImage &icon : g->icons)
         if (icon.texture)
             video_free_texture(icon.texture);
+    view_destroy(g->view);
+    for (VideoTexture *picture : g->pictures)
+        video_free_texture(picture);
     *ui = saved_ui;
     if (g->save && g->result != 0) {
         int changes = guide_apply_choices(settings, g->start, &g->working);

@@ -10,6 +10,7 @@
 
 #include "frontend/options/options.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -183,11 +184,35 @@ static int studio_page_pointer(StudioUi *ui, const SDL_Event *e)
     return 1;
 }
 
+/* The comparison's dividing line follows a drag that starts on the
+ * filmed picture. */
+static int studio_split_dragging;
+
+static int studio_split_event(const StudioUi *ui, const SDL_Event *e)
+{
+    ComparisonState *c = comparison_state();
+    const float *r = c->image;
+    float x = ui->pointer_x, y = ui->pointer_y;
+    if (e->type == SDL_MOUSEBUTTONDOWN && e->button.button == SDL_BUTTON_LEFT && r[2] > 0 && x >= r[0] &&
+        x <= r[0] + r[2] && y >= r[1] && y <= r[1] + r[3])
+        studio_split_dragging = 1;
+    else if (e->type == SDL_MOUSEBUTTONUP && e->button.button == SDL_BUTTON_LEFT && studio_split_dragging) {
+        studio_split_dragging = 0;
+        return 1;
+    } else if (e->type != SDL_MOUSEMOTION || !studio_split_dragging)
+        return 0;
+    if (r[2] > 0)
+        c->split = fminf(0.98f, fmaxf(0.02f, (x - r[0]) / r[2]));
+    return 1;
+}
+
 int studio_options_event(StudioUi *ui, const SDL_Event *e)
 {
     if (!studio_page.open)
         return 0;
     if (binding_picker()->open && binding_picker_event(ui, e))
+        return 1;
+    if (studio_split_event(ui, e))
         return 1;
     if (e->type == SDL_KEYDOWN) {
         /* the keyboard takes over from the pointer: no arrow stays lit */
@@ -253,11 +278,12 @@ static const char *studio_pages_hint(void *)
     return studio_row_hint_text(id, studio_hint_text, sizeof studio_hint_text);
 }
 
-static void studio_pages_frame(void *, StudioUi *, int32_t open, float fade, int32_t, int32_t, int32_t)
+static void studio_pages_frame(void *, StudioUi *, int32_t open, float fade, int32_t raster_width, int32_t width,
+                               int32_t height)
 {
     if (open) {
         int32_t id = studio_cursor_id();
-        comparison_update(id);
+        comparison_update(nullptr, nullptr, raster_width, id, width, height);
         /* the game's menu is printed for the rows that show it */
         if (id >= 0 && prints_slot_for_row(id) >= 0)
             prints_request(id);
@@ -306,6 +332,8 @@ void studio_pages_register(void)
     h.options_event = [](void *, StudioUi *ui, const SDL_Event *e) { return studio_options_event(ui, e); };
     h.options_pad = [](void *, StudioUi *ui, int32_t presses) { studio_options_pad(ui, presses); };
     h.frame = studio_pages_frame;
+    /* a front shot of a filmed row shows the film */
+    h.preparing = [](void *) { return comparison_preparing(); };
     h.draw = studio_pages_draw;
     h.hint = studio_pages_hint;
     h.shutdown = studio_pages_shutdown;

@@ -6,14 +6,14 @@
  * row's notes and its hint. The shared text operations live here too:
  * shadowed and wrapped text and an option row's value names.
  *
- * A comparison is filmed on a course of the user's disc through the
- * renderer's race view. While the program has no race view, or the
- * course cannot be had, the panel says so and nothing is filmed.
+ * The films themselves are made in pages_film.cpp; while the course
+ * cannot be had the panel says so.
  */
 #include "frontend/studio/pages/pages.h"
 
 #include "frontend/options/options.h"
 #include "platform/app/app.h"
+#include "platform/host/host.h"
 
 #include <ctype.h>
 #include <math.h>
@@ -68,11 +68,6 @@ static const ComparisonRow comparison_menus[COMPARISON_MENU_ROWS] = {
 };
 
 static const char comparison_not_chosen[] = "Right side: Enhanced's value, not chosen yet.";
-
-/* What the panel knows of the film of its row. */
-static struct {
-    int32_t unavailable; /* decided once until the next reset */
-} comparison = {0};
 
 const ComparisonRow *comparison_graphics_row(int index)
 {
@@ -136,40 +131,9 @@ int32_t options_preset_value(int32_t row, int preset)
 /* ------------------------------------------------------------------ */
 /* The film's state                                                     */
 
-int studio_course_opens(void)
-{
-    /* The course is loaded through the renderer's race view. A program
-     * without one gets no films; one whose view cannot yet load a course
-     * neither. */
-    const char *disc = app_image_path();
-    const LauncherConfig *config = studio_launcher_config();
-    if (!disc[0] && config)
-        disc = config->disc;
-    RaceView *view = disc[0] ? video_render_view_create(disc) : nullptr;
-    if (view)
-        video_render_view_destroy(view);
-    return 0;
-}
-
-void comparison_update(int32_t row)
-{
-    int has_film = 0;
-    comparison_find_row(row, &has_film);
-    if (!has_film || comparison.unavailable || studio_course_opens())
-        return;
-    comparison.unavailable = 1;
-    printf("studio options: the comparison course is unavailable\n");
-    fflush(stdout);
-}
-
-void comparison_reset(void)
-{
-    comparison.unavailable = 0;
-}
-
 int comparison_course_unavailable(void)
 {
-    return comparison.unavailable;
+    return comparison_state()->unavailable;
 }
 
 /* ------------------------------------------------------------------ */
@@ -335,6 +299,83 @@ float studio_draw_row_notes(const StudioUi *ui, const ComparisonRow *comparison_
 /* ------------------------------------------------------------------ */
 /* The panel                                                            */
 
+/* A caption in a dark box at a top corner of the picture. */
+static void comparison_caption(const StudioUi *ui, const char *text, float x, float y, float half, int right,
+                               float f)
+{
+    float s = studio_ui_scale(ui);
+    float size = studio_text_fit(ui, text, 0.7f, half - 10.0f * s);
+    float tw = studio_text_width(ui, text) * 0.8f * size * s;
+    float bx = right ? x - tw - 8.0f * s : x;
+    studio_fill(bx, y, tw + 8.0f * s, 16.0f * s, 0, 0, 0, 170 * f);
+    const uint8_t ink[4] = {255, 255, 255, (uint8_t)(240 * f)};
+    studio_draw_text_shadowed(ui, text, bx + 4.0f * s, y + 12.0f * s, size, 0, ink);
+}
+
+static void comparison_draw_film(const StudioUi *ui, ComparisonState *state, const ComparisonRow *c, int32_t row,
+                                 float x, float y, float w, float h, float alpha)
+{
+    float s = studio_ui_scale(ui), f = fminf(1.0f, alpha);
+    int frame = comparison_playback_frame(SDL_GetTicks64());
+    VideoTexture *left = state->textures[0][frame], *right = state->textures[1][frame];
+    if (state->ready && state->row == row && left && right && alpha > 0.99f) {
+        comparison_draw_split(left, right, 640.0f, 448.0f, c->crop, x, y, w, h, state->split, state->image);
+        const float *r = state->image;
+        comparison_caption(ui, "ORIGINAL", r[0] + 4.0f * s, r[1] + 4.0f * s, r[2] / 2.0f, 0, f);
+        int32_t option = studio_option_row_by_label(c->row);
+        char name[96];
+        snprintf(name, sizeof name, "%s",
+                 options_value_name(c->row, comparison_value(app_settings(), &state->right, option)));
+        for (char *p = name; *p; p++)
+            *p = (char)toupper((unsigned char)*p);
+        comparison_caption(ui, name, r[0] + r[2] - 4.0f * s, r[1] + 4.0f * s, r[2] / 2.0f, 1, f);
+        return;
+    }
+    char status[96];
+    if (state->unavailable)
+        snprintf(status, sizeof status, "Comparisons need the course from the disc.");
+    else if (state->reader)
+        snprintf(status, sizeof status, "Loading the comparison...");
+    else if (state->loaded)
+        snprintf(status, sizeof status, "Filming the comparison... %d%%",
+                 state->phase ? (state->phase * 1600 + state->frame * 100 - 1600) / 32 : 0);
+    else
+        snprintf(status, sizeof status, "Loading Tsukuba Circuit from your disc...");
+    const uint8_t ink[4] = {220, 220, 220, (uint8_t)(230 * f)};
+    studio_draw_text_shadowed(ui, status, x + w / 2.0f, y + h / 2.0f + 4.0f * s,
+                              studio_text_fit(ui, status, 0.72f, w - 12.0f * s), 1, ink);
+}
+
+/* Benchmark preview: the live course behind the page, its frame rates
+ * here. */
+static void comparison_draw_rates(const StudioUi *ui, ComparisonState *state, int32_t row, float x, float y,
+                                  float w, float h, float f)
+{
+    float s = studio_ui_scale(ui);
+    studio_fill(x, y, w, h, 0, 0, 0, 150 * f);
+    uint64_t now = plat_now_ns();
+    if (!state->rate_start_ns)
+        state->rate_start_ns = now;
+    state->rate_frames++;
+    if (now - state->rate_start_ns >= 250000000ull) {
+        state->capped_rate = (float)((double)state->rate_frames * 1e9 / (double)(now - state->rate_start_ns));
+        uint64_t work = video_last_frame_ns();
+        state->render_rate = work ? (float)(1e9 / (double)work) : 0.0f;
+        state->rate_frames = 0;
+        state->rate_start_ns = now;
+    }
+    char line[128];
+    snprintf(line, sizeof line, "FPS %.0f (render)   \xc2\xb7   %.0f (capped)", state->render_rate,
+             state->capped_rate);
+    const uint8_t ink[4] = {255, 255, 255, (uint8_t)(240 * f)}, grey[4] = {200, 203, 210, (uint8_t)(225 * f)};
+    studio_draw_text_shadowed(ui, line, x + 10.0f * s, y + 0.52f * h, 1.3f, 0, ink);
+    const char *preset_name = options_preset_name(options_row_get(app_settings(), OPTIONS_ROW_PRESET));
+    const char *row_name = row >= 0 ? studio_row_label(row) : nullptr;
+    snprintf(line, sizeof line, "%s  %s", preset_name && preset_name[0] ? preset_name : "Modified",
+             row_name ? row_name : "Preview");
+    studio_draw_text_shadowed(ui, line, x + 10.0f * s, y + 0.52f * h + 22.0f * s, 0.72f, 0, grey);
+}
+
 void comparison_draw_panel(const StudioUi *ui, int category, int32_t row, int dark, int light, float alpha)
 {
     if (row < -3 || (row > 60 && row < 1000) || !app_settings() || alpha <= 0)
@@ -360,15 +401,19 @@ void comparison_draw_panel(const StudioUi *ui, int category, int32_t row, int da
     if (compact)
         notes = studio_draw_row_notes(ui, c, has_film, row, x, y, w, 0, 1, extra);
     float space = h - notes, top = y;
-    if (has_film) {
+    ComparisonState *state = comparison_state();
+    state->image[0] = state->image[1] = state->image[2] = state->image[3] = 0;
+    if (studio_preview_is_benchmark()) {
+        float bh = fminf(0.52f * w, space);
+        if (bh > 0) {
+            comparison_draw_rates(ui, state, row, x, y, w, bh, f);
+            top = y + bh + 6.0f * s;
+        }
+    } else if (has_film) {
         float bh = fminf(0.52f * w, space);
         if (bh > 0) {
             studio_fill(x, y, w, bh, 0, 0, 0, 150 * f);
-            const char *status = comparison.unavailable ? "Comparisons need the course from the disc."
-                                                        : "Loading Tsukuba Circuit from your disc...";
-            const uint8_t ink[4] = {220, 220, 220, (uint8_t)(230 * f)};
-            studio_draw_text_shadowed(ui, status, x + w / 2.0f, y + bh / 2.0f + 4.0f * s,
-                                      studio_text_fit(ui, status, 0.72f, w - 12.0f * s), 1, ink);
+            comparison_draw_film(ui, state, c, row, x, y, w, bh, alpha);
             top = y + bh + 6.0f * s;
         }
     } else {

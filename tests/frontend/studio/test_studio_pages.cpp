@@ -515,3 +515,59 @@ TEST_F(StudioPagesTest, ComparisonRowsNameOptionRowsAndOnlyPictureRowsGetAnIllus
     for (int32_t row : {studio_option_row_by_label("HDR"), (int32_t)STUDIO_ROW_VOLUME, (int32_t)STUDIO_ROW_MUSIC, -5})
         EXPECT_EQ(studio_draw_illustration(&ui, row, 0, 0, 0, 0, 300, 150, 1.0f), 0) << row;
 }
+
+TEST_F(StudioPagesTest, ComparisonSidesAndTheFramePlayedBack)
+{
+    struct Case {
+        const char *options, *row;
+        int not_chosen; /* the right side took Enhanced's value */
+        int left, right; /* the row's value on each side */
+    } cases[] = {
+        {"graphics.modern_lighting=0\n", "Realistic Lighting", 1, 0, 1},
+        {"graphics.modern_lighting=1\n", "Realistic Lighting", 0, 0, 1},
+        {"graphics.daylight=0\n", "Realistic Skybox", 1, 0, 1},
+        {"graphics.antialiasing=0\ngraphics.render_scale=1\ngraphics.upscaling=2\n", "Anti-Aliasing", 1, 0, -1},
+        {"graphics.antialiasing=2\ngraphics.render_scale=1\ngraphics.upscaling=2\n", "Anti-Aliasing", 0, 0, 2},
+    };
+    for (const Case &c : cases) {
+        load(c.options);
+        app_publish_settings(&settings);
+        int32_t row = studio_option_row_by_label(c.row);
+        AppOptionFields left, right, enhanced = settings.live;
+        options_fill_preset(&enhanced, OPTIONS_PRESET_ENHANCED);
+        EXPECT_EQ(comparison_build_sides(&settings, &settings.live, row, &left, &right), c.not_chosen) << c.options;
+        EXPECT_EQ(comparison_value(&settings, &left, row), c.left) << c.options;
+        int32_t want = c.right >= 0 ? c.right : comparison_value(&settings, &enhanced, row);
+        EXPECT_GT(want, 0) << "Enhanced improves every filmed row";
+        EXPECT_EQ(comparison_value(&settings, &right, row), want) << c.options;
+        if (!c.not_chosen) {
+            EXPECT_EQ(memcmp(&right, &settings.live, sizeof right), 0) << "the user's own choice: " << c.options;
+        }
+        if (strcmp(c.row, "Anti-Aliasing") == 0) {
+            EXPECT_EQ(left.render_scale, 2) << "the original side at full size, no upscaler";
+            EXPECT_EQ(left.upscaling, 0);
+            EXPECT_EQ(right.render_scale, c.not_chosen ? 2 : 1) << c.options;
+            EXPECT_EQ(right.upscaling, c.not_chosen ? 0 : 2) << c.options;
+        }
+    }
+    /* the master rows re-derive their fields on the original side */
+    load("graphics.modern_lighting=1\ngraphics.hdr=1\n");
+    AppOptionFields left, right, derived = settings.live;
+    comparison_build_sides(&settings, &settings.live, studio_option_row_by_label("Realistic Lighting"), &left, &right);
+    options_derive_lighting(&derived, 0);
+    EXPECT_EQ(left.hdr, derived.hdr);
+    EXPECT_EQ(left.shadow_maps, derived.shadow_maps);
+    EXPECT_EQ(left.car_shadows, derived.car_shadows);
+
+    /* ten frames a second, forward then back */
+    const std::pair<uint64_t, int> frames[] = {{0, 0},     {99, 0},    {100, 1},  {1500, 15},
+                                               {1600, 14}, {2900, 1},  {3000, 0}, {3100, 1}};
+    for (const auto &f : frames)
+        EXPECT_EQ(comparison_playback_frame(f.first), f.second) << f.first;
+    const std::pair<const char *, int> held[] = {{"-3", 3}, {"35", 3}, {"-16", 0}, {"15", 15}};
+    for (const auto &h : held) {
+        fixture_set_env("KIVOSTUDIO_CLIP_FRAME", h.first);
+        EXPECT_EQ(comparison_playback_frame(1500), h.second) << h.first;
+    }
+    fixture_set_env("KIVOSTUDIO_CLIP_FRAME", nullptr);
+}

@@ -3,6 +3,7 @@
  * names the disc) and in studio view ("--studio"), clicks and keys sent
  * through the fixture's sender, and the pictures it writes checked where
  * the dock, the header and the START fade put their colours. */
+#include "disc/fs/disc_fs.h"
 #include "platform/host/host.h"
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_disc.h"
@@ -710,8 +711,15 @@ TEST_F(StudioProgram, SceneAndRoomRowsAndAFilmedRowWithoutTheCourse)
     FixtureProgramRun f = run({}, {{"KIVOSTUDIO_FRONT_SHOT", film}, {"KIVOSTUDIO_OPTIONS", "7"},
                                    {"KIVOSTUDIO_OPTIONS_ROW", "1"}, {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
     ASSERT_EQ(f.exit_code, 0) << f.err;
-    EXPECT_EQ(lines_starting(f.out, "studio options: the comparison course is unavailable").size(), 1u) << f.out;
+    EXPECT_EQ(f.out.find("(16 frames)"), std::string::npos) << f.out;
     EXPECT_EQ(f.out.find("STUDIO_ILLUSTRATION"), std::string::npos) << "a filmed row has no illustration";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(root + "launcher-comparisons")));
+    /* the film's box holds one status line in its middle and no picture */
+    Picture q = load(film);
+    ASSERT_EQ(q.w, 960);
+    EXPECT_GT(q.brightest((int)kPageValueEdge + 40, 262, q.w - 40, 284), 150) << "the status line";
+    EXPECT_LT(q.brightest((int)kPageValueEdge + 40, 192, q.w - 40, 250), 100) << "no picture above it";
+    EXPECT_LT(q.brightest((int)kPageValueEdge + 40, 296, q.w - 40, 352), 100) << "nor below";
 }
 
 std::string read_file(const std::string &path)
@@ -812,4 +820,205 @@ TEST_F(StudioProgram, GuidePointerLightsTheValueArrowItIsOver)
     const uint8_t amber[3] = {255, 204, 64};
     EXPECT_GT(count_near(p, 405, 183, 430, 206, amber, 50), 4) << "the amber '>' at the value's right end";
     EXPECT_EQ(count_near(p, 250, 183, 400, 206, amber, 50), 0) << "the rest of the value stays white";
+}
+
+/* The comparison course as a mod supplies it: the test disc's oval under
+ * the course name the films load. */
+std::string comparison_course_overlay(const std::string &folder)
+{
+    DiscVolume *disc = disc_open_volume(KIVO_FIXTURE_DISC_IMAGE, nullptr);
+    uint64_t size = 0;
+    void *course = disc ? disc_read_file(disc, "/crs/test_oval", &size) : nullptr;
+    disc_close_volume(disc);
+    std::filesystem::create_directories(std::filesystem::u8path(folder + "crs"));
+    FILE *f = course ? plat_fopen((folder + "crs/tsukuba").c_str(), "wb") : nullptr;
+    if (f) {
+        fwrite(course, 1, (size_t)size, f);
+        fclose(f);
+    }
+    free(course);
+    return f ? folder : "";
+}
+
+/* The split line over the film's road: the panel's column with the most
+ * near-white rows, and how many it has. */
+int split_line_rows(const Picture &p, int x)
+{
+    int rows = 0;
+    for (int y = 280; y < 350; y++)
+        rows += x >= 0 && x < p.w && std::min({p.at(x, y)[0], p.at(x, y)[1], p.at(x, y)[2]}) > 200;
+    return rows;
+}
+
+int split_line_x(const Picture &p)
+{
+    int best = -1, most = 0;
+    for (int x = (int)kPageValueEdge + 40; x < p.w - 40; x++) {
+        int rows = split_line_rows(p, x);
+        if (rows > most) {
+            most = rows;
+            best = x;
+        }
+    }
+    return best;
+}
+
+/* A clip as an outside reader sees it: the header, 16 frames a side each
+ * inflating to a whole frame, and nothing after the last. */
+const char kClipReader[] = R"(import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+assert data[:8] == b'KIVOCLP1', data[:8]
+key, w, h, full, frames = struct.unpack_from('<QIIII', data, 8)
+assert frames == 16, frames
+assert 0 < w <= int(sys.argv[2]) and 0 < h <= int(sys.argv[3]), (w, h)
+at, sides = 32, [[], []]
+for n in range(32):
+    (length,) = struct.unpack_from('<I', data, at)
+    at += 4
+    pixels = zlib.decompress(data[at:at + length])
+    at += length
+    assert len(pixels) == w * h * 4, (n, len(pixels))
+    sides[n // 16].append(pixels)
+assert at == len(data), (at, len(data))
+assert any(max(p) > 4 for p in sides[0]), 'a lit picture'
+assert sides[0] != sides[1], 'the two sides differ'
+print('clip %dx%d' % (w, h))
+)";
+
+TEST_F(StudioProgram, ComparisonFilmIsCachedAndFilmedAgainForAnotherWindow)
+{
+    launcher_ini();
+    std::string overlay = comparison_course_overlay(dir.file("mod/"));
+    ASSERT_FALSE(overlay.empty());
+    std::string clip = root + "launcher-comparisons/realistic-lighting.clip";
+    /* ADVANCED's Realistic Lighting, Off in Classic: Original against
+     * Enhanced's On, frame 3 held for the picture */
+    auto film = [&](const std::string &shot,
+                    std::function<void(FixtureRunning *, const std::string &, const std::string &)> step = {}) {
+        return run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "7"}, {"KIVOSTUDIO_OPTIONS_ROW", "1"},
+                        {"KIVO_OVERLAY", overlay}, {"KIVOSTUDIO_CLIP_FRAME", "-3"}},
+                   step);
+    };
+    std::string shot = dir.file("film.png");
+    FixtureProgramRun r = film(shot);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio options: comparison Realistic Lighting (16 frames)")) << r.out;
+    EXPECT_EQ(r.out.find("comparison course is unavailable"), std::string::npos) << r.out;
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::u8path(clip))) << "the writer finished before the end";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(clip + ".tmp")));
+    if (fixture_have_tool("python3")) {
+        std::string script = dir.write("read_clip.py", kClipReader);
+        EXPECT_EQ(fixture_run("python3 " + fixture_shell_word(fixture_host_path(script)) + " " +
+                              fixture_shell_word(fixture_host_path(clip)) + " 960 720"),
+                  0);
+    }
+    std::vector<uint8_t> first = fixture_read_file(clip);
+    std::string log = read_file(root + "guide.log");
+    EXPECT_NE(log.find("guide: drawable 960x720 capture=640x448"), std::string::npos) << log;
+    EXPECT_NE(log.find("accepted=1"), std::string::npos) << log;
+
+    /* the film in the panel: the course's picture beside the rows, and
+     * the white split line down its middle over the grey road */
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    int lit = 0;
+    for (int y = 200; y < 330; y += 4)
+        for (int x = (int)kPageValueEdge + 40; x < p.w - 40; x += 4)
+            lit += p.brightest(x, y, x + 1, y + 1) > 60;
+    EXPECT_GT(lit, 200) << "the filmed picture";
+    int line = split_line_x(p), rows = split_line_rows(p, line);
+    EXPECT_GT(line, 600) << "the line halves the picture";
+    EXPECT_LT(line, 780);
+    EXPECT_GE(rows, 60) << "the line runs through the picture";
+
+    /* again: from the cache, nothing filmed */
+    /* a click on the picture's left part moves the line there */
+    bool clicked = false;
+    const int click_x = line - 120;
+    auto click = [&](FixtureRunning *running, const std::string &out, const std::string &) {
+        if (!clicked && out.find("from the cache") != std::string::npos)
+            clicked = fixture_click_program(running, click_x, 300) == 1;
+    };
+    std::string again_shot = dir.file("again.png");
+    FixtureProgramRun again = film(again_shot, click);
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    ASSERT_TRUE(clicked);
+    Picture moved = load(again_shot);
+    ASSERT_EQ(moved.w, 960);
+    EXPECT_NEAR(split_line_x(moved), click_x, 2) << "the line where the click was";
+    EXPECT_LT(split_line_rows(moved, line), 10) << "and no longer in the middle";
+    EXPECT_TRUE(fixture_has_line(again.out, "studio options: comparison Realistic Lighting from the cache"))
+        << again.out;
+    EXPECT_EQ(again.out.find("(16 frames)"), std::string::npos) << again.out;
+
+    /* benchmark preview: the frame rates of the live course in the box,
+     * nothing filmed or read */
+    std::string bench_shot = dir.file("bench.png");
+    FixtureProgramRun bench =
+        run({}, {{"KIVOSTUDIO_FRONT_SHOT", bench_shot}, {"KIVOSTUDIO_OPTIONS", "7"}, {"KIVOSTUDIO_OPTIONS_ROW", "1"},
+                 {"KIVO_OVERLAY", overlay}, {"KIVO_PREVIEW_MODE", "benchmark"}});
+    ASSERT_EQ(bench.exit_code, 0) << bench.err;
+    EXPECT_EQ(bench.out.find("studio options: comparison"), std::string::npos) << bench.out;
+    EXPECT_EQ(fixture_read_file(clip), first);
+    Picture rates = load(bench_shot);
+    ASSERT_EQ(rates.w, 960);
+    EXPECT_LT(split_line_rows(rates, split_line_x(rates)), 10) << "no film";
+    EXPECT_GT(rates.brightest((int)kPageValueEdge + 30, 250, (int)kPageValueEdge + 300, 282), 200) << "the rates";
+
+    /* another window size: another key, filmed again and written over */
+    write_text(root + "options.ini", "launcher.guide_seen=1\nwindow.width=800\nwindow.height=600\n");
+    FixtureProgramRun other = film(dir.file("other.png"));
+    ASSERT_EQ(other.exit_code, 0) << other.err;
+    EXPECT_EQ(other.out.find("from the cache"), std::string::npos) << other.out;
+    EXPECT_TRUE(fixture_has_line(other.out, "studio options: comparison Realistic Lighting (16 frames)")) << other.out;
+    EXPECT_NE(fixture_read_file(clip), first) << "the clip of the new size";
+}
+
+TEST_F(StudioProgram, GuideFilmsTheCourseAndShowsASideFullScreen)
+{
+    launcher_ini();
+    std::string overlay = comparison_course_overlay(dir.file("mod/"));
+    ASSERT_FALSE(overlay.empty());
+    write_text(root + "options.ini", "launcher.guide_seen=1\n");
+    std::string base = dir.file("g");
+    /* GRAPHICS' Realistic Lighting against its original, one side full
+     * screen, then filmed again for a smaller window */
+    FixtureProgramRun r = run({}, {{"KIVO_WINDOW_HIDDEN", "1"},
+                                   {"KIVOSTUDIO_FRONT_SHOT", dir.file("front.png")},
+                                   {"KIVOSTUDIO_GUIDE_SHOT", base},
+                                   {"KIVOSTUDIO_GUIDE_SCRIPT", "@cmp SPACE @full SPACE RESIZE:800x600 @small"},
+                                   {"KIVO_OVERLAY", overlay}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char *shot : {"cmp", "full", "small"})
+        EXPECT_TRUE(fixture_has_line(r.out, "studio guide: shot " + base + "-" + shot + ".png on page 2")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio guide: dismissed, graphics restored; preferences unchanged"))
+        << r.out << r.err;
+    std::string log = read_file(root + "guide.log");
+    EXPECT_NE(log.find("guide: drawable 960x720 capture=640x448"), std::string::npos) << log;
+    EXPECT_NE(log.find("guide: drawable 800x600 capture=640x448"), std::string::npos) << log;
+    EXPECT_NE(log.find("-> 800x600 view=800x600 raster="), std::string::npos) << log;
+    EXPECT_NE(log.find("branch=live-3d race_view_draw=1 showroom_draw=0"), std::string::npos) << log;
+
+    Picture p = load(base + "-cmp.png");
+    ASSERT_EQ(p.w, 960);
+    const uint8_t green[3] = {40, 170, 80};
+    EXPECT_GT(count_near(p, p.w / 2, 0, p.w, 60, green, 6), 60) << "the header's green mark: the course is here";
+    int line = split_line_x(p);
+    EXPECT_NEAR(line, 688, 24) << "the split line halves the picture beside the rows";
+    EXPECT_GE(split_line_rows(p, line), 40);
+
+    /* full screen: the picture behind everything, no page box over it */
+    auto lit_share = [](const Picture &q) {
+        int lit = 0, all = 0;
+        for (int y = 150; y < 350; y += 5)
+            for (int x = 40; x < q.w - 40; x += 5, all++)
+                lit += q.brightest(x, y, x + 1, y + 1) > 60;
+        return (float)lit / (float)all;
+    };
+    Picture full = load(base + "-full.png");
+    ASSERT_EQ(full.w, 960);
+    EXPECT_GT(lit_share(full), 0.8f) << "the filmed picture fills the screen";
+    EXPECT_LT(lit_share(p), 0.6f) << "where the page box stood before";
+    Picture small = load(base + "-small.png");
+    EXPECT_EQ(small.w, 800);
 }
