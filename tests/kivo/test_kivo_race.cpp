@@ -502,19 +502,21 @@ void hue_of(float r, float g, float b, float *hue, float *saturation)
 
 } // namespace
 
-/* A field of 95 on the oval, seen from its TV camera high above the grid
- * during the count-down, while every car stands: the 89 native phantoms
- * behind the six official cars are drawn on the road in their labels'
- * car, each in its own paint (the count of the cars drawn in a frame
- * says so too). The road behind the grid, above the race display's
- * clock, holds each of the phantom car's bright paints: no other car of
- * the field, and nothing of the course, has their hues. */
+/* A field of 95 on the oval, seen in the count-down's first shot (40 m
+ * above the start line, looking down the straight and over the oval)
+ * while every car stands: the 89 native phantoms behind the six official
+ * cars are drawn on the road in their labels' car, each in its own paint
+ * (the count of the cars drawn in a frame says so too). The oval's far
+ * turn, above the race display's clock, holds each of the phantom car's
+ * bright paints: no other car of the field, and nothing of the course,
+ * has their hues. A tenth of the speed keeps the shot inside the first
+ * one, however long the 95 cars take to load. */
 TEST(ProgramRace, ThePhantomsAreDrawnOnTheRoadInTheirPaints)
 {
     FixtureTempDir dir;
     std::string shot = dir.file("phantoms.png");
     FixtureProgramRun r = drive_with_shot(
-        dir, {{"KIVO_RACE_FIELD_SIZE", "95"}, {"KIVO_RACE_SPEED", "0.25"}, {"KIVO_RACE_TV", "1"}}, shot, "3");
+        dir, {{"KIVO_RACE_FIELD_SIZE", "95"}, {"KIVO_RACE_SPEED", "0.1"}}, shot, "3");
     expect_clean_run(r);
     EXPECT_NE(r.err.find("race: field_size=95 official=6 phantoms=89"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("phantom draw: submitted=89 drawn=95 "), std::string::npos) << r.out;
