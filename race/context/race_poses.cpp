@@ -53,10 +53,14 @@ void race_update_view_poses(RaceContext *c)
             race_view_set_opponent_pose(c->view, i - 1, nullptr, nullptr, nullptr);
     }
     /* the phantoms after the official opponents; a native phantom's wheels
-     * turn at its speed (a 0.3 m wheel, degrees a frame) */
+     * turn at its speed (a 0.3 m wheel, degrees a frame). The view keeps a
+     * slot's effect frame from race to race, and a phantom has none of its
+     * own: without that its shadow would lie where an earlier race's car
+     * of that slot stood, not on the ground under it. */
     int32_t phantoms = race_session_phantom_count(c->session);
     for (int32_t i = 0; i < phantoms; i++) {
         int32_t index = c->opponent_slots + i;
+        race_view_set_slot_fx(c->view, index + 1, nullptr, nullptr, 0.0f, 0.0f);
         RaceWheelSlot wheels[4];
         if (race_session_phantom_pose(c->session, i, position, basis, wheels)) {
             body_of(wheels, body);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -482,6 +483,65 @@ TEST(ProgramRace, PhantomFieldsRunToTheFinish)
             at = r.out.find(wanted, at);
             ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
         }
+    }
+}
+
+namespace {
+
+/* The hue of a colour in degrees and its saturation (0..1), as a
+ * painter's colour wheel has them. */
+void hue_of(float r, float g, float b, float *hue, float *saturation)
+{
+    float hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b)), span = hi - lo;
+    *saturation = hi > 0.0f ? span / hi : 0.0f;
+    float h = 0.0f;
+    if (span > 0.0f)
+        h = hi == r ? (g - b) / span : hi == g ? 2.0f + (b - r) / span : 4.0f + (r - g) / span;
+    *hue = h * 60.0f < 0.0f ? h * 60.0f + 360.0f : h * 60.0f;
+}
+
+} // namespace
+
+/* A field of 95 on the oval, seen in the count-down's first shot (40 m
+ * above the start line, looking down the straight and over the oval)
+ * while every car stands: the 89 native phantoms behind the six official
+ * cars are drawn on the road in their labels' car, each in its own paint
+ * (the count of the cars drawn in a frame says so too). The oval's far
+ * turn, above the race display's clock, holds each of the phantom car's
+ * bright paints: no other car of the field, and nothing of the course,
+ * has their hues. A tenth of the speed keeps the shot inside the first
+ * one, however long the 95 cars take to load. */
+TEST(ProgramRace, ThePhantomsAreDrawnOnTheRoadInTheirPaints)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("phantoms.png");
+    FixtureProgramRun r = drive_with_shot(
+        dir, {{"KIVO_RACE_FIELD_SIZE", "95"}, {"KIVO_RACE_SPEED", "0.1"}}, shot, "3");
+    expect_clean_run(r);
+    EXPECT_NE(r.err.find("race: field_size=95 official=6 phantoms=89"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("phantom draw: submitted=89 drawn=95 "), std::string::npos) << r.out;
+    int w = 0, h = 0;
+    std::unique_ptr<uint8_t, decltype(&free)> picture(plat_load_png(shot.c_str(), &w, &h), &free);
+    const uint8_t *rgba = picture.get();
+    ASSERT_NE(rgba, nullptr) << r.out;
+    ASSERT_EQ(w * 3, h * 4) << "the drive's 4:3 window";
+    int x0 = w * 600 / 1280, x1 = w * 720 / 1280, y0 = h * 20 / 960, y1 = h * 160 / 960;
+    for (const float *paint : kFixtureDiscPhantomPaints) {
+        float hue, saturation;
+        hue_of(paint[0], paint[1], paint[2], &hue, &saturation);
+        if (saturation < 0.5f)
+            continue; /* the dark paint is too near the road's grey */
+        int count = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++) {
+                const uint8_t *p = rgba + ((size_t)y * w + x) * 4;
+                float ph, ps;
+                hue_of(p[0], p[1], p[2], &ph, &ps);
+                float apart = std::fabs(ph - hue);
+                count += ps >= 0.4f && std::min(apart, 360.0f - apart) < 10.0f;
+            }
+        SCOPED_TRACE(hue);
+        EXPECT_GE(count, 20) << "pixels of the paint " << paint[0] << "," << paint[1] << "," << paint[2];
     }
 }
 

@@ -156,7 +156,10 @@ TEST(RaceCameras, EachStepGivesTheViewTheCarsPosesAndEffectFrames)
 
 /* A field of twenty, the player and 19 phantoms: the phantoms' poses go
  * to the view's slots after the official cars, a native phantom's wheels
- * turning at its speed (degrees a frame of a 0.3 m wheel). */
+ * turning at its speed (degrees a frame of a 0.3 m wheel). The view keeps
+ * each slot's effect frame from the race before, here a full field's:
+ * the phantoms' slots lose theirs, so that no phantom's shadow lies where
+ * that race's car stood. */
 TEST(RaceCameras, ThePhantomsFollowTheOfficialCarsInTheViewsSlots)
 {
     RaceHooks race_hooks;
@@ -164,6 +167,8 @@ TEST(RaceCameras, ThePhantomsFollowTheOfficialCarsInTheViewsSlots)
     std::string path = race_disc_with_phantoms(disc, 19);
     PhantomsOn on;
     CameraViewHooks hooks;
+    for (int slot = 0; slot < 100; slot++)
+        view.fx[slot].shown = true;
     RaceContextPtr c(path);
     start_phantom_field(c, 20);
     /* past the count-down */
@@ -184,7 +189,9 @@ TEST(RaceCameras, ThePhantomsFollowTheOfficialCarsInTheViewsSlots)
         double speed = race_session_native_phantom_speed(s, i);
         moving |= speed > 0.0;
         EXPECT_NEAR(view.spins[i], speed / 0.3 * 57.295776 / 60.0, 1e-4) << "phantom " << i;
+        EXPECT_FALSE(view.fx[i + 1].shown) << "phantom " << i;
     }
+    EXPECT_TRUE(view.fx[0].shown) << "the player's own frame";
     EXPECT_TRUE(moving) << "the phantoms drive off";
     EXPECT_EQ(view.opponents.size(), 19u) << "no slot past the field";
 }
