@@ -933,6 +933,37 @@ TEST(ProgramRace, ACareerEventFromTheGameDatabaseRunsToTheFinish)
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
 }
 
+/* A new car through the garage's own natives: KIVO_TEST_CAR adds the
+ * disc's race car with the garage's addNewCar, whose record the car spec
+ * evaluator builds, and makes it the riding car; the career event asked
+ * for in that car then runs to the finish. Without the built car the
+ * event fails for want of the riding car's setup. */
+TEST(ProgramRace, ANewGarageCarRunsTheCareerEvent)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_TEST_CAR", FIXTURE_DISC_RACE_CAR_LABEL},
+             {"KIVO_ACTIVATE", "GarageEvent,Start"},
+             {"KIVO_RACE_LAPS", "1"},
+             {"KIVO_RACE_SPEED", "8"},
+             {"KIVO_RACE_AUTOPILOT", "1"}};
+    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
+    press_keys_after(o, {{"race: result screen open", "F10"}});
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "CareerEventRoot", "--config-file", settings}, o);
+    expect_clean_run(r);
+    size_t at = 0;
+    for (const char *wanted : {"activate GarageEvent: ok", "KIVO ENGINE - quick-event / RaceEventRoot",
+                               "hud map: field=2 dots=2", "race: the player finished", "race: result screen open"}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
+    for (const char *bad : {"career event:", "construction failed"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+}
+
 /* A photo over the race through the real program: F5 stops the race's
  * replay under the "photo_shoot" project's viewfinder, Return shows the
  * photograph on "photo_save", whose page saves it on a key: an 8-bit RGBA
