@@ -964,6 +964,53 @@ TEST(ProgramRace, ANewGarageCarRunsTheCareerEvent)
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
 }
 
+/* A championship from the menus: the career page's Championship button
+ * puts the race car in the garage and asks for the disc's two-round
+ * championship; its first round fills six places from the round's RACES
+ * list, its quick menu starts it, and the finish records the round: each
+ * of the six cars gets the points of its place (the test disc's driver
+ * points 10, 6, 4, 3, 2, -1), the player those of the player's position. */
+TEST(ProgramRace, AChampionshipRoundRecordsItsStandings)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_ACTIVATE", "Championship,Start"},
+             {"KIVO_RACE_LAPS", "1"},
+             {"KIVO_RACE_SPEED", "8"},
+             {"KIVO_RACE_AUTOPILOT", "1"}};
+    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
+    press_keys_after(o, {{"race: result screen open", "F10"}});
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "CareerEventRoot", "--config-file", settings}, o);
+    expect_clean_run(r);
+    size_t at = 0;
+    for (const char *wanted : {"activate Championship: ok", "KIVO ENGINE - quick-championship / ChampionshipRoot",
+                               "activate Start: ok", "hud map: field=6 dots=6", "race: the player finished",
+                               "championship kivo_champ_0201 round 1 of 2: ", "race: result screen open"}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
+    const std::array<int, 6> driver_points = {10, 6, 4, 3, 2, -1};
+    std::array<int, 6> points;
+    int position = -1;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find("championship kivo_champ_0201"),
+                          "championship kivo_champ_0201 round 1 of 2: position %d points %d %d %d %d %d %d", &position,
+                          &points[0], &points[1], &points[2], &points[3], &points[4], &points[5]),
+              7);
+    ASSERT_GE(position, 0);
+    ASSERT_LT(position, 6);
+    EXPECT_EQ(points[0], driver_points[size_t(position)]);
+    std::array<int, 6> sorted = points, table = driver_points;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(sorted, table) << "each place's points to one car";
+    for (const char *bad : {"career event:", "cannot read the championship standings", "cannot prepare career event",
+                            "career result could not be recorded"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+}
+
 /* A photo over the race through the real program: F5 stops the race's
  * replay under the "photo_shoot" project's viewfinder, Return shows the
  * photograph on "photo_save", whose page saves it on a key: an 8-bit RGBA
