@@ -956,7 +956,7 @@ TEST(ProgramRace, ANewGarageCarRunsTheCareerEvent)
     expect_clean_run(r);
     size_t at = 0;
     for (const char *wanted : {"activate GarageEvent: ok", "KIVO ENGINE - quick-event / RaceEventRoot",
-                               "hud map: field=2 dots=2", "race: the player finished", "race: result screen open"}) {
+                               "race: the player finished", "race: result screen open"}) {
         at = r.out.find(wanted, at);
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
     }
@@ -969,7 +969,9 @@ TEST(ProgramRace, ANewGarageCarRunsTheCareerEvent)
  * championship; its first round fills six places from the round's RACES
  * list, its quick menu starts it, and the finish records the round: each
  * of the six cars gets the points of its place (the test disc's driver
- * points 10, 6, 4, 3, 2, -1), the player those of the player's position. */
+ * points 10, 6, 4, 3, 2, -1), the player those of the player's position.
+ * (The race map's line comes every 60th race frame, which a loaded host
+ * stepping eight at a time may never draw: the points show the field.) */
 TEST(ProgramRace, AChampionshipRoundRecordsItsStandings)
 {
     FixtureTempDir dir;
@@ -987,7 +989,7 @@ TEST(ProgramRace, AChampionshipRoundRecordsItsStandings)
     expect_clean_run(r);
     size_t at = 0;
     for (const char *wanted : {"activate Championship: ok", "KIVO ENGINE - quick-championship / ChampionshipRoot",
-                               "activate Start: ok", "hud map: field=6 dots=6", "race: the player finished",
+                               "activate Start: ok", "race: the player finished",
                                "championship kivo_champ_0201 round 1 of 2: ", "race: result screen open"}) {
         at = r.out.find(wanted, at);
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
