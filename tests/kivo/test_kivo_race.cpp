@@ -899,27 +899,38 @@ TEST(ProgramRace, TheCustomModesTileStartsAnEliminationRace)
     }
 }
 
+/* The career page "vxmode / CareerEventRoot" through the real program:
+ * its buttons and the quick menu's Start activated in turn, one lap at
+ * eight times the speed by the computer driver, F10 at the result screen
+ * or the line given (the way back through the replay is the quick race's,
+ * AFinishedQuickRaceReturnsToTheMenusByItself). */
+static FixtureProgramRun run_career_page(const FixtureTempDir &dir, const std::string &activate,
+                                         const std::vector<std::pair<std::string, std::string>> &more_env = {},
+                                         const char *end_after = "race: result screen open")
+{
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_ACTIVATE", activate},
+             {"KIVO_RACE_LAPS", "1"},
+             {"KIVO_RACE_SPEED", "8"},
+             {"KIVO_RACE_AUTOPILOT", "1"}};
+    o.env.insert(o.env.end(), more_env.begin(), more_env.end());
+    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
+    press_keys_after(o, {{end_after, "F10"}});
+    return fixture_run_program(KIVO_PROGRAM,
+                               {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "CareerEventRoot", "--config-file", settings}, o);
+}
+
 /* A career event built from the game's database through the real program:
  * the career page's Event button puts the race car in the player's garage
  * and asks for the disc's event; its RACE row puts two cars on the oval,
  * the second taken from its RACES list. The event's quick menu starts it
- * and the computer driver finishes one lap at eight times the speed; F10
- * ends the program at the result screen (the way back through the replay
- * is the quick race's, AFinishedQuickRaceReturnsToTheMenusByItself). */
+ * and the computer driver finishes it. */
 TEST(ProgramRace, ACareerEventFromTheGameDatabaseRunsToTheFinish)
 {
     FixtureTempDir dir;
-    FixtureProgramOptions o;
-    o.root = dir.file("run/");
-    o.timeout_seconds = 120;
-    o.env = {{"KIVO_ACTIVATE", "Event,Start"},
-             {"KIVO_RACE_LAPS", "1"},
-             {"KIVO_RACE_SPEED", "8"},
-             {"KIVO_RACE_AUTOPILOT", "1"}};
-    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
-    press_keys_after(o, {{"race: result screen open", "F10"}});
-    FixtureProgramRun r = fixture_run_program(
-        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "CareerEventRoot", "--config-file", settings}, o);
+    FixtureProgramRun r = run_career_page(dir, "Event,Start");
     expect_clean_run(r);
     size_t at = 0;
     for (const char *wanted :
@@ -941,18 +952,7 @@ TEST(ProgramRace, ACareerEventFromTheGameDatabaseRunsToTheFinish)
 TEST(ProgramRace, ANewGarageCarRunsTheCareerEvent)
 {
     FixtureTempDir dir;
-    FixtureProgramOptions o;
-    o.root = dir.file("run/");
-    o.timeout_seconds = 120;
-    o.env = {{"KIVO_TEST_CAR", FIXTURE_DISC_RACE_CAR_LABEL},
-             {"KIVO_ACTIVATE", "GarageEvent,Start"},
-             {"KIVO_RACE_LAPS", "1"},
-             {"KIVO_RACE_SPEED", "8"},
-             {"KIVO_RACE_AUTOPILOT", "1"}};
-    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
-    press_keys_after(o, {{"race: result screen open", "F10"}});
-    FixtureProgramRun r = fixture_run_program(
-        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "CareerEventRoot", "--config-file", settings}, o);
+    FixtureProgramRun r = run_career_page(dir, "GarageEvent,Start", {{"KIVO_TEST_CAR", FIXTURE_DISC_RACE_CAR_LABEL}});
     expect_clean_run(r);
     size_t at = 0;
     for (const char *wanted : {"activate GarageEvent: ok", "KIVO ENGINE - quick-event / RaceEventRoot",
@@ -975,22 +975,14 @@ TEST(ProgramRace, ANewGarageCarRunsTheCareerEvent)
 TEST(ProgramRace, AChampionshipRoundRecordsItsStandings)
 {
     FixtureTempDir dir;
-    FixtureProgramOptions o;
-    o.root = dir.file("run/");
-    o.timeout_seconds = 120;
-    o.env = {{"KIVO_ACTIVATE", "Championship,Start"},
-             {"KIVO_RACE_LAPS", "1"},
-             {"KIVO_RACE_SPEED", "8"},
-             {"KIVO_RACE_AUTOPILOT", "1"}};
-    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
-    press_keys_after(o, {{"race: result screen open", "F10"}});
-    FixtureProgramRun r = fixture_run_program(
-        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "CareerEventRoot", "--config-file", settings}, o);
+    /* the round is recorded once the race is over, before or after the
+     * result screen opens */
+    FixtureProgramRun r = run_career_page(dir, "Championship,Start", {}, "championship kivo_champ_0201 round 1 of 2");
     expect_clean_run(r);
     size_t at = 0;
     for (const char *wanted : {"activate Championship: ok", "KIVO ENGINE - quick-championship / ChampionshipRoot",
                                "activate Start: ok", "race: the player finished",
-                               "championship kivo_champ_0201 round 1 of 2: ", "race: result screen open"}) {
+                               "championship kivo_champ_0201 round 1 of 2: "}) {
         at = r.out.find(wanted, at);
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
     }
