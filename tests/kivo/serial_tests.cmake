@@ -25,6 +25,8 @@ set_tests_properties("ProgramRace.QuickRaceOnTheOvalFromTheMenusAndBack"
                      "ProgramRace.TheCustomModesTileStartsAnEliminationRace"
                      "ProgramRace.APhotoTakenOverTheRaceIsSaved"
                      "ProgramRace.ACareerEventFromTheGameDatabaseRunsToTheFinish"
+                     "ProgramRace.ANewGarageCarRunsTheCareerEvent"
+                     "ProgramRace.AChampionshipRoundRecordsItsStandings"
                      "ProgramRaceSound.AQuickRaceSoundsItsEngine"
                      "ProgramRaceSound.AQuickRacePlaysARacingTrack"
                      PROPERTIES PROCESSORS 3)
