@@ -236,6 +236,7 @@ void menu_register_app_hooks(void)
     /* what the automation switches reach */
     hooks.enter_settings = [](void *, MenuHost *host) { return menu_enter_settings(host); };
     hooks.push_menu_text = [](void *, MenuHost *host, const char *text) { menu_push_menu_text(host, text); };
+    hooks.add_garage_car = [](void *, MenuHost *host, const char *car) { menu_add_garage_car(host, car); };
     hooks.request_mission = [](void *, MenuHost *host, const char *code) { menu_request_mission(host, code); };
     /* Photo Outing's destination: the automation's course and car take
      * colour 0 */

@@ -383,6 +383,14 @@ int race_start_event(RaceContext *context, const FullCarRecord *car, const uint8
 int race_start_next_round(RaceContext *context, const char *code, int32_t round, int32_t *round_count, char *msg,
                           size_t size);
 int race_start_examination(RaceContext *context, const char *label, int32_t mission, char *msg, size_t size);
+/* A championship round that started: its field's points as they stand
+ * when the field is made (none yet: a championship's points are counted
+ * from the rounds it runs), and the six points totals (official car i's
+ * at i) ordered by the cars' places in the race. 0 when no championship
+ * round runs, or a car's status is missing. */
+int race_championship_field(const RaceContext *context, int32_t points[RACE_OFFICIAL_MAX]);
+int race_championship_standings(const RaceContext *context, const int32_t points[RACE_OFFICIAL_MAX],
+                                int32_t standings[RACE_OFFICIAL_MAX]);
 /* The prepared race's course and player's car labels ("" none). */
 const char *race_course_label(const RaceContext *context);
 const char *race_car_label(const RaceContext *context);

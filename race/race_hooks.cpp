@@ -454,6 +454,10 @@ void race_register_hooks(void)
     app.start_mission = start_mission;
     app.start_event = start_event;
     app.start_next_round = start_next_round;
+    app.championship_field = [](void *, int32_t field[6]) { return race_championship_field(g_context, field); };
+    app.order_standings = [](void *, int32_t standings[6]) {
+        return race_championship_standings(g_context, app_career_race()->field, standings);
+    };
     app.preview_draw = preview_draw;
     app.preview_orbit = preview_orbit;
     app.install_replay = install_replay;

@@ -12,6 +12,7 @@
 
 #define VOLUME_HEADER_SIZE 64u
 #define VOLUME_SCAN_CHUNK (1024u * 1024u)
+#define VOLUME_SCAN_FIRST (64u * 1024u)
 #define VOLUME_FIRST_CAPACITY 1024u
 
 static const char *const kErrorMemory = "out of memory";
@@ -43,7 +44,7 @@ static int volume_header_ok(const uint8_t *header)
 }
 
 /* Index header page: the known page first, then every page boundary of the
- * first 128 MiB, read 1 MiB at a time. 1 with the page and its header. */
+ * first 128 MiB, in chunks of 1 MiB. 1 with the page and its header. */
 static int volume_locate_index(DiscVolume *volume, uint8_t *header)
 {
     uint64_t fixed = volume->volume_base + uint64_t(DISC_VOLUME_INDEX_PAGE) * DISC_VOLUME_PAGE;
@@ -55,18 +56,36 @@ static int volume_locate_index(DiscVolume *volume, uint8_t *header)
     uint8_t *chunk = (uint8_t *)malloc(VOLUME_SCAN_CHUNK);
     if (!chunk)
         return 0;
+    /* Only whole chunks are scanned, a cut-short last one not. Each chunk
+     * is read in growing pieces, so that an index near the start (a
+     * small image's) costs a small read rather than the whole chunk. */
+    uint64_t file_size = plat_file_size(volume->file);
     int found = 0;
     for (uint64_t at = 0; at < DISC_VOLUME_SCAN_LIMIT && !found; at += VOLUME_SCAN_CHUNK) {
-        if (plat_file_read_at(volume->file, volume->volume_base + at, chunk, VOLUME_SCAN_CHUNK) != VOLUME_SCAN_CHUNK)
+        uint64_t start = volume->volume_base + at;
+        if (start > file_size || file_size - start < VOLUME_SCAN_CHUNK)
             break;
-        for (uint32_t place = 0; place < VOLUME_SCAN_CHUNK; place += DISC_VOLUME_PAGE) {
-            if (volume_header_ok(chunk + place)) {
-                memcpy(header, chunk + place, VOLUME_HEADER_SIZE);
-                volume->index_page = uint32_t((at + place) / DISC_VOLUME_PAGE);
-                found = 1;
+        uint32_t done = 0, piece = VOLUME_SCAN_FIRST;
+        int failed = 0;
+        while (done < VOLUME_SCAN_CHUNK && !found) {
+            uint32_t n = piece < VOLUME_SCAN_CHUNK - done ? piece : VOLUME_SCAN_CHUNK - done;
+            if (plat_file_read_at(volume->file, start + done, chunk + done, n) != n) {
+                failed = 1;
                 break;
             }
+            for (uint32_t place = done; place < done + n; place += DISC_VOLUME_PAGE) {
+                if (volume_header_ok(chunk + place)) {
+                    memcpy(header, chunk + place, VOLUME_HEADER_SIZE);
+                    volume->index_page = uint32_t((at + place) / DISC_VOLUME_PAGE);
+                    found = 1;
+                    break;
+                }
+            }
+            done += n;
+            piece *= 2;
         }
+        if (failed)
+            break;
     }
     free(chunk);
     return found;

@@ -95,6 +95,33 @@ int race_start_next_round(RaceContext *c, const char *code, int32_t round, int32
     return 1;
 }
 
+/* The round's cars are the first round's, kept by race_start_event. */
+static int championship_running(const RaceContext *c)
+{
+    return c && c->session && c->prepared && c->prepared_request.championship && g_first_round.request.race_row;
+}
+
+int race_championship_field(const RaceContext *c, int32_t points[RACE_OFFICIAL_MAX])
+{
+    if (!points || !championship_running(c))
+        return 0;
+    memset(points, 0, sizeof(int32_t) * RACE_OFFICIAL_MAX);
+    return 1;
+}
+
+int race_championship_standings(const RaceContext *c, const int32_t points[RACE_OFFICIAL_MAX],
+                                int32_t standings[RACE_OFFICIAL_MAX])
+{
+    if (!points || !standings || !championship_running(c))
+        return 0;
+    QuickRaceInfo info;
+    memset(&info, 0, sizeof info);
+    if (!race_order_by_place(c, &info, points))
+        return 0;
+    memcpy(standings, info.alternative_power, sizeof(int32_t) * RACE_OFFICIAL_MAX);
+    return 1;
+}
+
 int race_start_examination(RaceContext *c, const char *label, int32_t mission, char *msg, size_t size)
 {
     if (msg && size)

@@ -108,6 +108,10 @@ int record_championship(RaceContext *c, CareerRaceRecord *career, MenuHost *host
         info->alternative_power[place] = career->field[car];
         info->alternative_weight[place] = career->field[car] - kept[car];
     }
+    const int32_t *f = career->field;
+    printf("championship %s round %d of %d: position %d points %d %d %d %d %d %d\n", round->label,
+           career->round + 1, career->round_count, r.round.position, f[0], f[1], f[2], f[3], f[4], f[5]);
+    fflush(stdout);
     return 1;
 }
 

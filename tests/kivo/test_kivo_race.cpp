@@ -1048,27 +1048,38 @@ TEST(ProgramRace, TheCustomModesTileStartsAnEliminationRace)
     }
 }
 
+/* The career page "vxmode / CareerEventRoot" through the real program:
+ * its buttons and the quick menu's Start activated in turn, one lap at
+ * eight times the speed by the computer driver, F10 at the result screen
+ * or the line given (the way back through the replay is the quick race's,
+ * AFinishedQuickRaceReturnsToTheMenusByItself). */
+static FixtureProgramRun run_career_page(const FixtureTempDir &dir, const std::string &activate,
+                                         const std::vector<std::pair<std::string, std::string>> &more_env = {},
+                                         const char *end_after = "race: result screen open")
+{
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_ACTIVATE", activate},
+             {"KIVO_RACE_LAPS", "1"},
+             {"KIVO_RACE_SPEED", "8"},
+             {"KIVO_RACE_AUTOPILOT", "1"}};
+    o.env.insert(o.env.end(), more_env.begin(), more_env.end());
+    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
+    press_keys_after(o, {{end_after, "F10"}});
+    return fixture_run_program(KIVO_PROGRAM,
+                               {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "CareerEventRoot", "--config-file", settings}, o);
+}
+
 /* A career event built from the game's database through the real program:
  * the career page's Event button puts the race car in the player's garage
  * and asks for the disc's event; its RACE row puts two cars on the oval,
  * the second taken from its RACES list. The event's quick menu starts it
- * and the computer driver finishes one lap at eight times the speed; F10
- * ends the program at the result screen (the way back through the replay
- * is the quick race's, AFinishedQuickRaceReturnsToTheMenusByItself). */
+ * and the computer driver finishes it. */
 TEST(ProgramRace, ACareerEventFromTheGameDatabaseRunsToTheFinish)
 {
     FixtureTempDir dir;
-    FixtureProgramOptions o;
-    o.root = dir.file("run/");
-    o.timeout_seconds = 120;
-    o.env = {{"KIVO_ACTIVATE", "Event,Start"},
-             {"KIVO_RACE_LAPS", "1"},
-             {"KIVO_RACE_SPEED", "8"},
-             {"KIVO_RACE_AUTOPILOT", "1"}};
-    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
-    press_keys_after(o, {{"race: result screen open", "F10"}});
-    FixtureProgramRun r = fixture_run_program(
-        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "vxmode", "CareerEventRoot", "--config-file", settings}, o);
+    FixtureProgramRun r = run_career_page(dir, "Event,Start");
     expect_clean_run(r);
     size_t at = 0;
     for (const char *wanted :
@@ -1079,6 +1090,67 @@ TEST(ProgramRace, ACareerEventFromTheGameDatabaseRunsToTheFinish)
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
     }
     for (const char *bad : {"career event:", "cannot prepare career event"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+}
+
+/* A new car through the garage's own natives: KIVO_TEST_CAR adds the
+ * disc's race car with the garage's addNewCar, whose record the car spec
+ * evaluator builds, and makes it the riding car; the career event asked
+ * for in that car then runs to the finish. Without the built car the
+ * event fails for want of the riding car's setup. */
+TEST(ProgramRace, ANewGarageCarRunsTheCareerEvent)
+{
+    FixtureTempDir dir;
+    FixtureProgramRun r = run_career_page(dir, "GarageEvent,Start", {{"KIVO_TEST_CAR", FIXTURE_DISC_RACE_CAR_LABEL}});
+    expect_clean_run(r);
+    size_t at = 0;
+    for (const char *wanted : {"activate GarageEvent: ok", "KIVO ENGINE - quick-event / RaceEventRoot",
+                               "race: the player finished", "race: result screen open"}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
+    for (const char *bad : {"career event:", "construction failed"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+}
+
+/* A championship from the menus: the career page's Championship button
+ * puts the race car in the garage and asks for the disc's two-round
+ * championship; its first round fills six places from the round's RACES
+ * list, its quick menu starts it, and the finish records the round: each
+ * of the six cars gets the points of its place (the test disc's driver
+ * points 10, 6, 4, 3, 2, -1), the player those of the player's position.
+ * (The race map's line comes every 60th race frame, which a loaded host
+ * stepping eight at a time may never draw: the points show the field.) */
+TEST(ProgramRace, AChampionshipRoundRecordsItsStandings)
+{
+    FixtureTempDir dir;
+    /* the round is recorded once the race is over, before or after the
+     * result screen opens */
+    FixtureProgramRun r = run_career_page(dir, "Championship,Start", {}, "championship kivo_champ_0201 round 1 of 2");
+    expect_clean_run(r);
+    size_t at = 0;
+    for (const char *wanted : {"activate Championship: ok", "KIVO ENGINE - quick-championship / ChampionshipRoot",
+                               "activate Start: ok", "race: the player finished",
+                               "championship kivo_champ_0201 round 1 of 2: "}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
+    const std::array<int, 6> driver_points = {10, 6, 4, 3, 2, -1};
+    std::array<int, 6> points;
+    int position = -1;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find("championship kivo_champ_0201"),
+                          "championship kivo_champ_0201 round 1 of 2: position %d points %d %d %d %d %d %d", &position,
+                          &points[0], &points[1], &points[2], &points[3], &points[4], &points[5]),
+              7);
+    ASSERT_GE(position, 0);
+    ASSERT_LT(position, 6);
+    EXPECT_EQ(points[0], driver_points[size_t(position)]);
+    std::array<int, 6> sorted = points, table = driver_points;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(sorted, table) << "each place's points to one car";
+    for (const char *bad : {"career event:", "cannot read the championship standings", "cannot prepare career event",
+                            "career result could not be recorded"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
 }
 

@@ -215,6 +215,17 @@ TEST(DiscVolume, KnownPageThenScanLimits)
         EXPECT_EQ(disc_open_volume(p.c_str(), &error), nullptr) << p;
         EXPECT_STREQ(error, "no VX8 RoFS index page found (not a supported VX8 volume?)");
     }
+    /* a chunk is read in pieces: a header on either side of a piece's
+     * end, and on a chunk's last page, is found all the same */
+    for (uint64_t at : {mib / 16 - 2048, mib / 16, 3 * mib - 2048}) {
+        std::string path = sparse_file(dir, "piece.vol", 4 * mib, at, {});
+        place(path, at);
+        DiscVolume *v = disc_open_volume(path.c_str(), &error);
+        ASSERT_NE(v, nullptr) << at;
+        EXPECT_EQ(v->index_page, at / 2048) << at;
+        expect_reads_back(v);
+        disc_close_volume(v);
+    }
 }
 
 TEST(DiscVolume, PathLookupRules)

@@ -140,13 +140,32 @@ TEST(RaceCareer, EventsAndChampionshipsRunAsPreparedRaces)
     EXPECT_EQ(race_session_official_count(race_session_of(c.c)), 3);
     EXPECT_NE(state, 0x12345678u);
     EXPECT_STREQ(race_course_label(c.c), RACE_TEST_COURSE);
+    /* a single event has no championship field */
+    int32_t points[6] = {1, 2, 3, 4, 5, 6}, standings[6] = {};
+    EXPECT_EQ(race_championship_field(c.c, points), 0);
+    EXPECT_EQ(race_championship_standings(c.c, points, standings), 0);
     race_end(c.c);
 
-    /* a championship of three rounds from its first, then its second */
+    /* a championship of three rounds from its first, then its second;
+     * the first round's field starts with no points, and the standings
+     * give each car's total at its place */
     ASSERT_EQ(race_start_event(c.c, &car, nullptr, "ch0300", 1, &state, &round, &rounds, msg, sizeof msg), 1) << msg;
     EXPECT_EQ(round, 0);
     EXPECT_EQ(rounds, 3);
     EXPECT_EQ(race_session_official_count(race_session_of(c.c)), 6);
+    ASSERT_EQ(race_championship_field(c.c, points), 1);
+    for (int32_t p : points)
+        EXPECT_EQ(p, 0);
+    const int32_t totals[6] = {60, 50, 40, 30, 20, 10};
+    ASSERT_EQ(race_championship_standings(c.c, totals, standings), 1);
+    for (int32_t i = 0; i < 6; i++) {
+        RaceCarStatus st;
+        ASSERT_EQ(race_session_car_status(race_session_of(c.c), i, &st), 1);
+        ASSERT_GE(st.order_index, 0);
+        ASSERT_LT(st.order_index, 6);
+        EXPECT_EQ(standings[st.order_index], totals[i]) << "car " << i;
+    }
+    EXPECT_EQ(race_championship_standings(c.c, nullptr, standings), 0);
     race_end(c.c);
     ASSERT_EQ(race_start_next_round(c.c, "ch0300", 1, &rounds, msg, sizeof msg), 1) << msg;
     EXPECT_EQ(rounds, 3);

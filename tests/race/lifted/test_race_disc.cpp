@@ -25,11 +25,11 @@ TEST(RaceOnTheTestDisc, SixCarsRunToTheFinishAsPinned)
     EXPECT_EQ(run.frame_1, 1u);
     EXPECT_EQ(run.end, 6334);
     /* the image holds the disc's whole game file, so these move with
-     * anything the test disc adds to it (its photo camera tables last);
+     * anything the test disc adds to it (its part handlers last);
      * the race itself is held by the end frame and the generator */
-    EXPECT_EQ(run.hash_1, 0xe58cd352e1bbd062ull);
-    EXPECT_EQ(run.hash_600, 0xeca5b7e9c8232397ull);
-    EXPECT_EQ(run.hash_end, 0x3681b1fb259f79d6ull);
+    EXPECT_EQ(run.hash_1, 0xb4c849d0eb309193ull);
+    EXPECT_EQ(run.hash_600, 0x7c4f0b681a47229aull);
+    EXPECT_EQ(run.hash_end, 0xa1f06c1248e2278full);
 }
 
 /* The test disc's guest phantoms: its first phantom labels are cars of

@@ -185,7 +185,8 @@ TEST_F(FixtureDiscImage, EveryVolumeFileReadsByPath)
                              "/projects/vxmode/US/LicenseDetailRoot.gpb", "/projects/vxmode/US/DealerRoot.gpb",
                              "/projects/quick-arcade/US/ArcadeRoot.gpb", "/projects/quick-event/quick-event.adc",
                              "/projects/quick-license/quick-license.adc",
-                             "/specdb/VX8_US2560/RACE.idi", "/specdb/VX8_US2560/RACE.dbt"})
+                             "/projects/quick-championship/quick-championship.adc", "/specdb/VX8_US2560/RACE.idi",
+                             "/specdb/VX8_US2560/RACE.dbt"})
         EXPECT_EQ(files.count(path), 1u) << path;
     std::set<std::string> projects;
     for (const std::string &path : files)
@@ -193,8 +194,8 @@ TEST_F(FixtureDiscImage, EveryVolumeFileReadsByPath)
             projects.insert(path.substr(10, path.find('/', 10) - 10));
     /* vxmode and quick-arcade hold only the studio dock's pictures */
     EXPECT_EQ(projects, (std::set<std::string>{"arcade", "boot", "cursor", "event", "option", "photo_save",
-                                               "photo_shoot", "quick-arcade", "quick-event", "quick-license", "slide",
-                                               "vxmode"}));
+                                               "photo_shoot", "quick-arcade", "quick-championship", "quick-event",
+                                               "quick-license", "slide", "vxmode"}));
 }
 
 TEST_F(FixtureDiscImage, BootNoticesAndGameImage)
