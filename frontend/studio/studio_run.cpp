@@ -177,6 +177,10 @@ static int studio_start(Studio *st)
     LauncherConfig *config = studio_launcher_config();
     st->dark = config ? config->theme != 0 : 0;
     st->light = config ? config->mood % 10 : 0;
+    const char *scene_switch = getenv("KIVOSTUDIO_SCENE");
+    if (config)
+        snprintf(st->scene_row, sizeof st->scene_row, "%s", config->scene);
+    scene_select(st->showroom, scene_index_by_code(scene_switch ? scene_switch : st->scene_row));
     int value;
     if (studio_env_int("KIVOSTUDIO_THEME", &value))
         st->dark = value != 0;
@@ -276,12 +280,36 @@ static void studio_fades(Studio *st)
     }
 }
 
+/* The scene backdrop, chosen by launcher.ini's Scene row: a change of the
+ * row's stored code chooses the new scene. */
+static void studio_follow_scene_row(Studio *st)
+{
+    LauncherConfig *config = studio_launcher_config();
+    if (!config || strcmp(config->scene, st->scene_row) == 0)
+        return;
+    snprintf(st->scene_row, sizeof st->scene_row, "%s", config->scene);
+    scene_select(st->showroom, scene_index_by_code(config->scene));
+}
+
 static void studio_draw_room(Studio *st)
 {
+    studio_follow_scene_row(st);
+    scene_update(st->showroom, st->car);
     video_begin_frame();
     video_begin_scene();
     video_set_virtual_screen((float)st->raster.applied, 448.0f);
-    app_showroom_draw(st->showroom, st->car, 0.05f);
+    const StudioCamera *cam = &st->camera;
+    int drawn = 0;
+    if (scene_is_live()) {
+        const StudioRig *r = &cam->rig;
+        if (r->camera_lock)
+            drawn = scene_draw(cam->final_eye, cam->final_target, r->car, r->car_angle, cam->final_fov,
+                               (float)st->raster.applied);
+        else
+            drawn = scene_draw(r->camera, r->target, r->car, r->car_angle, 25.7f, (float)st->raster.applied);
+    }
+    if (!drawn)
+        app_showroom_draw(st->showroom, st->car, 0.05f);
     video_end_scene();
 }
 
@@ -311,7 +339,7 @@ static void studio_draw_interface(Studio *st)
 {
     StudioUi *ui = &st->ui;
     const StudioPagesHooks *pages = studio_pages_hooks();
-    int light = st->dark;
+    int light = st->dark || scene_live_value() > 0.5f;
     studio_draw_header(ui, light);
     if (st->options_open || st->mods_open)
         st->volumes.overlay_open = 0;
@@ -388,7 +416,7 @@ static void studio_start_pictures(Studio *st)
 static int studio_shot_waits(Studio *st)
 {
     const StudioPagesHooks *pages = studio_pages_hooks();
-    return pages->preparing && pages->preparing(pages->user);
+    return scene_preparing() || (pages->preparing && pages->preparing(pages->user));
 }
 
 static void studio_front_shot(Studio *st, int *hold)
@@ -527,6 +555,7 @@ static void studio_shutdown(Studio *st)
     const StudioPagesHooks *pages = studio_pages_hooks();
     if (pages->shutdown)
         pages->shutdown(pages->user);
+    scene_release();
     prints_stop();
     if (st->volumes.dirty && !launcher_volumes_save(&st->volumes))
         fprintf(stderr, "studio: audio preferences could not be saved\n");
