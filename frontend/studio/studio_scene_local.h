@@ -32,8 +32,8 @@ void scene_map_point(const ScenePlacement *p, const float point[3], const float 
  * (or, on a course, where there is none), never nearer than 35 % of the
  * way, then at least 0.3 over the ground. */
 void scene_clear_eye(const RunwayView *course, int photo, const float target[3], float eye[3]);
-/* Rows side, up, forward looking from eye to target with a level side
- * axis; 0 when the two are closer than 0.0001. */
+/* The view's camera rows looking from eye to target: a level right axis,
+ * up, and back toward the eye; 0 when the two are closer than 0.0001. */
 int scene_camera_basis(const float eye[3], const float target[3], float basis[9]);
 
 /* Sets the car's pose in the view from its installed course. */

@@ -175,25 +175,25 @@ void scene_clear_eye(const RunwayView *course, int photo, const float target[3],
 
 int scene_camera_basis(const float eye[3], const float target[3], float basis[9])
 {
-    float f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
-    float length = sqrtf(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    float back[3] = {eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]};
+    float length = sqrtf(back[0] * back[0] + back[1] * back[1] + back[2] * back[2]);
     if (!(length >= 0.0001f))
         return 0;
     for (int i = 0; i < 3; i++)
-        f[i] /= length;
-    float side[3] = {f[2], 0, -f[0]};
-    float level = sqrtf(side[0] * side[0] + side[2] * side[2]);
+        back[i] /= length;
+    float right[3] = {back[2], 0, -back[0]};
+    float level = sqrtf(right[0] * right[0] + right[2] * right[2]);
     if (level < 1e-6f) {
-        side[0] = 1;
-        side[2] = 0;
+        right[0] = 1;
+        right[2] = 0;
     } else {
-        side[0] /= level;
-        side[2] /= level;
+        right[0] /= level;
+        right[2] /= level;
     }
     float up[3];
-    scene_cross(f, side, up);
-    memcpy(basis, side, sizeof side);
+    scene_cross(back, right, up);
+    memcpy(basis, right, sizeof right);
     memcpy(basis + 3, up, sizeof up);
-    memcpy(basis + 6, f, sizeof f);
+    memcpy(basis + 6, back, sizeof back);
     return 1;
 }
