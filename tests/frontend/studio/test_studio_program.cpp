@@ -714,6 +714,58 @@ TEST_F(StudioProgram, SceneAndRoomRowsAndAFilmedRowWithoutTheCourse)
     EXPECT_EQ(f.out.find("STUDIO_ILLUSTRATION"), std::string::npos) << "a filmed row has no illustration";
 }
 
+/* Pixels whose green stands out, as the oval's grass is and the room has
+ * none, in the canvas band between the header and the dock. */
+int grass_pixels(const Picture &p)
+{
+    Canvas c(p);
+    int count = 0;
+    for (int y = c.y(150); y < c.y(330); y += 2)
+        for (int x = 0; x < p.w; x += 2) {
+            const uint8_t *q = p.at(x, y);
+            count += q[1] > q[0] + 60 && q[1] > q[2] + 60;
+        }
+    return count;
+}
+
+TEST_F(StudioProgram, SceneBackdropStandsBehindTheCarAndAMissingSceneLeavesTheRoom)
+{
+    std::string text = std::string("disc=") + KIVO_FIXTURE_DISC_IMAGE + "\napi=opengl\nscene=" +
+                       kFixtureDiscSceneCourse + "\ncar=" + kFixtureDiscCar + "\n";
+    write_text(root + "launcher.ini", text);
+    std::string shot = dir.file("course.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string course = kFixtureDiscSceneCourse;
+    EXPECT_EQ(lines_starting(r.out, "studio: scene " + course + ", the car at ").size(), 1u) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio: scene " + course + " live")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, std::string("studio: ") + kFixtureDiscCar + " painted '" + kCarColourName + "'"));
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    Canvas c(p);
+    EXPECT_GT(grass_pixels(p), 2000) << "the course's grass behind the car";
+    /* the header's shade: black at 215 at the top edge, 0 at 165 units */
+    const uint8_t *sky = p.at(2, (int)(170 * c.s));
+    for (float y : {20.0f, 60.0f, 120.0f}) {
+        const uint8_t *q = p.at(2, (int)(y * c.s));
+        float keep = 1.0f - 215.0f / 255.0f * (1.0f - y / 165.0f);
+        for (int i = 0; i < 3; i++)
+            EXPECT_NEAR(q[i], sky[i] * keep, 14) << "shade at " << y << ", channel " << i;
+    }
+
+    /* the switch wins over launcher.ini; a scene that is not on the disc
+     * shows the room, and the shot does not wait for it */
+    std::string room = dir.file("room.png");
+    FixtureProgramRun u = run({}, {{"KIVOSTUDIO_FRONT_SHOT", room}, {"KIVOSTUDIO_SCENE", "ss_gion"}});
+    ASSERT_EQ(u.exit_code, 0) << u.err;
+    EXPECT_EQ(lines_starting(u.err, "studio: scene ss_gion is unavailable").size(), 1u) << u.err;
+    EXPECT_EQ(u.out.find(" live"), std::string::npos) << u.out;
+    Picture q = load(room);
+    ASSERT_EQ(q.w, 960);
+    EXPECT_LT(grass_pixels(q), 50) << "the room, not a course";
+    expect_dock(q);
+}
+
 std::string read_file(const std::string &path)
 {
     std::vector<uint8_t> bytes = fixture_read_file(path);
