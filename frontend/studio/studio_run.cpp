@@ -6,8 +6,10 @@
  * test pictures) and the shutdown in its order.
  */
 #include "frontend/studio/studio_local.h"
+#include "frontend/studio/studio_testing.h"
 
 #include "frontend/launcher/launcher.h"
+#include "models/showroom/showroom.h"
 #include "platform/app/app.h"
 #include "platform/host/host.h"
 
@@ -85,11 +87,23 @@ static void studio_decide_guide(Studio *st)
     }
 }
 
+static uint64_t studio_sdl_clock(void)
+{
+    return SDL_GetTicks64();
+}
+
+static uint64_t (*studio_wait_clock)(void) = studio_sdl_clock;
+
+void studio_set_wait_clock(uint64_t (*clock)(void))
+{
+    studio_wait_clock = clock ? clock : studio_sdl_clock;
+}
+
 /* 1 once the showroom shows the car (or gave up on it); 0 for a closed
  * window, -1 when it never came. */
 static int studio_wait_for_car(Studio *st)
 {
-    uint64_t since = SDL_GetTicks64();
+    uint64_t since = studio_wait_clock();
     while (app_showroom_poll_car(st->showroom, st->car) == 0) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -101,7 +115,7 @@ static int studio_wait_for_car(Studio *st)
         video_begin_frame();
         video_end_frame();
         app_presence_update("Launcher", "", nullptr, st->car, -1, -1);
-        if (SDL_GetTicks64() - since > 60000) {
+        if (studio_wait_clock() - since > 60000) {
             fprintf(stderr, "studio: assets did not arrive for %s\n", st->car);
             return -1;
         }
@@ -164,6 +178,9 @@ static int studio_start(Studio *st)
     studio_layout(ui, w, h);
 
     studio_camera_start(st);
+    /* the save's wheel and wing previews are on the car the wait is for */
+    showroom_set_wheel(st->showroom, studio_car_wheel());
+    showroom_set_wing(st->showroom, studio_car_wing());
     app_showroom_set_colour(st->showroom, st->colour);
     int arrived = studio_wait_for_car(st);
     if (arrived <= 0) {
