@@ -233,6 +233,9 @@ typedef struct StudioPagesHooks {
                      StudioUi *ui, int32_t intro);
     /* the first frame of a front shot, before the interface is drawn */
     void (*front_shot_start)(void *user, StudioUi *ui);
+    /* 1 while a comparison is being prepared: chat presence says
+     * "Settings" then */
+    int (*comparison_preparing)(void *user);
 } StudioPagesHooks;
 
 void studio_set_pages_hooks(const StudioPagesHooks *hooks);

@@ -554,7 +554,10 @@ static void studio_frame(Studio *st)
     int hold = 0;
     studio_front_shot(st, &hold);
     video_end_frame();
-    app_presence_update("Launcher", "", nullptr, st->car, -1, -1);
+    if (pages->comparison_preparing && pages->comparison_preparing(pages->user))
+        app_presence_update("Settings", "", nullptr, nullptr, -1, -1);
+    else
+        app_presence_update("Launcher", "", nullptr, st->car, -1, -1);
     studio_guide(st);
     if (st->start_running && st->start_frames > 29 && !st->done) {
         st->done = 1;

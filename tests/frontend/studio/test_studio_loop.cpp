@@ -126,3 +126,41 @@ TEST_F(StudioLoop, CarThatNeverArrivesEndsTheRunAfterSixtySeconds)
     app_set_models_hooks(nullptr);
     showroom_destroy(showroom);
 }
+
+/* Chat presence once a frame: "Settings" without a car while the pages
+ * prepare a comparison, "Launcher" with the car otherwise. */
+TEST_F(StudioLoop, ChatPresenceSaysSettingsWhileAComparisonIsPrepared)
+{
+    if (!window)
+        GTEST_SKIP() << "no display";
+    struct Seen {
+        int calls = 0, settings = 0, launcher = 0, wrong = 0;
+    };
+    static Seen seen;
+    seen = Seen{};
+    StudioPagesHooks saved = *studio_pages_hooks();
+    StudioPagesHooks pages = {};
+    pages.comparison_preparing = [](void *) { return seen.calls < 40 ? 1 : 0; };
+    studio_set_pages_hooks(&pages);
+    AppFrontendHooks front = {};
+    front.presence_update = [](void *, const char *activity, const char *, MenuHost *, const char *car, int32_t,
+                               int32_t) {
+        seen.calls++;
+        if (strcmp(activity, "Settings") == 0 && !car)
+            seen.settings++;
+        else if (strcmp(activity, "Launcher") == 0 && car && strcmp(car, "kivo_test_car") == 0)
+            seen.launcher++;
+        else
+            seen.wrong++;
+    };
+    app_set_frontend_hooks(&front);
+    testing::internal::CaptureStdout();
+    int result = studio_run(nullptr, nullptr, "kivo_test_car", dir.file("front.png").c_str(), 0, 0);
+    out = testing::internal::GetCapturedStdout();
+    app_set_frontend_hooks(nullptr);
+    studio_set_pages_hooks(&saved);
+    EXPECT_EQ(result, 0) << out;
+    EXPECT_EQ(seen.wrong, 0);
+    EXPECT_EQ(seen.settings, 40) << "one a frame while preparing";
+    EXPECT_GE(seen.launcher, 70) << "the rest of the front shot's frames";
+}
