@@ -40,6 +40,7 @@ typedef struct StudioUi {
     float width, height;         /* drawable pixels, 0 before the first layout */
     int32_t pointer_mode;        /* 1 while the pointer drives the arrow */
     float pointer_x, pointer_y;  /* drawable pixels */
+    int16_t *pairs;              /* the face's kerning and advance of printable pairs, or null */
 } StudioUi;
 
 /* The common page rectangle, in pixels. */
