@@ -6,6 +6,7 @@
 #define KIVO_FRONTEND_STUDIO_TESTING_H
 
 #include "frontend/studio/studio_local.h"
+#include "frontend/studio/studio_scene_local.h"
 
 /* The prints' child program in place of this one, and the time a child
  * may run before it is ended (0: the usual two minutes). */

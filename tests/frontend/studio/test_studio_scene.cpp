@@ -5,7 +5,6 @@
  * carried into the scene and kept out of the ground, and a scene that is
  * not on the disc.
  */
-#include "frontend/studio/studio_scene_local.h"
 #include "frontend/studio/studio_testing.h"
 #include "tools/fixture/fixture_crpm.h"
 #include "tools/fixture/fixture_rnw4.h"
