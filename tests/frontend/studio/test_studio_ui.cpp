@@ -259,6 +259,33 @@ TEST_F(StudioUiTest, FaceTextWidthFitAndQuestionMarks)
     disc_close_volume(other);
 }
 
+/* The face keeps its printable pairs' kerning in a table: every pair
+ * measures as the face's own advance says, after a space too (which ends
+ * the kerning). */
+TEST_F(StudioUiTest, KernedPairsMeasureAsTheFaceSays)
+{
+    FixtureFont face = fixture_font_from_ttf(fixture_dejavu_path(), "hm_16", 16.0f, 32, 126, 18);
+    ASSERT_FALSE(face.name.empty()) << "DejaVu Sans (fonts-dejavu-core)";
+    FixtureVolume fv;
+    fv.add_path("/font/system.fnt", fixture_ft01_write({face}), false);
+    disc = disc_open_volume(dir.write("VX8.VOL", fv.build()).c_str(), nullptr);
+    ASSERT_NE(disc, nullptr);
+    ASSERT_EQ(studio_load_face(&ui, disc), 1);
+    int kerned = 0;
+    for (uint32_t a = 32; a < 127; a++)
+        for (uint32_t b = 32; b < 127; b++) {
+            const char text[5] = {(char)a, (char)b, ' ', (char)b, 0};
+            float k = 0;
+            float first = font_advance(&ui.face, 0, a, 1.0f, &k);
+            float second = font_advance(&ui.face, a == ' ' ? 0 : a, b, 1.0f, &k);
+            kerned += second != font_advance(&ui.face, 0, b, 1.0f, nullptr);
+            float want = first + second + font_advance(&ui.face, b == ' ' ? 0 : b, ' ', 1.0f, nullptr) +
+                         font_advance(&ui.face, 0, b, 1.0f, nullptr);
+            ASSERT_FLOAT_EQ(studio_text_width(&ui, text), want) << "'" << (char)a << (char)b << "'";
+        }
+    EXPECT_GT(kerned, 1000) << "the face kerns: the glyph before changes the advance";
+}
+
 TEST_F(StudioUiTest, TextUnderTheOpacityCapAndValueSides)
 {
     if (!window)
