@@ -239,6 +239,8 @@ static int studio_start(Studio *st)
     }
     st->hover_test = getenv("KIVOSTUDIO_HOVER_TEST") != nullptr;
     st->slot_test = studio_env_int("KIVOSTUDIO_SLOT", &st->slot_value);
+    if (!st->shot || !studio_env_int("KIVOSTUDIO_OPTIONS_CLOSE_AT", &st->options_close_at))
+        st->options_close_at = -1;
     st->seen_selection = st->selection;
     return -1;
 }
@@ -530,6 +532,14 @@ static void studio_frame(Studio *st)
     if (st->selection != st->seen_selection || activated || (st->slot_test && st->frame == 0))
         st->camera.slot_camera = 1;
     st->seen_selection = st->selection;
+    /* a front shot of the page closing: START from that frame on */
+    if (st->options_close_at >= 0 && st->frame >= st->options_close_at) {
+        st->options_open = 0;
+        if (st->selection != STUDIO_SLOT_START) {
+            st->selection = STUDIO_SLOT_START;
+            studio_dock_set_target(&st->ui, STUDIO_SLOT_START);
+        }
+    }
     if (st->selection != STUDIO_SLOT_OPTIONS)
         st->options_open = 0;
     st->options_fade += ((st->options_open ? 1.0f : 0.0f) - st->options_fade) * studio_page_ease;

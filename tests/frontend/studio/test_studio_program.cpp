@@ -489,6 +489,24 @@ TEST_F(StudioProgram, OptionsPageRowsSwatchButtonAndFieldSizeInTheWindow)
         << "the row above in grey";
 }
 
+/* The page opened by the switch and closed from frame 40 on: the shot is
+ * the room with START chosen, as if the page never stood there. */
+TEST_F(StudioProgram, OptionsCloseAtEndsThePageAndChoosesStart)
+{
+    launcher_ini();
+    std::string shot = dir.file("closed.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "8"},
+                                   {"KIVOSTUDIO_OPTIONS_CLOSE_AT", "40"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    const uint8_t page[3] = {12, 13, 16};
+    Over page_over(page, 205, room_colour(p, Canvas(p)));
+    EXPECT_FALSE(p.near(100, 450, page_over.rgb, 30)) << "no page over the room";
+    EXPECT_TRUE(p.near(100, 450, room_colour(p, Canvas(p)), 12)) << "the room where the rows stood";
+    expect_dock(p);
+}
+
 TEST_F(StudioProgram, OptionsPageArrowUnderThePointer)
 {
     launcher_ini();
