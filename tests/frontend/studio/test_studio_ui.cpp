@@ -286,6 +286,36 @@ TEST_F(StudioUiTest, KernedPairsMeasureAsTheFaceSays)
     EXPECT_GT(kerned, 1000) << "the face kerns: the glyph before changes the advance";
 }
 
+/* A line longer than one layout buffer (400 glyphs) keeps its pen from
+ * buffer to buffer: centred, its ink spans its measured width about the
+ * centre. */
+TEST_F(StudioUiTest, LongLineCentredOverItsWholeWidth)
+{
+    if (!window)
+        GTEST_SKIP() << "no display";
+    open_disc(false);
+    ASSERT_EQ(studio_load_face(&ui, disc), 1);
+    studio_layout(&ui, 640, 480);
+    const std::string line(400, 'l');
+    const float size = 0.25f, m = size * 0.8f * studio_ui_scale(&ui);
+    float width = studio_text_width(&ui, line.c_str()) * m;
+    ASSERT_GT(width, 200.0f);
+    ASSERT_LT(width, 620.0f);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    std::vector<uint8_t> f = frame([&] { studio_draw_text(&ui, line.c_str(), 320, 200, 0, 0, white, size); });
+    ASSERT_EQ(f.size(), 640u * 480u * 4u);
+    int left = 640, right = -1;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            if (f[(size_t(y) * 640 + size_t(x)) * 4] > 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, 0) << "ink drawn";
+    EXPECT_NEAR(right - left, width, 6.0f);
+    EXPECT_NEAR((left + right) / 2.0f, 320.0f, 4.0f);
+}
+
 TEST_F(StudioUiTest, TextUnderTheOpacityCapAndValueSides)
 {
     if (!window)
