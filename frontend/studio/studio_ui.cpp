@@ -219,70 +219,18 @@ static uint8_t studio_capped_alpha(const char *text, uint8_t alpha)
     return alpha < studio_cap ? alpha : (uint8_t)studio_cap;
 }
 
-/* A line's inked glyphs at their pens from the line's left edge, in face
- * units: laid out once and drawn, a buffer at a time. */
-enum { STUDIO_LINE_GLYPHS = 160 };
-
-typedef struct StudioPlaced {
-    const UiGlyph *glyph;
-    float x; /* pen plus kerning */
-} StudioPlaced;
-
-typedef struct StudioLineCursor {
-    const char *p;
-    uint32_t previous;
-    float pen;
-    int32_t done;
-} StudioLineCursor;
-
-/* The next inked glyphs of the line, at most a buffer of them; `done`
- * once the line has ended (the pen is then the line's advance). */
-static int studio_layout_line(const StudioUi *ui, StudioLineCursor *c, StudioPlaced placed[STUDIO_LINE_GLYPHS])
+void studio_draw_text(const StudioUi *ui, const char *text, float centre_x, float y, float offset_x, float offset_y,
+                      const uint8_t colour[4], float size)
 {
-    int count = 0;
-    while (count < STUDIO_LINE_GLYPHS) {
-        uint32_t code = font_utf8_next(&c->p);
-        if (!code) {
-            c->done = 1;
-            break;
-        }
-        if (code < 32)
-            continue;
-        const UiGlyph *glyph = studio_glyph(&ui->face, &code);
-        if (!glyph)
-            continue;
-        float kerning = 0;
-        float advance = studio_advance(ui, c->previous, code, &kerning);
-        c->previous = code == ' ' ? 0 : code;
-        if (glyph->width > 0 && glyph->height > 0) {
-            placed[count].glyph = glyph;
-            placed[count].x = c->pen + kerning;
-            count++;
-        }
-        c->pen += advance;
-    }
-    return count;
-}
-
-static void studio_draw_placed(const StudioUi *ui, const StudioPlaced *placed, int count, float left, float y,
-                               float m, const uint8_t ink[4])
-{
-    float aw = (float)ui->atlas->used_width, ah = (float)ui->atlas->used_height;
-    if (!(aw > 0 && ah > 0))
+    if (!ui->face_loaded || !text || !ui->atlas)
         return;
-    for (int i = 0; i < count; i++) {
-        const UiGlyph *glyph = placed[i].glyph;
-        float x = left + placed[i].x * m, top = y + (float)glyph->y_offset * m;
-        float s0 = (float)glyph->atlas_x / aw, t0 = (float)glyph->atlas_y / ah;
-        float s1 = (float)(glyph->atlas_x + glyph->width) / aw, t1 = (float)(glyph->atlas_y + glyph->height) / ah;
-        float w = (float)glyph->width * m, h = (float)glyph->height * m;
-        video_draw_quad_sheared(ui->atlas_texture, x, top, w, h, top, 0.0f, s0, t0, s1, t1, ink);
-    }
+    float m = size * 0.8f * studio_ui_scale(ui);
+    studio_draw_text_left(ui, text, centre_x - studio_text_width(ui, text) * m / 2.0f, y, offset_x, offset_y, colour,
+                          size);
 }
 
-/* The line from its left edge at `at`, or centred on `at`. */
-static void studio_draw_line(const StudioUi *ui, const char *text, float at, int centred, float y, float offset_x,
-                             float offset_y, const uint8_t colour[4], float size)
+void studio_draw_text_left(const StudioUi *ui, const char *text, float left, float y, float offset_x, float offset_y,
+                           const uint8_t colour[4], float size)
 {
     if (!ui->face_loaded || !text || !ui->atlas)
         return;
@@ -290,30 +238,30 @@ static void studio_draw_line(const StudioUi *ui, const char *text, float at, int
     if (ink[3] == 0)
         return;
     float m = size * 0.8f * studio_ui_scale(ui);
-    StudioPlaced placed[STUDIO_LINE_GLYPHS];
-    StudioLineCursor cursor = {text, 0, 0.0f, 0};
-    int count = studio_layout_line(ui, &cursor, placed);
-    float left = at;
-    if (centred)
-        left -= (cursor.done ? cursor.pen : studio_text_width(ui, text)) * m / 2.0f;
-    for (;;) {
-        studio_draw_placed(ui, placed, count, left + offset_x, y + offset_y, m, ink);
-        if (cursor.done)
+    float pen = left;
+    float aw = (float)ui->atlas->used_width, ah = (float)ui->atlas->used_height;
+    uint32_t previous = 0;
+    for (const char *p = text;;) {
+        uint32_t code = font_utf8_next(&p);
+        if (!code)
             break;
-        count = studio_layout_line(ui, &cursor, placed);
+        if (code < 32)
+            continue;
+        const UiGlyph *glyph = studio_glyph(&ui->face, &code);
+        if (!glyph)
+            continue;
+        float kerning = 0;
+        float advance = studio_advance(ui, previous, code, &kerning);
+        previous = code == ' ' ? 0 : code;
+        if (glyph->width > 0 && glyph->height > 0 && aw > 0 && ah > 0) {
+            float x = pen + kerning * m + offset_x, top = y + (float)glyph->y_offset * m + offset_y;
+            float s0 = (float)glyph->atlas_x / aw, t0 = (float)glyph->atlas_y / ah;
+            float s1 = (float)(glyph->atlas_x + glyph->width) / aw, t1 = (float)(glyph->atlas_y + glyph->height) / ah;
+            float w = (float)glyph->width * m, h = (float)glyph->height * m;
+            video_draw_quad_sheared(ui->atlas_texture, x, top, w, h, top, 0.0f, s0, t0, s1, t1, ink);
+        }
+        pen += advance * m;
     }
-}
-
-void studio_draw_text(const StudioUi *ui, const char *text, float centre_x, float y, float offset_x, float offset_y,
-                      const uint8_t colour[4], float size)
-{
-    studio_draw_line(ui, text, centre_x, 1, y, offset_x, offset_y, colour, size);
-}
-
-void studio_draw_text_left(const StudioUi *ui, const char *text, float left, float y, float offset_x, float offset_y,
-                           const uint8_t colour[4], float size)
-{
-    studio_draw_line(ui, text, left, 0, y, offset_x, offset_y, colour, size);
 }
 
 void studio_draw_dock_hint(const StudioUi *ui, const char *text, float centre_x, float y, const uint8_t colour[4])
