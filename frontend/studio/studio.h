@@ -40,6 +40,7 @@ typedef struct StudioUi {
     float width, height;         /* drawable pixels, 0 before the first layout */
     int32_t pointer_mode;        /* 1 while the pointer drives the arrow */
     float pointer_x, pointer_y;  /* drawable pixels */
+    int16_t *pairs;              /* the face's kerning and advance of printable pairs, or null */
 } StudioUi;
 
 /* The common page rectangle, in pixels. */
@@ -169,6 +170,44 @@ const PrintSlot *prints_slot(int entry, int image);
 void prints_stop(void);
 
 /* ------------------------------------------------------------------ */
+/* Backdrop scenes: a Photo Outing place or a course of the disc behind */
+/* the studio car instead of the room (scene 0)                         */
+
+enum { SCENE_COUNT = 36 };
+
+/* The scene's code ("" for the Room) and display name; the index is taken
+ * modulo 36. */
+const char *scene_code(int index);
+const char *scene_name(int index);
+/* Scenes 1..35 by code; 0 for none or an unknown code. */
+int scene_index_by_code(const char *code);
+/* Chooses the scene and drops the current scene's view at once. */
+void scene_select(Showroom *showroom, int index);
+int scene_selected(void);
+/* Once a studio frame: starts, polls and restarts the scene's load. */
+void scene_update(Showroom *showroom, const char *car);
+/* 1 when the chosen scene is drawn instead of the room (not the Room, a
+ * view that is loaded and available). */
+int scene_is_live(void);
+/* Inside the studio's scene pass: the scene with the studio camera
+ * carried into it; 1 when it was drawn. */
+int scene_draw(const float eye[3], const float target[3], const float car[3], float turntable, float fov_degrees,
+               float virtual_width);
+/* What the Scene row shows: 1 with the scene's thumbnail once it was
+ * drawn three times, -1 when it is not on this disc, 0 while it is still
+ * being drawn (and for the Room). */
+int scene_picture(VideoTexture **thumbnail);
+/* 1 while a chosen scene is not yet live and was drawn fewer than four
+ * times (a front shot waits for it). */
+int scene_preparing(void);
+/* 1 on a frame the scene was drawn; the header reads it for its colours
+ * and gradient. */
+float scene_live_value(void);
+/* The studio's shutdown: the view and the thumbnail freed, the state
+ * cleared. */
+void scene_release(void);
+
+/* ------------------------------------------------------------------ */
 /* The studio front-end                                                 */
 
 /* What the loop calls of the option pages, the comparisons and the
@@ -195,6 +234,9 @@ typedef struct StudioPagesHooks {
                      StudioUi *ui, int32_t intro);
     /* the first frame of a front shot, before the interface is drawn */
     void (*front_shot_start)(void *user, StudioUi *ui);
+    /* 1 while a comparison is being prepared: chat presence says
+     * "Settings" then */
+    int (*comparison_preparing)(void *user);
 } StudioPagesHooks;
 
 void studio_set_pages_hooks(const StudioPagesHooks *hooks);

@@ -49,6 +49,14 @@ void studio_frame_camera(int kind, const float eye[3], const float target[3], co
         for (int i = 0; i < 3; i++)
             out_eye[i] = out_target[i] + 0.7f * (eye[i] - out_target[i]);
         out_eye[1] = fmaxf(out_eye[1], 0.35f);
+    } else if (kind == 3) {
+        out_target[1] = car[1] + 0.6f;
+        float dx = eye[0] - car[0], dz = eye[2] - car[2], h = sqrtf(dx * dx + dz * dz);
+        float ux = h < 1e-4f ? 1.0f : dx / h, uz = h < 1e-4f ? 0.0f : dz / h;
+        float c = cosf(2.1f), s = sinf(2.1f), reach = fmaxf(3.0f, 0.75f * h);
+        out_eye[0] = car[0] + (ux * c - uz * s) * reach;
+        out_eye[1] = 0.45f;
+        out_eye[2] = car[2] + (uz * c + ux * s) * reach;
     }
 }
 

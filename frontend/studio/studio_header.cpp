@@ -71,6 +71,17 @@ void studio_draw_header(const StudioUi *ui, int light_on_dark)
     float s = studio_ui_scale(ui);
     float width = ui->width > 0 ? ui->width : 640.0f * s;
     StudioInk ink = studio_ink(light_on_dark, 1.0f);
+    float live = scene_live_value();
+    if (live > 0) {
+        /* the scene behind is as bright as its place: the texts get a shade */
+        uint8_t top = (uint8_t)(215.0f * fminf(live, 1.0f));
+        const uint8_t shade[4][4] = {{0, 0, 0, top}, {0, 0, 0, top}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+        video_draw_quad_gradient(nullptr, 0, 0, width, 165.0f * s, 0, 0, 1, 1, shade);
+        if (light_on_dark) {
+            static const uint8_t secondary[4] = {205, 208, 214, 235};
+            memcpy(ink.secondary, secondary, sizeof secondary);
+        }
+    }
     int lw = 0, lh = 0;
     VideoTexture *logo = launcher_logo_texture(light_on_dark ? 1 : 0, &lw, &lh);
     static const char version[] = "v0.4.0";

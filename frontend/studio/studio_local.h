@@ -26,6 +26,7 @@ typedef struct StudioStatus {
     char save[160];
     char car[160];
     char mods[80];
+    char wheel[96], wing[96]; /* the car's previews, "" none */
 } StudioStatus;
 
 /* A room width that waits until the window has kept its size for 150 ms,
@@ -108,13 +109,18 @@ typedef struct Studio {
     int32_t muted_by_test;  /* KIVOSTUDIO_MUTE */
     int32_t hover_test;     /* KIVOSTUDIO_HOVER_TEST */
     int32_t slot_test, slot_value; /* KIVOSTUDIO_SLOT */
+    int32_t options_close_at; /* KIVOSTUDIO_OPTIONS_CLOSE_AT's frame, -1 none */
     int32_t face_retry;     /* the face failed; a key or pad move tries again */
     StudioCamera camera;
+    char scene_row[32];     /* launcher.ini's scene code the backdrop follows */
 } Studio;
 
 const StudioPagesHooks *studio_pages_hooks(void);
 /* The header's lines; start-up sets them before the run. */
 StudioStatus *studio_status(void);
+/* The studio car's wheel and wing codes, null for none. */
+const char *studio_car_wheel(void);
+const char *studio_car_wing(void);
 /* launcher.ini's record and whether the setup wizard ran before the
  * studio in this run (null / 0 outside launcher mode). */
 int studio_wizard_ran(void);
@@ -140,8 +146,8 @@ void studio_camera_restore_fov(Studio *st); /* the showroom's own field of view 
 void studio_camera_shutdown(Studio *st);     /* the rig written once more */
 /* The default dock view of the car at `car` turned by `angle`. */
 void studio_camera_dock_view(const float car[3], float angle, float eye[3], float target[3]);
-/* Framings of the studio car: 1 from high above, 2 closer in; any other
- * kind copies eye and target. */
+/* Framings of the studio car: 1 from high above, 2 closer in, 3 low and
+ * turned around the car; any other kind copies eye and target. */
 void studio_frame_camera(int kind, const float eye[3], const float target[3], const float car[3], float out_eye[3],
                          float out_target[3]);
 

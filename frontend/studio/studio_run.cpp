@@ -6,8 +6,10 @@
  * test pictures) and the shutdown in its order.
  */
 #include "frontend/studio/studio_local.h"
+#include "frontend/studio/studio_testing.h"
 
 #include "frontend/launcher/launcher.h"
+#include "models/showroom/showroom.h"
 #include "platform/app/app.h"
 #include "platform/host/host.h"
 
@@ -85,11 +87,23 @@ static void studio_decide_guide(Studio *st)
     }
 }
 
+static uint64_t studio_sdl_clock(void)
+{
+    return SDL_GetTicks64();
+}
+
+static uint64_t (*studio_wait_clock)(void) = studio_sdl_clock;
+
+void studio_set_wait_clock(uint64_t (*clock)(void))
+{
+    studio_wait_clock = clock ? clock : studio_sdl_clock;
+}
+
 /* 1 once the showroom shows the car (or gave up on it); 0 for a closed
  * window, -1 when it never came. */
 static int studio_wait_for_car(Studio *st)
 {
-    uint64_t since = SDL_GetTicks64();
+    uint64_t since = studio_wait_clock();
     while (app_showroom_poll_car(st->showroom, st->car) == 0) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -101,7 +115,7 @@ static int studio_wait_for_car(Studio *st)
         video_begin_frame();
         video_end_frame();
         app_presence_update("Launcher", "", nullptr, st->car, -1, -1);
-        if (SDL_GetTicks64() - since > 60000) {
+        if (studio_wait_clock() - since > 60000) {
             fprintf(stderr, "studio: assets did not arrive for %s\n", st->car);
             return -1;
         }
@@ -164,6 +178,9 @@ static int studio_start(Studio *st)
     studio_layout(ui, w, h);
 
     studio_camera_start(st);
+    /* the save's wheel and wing previews are on the car the wait is for */
+    showroom_set_wheel(st->showroom, studio_car_wheel());
+    showroom_set_wing(st->showroom, studio_car_wing());
     app_showroom_set_colour(st->showroom, st->colour);
     int arrived = studio_wait_for_car(st);
     if (arrived <= 0) {
@@ -177,6 +194,10 @@ static int studio_start(Studio *st)
     LauncherConfig *config = studio_launcher_config();
     st->dark = config ? config->theme != 0 : 0;
     st->light = config ? config->mood % 10 : 0;
+    const char *scene_switch = getenv("KIVOSTUDIO_SCENE");
+    if (config)
+        snprintf(st->scene_row, sizeof st->scene_row, "%s", config->scene);
+    scene_select(st->showroom, scene_index_by_code(scene_switch ? scene_switch : st->scene_row));
     int value;
     if (studio_env_int("KIVOSTUDIO_THEME", &value))
         st->dark = value != 0;
@@ -218,6 +239,8 @@ static int studio_start(Studio *st)
     }
     st->hover_test = getenv("KIVOSTUDIO_HOVER_TEST") != nullptr;
     st->slot_test = studio_env_int("KIVOSTUDIO_SLOT", &st->slot_value);
+    if (!st->shot || !studio_env_int("KIVOSTUDIO_OPTIONS_CLOSE_AT", &st->options_close_at))
+        st->options_close_at = -1;
     st->seen_selection = st->selection;
     return -1;
 }
@@ -276,12 +299,36 @@ static void studio_fades(Studio *st)
     }
 }
 
+/* The scene backdrop, chosen by launcher.ini's Scene row: a change of the
+ * row's stored code chooses the new scene. */
+static void studio_follow_scene_row(Studio *st)
+{
+    LauncherConfig *config = studio_launcher_config();
+    if (!config || strcmp(config->scene, st->scene_row) == 0)
+        return;
+    snprintf(st->scene_row, sizeof st->scene_row, "%s", config->scene);
+    scene_select(st->showroom, scene_index_by_code(config->scene));
+}
+
 static void studio_draw_room(Studio *st)
 {
+    studio_follow_scene_row(st);
+    scene_update(st->showroom, st->car);
     video_begin_frame();
     video_begin_scene();
     video_set_virtual_screen((float)st->raster.applied, 448.0f);
-    app_showroom_draw(st->showroom, st->car, 0.05f);
+    const StudioCamera *cam = &st->camera;
+    int drawn = 0;
+    if (scene_is_live()) {
+        const StudioRig *r = &cam->rig;
+        if (r->camera_lock)
+            drawn = scene_draw(cam->final_eye, cam->final_target, r->car, r->car_angle, cam->final_fov,
+                               (float)st->raster.applied);
+        else
+            drawn = scene_draw(r->camera, r->target, r->car, r->car_angle, 25.7f, (float)st->raster.applied);
+    }
+    if (!drawn)
+        app_showroom_draw(st->showroom, st->car, 0.05f);
     video_end_scene();
 }
 
@@ -311,7 +358,7 @@ static void studio_draw_interface(Studio *st)
 {
     StudioUi *ui = &st->ui;
     const StudioPagesHooks *pages = studio_pages_hooks();
-    int light = st->dark;
+    int light = st->dark || scene_live_value() > 0.5f;
     studio_draw_header(ui, light);
     if (st->options_open || st->mods_open)
         st->volumes.overlay_open = 0;
@@ -388,7 +435,7 @@ static void studio_start_pictures(Studio *st)
 static int studio_shot_waits(Studio *st)
 {
     const StudioPagesHooks *pages = studio_pages_hooks();
-    return pages->preparing && pages->preparing(pages->user);
+    return scene_preparing() || (pages->preparing && pages->preparing(pages->user));
 }
 
 static void studio_front_shot(Studio *st, int *hold)
@@ -485,6 +532,14 @@ static void studio_frame(Studio *st)
     if (st->selection != st->seen_selection || activated || (st->slot_test && st->frame == 0))
         st->camera.slot_camera = 1;
     st->seen_selection = st->selection;
+    /* a front shot of the page closing: START from that frame on */
+    if (st->options_close_at >= 0 && st->frame >= st->options_close_at) {
+        st->options_open = 0;
+        if (st->selection != STUDIO_SLOT_START) {
+            st->selection = STUDIO_SLOT_START;
+            studio_dock_set_target(&st->ui, STUDIO_SLOT_START);
+        }
+    }
     if (st->selection != STUDIO_SLOT_OPTIONS)
         st->options_open = 0;
     st->options_fade += ((st->options_open ? 1.0f : 0.0f) - st->options_fade) * studio_page_ease;
@@ -509,7 +564,10 @@ static void studio_frame(Studio *st)
     int hold = 0;
     studio_front_shot(st, &hold);
     video_end_frame();
-    app_presence_update("Launcher", "", nullptr, st->car, -1, -1);
+    if (pages->comparison_preparing && pages->comparison_preparing(pages->user))
+        app_presence_update("Settings", "", nullptr, nullptr, -1, -1);
+    else
+        app_presence_update("Launcher", "", nullptr, st->car, -1, -1);
     studio_guide(st);
     if (st->start_running && st->start_frames > 29 && !st->done) {
         st->done = 1;
@@ -527,6 +585,7 @@ static void studio_shutdown(Studio *st)
     const StudioPagesHooks *pages = studio_pages_hooks();
     if (pages->shutdown)
         pages->shutdown(pages->user);
+    scene_release();
     prints_stop();
     if (st->volumes.dirty && !launcher_volumes_save(&st->volumes))
         fprintf(stderr, "studio: audio preferences could not be saved\n");

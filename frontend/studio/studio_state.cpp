@@ -50,6 +50,18 @@ void studio_set_status(const AppStudioStatus *status, const char *options_path)
     studio_copy_line(s->save, sizeof s->save, status->save);
     studio_copy_line(s->car, sizeof s->car, status->car);
     studio_copy_line(s->mods, sizeof s->mods, status->mods);
+    snprintf(s->wheel, sizeof s->wheel, "%s", status->wheel);
+    snprintf(s->wing, sizeof s->wing, "%s", status->wing);
+}
+
+const char *studio_car_wheel(void)
+{
+    return studio_lines.wheel[0] ? studio_lines.wheel : nullptr;
+}
+
+const char *studio_car_wing(void)
+{
+    return studio_lines.wing[0] ? studio_lines.wing : nullptr;
 }
 
 StudioStatus *studio_status(void)

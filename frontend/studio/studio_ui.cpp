@@ -58,6 +58,56 @@ void studio_window_to_pixels(float x, float y, float *out_px, float *out_py)
     *out_py = y * (float)dh / (float)wh;
 }
 
+/* Printable pairs (a previous code of none or ' '..'~', then ' '..'~')
+ * keep the face's kerning and advance at scale 1, which are whole units:
+ * a line then costs one look-up a glyph, not a pass over two profiles. */
+enum { STUDIO_PAIR_FIRST = 32, STUDIO_PAIR_CODES = 95 };
+
+static int studio_pair_row(uint32_t previous)
+{
+    if (previous == 0)
+        return 0;
+    return previous - STUDIO_PAIR_FIRST < STUDIO_PAIR_CODES ? (int)(previous - STUDIO_PAIR_FIRST) + 1 : -1;
+}
+
+static void studio_build_pairs(StudioUi *ui)
+{
+    free(ui->pairs);
+    ui->pairs = nullptr;
+    int16_t *pairs = (int16_t *)malloc(sizeof(int16_t) * 2 * (STUDIO_PAIR_CODES + 1) * STUDIO_PAIR_CODES);
+    if (!pairs)
+        return;
+    for (int row = 0; row <= STUDIO_PAIR_CODES; row++) {
+        uint32_t previous = row == 0 ? 0 : (uint32_t)(row - 1 + STUDIO_PAIR_FIRST);
+        for (int i = 0; i < STUDIO_PAIR_CODES; i++) {
+            float kerning = 0;
+            float advance = font_advance(&ui->face, previous, (uint32_t)(i + STUDIO_PAIR_FIRST), 1.0f, &kerning);
+            if (kerning != truncf(kerning) || advance != truncf(advance) || fabsf(kerning) > 32767.0f ||
+                fabsf(advance) > 32767.0f) {
+                free(pairs);
+                return;
+            }
+            int16_t *e = &pairs[(row * STUDIO_PAIR_CODES + i) * 2];
+            e[0] = (int16_t)kerning;
+            e[1] = (int16_t)advance;
+        }
+    }
+    ui->pairs = pairs;
+}
+
+/* The face's advance of `code` after `previous` at scale 1, with its
+ * kerning. */
+static float studio_advance(const StudioUi *ui, uint32_t previous, uint32_t code, float *kerning)
+{
+    int row = studio_pair_row(previous);
+    if (ui->pairs && row >= 0 && code - STUDIO_PAIR_FIRST < STUDIO_PAIR_CODES) {
+        const int16_t *e = &ui->pairs[(row * STUDIO_PAIR_CODES + (int)(code - STUDIO_PAIR_FIRST)) * 2];
+        *kerning = (float)e[0];
+        return (float)e[1];
+    }
+    return font_advance(&ui->face, previous, code, 1.0f, kerning);
+}
+
 int studio_load_face(StudioUi *ui, DiscVolume *disc)
 {
     if (ui->face_loaded)
@@ -73,6 +123,7 @@ int studio_load_face(StudioUi *ui, DiscVolume *disc)
         fflush(stdout);
         return 0;
     }
+    studio_build_pairs(ui);
     const AssetTexture *atlas = ui->face.atlas_count > 1 ? &ui->face.atlas[1] : ui->face.atlas;
     ui->atlas = atlas;
     if (atlas && atlas->pixels && !ui->atlas_texture)
@@ -90,6 +141,8 @@ void studio_free_ui(StudioUi *ui)
     ui->atlas_texture = nullptr;
     ui->atlas = nullptr;
     font_close(&ui->face);
+    free(ui->pairs);
+    ui->pairs = nullptr;
     ui->face_loaded = 0;
 }
 
@@ -120,7 +173,7 @@ float studio_text_width(const StudioUi *ui, const char *text)
         if (code < 32 || !studio_glyph(&ui->face, &code))
             continue;
         float kerning = 0;
-        width += font_advance(&ui->face, previous, code, 1.0f, &kerning);
+        width += studio_advance(ui, previous, code, &kerning);
         previous = code == ' ' ? 0 : code;
     }
     return width;
@@ -198,14 +251,14 @@ void studio_draw_text_left(const StudioUi *ui, const char *text, float left, flo
         if (!glyph)
             continue;
         float kerning = 0;
-        float advance = font_advance(&ui->face, previous, code, 1.0f, &kerning);
+        float advance = studio_advance(ui, previous, code, &kerning);
         previous = code == ' ' ? 0 : code;
         if (glyph->width > 0 && glyph->height > 0 && aw > 0 && ah > 0) {
             float x = pen + kerning * m + offset_x, top = y + (float)glyph->y_offset * m + offset_y;
             float s0 = (float)glyph->atlas_x / aw, t0 = (float)glyph->atlas_y / ah;
             float s1 = (float)(glyph->atlas_x + glyph->width) / aw, t1 = (float)(glyph->atlas_y + glyph->height) / ah;
             float w = (float)glyph->width * m, h = (float)glyph->height * m;
-            video_draw_text_quad_rotated(ui->atlas_texture, x, top, w, h, x, top, 0.0f, s0, t0, s1, t1, ink);
+            video_draw_quad_sheared(ui->atlas_texture, x, top, w, h, top, 0.0f, s0, t0, s1, t1, ink);
         }
         pen += advance * m;
     }

@@ -75,6 +75,10 @@ static const char *app_prepare_status(AppRun *run, AppStudioStatus *status, AppS
     else
         snprintf(status->mods, sizeof status->mods, "%s", "Mods: none active");
     snprintf(status->renderer, sizeof status->renderer, "Renderer: %s", video_vulkan_active() ? "Vulkan" : "OpenGL");
+    if (has_car) {
+        snprintf(status->wheel, sizeof status->wheel, "%s", summary->wheel);
+        snprintf(status->wing, sizeof status->wing, "%s", summary->wing);
+    }
     printf("studio: room car %s (wheel %s, wing %s)\n", car, has_car && summary->wheel[0] ? summary->wheel : "-",
            has_car && summary->wing[0] ? summary->wing : "-");
     fflush(stdout);

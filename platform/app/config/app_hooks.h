@@ -806,6 +806,7 @@ typedef struct AppStudioStatus {
     char car[256];
     char mods[64];
     char renderer[32];
+    char wheel[96], wing[96]; /* the save's wheel and wing previews, "" none */
 } AppStudioStatus;
 
 /* What the options layer reads of an input event. */

@@ -44,6 +44,18 @@ TEST(StudioCamera, DockViewAndSlotFramings)
     const float low[3] = {4.0f, 0.0f, 6.0f};
     studio_frame_camera(2, low, at, car, e, t);
     EXPECT_FLOAT_EQ(e[1], 0.35f) << "never lower than 0.35";
+    /* 3: low, turned 2.1 around the car, at least 3 away (the given eye
+     * stands 5 away horizontally: 0.75 x 5 = 3.75) */
+    studio_frame_camera(3, from, at, car, e, t);
+    EXPECT_FLOAT_EQ(t[0], 1.5f);
+    EXPECT_FLOAT_EQ(t[1], 0.8f);
+    EXPECT_FLOAT_EQ(e[1], 0.45f);
+    EXPECT_NEAR(e[0], 1.0 + 3.75 * (0.6 * cos(2.1) - 0.8 * sin(2.1)), 1e-5);
+    EXPECT_NEAR(e[2], 2.0 + 3.75 * (0.8 * cos(2.1) + 0.6 * sin(2.1)), 1e-5);
+    const float near_car[3] = {2.0f, 1.0f, 2.0f};
+    studio_frame_camera(3, near_car, at, car, e, t);
+    EXPECT_NEAR(hypot(e[0] - 1.0, e[2] - 2.0), 3.0, 1e-5) << "never nearer than 3";
+    EXPECT_NEAR(atan2(e[2] - 2.0, e[0] - 1.0), 2.1, 1e-5);
     studio_frame_camera(7, from, at, car, e, t);
     EXPECT_FLOAT_EQ(e[0], from[0]);
     EXPECT_FLOAT_EQ(t[2], at[2]);

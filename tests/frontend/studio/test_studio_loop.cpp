@@ -4,6 +4,7 @@
  * closed while the studio runs.
  */
 #include "frontend/studio/studio_testing.h"
+#include "models/showroom/showroom.h"
 #include "platform/platform_testing.h"
 #include "tools/fixture/fixture.h"
 
@@ -87,4 +88,79 @@ TEST_F(StudioLoop, DropOfTheSameDiscChangesNothing)
     EXPECT_EQ(studio_status()->disc_ready, 1);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(config_ini.path))) << "launcher.ini untouched";
     fixture_set_env("SDL_AUDIODRIVER", nullptr);
+}
+
+/* The showroom never reports the car: the wait gives up once more than
+ * 60 seconds have passed (here a clock that moves a second a call), and
+ * a window closed during the wait ends the run at once. */
+TEST_F(StudioLoop, CarThatNeverArrivesEndsTheRunAfterSixtySeconds)
+{
+    if (!window)
+        GTEST_SKIP() << "no display";
+    Showroom *showroom = showroom_create_plain(dir.file("no-disc.iso").c_str());
+    ASSERT_NE(showroom, nullptr);
+    AppModelsHooks hooks = {};
+    hooks.showroom_poll_car = [](void *, Showroom *, const char *) { return 0; };
+    app_set_models_hooks(&hooks);
+    static uint64_t now;
+    now = 0;
+    studio_set_wait_clock([]() -> uint64_t { return now += 1000; });
+    testing::internal::CaptureStderr();
+    int result = studio_run(showroom, nullptr, "kivo_test_car", nullptr, 0, 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(err.find("studio: assets did not arrive for kivo_test_car\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("launcher: touch-mouse synthesis off"), std::string::npos) << err;
+    EXPECT_EQ(now, 62000u) << "started at 1 s, still waiting at 61 s (60 s passed), gone at 62 s";
+
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    EXPECT_EQ(SDL_PushEvent(&quit), 1);
+    testing::internal::CaptureStderr();
+    result = studio_run(showroom, nullptr, "kivo_test_car", nullptr, 0, 1);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 0) << "the window closed while waiting";
+    EXPECT_EQ(err.find("did not arrive"), std::string::npos) << err;
+
+    studio_set_wait_clock(nullptr);
+    app_set_models_hooks(nullptr);
+    showroom_destroy(showroom);
+}
+
+/* Chat presence once a frame: "Settings" without a car while the pages
+ * prepare a comparison, "Launcher" with the car otherwise. */
+TEST_F(StudioLoop, ChatPresenceSaysSettingsWhileAComparisonIsPrepared)
+{
+    if (!window)
+        GTEST_SKIP() << "no display";
+    struct Seen {
+        int calls = 0, settings = 0, launcher = 0, wrong = 0;
+    };
+    static Seen seen;
+    seen = Seen{};
+    StudioPagesHooks saved = *studio_pages_hooks();
+    StudioPagesHooks pages = {};
+    pages.comparison_preparing = [](void *) { return seen.calls < 40 ? 1 : 0; };
+    studio_set_pages_hooks(&pages);
+    AppFrontendHooks front = {};
+    front.presence_update = [](void *, const char *activity, const char *, MenuHost *, const char *car, int32_t,
+                               int32_t) {
+        seen.calls++;
+        if (strcmp(activity, "Settings") == 0 && !car)
+            seen.settings++;
+        else if (strcmp(activity, "Launcher") == 0 && car && strcmp(car, "kivo_test_car") == 0)
+            seen.launcher++;
+        else
+            seen.wrong++;
+    };
+    app_set_frontend_hooks(&front);
+    testing::internal::CaptureStdout();
+    int result = studio_run(nullptr, nullptr, "kivo_test_car", dir.file("front.png").c_str(), 0, 0);
+    out = testing::internal::GetCapturedStdout();
+    app_set_frontend_hooks(nullptr);
+    studio_set_pages_hooks(&saved);
+    EXPECT_EQ(result, 0) << out;
+    EXPECT_EQ(seen.wrong, 0);
+    EXPECT_EQ(seen.settings, 40) << "one a frame while preparing";
+    EXPECT_GE(seen.launcher, 70) << "the rest of the front shot's frames";
 }

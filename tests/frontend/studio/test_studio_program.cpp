@@ -490,6 +490,24 @@ TEST_F(StudioProgram, OptionsPageRowsSwatchButtonAndFieldSizeInTheWindow)
         << "the row above in grey";
 }
 
+/* The page opened by the switch and closed from frame 40 on: the shot is
+ * the room with START chosen, as if the page never stood there. */
+TEST_F(StudioProgram, OptionsCloseAtEndsThePageAndChoosesStart)
+{
+    launcher_ini();
+    std::string shot = dir.file("closed.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "8"},
+                                   {"KIVOSTUDIO_OPTIONS_CLOSE_AT", "40"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    const uint8_t page[3] = {12, 13, 16};
+    Over page_over(page, 205, room_colour(p, Canvas(p)));
+    EXPECT_FALSE(p.near(100, 450, page_over.rgb, 30)) << "no page over the room";
+    EXPECT_TRUE(p.near(100, 450, room_colour(p, Canvas(p)), 12)) << "the room where the rows stood";
+    expect_dock(p);
+}
+
 TEST_F(StudioProgram, OptionsPageArrowUnderThePointer)
 {
     launcher_ini();
@@ -720,6 +738,58 @@ TEST_F(StudioProgram, SceneAndRoomRowsAndAFilmedRowWithoutTheCourse)
     EXPECT_GT(q.brightest((int)kPageValueEdge + 40, 262, q.w - 40, 284), 150) << "the status line";
     EXPECT_LT(q.brightest((int)kPageValueEdge + 40, 192, q.w - 40, 250), 100) << "no picture above it";
     EXPECT_LT(q.brightest((int)kPageValueEdge + 40, 296, q.w - 40, 352), 100) << "nor below";
+}
+
+/* Pixels whose green stands out, as the oval's grass is and the room has
+ * none, in the canvas band between the header and the dock. */
+int grass_pixels(const Picture &p)
+{
+    Canvas c(p);
+    int count = 0;
+    for (int y = c.y(150); y < c.y(330); y += 2)
+        for (int x = 0; x < p.w; x += 2) {
+            const uint8_t *q = p.at(x, y);
+            count += q[1] > q[0] + 60 && q[1] > q[2] + 60;
+        }
+    return count;
+}
+
+TEST_F(StudioProgram, SceneBackdropStandsBehindTheCarAndAMissingSceneLeavesTheRoom)
+{
+    std::string text = std::string("disc=") + KIVO_FIXTURE_DISC_IMAGE + "\napi=opengl\nscene=" +
+                       kFixtureDiscSceneCourse + "\ncar=" + kFixtureDiscCar + "\n";
+    write_text(root + "launcher.ini", text);
+    std::string shot = dir.file("course.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string course = kFixtureDiscSceneCourse;
+    EXPECT_EQ(lines_starting(r.out, "studio: scene " + course + ", the car at ").size(), 1u) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "studio: scene " + course + " live")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, std::string("studio: ") + kFixtureDiscCar + " painted '" + kCarColourName + "'"));
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    Canvas c(p);
+    EXPECT_GT(grass_pixels(p), 2000) << "the course's grass behind the car";
+    /* the header's shade: black at 215 at the top edge, 0 at 165 units */
+    const uint8_t *sky = p.at(2, (int)(170 * c.s));
+    for (float y : {20.0f, 60.0f, 120.0f}) {
+        const uint8_t *q = p.at(2, (int)(y * c.s));
+        float keep = 1.0f - 215.0f / 255.0f * (1.0f - y / 165.0f);
+        for (int i = 0; i < 3; i++)
+            EXPECT_NEAR(q[i], sky[i] * keep, 14) << "shade at " << y << ", channel " << i;
+    }
+
+    /* the switch wins over launcher.ini; a scene that is not on the disc
+     * shows the room, and the shot does not wait for it */
+    std::string room = dir.file("room.png");
+    FixtureProgramRun u = run({}, {{"KIVOSTUDIO_FRONT_SHOT", room}, {"KIVOSTUDIO_SCENE", "ss_gion"}});
+    ASSERT_EQ(u.exit_code, 0) << u.err;
+    EXPECT_EQ(lines_starting(u.err, "studio: scene ss_gion is unavailable").size(), 1u) << u.err;
+    EXPECT_EQ(u.out.find(" live"), std::string::npos) << u.out;
+    Picture q = load(room);
+    ASSERT_EQ(q.w, 960);
+    EXPECT_LT(grass_pixels(q), 50) << "the room, not a course";
+    expect_dock(q);
 }
 
 std::string read_file(const std::string &path)

@@ -259,6 +259,63 @@ TEST_F(StudioUiTest, FaceTextWidthFitAndQuestionMarks)
     disc_close_volume(other);
 }
 
+/* The face keeps its printable pairs' kerning in a table: every pair
+ * measures as the face's own advance says, after a space too (which ends
+ * the kerning). */
+TEST_F(StudioUiTest, KernedPairsMeasureAsTheFaceSays)
+{
+    FixtureFont face = fixture_font_from_ttf(fixture_dejavu_path(), "hm_16", 16.0f, 32, 126, 18);
+    ASSERT_FALSE(face.name.empty()) << "DejaVu Sans (fonts-dejavu-core)";
+    FixtureVolume fv;
+    fv.add_path("/font/system.fnt", fixture_ft01_write({face}), false);
+    disc = disc_open_volume(dir.write("VX8.VOL", fv.build()).c_str(), nullptr);
+    ASSERT_NE(disc, nullptr);
+    ASSERT_EQ(studio_load_face(&ui, disc), 1);
+    int kerned = 0;
+    for (uint32_t a = 32; a < 127; a++)
+        for (uint32_t b = 32; b < 127; b++) {
+            const char text[5] = {(char)a, (char)b, ' ', (char)b, 0};
+            float k = 0;
+            float first = font_advance(&ui.face, 0, a, 1.0f, &k);
+            float second = font_advance(&ui.face, a == ' ' ? 0 : a, b, 1.0f, &k);
+            kerned += second != font_advance(&ui.face, 0, b, 1.0f, nullptr);
+            float want = first + second + font_advance(&ui.face, b == ' ' ? 0 : b, ' ', 1.0f, nullptr) +
+                         font_advance(&ui.face, 0, b, 1.0f, nullptr);
+            ASSERT_FLOAT_EQ(studio_text_width(&ui, text), want) << "'" << (char)a << (char)b << "'";
+        }
+    EXPECT_GT(kerned, 1000) << "the face kerns: the glyph before changes the advance";
+}
+
+/* A line longer than one layout buffer (400 glyphs) keeps its pen from
+ * buffer to buffer: centred, its ink spans its measured width about the
+ * centre. */
+TEST_F(StudioUiTest, LongLineCentredOverItsWholeWidth)
+{
+    if (!window)
+        GTEST_SKIP() << "no display";
+    open_disc(false);
+    ASSERT_EQ(studio_load_face(&ui, disc), 1);
+    studio_layout(&ui, 640, 480);
+    const std::string line(400, 'l');
+    const float size = 0.25f, m = size * 0.8f * studio_ui_scale(&ui);
+    float width = studio_text_width(&ui, line.c_str()) * m;
+    ASSERT_GT(width, 200.0f);
+    ASSERT_LT(width, 620.0f);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    std::vector<uint8_t> f = frame([&] { studio_draw_text(&ui, line.c_str(), 320, 200, 0, 0, white, size); });
+    ASSERT_EQ(f.size(), 640u * 480u * 4u);
+    int left = 640, right = -1;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            if (f[(size_t(y) * 640 + size_t(x)) * 4] > 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, 0) << "ink drawn";
+    EXPECT_NEAR(right - left, width, 6.0f);
+    EXPECT_NEAR((left + right) / 2.0f, 320.0f, 4.0f);
+}
+
 TEST_F(StudioUiTest, TextUnderTheOpacityCapAndValueSides)
 {
     if (!window)
