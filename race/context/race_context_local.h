@@ -434,6 +434,9 @@ void race_sound_menu_se(RaceContext *context, const char *name);
 /* The race screens (race_screens.cpp): Esc's pause, the pause screen's
  * frame and answer, and every screen freed with the race's presentation. */
 void race_toggle_pause(RaceContext *context);
+/* KIVO_RACE_PAUSE's pause and keys, once a frame from the race step
+ * (race_pause_script.cpp). */
+void race_step_scripted_pause(RaceContext *context, double dt);
 void race_update_pause_screen(RaceContext *context, float dt);
 void race_update_result_screen(RaceContext *context, float dt);
 void race_free_screens(RaceContext *context);

@@ -111,6 +111,7 @@ void race_step(RaceContext *c, double dt)
         race_fail_screen_pad(c);
     else
         race_poll_pads(c);
+    race_step_scripted_pause(c, dt);
     race_step_replay_caption(c, dt);
     if (c->pause_screen || c->race_held) {
         race_sound_idle(c, dt);

@@ -126,6 +126,45 @@ TEST(RaceScreens, ThePauseScreensAnswers)
     }
 }
 
+/* KIVO_RACE_PAUSE "T,k1,k2": the pause opens T s into the race frames,
+ * holds the race, and takes each key half a second after the one
+ * before; once answered the race runs on and is not paused again. */
+TEST(RaceScreens, TheScriptedPauseOpensAtItsTimeAndSendsItsKeysInTurn)
+{
+    RaceFlowDisc disc;
+    LoadedView view;
+    PauseHooks hooks;
+    EnvSwitch script("KIVO_RACE_PAUSE", "0.5,40,13");
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    testing::internal::CaptureStdout();
+    race_step(c.c, 0.25);
+    EXPECT_EQ(hooks.fake.created, 0) << "opened before its time";
+    race_step(c.c, 0.25);
+    EXPECT_EQ(hooks.fake.created, 1);
+    EXPECT_EQ(race_step_count(c.c), 15u) << "the race ran on the frame the pause opened";
+    const struct {
+        double clock;
+        std::vector<int> keys;
+    } timeline[] = {{0.75, {}}, {1.0, {40}}, {1.25, {40}}, {1.5, {40, 13}}, {2.5, {40, 13}}};
+    double clock = 0.5;
+    for (const auto &k : timeline) {
+        while (clock < k.clock) {
+            race_step(c.c, 0.25);
+            clock += 0.25;
+        }
+        EXPECT_EQ(hooks.fake.keys, k.keys) << "at " << k.clock << " s";
+    }
+    EXPECT_EQ(race_step_count(c.c), 15u) << "the paused race stepped";
+    hooks.fake.answer = 3;
+    race_draw_screens(c.c);
+    for (int i = 0; i < 8; i++)
+        race_step(c.c, 0.25);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "race: paused\nrace: pause screen answered 3\n");
+    EXPECT_EQ(hooks.fake.created, 1) << "paused a second time";
+    EXPECT_EQ(race_step_count(c.c), 15u + 120u);
+}
+
 namespace {
 
 /* The result screens faked: what was created with which values, the keys
