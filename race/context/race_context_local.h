@@ -427,6 +427,8 @@ void race_sound_pause(RaceContext *context, int paused);
 /* One step's events (the pit crews' cues and refuel loop) to the race sound. */
 void race_sound_play_events(RaceContext *context, const RaceSoundEvents *events);
 void race_sound_end(RaceContext *context);
+/* The start's sound, once the count-down reaches the followed car. */
+void race_sound_countdown(RaceContext *context);
 /* The first six official cars' exhaust puffs handed to the view's flames. */
 void race_sound_feed_afterfire(RaceContext *context);
 /* A menu sound by name at the race's effect volume (the race screens'). */

@@ -92,6 +92,12 @@ void race_sound_menu_se(RaceContext *c, const char *name)
         sound_hooks.sound_race_play_menu_se(sound_hooks.user, sound_of(c), name, c->se_volume);
 }
 
+void race_sound_countdown(RaceContext *c)
+{
+    if (c->race_sound && sound_hooks.sound_race_play_countdown)
+        sound_hooks.sound_race_play_countdown(sound_hooks.user, sound_of(c));
+}
+
 void race_sound_end(RaceContext *c)
 {
     if (c->race_sound && sound_hooks.sound_race_destroy)

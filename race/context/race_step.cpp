@@ -175,6 +175,7 @@ void race_step(RaceContext *c, double dt)
         if (mission)
             follow_mission(c);
         race_update_driver_figures(c);
+        race_post_hud_events(c);
         race_update_cameras(c, RACE_STEP_SECONDS);
         race_update_view_poses(c);
         race_sound_step(c);
