@@ -427,6 +427,9 @@ void race_sound_pause(RaceContext *context, int paused);
 /* One step's events (the pit crews' cues and refuel loop) to the race sound. */
 void race_sound_play_events(RaceContext *context, const RaceSoundEvents *events);
 void race_sound_end(RaceContext *context);
+/* In a replay, once a step: the race music's end cue as the commands run
+ * out. */
+void race_sound_replay_end_cue(RaceContext *context);
 /* The start's sound, once the count-down reaches the followed car. */
 void race_sound_countdown(RaceContext *context);
 /* The first six official cars' exhaust puffs handed to the view's flames. */

@@ -174,6 +174,7 @@ void race_step(RaceContext *c, double dt)
             race_sample_logger(c);
         if (mission)
             follow_mission(c);
+        race_sound_replay_end_cue(c);
         race_update_driver_figures(c);
         race_post_hud_events(c);
         race_update_cameras(c, RACE_STEP_SECONDS);

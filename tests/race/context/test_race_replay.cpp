@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/core/guest_layout.h"
+#include "sim/core/guest_race_layout.h"
 #include "sim/core/guest_runtime.h"
 #include "tests/race/context/race_context_test.h"
 
@@ -82,3 +84,51 @@ TEST(RaceReplay, NothingToReplayOrRestartIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+/* The race music's end cue as the replay asks for it: the commands left
+ * at each call, the mode, and the fade it starts at 60 left. */
+struct EndCue {
+    std::vector<int32_t> left;
+    int32_t mode = -1;
+};
+EndCue cue;
+
+} // namespace
+
+TEST(RaceReplay, TheReplayAsksForTheMusicsEndCueAsItsCommandsRunOut)
+{
+    RaceFlowDisc disc;
+    RaceContextPtr c(disc.path);
+    cue = EndCue();
+    RaceSoundHooks h = {};
+    h.music_race_end_cue = [](void *, float *timer, float *level, int32_t left, int32_t mode, int32_t, int32_t) {
+        cue.left.push_back(left);
+        cue.mode = mode;
+        if (left == 60) {
+            *timer = 1.0f;
+            *level = 0.5f;
+        }
+    };
+    race_set_sound_hooks(&h);
+    std::string msg;
+    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    for (int i = 0; i < 100; i++)
+        race_step(c.c, 1.0 / 60.0);
+    EXPECT_TRUE(cue.left.empty()) << "a live race has no end cue";
+    char buffer[256];
+    ASSERT_EQ(race_start_replay(c.c, buffer, sizeof buffer), 1) << buffer;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    uint32_t context = guest_get(race_session_guest_race(race_session_of(c.c)), RACE_CONTEXT);
+    for (int i = 0; i < 40; i++)
+        race_step(c.c, 1.0 / 60.0);
+    ASSERT_EQ(cue.left.size(), 40u);
+    EXPECT_EQ(cue.left.front(), 99) << "after the replay's first step";
+    EXPECT_EQ(cue.left.back(), 60);
+    EXPECT_EQ(cue.mode, 2);
+    EXPECT_EQ(guest_read_f32(context + GUEST_CONTEXT_MUSIC_FADE), 1.0f) << "the cue's fade kept in the race";
+    EXPECT_EQ(guest_read_f32(context + GUEST_CONTEXT_MUSIC_FADE + 4), 0.5f);
+    race_set_sound_hooks(nullptr);
+}
