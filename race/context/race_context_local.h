@@ -538,6 +538,10 @@ void race_licence_camera_end(RaceContext *context);
  * (null without one). */
 int32_t race_start_camera_seconds(const uint8_t *row);
 RaceMotion *race_open_course_motion(RaceContext *context);
+/* The backdrop from its beginning for the menus after a race: the
+ * pre-grid shots and the start camera from their first, the race behind
+ * the menu started again when next shown. */
+void race_backdrop_reset(RaceContext *context);
 /* The backdrop's buffers, motion and banks released with the race. */
 void race_backdrop_end(RaceContext *context);
 /* A licence label's demonstration read from the disc ("us" put in
