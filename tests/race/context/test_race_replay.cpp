@@ -132,3 +132,34 @@ TEST(RaceReplay, TheReplayAsksForTheMusicsEndCueAsItsCommandsRunOut)
     EXPECT_EQ(guest_read_f32(context + GUEST_CONTEXT_MUSIC_FADE + 4), 0.5f);
     race_set_sound_hooks(nullptr);
 }
+
+/* The replay's fast play runs two steps a 60 Hz frame; the same switch
+ * does nothing in a live race. */
+TEST(RaceReplay, FastPlayRunsTheReplayAtTwiceItsSpeed)
+{
+    RaceFlowDisc disc;
+    RaceContextPtr c(disc.path);
+    std::string msg;
+    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    testing::internal::CaptureStdout();
+    race_replay_command(c.c, 3);
+    for (int i = 0; i < 100; i++)
+        race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(race_step_count(c.c), 100u) << "a live race sped up";
+    race_replay_command(c.c, 3);
+    char buffer[256];
+    ASSERT_EQ(race_start_replay(c.c, buffer, sizeof buffer), 1) << buffer;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    uint32_t start = race_step_count(c.c);
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(race_step_count(c.c) - start, 1u);
+    race_replay_command(c.c, 3);
+    for (int i = 0; i < 10; i++)
+        race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(race_step_count(c.c) - start, 21u);
+    race_replay_command(c.c, 3);
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(race_step_count(c.c) - start, 22u) << "back to normal speed";
+    testing::internal::GetCapturedStdout();
+}
