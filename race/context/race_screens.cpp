@@ -88,10 +88,13 @@ void race_toggle_pause(RaceContext *c)
         screen = NULL;
     }
     if (!screen && h->raceui_pause_create) {
-        /* retry in a split battle or a licence test; the settings and the
-         * confirmed exit outside a split battle */
+        /* retry in a split battle or a licence test; the settings outside
+         * a split battle; the exit confirmed in a career event, whose
+         * result leaving would give up */
         int retry = c->split_battle || licence_test(c);
-        screen = h->raceui_pause_create(h->user, c->disc, retry, !c->split_battle, !c->split_battle, screen_sound, c);
+        int career = !c->split_battle && c->prepared && c->prepared_request.exam_kind == 0 &&
+                     c->prepared_request.race_row;
+        screen = h->raceui_pause_create(h->user, c->disc, retry, !c->split_battle, career, screen_sound, c);
     }
     if (!screen)
         return;

@@ -81,10 +81,10 @@ TEST(RaceScreens, EscapeOpensThePauseScreenWhichTakesTheMenuKeys)
     race_screen_key(c.c, SDLK_ESCAPE, 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "race: paused\n");
     ASSERT_EQ(hooks.fake.created, 1);
-    /* a single-player race: no retry, settings and a confirmed exit */
+    /* a single-player race: no retry, the settings, an exit unconfirmed */
     EXPECT_EQ(hooks.fake.flags[0], 0);
     EXPECT_EQ(hooks.fake.flags[1], 1);
-    EXPECT_EQ(hooks.fake.flags[2], 1);
+    EXPECT_EQ(hooks.fake.flags[2], 0);
     for (int32_t key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_RIGHT, SDLK_LEFT, SDLK_DOWN, SDLK_UP, SDLK_a})
         race_screen_key(c.c, key, 0);
     EXPECT_EQ(hooks.fake.keys, (std::vector<int>{13, 13, 39, 37, 40, 38}));
@@ -96,6 +96,46 @@ TEST(RaceScreens, EscapeOpensThePauseScreenWhichTakesTheMenuKeys)
     EXPECT_EQ(hooks.fake.created, 1);
     EXPECT_EQ(hooks.fake.reopened, 1);
     EXPECT_EQ(hooks.fake.destroyed, 0);
+}
+
+/* A licence test's pause offers the retry; a career event's asks before
+ * leaving; neither race has the settings taken away. */
+TEST(RaceScreens, ThePauseScreensOptionsFollowTheRace)
+{
+    const struct {
+        int32_t exam_kind;
+        int retry, settings, confirm;
+    } cases[] = {{1, 1, 1, 0}, {2, 1, 1, 0}, {0, 0, 1, 1}};
+    RaceFlowDisc disc;
+    LoadedView view;
+    for (const auto &k : cases) {
+        PauseHooks hooks;
+        RaceContextPtr c(disc.path);
+        uint8_t row[RACE_ROW_SIZE];
+        RaceRequest request = licence_request(disc, row, "l0b0001");
+        request.exam_kind = k.exam_kind;
+        /* a career event races the player's own car: the test car's setup */
+        FullCarRecord owned;
+        memset(&owned, 0, sizeof owned);
+        start_race(c);
+        ASSERT_EQ(race_session_copy_car_setup(race_session_of(c.c), 0, &owned.setups[0]), 1);
+        race_end(c.c);
+        uint32_t rng = 1;
+        request.owned_car[0] = &owned;
+        request.rng_state = &rng;
+        char msg[256] = "";
+        testing::internal::CaptureStderr();
+        int started = race_start_prepared(c.c, &request, msg, sizeof msg) && race_load_scene(c.c) == 1;
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started) << msg;
+        testing::internal::CaptureStdout();
+        race_screen_key(c.c, SDLK_ESCAPE, 0);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(hooks.fake.created, 1) << "kind " << k.exam_kind;
+        EXPECT_EQ(hooks.fake.flags[0], k.retry) << "kind " << k.exam_kind;
+        EXPECT_EQ(hooks.fake.flags[1], k.settings) << "kind " << k.exam_kind;
+        EXPECT_EQ(hooks.fake.flags[2], k.confirm) << "kind " << k.exam_kind;
+    }
 }
 
 TEST(RaceScreens, ThePauseScreensAnswers)
