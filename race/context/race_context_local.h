@@ -384,6 +384,8 @@ void race_poll_pads(RaceContext *context);
  * monitor's choice, else 0). */
 void race_replay_key(RaceContext *context, int32_t key);
 void race_step_replay_caption(RaceContext *context, double dt);
+/* The scripted replay buttons due at the replay's command, once a step. */
+void race_step_replay_buttons(RaceContext *context);
 void race_draw_replay_caption(RaceContext *context, RaceHud *hud);
 int32_t race_followed_car(const RaceContext *context);
 /* The native result table (race_screens_native.cpp): its scroll and

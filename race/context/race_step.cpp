@@ -202,6 +202,7 @@ void race_step(RaceContext *c, double dt)
                         (double)pos[0], (double)pos[1], (double)pos[2]);
         }
         c->step_time -= RACE_STEP_SECONDS;
+        race_step_replay_buttons(c);
         /* both clocks count whole steps: 180 of them are 3 s exactly */
         if (c->replay_playing && c->commands.cursor >= c->commands.count &&
             (!c->split_battle || c->commands_2p.cursor >= c->commands_2p.count)) {

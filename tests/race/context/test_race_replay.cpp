@@ -163,3 +163,31 @@ TEST(RaceReplay, FastPlayRunsTheReplayAtTwiceItsSpeed)
     EXPECT_EQ(race_step_count(c.c) - start, 22u) << "back to normal speed";
     testing::internal::GetCapturedStdout();
 }
+
+/* KIVO_REPLAY_BUTTONS presses the replay's buttons at their commands:
+ * fast play (button 3) from the 30th command to the 60th. */
+TEST(RaceReplay, TheScriptedButtonsArePressedAtTheirCommands)
+{
+    EnvSwitch buttons("KIVO_REPLAY_BUTTONS", "0.5:3,1:3");
+    RaceFlowDisc disc;
+    RaceContextPtr c(disc.path);
+    std::string msg;
+    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    for (int i = 0; i < 100; i++)
+        race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(race_step_count(c.c), 100u) << "pressed in a live race";
+    char buffer[256];
+    ASSERT_EQ(race_start_replay(c.c, buffer, sizeof buffer), 1) << buffer;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    uint32_t start = race_step_count(c.c);
+    const struct {
+        int frames;
+        uint32_t steps;
+    } timeline[] = {{30, 30}, {15, 60}, {10, 70}};
+    for (const auto &k : timeline) {
+        for (int i = 0; i < k.frames; i++)
+            race_step(c.c, 1.0 / 60.0);
+        EXPECT_EQ(race_step_count(c.c) - start, k.steps);
+    }
+}
