@@ -699,8 +699,8 @@ TEST(ProgramRace, EscapeOpensThePauseScreen)
 /* The scripted pause in a quick race from the menus: three seconds in,
  * the pause screen opens and gets Enter, the disc's pause movie answers
  * "exit", and the race leaves for the quick menu, unfinished (the menus'
- * pacing is back); Escape returns to the hub. The pause comes once a run, not again in the
- * replay that may follow. */
+ * pacing is back); Escape returns to the hub. The pause comes once a
+ * run, not again in the replay that may follow. */
 TEST(ProgramRace, TheScriptedPauseLeavesTheRaceForTheQuickMenu)
 {
     FixtureTempDir dir;

@@ -95,6 +95,24 @@ struct EndCue {
 };
 EndCue cue;
 
+/* The oval raced on for `steps` steps of 1/60 s. */
+void live_race(RaceContext *c, int steps)
+{
+    std::string msg;
+    ASSERT_EQ(start_arcade(c, 1, &msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c), 1);
+    for (int i = 0; i < steps; i++)
+        race_step(c, 1.0 / 60.0);
+}
+
+/* Its replay, loaded. */
+void replay(RaceContext *c)
+{
+    char buffer[256];
+    ASSERT_EQ(race_start_replay(c, buffer, sizeof buffer), 1) << buffer;
+    ASSERT_EQ(race_load_scene(c), 1);
+}
+
 } // namespace
 
 TEST(RaceReplay, TheReplayAsksForTheMusicsEndCueAsItsCommandsRunOut)
@@ -112,15 +130,9 @@ TEST(RaceReplay, TheReplayAsksForTheMusicsEndCueAsItsCommandsRunOut)
         }
     };
     race_set_sound_hooks(&h);
-    std::string msg;
-    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
-    ASSERT_EQ(race_load_scene(c.c), 1);
-    for (int i = 0; i < 100; i++)
-        race_step(c.c, 1.0 / 60.0);
+    live_race(c.c, 100);
     EXPECT_TRUE(cue.left.empty()) << "a live race has no end cue";
-    char buffer[256];
-    ASSERT_EQ(race_start_replay(c.c, buffer, sizeof buffer), 1) << buffer;
-    ASSERT_EQ(race_load_scene(c.c), 1);
+    replay(c.c);
     uint32_t context = guest_get(race_session_guest_race(race_session_of(c.c)), RACE_CONTEXT);
     for (int i = 0; i < 40; i++)
         race_step(c.c, 1.0 / 60.0);
@@ -139,18 +151,14 @@ TEST(RaceReplay, FastPlayRunsTheReplayAtTwiceItsSpeed)
 {
     RaceFlowDisc disc;
     RaceContextPtr c(disc.path);
-    std::string msg;
-    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
-    ASSERT_EQ(race_load_scene(c.c), 1);
+    live_race(c.c, 0);
     testing::internal::CaptureStdout();
     race_replay_command(c.c, 3);
     for (int i = 0; i < 100; i++)
         race_step(c.c, 1.0 / 60.0);
     EXPECT_EQ(race_step_count(c.c), 100u) << "a live race sped up";
     race_replay_command(c.c, 3);
-    char buffer[256];
-    ASSERT_EQ(race_start_replay(c.c, buffer, sizeof buffer), 1) << buffer;
-    ASSERT_EQ(race_load_scene(c.c), 1);
+    replay(c.c);
     uint32_t start = race_step_count(c.c);
     race_step(c.c, 1.0 / 60.0);
     EXPECT_EQ(race_step_count(c.c) - start, 1u);
@@ -171,15 +179,9 @@ TEST(RaceReplay, TheScriptedButtonsArePressedAtTheirCommands)
     EnvSwitch buttons("KIVO_REPLAY_BUTTONS", "0.5:3,1:3");
     RaceFlowDisc disc;
     RaceContextPtr c(disc.path);
-    std::string msg;
-    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
-    ASSERT_EQ(race_load_scene(c.c), 1);
-    for (int i = 0; i < 100; i++)
-        race_step(c.c, 1.0 / 60.0);
+    live_race(c.c, 100);
     EXPECT_EQ(race_step_count(c.c), 100u) << "pressed in a live race";
-    char buffer[256];
-    ASSERT_EQ(race_start_replay(c.c, buffer, sizeof buffer), 1) << buffer;
-    ASSERT_EQ(race_load_scene(c.c), 1);
+    replay(c.c);
     uint32_t start = race_step_count(c.c);
     const struct {
         int frames;
