@@ -621,6 +621,28 @@ TEST(RaceCameras, TheCinemaCameraFliesFromTheRaceCameraAndPutsItBack)
     EXPECT_GT(race_session_frame(race_session_of(c.c)), frame) << "the race steps again: no longer held";
 }
 
+/* The menus after a race take the cinema camera away with the race's
+ * presentation: the race camera is put back. */
+TEST(RaceCameras, TheRacesPresentationResetLeavesTheCinema)
+{
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    race_step(c.c, 1.0 / 60.0);
+    float entry[3];
+    memcpy(entry, view.eye, sizeof entry);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(race_toggle_cinema(c.c), 1);
+    testing::internal::GetCapturedStdout();
+    view.camera_sets.clear();
+    race_reset_presentation(c.c);
+    EXPECT_EQ(race_cinema_active(c.c), 0);
+    ASSERT_FALSE(view.camera_sets.empty());
+    expect_floats(view.camera_sets.back().data(), entry, 3, "eye put back");
+}
+
 TEST(RaceCameras, TheCinemaAimsAtTheCarAndFreezesItsLookWithoutInputFocus)
 {
     RaceFlowDisc disc;
