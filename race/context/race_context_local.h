@@ -441,6 +441,9 @@ void race_sound_menu_se(RaceContext *context, const char *name);
 /* The race screens (race_screens.cpp): Esc's pause, the pause screen's
  * frame and answer, and every screen freed with the race's presentation. */
 void race_toggle_pause(RaceContext *context);
+/* The pause screen made ahead during the scene load and prepared a step
+ * a call (1 once ready, or when none can be made; none in a replay). */
+int race_prepare_pause_screen(RaceContext *context);
 /* KIVO_RACE_PAUSE's pause and keys, once a frame from the race step
  * (race_pause_script.cpp). */
 void race_step_scripted_pause(RaceContext *context, double dt);
