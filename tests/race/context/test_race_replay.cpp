@@ -169,6 +169,12 @@ TEST(RaceReplay, FastPlayRunsTheReplayAtTwiceItsSpeed)
     race_replay_command(c.c, 3);
     race_step(c.c, 1.0 / 60.0);
     EXPECT_EQ(race_step_count(c.c) - start, 22u) << "back to normal speed";
+    /* left on, fast play ends with its replay */
+    race_replay_command(c.c, 3);
+    replay(c.c);
+    start = race_step_count(c.c);
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(race_step_count(c.c) - start, 1u) << "the next replay starts fast";
     testing::internal::GetCapturedStdout();
 }
 
