@@ -412,6 +412,9 @@ void race_read_input(RaceContext *context);
 /* The seated drivers of the official cars posed from their controls (once
  * per fixed step). */
 void race_update_driver_figures(RaceContext *context);
+/* The race's events of the step (start, lap and section times, speed
+ * trap, gaps) posted to the race display; once per fixed step. */
+void race_post_hud_events(RaceContext *context);
 /* The entry (official cars, then phantoms) at a place, -1 none or hidden. */
 int32_t race_entry_for_position(const RaceContext *context, int32_t place);
 /* Fixed steps the race has run since it was prepared. */

@@ -384,6 +384,8 @@ void race_poll_pads(RaceContext *context);
  * monitor's choice, else 0). */
 void race_replay_key(RaceContext *context, int32_t key);
 void race_step_replay_caption(RaceContext *context, double dt);
+/* The scripted replay buttons due at the replay's command, once a step. */
+void race_step_replay_buttons(RaceContext *context);
 void race_draw_replay_caption(RaceContext *context, RaceHud *hud);
 int32_t race_followed_car(const RaceContext *context);
 /* The native result table (race_screens_native.cpp): its scroll and
@@ -427,6 +429,11 @@ void race_sound_pause(RaceContext *context, int paused);
 /* One step's events (the pit crews' cues and refuel loop) to the race sound. */
 void race_sound_play_events(RaceContext *context, const RaceSoundEvents *events);
 void race_sound_end(RaceContext *context);
+/* In a replay, once a step: the race music's end cue as the commands run
+ * out. */
+void race_sound_replay_end_cue(RaceContext *context);
+/* The start's sound, once the count-down reaches the followed car. */
+void race_sound_countdown(RaceContext *context);
 /* The first six official cars' exhaust puffs handed to the view's flames. */
 void race_sound_feed_afterfire(RaceContext *context);
 /* A menu sound by name at the race's effect volume (the race screens'). */
@@ -434,6 +441,12 @@ void race_sound_menu_se(RaceContext *context, const char *name);
 /* The race screens (race_screens.cpp): Esc's pause, the pause screen's
  * frame and answer, and every screen freed with the race's presentation. */
 void race_toggle_pause(RaceContext *context);
+/* The pause screen made ahead during the scene load and prepared a step
+ * a call (1 once ready, or when none can be made; none in a replay). */
+int race_prepare_pause_screen(RaceContext *context);
+/* KIVO_RACE_PAUSE's pause and keys, once a frame from the race step
+ * (race_pause_script.cpp). */
+void race_step_scripted_pause(RaceContext *context, double dt);
 void race_update_pause_screen(RaceContext *context, float dt);
 void race_update_result_screen(RaceContext *context, float dt);
 void race_free_screens(RaceContext *context);
@@ -530,6 +543,10 @@ void race_licence_camera_end(RaceContext *context);
  * (null without one). */
 int32_t race_start_camera_seconds(const uint8_t *row);
 RaceMotion *race_open_course_motion(RaceContext *context);
+/* The backdrop from its beginning for the menus after a race: the
+ * pre-grid shots and the start camera from their first, the race behind
+ * the menu started again when next shown. */
+void race_backdrop_reset(RaceContext *context);
 /* The backdrop's buffers, motion and banks released with the race. */
 void race_backdrop_end(RaceContext *context);
 /* A licence label's demonstration read from the disc ("us" put in

@@ -53,10 +53,13 @@ void race_reset_presentation(RaceContext *c)
 {
     if (!c)
         return;
+    if (c->cinema_on)
+        race_toggle_cinema(c);
     race_free_screens(c);
     race_sound_end(c);
-    c->inspection_camera = 0;
+    c->inspection_camera = c->inspection_placed = 0;
     c->quit_requested = 0;
+    race_backdrop_reset(c);
     const RacePresentHooks *present = race_present_hooks();
     if (c->dive_bank && present->cam_dive_reset)
         present->cam_dive_reset(present->user, c->dive_bank);

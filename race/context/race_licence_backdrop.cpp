@@ -366,6 +366,20 @@ int race_backdrop_ready(RaceContext *c)
     return 1;
 }
 
+void race_backdrop_reset(RaceContext *c)
+{
+    const RacePresentHooks *p = race_present_hooks();
+    if (c->grid_bank && p->cam_grid_reset)
+        p->cam_grid_reset(p->user, c->grid_bank);
+    c->backdrop_time = 0.0;
+    /* a start camera that cannot begin again shows where it stopped */
+    const RaceModelHooks *m = race_model_hooks();
+    if (c->backdrop_motion && m->motion_start)
+        m->motion_start(m->user, c->backdrop_motion, 3, kStartSequence);
+    c->backdrop_frames = 0;
+    c->backdrop_running = 0;
+}
+
 void race_backdrop_end(RaceContext *c)
 {
     free_commands(c);

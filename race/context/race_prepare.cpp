@@ -558,6 +558,11 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
     c->race_held = 0;
     c->best_line_shown = 0;
     c->best_line_key = 0;
+    /* every replay starts with its controls as they come */
+    c->replay_bgm_toggle = c->replay_fast = c->replay_onboard = c->replay_car = c->replay_speed_on = 0;
+    c->replay_caption = NULL;
+    c->replay_caption_timer = 0.0;
+    c->replay_caption_strength = 0.0f;
     if (!c->replay_playing) {
         race_commands_clear(&c->commands);
         race_commands_clear(&c->commands_2p);

@@ -1,8 +1,8 @@
 /*
  * race_scene.cpp: the race scene's load, polled once a frame while the
  * loading fade runs: it waits for the race view's loader, makes the race
- * display and preloads its fonts one per call, then lets the race be
- * stepped and drawn.
+ * display and the pause screen and preloads their fonts one per call,
+ * then lets the race be stepped and drawn.
  */
 #include "race/context/race_context_local.h"
 
@@ -22,7 +22,7 @@ int race_load_scene(RaceContext *c)
         }
         c->scene_building = 1;
     }
-    if (!race_display_prepare(c))
+    if (!race_display_prepare(c) || !race_prepare_pause_screen(c))
         return 0;
     c->scene_building = 0;
     c->scene_loading = 0;

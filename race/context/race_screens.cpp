@@ -52,6 +52,19 @@ int licence_test(const RaceContext *c)
     return c->prepared && (c->prepared_request.exam_kind == 1 || c->prepared_request.exam_kind == 2);
 }
 
+/* A pause screen for this race: the retry in a split battle or a licence
+ * test; the settings outside a split battle; the exit confirmed in a
+ * career event, whose result leaving would give up. */
+PauseScreen *create_pause_screen(RaceContext *c)
+{
+    const RacePresentHooks *h = hooks();
+    if (!h->raceui_pause_create)
+        return NULL;
+    int retry = c->split_battle || licence_test(c);
+    int career = !c->split_battle && c->prepared && c->prepared_request.exam_kind == 0 && c->prepared_request.race_row;
+    return h->raceui_pause_create(h->user, c->disc, retry, !c->split_battle, career, screen_sound, c);
+}
+
 void close_pause_screen(RaceContext *c)
 {
     if (!c->pause_screen)
@@ -87,12 +100,8 @@ void race_toggle_pause(RaceContext *c)
             h->raceui_pause_destroy(h->user, screen);
         screen = NULL;
     }
-    if (!screen && h->raceui_pause_create) {
-        /* retry in a split battle or a licence test; the settings and the
-         * confirmed exit outside a split battle */
-        int retry = c->split_battle || licence_test(c);
-        screen = h->raceui_pause_create(h->user, c->disc, retry, !c->split_battle, !c->split_battle, screen_sound, c);
-    }
+    if (!screen)
+        screen = create_pause_screen(c);
     if (!screen)
         return;
     c->pause_screen = screen;
@@ -100,6 +109,17 @@ void race_toggle_pause(RaceContext *c)
     race_stop_rumble();
     printf("race: paused\n");
     fflush(stdout);
+}
+
+int race_prepare_pause_screen(RaceContext *c)
+{
+    if (c->replay_playing)
+        return 1;
+    if (!c->pause_screen_ready && !c->pause_screen)
+        c->pause_screen_ready = create_pause_screen(c);
+    const RacePresentHooks *h = hooks();
+    PauseScreen *screen = (PauseScreen *)c->pause_screen_ready;
+    return !screen || !h->raceui_pause_prepare || h->raceui_pause_prepare(h->user, screen);
 }
 
 /* The licence result takes Esc and the arrows before the pause does. */

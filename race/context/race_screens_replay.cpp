@@ -6,6 +6,7 @@
 #include "race/context/race_context_local.h"
 
 #include <SDL2/SDL.h>
+#include <stdlib.h>
 
 /* A caption shows this long, fading in and out over its first and last
  * quarter second. */
@@ -97,6 +98,30 @@ void race_replay_key(RaceContext *c, int32_t key)
         break;
     default:
         break;
+    }
+}
+
+/* KIVO_REPLAY_BUTTONS "s1:b1,s2:b2,...": replay button bi pressed once
+ * the replay has fed trunc(si x 60) commands, for automated runs. */
+void race_step_replay_buttons(RaceContext *c)
+{
+    const char *script = getenv("KIVO_REPLAY_BUTTONS");
+    if (!c->replay_playing || !script)
+        return;
+    for (const char *p = script; *p;) {
+        char *end = NULL;
+        double seconds = strtod(p, &end);
+        if (end == p || *end != ':')
+            return;
+        p = end + 1;
+        long button = strtol(p, &end, 10);
+        if (end == p)
+            return;
+        if ((int64_t)(seconds * 60.0) == (int64_t)c->commands.cursor)
+            race_replay_command(c, (int32_t)button);
+        if (*end != ',')
+            return;
+        p = end + 1;
     }
 }
 

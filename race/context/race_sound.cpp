@@ -8,6 +8,10 @@
  */
 #include "race/context/race_context_local.h"
 
+#include "sim/core/guest_layout.h"
+#include "sim/core/guest_race_layout.h"
+#include "sim/core/guest_runtime.h"
+
 namespace {
 
 RaceSoundHooks sound_hooks;
@@ -90,6 +94,30 @@ void race_sound_menu_se(RaceContext *c, const char *name)
 {
     if (c->race_sound && sound_hooks.sound_race_play_menu_se)
         sound_hooks.sound_race_play_menu_se(sound_hooks.user, sound_of(c), name, c->se_volume);
+}
+
+void race_sound_countdown(RaceContext *c)
+{
+    if (c->race_sound && sound_hooks.sound_race_play_countdown)
+        sound_hooks.sound_race_play_countdown(sound_hooks.user, sound_of(c));
+}
+
+void race_sound_replay_end_cue(RaceContext *c)
+{
+    if (!c->replay_playing || !sound_hooks.music_race_end_cue)
+        return;
+    /* the game context's music fade: its timer and level, which the cue
+     * starts once the replay is near its last command */
+    uint32_t context = guest_get(race_session_guest_race(c->session), RACE_CONTEXT);
+    if (!context)
+        return;
+    float timer = guest_read_f32(context + GUEST_CONTEXT_MUSIC_FADE);
+    float level = guest_read_f32(context + GUEST_CONTEXT_MUSIC_FADE + 4);
+    int32_t left = c->commands.count - c->commands.cursor;
+    sound_hooks.music_race_end_cue(sound_hooks.user, &timer, &level, left, 2,
+                                   guest_read_i32(context + GUEST_CONTEXT_GHOST_OFF), 0);
+    guest_write_f32(context + GUEST_CONTEXT_MUSIC_FADE, timer);
+    guest_write_f32(context + GUEST_CONTEXT_MUSIC_FADE + 4, level);
 }
 
 void race_sound_end(RaceContext *c)

@@ -97,6 +97,19 @@ void follow_failure(RaceContext *c)
         fprintf(stderr, "custom modes: fail screen unavailable\n");
 }
 
+/* Race time per second of the frame: the race monitor's speed, the
+ * KIVO_RACE_SPEED switch, and twice as fast in a replay's fast play. */
+double race_time_factor(const RaceContext *c)
+{
+    double factor = race_env_number("KIVO_RACE_SPEED", 1.0);
+    const RacePresentHooks *h = race_present_hooks();
+    if (c->race_monitor && h->raceui_monitor_time_factor)
+        factor *= h->raceui_monitor_time_factor(h->user, c->race_monitor);
+    if (c->replay_playing && c->replay_fast)
+        factor *= 2.0;
+    return factor;
+}
+
 } // namespace
 
 void race_step(RaceContext *c, double dt)
@@ -111,6 +124,7 @@ void race_step(RaceContext *c, double dt)
         race_fail_screen_pad(c);
     else
         race_poll_pads(c);
+    race_step_scripted_pause(c, dt);
     race_step_replay_caption(c, dt);
     if (c->pause_screen || c->race_held) {
         race_sound_idle(c, dt);
@@ -132,7 +146,7 @@ void race_step(RaceContext *c, double dt)
     video_render_set_overlay_race(kmh, app_options_assist_line(), (int)lroundf(app_options_speed_level() * 100.0f));
 
     race_read_input(c);
-    double t = dt * race_env_number("KIVO_RACE_SPEED", 1.0);
+    double t = dt * race_time_factor(c);
     c->step_time = fmin(c->step_time + t, t + 0.1);
     if (getenv("KIVO_RACE_SNAPSHOT"))
         c->step_time = 0;
@@ -173,7 +187,9 @@ void race_step(RaceContext *c, double dt)
             race_sample_logger(c);
         if (mission)
             follow_mission(c);
+        race_sound_replay_end_cue(c);
         race_update_driver_figures(c);
+        race_post_hud_events(c);
         race_update_cameras(c, RACE_STEP_SECONDS);
         race_update_view_poses(c);
         race_sound_step(c);
@@ -186,6 +202,7 @@ void race_step(RaceContext *c, double dt)
                         (double)pos[0], (double)pos[1], (double)pos[2]);
         }
         c->step_time -= RACE_STEP_SECONDS;
+        race_step_replay_buttons(c);
         /* both clocks count whole steps: 180 of them are 3 s exactly */
         if (c->replay_playing && c->commands.cursor >= c->commands.count &&
             (!c->split_battle || c->commands_2p.cursor >= c->commands_2p.count)) {

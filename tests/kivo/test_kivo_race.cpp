@@ -32,29 +32,34 @@
 
 namespace {
 
-/* One key of a scripted run: after the text comes out, the key again and
- * again until the next step's text comes (a key can be lost on a busy
- * display, or come before the page takes it); a null key waits. */
+/* One key of a scripted run: after the text comes out (on stderr when
+ * `on_err`, after the last stderr step's text), the key again and again
+ * until the next step's text comes (a key can be lost on a busy display,
+ * or come before the page takes it); a null key waits. */
 struct KeyStep {
     const char *after, *key;
+    bool on_err = false;
 };
 
 void press_keys_after(FixtureProgramOptions &o, std::vector<KeyStep> steps)
 {
     struct State {
         std::vector<KeyStep> steps;
-        size_t step = 0, seen = 0;
+        size_t step = 0, seen = 0, seen_err = 0;
         const char *key = nullptr;
         std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
     };
     auto st = std::make_shared<State>();
     st->steps = std::move(steps);
-    o.while_running = [st](FixtureRunning *program, const std::string &out, const std::string &) {
+    o.while_running = [st](FixtureRunning *program, const std::string &out, const std::string &err) {
         if (st->step < st->steps.size()) {
-            size_t at = out.find(st->steps[st->step].after, st->seen);
+            const KeyStep &step = st->steps[st->step];
+            size_t &seen = step.on_err ? st->seen_err : st->seen;
+            size_t at = (step.on_err ? err : out).find(step.after, seen);
             if (at != std::string::npos) {
-                st->seen = at + strlen(st->steps[st->step].after);
-                st->key = st->steps[st->step++].key;
+                seen = at + strlen(step.after);
+                st->key = step.key;
+                st->step++;
             }
         }
         auto now = std::chrono::steady_clock::now();
@@ -749,6 +754,43 @@ TEST(ProgramRace, EscapeOpensThePauseScreen)
         EXPECT_GT(light, 60) << outside.what << ": black, not the race";
     }
     expect_shot_pixels(dir, shot, where);
+}
+
+/* The scripted pause in a quick race from the menus: three seconds in,
+ * the pause screen opens and gets Enter, the disc's pause movie answers
+ * "exit", and the race leaves for the quick menu, unfinished (the menus'
+ * pacing is back); Escape returns to the hub. The pause comes once a
+ * run, not again in the replay that may follow. */
+TEST(ProgramRace, TheScriptedPauseLeavesTheRaceForTheQuickMenu)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_TEST_DRIVE", "1"}, {"KIVO_RACE_PAUSE", "3,13"}};
+    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
+    press_keys_after(o, {{"KIVO ENGINE - quick-arcade / ArcadeRoot", "Return"},
+                         {"quick menu: COMMAND_START", nullptr},
+                         {"race: pause screen answered 4", nullptr},
+                         /* the menus' pacing after the race's: the quick
+                          * menu's page is back, though not titled again */
+                         {"settings: scene_scale=", nullptr, true},
+                         {"reason=menu", "Escape", true},
+                         {"KIVO ENGINE - arcade / TopRoot", "F10"}});
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
+                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--input",
+                                               "down,down,down,down,accept,accept", "--input-interval", "0.5"},
+                                              o);
+    expect_clean_run(r);
+    size_t at = 0;
+    for (const char *wanted : {"quick menu: COMMAND_START", "race: paused\n", "race: pause screen answered 4\n",
+                               "KIVO ENGINE - arcade / TopRoot"}) {
+        at = r.out.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+    }
+    size_t paused = r.out.find("race: paused\n");
+    EXPECT_EQ(r.out.find("race: paused\n", paused + 1), std::string::npos) << "paused twice\n" << r.out;
+    EXPECT_EQ(r.out.find("race: the player finished"), std::string::npos) << r.out;
 }
 
 /* The free cameras through the real program: F3 flies the inspection

@@ -628,16 +628,43 @@ TEST(RaceCameras, TheCinemaCameraFliesFromTheRaceCameraAndPutsItBack)
     EXPECT_GT(race_session_frame(race_session_of(c.c)), frame) << "the race steps again: no longer held";
 }
 
-TEST(RaceCameras, TheCinemaAimsAtTheCarAndFreezesItsLookWithoutInputFocus)
-{
+/* A race seen from its chase mount, one step run; `eye` is the race
+ * camera's eye then. */
+struct CinemaRace {
     RaceFlowDisc disc;
     CameraViewHooks hooks;
-    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
-    RaceContextPtr c(disc.path);
-    start_race(c);
-    race_step(c.c, 1.0 / 60.0);
-    float eye[3];
-    memcpy(eye, view.eye, sizeof eye);
+    RaceContextPtr c{disc.path};
+    float eye[3] = {};
+    CinemaRace()
+    {
+        view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+        start_race(c);
+        race_step(c.c, 1.0 / 60.0);
+        memcpy(eye, view.eye, sizeof eye);
+    }
+};
+
+/* The menus after a race take the cinema camera away with the race's
+ * presentation: the race camera is put back. */
+TEST(RaceCameras, TheRacesPresentationResetLeavesTheCinema)
+{
+    CinemaRace race;
+    RaceContextPtr &c = race.c;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(race_toggle_cinema(c.c), 1);
+    testing::internal::GetCapturedStdout();
+    view.camera_sets.clear();
+    race_reset_presentation(c.c);
+    EXPECT_EQ(race_cinema_active(c.c), 0);
+    ASSERT_FALSE(view.camera_sets.empty());
+    expect_floats(view.camera_sets.back().data(), race.eye, 3, "eye put back");
+}
+
+TEST(RaceCameras, TheCinemaAimsAtTheCarAndFreezesItsLookWithoutInputFocus)
+{
+    CinemaRace race;
+    RaceContextPtr &c = race.c;
+    const float *eye = race.eye;
     ASSERT_EQ(race_toggle_cinema(c.c), 1);
     EXPECT_EQ(race_cinema_key(c.c, 'f'), 1) << "follow, aiming at the car";
     /* no window has the input focus here: the look is dropped, the eye

@@ -34,7 +34,7 @@ struct Record {
     std::vector<int32_t> dive_laps;
     std::vector<DiveShot> grid_shots; /* what the pre-grid bank gives, in turn */
     size_t grid_next = 0;
-    int grid_opens = 0, grid_missing = 0;
+    int grid_opens = 0, grid_missing = 0, grid_resets = 0;
     int hidden = 0, player_poses = 0;
     float player_at[3] = {};
     int backdrops = 0, previews = 0;
@@ -102,6 +102,7 @@ struct Fakes {
             *shot = rec.grid_shots[rec.grid_next++];
             return 1;
         };
+        p.cam_grid_reset = [](void *, GridCameraBank *) { rec.grid_resets++; };
         race_set_present_hooks(&p);
 
         RaceViewHooks v = {};
@@ -487,4 +488,33 @@ TEST(RaceLicenceBackdrop, TheLoopFadesToBlackOverTheRaceView)
         video_end_frame();
     }
     ui_test_window_close();
+}
+
+/* The menus after a race show the backdrop from its beginning: the
+ * examination's start camera begun again and the race behind the menu
+ * started over from the attempt; a plain race's pre-grid shots from the
+ * first. */
+TEST(RaceLicenceBackdrop, TheMenusAfterARaceShowTheBackdropFromItsBeginning)
+{
+    {
+        Backdrop t(1);
+        t.drive(700);
+        t.frames(30);
+        rec.motion_starts.clear();
+        race_reset_presentation(t.c.c);
+        EXPECT_EQ(rec.motion_starts, std::vector<std::string>{"3:replay_start_camera1"});
+        std::string err = t.frames(1);
+        EXPECT_NE(err.find("license menu replay: l0b0001, "), std::string::npos) << "not started over\n" << err;
+    }
+    {
+        Backdrop t(1, 0);
+        DiveShot shot = {};
+        shot.eye[2] = 10.0f;
+        rec.grid_shots = {shot, shot};
+        t.frames(2);
+        EXPECT_EQ(rec.grid_resets, 0);
+        race_reset_presentation(t.c.c);
+        EXPECT_EQ(rec.grid_resets, 1);
+        EXPECT_EQ(rec.grid_opens, 1) << "the bank is kept";
+    }
 }

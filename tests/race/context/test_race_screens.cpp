@@ -22,6 +22,7 @@ namespace {
 
 struct PauseFake {
     int created = 0, reopened = 0, destroyed = 0;
+    int prepared = 0, prepare_left = 0; /* calls, and those still unfinished */
     int flags[3] = {-1, -1, -1};
     std::vector<int> keys;
     int32_t answer = 0;
@@ -40,6 +41,11 @@ struct PauseHooks {
             f->created++;
             f->flags[0] = retry, f->flags[1] = settings, f->flags[2] = confirm;
             return (PauseScreen *)&f->screen;
+        };
+        h.raceui_pause_prepare = [](void *u, PauseScreen *) {
+            PauseFake *f = (PauseFake *)u;
+            f->prepared++;
+            return f->prepare_left-- > 0 ? 0 : 1;
         };
         h.raceui_pause_reopen = [](void *u, PauseScreen *, void (*)(void *, const char *), void *) {
             ((PauseFake *)u)->reopened++;
@@ -72,19 +78,22 @@ TEST(RaceScreens, EscapeOpensThePauseScreenWhichTakesTheMenuKeys)
     PauseHooks hooks;
     RaceContextPtr c(disc.path);
     start_race(c);
-    /* no screen yet: the menu keys go nowhere */
+    /* the scene load made the screen, not open yet: the menu keys go
+     * nowhere */
+    ASSERT_EQ(hooks.fake.created, 1);
     race_screen_key(c.c, SDLK_RETURN, 0);
     EXPECT_TRUE(hooks.fake.keys.empty());
     race_screen_key(c.c, SDLK_ESCAPE, 1);
-    EXPECT_EQ(hooks.fake.created, 0) << "a release opens nothing";
+    EXPECT_EQ(hooks.fake.reopened, 0) << "a release opens nothing";
     testing::internal::CaptureStdout();
     race_screen_key(c.c, SDLK_ESCAPE, 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "race: paused\n");
-    ASSERT_EQ(hooks.fake.created, 1);
-    /* a single-player race: no retry, settings and a confirmed exit */
+    EXPECT_EQ(hooks.fake.created, 1);
+    EXPECT_EQ(hooks.fake.reopened, 1) << "the scene load's screen opened";
+    /* a single-player race: no retry, the settings, an exit unconfirmed */
     EXPECT_EQ(hooks.fake.flags[0], 0);
     EXPECT_EQ(hooks.fake.flags[1], 1);
-    EXPECT_EQ(hooks.fake.flags[2], 1);
+    EXPECT_EQ(hooks.fake.flags[2], 0);
     for (int32_t key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_RIGHT, SDLK_LEFT, SDLK_DOWN, SDLK_UP, SDLK_a})
         race_screen_key(c.c, key, 0);
     EXPECT_EQ(hooks.fake.keys, (std::vector<int>{13, 13, 39, 37, 40, 38}));
@@ -94,8 +103,74 @@ TEST(RaceScreens, EscapeOpensThePauseScreenWhichTakesTheMenuKeys)
     race_screen_key(c.c, SDLK_ESCAPE, 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(hooks.fake.created, 1);
-    EXPECT_EQ(hooks.fake.reopened, 1);
+    EXPECT_EQ(hooks.fake.reopened, 2);
     EXPECT_EQ(hooks.fake.destroyed, 0);
+}
+
+/* A licence test's pause offers the retry; a career event's asks before
+ * leaving; neither race has the settings taken away. */
+TEST(RaceScreens, ThePauseScreensOptionsFollowTheRace)
+{
+    const struct {
+        int32_t exam_kind;
+        int retry, settings, confirm;
+    } cases[] = {{1, 1, 1, 0}, {2, 1, 1, 0}, {0, 0, 1, 1}};
+    RaceFlowDisc disc;
+    LoadedView view;
+    for (const auto &k : cases) {
+        PauseHooks hooks;
+        RaceContextPtr c(disc.path);
+        uint8_t row[RACE_ROW_SIZE];
+        RaceRequest request = licence_request(disc, row, "l0b0001");
+        request.exam_kind = k.exam_kind;
+        /* a career event races the player's own car: the test car's setup */
+        FullCarRecord owned;
+        memset(&owned, 0, sizeof owned);
+        start_race(c);
+        ASSERT_EQ(race_session_copy_car_setup(race_session_of(c.c), 0, &owned.setups[0]), 1);
+        race_end(c.c);
+        hooks.fake = PauseFake();
+        uint32_t rng = 1;
+        request.owned_car[0] = &owned;
+        request.rng_state = &rng;
+        char msg[256] = "";
+        testing::internal::CaptureStderr();
+        int started = race_start_prepared(c.c, &request, msg, sizeof msg) && race_load_scene(c.c) == 1;
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started) << msg;
+        testing::internal::CaptureStdout();
+        race_screen_key(c.c, SDLK_ESCAPE, 0);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(hooks.fake.created, 1) << "kind " << k.exam_kind;
+        EXPECT_EQ(hooks.fake.flags[0], k.retry) << "kind " << k.exam_kind;
+        EXPECT_EQ(hooks.fake.flags[1], k.settings) << "kind " << k.exam_kind;
+        EXPECT_EQ(hooks.fake.flags[2], k.confirm) << "kind " << k.exam_kind;
+    }
+}
+
+/* The scene load makes the pause screen ahead and waits for it to be
+ * prepared; a replay has none. */
+TEST(RaceScreens, TheSceneLoadMakesThePauseScreenAndWaitsForItsPreparation)
+{
+    RaceFlowDisc disc;
+    LoadedView view;
+    PauseHooks hooks;
+    hooks.fake.prepare_left = 2;
+    RaceContextPtr c(disc.path);
+    std::string msg;
+    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
+    EXPECT_EQ(race_load_scene(c.c), 0);
+    EXPECT_EQ(race_load_scene(c.c), 0);
+    EXPECT_EQ(race_load_scene(c.c), 1);
+    EXPECT_EQ(hooks.fake.created, 1);
+    EXPECT_EQ(hooks.fake.prepared, 3);
+    for (int i = 0; i < 10; i++)
+        race_step(c.c, 1.0 / 60.0);
+    char buffer[256];
+    ASSERT_EQ(race_start_replay(c.c, buffer, sizeof buffer), 1) << buffer;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    EXPECT_EQ(hooks.fake.created, 1) << "a pause screen for the replay";
+    EXPECT_EQ(hooks.fake.destroyed, 1) << "the race's kept after it";
 }
 
 TEST(RaceScreens, ThePauseScreensAnswers)
@@ -124,6 +199,46 @@ TEST(RaceScreens, ThePauseScreensAnswers)
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(hooks.fake.created, 2 - k.open) << "answer " << k.answer;
     }
+}
+
+/* KIVO_RACE_PAUSE "T,k1,k2": the pause opens T s into the race frames,
+ * holds the race, and takes each key half a second after the one
+ * before; once answered the race runs on and is not paused again. */
+TEST(RaceScreens, TheScriptedPauseOpensAtItsTimeAndSendsItsKeysInTurn)
+{
+    RaceFlowDisc disc;
+    LoadedView view;
+    PauseHooks hooks;
+    EnvSwitch script("KIVO_RACE_PAUSE", "0.5,40,13");
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    testing::internal::CaptureStdout();
+    race_step(c.c, 0.25);
+    EXPECT_EQ(hooks.fake.reopened, 0) << "opened before its time";
+    race_step(c.c, 0.25);
+    EXPECT_EQ(hooks.fake.reopened, 1);
+    EXPECT_EQ(race_step_count(c.c), 15u) << "the race ran on the frame the pause opened";
+    const struct {
+        double clock;
+        std::vector<int> keys;
+    } timeline[] = {{0.75, {}}, {1.0, {40}}, {1.25, {40}}, {1.5, {40, 13}}, {2.5, {40, 13}}};
+    double clock = 0.5;
+    for (const auto &k : timeline) {
+        while (clock < k.clock) {
+            race_step(c.c, 0.25);
+            clock += 0.25;
+        }
+        EXPECT_EQ(hooks.fake.keys, k.keys) << "at " << k.clock << " s";
+    }
+    EXPECT_EQ(race_step_count(c.c), 15u) << "the paused race stepped";
+    hooks.fake.answer = 3;
+    race_draw_screens(c.c);
+    for (int i = 0; i < 8; i++)
+        race_step(c.c, 0.25);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "race: paused\nrace: pause screen answered 3\n");
+    EXPECT_EQ(hooks.fake.reopened, 1) << "paused a second time";
+    EXPECT_EQ(hooks.fake.created, 1);
+    EXPECT_EQ(race_step_count(c.c), 15u + 120u);
 }
 
 namespace {
@@ -229,7 +344,7 @@ TEST(RaceScreens, TheLicenceResultTakesEscapeAndItsScriptedKeys)
     for (int32_t key : {SDLK_ESCAPE, SDLK_RETURN, SDLK_RIGHT, SDLK_LEFT, SDLK_DOWN, SDLK_UP, SDLK_a})
         race_screen_key(c.c, key, 0);
     EXPECT_EQ(hooks.fake.keys, (std::vector<int>{27, 39, 37, 40, 38}));
-    EXPECT_EQ(hooks.fake.pause_created, 0) << "Esc went to the licence result";
+    EXPECT_EQ(hooks.fake.pause_created, 1) << "Esc went to the licence result (one screen: the scene load's)";
 
     /* the script's two pairs, each once, as its time comes */
     hooks.fake.keys.clear();
@@ -482,7 +597,7 @@ TEST(RaceScreens, TheResultScreensScoreKindFollowsTheMachineTest)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(hooks.fake.race_created, 1);
     race_screen_key(c.c, SDLK_ESCAPE, 0);
-    EXPECT_EQ(hooks.fake.pause_created, 0) << "no pause once the player finished";
+    EXPECT_EQ(hooks.fake.pause_created, 1) << "no pause once the player finished (one screen: the scene load's)";
 }
 
 
