@@ -291,18 +291,30 @@ float gap_of(const MonitorStandings *st, int32_t i)
 
 int32_t marker_of(const MonitorEntry *e) { return e->marker >= 0 && e->marker < MONITOR_MAX_ENTRIES ? e->marker : 0; }
 
-void gap_text(const RaceMonitor *m, float d, char *out, size_t size)
+/* What a gap of `d` metres shows: nothing (0), whole laps (1) or the
+ * rounded distance in the shown unit (2), and the number. */
+int gap_shown(const RaceMonitor *m, float d, int32_t *number)
 {
     const MonitorStandings *st = &m->snapshot;
-    out[0] = '\0';
+    *number = 0;
     if (!(d > 0.0f))
-        return;
+        return 0;
     if (st->lap_length > 0.0f && d >= st->lap_length) {
-        laps_text(m, screens_trunc(d / st->lap_length), out, size);
-        return;
+        *number = screens_trunc(d / st->lap_length);
+        return 1;
     }
     float shown = st->imperial ? d * 3.28084f : d;
-    snprintf(out, size, "%d", screens_trunc(shown + 0.5f));
+    *number = screens_trunc(shown + 0.5f);
+    return 2;
+}
+
+void gap_text(const RaceMonitor *m, int kind, int32_t number, char *out, size_t size)
+{
+    out[0] = '\0';
+    if (kind == 1)
+        laps_text(m, number, out, size);
+    else if (kind == 2)
+        snprintf(out, size, "%d", number);
 }
 
 void fill_positions(RaceMonitor *m)
@@ -332,12 +344,11 @@ void fill_positions(RaceMonitor *m)
         show(m, &car->pace_up, i >= 1 && e->pace_up);
         if (i >= 1) {
             MonitorGap *gap = &f->gaps[i];
-            uint32_t bits, length;
-            memcpy(&bits, &gaps[i], sizeof(bits));
-            memcpy(&length, &st->lap_length, sizeof(length));
-            int same = made_from(&gap->text, bits, (int64_t)length << 1 | (st->imperial != 0));
+            int32_t number;
+            int kind = gap_shown(m, gaps[i], &number);
+            int same = made_from(&gap->text, kind, number);
             if (!same)
-                gap_text(m, gaps[i], gap->text.text, sizeof(gap->text.text));
+                gap_text(m, kind, number, gap->text.text, sizeof(gap->text.text));
             set_text(m, &gap->text, !same);
             move_x(m, &gap->clip, (x + previous_x) / 2.0f);
             show(m, &gap->clip, 1);
