@@ -110,15 +110,21 @@ static void BM_MonitorUpdateDraw(benchmark::State &state)
         state.SkipWithError("no monitor");
         return;
     }
+    /* the heap is counted over steady frames before the timed ones: the
+     * count's own calls (a page-fault query on Windows) are not free */
     memset(&g_heap, 0, sizeof(g_heap));
     g_steady_frames = 0;
-    for (auto _ : state) {
+    for (int i = 0; i < 120; i++) {
         BenchHeapCounts at;
         bench_heap_begin(&at);
         raceui_monitor_update(w.monitor, w.cars, 0, 0, 1.0 / 60.0);
         bench_heap_end(&at, &g_heap);
         raceui_monitor_draw(w.monitor);
         g_steady_frames++;
+    }
+    for (auto _ : state) {
+        raceui_monitor_update(w.monitor, w.cars, 0, 0, 1.0 / 60.0);
+        raceui_monitor_draw(w.monitor);
     }
     state.counters["allocations_per_update"] =
         g_steady_frames ? (double)g_heap.ours / (double)g_steady_frames : 0.0;
