@@ -501,3 +501,29 @@ TEST(StrbObject, RefsStayGoodUntilTheTreeChanges)
     EXPECT_EQ(strb_ref_text(nullptr, &kid_ref), nullptr);
     EXPECT_EQ(strb_ref_set_visible(m.player, nullptr, 1), 0);
 }
+
+TEST(StrbObject, TheStateSerialMovesWhenTheMovieRuns)
+{
+    /* one frame everywhere: stepping changes no frame; the kid's
+     * enterFrame handler (where there is one) runs on every step */
+    for (int handler = 0; handler <= 1; handler++) {
+        StrbFixture f;
+        StrbActions code;
+        code.push_string("ran").push_int(1).op(0x1D);
+        f.actions.push_back(code.bytes);
+        StrbFixtureSprite root;
+        StrbFixturePlacement kid = named(2, 1, "kid");
+        if (handler)
+            kid.events.push_back({2, 0});
+        root.placements.push_back(kid);
+        f.sprites.push_back(root);
+        f.sprites.push_back(StrbFixtureSprite());
+        Movie m(f);
+        StrbRef ref = strb_find(m.player, "kid");
+        uint64_t state = strb_state_serial(m.player);
+        strb_advance(m.player, 1.0 / 30.0 + 1e-6);
+        EXPECT_EQ(strb_tree_serial(m.player), ref.serial) << handler;
+        EXPECT_EQ(strb_state_serial(m.player) != state, handler == 1);
+        EXPECT_EQ(strb_ref_set_visible(m.player, &ref, 0), 1) << "the ref stays good";
+    }
+}
