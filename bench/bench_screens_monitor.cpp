@@ -3,7 +3,8 @@
  * standings snapshot pushed into the movie by clip path, then the movie
  * advanced by 1/60 s and drawn) beside a named reference: the same
  * movie's bare advance and draw. Goal: at most 1.1 x, and no allocation
- * in a steady update.
+ * in a steady update. The moving variant shows the cost of a frame whose
+ * gaps and marker places all change.
  */
 #include "present/screens/screens_testing.h"
 
@@ -109,9 +110,11 @@ static void BM_MonitorUpdateDraw(benchmark::State &state)
         state.SkipWithError("no monitor");
         return;
     }
+    /* the heap is counted over steady frames before the timed ones: the
+     * count's own calls (a page-fault query on Windows) are not free */
     memset(&g_heap, 0, sizeof(g_heap));
     g_steady_frames = 0;
-    for (auto _ : state) {
+    for (int i = 0; i < 120; i++) {
         BenchHeapCounts at;
         bench_heap_begin(&at);
         raceui_monitor_update(w.monitor, w.cars, 0, 0, 1.0 / 60.0);
@@ -119,8 +122,31 @@ static void BM_MonitorUpdateDraw(benchmark::State &state)
         raceui_monitor_draw(w.monitor);
         g_steady_frames++;
     }
+    for (auto _ : state) {
+        raceui_monitor_update(w.monitor, w.cars, 0, 0, 1.0 / 60.0);
+        raceui_monitor_draw(w.monitor);
+    }
     state.counters["allocations_per_update"] =
         g_steady_frames ? (double)g_heap.ours / (double)g_steady_frames : 0.0;
+}
+
+/* The same with the cars moving: every gap and marker place changes each
+ * frame while the rows' times stand, as between two lap lines. */
+static void BM_MonitorUpdateDrawMoving(benchmark::State &state)
+{
+    WarmMonitor w;
+    if (!w.monitor) {
+        state.SkipWithError("no monitor");
+        return;
+    }
+    uint32_t frame = 0;
+    for (auto _ : state) {
+        frame++;
+        for (int i = 0; i < 100; i++)
+            w.cars->entries[i].lap_distance = 2900.0f - 25.0f * (float)i - 0.01f * (float)(i * (frame % 64));
+        raceui_monitor_update(w.monitor, w.cars, 0, 0, 1.0 / 60.0);
+        raceui_monitor_draw(w.monitor);
+    }
 }
 
 /* The movie as the monitor leaves it, then only the player's frame. */
@@ -138,9 +164,10 @@ static void BM_BareAdvanceDraw(benchmark::State &state)
 }
 
 BENCHMARK(BM_MonitorUpdateDraw);
+BENCHMARK(BM_MonitorUpdateDrawMoving);
 BENCHMARK(BM_BareAdvanceDraw);
 
 int main(int argc, char **argv)
 {
-    return bench_main_with_ratios(argc, argv, {{"BM_MonitorUpdateDraw", "BM_BareAdvanceDraw"}});
+    return bench_main_with_ratios(argc, argv, {{"BM_MonitorUpdateDraw", "BM_BareAdvanceDraw"}, {"BM_MonitorUpdateDrawMoving", "BM_BareAdvanceDraw"}});
 }

@@ -163,8 +163,14 @@ void raceui_monitor_place(void *user, const char *name, float x, float y, float 
 RaceMonitor *raceui_monitor_create(DiscVolume *volume, const RaceMonitorCallbacks *callbacks, int32_t followed)
 {
     RaceMonitor *m = (RaceMonitor *)calloc(1, sizeof(RaceMonitor));
-    if (!m)
+    MonitorFields *fields = (MonitorFields *)calloc(1, sizeof(MonitorFields));
+    if (!m || !fields) {
+        free(m);
+        free(fields);
         return NULL;
+    }
+    raceui_monitor_name_fields(fields);
+    m->fields = fields;
     if (callbacks)
         m->callbacks = *callbacks;
     screens_text_read(volume, &m->text);
@@ -176,6 +182,7 @@ RaceMonitor *raceui_monitor_create(DiscVolume *volume, const RaceMonitorCallback
     m->player = screens_open_movie(volume, &m->text, "/menu/common/racemonitor.strb", &host);
     if (!m->player) {
         screens_text_free(&m->text);
+        free(m->fields);
         free(m);
         return NULL;
     }
@@ -267,5 +274,6 @@ void raceui_monitor_destroy(RaceMonitor *m)
         return;
     strb_close(m->player);
     screens_text_free(&m->text);
+    free(m->fields);
     free(m);
 }

@@ -122,6 +122,29 @@ int strb_set_text_fitted(StrbPlayer *player, const char *path, const char *text)
 int strb_set_visible(StrbPlayer *player, const char *path, int flag);
 int strb_set_clip_x(StrbPlayer *player, const char *path, float x);
 
+/* A path looked up once, for hosts that set the same fields every frame.
+ * It names what its path named for as long as strb_tree_serial answers
+ * `serial`: making or freeing a clip, or moving one to another frame,
+ * changes that number, and a stale ref does nothing (answers 0). */
+typedef struct StrbRef {
+    StrbClip *clip;     /* null when the path named nothing */
+    int32_t text_index; /* the text field's placement, -1 for a clip */
+    uint64_t serial;
+} StrbRef;
+
+uint64_t strb_tree_serial(const StrbPlayer *player);
+/* Changes with the tree serial and whenever the movie's actions run: while
+ * it stands still, only the host has changed anything in the movie. */
+uint64_t strb_state_serial(const StrbPlayer *player);
+StrbRef strb_find(StrbPlayer *player, const char *path);
+int strb_ref_goto_and_stop(StrbPlayer *player, const StrbRef *ref, int frame);
+int strb_ref_set_text(StrbPlayer *player, const StrbRef *ref, const char *text);
+int strb_ref_set_text_fitted(StrbPlayer *player, const StrbRef *ref, const char *text);
+int strb_ref_set_visible(StrbPlayer *player, const StrbRef *ref, int flag);
+int strb_ref_set_clip_x(StrbPlayer *player, const StrbRef *ref, float x);
+/* The text last set on a text field (by the host or an action), or null. */
+const char *strb_ref_text(StrbPlayer *player, const StrbRef *ref);
+
 /* Sends the pressed event to every button in the current frames of the
  * tree under `clip` (null: the root), active or not. */
 void strb_press_all_buttons(StrbPlayer *player, StrbClip *clip);

@@ -332,6 +332,7 @@ StrbValue strb_run_actions(StrbPlayer *player, StrbActivation *activation, uint6
     strb_value_undefined(&result);
     if (!player || end > player->length || player->run_depth > STRB_MAX_RUN_DEPTH)
         return result;
+    player->action_runs++;
     if (player->run_depth == 0 && player->walk_depth == 0)
         player->budget = player->limits.run_budget;
     /* A run costs more than its instructions, so that gotos that start

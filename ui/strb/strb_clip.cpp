@@ -120,6 +120,7 @@ StrbClip *strb_new_clip(StrbPlayer *player, int32_t sprite, StrbClip *parent, in
     clip->placement_count = placements;
     clip->level = level;
     player->clip_count++;
+    player->tree_serial++;
     player->slot_total += slots;
     return clip;
 }
@@ -147,6 +148,7 @@ static void release_clip(StrbPlayer *player, StrbClip *clip)
     }
     live_remove(player, clip);
     player->clip_count--;
+    player->tree_serial++;
     player->slot_total -= clip->slot_count;
     free(clip->children);
     free(clip->texts);
@@ -276,6 +278,8 @@ void strb_clip_goto(StrbPlayer *player, StrbClip *clip, int32_t frame, int play)
         frame = 0;
     if (frame >= frames)
         frame = frames - 1;
+    if (clip->frame != frame)
+        player->tree_serial++; /* placements live at the frame name the children */
     clip->frame = frame;
     clip->playing = play;
     strb_enter(player);
@@ -293,6 +297,7 @@ void strb_step_clip(StrbPlayer *player, StrbClip *clip)
     int32_t frames = strb_sprite_frame_count(player, clip->sprite);
     if (clip->playing && frames > 1) {
         clip->frame = clip->frame + 1 < frames ? clip->frame + 1 : 0;
+        player->tree_serial++;
         strb_update_display_list(player, clip);
         strb_run_frame_actions(player, clip);
     } else {

@@ -162,6 +162,8 @@ struct StrbPlayer {
     uint32_t budget;            /* left in the current operation */
     int32_t budget_reported;
     int32_t clip_count;
+    uint64_t tree_serial; /* see strb_tree_serial */
+    uint64_t action_runs;
     int64_t slot_total;
     int32_t array_count;
     uint32_t draw_budget;       /* left in the current draw */

@@ -146,26 +146,47 @@ int strb_preload_font(StrbPlayer *player)
     return strb_open_next_font(player);
 }
 
-/* The clip a host path names, or null. */
-static StrbClip *path_clip(StrbPlayer *player, const char *path)
+uint64_t strb_tree_serial(const StrbPlayer *player) { return player ? player->tree_serial : 0; }
+
+uint64_t strb_state_serial(const StrbPlayer *player)
 {
-    StrbValue v = strb_resolve_path(player, path);
-    return v.kind == STRB_OBJECT && v.object_id == STRB_ID_CLIP ? (StrbClip *)v.object : NULL;
+    return player ? player->tree_serial + player->action_runs : 0;
 }
 
-/* The text field a host path names: its clip and placement index. */
-static StrbClip *path_text(StrbPlayer *player, const char *path, uint32_t *out_index)
+StrbRef strb_find(StrbPlayer *player, const char *path)
 {
+    StrbRef ref = {NULL, -1, player ? player->tree_serial : 0};
     StrbValue v = strb_resolve_path(player, path);
-    if (v.kind != STRB_OBJECT || v.object_id < 0)
+    if (v.kind == STRB_OBJECT && (v.object_id == STRB_ID_CLIP || v.object_id >= 0)) {
+        ref.clip = (StrbClip *)v.object;
+        ref.text_index = v.object_id >= 0 ? v.object_id : -1;
+    }
+    return ref;
+}
+
+static int ref_current(const StrbPlayer *player, const StrbRef *ref)
+{
+    return player && ref && ref->clip && ref->serial == player->tree_serial;
+}
+
+/* The clip a ref names, or null. */
+static StrbClip *ref_clip(const StrbPlayer *player, const StrbRef *ref)
+{
+    return ref_current(player, ref) && ref->text_index < 0 ? ref->clip : NULL;
+}
+
+/* The text field a ref names: its clip, the placement in `out_index`. */
+static StrbClip *ref_text(const StrbPlayer *player, const StrbRef *ref, uint32_t *out_index)
+{
+    if (!ref_current(player, ref) || ref->text_index < 0)
         return NULL;
-    *out_index = (uint32_t)v.object_id;
-    return (StrbClip *)v.object;
+    *out_index = (uint32_t)ref->text_index;
+    return ref->clip;
 }
 
-int strb_goto_and_stop(StrbPlayer *player, const char *path, int frame)
+int strb_ref_goto_and_stop(StrbPlayer *player, const StrbRef *ref, int frame)
 {
-    StrbClip *clip = path_clip(player, path);
+    StrbClip *clip = ref_clip(player, ref);
     if (!clip)
         return 0;
     strb_enter(player);
@@ -177,20 +198,20 @@ int strb_goto_and_stop(StrbPlayer *player, const char *path, int frame)
     return 1;
 }
 
-int strb_set_text(StrbPlayer *player, const char *path, const char *text)
+int strb_ref_set_text(StrbPlayer *player, const StrbRef *ref, const char *text)
 {
     uint32_t index = 0;
-    StrbClip *clip = path_text(player, path, &index);
+    StrbClip *clip = ref_text(player, ref, &index);
     if (!clip)
         return 0;
     strb_clip_set_text(clip, index, text ? text : "");
     return 1;
 }
 
-int strb_set_text_fitted(StrbPlayer *player, const char *path, const char *text)
+int strb_ref_set_text_fitted(StrbPlayer *player, const StrbRef *ref, const char *text)
 {
     uint32_t index = 0;
-    StrbClip *clip = text ? path_text(player, path, &index) : NULL;
+    StrbClip *clip = text ? ref_text(player, ref, &index) : NULL;
     if (!clip)
         return 0;
     char fitted[STRB_STRING_SIZE];
@@ -200,21 +221,60 @@ int strb_set_text_fitted(StrbPlayer *player, const char *path, const char *text)
     return 1;
 }
 
-int strb_set_visible(StrbPlayer *player, const char *path, int flag)
+int strb_ref_set_visible(StrbPlayer *player, const StrbRef *ref, int flag)
 {
-    StrbClip *clip = path_clip(player, path);
+    StrbClip *clip = ref_clip(player, ref);
     if (!clip)
         return 0;
     clip->visible = flag != 0;
     return 1;
 }
 
-int strb_set_clip_x(StrbPlayer *player, const char *path, float x)
+int strb_ref_set_clip_x(StrbPlayer *player, const StrbRef *ref, float x)
 {
-    StrbClip *clip = path_clip(player, path);
+    StrbClip *clip = ref_clip(player, ref);
     if (!clip)
         return 0;
     clip->x_override_set = 1;
     clip->x_override = x;
     return 1;
+}
+
+const char *strb_ref_text(StrbPlayer *player, const StrbRef *ref)
+{
+    uint32_t index = 0;
+    StrbClip *clip = ref_text(player, ref, &index);
+    if (!clip || index >= clip->slot_count || !clip->texts || !clip->text_set[index])
+        return NULL;
+    return clip->texts[index];
+}
+
+int strb_goto_and_stop(StrbPlayer *player, const char *path, int frame)
+{
+    StrbRef ref = strb_find(player, path);
+    return strb_ref_goto_and_stop(player, &ref, frame);
+}
+
+int strb_set_text(StrbPlayer *player, const char *path, const char *text)
+{
+    StrbRef ref = strb_find(player, path);
+    return strb_ref_set_text(player, &ref, text);
+}
+
+int strb_set_text_fitted(StrbPlayer *player, const char *path, const char *text)
+{
+    StrbRef ref = strb_find(player, path);
+    return strb_ref_set_text_fitted(player, &ref, text);
+}
+
+int strb_set_visible(StrbPlayer *player, const char *path, int flag)
+{
+    StrbRef ref = strb_find(player, path);
+    return strb_ref_set_visible(player, &ref, flag);
+}
+
+int strb_set_clip_x(StrbPlayer *player, const char *path, float x)
+{
+    StrbRef ref = strb_find(player, path);
+    return strb_ref_set_clip_x(player, &ref, x);
 }

@@ -387,6 +387,41 @@ TEST_F(MonitorTest, SelectionAndCamera)
     }
 }
 
+TEST_F(MonitorTest, ANewTreeGetsEveryFieldAgain)
+{
+    Snapshot s = four_cars(10, 60, 200);
+    s.entries[0].last_lap_ms = 83456;
+    s.entries[1].gap_ms = 1500;
+    update(s);
+    update(s);
+    ASSERT_EQ(text("BAR1.TIME"), "1'23.456");
+    const std::string gap = text("GAP2.TEXT"), diff = text("BAR2.DIFF");
+    const float x = x_of("CARPOS_C");
+    ASSERT_EQ(frame_of("BAR1"), 1);
+    /* the movie built anew forgets what the monitor set; the same
+     * snapshot sets all of it again */
+    ASSERT_EQ(strb_restart(monitor->player), 1);
+    ASSERT_EQ(strb_goto_and_stop(monitor->player, nullptr, 1), 1);
+    EXPECT_NE(text("BAR1.TIME"), "1'23.456");
+    EXPECT_TRUE(isnan(x_of("CARPOS_C")));
+    update(s);
+    EXPECT_EQ(text("BAR1.TIME"), "1'23.456");
+    EXPECT_EQ(text("GAP2.TEXT"), gap);
+    EXPECT_EQ(text("BAR2.DIFF"), diff);
+    EXPECT_EQ(x_of("CARPOS_C"), x);
+    EXPECT_EQ(frame_of("BAR1"), 1);
+    /* a row sent to another frame is put back on the next update */
+    ASSERT_EQ(strb_goto_and_stop(monitor->player, "BAR1", 0), 1);
+    update(s);
+    EXPECT_EQ(frame_of("BAR1"), 1);
+    EXPECT_EQ(text("BAR1.TIME"), "1'23.456");
+    /* a changed entry changes only what it shows */
+    s.entries[0].last_lap_ms = 60000;
+    update(s);
+    EXPECT_EQ(text("BAR1.TIME"), "1'00.000");
+    EXPECT_EQ(text("BAR2.DIFF"), diff);
+}
+
 TEST_F(MonitorTest, SnapshotsOfAnySize)
 {
     Snapshot empty;

@@ -444,3 +444,86 @@ TEST(StrbObject, ChildLookupKeepsTheFirstMatchInPlacementOrder)
     EXPECT_EQ(x3.object, r->children[3]->children[0]);
     EXPECT_EQ(strb_find_child(p, r->children[4], "x").kind, STRB_UNDEFINED);
 }
+
+TEST(StrbObject, RefsStayGoodUntilTheTreeChanges)
+{
+    /* Root (3 frames) holds "kid" and the text field "field" on frame 0 only. */
+    StrbFixture f;
+    StrbFixtureSprite root;
+    root.frames = 3;
+    root.placements.push_back(named(2, 1, "kid"));
+    root.placements.push_back(named(5, 0, "field"));
+    f.sprites.push_back(root);
+    StrbFixtureSprite kid;
+    kid.frames = 4;
+    f.sprites.push_back(kid);
+    StrbFixtureText text;
+    text.key = "record text";
+    f.texts.push_back(text);
+    Movie m(f);
+    ASSERT_EQ(strb_goto_and_stop(m.player, nullptr, 0), 1);
+    StrbRef kid_ref = strb_find(m.player, "kid"), field = strb_find(m.player, "field");
+    StrbRef nothing = strb_find(m.player, "nobody");
+    ASSERT_NE(kid_ref.clip, nullptr);
+    EXPECT_EQ(kid_ref.text_index, -1);
+    EXPECT_EQ(field.text_index, 1);
+    EXPECT_EQ(nothing.clip, nullptr);
+    EXPECT_EQ(strb_ref_set_visible(m.player, &nothing, 0), 0);
+    /* what the host sets through refs leaves them good */
+    EXPECT_EQ(strb_ref_text(m.player, &field), nullptr);
+    EXPECT_EQ(strb_ref_set_text(m.player, &field, "hello"), 1);
+    EXPECT_STREQ(strb_ref_text(m.player, &field), "hello");
+    EXPECT_EQ(strb_ref_set_visible(m.player, &kid_ref, 0), 1);
+    EXPECT_EQ(strb_ref_set_clip_x(m.player, &kid_ref, 9.0f), 1);
+    EXPECT_EQ(strb_ref_goto_and_stop(m.player, &kid_ref, 0), 1);
+    EXPECT_EQ(strb_tree_serial(m.player), kid_ref.serial);
+    /* the wrong kind answers 0 */
+    EXPECT_EQ(strb_ref_set_text(m.player, &kid_ref, "x"), 0);
+    EXPECT_EQ(strb_ref_set_visible(m.player, &field, 1), 0);
+    /* another frame of the kid changes the serial */
+    EXPECT_EQ(strb_ref_goto_and_stop(m.player, &kid_ref, 2), 1);
+    EXPECT_NE(strb_tree_serial(m.player), kid_ref.serial);
+    EXPECT_EQ(strb_ref_goto_and_stop(m.player, &kid_ref, 1), 0);
+    kid_ref = strb_find(m.player, "kid");
+    field = strb_find(m.player, "field");
+    /* the root leaves frame 0: the kid is freed, both refs go stale */
+    ASSERT_EQ(strb_goto_and_stop(m.player, nullptr, 1), 1);
+    EXPECT_EQ(strb_ref_set_visible(m.player, &kid_ref, 1), 0);
+    EXPECT_EQ(strb_ref_set_text(m.player, &field, "late"), 0);
+    EXPECT_EQ(strb_ref_text(m.player, &field), nullptr);
+    EXPECT_EQ(strb_find(m.player, "kid").clip, nullptr);
+    EXPECT_EQ(strb_find(m.player, "field").clip, nullptr);
+    /* back on frame 0 a new kid answers a new lookup */
+    ASSERT_EQ(strb_goto_and_stop(m.player, nullptr, 0), 1);
+    kid_ref = strb_find(m.player, "kid");
+    EXPECT_EQ(strb_ref_goto_and_stop(m.player, &kid_ref, 3), 1);
+    EXPECT_EQ(m.player->root->children[0]->frame, 3);
+    EXPECT_EQ(strb_ref_text(nullptr, &kid_ref), nullptr);
+    EXPECT_EQ(strb_ref_set_visible(m.player, nullptr, 1), 0);
+}
+
+TEST(StrbObject, TheStateSerialMovesWhenTheMovieRuns)
+{
+    /* one frame everywhere: stepping changes no frame; the kid's
+     * enterFrame handler (where there is one) runs on every step */
+    for (int handler = 0; handler <= 1; handler++) {
+        StrbFixture f;
+        StrbActions code;
+        code.push_string("ran").push_int(1).op(0x1D);
+        f.actions.push_back(code.bytes);
+        StrbFixtureSprite root;
+        StrbFixturePlacement kid = named(2, 1, "kid");
+        if (handler)
+            kid.events.push_back({2, 0});
+        root.placements.push_back(kid);
+        f.sprites.push_back(root);
+        f.sprites.push_back(StrbFixtureSprite());
+        Movie m(f);
+        StrbRef ref = strb_find(m.player, "kid");
+        uint64_t state = strb_state_serial(m.player);
+        strb_advance(m.player, 1.0 / 30.0 + 1e-6);
+        EXPECT_EQ(strb_tree_serial(m.player), ref.serial) << handler;
+        EXPECT_EQ(strb_state_serial(m.player) != state, handler == 1);
+        EXPECT_EQ(strb_ref_set_visible(m.player, &ref, 0), 1) << "the ref stays good";
+    }
+}
