@@ -1,14 +1,19 @@
-/* The launcher's gallery run of the program "kivo" on the test disc: it
- * opens the disc's photo project and Photo Outing, shoots its four photo
- * scenes as a player's frames would and saves each photograph into the
- * output folder's "photos": exit code 0, one line per saved photo in the
- * run's order, each file a PNG of the photograph's size, sanitizer-clean. */
+/* Photo scenes of the test disc through the program "kivo": the
+ * launcher's gallery run opens the disc's photo project and Photo
+ * Outing, shoots its four photo scenes as a player's frames would and
+ * saves each photograph into the output folder's "photos" (exit code 0,
+ * one line per saved photo in the run's order, each file a PNG of the
+ * photograph's size, sanitizer-clean); and a player's scene shoot from
+ * the menus. */
 #include "tools/fixture/fixture.h"
 #include "tools/fixture/fixture_program.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,4 +87,48 @@ TEST(ProgramPhotoGallery, TheRunSavesItsFourPhotographs)
         std::vector<uint8_t> count = fixture_read_file(colours);
         EXPECT_GT(std::stoi(std::string(count.begin(), count.end())), 16) << p;
     }
+}
+
+/* A scene shoot from the menus: the hub's "Photo Outing" sets the scene
+ * and car on the game and routes to the shooting project, which loads
+ * the scene; Return presses Shoot, the developed page draws the
+ * photograph, and Return there saves it into the user's save folder (a
+ * Return that comes before the photograph is made saves nothing, one
+ * after the first save saves it again under the next number). */
+TEST(ProgramPhotoGallery, AScenesShootFromTheMenusSavesItsPhoto)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_ACTIVATE", "PhotoOuting"}};
+    /* Return again and again once the scene is placed (a key can be lost,
+     * or come before the photograph is made), F10 once it is saved */
+    auto next = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    o.while_running = [next](FixtureRunning *program, const std::string &out, const std::string &err) {
+        auto now = std::chrono::steady_clock::now();
+        if (now < *next || err.find("Photo Outing: car ") == std::string::npos)
+            return;
+        *next = now + std::chrono::milliseconds(500);
+        fixture_press_key_program(program,
+                                  out.find("Photo Outing: saved ") == std::string::npos ? "Return" : "F10");
+    };
+    std::string settings = dir.write("keys-only.ini", std::string("controls.desktop_menu=0\n"));
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "arcade", "TopRoot", "--config-file", settings}, o);
+    EXPECT_FALSE(r.timed_out);
+    for (const char *bad : {"Sanitizer", "runtime error:", "scene/car load failed", "script: "})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("showroom: fr_coupe_02 "), std::string::npos) << r.err;
+    const std::string lead = "Photo Outing: saved ";
+    size_t saved = r.out.find(lead);
+    ASSERT_NE(saved, std::string::npos) << r.out << r.err;
+    size_t end = r.out.find(".png (", saved);
+    ASSERT_NE(end, std::string::npos) << r.out;
+    std::string photo = r.out.substr(saved + lead.size(), end + 4 - saved - lead.size());
+    EXPECT_NE(photo.find("/photos/photo-"), std::string::npos) << photo;
+    std::vector<uint8_t> bytes = fixture_read_file(photo);
+    ASSERT_GT(bytes.size(), 8u) << photo;
+    EXPECT_EQ(memcmp(bytes.data(), "\x89PNG", 4), 0);
 }
