@@ -1022,6 +1022,23 @@ TEST(ProgramRace, ACareerEventFromTheGameDatabaseRunsToTheFinish)
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
 }
 
+/* A race of one on the oval, its replay after two seconds, F5 once the
+ * race is drawn and then `keys`, with a shot 12 s in. */
+FixtureProgramRun photo_over_the_replay(FixtureTempDir &dir, std::vector<KeyStep> keys, const std::string &shot)
+{
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_REPLAY_AFTER", "2"}};
+    keys.insert(keys.begin(), {"hud map: field=1", "F5"});
+    press_keys_after(o, std::move(keys));
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    return fixture_run_program(KIVO_PROGRAM,
+                               {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course",
+                                "test_oval", "--race-car", "kivo_race_car", "--shot", shot, "--shot-delay", "12"},
+                               o);
+}
+
 /* A photo over the race through the real program: F5 stops the race's
  * replay under the "photo_shoot" project's viewfinder, Return shows the
  * photograph on "photo_save", whose page saves it on a key: an 8-bit RGBA
@@ -1031,20 +1048,9 @@ TEST(ProgramRace, ACareerEventFromTheGameDatabaseRunsToTheFinish)
 TEST(ProgramRace, APhotoTakenOverTheRaceIsSaved)
 {
     FixtureTempDir dir;
-    FixtureProgramOptions o;
-    o.root = dir.file("run/");
-    o.timeout_seconds = 120;
-    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_REPLAY_AFTER", "2"}};
-    press_keys_after(o, {{"hud map: field=1", "F5"},
-                         {"Photo Outing: over the race", "Return"},
-                         {"Photo Outing: saved ", nullptr}});
-    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     std::string shot = dir.file("photo.png");
-    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
-                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
-                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
-                                               shot, "--shot-delay", "12"},
-                                              o);
+    FixtureProgramRun r = photo_over_the_replay(
+        dir, {{"Photo Outing: over the race", "Return"}, {"Photo Outing: saved ", nullptr}}, shot);
     expect_clean_run(r);
     const std::string lead = "Photo Outing: saved ";
     size_t saved = r.out.find(lead);
@@ -1079,18 +1085,8 @@ TEST(ProgramRace, APhotoTakenOverTheRaceIsSaved)
 TEST(ProgramRace, ThePhotoReadOutShowsOverTheReplayPhoto)
 {
     FixtureTempDir dir;
-    FixtureProgramOptions o;
-    o.root = dir.file("run/");
-    o.timeout_seconds = 120;
-    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_REPLAY_AFTER", "2"}};
-    press_keys_after(o, {{"hud map: field=1", "F5"}, {"Photo Outing: over the race", nullptr}});
-    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     std::string shot = dir.file("readout.png");
-    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
-                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
-                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
-                                               shot, "--shot-delay", "12"},
-                                              o);
+    FixtureProgramRun r = photo_over_the_replay(dir, {{"Photo Outing: over the race", nullptr}}, shot);
     expect_clean_run(r);
     size_t over = r.out.find("Photo Outing: over the race");
     ASSERT_NE(over, std::string::npos) << r.out << r.err;
