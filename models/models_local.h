@@ -9,6 +9,8 @@
 /* The driver figure services of the race view: parsing, the seated pose
  * and the driver animation, whose 424-byte record is the view's seat. */
 void models_fill_figure_hooks(ViewModelHooks *hooks);
+/* The race view's photo scene block and angle blend. */
+void models_fill_view_photo_hooks(ViewModelHooks *hooks);
 /* The photograph's lens samples and offsets for the race's cinema. */
 struct RaceModelHooks;
 void models_fill_race_lens_hooks(struct RaceModelHooks *out);

@@ -76,6 +76,7 @@ void models_register_hooks(void)
     view.model_free_car = free_car;
     view.model_clamp_wheel_height = clamp_wheel_height;
     models_fill_figure_hooks(&view);
+    models_fill_view_photo_hooks(&view);
     view_set_model_hooks(&view);
 
     RaceModelHooks race = {};

@@ -1196,6 +1196,23 @@ TEST(ProgramRace, AChampionshipRoundRecordsItsStandings)
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
 }
 
+/* A race of one on the oval, its replay after two seconds, F5 once the
+ * race is drawn and then `keys`, with a shot 12 s in. */
+FixtureProgramRun photo_over_the_replay(FixtureTempDir &dir, std::vector<KeyStep> keys, const std::string &shot)
+{
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_REPLAY_AFTER", "2"}};
+    keys.insert(keys.begin(), {"hud map: field=1", "F5"});
+    press_keys_after(o, std::move(keys));
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    return fixture_run_program(KIVO_PROGRAM,
+                               {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course",
+                                "test_oval", "--race-car", "kivo_race_car", "--shot", shot, "--shot-delay", "12"},
+                               o);
+}
+
 /* A photo over the race through the real program: F5 stops the race's
  * replay under the "photo_shoot" project's viewfinder, Return shows the
  * photograph on "photo_save", whose page saves it on a key: an 8-bit RGBA
@@ -1205,20 +1222,9 @@ TEST(ProgramRace, AChampionshipRoundRecordsItsStandings)
 TEST(ProgramRace, APhotoTakenOverTheRaceIsSaved)
 {
     FixtureTempDir dir;
-    FixtureProgramOptions o;
-    o.root = dir.file("run/");
-    o.timeout_seconds = 120;
-    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_REPLAY_AFTER", "2"}};
-    press_keys_after(o, {{"hud map: field=1", "F5"},
-                         {"Photo Outing: over the race", "Return"},
-                         {"Photo Outing: saved ", nullptr}});
-    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     std::string shot = dir.file("photo.png");
-    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
-                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive",
-                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
-                                               shot, "--shot-delay", "12"},
-                                              o);
+    FixtureProgramRun r = photo_over_the_replay(
+        dir, {{"Photo Outing: over the race", "Return"}, {"Photo Outing: saved ", nullptr}}, shot);
     expect_clean_run(r);
     const std::string lead = "Photo Outing: saved ";
     size_t saved = r.out.find(lead);
@@ -1245,6 +1251,33 @@ TEST(ProgramRace, APhotoTakenOverTheRaceIsSaved)
               0);
     std::vector<uint8_t> text = fixture_read_file(info);
     EXPECT_EQ(std::string(text.begin(), text.end()), size + " 8 srgba");
+}
+
+/* A photo over the replay shows the camera read-out: the disc's read-out
+ * movie draws its box (450, 30 to 620, 90) over the viewfinder once it
+ * finds the shot's camera values, and the shoot page's black round it. */
+TEST(ProgramRace, ThePhotoReadOutShowsOverTheReplayPhoto)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("readout.png");
+    FixtureProgramRun r = photo_over_the_replay(dir, {{"Photo Outing: over the race", nullptr}}, shot);
+    expect_clean_run(r);
+    size_t over = r.out.find("Photo Outing: over the race");
+    ASSERT_NE(over, std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find("\nsaved " + shot, over), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("racephoto.strb"), std::string::npos) << r.err;
+#ifdef _WIN32
+    GTEST_SKIP() << "the picture is read with the native build's ImageMagick";
+#endif
+    if (!fixture_have_tool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const unsigned char *c = kFixtureDiscPhotoRgb;
+    const std::array<int, 3> box = {c[0], c[1], c[2]};
+    const ShotPixel where[] = {{1070, 120, box, "read-out's centre"},
+                               {910, 70, box, "read-out's top left"},
+                               {1230, 170, box, "read-out's bottom right"},
+                               {1070, 400, {0, 0, 0}, "below the read-out, beside the viewfinder"}};
+    expect_shot_pixels(dir, shot, where);
 }
 
 /* The test disc's licence test from the career's licence page, the

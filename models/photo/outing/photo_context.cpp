@@ -36,6 +36,7 @@ void photo_destroy(PhotoOuting *ctx)
     if (!ctx)
         return;
     photo_leave(ctx);
+    raceui_photo_destroy(ctx->race_photo);
     disc_close_volume(ctx->disc);
     view_destroy(ctx->own_view);
     video_free_texture(ctx->photo_texture);
@@ -175,6 +176,8 @@ void photo_leave(PhotoOuting *ctx)
 {
     if (!ctx || ctx->view == ctx->own_view)
         return;
+    raceui_photo_destroy(ctx->race_photo);
+    ctx->race_photo = nullptr;
     view_restore_frame_state(ctx->view);
     view_set_camera_extra(ctx->view, nullptr);
     view_set_camera(ctx->view, ctx->saved_eye, ctx->saved_basis, ctx->saved_params[0], ctx->saved_params[1],
@@ -205,10 +208,22 @@ static void set_status_text(MenuHost *host, const char *text)
         ui_set_widget_text(name, text);
 }
 
+int photo_wide_screen(void)
+{
+    return video_aspect_factor() < 1;
+}
+
 void photo_update_status(PhotoOuting *ctx)
 {
     if (!ctx || !ctx->host)
         return;
+    PhotoShot *shot = menu_get_photo_scene(ctx->host);
+    if (shot && shot->replay && photo_on_page(ctx->host, "ShootRoot")) {
+        uint64_t now = plat_now_ns();
+        double seconds = ctx->status_tick ? (double)(now - ctx->status_tick) / 1e9 : 0;
+        ctx->status_tick = now;
+        raceui_photo_frame(ctx->race_photo, seconds, photo_wide_screen());
+    }
     if (!ctx->rendered || !photo_on_page(ctx->host, "PreviewRoot") || (!ctx->saved_path[0] && !ctx->save_failed))
         return;
     set_status_text(ctx->host, ctx->saved_path[0] ? "Photo saved (PNG). Esc: return"

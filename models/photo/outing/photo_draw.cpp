@@ -71,12 +71,17 @@ static void read_axes(const Uint8 *k, const PadState *pad, float axes[3])
     axes[2] = z;
 }
 
-static void set_operate_mode(PhotoShot *shot, const Uint8 *k)
+/* The movement operated, and the read-out's cue for it. */
+static void set_operate_mode(PhotoOuting *ctx, PhotoShot *shot, const Uint8 *k)
 {
     const char *mode = k[SDL_SCANCODE_LALT] ? "roll" : k[SDL_SCANCODE_LSHIFT] ? "pan"
                        : k[SDL_SCANCODE_LCTRL] ? "climb" : "move";
     memset(shot->operate_mode, 0, sizeof shot->operate_mode);
     strcpy(shot->operate_mode, mode);
+    raceui_photo_set_blink(ctx->race_photo, k[SDL_SCANCODE_H]        ? 2
+                                            : k[SDL_SCANCODE_LSHIFT] ? 0
+                                            : k[SDL_SCANCODE_LCTRL]  ? 1
+                                                                     : -1);
 }
 
 /* Replay shots: the camera stays clear of the car at field of view fov. */
@@ -105,7 +110,7 @@ void photo_step_controls(PhotoOuting *ctx, PhotoShot *shot)
         ctx->prev_inputs = flags;
         if (photo_apply_presses(shot, presses, &ctx->tables, ctx->presets))
             ctx->zoom_ramp = 0;
-        set_operate_mode(shot, k);
+        set_operate_mode(ctx, shot, k);
     }
     if (shot->replay)
         photo_step_shutter(shot, k[SDL_SCANCODE_RIGHTBRACKET] - k[SDL_SCANCODE_LEFTBRACKET], &ctx->shutter_key);
@@ -209,6 +214,8 @@ static int draw_live(PhotoOuting *ctx, PhotoShot *shot, float x, float y, float 
     if (!view_draw_clipped(ctx->view, x, y, w, h))
         return 0;
     if (shot->focus_request || shot->focus_distance <= 0) {
+        if (shot->replay && shot->focus_request)
+            raceui_photo_trigger_focus(ctx->race_photo);
         shot->focus_distance = photo_focus_from_depth(centre_depth(x, y, w, h), video_reversed_depth);
         shot->focus_request = 0;
     }

@@ -7,11 +7,13 @@
 #include "models/photo/outing/photo_outing.h"
 #include "models/photo/shot/photo_shot.h"
 #include "platform/video.h"
+#include "present/screens/screens.h"
 
 struct PhotoOuting {
     DiscVolume *disc;
     MenuHost *replay_host; /* the photo project's host over a race; null otherwise */
     uint64_t status_tick;
+    RacePhotoScreen *race_photo; /* the camera read-out over a replay photo; null otherwise */
     uint32_t prev_inputs;
     RaceView *view;     /* own_view, or the race's while borrowed */
     RaceView *own_view;
@@ -49,6 +51,8 @@ void photo_apply_shot(PhotoOuting *ctx, PhotoShot *shot, float aspect);
 int32_t photo_find_page(MenuHost *host, const char *name);
 /* 1 when the host's current page has that name. */
 int photo_on_page(MenuHost *host, const char *name);
+/* The read-out's wide flag: the screen is narrower than 4:3. */
+int photo_wide_screen(void);
 /* The hooks on a host that becomes the active one. */
 void photo_install_host(PhotoOuting *ctx, MenuHost *host);
 

@@ -78,6 +78,12 @@ int photo_update_shoot(PhotoOuting *ctx, MenuHost *host, RaceView *view)
         map->visible = 0;
     menu_start_page(host, page);
     ctx->status_tick = 0;
+    raceui_photo_destroy(ctx->race_photo);
+    ctx->race_photo = raceui_photo_create(ctx->disc, shot, ctx->tables.apertures, ctx->tables.shutter_codes);
+    if (!ctx->race_photo) {
+        photo_leave(ctx);
+        return 0;
+    }
     printf("Photo Outing: over the race, camera %.6f %.6f %.6f yaw %.6f focal %.6f, %d presets\n", shot->camera[0],
            shot->camera[1], shot->camera[2], shot->yaw, shot->focal, (int)shot->preset_count);
     fflush(stdout);
@@ -90,12 +96,8 @@ void photo_draw_view(PhotoOuting *ctx)
     if (!shot)
         return;
     int portrait = shot->roll == 90 || shot->roll == -90;
-    float x = 20, y = 20, w = portrait ? 308.0f : 410.0f, h = portrait ? 410.0f : 308.0f;
-    /* narrow screens: the wide flag is a factor below 1 */
-    if (!(video_aspect_factor() < 1)) {
-        x = portrait ? 58.5f : 72.48f;
-        w *= 0.75f;
-    }
+    float x, y, w, h;
+    raceui_photo_view_rect(portrait, photo_wide_screen(), &x, &y, &w, &h);
     video_set_virtual_screen(640, 480);
     static const uint8_t black[4] = {0, 0, 0, 255};
     video_draw_quad(nullptr, 0, 0, 640, 480, 0, 0, 1, 1, black);

@@ -42,6 +42,8 @@ class PhotoOutingTest : public MenuTest {
         add(fixture_disc_photo_shoot_project());
         add(fixture_disc_photo_save_project());
         add_pages("photo_lab", "PhotoLabProject", {"LabRoot"});
+        /* with the camera read-out's movie */
+        fixture_disc_add_race_screens(volume);
         ASSERT_NE(open("photo_shoot"), nullptr);
         char error[256] = "";
         save_host = menu_open_project_plain(disc, "photo_save", error, sizeof error);
@@ -101,6 +103,11 @@ TEST_F(PhotoOutingTest, APhotoOverARaceShootsPreviewsAndGivesTheCameraBack)
     EXPECT_EQ(s->shutter_index, 3);
     EXPECT_EQ(s->preset_count, 1); /* no car box: the race camera's own shot only */
     EXPECT_STREQ(s->colour_filter, "none");
+    /* the read-out runs on the shooting page, its clock from the first frame */
+    ASSERT_NE(ctx->race_photo, nullptr);
+    EXPECT_EQ(ctx->status_tick, 0u);
+    photo_update_status(ctx);
+    EXPECT_NE(ctx->status_tick, 0u);
 
     /* a host without "PreviewRoot" leaves the shooting host in use */
     char error[256] = "";
@@ -126,12 +133,28 @@ TEST_F(PhotoOutingTest, APhotoOverARaceShootsPreviewsAndGivesTheCameraBack)
     EXPECT_FLOAT_EQ(shot(host)->focal, 24);
     view_set_camera(race_view, s->camera, basis, 9, 9, 9);
     photo_leave(ctx);
+    EXPECT_EQ(ctx->race_photo, nullptr);
     float e[3], b[9], p[3];
     ASSERT_EQ(view_get_camera(race_view, e, b, p), 1);
     EXPECT_EQ(memcmp(e, eye, sizeof e), 0);
     EXPECT_EQ(memcmp(b, basis, sizeof b), 0);
     EXPECT_EQ(memcmp(p, params, sizeof p), 0);
     EXPECT_EQ(view_is_visible(race_view), 0);
+}
+
+/* Without the read-out's movie no photo is taken over the race: the race
+ * keeps its camera. */
+TEST_F(PhotoOutingTest, NoPhotoOverARaceWithoutTheReadOut)
+{
+    PhotoOuting *bare = photo_create(dir.file("missing.vol").c_str());
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(photo_update_shoot(bare, host, race_view), 0);
+    EXPECT_EQ(bare->race_photo, nullptr);
+    float e[3], b[9], p[3];
+    ASSERT_EQ(view_get_camera(race_view, e, b, p), 1);
+    EXPECT_EQ(memcmp(e, eye, sizeof e), 0);
+    EXPECT_EQ(memcmp(b, basis, sizeof b), 0);
+    photo_destroy(bare);
 }
 
 /* The test disc's game image carries the camera tables: its F-numbers
@@ -151,18 +174,18 @@ TEST(PhotoOutingDisc, TheCameraTablesComeFromTheGameImage)
     photo_destroy(ctx);
 }
 
-/* The launcher's run through the application's table: the test disc has
- * the photo project but no photo scene, so the first one stops the run
- * with nothing saved, and everything it opened is closed again. */
-TEST(PhotoOutingDisc, TheLauncherPhotographStopsAtAMissingScene)
+/* The launcher's run through the application's table on a volume with
+ * the shooting project but no photo scene: the first scene stops the run
+ * with nothing saved, and everything it opened is closed again. (The
+ * test disc's four scenes are shot through the program.) */
+TEST_F(PhotoOutingTest, TheLauncherPhotographStopsAtAMissingScene)
 {
     AppModelsHooks app = {};
     photo_fill_hooks(&app, nullptr);
     ASSERT_NE(app.launcher_photograph, nullptr);
-    FixtureTempDir dir;
     std::string out = dir.file("gallery");
     testing::internal::CaptureStderr();
-    int result = app.launcher_photograph(app.user, KIVO_FIXTURE_DISC_IMAGE, out.c_str());
+    int result = app.launcher_photograph(app.user, dir.file("VX8.VOL").c_str(), out.c_str());
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, 1);
     EXPECT_NE(err.find("launcher photograph: scene ss_brooklyn did not load"), std::string::npos) << err;
@@ -185,6 +208,35 @@ TEST_F(PhotoOutingTest, TheShutterActivatesShootOnlyOnTheShootingPage)
     photo_press_shoot(ctx);
     EXPECT_EQ(calls, (std::vector<std::string>{"Shoot.onActivate"}));
     photo_press_shoot(nullptr);
+}
+
+/* The test disc's shooting project as a scene shoot walks it: Shoot opens
+ * "DevelopRoot", an activation there asks for the save (the scripts get
+ * the hook's answer), a cancel goes back to shooting. */
+TEST_F(PhotoOutingTest, TheDiscShootProjectDevelopsAndSavesOnActivation)
+{
+    static int saves;
+    saves = 0;
+    menu_set_photo_hook(host, [](void *) { return ++saves, 1; }, nullptr);
+    int32_t shoot_page = -1;
+    for (int32_t i = 0; i < ui_page_count(menu_get_ui_project(host)); i++)
+        if (strcmp(ui_page_name(menu_get_ui_project(host), i), "ShootRoot") == 0)
+            shoot_page = i;
+    ASSERT_GE(shoot_page, 0);
+    menu_start_page(host, shoot_page);
+    menu_tick(host);
+    UiWidget *shoot = ui_find_child(ui_find_child(root("ShootRoot"), "Panel"), "Shoot");
+    ASSERT_NE(shoot, nullptr);
+    menu_set_focus(host, shoot);
+    menu_input(host, MENU_INPUT_ACTIVATE);
+    EXPECT_STREQ(current_page(host), "DevelopRoot") << all_script_lines();
+    EXPECT_EQ(saves, 0);
+    menu_input(host, MENU_INPUT_ACTIVATE);
+    EXPECT_EQ(saves, 1) << all_script_lines();
+    menu_input(host, MENU_INPUT_CANCEL);
+    EXPECT_STREQ(current_page(host), "ShootRoot");
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(all_script_lines(), "");
 }
 
 /* The photograph's texture, the save folder and what the shot claims. */
