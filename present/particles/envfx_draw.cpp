@@ -24,24 +24,44 @@ static float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1
 
 int envfx_compare_depth(float a, float b) { return a < b ? -1 : a > b ? 1 : 0; }
 
-/* A stable merge sort (the same order of equal depths on every platform,
- * which a library sort does not promise), through a scratch of the same
- * size. */
+/* The depth as a key whose unsigned order is the float order (the sign
+ * bit set on positives, every bit flipped on negatives). Kept depths lie
+ * below -0.01, so neither a zero nor a NaN reaches it. */
+static uint32_t depth_key(float depth)
+{
+    uint32_t u;
+    memcpy(&u, &depth, 4);
+    return u & 0x80000000u ? ~u : u | 0x80000000u;
+}
+
+/* A stable sort by depth (the same order of equal depths on every
+ * platform, which a library sort does not promise): a byte-wise radix
+ * sort through a scratch of the same size, skipping a byte all keys share. */
 static void sort_by_depth(KeptPuff *kept, KeptPuff *scratch, int32_t count)
 {
+    if (count < 2)
+        return;
+    uint32_t counts[4][256];
+    memset(counts, 0, sizeof counts);
+    for (int32_t i = 0; i < count; i++) {
+        uint32_t key = depth_key(kept[i].depth);
+        for (int32_t b = 0; b < 4; b++)
+            counts[b][key >> 8 * b & 255u]++;
+    }
     KeptPuff *from = kept, *to = scratch;
-    for (int32_t width = 1; width < count; width *= 2) {
-        for (int32_t lo = 0; lo < count; lo += 2 * width) {
-            int32_t mid = lo + width < count ? lo + width : count;
-            int32_t hi = lo + 2 * width < count ? lo + 2 * width : count;
-            int32_t a = lo, b = mid, k = lo;
-            while (a < mid && b < hi)
-                to[k++] = envfx_compare_depth(from[b].depth, from[a].depth) < 0 ? from[b++] : from[a++];
-            while (a < mid)
-                to[k++] = from[a++];
-            while (b < hi)
-                to[k++] = from[b++];
+    uint32_t first = depth_key(kept[0].depth);
+    for (int32_t b = 0; b < 4; b++) {
+        uint32_t *c = counts[b];
+        if (c[first >> 8 * b & 255u] == (uint32_t)count)
+            continue;
+        uint32_t at = 0;
+        for (int32_t v = 0; v < 256; v++) {
+            uint32_t n = c[v];
+            c[v] = at;
+            at += n;
         }
+        for (int32_t i = 0; i < count; i++)
+            to[c[depth_key(from[i].depth) >> 8 * b & 255u]++] = from[i];
         KeptPuff *t = from;
         from = to;
         to = t;
