@@ -86,8 +86,8 @@ int pit_get_car_matrix(const PitCrew *r, float out[16])
     if (!r || r->car == 0 || !out)
         return 0;
     float p[3], e[3];
-    pit_car_position(r->car, p);
     pit_round_zero();
+    pit_car_position(r->car, p);
     pit_car_angles(r->car, e);
     identity(out);
     place_body(out, p, e[0], e[1], e[2], CAR_TO_DEGREES);
@@ -97,9 +97,13 @@ int pit_get_car_matrix(const PitCrew *r, float out[16])
 
 int pit_get_wheel_pose(const PitCrew *r, int32_t role, float out[16])
 {
-    if (role < 0 || role > 3 || !pit_get_car_matrix(r, out))
+    if (role < 0 || role > 3 || !r)
         return 0;
     pit_round_zero();
+    if (!pit_get_car_matrix(r, out)) {
+        pit_round_restore();
+        return 0;
+    }
     PitWheelLayout l = pit_wheel_layout(r->car);
     int32_t k = pit_map_wheel(r->car, role);
     if (k < l.wheels) {
@@ -204,14 +208,18 @@ int pit_get_tyre_pose(const PitCrew *r, int32_t role, int32_t tyre, int32_t lod,
         standing[13] = HUB_DROP;
         node = standing;
     }
-    if (!pit_build_tyre_matrix(r, role, tyre, node, out))
+    if (r->car == 0 || !out)
         return 0;
     int32_t k = pit_map_wheel(r->car, role);
-    if (live)
-        pit_wheel_rotations(r->car, k, 1.0f, pit_wheel_spin(r->car, k), out);
-    else
-        pit_wheel_rotations(r->car, k, r->wheel_weights[role][tyre == 0 ? 0 : 1], r->wheel_spin[role], out);
-    return 1;
+    /* the standing wheel's spin is mixed before the switch, in the
+     * caller's mode */
+    float spin = live ? pit_wheel_spin(r->car, k) : r->wheel_spin[role];
+    pit_round_zero();
+    int ok = pit_build_tyre_matrix(r, role, tyre, node, out);
+    if (ok)
+        pit_wheel_rotations(r->car, k, live ? 1.0f : r->wheel_weights[role][tyre == 0 ? 0 : 1], spin, out);
+    pit_round_restore();
+    return ok;
 }
 
 /* One coordinate of the hose: a cubic through four keys, the controls as

@@ -77,13 +77,18 @@ static uint32_t rd16(const Block *k, uint64_t at) { return plat_read_u16le(k->b 
 static uint32_t rd32(const Block *k, uint64_t at) { return plat_read_u32le(k->b + at); }
 static float rdf(const Block *k, uint64_t at) { return plat_read_f32le(k->b + at); }
 
-/* A NUL-terminated name at offset inside the block, or null. */
-static const char *block_name(const Block *k, uint64_t offset)
+/* A NUL-terminated name at offset inside the block, or null; its length
+ * to `length` where asked. */
+static const char *block_name(const Block *k, uint64_t offset, size_t *length = NULL)
 {
     if (offset >= k->size)
         return NULL;
-    const void *nul = memchr(k->b + offset, 0, (size_t)(k->size - offset));
-    return nul ? (const char *)(k->b + offset) : NULL;
+    const uint8_t *nul = (const uint8_t *)memchr(k->b + offset, 0, (size_t)(k->size - offset));
+    if (!nul)
+        return NULL;
+    if (length)
+        *length = (size_t)(nul - (k->b + offset));
+    return (const char *)(k->b + offset);
 }
 
 static int block_tables_ok(const Block *k)
@@ -729,10 +734,11 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
                 memcpy(current, stack[depth], sizeof(current));
             break;
         case 4: {
-            const char *name = block_name(k, s.at);
+            size_t length;
+            const char *name = block_name(k, s.at, &length);
             if (!name)
                 return -1;
-            s.at += strlen(name) + 1;
+            s.at += length + 1;
             uint64_t key = o->keys ? name_key(name) : 0;
             for (int32_t i = 0; i < o->name_count; i++) {
                 if (o->names[i] &&
@@ -774,10 +780,11 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
             if (!take(&s, 1, &at))
                 return -1;
             uint32_t flags = k->b[at];
-            const char *name = block_name(k, s.at);
+            size_t length;
+            const char *name = block_name(k, s.at, &length);
             if (!name)
                 return -1;
-            s.at += strlen(name) + 1;
+            s.at += length + 1;
             if (!stream_values(&s, flags & 1u, 1, 1, v, a, b))
                 return -1;
             if (o->eye_frame && strcmp(name, "CameraCoord") == 0)
