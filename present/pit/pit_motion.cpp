@@ -83,12 +83,15 @@ static const char *block_name(const Block *k, uint64_t offset, size_t *length = 
 {
     if (offset >= k->size)
         return NULL;
-    const uint8_t *nul = (const uint8_t *)memchr(k->b + offset, 0, (size_t)(k->size - offset));
-    if (!nul)
+    /* names are a few bytes: a plain scan beats the library's setup */
+    const uint8_t *start = k->b + offset, *end = k->b + k->size, *p = start;
+    while (p < end && *p)
+        p++;
+    if (p == end)
         return NULL;
     if (length)
-        *length = (size_t)(nul - (k->b + offset));
-    return (const char *)(k->b + offset);
+        *length = (size_t)(p - start);
+    return (const char *)start;
 }
 
 static int block_tables_ok(const Block *k)
@@ -635,9 +638,10 @@ static int stream_value(Stream *s, int curve, int need, float *a, float *b)
     if (!take(s, 2, &at))
         return 0;
     uint32_t index = rd16(s->k, at);
-    if (!curve_eval(s->k, s->r->clip_a, index, s->r->time, need ? a : NULL))
+    float value = 0.0f;
+    if (!curve_eval(s->k, s->r->clip_a, index, s->r->time, need ? &value : NULL))
         return 0;
-    *b = *a;
+    *a = *b = value;
     return s->r->blend == 0.0f || curve_eval(s->k, s->r->clip_b, index, s->r->time, need ? b : NULL);
 }
 
@@ -646,7 +650,6 @@ static int stream_values(Stream *s, uint32_t mask, int n, int need, float *out, 
 {
     float blend = s->r->blend;
     for (int j = 0; j < n; j++) {
-        a[j] = b[j] = 0.0f;
         if (!stream_value(s, (int)((mask >> j) & 1u), need, &a[j], &b[j]))
             return 0;
         out[j] = blend == 0.0f ? a[j] : (1.0f - blend) * a[j] + blend * b[j];
@@ -688,6 +691,9 @@ static void rotation_matrix(const float a[3], const float b[3], float blend, flo
     }
     asset_quaternion_matrix(q[0], q[1], q[2], q[3], m);
 }
+
+static const float unit[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                               0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
 static void identity(float m[16])
 {
@@ -754,7 +760,9 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
                 return -1;
             if (!matrices)
                 break;
-            identity(m);
+            /* copied from a constant: a matrix cleared in place costs a
+             * string store, more than the translation's own work */
+            memcpy(m, unit, sizeof m);
             m[12] = v[0];
             m[13] = v[1];
             m[14] = v[2];
