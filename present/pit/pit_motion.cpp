@@ -393,7 +393,7 @@ int cam_motion_advance(MotionSet *set, int32_t channel, float dt, int32_t level)
     if (!set_channel(set, channel, 1, &k) || !isfinite(dt) || dt < 0.0f)
         return 0;
     MotionChannel *c = &set->channels[channel];
-    pit_round_zero();
+    int round = pit_round_zero();
     int ok = 1;
     float t = c->time;
     uint64_t rec;
@@ -426,7 +426,7 @@ int cam_motion_advance(MotionSet *set, int32_t channel, float dt, int32_t level)
         c->time = t;
     else
         ok = 0;
-    pit_round_restore();
+    pit_round_restore(round);
     return ok;
 }
 
@@ -826,10 +826,10 @@ int cam_motion_clip_at(const MotionSet *set, int32_t channel, float variation, i
     const MotionChannel *c = set_channel(set, channel, 1, &k);
     if (!c || !clip)
         return 0;
-    pit_round_zero();
+    int round = pit_round_zero();
     Resolved r;
     int ok = resolve_clips(&k, c, variation, &r);
-    pit_round_restore();
+    pit_round_restore(round);
     if (ok)
         *clip = r.index_a;
     return ok;
@@ -841,10 +841,10 @@ static int channel_eval(const MotionSet *set, int32_t channel, float variation, 
     const MotionChannel *c = set_channel(set, channel, 1, &k);
     if (!c)
         return -1;
-    pit_round_zero();
+    int round = pit_round_zero();
     Resolved r;
     int n = resolve_clips(&k, c, variation, &r) ? stream_run(&k, c->object, &r, o) : -1;
-    pit_round_restore();
+    pit_round_restore(round);
     return n;
 }
 
@@ -922,11 +922,11 @@ int cam_motion_get_segment(const MotionSet *set, int32_t channel, const char **l
     if (!c || !label || !start || !end || !channel_sequence(&k, c, &q))
         return 0;
     Segment s = segment_read(&k, &q, segment_find(&k, &q, c->time));
-    pit_round_zero();
+    int round = pit_round_zero();
     *label = segment_label(&k, &s);
     *start = s.start;
     *end = s.start + s.length;
-    pit_round_restore();
+    pit_round_restore(round);
     return 1;
 }
 
@@ -941,10 +941,10 @@ int cam_motion_find_label(const MotionSet *set, int32_t channel, const char *lab
         Segment s = segment_read(&k, &q, i);
         const char *name = segment_label(&k, &s);
         if (name && strcmp(name, label) == 0) {
-            pit_round_zero();
+            int round = pit_round_zero();
             *start = s.start;
             *end = s.start + s.length;
-            pit_round_restore();
+            pit_round_restore(round);
             return 1;
         }
     }
@@ -1057,7 +1057,7 @@ float cam_motion_cue_between(const MotionSet *set, int32_t channel, const char *
     const MotionChannel *c = set_channel(set, channel, 1, &k);
     if (!c || !name || !isfinite(from) || !isfinite(to) || !isfinite(width))
         return 0.0f;
-    pit_round_zero();
+    int round = pit_round_zero();
     float value = 0.0f;
     uint64_t clip;
     Sequence q;
@@ -1067,7 +1067,7 @@ float cam_motion_cue_between(const MotionSet *set, int32_t channel, const char *
     } else if (channel_sequence(&k, c, &q)) {
         value = sequence_cue(&k, c, &q, name, from, to, width);
     }
-    pit_round_restore();
+    pit_round_restore(round);
     return value;
 }
 
