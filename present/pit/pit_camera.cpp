@@ -93,14 +93,18 @@ int pit_camera_eval(const PitCrew *r, float out[3][3], float *lens)
     if (!r || !r->motion || r->camera_level < 0 || !out || !lens)
         return 0;
     float cam[9], l, fe, ft;
-    if (!cam_motion_get_camera_variant(r->motion, (float)r->camera_variant, cam, &l, &fe, &ft))
-        return 0;
     int round = pit_round_zero();
+    if (!cam_motion_get_camera_variant(r->motion, (float)r->camera_variant, cam, &l, &fe, &ft)) {
+        pit_round_restore(round);
+        return 0;
+    }
     int32_t eye_frame = frame_number(fe), target_frame = frame_number(ft);
-    pit_round_restore(round);
     float points[3][3];
-    if (!pit_camera_point(r, cam, eye_frame, 0, points[0]) || !pit_camera_point(r, cam + 3, target_frame, 0, points[1]) ||
-        !pit_camera_point(r, cam + 6, eye_frame, 1, points[2]))
+    int ok = pit_camera_point(r, cam, eye_frame, 0, points[0]) &&
+             pit_camera_point(r, cam + 3, target_frame, 0, points[1]) &&
+             pit_camera_point(r, cam + 6, eye_frame, 1, points[2]);
+    pit_round_restore(round);
+    if (!ok)
         return 0;
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)

@@ -63,9 +63,11 @@ int32_t pit_get_crew_lod(const PitCrew *r, int32_t member, int32_t camera_mode)
     if (!r || member < 0 || member >= PIT_CREW_MEMBERS || r->camera_level < 0)
         return -1;
     float v;
-    if (!cam_motion_eval_scalar(r->motion, CAMERA_CHANNEL, (float)r->camera_variant, tracks[member], &v))
-        return -1;
     int round = pit_round_zero();
+    if (!cam_motion_eval_scalar(r->motion, CAMERA_CHANNEL, (float)r->camera_variant, tracks[member], &v)) {
+        pit_round_restore(round);
+        return -1;
+    }
     int32_t level = hud_trunc(v + 0.5f);
     pit_round_restore(round);
     return level == 2 || camera_mode != 1 ? level : -1;
