@@ -745,10 +745,19 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
             if (!name)
                 return -1;
             s.at += length + 1;
-            uint64_t key = o->keys ? name_key(name) : 0;
+            if (o->keys) {
+                /* the keys alone first: most names differ in them */
+                uint64_t key = name_key(name);
+                for (int32_t i = 0; i < o->name_count; i++) {
+                    if (o->keys[i] == key && o->names[i] && names_equal(o->names[i], o->keys[i], name, key)) {
+                        memcpy(o->matrices[i], current, sizeof(current));
+                        outputs++;
+                    }
+                }
+                break;
+            }
             for (int32_t i = 0; i < o->name_count; i++) {
-                if (o->names[i] &&
-                    (o->keys ? names_equal(o->names[i], o->keys[i], name, key) : strcmp(o->names[i], name) == 0)) {
+                if (o->names[i] && strcmp(o->names[i], name) == 0) {
                     memcpy(o->matrices[i], current, sizeof(current));
                     outputs++;
                 }
