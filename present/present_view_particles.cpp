@@ -19,10 +19,10 @@ static_assert(sizeof(EnvQuad) == 96, "the view's quad records are 96 bytes");
 
 const int kSmokeQuads = 3 * ENVFX_PUFFS;
 
-/* the view draws on one thread; a buffer per thread keeps that safe
- * without a frame's allocation */
-thread_local EnvQuad smoke_buffer[kSmokeQuads];
-thread_local EnvQuad flake_buffer[ENVFX_FLAKES];
+/* the race view draws its particles from one thread into records of its
+ * own that are shared the same way; these need no allocation a frame */
+EnvQuad smoke_buffer[kSmokeQuads];
+EnvQuad flake_buffer[ENVFX_FLAKES];
 
 int smoke_quads(void *, void *system, const float cam[3], const float rows[9], uint8_t *out, int max)
 {
