@@ -9,8 +9,9 @@
 void present_register_hooks(void);
 
 /* The race view's pit members (the car on its jacks, the wheels the crew
- * holds, the tyres it carries), over the pit scene; the other members
- * stay as they are. */
+ * holds, the tyres it carries), over the pit scene, and its particle
+ * members over the course's smoke and flake sets; the other members stay
+ * as they are. */
 typedef struct ViewPresentHooks ViewPresentHooks;
 void present_fill_view_hooks(ViewPresentHooks *hooks);
 

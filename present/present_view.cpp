@@ -4,7 +4,7 @@
  * its jacks, its wheels where the crew holds them and the tyres the tyre
  * men carry in place of its own.
  */
-#include "present/present.h"
+#include "present/present_local.h"
 
 #include "present/pit/pit.h"
 #include "render/view/view.h"
@@ -79,4 +79,5 @@ void present_fill_view_hooks(ViewPresentHooks *h)
     h->pit_get_crew_lod = crew_lod;
     h->pit_get_tyre_pose = tyre_pose;
     h->pit_tyre_visible = tyre_visible;
+    present_fill_view_particle_hooks(h);
 }

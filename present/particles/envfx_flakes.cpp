@@ -65,8 +65,7 @@ EnvEmitterSet *envfx_create_emitter_set(const uint8_t *block, size_t size)
     return set;
 }
 
-/* The rows from the angles' sines and cosines, which the step reuses. */
-static void euler_rows(const float s[3], const float c[3], float rows[9])
+void envfx_euler_rows(const float s[3], const float c[3], float rows[9])
 {
     float s0 = s[0], c0 = c[0], s1 = s[1], c1 = c[1], s2 = s[2], c2 = c[2];
     rows[0] = c2 * c1 - s1 * s2 * s0;
@@ -84,7 +83,7 @@ void envfx_euler_matrix(const float angles[3], float rows[9])
 {
     const float s[3] = {sinf(angles[0]), sinf(angles[1]), sinf(angles[2])};
     const float c[3] = {cosf(angles[0]), cosf(angles[1]), cosf(angles[2])};
-    euler_rows(s, c, rows);
+    envfx_euler_rows(s, c, rows);
 }
 
 int envfx_setup_emitter_set(EnvEmitterSet *set, const uint8_t *records, int32_t count)
@@ -196,10 +195,10 @@ static float wrap_angle(float a)
 
 static void step_flake(EnvFlake *f, const EnvFlakeKind *k, float t)
 {
-    const float sn[3] = {sinf(f->angles[0]), sinf(f->angles[1]), sinf(f->angles[2])};
-    const float cs[3] = {cosf(f->angles[0]), cosf(f->angles[1]), cosf(f->angles[2])};
+    float sn[3], cs[3];
+    envfx_flake_trig(f, sn, cs);
     float m[9];
-    euler_rows(sn, cs, m);
+    envfx_euler_rows(sn, cs, m);
     const float *row0 = m, *row1 = m + 3, *row2 = m + 6;
     float fx = dot3(row0, f->velocity) * k->edge_drag;
     float fy = dot3(row1, f->velocity) * k->face_drag;
@@ -227,6 +226,14 @@ static void step_flake(EnvFlake *f, const EnvFlakeKind *k, float t)
     f->spin[0] = 0.999f * n0;
     f->spin[1] = 0.999f * n1;
     f->spin[2] = 0.999f * n2;
+
+    /* the drawing and the next step turn the flake by the new angles */
+    for (int32_t j = 0; j < 3; j++) {
+        f->turned_angles[j] = f->angles[j];
+        f->turned_sin[j] = sinf(f->angles[j]);
+        f->turned_cos[j] = cosf(f->angles[j]);
+    }
+    f->turned = 1;
 }
 
 void envfx_step_emitter_set(EnvEmitterSet *set, float dt)

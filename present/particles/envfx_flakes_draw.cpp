@@ -48,8 +48,9 @@ int32_t envfx_draw_flakes(const EnvEmitterSet *set, const float camera[3], const
          i = set->flakes[i].link, seen++) {
         const EnvFlake *f = &set->flakes[i];
         const EnvFlakeKind *k = &set->kinds[f->kind & 7];
-        float m[9];
-        envfx_euler_matrix(f->angles, m);
+        float sn[3], cs[3], m[9];
+        envfx_flake_trig(f, sn, cs);
+        envfx_euler_rows(sn, cs, m);
         const float *row0 = m, *normal = m + 3, *row2 = m + 6;
 
         float s = dot3(light, normal) / light_length * (f->value * 0.7f + 0.3f);

@@ -111,7 +111,11 @@ int envfx_setup_particle_set(EnvParticleSet *set, const uint8_t *records, int32_
 }
 
 /* The free head moved to the head of the active list, or else the
- * active puff with the least opacity x life (the first of equals). */
+ * active puff with the least opacity x life (the first of equals in list
+ * order). With no free puff all 256 are on the active list, so the least
+ * value is found in array order without following the links; only a tie
+ * needs the list to tell which comes first. A NaN at the head is never
+ * replaced as the least, so the head is taken. */
 static int32_t take_puff(EnvParticleSet *set)
 {
     int32_t i = set->free_head;
@@ -121,15 +125,26 @@ static int32_t take_puff(EnvParticleSet *set)
         set->active = i;
         return i;
     }
-    int32_t weakest = set->active;
-    float least = set->puffs[weakest].opacity * set->puffs[weakest].life;
-    for (int32_t j = set->puffs[weakest].link; j >= 0; j = set->puffs[j].link) {
+    int32_t head = set->active;
+    float least = set->puffs[head].opacity * set->puffs[head].life;
+    if (least != least)
+        return head;
+    int32_t weakest = head, ties = 0;
+    for (int32_t j = 0; j < ENVFX_PUFFS; j++) {
         float v = set->puffs[j].opacity * set->puffs[j].life;
         if (v < least) {
             least = v;
             weakest = j;
+            ties = 1;
+        } else if (v == least) {
+            ties++;
         }
     }
+    if (ties <= 1)
+        return weakest;
+    for (int32_t j = head; j >= 0; j = set->puffs[j].link)
+        if (set->puffs[j].opacity * set->puffs[j].life == least)
+            return j;
     return weakest;
 }
 

@@ -119,6 +119,10 @@ typedef struct EnvFlake {
     float spin[3]; /* angular velocities */
     float plane[4]; /* the ground it falls through */
     float value;    /* brightness, 0..1 */
+    /* the sines and cosines of turned_angles, kept by the step for the
+     * drawing and the next step; used only while angles still equal them */
+    int32_t turned;
+    float turned_angles[3], turned_sin[3], turned_cos[3];
 } EnvFlake;
 
 typedef struct EnvEmitterSet {

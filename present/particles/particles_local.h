@@ -7,6 +7,7 @@
 
 #include "present/particles/particles.h"
 
+#include <math.h>
 #include <string.h>
 
 /* Offsets in the block. */
@@ -48,5 +49,23 @@ static inline float envfx_emitter_f32(const EnvParticleSet *set, int32_t emitter
 {
     return envfx_f32(set->block, ENV_EMITTERS + ENV_EMITTER_SIZE * (uint32_t)emitter + field);
 }
+
+/* The sines and cosines of a flake's angles, from what the last step kept
+ * where the angles have not moved since. */
+static inline void envfx_flake_trig(const EnvFlake *f, float s[3], float c[3])
+{
+    if (f->turned && memcmp(f->turned_angles, f->angles, sizeof f->angles) == 0) {
+        memcpy(s, f->turned_sin, sizeof f->turned_sin);
+        memcpy(c, f->turned_cos, sizeof f->turned_cos);
+        return;
+    }
+    for (int32_t k = 0; k < 3; k++) {
+        s[k] = sinf(f->angles[k]);
+        c[k] = cosf(f->angles[k]);
+    }
+}
+
+/* The rows of the orientation from the angles' sines and cosines. */
+void envfx_euler_rows(const float s[3], const float c[3], float rows[9]);
 
 #endif

@@ -265,11 +265,11 @@ void pit_update_crew(PitCrew *r, uint32_t car, int32_t slot, const Car4Header *i
 {
     if (!r || car == 0 || !info || !seed)
         return;
-    pit_round_zero();
+    int round = pit_round_zero();
     r->car = car;
     r->filler_lift = info_i32(info, INFO_FILLER_VALID) != 0 ? info_f32(info, INFO_FILLER_LIFT) : 0.0f;
     if (!r->set_up && !box_read(r, car, slot, info, package_flag, seed)) {
-        pit_round_restore();
+        pit_round_restore(round);
         return;
     }
     if (!r->timings_fixed) {
@@ -303,5 +303,5 @@ void pit_update_crew(PitCrew *r, uint32_t car, int32_t slot, const Car4Header *i
         r->angles_frozen = 1;
         pit_car_angles(car, r->car_pose + 3);
     }
-    pit_round_restore();
+    pit_round_restore(round);
 }

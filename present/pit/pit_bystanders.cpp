@@ -45,12 +45,12 @@ void pit_bystander_place(uint32_t car, int32_t role, PitPlace *out)
     int32_t side = role & 1;
     float s[4];
     pit_wheel_stand(car, pit_map_wheel(car, role), side, s);
-    pit_round_zero();
+    int round = pit_round_zero();
     out->wheel = pit_map_wheel(car, role);
     out->side = side;
     out->x = side ? s[0] + 1.0f : s[0] - 1.0f;
     out->z = s[2];
-    pit_round_restore();
+    pit_round_restore(round);
 }
 
 void pit_bystander_home(PitBystander *b, int32_t package_flag, int32_t *seed)
@@ -59,9 +59,9 @@ void pit_bystander_home(PitBystander *b, int32_t package_flag, int32_t *seed)
     if (!b)
         return;
     b->home_x = package_flag == 1 ? pit_random_range(seed, 2.5f, 2.75f) : pit_random_range(seed, -2.75f, -2.5f);
-    pit_round_zero();
+    int round = pit_round_zero();
     b->home_z = pit_random_range(seed, -0.099999994f, 0.1f) + rows[b->index & 3];
-    pit_round_restore();
+    pit_round_restore(round);
 }
 
 static float home_turn(int32_t package_flag, int32_t *seed)
@@ -73,7 +73,7 @@ void pit_bystanders_init(PitCrew *crew, uint32_t car, int32_t f, int32_t phase, 
 {
     if (!crew || !seed)
         return;
-    pit_round_zero();
+    int round = pit_round_zero();
     crew->neighbour_class = neighbour_class;
     int present[PIT_BYSTANDERS] = {1, 1, 1, 1}, left = PIT_BYSTANDERS;
     for (int j = PIT_BYSTANDERS - 1; j >= 0 && left > 2; j--) {
@@ -106,7 +106,7 @@ void pit_bystanders_init(PitCrew *crew, uint32_t car, int32_t f, int32_t phase, 
             b->turn_heading = b->heading;
         }
     }
-    pit_round_restore();
+    pit_round_restore(round);
 }
 
 int pit_bystander_move(PitBystander *b, float dt, const float target[2], float speed, int *stuck)
@@ -117,7 +117,7 @@ int pit_bystander_move(PitBystander *b, float dt, const float target[2], float s
     *stuck = 0;
     if (!b || !target)
         return 0;
-    pit_round_zero();
+    int round = pit_round_zero();
     int arrived = 0;
     b->timer = b->timer + dt;
     if (b->timer >= 20.0f) {
@@ -144,7 +144,7 @@ int pit_bystander_move(PitBystander *b, float dt, const float target[2], float s
         float m = b->motion_position + sqrtf(q) / WALK_CYCLE * dt;
         b->motion_position = m - floorf(m);
     }
-    pit_round_restore();
+    pit_round_restore(round);
     return arrived;
 }
 
@@ -154,10 +154,10 @@ float pit_bystander_car_distance2(const PitCrew *crew, const PitBystander *b)
         return 0.0f;
     float p[3];
     pit_car_position(crew->car, p);
-    pit_round_zero();
+    int round = pit_round_zero();
     float dx = p[0] - (crew->box[0] + b->x), dz = p[2] - (crew->box[2] + b->z);
     volatile float d = dx * dx + dz * dz;
-    pit_round_restore();
+    pit_round_restore(round);
     return d;
 }
 
@@ -165,7 +165,7 @@ void pit_bystander_avoid_cars(PitBystander *b, const PitCrew *crews, int32_t cou
 {
     if (!b || !crews || index < 0 || index >= count)
         return;
-    pit_round_zero();
+    int round = pit_round_zero();
     const float *box = crews[index].box;
     float ch = cosf(box[3]), sh = sinf(box[3]);
     for (int32_t c = 0; c < count; c++) {
@@ -194,7 +194,7 @@ void pit_bystander_avoid_cars(PitBystander *b, const PitCrew *crews, int32_t cou
         if (send_home)
             b->state = FACE_HOME;
     }
-    pit_round_restore();
+    pit_round_restore(round);
 }
 
 static void face(PitBystander *b, float x, float z) { b->heading = atan2f(x - b->x, z - b->z); }
@@ -396,7 +396,7 @@ void pit_bystanders_update(PitCrew *crews, int32_t count, int32_t index, int32_t
 {
     if (!crews || count < 1 || count > 6 || index < 0 || index >= count || !seed || !isfinite(dt))
         return;
-    pit_round_zero();
+    int round = pit_round_zero();
     PitCrew *r = &crews[index];
     Scene s;
     s.crew = r;
@@ -414,5 +414,5 @@ void pit_bystanders_update(PitCrew *crews, int32_t count, int32_t index, int32_t
         bystander_step(b, &s);
         pit_bystander_avoid_cars(b, crews, count, index, was_home);
     }
-    pit_round_restore();
+    pit_round_restore(round);
 }

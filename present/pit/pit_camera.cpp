@@ -17,7 +17,7 @@ void pit_advance_camera(PitCrew *r, float dt)
 {
     if (!r || !r->motion || r->car == 0 || !r->set_up)
         return;
-    pit_round_zero();
+    int round = pit_round_zero();
     float p[3];
     pit_car_position(r->car, p);
     float dx = p[0] - r->box[0], dy = p[1] - r->box[1], dz = p[2] - r->box[2];
@@ -37,7 +37,7 @@ void pit_advance_camera(PitCrew *r, float dt)
             if (none && r->camera_level != 16) {
                 cam_motion_seek_level(r->motion, CAMERA_CHANNEL, 16);
                 r->camera_level = 16;
-                pit_round_restore();
+                pit_round_restore(round);
                 return;
             }
             level = 16;
@@ -55,7 +55,7 @@ void pit_advance_camera(PitCrew *r, float dt)
         cam_motion_advance(r->motion, CAMERA_CHANNEL, dt, level);
         r->camera_level = level;
     }
-    pit_round_restore();
+    pit_round_restore(round);
 }
 
 void pit_camera_check_cut(PitCrew *r, int32_t a)
@@ -73,11 +73,11 @@ void pit_camera_check_cut(PitCrew *r, int32_t a)
         return;
     r->camera_clip = clip;
     pit_car_position(r->car, r->camera_car);
-    pit_round_zero();
+    int round = pit_round_zero();
     float angles[3];
     pit_car_angles(r->car, angles);
     r->camera_car[3] = angles[2];
-    pit_round_restore();
+    pit_round_restore(round);
 }
 
 /* A track's frame number, rounded; a NaN or a value far out of range
@@ -93,14 +93,18 @@ int pit_camera_eval(const PitCrew *r, float out[3][3], float *lens)
     if (!r || !r->motion || r->camera_level < 0 || !out || !lens)
         return 0;
     float cam[9], l, fe, ft;
-    if (!cam_motion_get_camera_variant(r->motion, (float)r->camera_variant, cam, &l, &fe, &ft))
+    int round = pit_round_zero();
+    if (!cam_motion_get_camera_variant(r->motion, (float)r->camera_variant, cam, &l, &fe, &ft)) {
+        pit_round_restore(round);
         return 0;
-    pit_round_zero();
+    }
     int32_t eye_frame = frame_number(fe), target_frame = frame_number(ft);
-    pit_round_restore();
     float points[3][3];
-    if (!pit_camera_point(r, cam, eye_frame, 0, points[0]) || !pit_camera_point(r, cam + 3, target_frame, 0, points[1]) ||
-        !pit_camera_point(r, cam + 6, eye_frame, 1, points[2]))
+    int ok = pit_camera_point(r, cam, eye_frame, 0, points[0]) &&
+             pit_camera_point(r, cam + 3, target_frame, 0, points[1]) &&
+             pit_camera_point(r, cam + 6, eye_frame, 1, points[2]);
+    pit_round_restore(round);
+    if (!ok)
         return 0;
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
@@ -133,7 +137,7 @@ int pit_camera_point(const PitCrew *r, const float point[3], int32_t frame, int 
 {
     if (!r || !point || !out || frame < 0 || frame > 7)
         return 0;
-    pit_round_zero();
+    int round = pit_round_zero();
     float p[3] = {point[0], point[1], point[2]}, q[3], origin[3];
     int32_t wheel = frame >= 2 && frame <= 5 ? pit_map_wheel(r->car, frame - 2) : 0;
     if (!direction && frame >= 2 && frame <= 5) {
@@ -184,6 +188,6 @@ int pit_camera_point(const PitCrew *r, const float point[3], int32_t frame, int 
         for (int i = 0; i < 3; i++)
             out[i] = origin[i] + q[i];
     }
-    pit_round_restore();
+    pit_round_restore(round);
     return ok;
 }

@@ -8,6 +8,11 @@
 #include "sim/core/guest_runtime.h"
 
 #include <bit>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#else
+#include <fenv.h>
+#endif
 
 #define CAR_SPEC 16u
 #define CAR_BLEND 1364u
@@ -15,19 +20,25 @@
 #define SPEC_AXLES 24u
 #define SPEC_LAYOUT_ROW 48u
 
-static thread_local int round_depth;
-static thread_local int round_saved;
+#define NOT_SWITCHED -1
 
-void pit_round_zero(void)
+int pit_round_zero(void)
 {
-    if (round_depth++ == 0)
-        round_saved = plat_fpu_round_zero();
+#if defined(__SSE__) || defined(__x86_64__)
+    /* the SSE unit's rounding bits, read without a library call */
+    if ((_mm_getcsr() & 0x6000u) == 0x6000u)
+        return NOT_SWITCHED;
+#else
+    if (fegetround() == FE_TOWARDZERO)
+        return NOT_SWITCHED;
+#endif
+    return plat_fpu_round_zero();
 }
 
-void pit_round_restore(void)
+void pit_round_restore(int switched)
 {
-    if (--round_depth == 0)
-        plat_fpu_restore(round_saved);
+    if (switched != NOT_SWITCHED)
+        plat_fpu_restore(switched);
 }
 
 float pit_car_mix(uint32_t car, uint32_t a, uint32_t b)
@@ -40,10 +51,10 @@ void pit_car_position(uint32_t car, float out[3])
 {
     if (!out)
         return;
-    pit_round_zero();
+    int round = pit_round_zero();
     for (uint32_t i = 0; i < 3; i++)
         out[i] = pit_car_mix(car, 2184 + 4 * i, 2212 + 4 * i);
-    pit_round_restore();
+    pit_round_restore(round);
 }
 
 void pit_car_angles(uint32_t car, float out[3])
@@ -113,7 +124,7 @@ void pit_wheel_stand(uint32_t car, int32_t wheel, int32_t side, float out[4])
 {
     if (!out)
         return;
-    pit_round_zero();
+    int round = pit_round_zero();
     PitWheelLayout l = pit_wheel_layout(car);
     out[0] = out[1] = out[2] = 0.0f;
     out[3] = side ? 4.7122498f : 1.57075f;
@@ -123,7 +134,7 @@ void pit_wheel_stand(uint32_t car, int32_t wheel, int32_t side, float out[4])
         out[0] = side ? lateral + half_width : lateral - half_width;
         out[2] = pit_wheel_length(car, &l, wheel);
     }
-    pit_round_restore();
+    pit_round_restore(round);
 }
 
 /* The recurrence is the game's guest_random_float's; the float is built
@@ -140,8 +151,8 @@ float pit_random_range(int32_t *seed, float lo, float hi)
         uint32_t n = (uint32_t)std::countl_zero(u);
         number = std::bit_cast<float>(((126u - n) << 23) | ((u << ((n + 2) % 32)) >> 9));
     }
-    pit_round_zero();
+    int round = pit_round_zero();
     volatile float r = lo + (hi - lo) * number;
-    pit_round_restore();
+    pit_round_restore(round);
     return r;
 }

@@ -88,9 +88,9 @@ int32_t pit_get_stop_phase(uint32_t car)
     uint32_t state = guest_read_u8(car + CAR_PIT_STATE);
     if (state < 2 || state > 4 || !(guest_read_u8(car + CAR_PIT_BITS) & 0x10u))
         return 0;
-    pit_round_zero();
+    int round = pit_round_zero();
     int inside = in_pit_lane(car);
-    pit_round_restore();
+    pit_round_restore(round);
     if (!inside)
         return 0;
     if (state == 2)
@@ -268,14 +268,14 @@ void pit_animate_crew(PitCrew *r, uint32_t car, float dt, PitSoundCues *cues)
     /* a broken step would leave the hoses without a position for good */
     if (!r || !r->motion || car == 0 || !isfinite(dt) || dt < 0.0f)
         return;
-    pit_round_zero();
+    int round = pit_round_zero();
     int32_t phase = pit_get_stop_phase(car);
     uint32_t work = guest_read_u16(car + CAR_WORK_FLAGS);
     uint32_t timer = guest_read_u16(car + CAR_STOP_TIMER);
     if (phase == 0) {
         if (r->phase != 0)
             pit_crew_reset(r, r->motion);
-        pit_round_restore();
+        pit_round_restore(round);
         return;
     }
     if (r->phase == 0) {
@@ -306,5 +306,5 @@ void pit_animate_crew(PitCrew *r, uint32_t car, float dt, PitSoundCues *cues)
         cue_append(cues, CUE_WORK);
     r->work_bit9_seen = (work & 0x200u) != 0;
     r->phase = phase;
-    pit_round_restore();
+    pit_round_restore(round);
 }

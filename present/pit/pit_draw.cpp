@@ -30,7 +30,7 @@ void mat4_rotate_deg(float m[16], int32_t axis, float degrees)
 {
     if (!m || axis < 0 || axis > 2)
         return;
-    pit_round_zero();
+    int round = pit_round_zero();
     float t = degrees * 3.1415925f / 180.0f;
     int i = (axis + 2) % 3, j = (axis + 1) % 3;
     float x[16];
@@ -39,7 +39,7 @@ void mat4_rotate_deg(float m[16], int32_t axis, float degrees)
     x[j * 4 + i] = sinf(t);
     x[i * 4 + j] = -sinf(t);
     asset_premultiply_matrix(m, x);
-    pit_round_restore();
+    pit_round_restore(round);
 }
 
 void mat4_translate(float m[16], float x, float y, float z)
@@ -51,9 +51,9 @@ void mat4_translate(float m[16], float x, float y, float z)
     t[12] = x;
     t[13] = y;
     t[14] = z;
-    pit_round_zero();
+    int round = pit_round_zero();
     asset_premultiply_matrix(m, t);
-    pit_round_restore();
+    pit_round_restore(round);
 }
 
 int32_t pit_get_crew_lod(const PitCrew *r, int32_t member, int32_t camera_mode)
@@ -63,11 +63,13 @@ int32_t pit_get_crew_lod(const PitCrew *r, int32_t member, int32_t camera_mode)
     if (!r || member < 0 || member >= PIT_CREW_MEMBERS || r->camera_level < 0)
         return -1;
     float v;
-    if (!cam_motion_eval_scalar(r->motion, CAMERA_CHANNEL, (float)r->camera_variant, tracks[member], &v))
+    int round = pit_round_zero();
+    if (!cam_motion_eval_scalar(r->motion, CAMERA_CHANNEL, (float)r->camera_variant, tracks[member], &v)) {
+        pit_round_restore(round);
         return -1;
-    pit_round_zero();
+    }
     int32_t level = hud_trunc(v + 0.5f);
-    pit_round_restore();
+    pit_round_restore(round);
     return level == 2 || camera_mode != 1 ? level : -1;
 }
 
@@ -86,20 +88,24 @@ int pit_get_car_matrix(const PitCrew *r, float out[16])
     if (!r || r->car == 0 || !out)
         return 0;
     float p[3], e[3];
+    int round = pit_round_zero();
     pit_car_position(r->car, p);
-    pit_round_zero();
     pit_car_angles(r->car, e);
     identity(out);
     place_body(out, p, e[0], e[1], e[2], CAR_TO_DEGREES);
-    pit_round_restore();
+    pit_round_restore(round);
     return 1;
 }
 
 int pit_get_wheel_pose(const PitCrew *r, int32_t role, float out[16])
 {
-    if (role < 0 || role > 3 || !pit_get_car_matrix(r, out))
+    if (role < 0 || role > 3 || !r)
         return 0;
-    pit_round_zero();
+    int round = pit_round_zero();
+    if (!pit_get_car_matrix(r, out)) {
+        pit_round_restore(round);
+        return 0;
+    }
     PitWheelLayout l = pit_wheel_layout(r->car);
     int32_t k = pit_map_wheel(r->car, role);
     if (k < l.wheels) {
@@ -108,7 +114,7 @@ int pit_get_wheel_pose(const PitCrew *r, int32_t role, float out[16])
         mat4_translate(out, pit_wheel_lateral(r->car, k),
                        pit_tyre_rest_height(r->car, pit_wheel_tyre(&l, k)) - pit_wheel_drop(r->car, k), s[2]);
     }
-    pit_round_restore();
+    pit_round_restore(round);
     return 1;
 }
 
@@ -127,7 +133,7 @@ void pit_wheel_rotations(uint32_t car, int32_t wheel, float weight, float spin, 
 {
     if (!m)
         return;
-    pit_round_zero();
+    int round = pit_round_zero();
     uint32_t k = (uint32_t)wheel & 3u;
     if (weight > 0.0f) {
         mat4_rotate_deg(m, 1, pit_car_mix(car, 356 + 236 * k, 2272 + 4 * k) * weight * TO_DEGREES);
@@ -136,14 +142,14 @@ void pit_wheel_rotations(uint32_t car, int32_t wheel, float weight, float spin, 
     if (guest_read_u8(pit_wheel_layout(car).entry + 28 + k) != 1)
         spin = -spin;
     mat4_rotate_deg(m, 2, spin * TO_DEGREES);
-    pit_round_restore();
+    pit_round_restore(round);
 }
 
 int pit_build_tyre_matrix(const PitCrew *r, int32_t role, int32_t tyre, const float node[16], float out[16])
 {
     if (!r || r->car == 0 || role < 0 || role > 3 || !node || !out)
         return 0;
-    pit_round_zero();
+    int round = pit_round_zero();
     uint32_t car = r->car;
     PitWheelLayout l = pit_wheel_layout(car);
     int32_t k = pit_map_wheel(car, role), side = pit_role_side(role);
@@ -189,7 +195,7 @@ int pit_build_tyre_matrix(const PitCrew *r, int32_t role, int32_t tyre, const fl
     asset_premultiply_matrix(out, n);
     mat4_translate(out, 0.0f, 0.0f, -v / 2.0f);
     mat4_rotate_deg(out, 1, -90.0f);
-    pit_round_restore();
+    pit_round_restore(round);
     return 1;
 }
 
@@ -204,14 +210,18 @@ int pit_get_tyre_pose(const PitCrew *r, int32_t role, int32_t tyre, int32_t lod,
         standing[13] = HUB_DROP;
         node = standing;
     }
-    if (!pit_build_tyre_matrix(r, role, tyre, node, out))
+    if (r->car == 0 || !out)
         return 0;
     int32_t k = pit_map_wheel(r->car, role);
-    if (live)
-        pit_wheel_rotations(r->car, k, 1.0f, pit_wheel_spin(r->car, k), out);
-    else
-        pit_wheel_rotations(r->car, k, r->wheel_weights[role][tyre == 0 ? 0 : 1], r->wheel_spin[role], out);
-    return 1;
+    /* the standing wheel's spin is mixed before the switch, in the
+     * caller's mode */
+    float spin = live ? pit_wheel_spin(r->car, k) : r->wheel_spin[role];
+    int round = pit_round_zero();
+    int ok = pit_build_tyre_matrix(r, role, tyre, node, out);
+    if (ok)
+        pit_wheel_rotations(r->car, k, live ? 1.0f : r->wheel_weights[role][tyre == 0 ? 0 : 1], spin, out);
+    pit_round_restore(round);
+    return ok;
 }
 
 /* One coordinate of the hose: a cubic through four keys, the controls as
@@ -238,7 +248,7 @@ int pit_build_hose(const PitCrew *r, int32_t role, const float g[3], float out[P
     static const float anchors[PIT_TYRE_MEN] = {-1.5f, 1.5f, -1.375f, 1.375f};
     if (!r || role < 0 || role > 3 || !g || !out)
         return 0;
-    pit_round_zero();
+    int round = pit_round_zero();
     const float *box = r->box;
     float e = anchors[role], ch = cosf(box[3]), sh = sinf(box[3]);
     float pt[4][3] = {
@@ -321,7 +331,7 @@ int pit_build_hose(const PitCrew *r, int32_t role, const float g[3], float out[P
                 memcpy(out[n++], v, sizeof(float) * 3);
         }
     }
-    pit_round_restore();
+    pit_round_restore(round);
     return 1;
 }
 
@@ -330,12 +340,12 @@ int pit_split_position(float position, float count, int32_t *index, float *fract
     if (!index || !fraction || !isfinite(position) || position < 0.0f || position > 1.0f || !isfinite(count) ||
         !(count > 0.0f) || count > 4.0f)
         return 0;
-    pit_round_zero();
+    int round = pit_round_zero();
     float x = position * count;
     int32_t i = (int32_t)x;
     *index = i;
     *fraction = x - (float)i;
-    pit_round_restore();
+    pit_round_restore(round);
     return 1;
 }
 
@@ -388,11 +398,11 @@ float pit_blend_two_points(const float a[2], const float b[2], const float q[2],
 {
     if (!a || !b || !q)
         return value_a;
-    pit_round_zero();
+    int round = pit_round_zero();
     float qa = (q[0] - a[0]) * (q[0] - a[0]) + (q[1] - a[1]) * (q[1] - a[1]);
     float qb = (q[0] - b[0]) * (q[0] - b[0]) + (q[1] - b[1]) * (q[1] - b[1]);
     float sum = qa + qb;
     volatile float v = sum > 0.0f ? (qb * value_a + qa * value_b) / sum : value_a;
-    pit_round_restore();
+    pit_round_restore(round);
     return v;
 }

@@ -24,11 +24,13 @@ typedef struct PitWheelLayout {
 } PitWheelLayout;
 
 /* Round toward zero around a pit computation. Only the outermost of
- * nested calls switches the unit (plat_fpu_round_zero) and puts the
- * caller's mode back (plat_fpu_restore); the helpers the scene calls many
- * times a frame then cost no switch of their own. */
-void pit_round_zero(void);
-void pit_round_restore(void);
+ * nested calls switches the unit (plat_fpu_round_zero): inside it the
+ * unit already rounds toward zero, and an inner call leaves it alone.
+ * The result goes back to pit_round_restore, which puts the caller's mode
+ * back where this call switched. The helpers the scene calls many times a
+ * frame then cost no switch of their own, and keep no state per thread. */
+int pit_round_zero(void);
+void pit_round_restore(int switched);
 
 PitWheelLayout pit_wheel_layout(uint32_t car);
 /* (1 - w) x the f32 at car + a + w x the f32 at car + b. */

@@ -77,13 +77,21 @@ static uint32_t rd16(const Block *k, uint64_t at) { return plat_read_u16le(k->b 
 static uint32_t rd32(const Block *k, uint64_t at) { return plat_read_u32le(k->b + at); }
 static float rdf(const Block *k, uint64_t at) { return plat_read_f32le(k->b + at); }
 
-/* A NUL-terminated name at offset inside the block, or null. */
-static const char *block_name(const Block *k, uint64_t offset)
+/* A NUL-terminated name at offset inside the block, or null; its length
+ * to `length` where asked. */
+static const char *block_name(const Block *k, uint64_t offset, size_t *length = NULL)
 {
     if (offset >= k->size)
         return NULL;
-    const void *nul = memchr(k->b + offset, 0, (size_t)(k->size - offset));
-    return nul ? (const char *)(k->b + offset) : NULL;
+    /* names are a few bytes: a plain scan beats the library's setup */
+    const uint8_t *start = k->b + offset, *end = k->b + k->size, *p = start;
+    while (p < end && *p)
+        p++;
+    if (p == end)
+        return NULL;
+    if (length)
+        *length = (size_t)(p - start);
+    return (const char *)start;
 }
 
 static int block_tables_ok(const Block *k)
@@ -385,7 +393,7 @@ int cam_motion_advance(MotionSet *set, int32_t channel, float dt, int32_t level)
     if (!set_channel(set, channel, 1, &k) || !isfinite(dt) || dt < 0.0f)
         return 0;
     MotionChannel *c = &set->channels[channel];
-    pit_round_zero();
+    int round = pit_round_zero();
     int ok = 1;
     float t = c->time;
     uint64_t rec;
@@ -418,7 +426,7 @@ int cam_motion_advance(MotionSet *set, int32_t channel, float dt, int32_t level)
         c->time = t;
     else
         ok = 0;
-    pit_round_restore();
+    pit_round_restore(round);
     return ok;
 }
 
@@ -630,9 +638,10 @@ static int stream_value(Stream *s, int curve, int need, float *a, float *b)
     if (!take(s, 2, &at))
         return 0;
     uint32_t index = rd16(s->k, at);
-    if (!curve_eval(s->k, s->r->clip_a, index, s->r->time, need ? a : NULL))
+    float value = 0.0f;
+    if (!curve_eval(s->k, s->r->clip_a, index, s->r->time, need ? &value : NULL))
         return 0;
-    *b = *a;
+    *a = *b = value;
     return s->r->blend == 0.0f || curve_eval(s->k, s->r->clip_b, index, s->r->time, need ? b : NULL);
 }
 
@@ -641,7 +650,6 @@ static int stream_values(Stream *s, uint32_t mask, int n, int need, float *out, 
 {
     float blend = s->r->blend;
     for (int j = 0; j < n; j++) {
-        a[j] = b[j] = 0.0f;
         if (!stream_value(s, (int)((mask >> j) & 1u), need, &a[j], &b[j]))
             return 0;
         out[j] = blend == 0.0f ? a[j] : (1.0f - blend) * a[j] + blend * b[j];
@@ -683,6 +691,9 @@ static void rotation_matrix(const float a[3], const float b[3], float blend, flo
     }
     asset_quaternion_matrix(q[0], q[1], q[2], q[3], m);
 }
+
+static const float unit[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                               0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
 static void identity(float m[16])
 {
@@ -729,14 +740,24 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
                 memcpy(current, stack[depth], sizeof(current));
             break;
         case 4: {
-            const char *name = block_name(k, s.at);
+            size_t length;
+            const char *name = block_name(k, s.at, &length);
             if (!name)
                 return -1;
-            s.at += strlen(name) + 1;
-            uint64_t key = o->keys ? name_key(name) : 0;
+            s.at += length + 1;
+            if (o->keys) {
+                /* the keys alone first: most names differ in them */
+                uint64_t key = name_key(name);
+                for (int32_t i = 0; i < o->name_count; i++) {
+                    if (o->keys[i] == key && o->names[i] && names_equal(o->names[i], o->keys[i], name, key)) {
+                        memcpy(o->matrices[i], current, sizeof(current));
+                        outputs++;
+                    }
+                }
+                break;
+            }
             for (int32_t i = 0; i < o->name_count; i++) {
-                if (o->names[i] &&
-                    (o->keys ? names_equal(o->names[i], o->keys[i], name, key) : strcmp(o->names[i], name) == 0)) {
+                if (o->names[i] && strcmp(o->names[i], name) == 0) {
                     memcpy(o->matrices[i], current, sizeof(current));
                     outputs++;
                 }
@@ -748,7 +769,9 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
                 return -1;
             if (!matrices)
                 break;
-            identity(m);
+            /* copied from a constant: a matrix cleared in place costs a
+             * string store, more than the translation's own work */
+            memcpy(m, unit, sizeof m);
             m[12] = v[0];
             m[13] = v[1];
             m[14] = v[2];
@@ -774,10 +797,11 @@ static int stream_run(const Block *k, int32_t object, const Resolved *r, const E
             if (!take(&s, 1, &at))
                 return -1;
             uint32_t flags = k->b[at];
-            const char *name = block_name(k, s.at);
+            size_t length;
+            const char *name = block_name(k, s.at, &length);
             if (!name)
                 return -1;
-            s.at += strlen(name) + 1;
+            s.at += length + 1;
             if (!stream_values(&s, flags & 1u, 1, 1, v, a, b))
                 return -1;
             if (o->eye_frame && strcmp(name, "CameraCoord") == 0)
@@ -811,10 +835,10 @@ int cam_motion_clip_at(const MotionSet *set, int32_t channel, float variation, i
     const MotionChannel *c = set_channel(set, channel, 1, &k);
     if (!c || !clip)
         return 0;
-    pit_round_zero();
+    int round = pit_round_zero();
     Resolved r;
     int ok = resolve_clips(&k, c, variation, &r);
-    pit_round_restore();
+    pit_round_restore(round);
     if (ok)
         *clip = r.index_a;
     return ok;
@@ -826,10 +850,10 @@ static int channel_eval(const MotionSet *set, int32_t channel, float variation, 
     const MotionChannel *c = set_channel(set, channel, 1, &k);
     if (!c)
         return -1;
-    pit_round_zero();
+    int round = pit_round_zero();
     Resolved r;
     int n = resolve_clips(&k, c, variation, &r) ? stream_run(&k, c->object, &r, o) : -1;
-    pit_round_restore();
+    pit_round_restore(round);
     return n;
 }
 
@@ -907,11 +931,11 @@ int cam_motion_get_segment(const MotionSet *set, int32_t channel, const char **l
     if (!c || !label || !start || !end || !channel_sequence(&k, c, &q))
         return 0;
     Segment s = segment_read(&k, &q, segment_find(&k, &q, c->time));
-    pit_round_zero();
+    int round = pit_round_zero();
     *label = segment_label(&k, &s);
     *start = s.start;
     *end = s.start + s.length;
-    pit_round_restore();
+    pit_round_restore(round);
     return 1;
 }
 
@@ -926,10 +950,10 @@ int cam_motion_find_label(const MotionSet *set, int32_t channel, const char *lab
         Segment s = segment_read(&k, &q, i);
         const char *name = segment_label(&k, &s);
         if (name && strcmp(name, label) == 0) {
-            pit_round_zero();
+            int round = pit_round_zero();
             *start = s.start;
             *end = s.start + s.length;
-            pit_round_restore();
+            pit_round_restore(round);
             return 1;
         }
     }
@@ -1042,7 +1066,7 @@ float cam_motion_cue_between(const MotionSet *set, int32_t channel, const char *
     const MotionChannel *c = set_channel(set, channel, 1, &k);
     if (!c || !name || !isfinite(from) || !isfinite(to) || !isfinite(width))
         return 0.0f;
-    pit_round_zero();
+    int round = pit_round_zero();
     float value = 0.0f;
     uint64_t clip;
     Sequence q;
@@ -1052,7 +1076,7 @@ float cam_motion_cue_between(const MotionSet *set, int32_t channel, const char *
     } else if (channel_sequence(&k, c, &q)) {
         value = sequence_cue(&k, c, &q, name, from, to, width);
     }
-    pit_round_restore();
+    pit_round_restore(round);
     return value;
 }
 

@@ -37,7 +37,7 @@ static uint32_t learned(uint32_t n, uint32_t old, int32_t limit)
 
 int32_t vuvid_car_class(float value)
 {
-    pit_round_zero();
+    int round = pit_round_zero();
     float t = (value - 0.35f) / 0.54999995f;
     int32_t c = 0;
     if (t > 0.0f) { /* NaN and everything below 0 give class 0 */
@@ -47,7 +47,7 @@ int32_t vuvid_car_class(float value)
         if (c > VUVID_CLASSES - 1)
             c = VUVID_CLASSES - 1;
     }
-    pit_round_restore();
+    pit_round_restore(round);
     return c;
 }
 

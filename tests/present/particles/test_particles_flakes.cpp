@@ -505,3 +505,38 @@ TEST(ParticlesFlakes, CallersRoundingModeKept)
     }
     std::fesetround(FE_TONEAREST);
 }
+
+/* The step keeps the sines and cosines of the angles it leaves for the
+ * drawing; angles set by hand after it (a film, a caller) are drawn as
+ * they are, and the next step turns from them too. */
+TEST(ParticlesFlakes, AnglesSetAfterAStepAreTheOnesDrawn)
+{
+    const uint8_t flat[3] = {0, 0, 0}, turned[3] = {32, 64, 16};
+    FlakeSet a(lit_env(1.0f)), b(lit_env(1.0f));
+    std::vector<uint8_t> ra = particle_record(2, flat, 0.0f, 2.0f, -10.0f, 200);
+    std::vector<uint8_t> rb = particle_record(2, turned, 0.0f, 2.0f, -10.0f, 200);
+    ASSERT_TRUE(envfx_setup_emitter_set(a.set, ra.data(), 1));
+    ASSERT_TRUE(envfx_setup_emitter_set(b.set, rb.data(), 1));
+    for (EnvEmitterSet *s : {a.set, b.set}) {
+        s->flakes[0].velocity[0] = 1.0f;
+        s->flakes[0].spin[0] = 3.0f;
+        envfx_step_emitter_set(s, 1.0f / 60.0f);
+    }
+    /* a takes b's motion by hand, its kept sines and cosines left as they were */
+    EnvFlake &fa = a.set->flakes[0];
+    const EnvFlake &fb = b.set->flakes[0];
+    memcpy(fa.angles, fb.angles, sizeof fa.angles);
+    memcpy(fa.position, fb.position, sizeof fa.position);
+    memcpy(fa.velocity, fb.velocity, sizeof fa.velocity);
+    memcpy(fa.spin, fb.spin, sizeof fa.spin);
+    const float cam[3] = {0.0f, 5.0f, 0.0f}, rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int frame = 0; frame < 2; frame++) {
+        EnvQuad qa, qb;
+        ASSERT_EQ(envfx_draw_flakes(a.set, cam, rows, &qa, 1), 1);
+        ASSERT_EQ(envfx_draw_flakes(b.set, cam, rows, &qb, 1), 1);
+        EXPECT_EQ(memcmp(&qa, &qb, sizeof qa), 0) << "frame " << frame;
+        EXPECT_EQ(memcmp(a.set->flakes[0].angles, b.set->flakes[0].angles, sizeof(float) * 3), 0) << frame;
+        envfx_step_emitter_set(a.set, 1.0f / 60.0f);
+        envfx_step_emitter_set(b.set, 1.0f / 60.0f);
+    }
+}
