@@ -140,6 +140,10 @@ typedef struct RaceViewHooks {
      * loaded car's information of a slot (null none) */
     void (*view_set_slot_car_state)(void *user, RaceView *view, int32_t slot, void *state);
     const struct Car4Header *(*view_get_car_info)(void *user, const RaceView *view, int32_t slot);
+    /* the layout variant whose course gadgets the view draws (-1 the
+     * course's own only); the view's own gadgets, which the race copies
+     * the session's moved ones into (null none) */
+    CourseGadgets *(*view_set_gadget_set)(void *user, RaceView *view, int32_t index);
 } RaceViewHooks;
 
 /* Copies the table; null restores the defaults. */

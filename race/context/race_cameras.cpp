@@ -125,26 +125,17 @@ int update_tv_camera(RaceContext *c)
     if (!c->dive_bank || !tv_camera_target(c, race_followed_car(c), target))
         return 0;
     if (p->cam_dive_set_time_scale)
-        p->cam_dive_set_time_scale(p->user, c->dive_bank, 1.0f);
+        p->cam_dive_set_time_scale(p->user, c->dive_bank, c->replay_playing ? c->replay_speed_factor : 1.0f);
     DiveShot shot;
     memset(&shot, 0, sizeof shot);
     if (!p->cam_dive_eval || !p->cam_dive_eval(p->user, c->dive_bank, target, &shot))
         return 0;
+    if (shot.cut)
+        race_sound_note_camera_cut(c);
     if (!race_apply_look_at_camera(c, shot.eye, shot.target, shot.roll, shot.focal_x, shot.focal_y))
         return 0;
     race_show_car(c, 1);
     return 1;
-}
-
-/* Turns rows a and b of a basis by degrees within their plane. */
-void turn_rows(float basis[9], int a, int b, float degrees)
-{
-    float r = degrees * 3.14159265f / 180.0f, cr = cosf(r), sr = sinf(r);
-    for (int k = 0; k < 3; k++) {
-        float x = basis[3 * a + k], y = basis[3 * b + k];
-        basis[3 * a + k] = x * cr - y * sr;
-        basis[3 * b + k] = x * sr + y * cr;
-    }
 }
 
 /* The chase camera's lag behind the acceleration and its shake. */
@@ -175,8 +166,8 @@ void apply_speed_effects(RaceContext *c, int32_t kind, float eye[3], float basis
     c->shake_energy = e;
     c->shake_phase += t;
     float amplitude = 0.15f * e * e;
-    turn_rows(basis, 0, 2, race_camera_noise(c->shake_phase * 7.0f, 0x1234u) * amplitude);
-    turn_rows(basis, 1, 2, race_camera_noise(c->shake_phase * 9.0f + 13.0f, 0x5678u) * amplitude);
+    race_turn_rows(basis, 0, 2, race_camera_noise(c->shake_phase * 7.0f, 0x1234u) * amplitude);
+    race_turn_rows(basis, 1, 2, race_camera_noise(c->shake_phase * 9.0f + 13.0f, 0x5678u) * amplitude);
 }
 
 void update_on_car_camera(RaceContext *c, double dt)
@@ -236,6 +227,16 @@ int race_motion_camera_frame(const float local[9], const float place[3], float h
     return 1;
 }
 
+void race_turn_rows(float basis[9], int a, int b, float degrees)
+{
+    float r = degrees * 3.14159265f / 180.0f, cr = cosf(r), sr = sinf(r);
+    for (int k = 0; k < 3; k++) {
+        float x = basis[3 * a + k], y = basis[3 * b + k];
+        basis[3 * a + k] = x * cr - y * sr;
+        basis[3 * b + k] = x * sr + y * cr;
+    }
+}
+
 float race_speed_fov_scale(int32_t kind)
 {
     if (kind != 1 || !app_options_speed_fov())
@@ -269,11 +270,16 @@ void race_camera_basis_from_mount(const float mount[9], float basis[9])
     memcpy(&basis[6], &mount[3], 3 * sizeof(float));
 }
 
+float race_lens_focal(float lens)
+{
+    return (float)(1.0 / tan(atan(1.0 / (double)lens) * 4.0 / 3.0));
+}
+
 float race_mount_focal(int32_t kind, float lens)
 {
     if (kind == 0 || kind == 1)
         return 1.73205f;
-    return (float)(1.0 / tan(atan(1.0 / (double)lens) * 4.0 / 3.0));
+    return race_lens_focal(lens);
 }
 
 int race_apply_look_at_camera(RaceContext *c, const float eye[3], const float target[3], float roll, float focal_x,
@@ -403,9 +409,19 @@ void race_update_cameras(RaceContext *c, double dt)
 {
     if (!c || !c->session || !c->scene_ready || c->split_battle)
         return;
+    int32_t was_start = c->start_camera_active, was_dive = c->dive_active;
     c->start_camera_active = env_set("KIVO_RACE_SNAPSHOT") ? 0 : race_update_start_camera(c);
-    c->dive_active = 0;
-    if (!c->start_camera_active && ((c->replay_playing && !c->replay_onboard) || env_set("KIVO_RACE_TV")))
+    if (c->replay_playing) {
+        const RacePresentHooks *p = race_present_hooks();
+        c->music_cue_wait = race_sound_music_cue_wait(c, &c->music_cue_passed);
+        c->replay_speed_factor = p->cam_replay_speed_spring
+                                     ? p->cam_replay_speed_spring(p->user, c->replay_speed_spring, c->replay_speed_on)
+                                     : 1.0f;
+    }
+    c->dive_active = !c->start_camera_active && c->replay_playing && !c->replay_onboard && c->replay_view == 1 &&
+                     race_update_dive_camera(c);
+    if (!c->dive_active && !c->start_camera_active &&
+        ((c->replay_playing && !c->replay_onboard) || env_set("KIVO_RACE_TV")))
         c->dive_active = update_tv_camera(c);
     if (!c->start_camera_active && !c->dive_active) {
         const RacePresentHooks *p = race_present_hooks();
@@ -413,6 +429,8 @@ void race_update_cameras(RaceContext *c, double dt)
             p->cam_dive_reset(p->user, c->dive_bank);
         update_on_car_camera(c, dt);
     }
+    if (c->start_camera_active != was_start || c->dive_active != was_dive)
+        race_sound_note_camera_cut(c);
     if (!(c->inspection_camera && c->inspection_placed))
         race_show_licence_scene_camera(c);
     race_update_inspection_camera(c, dt);
@@ -456,6 +474,7 @@ void race_end_cameras(RaceContext *c)
     c->start_camera_active = 0;
     free(c->dive_bank);
     c->dive_bank = nullptr;
+    race_end_dive_camera(c);
     c->film_clock = 0.0;
     c->prev_speed = c->smoothed_accel = c->shake_energy = c->shake_phase = 0.0f;
     memset(c->lag_offset, 0, sizeof c->lag_offset);

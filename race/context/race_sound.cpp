@@ -8,6 +8,8 @@
  */
 #include "race/context/race_context_local.h"
 
+#include <cmath>
+
 namespace {
 
 RaceSoundHooks sound_hooks;
@@ -118,4 +120,20 @@ void race_sound_music_title(RaceContext *c, char *title, size_t size, char *seco
         !sound_hooks.sound_race_get_music_title(sound_hooks.user, sound_of(c), title, size, second, second_size))
         title[0] = second[0] = 0;
     title[size - 1] = second[second_size - 1] = 0;
+}
+
+void race_sound_note_camera_cut(RaceContext *c)
+{
+    if (c->race_sound && sound_hooks.sound_race_note_camera_cut)
+        sound_hooks.sound_race_note_camera_cut(sound_hooks.user, sound_of(c));
+}
+
+float race_sound_music_cue_wait(RaceContext *c, int32_t *passed)
+{
+    int went_by = 0;
+    float wait = c->race_sound && sound_hooks.sound_race_music_marker_wait
+                     ? sound_hooks.sound_race_music_marker_wait(sound_hooks.user, sound_of(c), &went_by)
+                     : NAN;
+    *passed = went_by != 0;
+    return wait;
 }

@@ -138,6 +138,8 @@ void set_slot_car_state(void *, RaceView *view, int32_t slot, void *state) { vie
 
 const Car4Header *get_car_info(void *, const RaceView *view, int32_t slot) { return view_get_car_info(view, slot); }
 
+CourseGadgets *set_gadget_set(void *, RaceView *view, int32_t index) { return view_set_gadget_set(view, index); }
+
 int get_course_bytes(void *, const RaceView *view, const uint8_t **bytes, size_t *size)
 {
     const RunwayView *course = view_get_course(view);
@@ -199,5 +201,6 @@ void view_register_hooks(void)
     race.view_draw_car_portrait = draw_car_portrait;
     race.view_set_slot_car_state = set_slot_car_state;
     race.view_get_car_info = get_car_info;
+    race.view_set_gadget_set = set_gadget_set;
     race_set_view_hooks(&race);
 }
