@@ -345,6 +345,59 @@ TEST(ProgramRace, ACourseGadgetCastsItsShadowOnTheRoad)
     }
 }
 
+/* A race on the gadget oval through the real program: the view draws
+ * the course's slab as the race keeps it, floating edge-on beside the
+ * road ahead of the car on the grid, in its own light grey between the
+ * sky above and the ground below it. */
+TEST(ProgramRace, TheGadgetOvalsRaceDrawsItsGadget)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("race.png");
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_SPEED", "0.25"}};
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course",
+                       FIXTURE_DISC_GADGET_COURSE, "--race-car", "kivo_race_car", "--shot", shot, "--shot-delay", "1"},
+        o);
+    EXPECT_FALSE(r.timed_out);
+    for (const char *bad : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("course objects: 1 models, 1 placements, 0 sections\n"), std::string::npos) << r.out;
+    int w = 0, h = 0;
+    std::unique_ptr<uint8_t, decltype(&free)> picture(plat_load_png(shot.c_str(), &w, &h), &free);
+    ASSERT_NE(picture.get(), nullptr);
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 960);
+    /* the slab's rows left of the road: 227 grey across its width */
+    auto slab = [&](int x, int y) {
+        const uint8_t *p = picture.get() + ((size_t)y * w + x) * 4;
+        return std::abs(p[0] - 227) <= 4 && std::abs(p[1] - 227) <= 4 && std::abs(p[2] - 227) <= 4;
+    };
+    int rows = 0, top = 0, bottom = 0;
+    for (int y = 490; y < 530; y++) {
+        bool across = true;
+        for (int x = 370; x <= 430; x += 10)
+            across &= slab(x, y);
+        if (across) {
+            if (!rows)
+                top = y;
+            bottom = y;
+            rows++;
+        }
+    }
+    ASSERT_GT(rows, 0) << "no slab beside the road";
+    EXPECT_LE(rows, 4) << "the slab is seen edge-on";
+    /* sky above it, ground below */
+    const uint8_t *above = picture.get() + ((size_t)(top - 4) * w + 400) * 4;
+    const uint8_t *below = picture.get() + ((size_t)(bottom + 4) * w + 400) * 4;
+    EXPECT_GT(above[2], above[1]) << "sky above the slab";
+    EXPECT_GT(below[1], below[0] + 60) << "ground below the slab";
+}
+
 /* The head of a replay file as the race's capture wrote it: the
  * container's 32 bytes, then the stream up to its command count. */
 struct ReplayHead {
