@@ -78,30 +78,32 @@ int tv_camera_target(RaceContext *c, int32_t car, float target[4])
 
 /* The shot of the start camera and the time inside it, s seconds before
  * the start camera ends: the shots play in rising order, the first held
- * at time 0 until the last entry's seconds are left. */
-void start_shot(float s, int32_t *shot, float *time)
+ * at time 0 until the last entry's seconds are left. A replay's start
+ * has five shots. */
+void start_shot(float s, int replay, int32_t *shot, float *time)
 {
-    static const float live[] = {1.0f, 2.0f, 9.0f};
-    const int32_t count = 3;
+    static const float live[] = {1.0f, 2.0f, 9.0f}, replayed[] = {1.0f, 2.0f, 3.0f, 4.0f, 11.0f};
+    const float *table = replay ? replayed : live;
+    const int32_t count = replay ? 5 : 3;
     for (int32_t i = 0; i < count; i++)
-        if (s < live[i]) {
+        if (s < table[i]) {
             *shot = count - 1 - i;
-            *time = live[i] - s;
+            *time = table[i] - s;
             return;
         }
     *shot = 0;
     *time = 0.0f;
 }
 
-/* The course's start-camera shots from its file: the word at +208 gives
- * the offset of their block. */
-StartCamera *open_start_shots(const uint8_t *bytes, size_t size)
+/* The course's start-camera shots from its file: the word at +208 (a
+ * replay's at +212) gives the offset of their block. */
+StartCamera *open_start_shots(const uint8_t *bytes, size_t size, int replay)
 {
     const RacePresentHooks *p = race_present_hooks();
     if (!p->cam_start_open || size < 256)
         return nullptr;
-    uint32_t offset = (uint32_t)bytes[208] | (uint32_t)bytes[209] << 8 | (uint32_t)bytes[210] << 16 |
-                      (uint32_t)bytes[211] << 24;
+    const uint8_t *word = bytes + (replay ? 212 : 208);
+    uint32_t offset = (uint32_t)word[0] | (uint32_t)word[1] << 8 | (uint32_t)word[2] << 16 | (uint32_t)word[3] << 24;
     if (offset == 0 || offset >= size)
         return nullptr;
     return p->cam_start_open(p->user, bytes + offset, size - offset);
@@ -317,27 +319,36 @@ int race_update_start_camera(RaceContext *c)
     if (c->prepared && !c->replay_playing &&
         (c->prepared_request.exam_kind == 1 || c->prepared_request.exam_kind == 2))
         return race_show_licence_start_camera(c);
-    /* a replay's start is shown by the replay's own cameras */
-    if (c->replay_playing || !race_view_get_course_bytes(c->view, &bytes, &size) ||
-        !asset_open_runway(&course, bytes, size) || !race_session_car_status(c->session, 0, &status) ||
-        status.rolling)
+    if (!race_view_get_course_bytes(c->view, &bytes, &size) || !asset_open_runway(&course, bytes, size) ||
+        !race_session_car_status(c->session, 0, &status) || status.rolling)
         return 0;
     int32_t n = status.countdown_base;
-    if (n <= 60)
-        return 0;
-    float s = (float)(n - 60) / 60.0f;
+    float s;
+    if (!c->replay_playing) {
+        if (n <= 60)
+            return 0;
+        s = (float)(n - 60) / 60.0f;
+    } else {
+        /* a replay's start camera runs on its own steps, to a second
+         * after the start */
+        if (c->start_camera_end < 0 && n > 0)
+            c->start_camera_end = (int32_t)c->step_count + 60 + n;
+        s = (float)(c->start_camera_end - (int32_t)c->step_count) / 60.0f;
+        if (c->start_camera_end < 0 || !(s > 0.0f))
+            return 0;
+    }
     if (!c->start_shots_opened) {
         c->start_shots_opened = 1;
-        c->start_shots = open_start_shots(bytes, size);
+        c->start_shots = open_start_shots(bytes, size, c->replay_playing);
     }
     const RacePresentHooks *p = race_present_hooks();
     int32_t shot;
     float time, local[9], lens;
-    start_shot(s, &shot, &time);
+    start_shot(s, c->replay_playing, &shot, &time);
     if (!c->start_shots || !p->cam_start_eval || !p->cam_start_eval(p->user, c->start_shots, shot, time, local, &lens))
         return 0;
     float reference[3], heading;
-    if (shot == 0) {
+    if (shot == 0 && !c->replay_playing) {
         uint8_t point[16];
         float q[4];
         asset_runway_point(&course, 0, point);
@@ -350,7 +361,7 @@ int race_update_start_camera(RaceContext *c)
     } else {
         if (!race_session_car_position(c->session, 0, reference, &heading))
             return 0;
-        if (status.order_index & 1)
+        if (!c->replay_playing && (status.order_index & 1))
             for (int k = 0; k < 3; k++)
                 local[3 * k] = -local[3 * k];
     }

@@ -68,6 +68,7 @@ struct RaceContext {
     StartCamera *start_shots;
     int32_t start_shots_opened;
     int32_t start_camera_active;
+    int32_t start_camera_end; /* a replay's step its start camera ends at, -1 not yet known */
     DiveCameraBank *dive_bank;
     int32_t dive_bank_tried;
     int32_t dive_active;

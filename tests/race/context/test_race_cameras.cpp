@@ -457,6 +457,66 @@ TEST(RaceCameras, TheStartCameraPlaysItsShotsThroughTheCountDown)
     EXPECT_EQ(start.destroyed, 1);
 }
 
+/* A replay's start camera: its block at the course word +212, five shots
+ * over its own steps, running on to a second after the start. */
+TEST(RaceCameras, TheReplaysStartCameraRunsOnItsOwnStepsPastTheStart)
+{
+    EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    StartCameraHooks present;
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    view.course.assign(disc.disc.oval.file.begin(), disc.disc.oval.file.end());
+    ASSERT_GT(view.course.size(), 400u);
+    for (int k = 0; k < 4; k++) {
+        view.course[208 + (size_t)k] = (char)(k == 0 ? 300 & 0xFF : k == 1 ? 300 >> 8 : 0);
+        view.course[212 + (size_t)k] = (char)(k == 0 ? 320 & 0xFF : k == 1 ? 320 >> 8 : 0);
+    }
+    start_course = (const uint8_t *)view.course.data();
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    start.session = race_session_of(c.c);
+    for (int i = 0; i < 900; i++)
+        race_step(c.c, 1.0 / 60.0);
+    char msg[256];
+    ASSERT_EQ(race_start_replay(c.c, msg, sizeof msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    start = StartShots{};
+    start.session = race_session_of(c.c);
+    for (int i = 0; i < 900; i++)
+        race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(start.opened_at, 320u) << "the replay's block";
+    ASSERT_FALSE(start.evals.empty());
+    /* n frames before the start leave s = (n + 60) / 60 s of the camera;
+     * the shots 0 ... 4 end 11, 4, 3, 2 and 1 s before */
+    const struct {
+        int32_t frames, shot;
+        float time;
+    } wanted[] = {{180, 0, 7.0f},     {170, 1, 1.0f / 6.0f}, {120, 1, 1.0f},
+                  {90, 2, 0.5f},      {30, 3, 0.5f},         {1, 3, 2.0f - 61.0f / 60.0f}};
+    EXPECT_GE(start.evals.front().frames, 180);
+    for (const auto &w : wanted) {
+        bool seen = false;
+        for (const auto &e : start.evals)
+            if (e.frames == w.frames) {
+                seen = true;
+                EXPECT_EQ(e.shot, w.shot) << w.frames << " frames";
+                EXPECT_NEAR(e.time, w.time, 1e-4) << w.frames << " frames";
+            }
+        EXPECT_TRUE(seen) << w.frames << " frames";
+    }
+    /* a second past the start, the last shot to its end */
+    int after = 0;
+    for (const auto &e : start.evals)
+        if (e.frames <= 0) {
+            EXPECT_EQ(e.shot, after == 0 ? 3 : 4) << after << " frames after the start";
+            after++;
+        }
+    EXPECT_EQ(after, 60);
+    EXPECT_NEAR(start.evals.back().time, 1.0f - 1.0f / 60.0f, 1e-4);
+    EXPECT_FLOAT_EQ(view.focal_x, 1.73205f) << "the on-car camera after the start camera";
+}
+
 TEST(RaceCameras, AStartShotIsPlacedBehindTheCarOnItsSideOfTheGrid)
 {
     RaceFlowDisc disc;
