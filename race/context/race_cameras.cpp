@@ -453,6 +453,11 @@ void race_update_cameras(RaceContext *c, double dt)
         c->saved_visible = c->view_visible;
     }
     race_update_cinema_camera(c, dt);
+    /* the listener rides with the on-car camera's kind, else hears the
+     * race from wherever the camera stands */
+    int on_car = !c->start_camera_active && !c->dive_active && !c->inspection_camera && !c->cinema_on &&
+                 !getenv("KIVO_RACE_FILM");
+    race_sound_attach_camera(c, on_car ? c->view_1p : -1);
 }
 
 void race_show_car(RaceContext *c, int on)

@@ -495,6 +495,9 @@ void race_end_dive_camera(RaceContext *context);
  * next cue mark (NaN none) and whether one went by. */
 void race_sound_note_camera_cut(RaceContext *context);
 float race_sound_music_cue_wait(RaceContext *context, int32_t *passed);
+/* The listener at the race camera as it now stands, with the on-car
+ * camera's kind (-1 another camera). */
+void race_sound_attach_camera(RaceContext *context, int32_t view_kind);
 /* The custom modes' fail screen (race_fail_screen.cpp): freed with the
  * race; its movie advanced, a due key and the test key delivered once a
  * race frame; the field size the next race is prepared with (0 none). */

@@ -3,8 +3,8 @@
  * subsystem registers it; until then races are silent. The sound is made
  * when the race's scene is ready, is fed once per fixed step after the
  * race and its cameras, ticks on its own clock while the race is paused
- * and is destroyed with the race. Until the race cameras land, the
- * listener rides in the player's car (camera kind 0).
+ * and is destroyed with the race. The listener stands at the race
+ * camera, riding in the player's car until the camera's first frame.
  */
 #include "race/context/race_context_local.h"
 
@@ -56,7 +56,9 @@ void race_sound_step(RaceContext *c)
 {
     if (!c->race_sound)
         return;
-    attach_player_listener(c);
+    /* before the race cameras' first frame the listener rides in the car */
+    if (!c->view_camera_set)
+        attach_player_listener(c);
     if (sound_hooks.sound_race_update)
         sound_hooks.sound_race_update(sound_hooks.user, sound_of(c), c->session);
 }
@@ -136,4 +138,12 @@ float race_sound_music_cue_wait(RaceContext *c, int32_t *passed)
                      : NAN;
     *passed = went_by != 0;
     return wait;
+}
+
+void race_sound_attach_camera(RaceContext *c, int32_t view_kind)
+{
+    if (!c->race_sound || !c->view_camera_set || !sound_hooks.sound_race_attach_listener)
+        return;
+    sound_hooks.sound_race_attach_listener(sound_hooks.user, sound_of(c), c->session, c->view_eye, c->view_basis,
+                                           view_kind, music_volume(c), c->se_volume);
 }

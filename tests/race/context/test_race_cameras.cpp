@@ -1154,3 +1154,60 @@ TEST(RaceCameras, TheDiveCameraFallsBackAndReportsItsCuts)
 }
 
 } // namespace
+
+namespace {
+
+struct Listener {
+    int attached = 0;
+    float eye[3] = {}, basis[9] = {};
+    int32_t kind = -2;
+};
+Listener listener;
+
+/* The listener stands where the race camera does: with the on-car
+ * camera's kind behind the car, with none under a TV camera. */
+TEST(RaceCameras, TheRaceIsHeardFromTheRaceCamera)
+{
+    RaceFlowDisc disc;
+    const struct {
+        bool tv;
+        int32_t kind;
+        const char *what;
+    } cases[] = {{false, 1, "the chase camera"}, {true, -1, "a TV camera"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        EnvSwitch tv_on("KIVO_RACE_TV", k.tv ? "1" : nullptr);
+        CameraViewHooks hooks;
+        TvCameraHooks present(true);
+        const float eye[3] = {10.0f, 5.0f, -3.0f}, target[3] = {0.0f, 1.0f, 4.0f};
+        memcpy(tv.shot.eye, eye, sizeof eye);
+        memcpy(tv.shot.target, target, sizeof target);
+        tv.shot.focal_x = tv.shot.focal_y = 2.0f;
+        view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+        listener = Listener{};
+        RaceSoundHooks s = {};
+        s.sound_race_create = [](void *, const char *, RaceSession *, const void *, int) {
+            return (RaceSound *)&listener;
+        };
+        s.sound_race_attach_listener = [](void *, RaceSound *, RaceSession *, const float *eye, const float *basis,
+                                          int32_t kind, int32_t, int32_t) {
+            listener.attached++;
+            memcpy(listener.eye, eye, sizeof listener.eye);
+            memcpy(listener.basis, basis, sizeof listener.basis);
+            listener.kind = kind;
+        };
+        race_set_sound_hooks(&s);
+        RaceContextPtr c(disc.path);
+        start_race(c);
+        for (int i = 0; i < 3; i++)
+            race_step(c.c, 1.0 / 60.0);
+        ASSERT_GT(listener.attached, 0);
+        expect_floats(listener.eye, view.eye, 3, "eye");
+        expect_floats(listener.basis, view.basis, 9, "basis");
+        EXPECT_EQ(listener.kind, k.kind);
+        race_end(c.c);
+        race_set_sound_hooks(nullptr);
+    }
+}
+
+} // namespace
