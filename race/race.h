@@ -144,6 +144,9 @@ typedef struct RaceViewHooks {
      * course's own only); the view's own gadgets, which the race copies
      * the session's moved ones into (null none) */
     CourseGadgets *(*view_set_gadget_set)(void *user, RaceView *view, int32_t index);
+    /* the race camera's colour grade: red, green and blue gains,
+     * saturation, offset and strength (null: none) */
+    void (*view_set_color_grade)(void *user, RaceView *view, const float grade[6]);
 } RaceViewHooks;
 
 /* Copies the table; null restores the defaults. */

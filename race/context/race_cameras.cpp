@@ -431,6 +431,7 @@ void race_update_cameras(RaceContext *c, double dt)
     }
     c->dive_active = !c->start_camera_active && c->replay_playing && !c->replay_onboard && c->replay_view == 1 &&
                      race_update_dive_camera(c);
+    race_show_dive_grade(c);
     if (!c->dive_active && !c->start_camera_active &&
         ((c->replay_playing && !c->replay_onboard) || env_set("KIVO_RACE_TV")))
         c->dive_active = update_tv_camera(c);

@@ -375,6 +375,7 @@ int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size
 void race_view_set_slot_car_state(RaceView *view, int32_t slot, void *state);
 const struct Car4Header *race_view_car_info(const RaceView *view, int32_t slot);
 CourseGadgets *race_view_set_gadget_set(RaceView *view, int32_t index);
+void race_view_set_color_grade(RaceView *view, const float grade[6]);
 void race_view_set_slot_afterfire(RaceView *view, int32_t slot, const float rows[3][4], int on);
 void race_view_set_assist_source(RaceView *view, uint32_t table, int32_t line);
 int race_view_update_assist_line(RaceView *view, const char *course, int on, float speed_kmh);
@@ -491,6 +492,9 @@ void race_turn_rows(float basis[9], int a, int b, float degrees);
  * set the view's camera; freed with the race. */
 int race_update_dive_camera(RaceContext *context);
 void race_end_dive_camera(RaceContext *context);
+/* The dive camera's colour grade on the view while it shows the race,
+ * else none. */
+void race_show_dive_grade(RaceContext *context);
 /* The race sound told of a camera cut; the seconds to the race music's
  * next cue mark (NaN none) and whether one went by. */
 void race_sound_note_camera_cut(RaceContext *context);

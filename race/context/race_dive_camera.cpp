@@ -4,7 +4,8 @@
  * camera looking at the followed car or one of the car's own camera
  * mounts, cutting on the race music's cue marks; they ask the course and
  * the car through the six services here, each of which only forwards to
- * the race session or the race view.
+ * the race session or the race view. While they show the race, their
+ * colour grade lies over the picture.
  */
 #include "race/context/race_context_local.h"
 #include "disc/asset/disc_asset.h"
@@ -192,6 +193,18 @@ int race_update_dive_camera(RaceContext *c)
         return 1;
     }
     return 0;
+}
+
+void race_show_dive_grade(RaceContext *c)
+{
+    const RacePresentHooks *p = race_present_hooks();
+    float grade[6];
+    if (c->dive_active && c->dive_points && p->cam_dive_points_grade) {
+        p->cam_dive_points_grade(p->user, c->dive_points, grade);
+        race_view_set_color_grade(c->view, grade);
+    } else {
+        race_view_set_color_grade(c->view, nullptr);
+    }
 }
 
 void race_end_dive_camera(RaceContext *c)

@@ -37,6 +37,8 @@ struct CameraView {
     int visible = -1;
     std::map<int, std::array<float, 8>> mounts; /* by camera kind */
     std::string course = "course bytes";
+    int graded = -1; /* the colour grade: -1 never set, 0 none, 1 grade */
+    float grade[6] = {};
 };
 CameraView view;
 
@@ -101,6 +103,12 @@ struct CameraViewHooks {
             *bytes = (const uint8_t *)v->course.data();
             *size = v->course.size();
             return 1;
+        };
+        h.view_set_color_grade = [](void *u, RaceView *, const float *grade) {
+            CameraView *v = (CameraView *)u;
+            v->graded = grade != nullptr;
+            if (grade)
+                memcpy(v->grade, grade, sizeof v->grade);
         };
         race_set_view_hooks(&h);
     }
@@ -905,6 +913,10 @@ struct DivePointHooks {
             d->opened_on.assign((const char *)course, size);
             return d->has_bank ? (DiveCueDirector *)malloc(16) : (DiveCueDirector *)nullptr;
         };
+        h.cam_dive_points_grade = [](void *, const DiveCueDirector *, float grade[6]) {
+            const float set[6] = {1.1f, 0.9f, 0.8f, 0.6f, 0.05f, 0.7f};
+            memcpy(grade, set, sizeof set);
+        };
         h.cam_dive_points_step = [](void *u, DiveCueDirector *, const DiveInput *car, DiveShot *shot) {
             DivePoints *d = (DivePoints *)u;
             d->inputs.push_back(*car);
@@ -1040,6 +1052,13 @@ TEST(RaceCameras, TheDiveCameraShowsTheCourseCamerasAndTheCarsOwnPoints)
     EXPECT_EQ(view.visible, 1);
     EXPECT_EQ(dive.opens, 1) << "one bank a race";
     EXPECT_EQ(dive.opened_on, view.course);
+    /* the points' colour grade over the picture while they show it */
+    const float grade[6] = {1.1f, 0.9f, 0.8f, 0.6f, 0.05f, 0.7f};
+    EXPECT_EQ(view.graded, 1);
+    expect_floats(view.grade, grade, 6, "grade");
+    dive.result = 0;
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(view.graded, 0) << "no grade under the on-car camera";
     race_end(c.c); /* frees the bank (the sanitizer's leak check) */
 }
 
