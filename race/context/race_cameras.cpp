@@ -20,19 +20,7 @@
 
 namespace {
 
-/* focal y of every race camera from its focal x */
-const float kFocalAspect = 1.30122f;
 const float kNear = 0.1f;
-
-/* A car's camera mount record: offset, three turns in degrees, the lens
- * value and a word of its own. */
-struct CameraMount {
-    float offset[3];
-    float angles[3];
-    float lens;
-    uint32_t word;
-};
-static_assert(sizeof(CameraMount) == 32, "32-byte mount records");
 
 int env_set(const char *name)
 {
@@ -175,7 +163,7 @@ void apply_speed_effects(RaceContext *c, int32_t kind, float eye[3], float basis
 void update_on_car_camera(RaceContext *c, double dt)
 {
     int32_t car = race_followed_car(c), kind = c->replay_playing ? 1 : c->view_1p;
-    CameraMount mount;
+    RaceCameraMount mount;
     float eye[3], mount_basis[9], basis[9];
     if (!race_view_get_car_mount(c->view, car, kind, (uint8_t *)&mount) ||
         !race_session_car_transform(c->session, car, kind, mount.offset, mount.angles, eye, mount_basis)) {
@@ -194,7 +182,7 @@ void update_on_car_camera(RaceContext *c, double dt)
     }
     float focal = race_mount_focal(kind, mount.lens) * race_speed_fov_scale(kind);
     apply_speed_effects(c, kind, eye, basis, dt);
-    race_show_camera(c, eye, basis, focal, focal * kFocalAspect, kNear);
+    race_show_camera(c, eye, basis, focal, focal * RACE_FOCAL_ASPECT, kNear);
     race_show_car(c, kind != 0);
 }
 
@@ -375,7 +363,7 @@ int race_update_start_camera(RaceContext *c)
     if (!race_motion_camera_frame(local, reference, heading, world, basis))
         return 0;
     float focal = 1.0f / tanf(lens);
-    race_show_camera(c, world, basis, focal, focal * kFocalAspect, kNear);
+    race_show_camera(c, world, basis, focal, focal * RACE_FOCAL_ASPECT, kNear);
     race_show_car(c, 1);
     return 1;
 }

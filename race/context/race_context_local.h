@@ -472,6 +472,17 @@ void race_update_cinema_camera(RaceContext *context, double dt);
 /* The test film's camera (KIVO_RACE_FILM orbit, crane or low) over the
  * race camera. */
 void race_update_film_camera(RaceContext *context, double dt);
+/* A car's camera mount record: offset, three turns in degrees, the lens
+ * value and a word of its own; focal y of the race cameras from their
+ * focal x. */
+typedef struct RaceCameraMount {
+    float offset[3];
+    float angles[3];
+    float lens;
+    uint32_t word;
+} RaceCameraMount;
+static_assert(sizeof(RaceCameraMount) == 32, "32-byte mount records");
+#define RACE_FOCAL_ASPECT 1.30122f
 /* The focal value of a car's camera mount of a kind with its lens value. */
 float race_mount_focal(int32_t kind, float lens);
 /* The focal value of a mount's own lens value. */

@@ -18,20 +18,12 @@
 
 namespace {
 
-const float kFocalAspect = 1.30122f;
 const float kNear = 0.1f;
 
-struct CameraMount {
-    float offset[3];
-    float angles[3];
-    float lens;
-    uint32_t word;
-};
-static_assert(sizeof(CameraMount) == 32, "32-byte mount records");
-
-int env_set(const char *name)
+/* KIVO_DIVE_LOG: the cue marks and on-car points on the output */
+int dive_log()
 {
-    const char *v = getenv(name);
+    const char *v = getenv("KIVO_DIVE_LOG");
     return v && v[0];
 }
 
@@ -96,7 +88,7 @@ int dive_input(RaceContext *c, int32_t car, DiveInput *in)
     in->speed = guest_read_f32(guest + 1736);
     in->cue_time = c->music_cue_wait;
     in->cue_passed = c->music_cue_passed;
-    if (env_set("KIVO_DIVE_LOG") && c->music_cue_passed) {
+    if (dive_log() && c->music_cue_passed) {
         printf("dive cue: a mark went by, the next in %.2f s\n", (double)c->music_cue_wait);
         fflush(stdout);
     }
@@ -124,12 +116,12 @@ int dive_input(RaceContext *c, int32_t car, DiveInput *in)
 int show_mount_point(RaceContext *c, int32_t car, const DiveShot *shot)
 {
     int32_t k = shot->index;
-    CameraMount mount;
+    RaceCameraMount mount;
     float eye[3], mount_basis[9], basis[9];
     if (!race_view_get_car_mount(c->view, car, k, (uint8_t *)&mount) ||
         !race_session_car_transform(c->session, car, k, mount.offset, mount.angles, eye, mount_basis))
         return 0;
-    if (env_set("KIVO_DIVE_LOG") && k != c->dive_logged_point) {
+    if (dive_log() && k != c->dive_logged_point) {
         c->dive_logged_point = k;
         printf("dive car point %d fov %.1f pt %.2f %.2f %.2f turns %.1f %.1f %.1f w %.2f\n", k, (double)shot->fov,
                (double)mount.offset[0], (double)mount.offset[1], (double)mount.offset[2], (double)shot->heading,
@@ -151,7 +143,7 @@ int show_mount_point(RaceContext *c, int32_t car, const DiveShot *shot)
         race_turn_rows(basis, 1, 2, shot->pitch);
     if (shot->roll != 0.0f)
         race_turn_rows(basis, 0, 1, shot->roll);
-    race_show_camera(c, eye, basis, focal, focal * kFocalAspect, kNear);
+    race_show_camera(c, eye, basis, focal, focal * RACE_FOCAL_ASPECT, kNear);
     race_show_car(c, k != 0);
     return 1;
 }

@@ -177,7 +177,7 @@ struct ShotPixel {
 /* A direct race of the disc's race car on the oval with a shot taken
  * `delay` seconds after the race is drawn. */
 FixtureProgramRun drive_with_shot(FixtureTempDir &dir, std::vector<std::pair<std::string, std::string>> env,
-                                  const std::string &shot, const char *delay)
+                                  const std::string &shot, const char *delay, const char *course = "test_oval")
 {
     FixtureProgramOptions o;
     o.root = dir.file("run/");
@@ -186,7 +186,7 @@ FixtureProgramRun drive_with_shot(FixtureTempDir &dir, std::vector<std::pair<std
     std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     return fixture_run_program(KIVO_PROGRAM,
                                {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course",
-                                "test_oval", "--race-car", "kivo_race_car", "--shot", shot, "--shot-delay", delay},
+                                course, "--race-car", "kivo_race_car", "--shot", shot, "--shot-delay", delay},
                                o);
 }
 
@@ -353,15 +353,8 @@ TEST(ProgramRace, TheGadgetOvalsRaceDrawsItsGadget)
 {
     FixtureTempDir dir;
     std::string shot = dir.file("race.png");
-    FixtureProgramOptions o;
-    o.root = dir.file("run/");
-    o.timeout_seconds = 120;
-    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_SPEED", "0.25"}};
-    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
-    FixtureProgramRun r = fixture_run_program(
-        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course",
-                       FIXTURE_DISC_GADGET_COURSE, "--race-car", "kivo_race_car", "--shot", shot, "--shot-delay", "1"},
-        o);
+    FixtureProgramRun r = drive_with_shot(dir, {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_SPEED", "0.25"}}, shot,
+                                          "1", FIXTURE_DISC_GADGET_COURSE);
     EXPECT_FALSE(r.timed_out);
     for (const char *bad : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
