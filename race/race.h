@@ -1087,6 +1087,11 @@ typedef struct RaceModelHooks {
      * the race view drew its frame, with its camera as for the staff */
     void (*pit_scene_draw)(void *user, const RacePitScene *scene, const float eye[3], const float basis[9],
                            const float lens[3], int32_t shown, const uint8_t *course, size_t course_size);
+    /* the pit camera of car slot's crew: a new shot's variant from the
+     * race's camera seed, and the running shot's world eye, target and up
+     * with its full field of view in radians (1 with a shot) */
+    void (*pit_camera_pick)(void *user, RacePitScene *scene, int32_t slot, int32_t seed);
+    int (*pit_camera)(void *user, const RacePitScene *scene, int32_t slot, float camera[9], float *fov);
 } RaceModelHooks;
 
 /* Copies the table; null restores the defaults. */

@@ -433,6 +433,8 @@ void race_update_cameras(RaceContext *c, double dt)
         race_sound_note_camera_cut(c);
     if (!(c->inspection_camera && c->inspection_placed))
         race_show_licence_scene_camera(c);
+    c->pit_camera_shown =
+        !c->start_camera_active && !(c->inspection_camera && c->inspection_placed) && race_show_pit_camera(c);
     race_update_inspection_camera(c, dt);
     race_update_film_camera(c, dt);
     if (c->cinema_on) {
@@ -445,7 +447,7 @@ void race_update_cameras(RaceContext *c, double dt)
     /* the listener rides with the on-car camera's kind, else hears the
      * race from wherever the camera stands */
     int on_car = !c->start_camera_active && !c->dive_active && !c->inspection_camera && !c->cinema_on &&
-                 !getenv("KIVO_RACE_FILM");
+                 !getenv("KIVO_RACE_FILM") && !c->pit_camera_shown;
     race_sound_attach_camera(c, on_car ? c->view_1p : -1);
 }
 

@@ -337,6 +337,9 @@ struct RaceContext {
     uint32_t backdrop_restarts;
     /* the pit crews of the race's course (race_pit_scene.cpp) */
     RacePitScene *pit_scene;
+    /* the pit camera's variants' seed, and whether it shows the race */
+    uint32_t pit_camera_seed;
+    int32_t pit_camera_shown;
 };
 
 /* Module-wide state of the running race */
@@ -552,6 +555,9 @@ void race_licence_scene_end(RaceContext *context);
  * drawn after the race view's frame, released at the race's end. */
 void race_pit_scene_load(RaceContext *context);
 void race_step_pit_scene(RaceContext *context);
+/* The followed car's pit camera over the race camera while its crew
+ * has a shot: 1 shown. */
+int race_show_pit_camera(RaceContext *context);
 void race_prepare_pit_crews(RaceContext *context, int tyres, int refuel);
 void race_draw_pit_scene(RaceContext *context);
 void race_pit_scene_end(RaceContext *context);
