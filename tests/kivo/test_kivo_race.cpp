@@ -391,6 +391,46 @@ TEST(ProgramRace, TheGadgetOvalsRaceDrawsItsGadget)
     EXPECT_GT(below[1], below[0] + 60) << "ground below the slab";
 }
 
+/* The race's replay from the start camera: on the replay oval, whose
+ * course word +212 names start shots of their own, the replay that
+ * follows a second of racing plays them again through its count-down,
+ * each at car 0 where the live race's first shot stood at the start
+ * line. */
+TEST(ProgramRace, TheReplayStartsFromTheStartCamera)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("replay.png");
+    FixtureProgramRun r = drive_with_shot(dir,
+                                          {{"KIVO_RACE_FIELD_SIZE", "1"},
+                                           {"KIVO_RACE_REPLAY_AFTER", "1"},
+                                           {"KIVO_START_CAM_LOG", "1"},
+                                           {"KIVO_RACE_SPEED", "2"}},
+                                          shot, "6", FIXTURE_DISC_REPLAY_COURSE);
+    expect_clean_run(r);
+    struct Line {
+        int frames, motion;
+        float ref_x, ref_y;
+    };
+    std::vector<Line> lines;
+    for (size_t at = r.out.find("start cam: "); at != std::string::npos; at = r.out.find("start cam: ", at + 1)) {
+        Line l;
+        float time;
+        if (sscanf(r.out.c_str() + at, "start cam: %d frames, motion %d at %f, ref %f %f", &l.frames, &l.motion, &time,
+                   &l.ref_x, &l.ref_y) == 5)
+            lines.push_back(l);
+    }
+    size_t restart = 0;
+    for (size_t i = 1; i < lines.size() && !restart; i++)
+        if (lines[i].frames > lines[i - 1].frames)
+            restart = i;
+    ASSERT_GT(restart, 0u) << "no replay's count-down from the start camera\n" << r.out;
+    ASSERT_EQ(lines[0].motion, 1) << r.out;
+    for (size_t i = restart; i < lines.size(); i++)
+        if (lines[i].motion == 1)
+            EXPECT_TRUE(lines[i].ref_x != lines[0].ref_x || lines[i].ref_y != lines[0].ref_y)
+                << "the replay's first shot at car 0, not the start line\n" << r.out;
+}
+
 /* The head of a replay file as the race's capture wrote it: the
  * container's 32 bytes, then the stream up to its command count. */
 struct ReplayHead {
