@@ -176,6 +176,23 @@ void pit_draw(void *, const RacePitScene *s, const float eye[3], const float bas
                                  course_size, i == shown);
 }
 
+void pit_pick(void *, RacePitScene *s, int32_t slot, int32_t seed)
+{
+    if (s && slot >= 0 && slot < s->count)
+        pit_camera_check_cut(&s->crews[slot], seed);
+}
+
+int pit_shot(void *, const RacePitScene *s, int32_t slot, float camera[9], float *fov)
+{
+    if (!s || slot < 0 || slot >= s->count)
+        return 0;
+    float points[3][3];
+    if (!pit_camera_eval(&s->crews[slot], points, fov))
+        return 0;
+    memcpy(camera, points, sizeof points);
+    return 1;
+}
+
 } // namespace
 
 void models_fill_pit_scene_hooks(RaceModelHooks *out)
@@ -187,4 +204,6 @@ void models_fill_pit_scene_hooks(RaceModelHooks *out)
     out->pit_scene_step = pit_step;
     out->pit_scene_prepare = pit_prepare;
     out->pit_scene_draw = pit_draw;
+    out->pit_camera_pick = pit_pick;
+    out->pit_camera = pit_shot;
 }

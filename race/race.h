@@ -140,6 +140,13 @@ typedef struct RaceViewHooks {
      * loaded car's information of a slot (null none) */
     void (*view_set_slot_car_state)(void *user, RaceView *view, int32_t slot, void *state);
     const struct Car4Header *(*view_get_car_info)(void *user, const RaceView *view, int32_t slot);
+    /* the layout variant whose course gadgets the view draws (-1 the
+     * course's own only); the view's own gadgets, which the race copies
+     * the session's moved ones into (null none) */
+    CourseGadgets *(*view_set_gadget_set)(void *user, RaceView *view, int32_t index);
+    /* the race camera's colour grade: red, green and blue gains,
+     * saturation, offset and strength (null: none) */
+    void (*view_set_color_grade)(void *user, RaceView *view, const float grade[6]);
 } RaceViewHooks;
 
 /* Copies the table; null restores the defaults. */
@@ -1091,6 +1098,11 @@ typedef struct RaceModelHooks {
      * the race view drew its frame, with its camera as for the staff */
     void (*pit_scene_draw)(void *user, const RacePitScene *scene, const float eye[3], const float basis[9],
                            const float lens[3], int32_t shown, const uint8_t *course, size_t course_size);
+    /* the pit camera of car slot's crew: a new shot's variant from the
+     * race's camera seed, and the running shot's world eye, target and up
+     * with its full field of view in radians (1 with a shot) */
+    void (*pit_camera_pick)(void *user, RacePitScene *scene, int32_t slot, int32_t seed);
+    int (*pit_camera)(void *user, const RacePitScene *scene, int32_t slot, float camera[9], float *fov);
 } RaceModelHooks;
 
 /* Copies the table; null restores the defaults. */

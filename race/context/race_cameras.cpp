@@ -20,19 +20,7 @@
 
 namespace {
 
-/* focal y of every race camera from its focal x */
-const float kFocalAspect = 1.30122f;
 const float kNear = 0.1f;
-
-/* A car's camera mount record: offset, three turns in degrees, the lens
- * value and a word of its own. */
-struct CameraMount {
-    float offset[3];
-    float angles[3];
-    float lens;
-    uint32_t word;
-};
-static_assert(sizeof(CameraMount) == 32, "32-byte mount records");
 
 int env_set(const char *name)
 {
@@ -78,30 +66,32 @@ int tv_camera_target(RaceContext *c, int32_t car, float target[4])
 
 /* The shot of the start camera and the time inside it, s seconds before
  * the start camera ends: the shots play in rising order, the first held
- * at time 0 until the last entry's seconds are left. */
-void start_shot(float s, int32_t *shot, float *time)
+ * at time 0 until the last entry's seconds are left. A replay's start
+ * has five shots. */
+void start_shot(float s, int replay, int32_t *shot, float *time)
 {
-    static const float live[] = {1.0f, 2.0f, 9.0f};
-    const int32_t count = 3;
+    static const float live[] = {1.0f, 2.0f, 9.0f}, replayed[] = {1.0f, 2.0f, 3.0f, 4.0f, 11.0f};
+    const float *table = replay ? replayed : live;
+    const int32_t count = replay ? 5 : 3;
     for (int32_t i = 0; i < count; i++)
-        if (s < live[i]) {
+        if (s < table[i]) {
             *shot = count - 1 - i;
-            *time = live[i] - s;
+            *time = table[i] - s;
             return;
         }
     *shot = 0;
     *time = 0.0f;
 }
 
-/* The course's start-camera shots from its file: the word at +208 gives
- * the offset of their block. */
-StartCamera *open_start_shots(const uint8_t *bytes, size_t size)
+/* The course's start-camera shots from its file: the word at +208 (a
+ * replay's at +212) gives the offset of their block. */
+StartCamera *open_start_shots(const uint8_t *bytes, size_t size, int replay)
 {
     const RacePresentHooks *p = race_present_hooks();
     if (!p->cam_start_open || size < 256)
         return nullptr;
-    uint32_t offset = (uint32_t)bytes[208] | (uint32_t)bytes[209] << 8 | (uint32_t)bytes[210] << 16 |
-                      (uint32_t)bytes[211] << 24;
+    const uint8_t *word = bytes + (replay ? 212 : 208);
+    uint32_t offset = (uint32_t)word[0] | (uint32_t)word[1] << 8 | (uint32_t)word[2] << 16 | (uint32_t)word[3] << 24;
     if (offset == 0 || offset >= size)
         return nullptr;
     return p->cam_start_open(p->user, bytes + offset, size - offset);
@@ -125,26 +115,17 @@ int update_tv_camera(RaceContext *c)
     if (!c->dive_bank || !tv_camera_target(c, race_followed_car(c), target))
         return 0;
     if (p->cam_dive_set_time_scale)
-        p->cam_dive_set_time_scale(p->user, c->dive_bank, 1.0f);
+        p->cam_dive_set_time_scale(p->user, c->dive_bank, c->replay_playing ? c->replay_speed_factor : 1.0f);
     DiveShot shot;
     memset(&shot, 0, sizeof shot);
     if (!p->cam_dive_eval || !p->cam_dive_eval(p->user, c->dive_bank, target, &shot))
         return 0;
+    if (shot.cut)
+        race_sound_note_camera_cut(c);
     if (!race_apply_look_at_camera(c, shot.eye, shot.target, shot.roll, shot.focal_x, shot.focal_y))
         return 0;
     race_show_car(c, 1);
     return 1;
-}
-
-/* Turns rows a and b of a basis by degrees within their plane. */
-void turn_rows(float basis[9], int a, int b, float degrees)
-{
-    float r = degrees * 3.14159265f / 180.0f, cr = cosf(r), sr = sinf(r);
-    for (int k = 0; k < 3; k++) {
-        float x = basis[3 * a + k], y = basis[3 * b + k];
-        basis[3 * a + k] = x * cr - y * sr;
-        basis[3 * b + k] = x * sr + y * cr;
-    }
 }
 
 /* The chase camera's lag behind the acceleration and its shake. */
@@ -175,14 +156,14 @@ void apply_speed_effects(RaceContext *c, int32_t kind, float eye[3], float basis
     c->shake_energy = e;
     c->shake_phase += t;
     float amplitude = 0.15f * e * e;
-    turn_rows(basis, 0, 2, race_camera_noise(c->shake_phase * 7.0f, 0x1234u) * amplitude);
-    turn_rows(basis, 1, 2, race_camera_noise(c->shake_phase * 9.0f + 13.0f, 0x5678u) * amplitude);
+    race_turn_rows(basis, 0, 2, race_camera_noise(c->shake_phase * 7.0f, 0x1234u) * amplitude);
+    race_turn_rows(basis, 1, 2, race_camera_noise(c->shake_phase * 9.0f + 13.0f, 0x5678u) * amplitude);
 }
 
 void update_on_car_camera(RaceContext *c, double dt)
 {
     int32_t car = race_followed_car(c), kind = c->replay_playing ? 1 : c->view_1p;
-    CameraMount mount;
+    RaceCameraMount mount;
     float eye[3], mount_basis[9], basis[9];
     if (!race_view_get_car_mount(c->view, car, kind, (uint8_t *)&mount) ||
         !race_session_car_transform(c->session, car, kind, mount.offset, mount.angles, eye, mount_basis)) {
@@ -201,7 +182,7 @@ void update_on_car_camera(RaceContext *c, double dt)
     }
     float focal = race_mount_focal(kind, mount.lens) * race_speed_fov_scale(kind);
     apply_speed_effects(c, kind, eye, basis, dt);
-    race_show_camera(c, eye, basis, focal, focal * kFocalAspect, kNear);
+    race_show_camera(c, eye, basis, focal, focal * RACE_FOCAL_ASPECT, kNear);
     race_show_car(c, kind != 0);
 }
 
@@ -234,6 +215,16 @@ int race_motion_camera_frame(const float local[9], const float place[3], float h
     memcpy(&basis[3], up, sizeof up);
     memcpy(&basis[6], back, sizeof back);
     return 1;
+}
+
+void race_turn_rows(float basis[9], int a, int b, float degrees)
+{
+    float r = degrees * 3.14159265f / 180.0f, cr = cosf(r), sr = sinf(r);
+    for (int k = 0; k < 3; k++) {
+        float x = basis[3 * a + k], y = basis[3 * b + k];
+        basis[3 * a + k] = x * cr - y * sr;
+        basis[3 * b + k] = x * sr + y * cr;
+    }
 }
 
 float race_speed_fov_scale(int32_t kind)
@@ -269,11 +260,16 @@ void race_camera_basis_from_mount(const float mount[9], float basis[9])
     memcpy(&basis[6], &mount[3], 3 * sizeof(float));
 }
 
+float race_lens_focal(float lens)
+{
+    return (float)(1.0 / tan(atan(1.0 / (double)lens) * 4.0 / 3.0));
+}
+
 float race_mount_focal(int32_t kind, float lens)
 {
     if (kind == 0 || kind == 1)
         return 1.73205f;
-    return (float)(1.0 / tan(atan(1.0 / (double)lens) * 4.0 / 3.0));
+    return race_lens_focal(lens);
 }
 
 int race_apply_look_at_camera(RaceContext *c, const float eye[3], const float target[3], float roll, float focal_x,
@@ -311,27 +307,36 @@ int race_update_start_camera(RaceContext *c)
     if (c->prepared && !c->replay_playing &&
         (c->prepared_request.exam_kind == 1 || c->prepared_request.exam_kind == 2))
         return race_show_licence_start_camera(c);
-    /* a replay's start is shown by the replay's own cameras */
-    if (c->replay_playing || !race_view_get_course_bytes(c->view, &bytes, &size) ||
-        !asset_open_runway(&course, bytes, size) || !race_session_car_status(c->session, 0, &status) ||
-        status.rolling)
+    if (!race_view_get_course_bytes(c->view, &bytes, &size) || !asset_open_runway(&course, bytes, size) ||
+        !race_session_car_status(c->session, 0, &status) || status.rolling)
         return 0;
     int32_t n = status.countdown_base;
-    if (n <= 60)
-        return 0;
-    float s = (float)(n - 60) / 60.0f;
+    float s;
+    if (!c->replay_playing) {
+        if (n <= 60)
+            return 0;
+        s = (float)(n - 60) / 60.0f;
+    } else {
+        /* a replay's start camera runs on its own steps, to a second
+         * after the start */
+        if (c->start_camera_end < 0 && n > 0)
+            c->start_camera_end = (int32_t)c->step_count + 60 + n;
+        s = (float)(c->start_camera_end - (int32_t)c->step_count) / 60.0f;
+        if (c->start_camera_end < 0 || !(s > 0.0f))
+            return 0;
+    }
     if (!c->start_shots_opened) {
         c->start_shots_opened = 1;
-        c->start_shots = open_start_shots(bytes, size);
+        c->start_shots = open_start_shots(bytes, size, c->replay_playing);
     }
     const RacePresentHooks *p = race_present_hooks();
     int32_t shot;
     float time, local[9], lens;
-    start_shot(s, &shot, &time);
+    start_shot(s, c->replay_playing, &shot, &time);
     if (!c->start_shots || !p->cam_start_eval || !p->cam_start_eval(p->user, c->start_shots, shot, time, local, &lens))
         return 0;
     float reference[3], heading;
-    if (shot == 0) {
+    if (shot == 0 && !c->replay_playing) {
         uint8_t point[16];
         float q[4];
         asset_runway_point(&course, 0, point);
@@ -344,7 +349,7 @@ int race_update_start_camera(RaceContext *c)
     } else {
         if (!race_session_car_position(c->session, 0, reference, &heading))
             return 0;
-        if (status.order_index & 1)
+        if (!c->replay_playing && (status.order_index & 1))
             for (int k = 0; k < 3; k++)
                 local[3 * k] = -local[3 * k];
     }
@@ -358,7 +363,7 @@ int race_update_start_camera(RaceContext *c)
     if (!race_motion_camera_frame(local, reference, heading, world, basis))
         return 0;
     float focal = 1.0f / tanf(lens);
-    race_show_camera(c, world, basis, focal, focal * kFocalAspect, kNear);
+    race_show_camera(c, world, basis, focal, focal * RACE_FOCAL_ASPECT, kNear);
     race_show_car(c, 1);
     return 1;
 }
@@ -403,9 +408,20 @@ void race_update_cameras(RaceContext *c, double dt)
 {
     if (!c || !c->session || !c->scene_ready || c->split_battle)
         return;
+    int32_t was_start = c->start_camera_active, was_dive = c->dive_active;
     c->start_camera_active = env_set("KIVO_RACE_SNAPSHOT") ? 0 : race_update_start_camera(c);
-    c->dive_active = 0;
-    if (!c->start_camera_active && ((c->replay_playing && !c->replay_onboard) || env_set("KIVO_RACE_TV")))
+    if (c->replay_playing) {
+        const RacePresentHooks *p = race_present_hooks();
+        c->music_cue_wait = race_sound_music_cue_wait(c, &c->music_cue_passed);
+        c->replay_speed_factor = p->cam_replay_speed_spring
+                                     ? p->cam_replay_speed_spring(p->user, c->replay_speed_spring, c->replay_speed_on)
+                                     : 1.0f;
+    }
+    c->dive_active = !c->start_camera_active && c->replay_playing && !c->replay_onboard && c->replay_view == 1 &&
+                     race_update_dive_camera(c);
+    race_show_dive_grade(c);
+    if (!c->dive_active && !c->start_camera_active &&
+        ((c->replay_playing && !c->replay_onboard) || env_set("KIVO_RACE_TV")))
         c->dive_active = update_tv_camera(c);
     if (!c->start_camera_active && !c->dive_active) {
         const RacePresentHooks *p = race_present_hooks();
@@ -413,8 +429,12 @@ void race_update_cameras(RaceContext *c, double dt)
             p->cam_dive_reset(p->user, c->dive_bank);
         update_on_car_camera(c, dt);
     }
+    if (c->start_camera_active != was_start || c->dive_active != was_dive)
+        race_sound_note_camera_cut(c);
     if (!(c->inspection_camera && c->inspection_placed))
         race_show_licence_scene_camera(c);
+    c->pit_camera_shown =
+        !c->start_camera_active && !(c->inspection_camera && c->inspection_placed) && race_show_pit_camera(c);
     race_update_inspection_camera(c, dt);
     race_update_film_camera(c, dt);
     if (c->cinema_on) {
@@ -424,6 +444,11 @@ void race_update_cameras(RaceContext *c, double dt)
         c->saved_visible = c->view_visible;
     }
     race_update_cinema_camera(c, dt);
+    /* the listener rides with the on-car camera's kind, else hears the
+     * race from wherever the camera stands */
+    int on_car = !c->start_camera_active && !c->dive_active && !c->inspection_camera && !c->cinema_on &&
+                 !getenv("KIVO_RACE_FILM") && !c->pit_camera_shown;
+    race_sound_attach_camera(c, on_car ? c->view_1p : -1);
 }
 
 void race_show_car(RaceContext *c, int on)
@@ -456,6 +481,7 @@ void race_end_cameras(RaceContext *c)
     c->start_camera_active = 0;
     free(c->dive_bank);
     c->dive_bank = nullptr;
+    race_end_dive_camera(c);
     c->film_clock = 0.0;
     c->prev_speed = c->smoothed_accel = c->shake_energy = c->shake_phase = 0.0f;
     memset(c->lag_offset, 0, sizeof c->lag_offset);

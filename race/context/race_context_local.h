@@ -68,9 +68,24 @@ struct RaceContext {
     StartCamera *start_shots;
     int32_t start_shots_opened;
     int32_t start_camera_active;
+    int32_t start_camera_end; /* a replay's step its start camera ends at, -1 not yet known */
     DiveCameraBank *dive_bank;
     int32_t dive_bank_tried;
     int32_t dive_active;
+    /* the replay's dive camera: the course's camera points (opened once
+     * a race), the followed car's last position, the music's next cue
+     * and the on-car point last logged */
+    DiveCueDirector *dive_points;
+    int32_t dive_points_opened;
+    int32_t dive_prev_valid;
+    float dive_prev_position[3];
+    float music_cue_wait;
+    int32_t music_cue_passed;
+    int32_t dive_logged_point;
+    /* the replay's time factor (1 ... 4) and its spring: value, target,
+     * velocity */
+    float replay_speed_factor;
+    float replay_speed_spring[3];
     /* the chase camera's sense of speed */
     float prev_speed, smoothed_accel, lag_offset[3], shake_energy, shake_phase;
     double film_clock; /* seconds of the test film's camera */
@@ -322,6 +337,9 @@ struct RaceContext {
     uint32_t backdrop_restarts;
     /* the pit crews of the race's course (race_pit_scene.cpp) */
     RacePitScene *pit_scene;
+    /* the pit camera's variants' seed, and whether it shows the race */
+    uint32_t pit_camera_seed;
+    int32_t pit_camera_shown;
 };
 
 /* Module-wide state of the running race */
@@ -359,6 +377,8 @@ int race_view_get_car_mount(const RaceView *view, int32_t slot, int32_t index, u
 int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size_t *size);
 void race_view_set_slot_car_state(RaceView *view, int32_t slot, void *state);
 const struct Car4Header *race_view_car_info(const RaceView *view, int32_t slot);
+CourseGadgets *race_view_set_gadget_set(RaceView *view, int32_t index);
+void race_view_set_color_grade(RaceView *view, const float grade[6]);
 void race_view_set_slot_afterfire(RaceView *view, int32_t slot, const float rows[3][4], int on);
 void race_view_set_assist_source(RaceView *view, uint32_t table, int32_t line);
 int race_view_update_assist_line(RaceView *view, const char *course, int on, float speed_kmh);
@@ -468,8 +488,21 @@ void race_update_cinema_camera(RaceContext *context, double dt);
 /* The test film's camera (KIVO_RACE_FILM orbit, crane or low) over the
  * race camera. */
 void race_update_film_camera(RaceContext *context, double dt);
+/* A car's camera mount record: offset, three turns in degrees, the lens
+ * value and a word of its own; focal y of the race cameras from their
+ * focal x. */
+typedef struct RaceCameraMount {
+    float offset[3];
+    float angles[3];
+    float lens;
+    uint32_t word;
+} RaceCameraMount;
+static_assert(sizeof(RaceCameraMount) == 32, "32-byte mount records");
+#define RACE_FOCAL_ASPECT 1.30122f
 /* The focal value of a car's camera mount of a kind with its lens value. */
 float race_mount_focal(int32_t kind, float lens);
+/* The focal value of a mount's own lens value. */
+float race_lens_focal(float lens);
 /* The focal scale of a camera kind for the sense of speed (1 none). */
 float race_speed_fov_scale(int32_t kind);
 /* The view's camera rows (right, up, back) from a car camera's matrix,
@@ -480,6 +513,22 @@ void race_camera_basis_from_mount(const float mount[9], float basis[9]);
 int race_apply_look_at_camera(RaceContext *context, const float eye[3], const float target[3], float roll,
                               float focal_x, float focal_y);
 void race_update_view_poses(RaceContext *context);
+/* Turns rows a and b of a camera basis by degrees within their plane. */
+void race_turn_rows(float basis[9], int a, int b, float degrees);
+/* The replay's dive camera over the course's camera points: 1 when it
+ * set the view's camera; freed with the race. */
+int race_update_dive_camera(RaceContext *context);
+void race_end_dive_camera(RaceContext *context);
+/* The dive camera's colour grade on the view while it shows the race,
+ * else none. */
+void race_show_dive_grade(RaceContext *context);
+/* The race sound told of a camera cut; the seconds to the race music's
+ * next cue mark (NaN none) and whether one went by. */
+void race_sound_note_camera_cut(RaceContext *context);
+float race_sound_music_cue_wait(RaceContext *context, int32_t *passed);
+/* The listener at the race camera as it now stands, with the on-car
+ * camera's kind (-1 another camera). */
+void race_sound_attach_camera(RaceContext *context, int32_t view_kind);
 /* The custom modes' fail screen (race_fail_screen.cpp): freed with the
  * race; its movie advanced, a due key and the test key delivered once a
  * race frame; the field size the next race is prepared with (0 none). */
@@ -519,6 +568,9 @@ void race_licence_scene_end(RaceContext *context);
  * drawn after the race view's frame, released at the race's end. */
 void race_pit_scene_load(RaceContext *context);
 void race_step_pit_scene(RaceContext *context);
+/* The followed car's pit camera over the race camera while its crew
+ * has a shot: 1 shown. */
+int race_show_pit_camera(RaceContext *context);
 void race_prepare_pit_crews(RaceContext *context, int tyres, int refuel);
 void race_draw_pit_scene(RaceContext *context);
 void race_pit_scene_end(RaceContext *context);

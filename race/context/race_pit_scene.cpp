@@ -95,6 +95,21 @@ void race_step_pit_scene(RaceContext *c)
     race_sound_play_events(c, &sounds);
 }
 
+int race_show_pit_camera(RaceContext *c)
+{
+    const RaceModelHooks *m = race_model_hooks();
+    int32_t car = race_followed_car(c);
+    uint32_t r = c->pit_camera_seed, u = (r + 1u) * 17u;
+    c->pit_camera_seed = u ^ (u << 16 | u >> 16);
+    float camera[9], fov;
+    const float world[3] = {0.0f, 0.0f, 0.0f};
+    if (!c->pit_scene || car < 0 || car >= RACE_OFFICIAL_MAX || !m->pit_camera_pick || !m->pit_camera)
+        return 0;
+    m->pit_camera_pick(m->user, c->pit_scene, car, (int32_t)r);
+    return m->pit_camera(m->user, c->pit_scene, car, camera, &fov) &&
+           race_apply_motion_camera(c, camera, fov, world, 0.0f);
+}
+
 void race_prepare_pit_crews(RaceContext *c, int tyres, int refuel)
 {
     const RaceModelHooks *m = race_model_hooks();

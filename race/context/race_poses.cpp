@@ -1,10 +1,13 @@
 /*
  * race_poses.cpp: the cars' poses copied from the lifted race into the
- * race view every frame: each slot's effect frame, the player's car with
- * its body, the official opponents of the view's slots, then the
- * phantoms in the slots after them.
+ * race view every frame: the course gadgets as the race moves them, each
+ * slot's effect frame, the player's car with its body, the official
+ * opponents of the view's slots, then the phantoms in the slots after
+ * them.
  */
 #include "race/context/race_context_local.h"
+#include "sim/ai/course/course_layout.h"
+#include "sim/core/guest_car_layout.h"
 
 #include <cstring>
 
@@ -17,6 +20,30 @@ void body_of(const RaceWheelSlot wheels[4], float body[12])
         memcpy(&body[3 * w], &wheels[w].steer_bits, sizeof(float));
         body[3 * w + 1] = wheels[w].spin;
         body[3 * w + 2] = wheels[w].travel;
+    }
+}
+
+/* The view draws its own copy of the course's gadgets, loaded with their
+ * models; the session moves its copy. The view is told the layout
+ * variant of the player's course and takes the session's records over
+ * its own, each keeping the view's kind reference. Two lists of
+ * different sizes are not the same course's, and are left alone. */
+void copy_course_gadgets(RaceContext *c)
+{
+    uint32_t car = race_session_car_address(c->session, 0);
+    if (!car)
+        return;
+    uint32_t course = guest_get(car, CAR_COURSE);
+    CourseGadgets *shown = race_view_set_gadget_set(c->view, guest_get(course, COURSE_VARIANT));
+    const CourseGadgetList *moved = race_session_gadget_list(c->session);
+    if (!shown || !moved || !shown->list.instances || !moved->instances ||
+        shown->list.instance_count != moved->instance_count)
+        return;
+    for (int32_t i = 0; i < moved->instance_count; i++) {
+        CourseGadget *to = &shown->list.instances[i];
+        const GadgetDef *kind = to->def;
+        *to = moved->instances[i];
+        to->def = kind;
     }
 }
 
@@ -35,6 +62,7 @@ void race_update_view_poses(RaceContext *c)
 {
     if (!c || !c->session)
         return;
+    copy_course_gadgets(c);
     float position[3], basis[9], body[12], a, b;
     for (int32_t i = 0; i <= c->opponent_slots; i++) {
         if (race_session_car_frame(c->session, i, position, basis, &a, &b))

@@ -555,6 +555,7 @@ int race_prepare(RaceContext *c, const char *course, const char *car, int32_t co
             keys.count = 0;
     }
     c->step_count = 0;
+    c->start_camera_end = -1;
     c->race_held = 0;
     c->best_line_shown = 0;
     c->best_line_key = 0;

@@ -3,10 +3,12 @@
  * subsystem registers it; until then races are silent. The sound is made
  * when the race's scene is ready, is fed once per fixed step after the
  * race and its cameras, ticks on its own clock while the race is paused
- * and is destroyed with the race. Until the race cameras land, the
- * listener rides in the player's car (camera kind 0).
+ * and is destroyed with the race. The listener stands at the race
+ * camera, riding in the player's car until the camera's first frame.
  */
 #include "race/context/race_context_local.h"
+
+#include <cmath>
 
 #include "sim/core/guest_layout.h"
 #include "sim/core/guest_race_layout.h"
@@ -58,7 +60,9 @@ void race_sound_step(RaceContext *c)
 {
     if (!c->race_sound)
         return;
-    attach_player_listener(c);
+    /* before the race cameras' first frame the listener rides in the car */
+    if (!c->view_camera_set)
+        attach_player_listener(c);
     if (sound_hooks.sound_race_update)
         sound_hooks.sound_race_update(sound_hooks.user, sound_of(c), c->session);
 }
@@ -146,4 +150,28 @@ void race_sound_music_title(RaceContext *c, char *title, size_t size, char *seco
         !sound_hooks.sound_race_get_music_title(sound_hooks.user, sound_of(c), title, size, second, second_size))
         title[0] = second[0] = 0;
     title[size - 1] = second[second_size - 1] = 0;
+}
+
+void race_sound_note_camera_cut(RaceContext *c)
+{
+    if (c->race_sound && sound_hooks.sound_race_note_camera_cut)
+        sound_hooks.sound_race_note_camera_cut(sound_hooks.user, sound_of(c));
+}
+
+float race_sound_music_cue_wait(RaceContext *c, int32_t *passed)
+{
+    int went_by = 0;
+    float wait = c->race_sound && sound_hooks.sound_race_music_marker_wait
+                     ? sound_hooks.sound_race_music_marker_wait(sound_hooks.user, sound_of(c), &went_by)
+                     : NAN;
+    *passed = went_by != 0;
+    return wait;
+}
+
+void race_sound_attach_camera(RaceContext *c, int32_t view_kind)
+{
+    if (!c->race_sound || !c->view_camera_set || !sound_hooks.sound_race_attach_listener)
+        return;
+    sound_hooks.sound_race_attach_listener(sound_hooks.user, sound_of(c), c->session, c->view_eye, c->view_basis,
+                                           view_kind, music_volume(c), c->se_volume);
 }

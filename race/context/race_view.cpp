@@ -189,6 +189,19 @@ const Car4Header *race_view_car_info(const RaceView *view, int32_t slot)
     return view_hooks.view_get_car_info(view_hooks.user, view, slot);
 }
 
+void race_view_set_color_grade(RaceView *view, const float grade[6])
+{
+    if (view && !is_headless(view) && view_hooks.view_set_color_grade)
+        view_hooks.view_set_color_grade(view_hooks.user, view, grade);
+}
+
+CourseGadgets *race_view_set_gadget_set(RaceView *view, int32_t index)
+{
+    if (!view || is_headless(view) || !view_hooks.view_set_gadget_set)
+        return NULL;
+    return view_hooks.view_set_gadget_set(view_hooks.user, view, index);
+}
+
 void race_view_set_slot_opacity(RaceView *view, int32_t index, float opacity)
 {
     if (view && !is_headless(view) && view_hooks.view_set_slot_opacity)

@@ -258,6 +258,9 @@ int race_session_pose_from_car(uint32_t car, const float reference[4], float pos
 int race_session_course_sweep(const RaceSession *session, float radius, const float from[3], const float to[3],
                               float out[3], uint32_t *hint);
 float race_session_line_distance(const RaceSession *session, const float position[3]);
+/* The triangle/leaf word of the course's ground below a point, -1 where
+ * there is none or without a session. */
+int32_t race_session_surface_below(const RaceSession *session, const float point[3]);
 int race_session_line_point(const RaceSession *session, float distance, float out[3]);
 
 int race_session_copy_car_setup(const RaceSession *session, int32_t official, CarSetupSlot *out);
@@ -375,6 +378,9 @@ typedef struct CourseGadgets {
 CourseGadgets *race_build_course_gadgets(const RunwayView *view, int with_models);
 CourseGadgets *race_load_gadgets(const RunwayView *view);
 void race_free_course_gadgets(CourseGadgets *gadgets);
+/* The running session's course gadgets as its steps move them (null
+ * for a course without any). */
+const CourseGadgetList *race_session_gadget_list(const RaceSession *session);
 
 /* ================================================================== */
 /* Grid, entry and setup functions (pure; host single precision in the

@@ -141,6 +141,11 @@ uint32_t race_session_entry_address(const RaceSession *s, int32_t i)
 }
 int32_t race_session_field_size(const RaceSession *s) { return s ? s->field_size : 0; }
 int32_t race_session_phantom_count(const RaceSession *s) { return s ? s->phantom_count : 0; }
+
+const CourseGadgetList *race_session_gadget_list(const RaceSession *s)
+{
+    return s && s->gadgets ? &s->gadgets->list : NULL;
+}
 uint32_t race_session_guest_race(const RaceSession *s) { return s ? s->race : 0; }
 uint32_t race_session_frame(const RaceSession *s) { return s ? s->frame : 0; }
 
@@ -381,6 +386,13 @@ int race_session_course_sweep(const RaceSession *s, float radius, const float fr
     if (hint)
         *hint = word;
     return hit;
+}
+
+int32_t race_session_surface_below(const RaceSession *s, const float point[3])
+{
+    if (!s || !point)
+        return -1;
+    return (int32_t)sim_course_surface_below(guest_get(s->race, RACE_COURSE), point);
 }
 
 float race_session_line_distance(const RaceSession *s, const float position[3])

@@ -6,6 +6,8 @@
  */
 #include "render/view/view_local.h"
 
+#include <cstring>
+
 namespace {
 
 RaceView *create(void *, const char *image_path) { return view_create(image_path); }
@@ -138,6 +140,17 @@ void set_slot_car_state(void *, RaceView *view, int32_t slot, void *state) { vie
 
 const Car4Header *get_car_info(void *, const RaceView *view, int32_t slot) { return view_get_car_info(view, slot); }
 
+CourseGadgets *set_gadget_set(void *, RaceView *view, int32_t index) { return view_set_gadget_set(view, index); }
+
+void set_color_grade(void *, RaceView *view, const float grade[6])
+{
+    ViewColourGrade g;
+    static_assert(sizeof g == 6 * sizeof(float), "the grade's six words");
+    if (grade)
+        memcpy(&g, grade, sizeof g);
+    view_set_color_grade(view, grade ? &g : NULL);
+}
+
 int get_course_bytes(void *, const RaceView *view, const uint8_t **bytes, size_t *size)
 {
     const RunwayView *course = view_get_course(view);
@@ -199,5 +212,7 @@ void view_register_hooks(void)
     race.view_draw_car_portrait = draw_car_portrait;
     race.view_set_slot_car_state = set_slot_car_state;
     race.view_get_car_info = get_car_info;
+    race.view_set_gadget_set = set_gadget_set;
+    race.view_set_color_grade = set_color_grade;
     race_set_view_hooks(&race);
 }

@@ -183,7 +183,7 @@ struct ShotPixel {
 /* A direct race of the disc's race car on the oval with a shot taken
  * `delay` seconds after the race is drawn. */
 FixtureProgramRun drive_with_shot(FixtureTempDir &dir, std::vector<std::pair<std::string, std::string>> env,
-                                  const std::string &shot, const char *delay)
+                                  const std::string &shot, const char *delay, const char *course = "test_oval")
 {
     FixtureProgramOptions o;
     o.root = dir.file("run/");
@@ -192,7 +192,7 @@ FixtureProgramRun drive_with_shot(FixtureTempDir &dir, std::vector<std::pair<std
     std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     return fixture_run_program(KIVO_PROGRAM,
                                {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course",
-                                "test_oval", "--race-car", "kivo_race_car", "--shot", shot, "--shot-delay", delay},
+                                course, "--race-car", "kivo_race_car", "--shot", shot, "--shot-delay", delay},
                                o);
 }
 
@@ -349,6 +349,92 @@ TEST(ProgramRace, ACourseGadgetCastsItsShadowOnTheRoad)
         for (int k = 0; k < 3; k++)
             EXPECT_NEAR(shown[k], hidden[k], 2) << "beside the shadow at " << at.first << "," << at.second;
     }
+}
+
+/* A race on the gadget oval through the real program: the view draws
+ * the course's slab as the race keeps it, floating edge-on beside the
+ * road ahead of the car on the grid, in its own light grey between the
+ * sky above and the ground below it. */
+TEST(ProgramRace, TheGadgetOvalsRaceDrawsItsGadget)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("race.png");
+    FixtureProgramRun r = drive_with_shot(dir, {{"KIVO_RACE_FIELD_SIZE", "1"}, {"KIVO_RACE_SPEED", "0.25"}}, shot,
+                                          "1", FIXTURE_DISC_GADGET_COURSE);
+    EXPECT_FALSE(r.timed_out);
+    for (const char *bad : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("course objects: 1 models, 1 placements, 0 sections\n"), std::string::npos) << r.out;
+    int w = 0, h = 0;
+    std::unique_ptr<uint8_t, decltype(&free)> picture(plat_load_png(shot.c_str(), &w, &h), &free);
+    ASSERT_NE(picture.get(), nullptr);
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 960);
+    /* the slab's rows left of the road: 227 grey across its width */
+    auto slab = [&](int x, int y) {
+        const uint8_t *p = picture.get() + ((size_t)y * w + x) * 4;
+        return std::abs(p[0] - 227) <= 4 && std::abs(p[1] - 227) <= 4 && std::abs(p[2] - 227) <= 4;
+    };
+    int rows = 0, top = 0, bottom = 0;
+    for (int y = 490; y < 530; y++) {
+        bool across = true;
+        for (int x = 370; x <= 430; x += 10)
+            across &= slab(x, y);
+        if (across) {
+            if (!rows)
+                top = y;
+            bottom = y;
+            rows++;
+        }
+    }
+    ASSERT_GT(rows, 0) << "no slab beside the road";
+    EXPECT_LE(rows, 4) << "the slab is seen edge-on";
+    /* sky above it, ground below */
+    const uint8_t *above = picture.get() + ((size_t)(top - 4) * w + 400) * 4;
+    const uint8_t *below = picture.get() + ((size_t)(bottom + 4) * w + 400) * 4;
+    EXPECT_GT(above[2], above[1]) << "sky above the slab";
+    EXPECT_GT(below[1], below[0] + 60) << "ground below the slab";
+}
+
+/* The race's replay from the start camera: on the replay oval, whose
+ * course word +212 names start shots of their own, the replay that
+ * follows a second of racing plays them again through its count-down,
+ * each at car 0 where the live race's first shot stood at the start
+ * line. */
+TEST(ProgramRace, TheReplayStartsFromTheStartCamera)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("replay.png");
+    FixtureProgramRun r = drive_with_shot(dir,
+                                          {{"KIVO_RACE_FIELD_SIZE", "1"},
+                                           {"KIVO_RACE_REPLAY_AFTER", "1"},
+                                           {"KIVO_START_CAM_LOG", "1"},
+                                           {"KIVO_RACE_SPEED", "2"}},
+                                          shot, "6", FIXTURE_DISC_REPLAY_COURSE);
+    expect_clean_run(r);
+    struct Line {
+        int frames, motion;
+        float ref_x, ref_y;
+    };
+    std::vector<Line> lines;
+    for (size_t at = r.out.find("start cam: "); at != std::string::npos; at = r.out.find("start cam: ", at + 1)) {
+        Line l;
+        float time;
+        if (sscanf(r.out.c_str() + at, "start cam: %d frames, motion %d at %f, ref %f %f", &l.frames, &l.motion, &time,
+                   &l.ref_x, &l.ref_y) == 5)
+            lines.push_back(l);
+    }
+    size_t restart = 0;
+    for (size_t i = 1; i < lines.size() && !restart; i++)
+        if (lines[i].frames > lines[i - 1].frames)
+            restart = i;
+    ASSERT_GT(restart, 0u) << "no replay's count-down from the start camera\n" << r.out;
+    ASSERT_EQ(lines[0].motion, 1) << r.out;
+    for (size_t i = restart; i < lines.size(); i++)
+        if (lines[i].motion == 1)
+            EXPECT_TRUE(lines[i].ref_x != lines[0].ref_x || lines[i].ref_y != lines[0].ref_y)
+                << "the replay's first shot at car 0, not the start line\n" << r.out;
 }
 
 /* The head of a replay file as the race's capture wrote it: the

@@ -91,6 +91,9 @@ TEST_F(ModelsPitScene, TheSceneOpensFromACrewPackageOrNotAtAll)
     EXPECT_EQ(sounds.loop, 0);
     h.pit_scene_prepare(h.user, nullptr, 1, 1);
     EXPECT_EQ(seed, -16);
+    float camera[9], fov;
+    h.pit_camera_pick(h.user, nullptr, 0, 5);
+    EXPECT_EQ(h.pit_camera(h.user, nullptr, 0, camera, &fov), 0);
 }
 
 /* Two cars of the pit world: the boxes are taken from the lane's end,
@@ -145,6 +148,17 @@ TEST_F(ModelsPitScene, EveryCarGetsItsCrewAtItsBox)
     EXPECT_EQ(crew[0]->phase, 1);
     EXPECT_EQ(crew[1]->phase, 0);
     EXPECT_GT(cam_motion_get_time(crew[0]->motion, 0), 0.0f);
+    /* the race's pit camera: car 0's running shot, as the crew gives it */
+    h.pit_camera_pick(h.user, s, 0, 12345);
+    float camera[9], fov = 0, points[3][3], lens = 0;
+    int shot = h.pit_camera(h.user, s, 0, camera, &fov);
+    ASSERT_EQ(shot, pit_camera_eval(crew[0], points, &lens));
+    if (shot) {
+        EXPECT_EQ(memcmp(camera, points, sizeof points), 0);
+        EXPECT_FLOAT_EQ(fov, lens);
+    }
+    EXPECT_EQ(h.pit_camera(h.user, s, 2, camera, &fov), 0) << "no third car";
+    EXPECT_EQ(h.pit_camera(h.user, s, -1, camera, &fov), 0);
 
     /* car 0 stopped and refuelling: the loop runs for every car followed,
      * the fuel cue (69) only comes with car 0's sounds */

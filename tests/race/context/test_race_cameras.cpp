@@ -37,6 +37,8 @@ struct CameraView {
     int visible = -1;
     std::map<int, std::array<float, 8>> mounts; /* by camera kind */
     std::string course = "course bytes";
+    int graded = -1; /* the colour grade: -1 never set, 0 none, 1 grade */
+    float grade[6] = {};
 };
 CameraView view;
 
@@ -101,6 +103,12 @@ struct CameraViewHooks {
             *bytes = (const uint8_t *)v->course.data();
             *size = v->course.size();
             return 1;
+        };
+        h.view_set_color_grade = [](void *u, RaceView *, const float *grade) {
+            CameraView *v = (CameraView *)u;
+            v->graded = grade != nullptr;
+            if (grade)
+                memcpy(v->grade, grade, sizeof v->grade);
         };
         race_set_view_hooks(&h);
     }
@@ -462,6 +470,66 @@ TEST(RaceCameras, TheStartCameraPlaysItsShotsThroughTheCountDown)
     EXPECT_FLOAT_EQ(view.focal_x, 1.73205f) << "the on-car camera after the start camera";
     race_end(c.c);
     EXPECT_EQ(start.destroyed, 1);
+}
+
+/* A replay's start camera: its block at the course word +212, five shots
+ * over its own steps, running on to a second after the start. */
+TEST(RaceCameras, TheReplaysStartCameraRunsOnItsOwnStepsPastTheStart)
+{
+    EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    StartCameraHooks present;
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    view.course.assign(disc.disc.oval.file.begin(), disc.disc.oval.file.end());
+    ASSERT_GT(view.course.size(), 400u);
+    for (int k = 0; k < 4; k++) {
+        view.course[208 + (size_t)k] = (char)(k == 0 ? 300 & 0xFF : k == 1 ? 300 >> 8 : 0);
+        view.course[212 + (size_t)k] = (char)(k == 0 ? 320 & 0xFF : k == 1 ? 320 >> 8 : 0);
+    }
+    start_course = (const uint8_t *)view.course.data();
+    RaceContextPtr c(disc.path);
+    start_race(c);
+    start.session = race_session_of(c.c);
+    for (int i = 0; i < 900; i++)
+        race_step(c.c, 1.0 / 60.0);
+    char msg[256];
+    ASSERT_EQ(race_start_replay(c.c, msg, sizeof msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    start = StartShots{};
+    start.session = race_session_of(c.c);
+    for (int i = 0; i < 900; i++)
+        race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(start.opened_at, 320u) << "the replay's block";
+    ASSERT_FALSE(start.evals.empty());
+    /* n frames before the start leave s = (n + 60) / 60 s of the camera;
+     * the shots 0 ... 4 end 11, 4, 3, 2 and 1 s before */
+    const struct {
+        int32_t frames, shot;
+        float time;
+    } wanted[] = {{180, 0, 7.0f},     {170, 1, 1.0f / 6.0f}, {120, 1, 1.0f},
+                  {90, 2, 0.5f},      {30, 3, 0.5f},         {1, 3, 2.0f - 61.0f / 60.0f}};
+    EXPECT_GE(start.evals.front().frames, 180);
+    for (const auto &w : wanted) {
+        bool seen = false;
+        for (const auto &e : start.evals)
+            if (e.frames == w.frames) {
+                seen = true;
+                EXPECT_EQ(e.shot, w.shot) << w.frames << " frames";
+                EXPECT_NEAR(e.time, w.time, 1e-4) << w.frames << " frames";
+            }
+        EXPECT_TRUE(seen) << w.frames << " frames";
+    }
+    /* a second past the start, the last shot to its end */
+    int after = 0;
+    for (const auto &e : start.evals)
+        if (e.frames <= 0) {
+            EXPECT_EQ(e.shot, after == 0 ? 3 : 4) << after << " frames after the start";
+            after++;
+        }
+    EXPECT_EQ(after, 60);
+    EXPECT_NEAR(start.evals.back().time, 1.0f - 1.0f / 60.0f, 1e-4);
+    EXPECT_FLOAT_EQ(view.focal_x, 1.73205f) << "the on-car camera after the start camera";
 }
 
 TEST(RaceCameras, AStartShotIsPlacedBehindTheCarOnItsSideOfTheGrid)
@@ -846,6 +914,352 @@ TEST(RaceCameras, TheFilmCamerasMoveRoundTheCar)
         EXPECT_FLOAT_EQ(view.focal_x, 1.5f);
         EXPECT_FLOAT_EQ(view.focal_y, 1.95183f);
         EXPECT_EQ(view.visible, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+/* The course's camera points as the race presentation gives them: a bank
+ * over the course's bytes, every frame's car kept and the frame's result
+ * and shot scripted; the race sound counts the camera cuts. */
+struct DivePoints {
+    bool has_bank = true;
+    std::string opened_on;
+    int opens = 0;
+    std::vector<DiveInput> inputs;
+    int result = 1;
+    DiveShot shot = {};
+    int cuts = 0;
+};
+DivePoints dive;
+
+struct DivePointHooks {
+    DivePointHooks()
+    {
+        dive = DivePoints{};
+        RacePresentHooks h = {};
+        h.user = &dive;
+        h.cam_dive_points_open = [](void *u, const uint8_t *course, size_t size) {
+            DivePoints *d = (DivePoints *)u;
+            d->opens++;
+            d->opened_on.assign((const char *)course, size);
+            return d->has_bank ? (DiveCueDirector *)malloc(16) : (DiveCueDirector *)nullptr;
+        };
+        h.cam_dive_points_grade = [](void *, const DiveCueDirector *, float grade[6]) {
+            const float set[6] = {1.1f, 0.9f, 0.8f, 0.6f, 0.05f, 0.7f};
+            memcpy(grade, set, sizeof set);
+        };
+        h.cam_dive_points_step = [](void *u, DiveCueDirector *, const DiveInput *car, DiveShot *shot) {
+            DivePoints *d = (DivePoints *)u;
+            d->inputs.push_back(*car);
+            *shot = d->shot;
+            return d->result;
+        };
+        race_set_present_hooks(&h);
+        RaceSoundHooks s = {};
+        s.user = &dive;
+        s.sound_race_create = [](void *, const char *, RaceSession *, const void *, int) {
+            return (RaceSound *)&dive;
+        };
+        s.sound_race_note_camera_cut = [](void *u, RaceSound *) { ((DivePoints *)u)->cuts++; };
+        race_set_sound_hooks(&s);
+    }
+    ~DivePointHooks()
+    {
+        race_set_present_hooks(nullptr);
+        race_set_sound_hooks(nullptr);
+    }
+    DivePointHooks(const DivePointHooks &) = delete;
+    DivePointHooks &operator=(const DivePointHooks &) = delete;
+};
+
+/* A race of 60 steps played back in the dive view. */
+void start_dive_replay(RaceContextPtr &c)
+{
+    start_race(c);
+    for (int i = 0; i < 60; i++)
+        race_step(c.c, 1.0 / 60.0);
+    char msg[256];
+    ASSERT_EQ(race_start_replay(c.c, msg, sizeof msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    race_set_replay_view(c.c, 0, 1);
+}
+
+/* An on-car point's camera: the mount's eye and basis turned by the
+ * shot's angles, its lens from the shot's field of view or the mount's
+ * own; a course camera looked at; the car hidden only from point 0. */
+TEST(RaceCameras, TheDiveCameraShowsTheCourseCamerasAndTheCarsOwnPoints)
+{
+    EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
+    RaceFlowDisc disc;
+    const double turned = 1.0 / tan(atan(1.0 / 0.5) * 4.0 / 3.0);
+    const struct {
+        int result, point;
+        float fov, heading, pitch, roll;
+        double focal;
+        int visible;
+        const char *what;
+    } cases[] = {
+        {2, 3, 0.0f, 0.0f, 0.0f, 0.0f, turned, 1, "point 3 through its own lens"},
+        {2, 0, 0.0f, 0.0f, 0.0f, 0.0f, turned, 0, "point 0 through its own lens, in the car"},
+        {2, 1, 0.0f, 0.0f, 0.0f, 0.0f, 1.73205, 1, "point 1's fixed lens"},
+        {2, 3, 90.0f, 0.0f, 0.0f, 0.0f, 1.0, 1, "a 90 degree shot"},
+        {2, 3, 0.0f, 90.0f, 0.0f, 0.0f, turned, 1, "turned about up"},
+        {2, 3, 0.0f, 0.0f, 90.0f, 0.0f, turned, 1, "turned about right"},
+        {2, 3, 0.0f, 0.0f, 0.0f, 90.0f, turned, 1, "turned about back"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        CameraViewHooks hooks;
+        DivePointHooks points;
+        for (int m : {0, 1, 3})
+            view.mounts[m] = {0.3f, -1.2f, 0.5f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f};
+        RaceContextPtr c(disc.path);
+        start_dive_replay(c);
+        /* the mount's own camera first, then the shot */
+        dive.result = 0;
+        race_set_replay_view(c.c, 0, 0);
+        race_step(c.c, 1.0 / 60.0);
+        race_set_replay_view(c.c, 0, 1);
+        dive.result = k.result;
+        dive.shot.index = k.point;
+        dive.shot.fov = k.fov;
+        dive.shot.heading = k.heading;
+        dive.shot.pitch = k.pitch;
+        dive.shot.roll = k.roll;
+        race_step(c.c, 1.0 / 60.0);
+        /* the mount as the session places it, in view rows */
+        const CameraView &v = view;
+        float eye[3], mount_basis[9];
+        const float offset[3] = {0.3f, -1.2f, 0.5f}, angles[3] = {0, 0, 0};
+        ASSERT_EQ(race_session_car_transform(race_session_of(c.c), 0, k.point, offset, angles, eye, mount_basis), 1);
+        const float *right = &mount_basis[6], *up = &mount_basis[0], *back = &mount_basis[3];
+        expect_floats(v.eye, eye, 3, "eye");
+        EXPECT_NEAR(v.focal_x, k.focal, 1e-5);
+        EXPECT_NEAR(v.focal_y, k.focal * 1.30122, 1e-5);
+        EXPECT_FLOAT_EQ(v.near_plane, 0.1f);
+        EXPECT_EQ(v.visible, k.visible);
+        /* a quarter turn moves one row onto the other */
+        const float *want[3] = {right, up, back};
+        int a = -1, b = -1;
+        if (k.heading != 0)
+            a = 0, b = 2;
+        if (k.pitch != 0)
+            a = 1, b = 2;
+        if (k.roll != 0)
+            a = 0, b = 1;
+        float rows[9];
+        for (int r = 0; r < 3; r++)
+            memcpy(&rows[3 * r], want[r], 3 * sizeof(float));
+        if (a >= 0)
+            for (int i = 0; i < 3; i++) {
+                rows[3 * a + i] = -want[b][i];
+                rows[3 * b + i] = want[a][i];
+            }
+        for (int i = 0; i < 9; i++)
+            EXPECT_NEAR(v.basis[i], rows[i], 1e-5) << "basis " << i;
+    }
+    /* a course camera: looked at from its eye, with its lens */
+    CameraViewHooks hooks;
+    DivePointHooks points;
+    RaceContextPtr c(disc.path);
+    start_dive_replay(c);
+    dive.result = 1;
+    const float eye[3] = {10.0f, 5.0f, -3.0f}, target[3] = {0.0f, 1.0f, 4.0f};
+    memcpy(dive.shot.eye, eye, sizeof eye);
+    memcpy(dive.shot.target, target, sizeof target);
+    dive.shot.focal_x = 2.5f;
+    dive.shot.focal_y = 3.25f;
+    race_step(c.c, 1.0 / 60.0);
+    expect_floats(view.eye, eye, 3, "course camera eye");
+    double d[3], n = 0;
+    for (int i = 0; i < 3; i++) {
+        d[i] = (double)eye[i] - target[i];
+        n += d[i] * d[i];
+    }
+    for (int i = 0; i < 3; i++)
+        EXPECT_NEAR(view.basis[6 + i], d[i] / sqrt(n), 1e-5) << "back " << i;
+    EXPECT_FLOAT_EQ(view.focal_x, 2.5f);
+    EXPECT_FLOAT_EQ(view.focal_y, 3.25f);
+    EXPECT_EQ(view.visible, 1);
+    EXPECT_EQ(dive.opens, 1) << "one bank a race";
+    EXPECT_EQ(dive.opened_on, view.course);
+    /* the points' colour grade over the picture while they show it */
+    const float grade[6] = {1.1f, 0.9f, 0.8f, 0.6f, 0.05f, 0.7f};
+    EXPECT_EQ(view.graded, 1);
+    expect_floats(view.grade, grade, 6, "grade");
+    dive.result = 0;
+    race_step(c.c, 1.0 / 60.0);
+    EXPECT_EQ(view.graded, 0) << "no grade under the on-car camera";
+    race_end(c.c); /* frees the bank (the sanitizer's leak check) */
+}
+
+/* What the camera points are told of the followed car each frame, and
+ * the six services forwarding to the race. */
+TEST(RaceCameras, TheDiveCameraTellsThePointsOfTheCarAndTheCourse)
+{
+    EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
+    RaceFlowDisc disc;
+    CameraViewHooks hooks;
+    DivePointHooks points;
+    view.mounts[4] = {};
+    RaceContextPtr c(disc.path);
+    start_dive_replay(c);
+    dive.result = 0;
+    for (int i = 0; i < 30; i++)
+        race_step(c.c, 1.0 / 60.0);
+    ASSERT_EQ(dive.inputs.size(), 30u);
+    const RaceSession *s = race_session_of(c.c);
+    const DiveInput &first = dive.inputs[0], &last = dive.inputs.back(), &before = dive.inputs[28];
+    expect_floats(first.previous_position, first.position, 3, "no earlier frame");
+    expect_floats(last.previous_position, before.position, 3, "the frame before");
+    float position[3], basis[9], heading;
+    ASSERT_EQ(race_session_car_pose(s, 0, position, basis, nullptr), 1);
+    expect_floats(last.position, position, 3, "position");
+    expect_floats(last.basis, basis, 9, "basis");
+    ASSERT_EQ(race_session_car_position(s, 0, position, &heading), 1);
+    expect_floats(last.reference, position, 3, "reference");
+    EXPECT_FLOAT_EQ(last.heading, heading);
+    uint32_t car = race_session_car_address(s, 0), spec = guest_read_u32(car + 16);
+    EXPECT_FLOAT_EQ(last.lap_distance, guest_read_f32(car + 1448));
+    EXPECT_FLOAT_EQ(last.speed, guest_read_f32(car + 1736));
+    EXPECT_FLOAT_EQ(last.length_a, guest_read_f32(spec) + guest_read_f32(spec + 80));
+    EXPECT_FLOAT_EQ(last.length_b, guest_read_f32(spec + 4) - guest_read_f32(spec + 80));
+    EXPECT_FLOAT_EQ(last.half_width, guest_read_f32(spec + 8)) << "the width word as given";
+    EXPECT_FLOAT_EQ(last.height, guest_read_f32(spec + 12));
+    EXPECT_TRUE(std::isnan(last.cue_time)) << "no music";
+    EXPECT_EQ(last.cue_passed, 0);
+    /* the services */
+    ASSERT_EQ(last.user, (void *)c.c);
+    float line[3], want[3];
+    ASSERT_EQ(last.line_point(last.user, 120.0f, line), 1);
+    ASSERT_EQ(race_session_line_point(s, 120.0f, want), 1);
+    expect_floats(line, want, 3, "line point");
+    EXPECT_FLOAT_EQ(last.line_distance(last.user, position), race_session_line_distance(s, position));
+    EXPECT_EQ(last.mount_exists(last.user, 4), 1);
+    EXPECT_EQ(last.mount_exists(last.user, 5), 0);
+    const float far_below[3] = {position[0], position[1] - 500.0f, position[2]};
+    EXPECT_EQ(last.surface_below(last.user, far_below), -1);
+    EXPECT_NE(last.surface_below(last.user, position), -1) << "the road under the car";
+    float height = 0;
+    const float above[3] = {position[0], position[1] + 5.0f, position[2]};
+    EXPECT_EQ(last.ground_height(last.user, above[0], above[1], above[2], &height), 0)
+        << "the fake view's course bytes hold no course";
+    float out[3], to[3] = {position[0] + 1.0f, position[1], position[2]};
+    int32_t word = -1;
+    float swept[3];
+    int hit = race_session_course_sweep(s, 0.5f, position, to, swept, nullptr);
+    EXPECT_EQ(last.wall(last.user, 0.5f, position, to, out, &word), hit);
+    expect_floats(out, swept, 3, "sweep");
+}
+
+/* A course without camera points says so once a race, and the replay
+ * falls back to the on-car camera; a cut of a shot and every change of
+ * camera reach the race sound. */
+TEST(RaceCameras, TheDiveCameraFallsBackAndReportsItsCuts)
+{
+    EnvSwitch drive("KIVO_RACE_TEST_DRIVE", "1");
+    RaceFlowDisc disc;
+    {
+        CameraViewHooks hooks;
+        DivePointHooks points;
+        dive.has_bank = false;
+        view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+        RaceContextPtr c(disc.path);
+        start_dive_replay(c);
+        testing::internal::CaptureStdout();
+        int before = view.cameras;
+        for (int i = 0; i < 3; i++)
+            race_step(c.c, 1.0 / 60.0);
+        std::string out = testing::internal::GetCapturedStdout();
+        const std::string line = "race: no camera points (REP4 +0xB0 +0x30) on this course\n";
+        ASSERT_NE(out.find(line), std::string::npos) << out;
+        EXPECT_EQ(out.find(line, out.find(line) + 1), std::string::npos) << "once a race";
+        EXPECT_EQ(view.cameras - before, 3) << "the on-car camera each frame";
+        EXPECT_FLOAT_EQ(view.focal_x, 1.73205f);
+        EXPECT_EQ(dive.opens, 1);
+    }
+    CameraViewHooks hooks;
+    DivePointHooks points;
+    view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    RaceContextPtr c(disc.path);
+    start_dive_replay(c);
+    dive.shot.eye[0] = 10.0f;
+    const struct {
+        int result, cut, cuts;
+        const char *what;
+    } frames[] = {
+        {1, 0, 1, "the dive camera takes over: a cut"},
+        {1, 0, 0, "the same shot"},
+        {1, 1, 1, "the shot's own cut"},
+        {0, 1, 1, "no shot: back to the on-car camera"},
+        {0, 0, 0, "the on-car camera again"},
+    };
+    for (const auto &f : frames) {
+        dive.result = f.result;
+        dive.shot.cut = f.cut;
+        int before = dive.cuts;
+        race_step(c.c, 1.0 / 60.0);
+        EXPECT_EQ(dive.cuts - before, f.cuts) << f.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct Listener {
+    int attached = 0;
+    float eye[3] = {}, basis[9] = {};
+    int32_t kind = -2;
+};
+Listener listener;
+
+/* The listener stands where the race camera does: with the on-car
+ * camera's kind behind the car, with none under a TV camera. */
+TEST(RaceCameras, TheRaceIsHeardFromTheRaceCamera)
+{
+    RaceFlowDisc disc;
+    const struct {
+        bool tv;
+        int32_t kind;
+        const char *what;
+    } cases[] = {{false, 1, "the chase camera"}, {true, -1, "a TV camera"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        EnvSwitch tv_on("KIVO_RACE_TV", k.tv ? "1" : nullptr);
+        CameraViewHooks hooks;
+        TvCameraHooks present(true);
+        const float eye[3] = {10.0f, 5.0f, -3.0f}, target[3] = {0.0f, 1.0f, 4.0f};
+        memcpy(tv.shot.eye, eye, sizeof eye);
+        memcpy(tv.shot.target, target, sizeof target);
+        tv.shot.focal_x = tv.shot.focal_y = 2.0f;
+        view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+        listener = Listener{};
+        RaceSoundHooks s = {};
+        s.sound_race_create = [](void *, const char *, RaceSession *, const void *, int) {
+            return (RaceSound *)&listener;
+        };
+        s.sound_race_attach_listener = [](void *, RaceSound *, RaceSession *, const float *eye, const float *basis,
+                                          int32_t kind, int32_t, int32_t) {
+            listener.attached++;
+            memcpy(listener.eye, eye, sizeof listener.eye);
+            memcpy(listener.basis, basis, sizeof listener.basis);
+            listener.kind = kind;
+        };
+        race_set_sound_hooks(&s);
+        RaceContextPtr c(disc.path);
+        start_race(c);
+        for (int i = 0; i < 3; i++)
+            race_step(c.c, 1.0 / 60.0);
+        ASSERT_GT(listener.attached, 0);
+        expect_floats(listener.eye, view.eye, 3, "eye");
+        expect_floats(listener.basis, view.basis, 9, "basis");
+        EXPECT_EQ(listener.kind, k.kind);
+        race_end(c.c);
+        race_set_sound_hooks(nullptr);
     }
 }
 

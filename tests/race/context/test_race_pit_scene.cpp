@@ -7,7 +7,10 @@
  * kind, a missing package or a scene that cannot be made runs without
  * crews. The models are a recording table; the race view a fake.
  */
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,13 @@ struct Pit {
     int slot_calls = 0;
     int plays = 0;
     RaceSoundEvents sounds = {};
+    /* the pit camera: a shot (eye, target, up) and its lens while shot
+     * is set; the slots and seeds picked; the view's camera */
+    bool shot = false;
+    float camera[9] = {};
+    float fov = 1.0f;
+    std::vector<std::pair<int32_t, uint32_t>> picks;
+    float eye[3] = {}, focal_x = 0, focal_y = 0;
 };
 Pit pit;
 std::vector<uint8_t> course_bytes(16, 0);
@@ -73,9 +83,22 @@ struct PitHooks {
             pit.draws++;
             pit.shown = shown;
         };
+        m.pit_camera_pick = [](void *, RacePitScene *, int32_t slot, int32_t seed) {
+            pit.picks.push_back({slot, (uint32_t)seed});
+        };
+        m.pit_camera = [](void *, const RacePitScene *, int32_t, float camera[9], float *fov) {
+            memcpy(camera, pit.camera, sizeof pit.camera);
+            *fov = pit.fov;
+            return pit.shot ? 1 : 0;
+        };
         race_set_model_hooks(&m);
         RaceViewHooks v = {};
         race_test_drawing_view(&v, &course_bytes);
+        v.view_set_camera = [](void *, RaceView *, const float *eye, const float *, float fx, float fy, float) {
+            memcpy(pit.eye, eye, sizeof pit.eye);
+            pit.focal_x = fx;
+            pit.focal_y = fy;
+        };
         v.view_set_slot_car_state = [](void *, RaceView *, int32_t slot, void *state) {
             pit.slot_calls++;
             if (slot >= 0 && slot < 8)
@@ -232,4 +255,34 @@ TEST(RacePitScene, ALicenceTestHasNoPitCrews)
     EXPECT_EQ(pit.opens, 0);
     EXPECT_EQ(pit.steps, 0);
     race_end(t.c->c);
+}
+
+/* While the followed car's crew has a pit shot, it shows the race from
+ * the shot's world eye with its lens; each frame draws a new seed for a
+ * new shot's variant. Without a shot the race camera stands. */
+TEST(RacePitScene, TheFollowedCarsPitShotShowsTheRace)
+{
+    PitRace t(1, 1, {"/pit/pit_001"});
+    t.start(1);
+    const float camera[9] = {1.0f, 2.0f, 3.0f, 1.0f, 2.0f, 10.0f, 0.0f, 1.0f, 0.0f};
+    memcpy(pit.camera, camera, sizeof camera);
+    pit.shot = true;
+    t.frames(3);
+    EXPECT_FLOAT_EQ(pit.eye[0], 1.0f);
+    EXPECT_FLOAT_EQ(pit.eye[1], 2.0f);
+    EXPECT_FLOAT_EQ(pit.eye[2], 3.0f);
+    EXPECT_NEAR(pit.focal_x, 0.70020753 / tan(0.5), 1e-5);
+    EXPECT_NEAR(pit.focal_y, 1.0 / tan(0.5), 1e-5);
+    /* the seed: u = (r + 1) x 17, then u XOR u turned by 16 bits */
+    ASSERT_EQ(pit.picks.size(), 3u);
+    uint32_t r = 0;
+    for (const auto &pick : pit.picks) {
+        EXPECT_EQ(pick.first, 0) << "the followed car's crew";
+        EXPECT_EQ(pick.second, r);
+        uint32_t u = (r + 1u) * 17u;
+        r = u ^ (u << 16 | u >> 16);
+    }
+    pit.shot = false;
+    t.frames(1);
+    EXPECT_FLOAT_EQ(pit.focal_x, 1.73205f) << "the on-car camera";
 }
