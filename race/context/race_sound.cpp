@@ -8,11 +8,11 @@
  */
 #include "race/context/race_context_local.h"
 
-#include <cmath>
-
 #include "sim/core/guest_layout.h"
 #include "sim/core/guest_race_layout.h"
 #include "sim/core/guest_runtime.h"
+
+#include <cmath>
 
 namespace {
 
