@@ -237,6 +237,9 @@ typedef struct StudioPagesHooks {
     /* 1 while a comparison is being prepared: chat presence says
      * "Settings" then */
     int (*comparison_preparing)(void *user);
+    /* while the page is open: the benchmark preview's course drawn at
+     * 640 x 448 instead of the room; 1 when it drew */
+    int (*backdrop_draw)(void *user);
 } StudioPagesHooks;
 
 void studio_set_pages_hooks(const StudioPagesHooks *hooks);

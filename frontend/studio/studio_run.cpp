@@ -300,14 +300,17 @@ static void studio_fades(Studio *st)
 }
 
 /* The scene backdrop, chosen by launcher.ini's Scene row: a change of the
- * row's stored code chooses the new scene. */
+ * row's stored code chooses the new scene, unless the row chose it
+ * already (a second choice would drop the view it just started). */
 static void studio_follow_scene_row(Studio *st)
 {
     LauncherConfig *config = studio_launcher_config();
     if (!config || strcmp(config->scene, st->scene_row) == 0)
         return;
     snprintf(st->scene_row, sizeof st->scene_row, "%s", config->scene);
-    scene_select(st->showroom, scene_index_by_code(config->scene));
+    int index = scene_index_by_code(config->scene);
+    if (index != scene_selected())
+        scene_select(st->showroom, index);
 }
 
 static void studio_draw_room(Studio *st)
@@ -318,8 +321,9 @@ static void studio_draw_room(Studio *st)
     video_begin_scene();
     video_set_virtual_screen((float)st->raster.applied, 448.0f);
     const StudioCamera *cam = &st->camera;
-    int drawn = 0;
-    if (scene_is_live()) {
+    const StudioPagesHooks *pages = studio_pages_hooks();
+    int drawn = st->options_open && pages->backdrop_draw && pages->backdrop_draw(pages->user);
+    if (!drawn && scene_is_live()) {
         const StudioRig *r = &cam->rig;
         if (r->camera_lock)
             drawn = scene_draw(cam->final_eye, cam->final_target, r->car, r->car_angle, cam->final_fov,

@@ -29,7 +29,6 @@ enum {
     STUDIO_ROW_BINDING = 2001, /* ..2011 */
     STUDIO_ROW_IMPORT = 3000,
     STUDIO_ROW_EXPORT = 3001,
-    STUDIO_SCENES = 36,
     STUDIO_LIGHTS = 10,
     STUDIO_VOLUMES = 7,
     BINDING_FUNCTIONS = 11,
@@ -70,12 +69,6 @@ void studio_row_step(int32_t id, int step);
 void studio_room_step(int32_t id, int step);
 const char *studio_light_name(int light);
 void studio_light_rgb(int light, float rgb[3]);
-const char *studio_scene_name(int scene);
-const char *studio_scene_code(int scene); /* "" for the room */
-int studio_scene(void);
-void studio_set_scene(int scene);
-/* launcher.ini's scene code as a scene index, 0 for none or unknown. */
-int studio_scene_by_code(const char *code);
 
 /* ------------------------------------------------------------------ */
 /* The page's layout, drawing and input                                 */
@@ -297,6 +290,10 @@ int comparison_preparing(void);
 void comparison_reset(void);
 void comparison_free_pixels(ComparisonState *state);
 int comparison_course_unavailable(void);
+/* The benchmark preview's course as the studio's backdrop: 1 when drawn;
+ * loading 1 while it is still to come. */
+int comparison_draw_backdrop(void);
+int comparison_backdrop_loading(void);
 /* The frame shown ms after the start: forward and back at 10 a second. */
 int comparison_playback_frame(uint64_t ms);
 void comparison_draw_split(VideoTexture *left, VideoTexture *right, float source_width, float source_height,

@@ -331,6 +331,22 @@ static void comparison_benchmark(ComparisonState *c, AppSettings *settings)
         c->last_applied = settings->live;
 }
 
+int comparison_backdrop_loading(void)
+{
+    const ComparisonState *c = comparison_state();
+    return studio_preview_is_benchmark() && c->view && !c->loaded && !c->unavailable;
+}
+
+int comparison_draw_backdrop(void)
+{
+    ComparisonState *c = comparison_state();
+    if (!studio_preview_is_benchmark() || !c->view || !c->loaded || c->unavailable)
+        return 0;
+    video_set_virtual_screen(640.0f, 448.0f);
+    view_draw(c->view);
+    return 1;
+}
+
 void comparison_update(Showroom *, const char *, int32_t, int32_t row, int32_t width, int32_t height)
 {
     ComparisonState *c = comparison_state();

@@ -156,12 +156,18 @@ static void illustration_draw_scene(const IllustrationPane *p)
     float s = p->s;
     float ah = fminf(p->h - 18.0f * s, p->w * 448.0f / 640.0f), aw = ah * 640.0f / 448.0f;
     float ax = p->x + (p->w - aw) / 2.0f, ay = p->y + 16.0f * s;
-    int scene = studio_scene();
+    int scene = scene_selected();
     const uint8_t white[4] = {255, 255, 255, (uint8_t)(240 * p->alpha)};
-    studio_draw_text_shadowed(p->ui, studio_scene_name(scene), p->x + p->w / 2.0f, p->y + 10.0f * s, 0.62f, 1, white);
-    /* the room waits for its swatch; the backdrop scenes have no view in
-     * this program yet, so none of them is on the disc */
-    const char *status = scene == 0 ? "RENDERING..." : "NOT ON THIS DISC";
+    studio_draw_text_shadowed(p->ui, scene_name(scene), p->x + p->w / 2.0f, p->y + 10.0f * s, 0.62f, 1, white);
+    /* the room waits for its swatch; a scene shows its own first frames */
+    VideoTexture *thumbnail = nullptr;
+    int picture = scene == 0 ? 0 : scene_picture(&thumbnail);
+    if (picture == 1) {
+        illustration_trace(p->row, "THUMBNAIL", scene);
+        illustration_draw_print(thumbnail, 640.0f, 448.0f, 0.5f, ax, ay, aw, ah, p->alpha);
+        return;
+    }
+    const char *status = scene == 0 ? "RENDERING..." : picture < 0 ? "NOT ON THIS DISC" : "DRAWING THE SCENE...";
     illustration_trace(p->row, status, scene);
     const uint8_t grey[4] = {200, 203, 210, (uint8_t)(230 * p->alpha)};
     studio_draw_text_shadowed(p->ui, status, ax + aw / 2.0f, ay + ah / 2.0f, 0.62f, 1, grey);

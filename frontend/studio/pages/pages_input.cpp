@@ -71,8 +71,6 @@ static void studio_close(void)
 /* The binding picker's switches and its self-check, once a run. */
 static void studio_start_switches(const StudioUi *ui)
 {
-    LauncherConfig *config = studio_launcher_config();
-    studio_set_scene(config ? studio_scene_by_code(config->scene) : 0);
     const char *function = getenv("KIVOSTUDIO_BINDING_PICKER");
     if (!function || !function[0])
         return;
@@ -332,12 +330,15 @@ void studio_pages_register(void)
     h.options_event = [](void *, StudioUi *ui, const SDL_Event *e) { return studio_options_event(ui, e); };
     h.options_pad = [](void *, StudioUi *ui, int32_t presses) { studio_options_pad(ui, presses); };
     h.frame = studio_pages_frame;
-    /* a front shot of a filmed row shows the film */
-    h.preparing = [](void *) { return comparison_preparing(); };
+    /* a front shot of a filmed row shows the film, in benchmark preview
+     * the course behind the page */
+    h.preparing = [](void *) -> int { return comparison_preparing() || comparison_backdrop_loading(); };
     h.draw = studio_pages_draw;
     h.hint = studio_pages_hint;
     h.shutdown = studio_pages_shutdown;
     h.front_shot_start = studio_pages_front_shot;
+    h.comparison_preparing = [](void *) { return comparison_preparing(); };
+    h.backdrop_draw = [](void *) { return comparison_draw_backdrop(); };
     h.guide_run = [](void *, Showroom *showroom, DiscVolume *disc, const char *car, int32_t raster_width,
                      StudioUi *ui, int32_t intro) {
         comparison_reset();

@@ -30,51 +30,10 @@ static const struct {
     {"Pink", {1, 0.45f, 0.8f}},
 };
 
-static const char *const studio_scenes[STUDIO_SCENES][2] = {
-    {"", "Room"},
-    {"ss_gion", "Gion, Kyoto"},
-    {"ss_nanzenji", "Nanzenji, Kyoto"},
-    {"ss_sagano", "Sagano, Kyoto"},
-    {"ss_tsumago", "Tsumago"},
-    {"ss_tsukiji", "Tsukiji, Tokyo"},
-    {"ss_shibuya", "Shibuya, Tokyo"},
-    {"ss_times", "Times Square"},
-    {"ss_brooklyn", "Brooklyn"},
-    {"ss_louisburg", "Louisburg Square"},
-    {"ss_fremont", "Fremont Street"},
-    {"ss_grandcanyon", "Grand Canyon (Photo)"},
-    {"ss_sanmarco", "San Marco, Venice"},
-    {"ss_rialt", "Rialto, Venice"},
-    {"ss_forum", "Forum"},
-    {"ss_snow", "Snow"},
-    {"tsukuba", "Tsukuba"},
-    {"suzuka", "Suzuka"},
-    {"motegi", "Motegi"},
-    {"new_fisco", "Fuji Speedway"},
-    {"laguna", "Laguna Seca"},
-    {"infineon", "Infineon"},
-    {"nurburgring", "Nurburgring"},
-    {"sarthe", "Le Mans"},
-    {"montecarlo", "Cote d'Azur"},
-    {"newyork", "New York"},
-    {"hongkong", "Hong Kong"},
-    {"seattle", "Seattle"},
-    {"cedarwood", "Cedar Wood"},
-    {"ridgemt", "Ridge Mountain"},
-    {"broadvale", "Broad Vale"},
-    {"quince", "Quince Hill"},
-    {"amberring", "Amber Ring"},
-    {"fastring", "Fast Ring"},
-    {"yosemite", "El Capitan"},
-    {"lagoon_maze", "Lagoon Maze"},
-};
-
 /* ADVANCED's graphics rows, by label, before the Interface rows. */
 static const char *const studio_advanced_labels[] = {
     "3D Resolution", "Realistic Lighting", "Material Shading", "Shadow Maps", "Car Shadows", "Reflection Quality",
     "Anti-Aliasing", "HDR",           "Sun Rays",         "Ambient Occlusion", "Night Sky"};
-
-static int studio_scene_index;
 
 static OptionsFrontend *studio_front(void)
 {
@@ -94,41 +53,6 @@ const char *studio_light_name(int light)
 void studio_light_rgb(int light, float rgb[3])
 {
     memcpy(rgb, studio_lights[((light % STUDIO_LIGHTS) + STUDIO_LIGHTS) % STUDIO_LIGHTS].rgb, 3 * sizeof(float));
-}
-
-static int studio_scene_wrap(int scene)
-{
-    return ((scene % STUDIO_SCENES) + STUDIO_SCENES) % STUDIO_SCENES;
-}
-
-const char *studio_scene_name(int scene)
-{
-    return studio_scenes[studio_scene_wrap(scene)][1];
-}
-
-const char *studio_scene_code(int scene)
-{
-    return studio_scenes[studio_scene_wrap(scene)][0];
-}
-
-int studio_scene(void)
-{
-    return studio_scene_index;
-}
-
-void studio_set_scene(int scene)
-{
-    studio_scene_index = studio_scene_wrap(scene);
-}
-
-int studio_scene_by_code(const char *code)
-{
-    if (!code || !code[0])
-        return 0;
-    for (int i = 1; i < STUDIO_SCENES; i++)
-        if (strcmp(studio_scenes[i][0], code) == 0)
-            return i;
-    return 0;
 }
 
 static int studio_add(int32_t ids[STUDIO_CATEGORY_ROWS], int count, int32_t id)
@@ -254,7 +178,7 @@ const char *studio_row_value_text(int32_t id, int dark, int light, char *out, si
     switch (id) {
     case STUDIO_ROW_THEME: text = dark ? "Dark" : "Light"; break;
     case STUDIO_ROW_LIGHT: text = studio_light_name(light); break;
-    case STUDIO_ROW_SCENE: text = studio_scene_name(studio_scene_index); break;
+    case STUDIO_ROW_SCENE: text = scene_name(scene_selected()); break;
     case STUDIO_ROW_MUSIC: text = "Open Folder..."; break;
     case STUDIO_ROW_PLAYER: text = studio_picker_player() ? "Player 2" : "Player 1"; break;
     case STUDIO_ROW_IMPORT: text = "Choose File..."; break;
@@ -375,7 +299,7 @@ void studio_room_step(int32_t id, int step)
     else if (id == STUDIO_ROW_LIGHT)
         light = (light + 10 + step % 10) % 10;
     else if (id == STUDIO_ROW_SCENE)
-        studio_set_scene(studio_scene_index + step);
+        scene_select(nullptr, scene_selected() + step);
     else
         return;
     studio_set_room_look(dark, light);
@@ -383,7 +307,7 @@ void studio_room_step(int32_t id, int step)
     if (config && config->path[0]) {
         config->theme = dark;
         config->mood = light;
-        snprintf(config->scene, sizeof config->scene, "%s", studio_scene_code(studio_scene_index));
+        snprintf(config->scene, sizeof config->scene, "%s", scene_code(scene_selected()));
         settings_write_launcher_ini(config);
     }
 }

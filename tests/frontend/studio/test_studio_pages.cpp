@@ -28,7 +28,7 @@ class StudioPagesTest : public ::testing::Test {
         studio_set_status(nullptr, "");
         studio_set_launcher_config(nullptr);
         studio_pad_settings_reset();
-        studio_set_scene(0);
+        scene_select(nullptr, 0);
         studio_set_room_look(0, 0);
     }
     void TearDown() override
@@ -167,10 +167,10 @@ TEST_F(StudioPagesTest, ValueTextsAndSteps)
     EXPECT_EQ(value(-2), "White");
     EXPECT_EQ(value(-3), "Room");
     studio_room_step(-3, -1);
-    EXPECT_EQ(studio_scene(), 35);
+    EXPECT_EQ(scene_selected(), 35) << "the row chooses the backdrop";
     EXPECT_EQ(value(-3), "Lagoon Maze");
-    EXPECT_EQ(studio_scene_by_code("ss_times"), 7);
-    EXPECT_EQ(studio_scene_by_code("nowhere"), 0);
+    EXPECT_EQ(scene_index_by_code("ss_times"), 7);
+    EXPECT_EQ(scene_index_by_code("nowhere"), 0);
 
     EXPECT_EQ(value(2000), "Player 1");
     studio_row_step(2000, 1);

@@ -14,6 +14,7 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <chrono>
@@ -724,6 +725,30 @@ TEST_F(StudioProgram, SceneAndRoomRowsAndAFilmedRowWithoutTheCourse)
     EXPECT_GT(p.brightest((int)kPageValueEdge + 30, 296, p.w - 30, 318), 150) << "the status in the middle";
     EXPECT_LT(p.brightest((int)kPageValueEdge + 30, 230, p.w - 30, 280), 100) << "nothing else in the picture";
 
+    /* a scene of the disc: its first frames fill the picture once drawn */
+    write_text(root + "launcher.ini", std::string("disc=") + KIVO_FIXTURE_DISC_IMAGE + "\napi=opengl\nscene=" +
+                                          kFixtureDiscSceneCourse + "\ncar=" + kFixtureDiscCar + "\n");
+    std::string thumb = dir.file("thumb.png");
+    FixtureProgramRun t = run({}, {{"KIVOSTUDIO_FRONT_SHOT", thumb}, {"KIVOSTUDIO_OPTIONS", "8"},
+                                   {"KIVOSTUDIO_OPTIONS_ROW", "2"}, {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
+    ASSERT_EQ(t.exit_code, 0) << t.err;
+    int scene = -1;
+    for (const std::string &line : lines_starting(t.out, "STUDIO_ILLUSTRATION -3 THUMBNAIL "))
+        scene = atoi(line.c_str() + strlen("STUDIO_ILLUSTRATION -3 THUMBNAIL "));
+    EXPECT_GT(scene, 0) << t.out;
+    EXPECT_EQ(t.out.find("NOT ON THIS DISC"), std::string::npos) << t.out;
+    Picture th = load(thumb);
+    ASSERT_EQ(th.w, 960);
+    int green = 0, lit = 0, all = 0;
+    for (int y = 220; y < 400; y++)
+        for (int x = (int)kPageValueEdge + 30; x < th.w - 30; x++, all++) {
+            const uint8_t *q = th.at(x, y);
+            green += q[1] > q[0] + 60 && q[1] > q[2] + 60;
+            lit += std::max({q[0], q[1], q[2]}) > 100;
+        }
+    EXPECT_GT(green, 300) << "the course's grass in the row's picture";
+    EXPECT_GT(lit, all / 5) << "the scene fills the picture";
+
     /* ADVANCED's Realistic Lighting: filmed, but no course here */
     std::string film = dir.file("film.png");
     FixtureProgramRun f = run({}, {{"KIVOSTUDIO_FRONT_SHOT", film}, {"KIVOSTUDIO_OPTIONS", "7"},
@@ -1034,6 +1059,8 @@ TEST_F(StudioProgram, ComparisonFilmIsCachedAndFilmedAgainForAnotherWindow)
     ASSERT_EQ(rates.w, 960);
     EXPECT_LT(split_line_rows(rates, split_line_x(rates)), 10) << "no film";
     EXPECT_GT(rates.brightest((int)kPageValueEdge + 30, 250, (int)kPageValueEdge + 300, 282), 200) << "the rates";
+    /* the page covers most of it; the room has no grass at all */
+    EXPECT_GT(grass_pixels(rates), 100) << "the live course stands behind the page instead of the room";
 
     /* another window size: another key, filmed again and written over */
     write_text(root + "options.ini", "launcher.guide_seen=1\nwindow.width=800\nwindow.height=600\n");
