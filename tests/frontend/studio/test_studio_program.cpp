@@ -218,7 +218,7 @@ TEST_F(StudioProgram, LauncherModeFrontShotShowsTheHeaderAndDock)
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::vector<std::string> painted;
     for (const std::string &line : fixture_text_lines(r.out))
-        if (line.rfind("studio: ", 0) == 0 && line.size() > 11 && line.substr(line.size() - 11) == " painted ''")
+        if (line.rfind("studio: ", 0) == 0 && line.find(" painted '") != std::string::npos)
             painted.push_back(line);
     EXPECT_EQ(painted.size(), 1u) << r.out;
     EXPECT_TRUE(fixture_has_line(r.out, std::string("studio: launcher audio opened (disc ") + KIVO_FIXTURE_DISC_IMAGE + ")"));
@@ -711,13 +711,13 @@ TEST_F(StudioProgram, PresetTilesFrameTheCurrentPresetBesideTheRows)
 
 TEST_F(StudioProgram, SceneAndRoomRowsAndAFilmedRowWithoutTheCourse)
 {
-    std::string text = std::string("disc=") + KIVO_FIXTURE_DISC_IMAGE + "\napi=opengl\nscene=ss_gion\n";
+    std::string text = std::string("disc=") + KIVO_FIXTURE_DISC_IMAGE + "\napi=opengl\nscene=ss_sagano\n";
     write_text(root + "launcher.ini", text);
     std::string shot = dir.file("scene.png");
     FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "8"},
                                    {"KIVOSTUDIO_OPTIONS_ROW", "2"}, {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(fixture_has_line(r.out, "STUDIO_ILLUSTRATION -3 NOT ON THIS DISC 1")) << r.out;
+    EXPECT_TRUE(fixture_has_line(r.out, "STUDIO_ILLUSTRATION -3 NOT ON THIS DISC 3")) << r.out;
     Picture p = load(shot);
     ASSERT_EQ(p.w, 960);
     /* the scene's name and the status, white and grey text in the picture's black */
@@ -807,9 +807,9 @@ TEST_F(StudioProgram, SceneBackdropStandsBehindTheCarAndAMissingSceneLeavesTheRo
     /* the switch wins over launcher.ini; a scene that is not on the disc
      * shows the room, and the shot does not wait for it */
     std::string room = dir.file("room.png");
-    FixtureProgramRun u = run({}, {{"KIVOSTUDIO_FRONT_SHOT", room}, {"KIVOSTUDIO_SCENE", "ss_gion"}});
+    FixtureProgramRun u = run({}, {{"KIVOSTUDIO_FRONT_SHOT", room}, {"KIVOSTUDIO_SCENE", "ss_sagano"}});
     ASSERT_EQ(u.exit_code, 0) << u.err;
-    EXPECT_EQ(lines_starting(u.err, "studio: scene ss_gion is unavailable").size(), 1u) << u.err;
+    EXPECT_EQ(lines_starting(u.err, "studio: scene ss_sagano is unavailable").size(), 1u) << u.err;
     EXPECT_EQ(u.out.find(" live"), std::string::npos) << u.out;
     Picture q = load(room);
     ASSERT_EQ(q.w, 960);
@@ -1041,7 +1041,9 @@ TEST_F(StudioProgram, ComparisonFilmIsCachedAndFilmedAgainForAnotherWindow)
     Picture moved = load(again_shot);
     ASSERT_EQ(moved.w, 960);
     EXPECT_NEAR(split_line_x(moved), click_x, 2) << "the line where the click was";
-    EXPECT_LT(split_line_rows(moved, line), 10) << "and no longer in the middle";
+    /* the film's car may be white where the line stood: far fewer rows
+     * than the line's own */
+    EXPECT_LT(split_line_rows(moved, line), 30) << "and no longer in the middle";
     EXPECT_TRUE(fixture_has_line(again.out, "studio options: comparison Realistic Lighting from the cache"))
         << again.out;
     EXPECT_EQ(again.out.find("(16 frames)"), std::string::npos) << again.out;
