@@ -952,7 +952,11 @@ TEST(ProgramRace, TheCinemasDepthOfFieldBlursTheFarFieldAndKeepsTheCarSharp)
     std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     FixtureProgramRun r = fixture_run_program(
         KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course", "test_oval",
-                       "--race-car", "kivo_race_car", "--window", "640x480", "--shot", shot, "--shot-delay", "4"},
+                       "--race-car", "kivo_race_car", "--window", "640x480", "--shot", shot,
+                       /* the race is held (p) once the keys are in, so a later shot
+                        * shows the same frame; a loaded host takes seconds over
+                        * the five steps */
+                       "--shot-delay", "8"},
         o);
     expect_clean_run(r);
     ASSERT_NE(r.out.find("F9 cinema: WASD/QE move"), std::string::npos) << r.out << r.err;
@@ -1283,8 +1287,10 @@ TEST(ProgramRace, AChampionshipRoundRecordsItsStandings)
 }
 
 /* A race of one on the oval, its replay after two seconds, F5 once the
- * race is drawn and then `keys`, with a shot 12 s in. */
-FixtureProgramRun photo_over_the_replay(FixtureTempDir &dir, std::vector<KeyStep> keys, const std::string &shot)
+ * race is drawn and then `keys`, with a shot `delay` seconds in (which
+ * ends the run). */
+FixtureProgramRun photo_over_the_replay(FixtureTempDir &dir, std::vector<KeyStep> keys, const std::string &shot,
+                                        const char *delay = "12")
 {
     FixtureProgramOptions o;
     o.root = dir.file("run/");
@@ -1295,7 +1301,7 @@ FixtureProgramRun photo_over_the_replay(FixtureTempDir &dir, std::vector<KeyStep
     std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     return fixture_run_program(KIVO_PROGRAM,
                                {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course",
-                                "test_oval", "--race-car", "kivo_race_car", "--shot", shot, "--shot-delay", "12"},
+                                "test_oval", "--race-car", "kivo_race_car", "--shot", shot, "--shot-delay", delay},
                                o);
 }
 
@@ -1310,7 +1316,10 @@ TEST(ProgramRace, APhotoTakenOverTheRaceIsSaved)
     FixtureTempDir dir;
     std::string shot = dir.file("photo.png");
     FixtureProgramRun r = photo_over_the_replay(
-        dir, {{"Photo Outing: over the race", "Return"}, {"Photo Outing: saved ", nullptr}}, shot);
+        dir, {{"Photo Outing: over the race", "Return"}, {"Photo Outing: saved ", nullptr}}, shot,
+        /* the save comes after the photograph's 32 lens passes, which a
+         * loaded host under the sanitizers takes seconds over */
+        "20");
     expect_clean_run(r);
     const std::string lead = "Photo Outing: saved ";
     size_t saved = r.out.find(lead);
