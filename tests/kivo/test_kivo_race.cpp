@@ -106,14 +106,18 @@ TEST(ProgramRace, QuickRaceOnTheOvalFromTheMenusAndBack)
     FixtureTempDir dir;
     FixtureProgramRun r = race_from_the_menus(dir, dir.file("run/"), {});
     expect_clean_run(r);
-    size_t at = 0;
+    size_t at = 0, race = std::string::npos;
     for (const char *wanted : {"input accept -> arcade/QuickRaceRoot", "race: kivo_race_car on test_oval against",
-                               "course: world=1872 triangles, 12 grid positions", "quick menu: COMMAND_START",
-                               "hud map: field=1 dots=1", /* the player's car on the course map */
+                               "quick menu: COMMAND_START", "hud map: field=1 dots=1", /* the player's car on the course map */
                                "KIVO ENGINE - quick-arcade / ArcadeRoot", "KIVO ENGINE - arcade / TopRoot"}) {
         at = r.out.find(wanted, at);
         ASSERT_NE(at, std::string::npos) << wanted << "\n" << r.out << r.err;
+        if (race == std::string::npos && strncmp(wanted, "race: ", 6) == 0)
+            race = at;
     }
+    /* the race's scene loads on its own thread while the quick menu shows,
+     * so its line may come before or after the menu's start */
+    EXPECT_NE(r.out.find("course: world=1872 triangles, 12 grid positions", race), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("cannot load course"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("race view: needs the GPU renderer"), std::string::npos) << r.err;
     /* the race display found its package, texts, fonts and course map */
