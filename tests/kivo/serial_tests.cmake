@@ -4,6 +4,11 @@
 # would; beside a full parallel run under the sanitizers the showroom's
 # car can take longer than that to arrive.
 set_tests_properties("ProgramTestDisc.CarPageShowsTheCarInTheStudio" PROPERTIES RUN_SERIAL TRUE)
+# The cinema's focus case sends five keys and a wheel turn in turn to the
+# race's window; beside other programs on the same display one can land
+# elsewhere and the shot then shows no depth of field.
+set_tests_properties("ProgramRace.TheCinemasDepthOfFieldBlursTheFarFieldAndKeepsTheCarSharp"
+                     PROPERTIES RUN_SERIAL TRUE)
 # The drawn races load the race image, the race view and the race display
 # under the sanitizers, with the GL driver's own threads drawing: each
 # counts as three of the run's jobs, so that beside a full parallel run
