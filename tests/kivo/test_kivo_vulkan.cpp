@@ -101,9 +101,11 @@ TEST_F(ProgramVulkan, MenusLookAsOnOpenGLAndTheSecondStartPreparesItsPipelines)
     /* The hub's cursor would follow the X server's pointer, which other
      * cases running beside this one move: with the desktop input off it
      * glides by the clock from the middle of the screen to the focused
-     * button, and both pictures are taken once it is there. */
+     * button, and both pictures are taken once it is there. The menus'
+     * clock advances at most 1/30 s a frame, so on a loaded host with
+     * slow frames the glide takes several seconds of wall time. */
     const std::string hub_settings = dir.write("hub.ini", "controls.desktop_menu=0\n");
-    const std::vector<std::string> hub = {"--config-file", hub_settings, "--shot-delay", "2", "--shot"};
+    const std::vector<std::string> hub = {"--config-file", hub_settings, "--shot-delay", "8", "--shot"};
     std::vector<std::string> args = hub;
     args.push_back(vk_hub);
     FixtureProgramRun second = run(args, true);
