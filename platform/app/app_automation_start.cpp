@@ -48,7 +48,7 @@ static int app_photo_fixture(AppRun *run)
     char where[APP_REQUEST_NAME_BYTES], what[APP_REQUEST_NAME_BYTES];
     int32_t colour;
     if (!app_menu_photo_destination(run->host, where, what, sizeof where, &colour) ||
-        !app_photo_load_scene(run->photo, where, what, colour, app_loading_frame, nullptr))
+        !app_photo_load_scene(run->photo, run->host, where, what, colour, app_loading_frame, nullptr))
         return app_fixture_failed(run, "Photo Outing: no valid destination/garage car");
     return 1;
 }

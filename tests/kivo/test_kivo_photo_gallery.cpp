@@ -132,3 +132,29 @@ TEST(ProgramPhotoGallery, AScenesShootFromTheMenusSavesItsPhoto)
     ASSERT_GT(bytes.size(), 8u) << photo;
     EXPECT_EQ(memcmp(bytes.data(), "\x89PNG", 4), 0);
 }
+
+/* The automation's way into Photo Outing: the shooting project opened
+ * from the command line with a scene and car from the switches loads the
+ * scene and places the car on that project's host, which then shows its
+ * shooting page (the run ends with its shot). */
+TEST(ProgramPhotoGallery, TheAutomationsSceneLoadsOnTheShootingProject)
+{
+    FixtureTempDir dir;
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_PHOTO_COURSE", "ss_fremont"}, {"KIVO_PHOTO_CAR", "fr_roadster_04"}};
+    std::string shot = dir.file("shoot.png");
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "photo_shoot", "ShootRoot", "--shot", shot, "--shot-delay", "8"}, o);
+    EXPECT_FALSE(r.timed_out);
+    for (const char *bad : {"Sanitizer", "runtime error:", "no valid destination", "script: "})
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << r.err;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    /* ss_fremont's car on the straight at x -40 */
+    EXPECT_NE(r.err.find("Photo Outing: car -40.000000 "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("showroom: fr_roadster_04 "), std::string::npos) << r.err;
+    size_t page = r.out.find("KIVO ENGINE - photo_shoot / ShootRoot");
+    ASSERT_NE(page, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("saved " + shot, page), std::string::npos) << r.out;
+}

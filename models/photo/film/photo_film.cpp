@@ -118,6 +118,13 @@ void photo_film_shot(PhotoShot *shot, const FilmRecord *film, const float apertu
     strcpy(shot->colour_filter, "none");
 }
 
+int photo_film_usable(const FilmRecord *film)
+{
+    return film && film->width >= 1 && film->width <= 16384 && film->height >= 1 && film->height <= 16384 &&
+           isfinite(film->lens_aspect) && film->lens_aspect > 0 && film->lens_samples >= 1 &&
+           film->lens_samples <= FILM_LENS_SAMPLES_MAX;
+}
+
 int photo_course_environment(const uint8_t *course, uint64_t size, const uint8_t **block, uint64_t *bytes)
 {
     if (!course || size <= 132)

@@ -44,6 +44,10 @@ int32_t photo_nearest_aperture(const float apertures[17], float f_number);
  * rest cleared. */
 void photo_film_shot(PhotoShot *shot, const FilmRecord *film, const float apertures[17]);
 
+/* 1 when the film's photograph can be made: width and height 1..16384
+ * pixels, a finite lens aspect above 0 and 1..127 lens samples. */
+int photo_film_usable(const FilmRecord *film);
+
 /* 1 with the environment block of a course file: the u32 at byte 128 of
  * a file of more than 132 bytes, not 0 and inside the file; the block
  * runs to the end of the file. */

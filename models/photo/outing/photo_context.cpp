@@ -174,7 +174,10 @@ int photo_enter_preview(PhotoOuting *ctx, MenuHost *preview_host)
 
 void photo_leave(PhotoOuting *ctx)
 {
-    if (!ctx || ctx->view == ctx->own_view)
+    if (!ctx)
+        return;
+    photo_leave_film(ctx);
+    if (ctx->view == ctx->own_view)
         return;
     raceui_photo_destroy(ctx->race_photo);
     ctx->race_photo = nullptr;

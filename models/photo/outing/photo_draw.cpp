@@ -145,6 +145,8 @@ void photo_step_controls(PhotoOuting *ctx, PhotoShot *shot)
 void photo_apply_shot(PhotoOuting *ctx, PhotoShot *shot, float aspect)
 {
     float eye[3], basis[9], focal_x, focal_y, near_plane;
+    if (ctx->film_active) /* the film's frame holds the camera and cars */
+        return;
     if (!photo_shot_camera(shot, aspect, eye, basis, &focal_x, &focal_y, &near_plane))
         return;
     view_set_camera(ctx->view, eye, basis, focal_x, focal_y, near_plane);
@@ -194,10 +196,13 @@ static float centre_depth(float x, float y, float w, float h)
     return d;
 }
 
-static void filter_curve(const PhotoShot *shot, uint8_t curve[256 * 3], uint8_t matrix[9])
+static void filter_curve(const PhotoShot *shot, const FilmRecord *film, uint8_t curve[256 * 3], uint8_t matrix[9])
 {
     PhotoFilterParams f;
-    photo_filter_params(shot, &f);
+    if (film)
+        film_filter_params(film, &f);
+    else
+        photo_filter_params(shot, &f);
     ToneParams tone = {f.gain[0], f.gain[1], f.gain[2], f.black_offset, f.contrast, f.saturation};
     race_build_tone_curve(&tone, curve);
     race_build_saturation_matrix(f.saturation, matrix);
@@ -220,7 +225,7 @@ static int draw_live(PhotoOuting *ctx, PhotoShot *shot, float x, float y, float 
         shot->focus_request = 0;
     }
     uint8_t curve[256 * 3], matrix[9];
-    filter_curve(shot, curve, matrix);
+    filter_curve(shot, nullptr, curve, matrix);
     ctx->pass_texture = video_grab_region(ctx->pass_texture, x, y, w, h);
     if (!ctx->pass_texture)
         return 0;
@@ -240,18 +245,26 @@ static void restore_camera(PhotoOuting *ctx, const PhotoShot *shot, const PhotoB
     view_set_camera(ctx->view, base->eye, base->basis, base->params[0], base->params[1], base->params[2]);
 }
 
+/* The lens of a photograph: its F-number, open fraction, samples and
+ * aspect (the film's own while one is developed). */
+typedef struct PhotoLens {
+    float f_number, fraction, aspect;
+    const PhotoLensSample *samples;
+    int32_t count;
+} PhotoLens;
+
 /* One lens pass drawn and folded into the running mean of photo_texture. */
-static int draw_pass(PhotoOuting *ctx, const PhotoShot *shot, const PhotoBaseCamera *base, float f_number,
-                     float fraction, int32_t i, const float rect[4])
+static int draw_pass(PhotoOuting *ctx, const PhotoShot *shot, const PhotoBaseCamera *base, const PhotoLens *lens,
+                     int32_t i, const float rect[4])
 {
     float x = rect[0], y = rect[1], w = rect[2], h = rect[3];
     if (shot->replay) {
         float eye[3], basis[9];
-        view_blend_saved_frame(ctx->view, photo_pass_time(fraction, i, PHOTO_LENS_SAMPLES), eye, basis);
+        view_blend_saved_frame(ctx->view, photo_pass_time(lens->fraction, i, lens->count), eye, basis);
     }
     float offset[2], shift[2];
-    photo_lens_offset(shot->focal, f_number, shot->focus_distance, w / h, base->params[1], &ctx->lens_samples[i],
-                      offset, shift);
+    photo_lens_offset(shot->focal, lens->f_number, shot->focus_distance, lens->aspect, base->params[1],
+                      &lens->samples[i], offset, shift);
     const float *b = base->basis;
     float eye[3];
     for (int c = 0; c < 3; c++)
@@ -283,27 +296,37 @@ static int make_photograph(PhotoOuting *ctx, PhotoShot *shot, const float rect[4
     PhotoBaseCamera base;
     if (!view_get_camera(ctx->view, base.eye, base.basis, base.params))
         return 0;
-    if (shot->focus_distance <= 0)
+    const FilmRecord *film = ctx->film_active ? &ctx->film : nullptr;
+    if (!film && shot->focus_distance <= 0)
         shot->focus_distance = photo_focus_from_planes(centre_depth(x, y, w, h), base.params[2],
                                                        view_get_far(ctx->view), video_reversed_depth);
-    float f_number = ctx->tables.apertures[photo_aperture_index(shot->aperture)];
-    if (!(f_number > 0) || !ctx->tables_ok)
+    PhotoLens lens = {ctx->tables.apertures[photo_aperture_index(shot->aperture)], 0, w / h, ctx->lens_samples,
+                      PHOTO_LENS_SAMPLES};
+    if (film) {
+        lens.f_number = film->frames[film->frame_count - 1].f_number;
+        lens.fraction = film->shutter_open;
+        lens.aspect = film->lens_aspect;
+        lens.samples = ctx->film_lens_samples;
+        lens.count = (int32_t)film->lens_samples;
+    }
+    if (!(lens.f_number > 0) || !ctx->tables_ok)
         return 0;
-    float fraction = 0;
     if (shot->replay) {
-        int32_t j = shot->shutter_index < 0 ? 0 : shot->shutter_index > 18 ? 18 : shot->shutter_index;
-        fraction = photo_shutter_fraction(photo_shutter_seconds(ctx->tables.shutter_codes[j]));
+        if (!film) {
+            int32_t j = shot->shutter_index < 0 ? 0 : shot->shutter_index > 18 ? 18 : shot->shutter_index;
+            lens.fraction = photo_shutter_fraction(photo_shutter_seconds(ctx->tables.shutter_codes[j]));
+        }
         view_save_frame_state(ctx->view);
     }
-    for (int32_t i = 0; i < PHOTO_LENS_SAMPLES; i++) {
-        if (!draw_pass(ctx, shot, &base, f_number, fraction, i, rect)) {
+    for (int32_t i = 0; i < lens.count; i++) {
+        if (!draw_pass(ctx, shot, &base, &lens, i, rect)) {
             restore_camera(ctx, shot, &base);
             return 0;
         }
     }
     restore_camera(ctx, shot, &base);
     uint8_t curve[256 * 3], matrix[9];
-    filter_curve(shot, curve, matrix);
+    filter_curve(shot, film, curve, matrix);
     video_draw_clut_image(ctx->photo_texture, x, y, w, h, curve, matrix);
     ctx->photo_texture = video_grab_region(ctx->photo_texture, x, y, w, h);
     if (!ctx->photo_texture)
@@ -319,8 +342,29 @@ static int make_photograph(PhotoOuting *ctx, PhotoShot *shot, const float rect[4
     return 1;
 }
 
+/* A film's photograph keeps the film's proportions inside the face. */
+static void fit_to_film(const FilmRecord *film, float *x, float *y, float *w, float *h)
+{
+    float a = (float)film->width / (float)film->height;
+    if (film->portrait)
+        a = 1.0f / a;
+    if (*w / *h > a) {
+        float fitted = roundf(*h * a);
+        *x += (*w - fitted) * 0.5f;
+        *w = fitted;
+    } else {
+        float fitted = roundf(*w / a);
+        *y += (*h - fitted) * 0.5f;
+        *h = fitted;
+    }
+}
+
 static int draw_photograph(PhotoOuting *ctx, PhotoShot *shot, float x, float y, float w, float h, float opacity)
 {
+    if (ctx->film_active)
+        fit_to_film(&ctx->film, &x, &y, &w, &h);
+    if (!(w > 0) || !(h > 0))
+        return 0;
     float rect[4] = {x, y, w, h};
     if (!ctx->rendered && !make_photograph(ctx, shot, rect))
         return 0;

@@ -12,6 +12,7 @@
 #ifndef KIVO_MODELS_PHOTO_OUTING_PHOTO_OUTING_H
 #define KIVO_MODELS_PHOTO_OUTING_PHOTO_OUTING_H
 
+#include "game/game.h"
 #include "menu/menu.h"
 #include "models/photo/presets/photo_presets.h"
 #include "render/view/view.h"
@@ -61,6 +62,19 @@ void photo_set_car_bounds(PhotoOuting *ctx, const float extents[4], float course
 int photo_update_shoot(PhotoOuting *ctx, MenuHost *host, RaceView *view);
 /* The viewfinder over the whole 640 x 480 screen. */
 void photo_draw_view(PhotoOuting *ctx);
+
+/* ---- photo films ---- */
+
+/* A saved film developed on the host's "PreviewRoot" page: the recorded
+ * course and cars loaded into the own view (progress called after every
+ * poll), every frame put on it in order, the film's particles attached
+ * and the host's shot set from the last frame. 0 for a missing, damaged
+ * or unusable film, a scene that does not load, a degenerate frame
+ * camera, a quit request or a project without "PreviewRoot". */
+int photo_open_film(PhotoOuting *ctx, MenuHost *host, const char *path, void (*progress)(void *), void *user);
+/* One frame's cars, wheels, drivers and camera on the view: 0 when its
+ * camera cannot be set or a driver pose is refused. */
+int photo_apply_film_frame(PhotoOuting *ctx, const FilmFrame *frame);
 
 /* ---- drawing and saving ---- */
 

@@ -4,9 +4,11 @@
 #ifndef KIVO_MODELS_PHOTO_OUTING_PHOTO_OUTING_LOCAL_H
 #define KIVO_MODELS_PHOTO_OUTING_PHOTO_OUTING_LOCAL_H
 
+#include "game/game.h"
 #include "models/photo/outing/photo_outing.h"
 #include "models/photo/shot/photo_shot.h"
 #include "platform/video.h"
+#include "present/particles/particles.h"
 #include "present/screens/screens.h"
 
 struct PhotoOuting {
@@ -41,6 +43,11 @@ struct PhotoOuting {
     uint32_t preset_rng;
     int32_t zoom_ramp;
     int shutter_key; /* the shutter keys' direction of the previous call */
+    FilmRecord film;  /* the film developed (a copy of the parsed file) */
+    int film_active;
+    EnvParticleSet *film_particles; /* the course's smoke and flakes as the film has them */
+    EnvEmitterSet *film_emitters;
+    PhotoLensSample film_lens_samples[PHOTO_MAX_LENS_SAMPLES]; /* the film's own count of them */
 };
 
 /* One control call of the drawing hook: inputs into the shot, rig steps. */
@@ -55,5 +62,7 @@ int photo_on_page(MenuHost *host, const char *name);
 int photo_wide_screen(void);
 /* The hooks on a host that becomes the active one. */
 void photo_install_host(PhotoOuting *ctx, MenuHost *host);
+/* Film state given up: the view's frame state back, its particles gone. */
+void photo_leave_film(PhotoOuting *ctx);
 
 #endif

@@ -45,6 +45,19 @@ int enter_race(void *, PhotoOuting *ctx, RaceContext *race, MenuHost *host)
 int enter_preview(void *, PhotoOuting *ctx, MenuHost *host) { return photo_enter_preview(ctx, host); }
 void return_to_shooting(void *, PhotoOuting *ctx) { photo_enter_shoot(ctx); }
 void leave(void *, PhotoOuting *ctx) { photo_leave(ctx); }
+int open_film(void *, PhotoOuting *ctx, MenuHost *host, const char *path, void (*progress)(void *))
+{
+    return photo_open_film(ctx, host, path, progress, nullptr);
+}
+
+/* The automation's scene on the host it opened (the garage is the host's
+ * own). */
+int automation_scene(void *, PhotoOuting *ctx, MenuHost *host, const char *course, const char *car, int32_t colour,
+                     void (*progress)(void *), void *progress_user)
+{
+    return photo_load_scene(ctx, host, course, car, colour, progress, progress_user);
+}
+
 void draw(void *, PhotoOuting *ctx) { photo_draw_view(ctx); }
 void status(void *, PhotoOuting *ctx) { photo_update_status(ctx); }
 
@@ -109,6 +122,8 @@ void photo_fill_hooks(AppModelsHooks *app, MenuShowroomHooks *menu)
         app->photo_enter_preview = enter_preview;
         app->photo_return_to_shooting = return_to_shooting;
         app->photo_leave = leave;
+        app->photo_open_film = open_film;
+        app->photo_load_scene = automation_scene;
         app->photo_draw = draw;
         app->photo_status = status;
         app->photo_positions = positions;

@@ -683,11 +683,11 @@ typedef struct AppModelsHooks {
     void (*photo_destroy)(void *user, PhotoOuting *photo);
     /* the launcher backdrop from an image into a file; the exit code */
     int (*launcher_photograph)(void *user, const char *image_path, const char *output);
-    /* automation: Photo Outing's scene loaded (progress called on the
-     * way), 0 when it cannot; the showroom drew its car this frame (null:
-     * 1) and the name of its colour ("") */
-    int (*photo_load_scene)(void *user, PhotoOuting *photo, const char *course, const char *car, int32_t colour,
-                            void (*progress)(void *), void *progress_user);
+    /* automation: Photo Outing's scene loaded and placed on the host's
+     * shot (progress called on the way), 0 when it cannot; the showroom
+     * drew its car this frame (null: 1) and the name of its colour ("") */
+    int (*photo_load_scene)(void *user, PhotoOuting *photo, MenuHost *host, const char *course, const char *car,
+                            int32_t colour, void (*progress)(void *), void *progress_user);
     int (*showroom_drawn)(void *user, Showroom *showroom);
     const char *(*showroom_colour_name)(void *user, Showroom *showroom);
     /* Photo Outing's camera and car positions (0 none) and its aim in
@@ -734,7 +734,7 @@ void app_photo_draw(PhotoOuting *photo);
 void app_photo_status(PhotoOuting *photo);
 void app_photo_destroy(PhotoOuting *photo);
 int app_photo_launcher_photograph(const char *image_path, const char *output);
-int app_photo_load_scene(PhotoOuting *photo, const char *course, const char *car, int32_t colour,
+int app_photo_load_scene(PhotoOuting *photo, MenuHost *host, const char *course, const char *car, int32_t colour,
                          void (*progress)(void *), void *progress_user);
 int app_showroom_drawn(Showroom *showroom);
 const char *app_showroom_colour_name(Showroom *showroom);

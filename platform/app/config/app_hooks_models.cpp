@@ -163,11 +163,12 @@ void app_photo_status(PhotoOuting *photo)
         app_models.photo_status(app_models.user, photo);
 }
 
-int app_photo_load_scene(PhotoOuting *photo, const char *course, const char *car, int32_t colour,
+int app_photo_load_scene(PhotoOuting *photo, MenuHost *host, const char *course, const char *car, int32_t colour,
                          void (*progress)(void *), void *progress_user)
 {
-    return photo && app_models.photo_load_scene
-               ? app_models.photo_load_scene(app_models.user, photo, course, car, colour, progress, progress_user)
+    return photo && host && app_models.photo_load_scene
+               ? app_models.photo_load_scene(app_models.user, photo, host, course, car, colour, progress,
+                                             progress_user)
                : 0;
 }
 

@@ -193,9 +193,9 @@ TEST_F(FixtureDiscImage, EveryVolumeFileReadsByPath)
         if (path.rfind("/projects/", 0) == 0)
             projects.insert(path.substr(10, path.find('/', 10) - 10));
     /* vxmode and quick-arcade hold only the studio dock's pictures */
-    EXPECT_EQ(projects, (std::set<std::string>{"arcade", "boot", "cursor", "event", "option", "photo_save",
-                                               "photo_shoot", "quick-arcade", "quick-championship", "quick-event",
-                                               "quick-license", "slide", "vxmode"}));
+    EXPECT_EQ(projects, (std::set<std::string>{"arcade", "boot", "cursor", "event", "labomode", "option",
+                                               "photo_save", "photo_shoot", "quick-arcade", "quick-championship",
+                                               "quick-event", "quick-license", "slide", "vxmode"}));
 }
 
 TEST_F(FixtureDiscImage, BootNoticesAndGameImage)

@@ -169,6 +169,40 @@ TEST(PhotoFilm, TheDevelopingShot)
     EXPECT_EQ(shot.operate_mode[0], 0);
 }
 
+/* The film's numbers divide the photograph and size its passes. */
+TEST(PhotoFilm, OnlyAPhotographThatCanBeMadeIsDeveloped)
+{
+    struct Case {
+        const char *what;
+        uint32_t width, height, samples;
+        float aspect;
+        int ok;
+    } cases[] = {
+        {"usual", 640, 480, 16, 1.5f, 1},
+        {"smallest", 1, 1, 1, 1e-6f, 1},
+        {"largest", 16384, 16384, 127, 4, 1},
+        {"no width", 0, 480, 16, 1.5f, 0},
+        {"no height", 640, 0, 16, 1.5f, 0},
+        {"too wide", 16385, 480, 16, 1.5f, 0},
+        {"too tall", 640, 16385, 16, 1.5f, 0},
+        {"no samples", 640, 480, 0, 1.5f, 0},
+        {"too many samples", 640, 480, 128, 1.5f, 0},
+        {"zero aspect", 640, 480, 16, 0, 0},
+        {"negative aspect", 640, 480, 16, -1.5f, 0},
+        {"NaN aspect", 640, 480, 16, NAN, 0},
+        {"infinite aspect", 640, 480, 16, INFINITY, 0},
+    };
+    auto film = std::make_unique<FilmRecord>();
+    for (const Case &c : cases) {
+        film->width = c.width;
+        film->height = c.height;
+        film->lens_samples = c.samples;
+        film->lens_aspect = c.aspect;
+        EXPECT_EQ(photo_film_usable(film.get()), c.ok) << c.what;
+    }
+    EXPECT_EQ(photo_film_usable(nullptr), 0);
+}
+
 TEST(PhotoFilm, TheCoursesEnvironment)
 {
     struct Case {
