@@ -252,6 +252,22 @@ void studio_play_effect(const char *effect);
 /* The room's look: dark flag and light colour 0..9. */
 void studio_room_look(int32_t *dark, int32_t *light);
 void studio_set_room_look(int32_t dark, int32_t light);
+/* The light colours by index (modulo 10): name and red, green, blue 0..1. */
+const char *studio_light_name(int light);
+void studio_light_rgb(int light, float rgb[3]);
+/* The running studio's showroom takes the room's look as its backdrop
+ * (nothing outside a run). */
+void studio_apply_room_backdrop(void);
+/* The running studio's showroom and car, and the view the studio last
+ * gave the showroom: camera, the car's place and turn, field of view (0
+ * or less: the showroom's own). */
+typedef struct StudioShowroomView {
+    Showroom *showroom;
+    const char *car;
+    float eye[3], target[3], car_pivot[3], car_angle, fov;
+} StudioShowroomView;
+/* 0 outside a run. */
+int studio_showroom_view(StudioShowroomView *out);
 /* launcher.ini's record (null outside launcher mode) and video.ini's
  * path ("" unknown). */
 LauncherConfig *studio_launcher_config(void);

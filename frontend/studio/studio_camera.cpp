@@ -71,10 +71,24 @@ void studio_camera_dock_view(const float car[3], float angle, float eye[3], floa
     target[2] = car[2];
 }
 
+/* The showroom's view, kept so that a preview that borrows the showroom
+ * can give it back. */
+static void studio_set_view(Studio *st, const float eye[3], const float target[3], const float car[3], float angle,
+                            float fov)
+{
+    StudioShowroomView *v = &st->view;
+    memcpy(v->eye, eye, sizeof v->eye);
+    memcpy(v->target, target, sizeof v->target);
+    memcpy(v->car_pivot, car, sizeof v->car_pivot);
+    v->car_angle = angle;
+    v->fov = fov;
+    app_showroom_set_view(st->showroom, eye, target, car, angle, fov);
+}
+
 static void studio_rig_view(Studio *st)
 {
     const StudioRig *r = &st->camera.rig;
-    app_showroom_set_view(st->showroom, r->camera, r->target, r->car, r->car_angle, 25.7f);
+    studio_set_view(st, r->camera, r->target, r->car, r->car_angle, 25.7f);
 }
 
 /* The orbit phase that starts the showcase where the camera is. */
@@ -315,7 +329,7 @@ static void studio_locked_frame(Studio *st)
         if (cam->showcase_on)
             cam->orbit_time += 1.0 / 60.0;
     }
-    app_showroom_set_view(st->showroom, cam->final_eye, cam->final_target, p, a, cam->final_fov);
+    studio_set_view(st, cam->final_eye, cam->final_target, p, a, cam->final_fov);
 }
 
 void studio_camera_frame(Studio *st)
@@ -342,7 +356,7 @@ void studio_camera_frame(Studio *st)
 void studio_camera_restore_fov(Studio *st)
 {
     const StudioCamera *cam = &st->camera;
-    app_showroom_set_view(st->showroom, cam->final_eye, cam->final_target, cam->rig.car, cam->rig.car_angle, 0.0f);
+    studio_set_view(st, cam->final_eye, cam->final_target, cam->rig.car, cam->rig.car_angle, 0.0f);
 }
 
 void studio_camera_shutdown(Studio *st)

@@ -112,6 +112,7 @@ typedef struct Studio {
     int32_t options_close_at; /* KIVOSTUDIO_OPTIONS_CLOSE_AT's frame, -1 none */
     int32_t face_retry;     /* the face failed; a key or pad move tries again */
     StudioCamera camera;
+    StudioShowroomView view; /* what the camera last gave the showroom */
     char scene_row[32];     /* launcher.ini's scene code the backdrop follows */
 } Studio;
 

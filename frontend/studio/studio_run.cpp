@@ -203,6 +203,7 @@ static int studio_start(Studio *st)
         st->dark = value != 0;
     if (studio_env_int("KIVOSTUDIO_MOOD", &value))
         st->light = abs(value) % 10;
+    studio_apply_room_backdrop();
     if (studio_env_int("KIVOSTUDIO_MODS", &value)) {
         studio_mods_scan();
         if (value == 2 && studio_mods()->count > 0) {

@@ -1,12 +1,24 @@
 /*
  * studio_state.cpp: what the studio keeps between start-up and its run:
  * the pages' table, the header's status lines, launcher.ini's record and
- * video.ini's path, and the running studio the pages talk to.
+ * video.ini's path, and the running studio the pages talk to: the room's
+ * look with its light colours, and the showroom with the view the studio
+ * gave it.
  */
 #include "frontend/studio/studio_local.h"
 
 #include <stdio.h>
 #include <string.h>
+
+static const struct {
+    const char *name;
+    float rgb[3];
+} studio_lights[10] = {
+    {"White", {1, 1, 1}},          {"Warm", {1, 0.85f, 0.65f}},   {"Red", {1, 0.32f, 0.28f}},
+    {"Orange", {1, 0.6f, 0.25f}},  {"Yellow", {1, 0.92f, 0.35f}}, {"Green", {0.4f, 1, 0.45f}},
+    {"Cyan", {0.35f, 0.95f, 1}},   {"Blue", {0.35f, 0.55f, 1}},   {"Purple", {0.7f, 0.4f, 1}},
+    {"Pink", {1, 0.45f, 0.8f}},
+};
 
 static StudioPagesHooks studio_pages;
 static StudioStatus studio_lines;
@@ -131,4 +143,33 @@ void studio_set_room_look(int32_t dark, int32_t light)
     int32_t *l = studio_current ? &studio_current->light : &studio_idle_light;
     *d = dark != 0;
     *l = ((light % 10) + 10) % 10;
+}
+
+const char *studio_light_name(int light)
+{
+    return studio_lights[((light % 10) + 10) % 10].name;
+}
+
+void studio_light_rgb(int light, float rgb[3])
+{
+    memcpy(rgb, studio_lights[((light % 10) + 10) % 10].rgb, 3 * sizeof(float));
+}
+
+void studio_apply_room_backdrop(void)
+{
+    if (!studio_current)
+        return;
+    float rgb[3];
+    studio_light_rgb(studio_current->light, rgb);
+    app_showroom_set_backdrop(studio_current->showroom, studio_current->dark, rgb);
+}
+
+int studio_showroom_view(StudioShowroomView *out)
+{
+    if (!studio_current)
+        return 0;
+    *out = studio_current->view;
+    out->showroom = studio_current->showroom;
+    out->car = studio_current->car;
+    return 1;
 }

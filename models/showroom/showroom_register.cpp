@@ -196,6 +196,9 @@ static void fill_app(AppModelsHooks &h)
         *x = at[0];
         *z = at[2];
     };
+    h.showroom_set_backdrop = [](void *, Showroom *s, int dark, const float rgb[3]) {
+        showroom_set_backdrop(s, dark, rgb);
+    };
 }
 
 void showroom_fill_hooks(AppModelsHooks *app, MenuShowroomHooks *menu)

@@ -67,8 +67,6 @@ const char *studio_row_hint_text(int32_t id, char *out, size_t size);
 void studio_row_step(int32_t id, int step);
 /* Theme, light colour or scene stepped, stored in launcher.ini. */
 void studio_room_step(int32_t id, int step);
-const char *studio_light_name(int light);
-void studio_light_rgb(int light, float rgb[3]);
 
 /* ------------------------------------------------------------------ */
 /* The page's layout, drawing and input                                 */
@@ -304,6 +302,29 @@ float studio_draw_row_notes(const StudioUi *ui, const ComparisonRow *comparison,
                             float y, float width, float alpha, int compact, const char *extra);
 float studio_row_hint(const StudioUi *ui, int32_t row, float x, float y, float width, float alpha, int draw,
                       int no_presets);
+
+/* ------------------------------------------------------------------ */
+/* The room's preview tiles                                             */
+
+/* Once a frame while the cursor is on a room row of GENERAL: counts the
+ * frames the car has been shown (the first 40 only count), then renders
+ * the first tile the row wants that is not there yet at the START
+ * framing in its theme and light colour, and gives the showroom back
+ * the studio's backdrop (dark, light), camera (eye, target, the car's
+ * pivot and angle) and field of view. 1 when a tile was made. A new car
+ * or raster width frees the tiles first. */
+int studio_render_preview_tile(Showroom *showroom, const char *car, int32_t raster_width, int32_t row, int dark,
+                               int light, const float car_pivot[3], float car_angle, const float eye[3],
+                               const float target[3], float fov);
+void studio_tiles_free(void);
+/* The tiles a room row wants, in order, as {dark, light} (at most 23);
+ * 0 for other rows. */
+int studio_tiles_wanted(int32_t row, int dark, int light, int32_t out[][2]);
+/* A tile (null while missing) and the raster width the tiles have. */
+VideoTexture *studio_preview_tile(int dark, int light);
+int32_t studio_tiles_width(void);
+/* 1 while the tile a front shot of the row shows next is missing. */
+int studio_tiles_preparing(int32_t row, int dark, int light);
 
 /* The picture above a row's notes; 1 when something was drawn. */
 int studio_draw_illustration(const StudioUi *ui, int32_t row, int dark, int light, float x, float y, float w,

@@ -107,13 +107,44 @@ static void illustration_draw_tiles(const IllustrationPane *p, const char *const
     }
 }
 
-/* The room's swatches are rendered by the options page once the showroom
- * takes a themed backdrop; until then each stays missing. */
-static int illustration_draw_swatches(const IllustrationPane *p)
+/* The room's swatches, each a {theme, light colour} tile the options
+ * page rendered; "RENDERING..." while any is still missing. */
+static int illustration_draw_swatches(const IllustrationPane *p, const int32_t (*list)[2],
+                                      const char *const *captions, int count, int selected)
 {
-    illustration_trace(p->row, "RENDERING...", -1);
-    illustration_caption(p, "RENDERING...", p->x + p->w / 2.0f, p->y + p->h / 2.0f, 1, 0, p->w);
-    return 0;
+    for (int i = 0; i < count; i++)
+        if (!studio_preview_tile(list[i][0], list[i][1])) {
+            illustration_trace(p->row, "RENDERING...", -1);
+            illustration_caption(p, "RENDERING...", p->x + p->w / 2.0f, p->y + p->h / 2.0f, 1, 0, p->w);
+            return 0;
+        }
+    illustration_trace(p->row, "SWATCHES", selected);
+    float s = p->s, gap = 8.0f * s, source = (float)studio_tiles_width();
+    float sw = (p->w - (float)(count - 1) * gap) / (float)count, sh = p->h - 18.0f * s, sy = p->y + 16.0f * s;
+    for (int i = 0; i < count; i++) {
+        float sx = p->x + (float)i * (sw + gap);
+        illustration_draw_print(studio_preview_tile(list[i][0], list[i][1]), source, 448.0f, 0.5f, sx, sy, sw, sh,
+                                p->alpha);
+        if (i == selected)
+            illustration_frame(p, sx, sy, sw, sh);
+        illustration_caption(p, captions[i], sx + sw / 2.0f, p->y + 10.0f * s, 1, i == selected, sw);
+    }
+    return 1;
+}
+
+/* The theme's two rooms in the current colour, or the previous, current
+ * and next colour in the current theme. */
+static void illustration_draw_room(const IllustrationPane *p, int dark, int light)
+{
+    static const char *const themes[2] = {"LIGHT ROOM", "DARK ROOM"};
+    if (p->row == STUDIO_ROW_THEME) {
+        const int32_t list[2][2] = {{0, light}, {1, light}};
+        illustration_draw_swatches(p, list, themes, 2, dark != 0);
+        return;
+    }
+    const int32_t list[3][2] = {{dark, light - 1}, {dark, light}, {dark, light + 1}};
+    const char *const names[3] = {studio_light_name(light - 1), studio_light_name(light), studio_light_name(light + 1)};
+    illustration_draw_swatches(p, list, names, 3, 1);
 }
 
 static int illustration_draw_prints(const IllustrationPane *p, int entry)
@@ -151,7 +182,7 @@ static int illustration_preset_tile(int32_t value)
     return value == OPTIONS_PRESET_MODIFIED ? 3 : -1;
 }
 
-static void illustration_draw_scene(const IllustrationPane *p)
+static void illustration_draw_scene(const IllustrationPane *p, int dark, int light)
 {
     float s = p->s;
     float ah = fminf(p->h - 18.0f * s, p->w * 448.0f / 640.0f), aw = ah * 640.0f / 448.0f;
@@ -159,7 +190,13 @@ static void illustration_draw_scene(const IllustrationPane *p)
     int scene = scene_selected();
     const uint8_t white[4] = {255, 255, 255, (uint8_t)(240 * p->alpha)};
     studio_draw_text_shadowed(p->ui, scene_name(scene), p->x + p->w / 2.0f, p->y + 10.0f * s, 0.62f, 1, white);
-    /* the room waits for its swatch; a scene shows its own first frames */
+    /* the Room shows its swatch; a scene its own first frames */
+    VideoTexture *room = scene == 0 ? studio_preview_tile(dark, light) : nullptr;
+    if (room) {
+        illustration_trace(p->row, "ROOM", scene);
+        illustration_draw_print(room, (float)studio_tiles_width(), 448.0f, 0.5f, ax, ay, aw, ah, p->alpha);
+        return;
+    }
     VideoTexture *thumbnail = nullptr;
     int picture = scene == 0 ? 0 : scene_picture(&thumbnail);
     if (picture == 1) {
@@ -209,11 +246,10 @@ int studio_draw_illustration(const StudioUi *ui, int32_t row, int dark, int ligh
     IllustrationPane p = {ui, x + 6.0f * s, y + 4.0f * s, w - 12.0f * s, h - 8.0f * s, s, f,
                           option && settings ? options_row_get(settings, row) : 0, row};
     if (row >= STUDIO_ROW_SCENE && row <= STUDIO_ROW_THEME) {
-        /* the theme's two rooms, or the previous, current and next colour */
         if (row == STUDIO_ROW_SCENE)
-            illustration_draw_scene(&p);
+            illustration_draw_scene(&p, dark, light);
         else
-            illustration_draw_swatches(&p);
+            illustration_draw_room(&p, dark, light);
     } else if (print >= 0) {
         illustration_draw_prints(&p, print);
     } else if (api) {

@@ -266,6 +266,16 @@ void studio_options_pad(StudioUi *, int presses)
         studio_step(id, 1);
 }
 
+/* A front shot of a room row of GENERAL waits for the tile it shows. */
+static int studio_page_tile_preparing(void)
+{
+    if (!studio_page.open || studio_page.category != 0)
+        return 0;
+    int32_t dark, light;
+    studio_room_look(&dark, &light);
+    return studio_tiles_preparing(studio_cursor_id(), dark, light);
+}
+
 static char studio_hint_text[512];
 
 static const char *studio_pages_hint(void *)
@@ -285,6 +295,13 @@ static void studio_pages_frame(void *, StudioUi *, int32_t open, float fade, int
         /* the game's menu is printed for the rows that show it */
         if (id >= 0 && prints_slot_for_row(id) >= 0)
             prints_request(id);
+        StudioShowroomView v;
+        if (studio_page.category == 0 && studio_showroom_view(&v)) {
+            int32_t dark, light;
+            studio_room_look(&dark, &light);
+            studio_render_preview_tile(v.showroom, v.car, raster_width, id, dark, light, v.car_pivot, v.car_angle,
+                                       v.eye, v.target, v.fov);
+        }
         return;
     }
     if (fade < 0.01f)
@@ -316,6 +333,7 @@ static void studio_pages_shutdown(void *)
     /* a run that ends with the page still open keeps its volume and pad changes too */
     studio_save_pad_settings();
     comparison_reset();
+    studio_tiles_free();
     studio_page.open = 0;
     studio_run_started = 0;
     studio_pad_settings_reset();
@@ -332,7 +350,9 @@ void studio_pages_register(void)
     h.frame = studio_pages_frame;
     /* a front shot of a filmed row shows the film, in benchmark preview
      * the course behind the page */
-    h.preparing = [](void *) -> int { return comparison_preparing() || comparison_backdrop_loading(); };
+    h.preparing = [](void *) -> int {
+        return comparison_preparing() || comparison_backdrop_loading() || studio_page_tile_preparing();
+    };
     h.draw = studio_pages_draw;
     h.hint = studio_pages_hint;
     h.shutdown = studio_pages_shutdown;

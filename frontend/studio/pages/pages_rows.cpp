@@ -20,16 +20,6 @@ static const char *const studio_titles[STUDIO_CATEGORIES] = {"GENERAL", "VIDEO",
 static const char *const studio_volume_names[SETTINGS_VOLUME_COUNT] = {
     "Menu Music", "Menu Effects", "Race Music", "Race Effects", "Replay Music", "Replay Effects", "Slide Show Music"};
 
-static const struct {
-    const char *name;
-    float rgb[3];
-} studio_lights[STUDIO_LIGHTS] = {
-    {"White", {1, 1, 1}},          {"Warm", {1, 0.85f, 0.65f}},   {"Red", {1, 0.32f, 0.28f}},
-    {"Orange", {1, 0.6f, 0.25f}},  {"Yellow", {1, 0.92f, 0.35f}}, {"Green", {0.4f, 1, 0.45f}},
-    {"Cyan", {0.35f, 0.95f, 1}},   {"Blue", {0.35f, 0.55f, 1}},   {"Purple", {0.7f, 0.4f, 1}},
-    {"Pink", {1, 0.45f, 0.8f}},
-};
-
 /* ADVANCED's graphics rows, by label, before the Interface rows. */
 static const char *const studio_advanced_labels[] = {
     "3D Resolution", "Realistic Lighting", "Material Shading", "Shadow Maps", "Car Shadows", "Reflection Quality",
@@ -43,16 +33,6 @@ static OptionsFrontend *studio_front(void)
 const char *studio_category_title(int category)
 {
     return category >= 0 && category < STUDIO_CATEGORIES ? studio_titles[category] : "";
-}
-
-const char *studio_light_name(int light)
-{
-    return studio_lights[((light % STUDIO_LIGHTS) + STUDIO_LIGHTS) % STUDIO_LIGHTS].name;
-}
-
-void studio_light_rgb(int light, float rgb[3])
-{
-    memcpy(rgb, studio_lights[((light % STUDIO_LIGHTS) + STUDIO_LIGHTS) % STUDIO_LIGHTS].rgb, 3 * sizeof(float));
 }
 
 static int studio_add(int32_t ids[STUDIO_CATEGORY_ROWS], int count, int32_t id)
@@ -303,6 +283,7 @@ void studio_room_step(int32_t id, int step)
     else
         return;
     studio_set_room_look(dark, light);
+    studio_apply_room_backdrop();
     LauncherConfig *config = studio_launcher_config();
     if (config && config->path[0]) {
         config->theme = dark;

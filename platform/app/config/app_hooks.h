@@ -704,6 +704,9 @@ typedef struct AppModelsHooks {
     void (*showroom_set_plain_backdrop)(void *user, Showroom *showroom, int on, uint8_t r, uint8_t g, uint8_t b);
     /* the car's place on the floor (null: 0, 0) */
     void (*showroom_car_floor)(void *user, Showroom *showroom, float *x, float *z);
+    /* the studio room's theme and light: the dark flag and the light's
+     * red, green and blue 0..1 (null rgb: white); null member: no change */
+    void (*showroom_set_backdrop)(void *user, Showroom *showroom, int dark, const float rgb[3]);
 } AppModelsHooks;
 
 void app_set_models_hooks(const AppModelsHooks *hooks);
@@ -720,6 +723,7 @@ void app_showroom_set_view(Showroom *showroom, const float eye[3], const float t
 int app_showroom_poll_car(Showroom *showroom, const char *car);
 void app_showroom_set_plain_backdrop(Showroom *showroom, int on, uint8_t r, uint8_t g, uint8_t b);
 void app_showroom_car_floor(Showroom *showroom, float *x, float *z);
+void app_showroom_set_backdrop(Showroom *showroom, int dark, const float rgb[3]);
 void app_showroom_draw(Showroom *showroom, const char *car, float step);
 void app_showroom_set_colour(Showroom *showroom, int32_t colour);
 void app_showroom_advance_colour(Showroom *showroom, int32_t count);

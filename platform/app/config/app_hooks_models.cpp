@@ -80,6 +80,12 @@ void app_showroom_car_floor(Showroom *showroom, float *x, float *z)
         app_models.showroom_car_floor(app_models.user, showroom, x, z);
 }
 
+void app_showroom_set_backdrop(Showroom *showroom, int dark, const float rgb[3])
+{
+    if (showroom && app_models.showroom_set_backdrop)
+        app_models.showroom_set_backdrop(app_models.user, showroom, dark, rgb);
+}
+
 PhotoOuting *app_photo_create(const char *image_path)
 {
     return app_models.photo_create ? app_models.photo_create(app_models.user, image_path) : nullptr;

@@ -1121,3 +1121,57 @@ TEST_F(StudioProgram, GuideFilmsTheCourseAndShowsASideFullScreen)
     Picture small = load(base + "-small.png");
     EXPECT_EQ(small.w, 800);
 }
+
+/* The room rows of GENERAL in the dark room under Cyan: the theme's two
+ * rooms, the neighbouring colours, or the Room behind the Scene row, each
+ * a picture of the car the page rendered; the room behind the page keeps
+ * the studio's own look after every tile. */
+TEST_F(StudioProgram, RoomRowsShowTheRoomsSwatches)
+{
+    launcher_ini();
+    enum Look { kAsTheRoom, kLight, kGreener, kBluer };
+    struct Swatch {
+        int x0, x1;
+        Look look;
+    };
+    struct Case {
+        int row;
+        const char *trace;
+        std::vector<Swatch> swatches; /* their backdrop above the car */
+    } cases[] = {
+        {0, "STUDIO_ILLUSTRATION -1 SWATCHES 1", {{470, 670, kLight}, {700, 905, kAsTheRoom}}},
+        {1, "STUDIO_ILLUSTRATION -2 SWATCHES 1", {{470, 598, kGreener}, {622, 752, kAsTheRoom}, {776, 905, kBluer}}},
+        {2, "STUDIO_ILLUSTRATION -3 ROOM 0", {{555, 820, kAsTheRoom}}},
+    };
+    for (const Case &c : cases) {
+        std::string shot = dir.file("swatch-" + std::to_string(c.row) + ".png");
+        FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "8"},
+                                       {"KIVOSTUDIO_OPTIONS_ROW", std::to_string(c.row)}, {"KIVOSTUDIO_THEME", "1"},
+                                       {"KIVOSTUDIO_MOOD", "6"}, {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(fixture_has_line(r.out, c.trace)) << r.out;
+        Picture p = load(shot);
+        ASSERT_EQ(p.w, 960);
+        /* the dark room in Cyan beside the page: grey-cyan, blue above red */
+        const uint8_t *room = room_colour(p, Canvas(p));
+        EXPECT_LT(std::max({room[0], room[1], room[2]}), 140) << "the dark room";
+        EXPECT_GT(room[2], room[0] + 15) << "in Cyan";
+        for (const Swatch &w : c.swatches) {
+            int fit = 0, all = 0;
+            for (int y = 222; y < 258; y += 2)
+                for (int x = w.x0; x < w.x1; x += 2, all++) {
+                    const uint8_t *q = p.at(x, y);
+                    switch (w.look) {
+                    case kAsTheRoom: fit += p.near(x, y, room, 4); break;
+                    case kLight: fit += std::min({q[0], q[1], q[2]}) > 200; break;
+                    case kGreener: fit += q[1] > q[2] + 15 && abs(q[0] - q[2]) < 10; break;
+                    case kBluer: fit += q[2] > q[1] + 10 && q[2] > q[0] + 15; break;
+                    }
+                }
+            EXPECT_GT(fit, all * 9 / 10) << "row " << c.row << ", the swatch at " << w.x0;
+            /* and the car in it below */
+            const uint8_t orange[3] = {230, 140, 0};
+            EXPECT_GT(count_near(p, w.x0, 280, w.x1, 330, orange, 60), 200) << "row " << c.row << ", at " << w.x0;
+        }
+    }
+}

@@ -481,6 +481,17 @@ TEST_F(ShowroomFrames, MenuAndLoopSeams)
     app.showroom_draw(app.user, h.s, "car_a", 0.05f);
     EXPECT_EQ(app.showroom_drawn(app.user, h.s), showroom_last_drawn(h.s));
     EXPECT_STREQ(app.showroom_colour_name(app.user, h.s), "  (1/0)");
+
+    /* the studio's theme and light colour, and white for no colour */
+    ASSERT_TRUE(app.showroom_set_backdrop);
+    const float tint[3] = {0.35f, 0.95f, 1.0f};
+    app.showroom_set_backdrop(app.user, h.s, 1, tint);
+    EXPECT_EQ(h.s->backdrop_dark, 1);
+    EXPECT_EQ(memcmp(h.s->backdrop_tint, tint, sizeof tint), 0);
+    app.showroom_set_backdrop(app.user, h.s, 0, nullptr);
+    EXPECT_EQ(h.s->backdrop_dark, 0);
+    for (float t : h.s->backdrop_tint)
+        EXPECT_EQ(t, 1.0f);
 }
 
 namespace {
