@@ -187,7 +187,7 @@ int view_crew_wheel_position(const PitCrew *crew, int wheel, float out[3]);
  * focus folded into the sphere map the course and car passes read. */
 void view_draw_reflections(RaceView *view, const float focus[3], const ModelDraw *base_draw);
 /* The sphere map of six faces (face_size square, rows top first) for a
- * camera basis, as the GPU fold makes it. */
+ * camera basis, as the GPU fold makes it (view_reflection_fold.cpp). */
 void view_fold_reflection(const uint8_t *faces, int face_size, const float right[3], const float up[3],
                           const float forward[3], uint8_t *map);
 void view_free_reflections(RaceView *view);

@@ -2,9 +2,8 @@
  * view_reflections.cpp: what the car bodies reflect. Once a frame the sky
  * dome and the course are drawn into six cube faces from just above the
  * focus and folded into one sphere map, on the GPU through an atlas target
- * when the settings allow it, else on the CPU from the faces read back.
- * The CPU fold repeats the GPU program's arithmetic step for step, so both
- * give the same bytes.
+ * when the settings allow it, else on the CPU from the faces read back
+ * (view_reflection_fold.cpp).
  */
 #include "render/view/view_local.h"
 
@@ -40,35 +39,6 @@ void backdrop_rotation(const CourseScene *s, float rot[9])
     memcpy(rot, r, sizeof r);
 }
 
-/* A byte as the GPU program reads it: through the normalised texture,
- * scaled back. */
-struct ByteLevels {
-    float v[256];
-    ByteLevels()
-    {
-        for (int b = 0; b < 256; b++)
-            v[b] = (float)b / 255.0f * 255.0f;
-    }
-};
-const ByteLevels levels;
-
-void texel(const uint8_t *faces, int face_size, int face, int x, int y, float out[3])
-{
-    const uint8_t *p = faces + (((size_t)face * face_size + y) * face_size + x) * 4;
-    for (int k = 0; k < 3; k++)
-        out[k] = levels.v[p[k]];
-}
-
-/* d . a for a unit axis a of the face table: the component itself, as the
- * full dot product gives it (the other terms add zeros). */
-float axis_dot(const float d[3], const float a[3])
-{
-    for (int k = 0; k < 3; k++)
-        if (a[k] != 0.0f)
-            return a[k] > 0.0f ? d[k] : -d[k];
-    return 0.0f;
-}
-
 void reset_buffers(RaceView *view, int face)
 {
     render_set_reflection_source(0, 0, 0);
@@ -83,62 +53,6 @@ void reset_buffers(RaceView *view, int face)
 }
 
 } // namespace
-
-void view_fold_reflection(const uint8_t *faces, int face_size, const float right[3], const float up[3],
-                          const float forward[3], uint8_t *map)
-{
-    float half = (float)face_size / 2.0f;
-    for (int y = 0; y < face_size; y++)
-        for (int x = 0; x < face_size; x++) {
-            float mx = (((float)x + 0.5f) / (float)face_size - 0.5f) * 2.0f;
-            float my = -(((float)y + 0.5f) / (float)face_size - 0.5f) * 2.0f;
-            float m2 = mx * mx + my * my;
-            if (m2 > 1.0f) {
-                float k = 1.0f / sqrtf(m2);
-                mx *= k;
-                my *= k;
-                m2 = 1.0f;
-            }
-            float nz = sqrtf(1.0f - m2);
-            const float r[3] = {2.0f * nz * mx, 2.0f * nz * my, 2.0f * nz * nz - 1.0f};
-            float d[3];
-            for (int k = 0; k < 3; k++)
-                d[k] = r[0] * right[k] + r[1] * up[k] - r[2] * forward[k];
-            int best = 0;
-            float big = -1.0f;
-            for (int i = 0; i < 6; i++) {
-                float q = axis_dot(d, FACE_F[i]);
-                if (q > big) {
-                    big = q;
-                    best = i;
-                }
-            }
-            float rr[3];
-            cross3(FACE_F[best], FACE_U[best], rr);
-            float qx = axis_dot(d, rr) / big, qy = axis_dot(d, FACE_U[best]) / big;
-            float top = (float)(face_size - 1);
-            float fx = half + qx * half - 0.5f, fy = half - qy * half - 0.5f;
-            fx = fx < 0.0f ? 0.0f : (fx > top ? top : fx);
-            fy = fy < 0.0f ? 0.0f : (fy > top ? top : fy);
-            int x0 = (int)fx, y0 = (int)fy;
-            int x1 = x0 + 1 < face_size ? x0 + 1 : face_size - 1, y1 = y0 + 1 < face_size ? y0 + 1 : face_size - 1;
-            float wx = fx - (float)x0, wy = fy - (float)y0;
-            float t00[3], t10[3], t01[3], t11[3];
-            texel(faces, face_size, best, x0, y0, t00);
-            texel(faces, face_size, best, x1, y0, t10);
-            texel(faces, face_size, best, x0, y1, t01);
-            texel(faces, face_size, best, x1, y1, t11);
-            uint8_t *out = map + ((size_t)y * face_size + x) * 4;
-            for (int k = 0; k < 3; k++) {
-                float a = t00[k] * (1.0f - wx) + t10[k] * wx;
-                float b = t01[k] * (1.0f - wx) + t11[k] * wx;
-                float v = a * (1.0f - wy) + b * wy + 0.5f;
-                v = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
-                out[k] = (uint8_t)floorf(v);
-            }
-            out[3] = 255;
-        }
-}
 
 void view_free_reflections(RaceView *view)
 {
