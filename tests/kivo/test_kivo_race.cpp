@@ -401,6 +401,39 @@ TEST(ProgramRace, TheGadgetOvalsRaceDrawsItsGadget)
     EXPECT_GT(below[1], below[0] + 60) << "ground below the slab";
 }
 
+/* A split-screen battle through the real program: each half shows the
+ * race from its own player's camera. The first player rides in the car
+ * (their own body hidden, the second car beside them on the grid, the
+ * road behind in the rear-view mirror over the top of their half); the
+ * second player's chase camera shows their own car from behind. */
+TEST(ProgramRace, TheSplitBattlesHalvesShowEachPlayersOwnCamera)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("split.png");
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_VIEW", "0"}};
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
+                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--split-screen",
+                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
+                                               shot, "--shot-delay", "6"},
+                                              o);
+    expect_clean_run(r);
+    EXPECT_EQ(r.err.find("split battles cannot"), std::string::npos) << r.err;
+    ASSERT_NE(r.out.find("saved " + shot), std::string::npos) << r.out << r.err;
+    const std::array<int, 3> road = {128, 128, 128}, car = {232, 137, 4}, grass = {80, 192, 96};
+    const ShotPixel where[] = {
+        {640, 380, road, "the first player's own car hidden in the car"},
+        {1100, 280, car, "the second car beside the first player"},
+        {640, 110, road, "the road behind in the first player's mirror"},
+        {640, 860, car, "the second player's own car ahead of their chase camera"},
+        {1100, 760, grass, "nothing beside the second player"},
+    };
+    expect_shot_pixels(dir, shot, where);
+}
+
 /* The race's replay from the start camera: on the replay oval, whose
  * course word +212 names start shots of their own, the replay that
  * follows a second of racing plays them again through its count-down,
