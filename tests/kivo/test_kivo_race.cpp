@@ -434,6 +434,46 @@ TEST(ProgramRace, TheSplitBattlesHalvesShowEachPlayersOwnCamera)
     expect_shot_pixels(dir, shot, where);
 }
 
+/* The chase camera's orbit through the real program: with the right
+ * mouse button held in the race's window and the mouse moved sideways,
+ * the camera turns round the car, which is then seen from its side, long
+ * across the picture where the chase camera sees its narrow back. */
+TEST(ProgramRace, TheRightMouseButtonOrbitsTheChaseCamera)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("orbit.png");
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}};
+    auto held = std::make_shared<bool>(false);
+    o.while_running = [held](FixtureRunning *program, const std::string &out, const std::string &) {
+        if (*held || out.find("hud map: field=1") == std::string::npos)
+            return;
+        /* the pointer into the window, the button down, a sideways move */
+        if (!fixture_click_program(program, 320, 240, false))
+            return;
+        *held = true;
+        fixture_run("xdotool mousedown 3; for i in $(seq 20); do xdotool mousemove_relative -- 15 0; sleep 0.05; done");
+    };
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course", "test_oval",
+                       "--race-car", "kivo_race_car", "--window", "640x480", "--shot", shot, "--shot-delay", "9"},
+        o);
+    fixture_run("xdotool mouseup 3");
+    expect_clean_run(r);
+    ASSERT_TRUE(*held) << r.out;
+    ASSERT_NE(r.out.find("saved " + shot), std::string::npos) << r.out << r.err;
+    auto orange = [&](int x, int y) {
+        std::array<int, 3> p = shot_pixel(dir, shot, x, y);
+        return p[0] > 200 && p[1] > 100 && p[1] < 160 && p[2] < 40;
+    };
+    EXPECT_TRUE(orange(320, 300)) << "the car at the centre";
+    EXPECT_TRUE(orange(130, 320)) << "its side reaches far left";
+    EXPECT_TRUE(orange(500, 330)) << "and far right";
+}
+
 /* The race's replay from the start camera: on the replay oval, whose
  * course word +212 names start shots of their own, the replay that
  * follows a second of racing plays them again through its count-down,
