@@ -1126,4 +1126,35 @@ int race_ground_height(uint32_t car, const float point[3], float *height, Course
  * within -1 ... 1 (the chase camera's shake). */
 float race_camera_noise(float x, uint32_t seed);
 
+/* One split-battle player's camera: eye, basis rows right, up, back, the
+ * focal values, the near plane, and whether it was ever worked out. */
+typedef struct RaceSplitCamera {
+    float eye[3];
+    float basis[9];
+    float focal_x, focal_y, near_plane;
+    int32_t valid;
+} RaceSplitCamera;
+/* The split battle's camera of player 0 or 1 as last worked out (null
+ * outside 0 ... 1 or without a context). */
+const RaceSplitCamera *race_split_camera(const RaceContext *context, int32_t player);
+
+/* The chase camera's orbit round the car with the right mouse button:
+ * held, the angles in radians, the seconds left of the return and the
+ * share of the angles applied. */
+typedef struct RaceOrbit {
+    int32_t held;
+    float yaw, pitch;
+    float timer;
+    float weight;
+} RaceOrbit;
+/* A frame of the orbit: the button's state and the mouse's relative
+ * motion since the last frame turn it while held (pitch kept within -12
+ * ... 60 degrees); let go, it returns over 0.4 s. */
+void race_orbit_follow(RaceOrbit *orbit, int held, int32_t dx, int32_t dy, float dt);
+/* The orbit applied to a camera round the car at `car`: eye and basis
+ * turned by the weighted yaw about the vertical, then by the weighted
+ * pitch about the turned right row; the eye kept at least 2 m from the
+ * car and 0.5 m above it. 0 when the orbit is at rest (nothing changed). */
+int race_orbit_camera(const RaceOrbit *orbit, const float car[3], float eye[3], float basis[9]);
+
 #endif

@@ -173,13 +173,25 @@ int race_frame(void *, MainLoopState *loop, float dt, int *drawn) { return race_
 
 int start_quick_race(void *, const AppQuickRace *race, char *message, size_t size)
 {
-    if (race->battle) {
-        snprintf(message, size, "split battles cannot be raced in this build");
-        return 0;
-    }
     const char *opponents[APP_OPPONENTS_MAX];
     for (int32_t i = 0; i < race->opponent_count && i < APP_OPPONENTS_MAX; i++)
         opponents[i] = race->opponents[i];
+    /* a battle: the second player drives car 1 with the car's own setup
+     * and the default options */
+    RaceRequest second = {};
+    race_set_split_battle(g_context, race->battle ? &second : nullptr);
+    if (race->battle) {
+        if (!race->car2[0]) {
+            snprintf(message, size, "the split battle has no second car");
+            return 0;
+        }
+        const char *car2 = race->car2;
+        race_set_next_field_size(0);
+        race_set_laps(g_context, race->laps);
+        race_set_mode(g_context, race->mode);
+        return race_start_arcade(g_context, race->course, race->car, race->colour, &car2, &race->colour2, 1,
+                                 message, size);
+    }
     /* the field the settings ask for; no phantoms while they are off */
     race_set_next_field_size(app_options_get_int("race.phantoms", 0, 0, 1) ? race_read_field_size() : 0);
     race_set_time_trial(g_context, race->time_trial);

@@ -4,7 +4,9 @@
  * cameras when they are asked for and the course has them, else the
  * followed car's on-car camera, with the look-back and, behind the car,
  * the sense of speed: a wider lens, an eye that lags the acceleration and
- * a shake; over them a test film's camera moving round the player's car.
+ * a shake, and the mouse's orbit round the car; over them a test film's
+ * camera moving round the player's car. A split battle's cameras come
+ * from race_split_cameras.cpp.
  */
 #include "race/context/race_context_local.h"
 #include "disc/asset/disc_asset.h"
@@ -182,6 +184,7 @@ void update_on_car_camera(RaceContext *c, double dt)
     }
     float focal = race_mount_focal(kind, mount.lens) * race_speed_fov_scale(kind);
     apply_speed_effects(c, kind, eye, basis, dt);
+    race_apply_mouse_orbit(c, kind, eye, basis, dt);
     race_show_camera(c, eye, basis, focal, focal * RACE_FOCAL_ASPECT, kNear);
     race_show_car(c, kind != 0);
 }
@@ -406,8 +409,12 @@ void race_update_film_camera(RaceContext *c, double dt)
 
 void race_update_cameras(RaceContext *c, double dt)
 {
-    if (!c || !c->session || !c->scene_ready || c->split_battle)
+    if (!c || !c->session || !c->scene_ready)
         return;
+    if (c->split_battle) {
+        race_update_split_cameras(c);
+        return;
+    }
     int32_t was_start = c->start_camera_active, was_dive = c->dive_active;
     c->start_camera_active = env_set("KIVO_RACE_SNAPSHOT") ? 0 : race_update_start_camera(c);
     if (c->replay_playing) {
@@ -428,6 +435,8 @@ void race_update_cameras(RaceContext *c, double dt)
         if (c->dive_bank && p->cam_dive_reset)
             p->cam_dive_reset(p->user, c->dive_bank);
         update_on_car_camera(c, dt);
+    } else {
+        race_reset_mouse_orbit(c);
     }
     if (c->start_camera_active != was_start || c->dive_active != was_dive)
         race_sound_note_camera_cut(c);
@@ -483,6 +492,8 @@ void race_end_cameras(RaceContext *c)
     c->dive_bank = nullptr;
     race_end_dive_camera(c);
     c->film_clock = 0.0;
+    race_reset_mouse_orbit(c);
+    memset(c->split_cameras, 0, sizeof c->split_cameras);
     c->prev_speed = c->smoothed_accel = c->shake_energy = c->shake_phase = 0.0f;
     memset(c->lag_offset, 0, sizeof c->lag_offset);
     c->dive_bank_tried = 0;

@@ -86,8 +86,12 @@ struct RaceContext {
      * velocity */
     float replay_speed_factor;
     float replay_speed_spring[3];
-    /* the chase camera's sense of speed */
+    /* the chase camera's sense of speed, and its orbit round the car
+     * while the right mouse button is held */
     float prev_speed, smoothed_accel, lag_offset[3], shake_energy, shake_phase;
+    RaceOrbit orbit;
+    /* the split battle's two cameras, one a player */
+    RaceSplitCamera split_cameras[2];
     double film_clock; /* seconds of the test film's camera */
     int32_t laps;
     int32_t time_trial;
@@ -360,6 +364,10 @@ void race_view_set_driver_controls(RaceView *view, int32_t slot, const uint32_t 
 void race_view_set_strike(RaceView *view, float t, int32_t seed);
 void race_view_set_clock(RaceView *view, double seconds);
 int race_view_draw(RaceView *view);
+/* One player's half of the split screen (top and height on the 448-row
+ * screen) and a rear-view mirror inset of the player's car. */
+int race_view_draw_split(RaceView *view, int32_t slot, int show_car, float top, float height);
+int race_view_draw_inset(RaceView *view, int32_t slot, float x, float y, float w, float h);
 /* The cars the view drew in its last frame (0 unknown). */
 int race_view_drawn_car_count(void);
 int race_view_draw_backdrop(RaceView *view);
@@ -488,6 +496,17 @@ void race_update_cinema_camera(RaceContext *context, double dt);
 /* The test film's camera (KIVO_RACE_FILM orbit, crane or low) over the
  * race camera. */
 void race_update_film_camera(RaceContext *context, double dt);
+/* The split battle's cameras (race_split_cameras.cpp): one player's
+ * on-car camera into its entry, both players' with the listener between
+ * them, and the orbit let go whenever the chase camera does not show the
+ * race (relative mouse mode left when the orbit had it). */
+void race_update_split_camera(RaceContext *context, int32_t player);
+void race_update_split_cameras(RaceContext *context);
+void race_apply_mouse_orbit(RaceContext *context, int32_t kind, float eye[3], float basis[9], double dt);
+void race_reset_mouse_orbit(RaceContext *context);
+/* The split battle's halves, each from its player's camera, with the
+ * rear-view mirror of the in-car and roof kinds (1 when a half drew). */
+int race_draw_split_halves(RaceContext *context);
 /* A car's camera mount record: offset, three turns in degrees, the lens
  * value and a word of its own; focal y of the race cameras from their
  * focal x. */
@@ -529,6 +548,11 @@ float race_sound_music_cue_wait(RaceContext *context, int32_t *passed);
 /* The listener at the race camera as it now stands, with the on-car
  * camera's kind (-1 another camera). */
 void race_sound_attach_camera(RaceContext *context, int32_t view_kind);
+/* The split battle's listener between both players' cameras and kinds,
+ * with the music's volume (-1 none). */
+void race_sound_attach_split_listener(RaceContext *context, const float eye[3], const float basis[9],
+                                      const float eye_2p[3], const float basis_2p[9], int32_t kind, int32_t kind_2p,
+                                      int32_t music);
 /* The custom modes' fail screen (race_fail_screen.cpp): freed with the
  * race; its movie advanced, a due key and the test key delivered once a
  * race frame; the field size the next race is prepared with (0 none). */

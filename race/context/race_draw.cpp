@@ -2,8 +2,9 @@
  * race_draw.cpp: one drawing of the race view: the scene clock from the
  * session's frame, then the view once the scene is ready (the exhaust
  * flames and the driving line handed over first), with a count of the
- * cars drawn while phantoms run. The race display, the depth of field's
- * passes and the split battle's halves come with their own code.
+ * cars drawn while phantoms run, or a split battle's two halves
+ * (race_split_cameras.cpp). The race display and the depth of field's
+ * passes come with their own code.
  */
 #include "race/context/race_context_local.h"
 
@@ -24,6 +25,9 @@ int race_draw_view(RaceContext *c)
         return 0;
     race_sound_feed_afterfire(c);
     race_update_assist_line(c);
+    /* a split battle draws its two halves instead of the one view */
+    if (c->split_battle)
+        return race_draw_split_halves(c);
     int drawn = race_view_draw(c->view);
     if (drawn) {
         race_draw_pit_scene(c);

@@ -249,8 +249,11 @@ int settle_field(RaceContext *c, const DiscBytes &index, const char *course, con
         r->split_boost_level = c->request_2p.split_boost_level;
         r->split_handicap = c->request_2p.split_handicap;
         r->split_tire_damage = c->request_2p.split_tire_damage;
-        r->owned_car[0] = &c->split_car_records[0];
-        r->owned_car[1] = &c->split_car_records[1];
+        /* the players' car records where the battle gave them (they
+         * point into split_car_records); a player without one drives
+         * the car's own setup */
+        r->owned_car[0] = c->request_2p.owned_car[0];
+        r->owned_car[1] = c->request_2p.owned_car[1];
         r->split_battle = 1;
         r->time_trial = 0;
     }

@@ -168,6 +168,15 @@ float race_sound_music_cue_wait(RaceContext *c, int32_t *passed)
     return wait;
 }
 
+void race_sound_attach_split_listener(RaceContext *c, const float eye[3], const float basis[9], const float eye_2p[3],
+                                      const float basis_2p[9], int32_t kind, int32_t kind_2p, int32_t music)
+{
+    if (!c->race_sound || !sound_hooks.sound_race_attach_listener_ref)
+        return;
+    sound_hooks.sound_race_attach_listener_ref(sound_hooks.user, sound_of(c), c->session, eye, basis, eye_2p, basis_2p,
+                                               kind, kind_2p, music, c->se_volume);
+}
+
 void race_sound_attach_camera(RaceContext *c, int32_t view_kind)
 {
     if (!c->race_sound || !c->view_camera_set || !sound_hooks.sound_race_attach_listener)

@@ -99,6 +99,20 @@ int race_view_draw(RaceView *view)
     return view_hooks.view_draw(view_hooks.user, view);
 }
 
+int race_view_draw_split(RaceView *view, int32_t slot, int show_car, float top, float height)
+{
+    if (!view || is_headless(view) || !view_hooks.view_draw_split)
+        return 0;
+    return view_hooks.view_draw_split(view_hooks.user, view, slot, show_car, top, height);
+}
+
+int race_view_draw_inset(RaceView *view, int32_t slot, float x, float y, float w, float h)
+{
+    if (!view || is_headless(view) || !view_hooks.view_draw_inset)
+        return 0;
+    return view_hooks.view_draw_inset(view_hooks.user, view, slot, x, y, w, h);
+}
+
 int race_view_drawn_car_count(void)
 {
     return view_hooks.view_drawn_car_count ? view_hooks.view_drawn_car_count(view_hooks.user) : 0;

@@ -9,6 +9,9 @@ set_tests_properties("ProgramTestDisc.CarPageShowsTheCarInTheStudio" PROPERTIES 
 # elsewhere and the shot then shows no depth of field.
 set_tests_properties("ProgramRace.TheCinemasDepthOfFieldBlursTheFarFieldAndKeepsTheCarSharp"
                      PROPERTIES RUN_SERIAL TRUE)
+# The orbit's case holds the right mouse button down on the display and
+# moves the pointer: another program's window must not take either.
+set_tests_properties("ProgramRace.TheRightMouseButtonOrbitsTheChaseCamera" PROPERTIES RUN_SERIAL TRUE)
 # The drawn races load the race image, the race view and the race display
 # under the sanitizers, with the GL driver's own threads drawing: each
 # counts as three of the run's jobs, so that beside a full parallel run
@@ -18,6 +21,7 @@ set_tests_properties("ProgramRace.QuickRaceOnTheOvalFromTheMenusAndBack"
                      "ProgramRace.CoursePreviewDrawsTheOval"
                      "ProgramRace.ACourseGadgetCastsItsShadowOnTheRoad"
                      "ProgramRace.TheGadgetOvalsRaceDrawsItsGadget"
+                     "ProgramRace.TheSplitBattlesHalvesShowEachPlayersOwnCamera"
                      "ProgramRace.TheReplayStartsFromTheStartCamera"
                      "ProgramRace.TheRaceSavedAsAReplayFilePlaysInThisRunAndTheNext"
                      "ProgramRace.PhantomFieldsRunToTheFinish"

@@ -401,6 +401,79 @@ TEST(ProgramRace, TheGadgetOvalsRaceDrawsItsGadget)
     EXPECT_GT(below[1], below[0] + 60) << "ground below the slab";
 }
 
+/* A split-screen battle through the real program: each half shows the
+ * race from its own player's camera. The first player rides in the car
+ * (their own body hidden, the second car beside them on the grid, the
+ * road behind in the rear-view mirror over the top of their half); the
+ * second player's chase camera shows their own car from behind. */
+TEST(ProgramRace, TheSplitBattlesHalvesShowEachPlayersOwnCamera)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("split.png");
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_VIEW", "0"}};
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    FixtureProgramRun r = fixture_run_program(KIVO_PROGRAM,
+                                              {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--split-screen",
+                                               "--race-course", "test_oval", "--race-car", "kivo_race_car", "--shot",
+                                               shot, "--shot-delay", "6"},
+                                              o);
+    expect_clean_run(r);
+    EXPECT_EQ(r.err.find("split battles cannot"), std::string::npos) << r.err;
+    ASSERT_NE(r.out.find("saved " + shot), std::string::npos) << r.out << r.err;
+    const std::array<int, 3> road = {128, 128, 128}, car = {232, 137, 4}, grass = {80, 192, 96};
+    const ShotPixel where[] = {
+        {640, 380, road, "the first player's own car hidden in the car"},
+        {1100, 280, car, "the second car beside the first player"},
+        {640, 110, road, "the road behind in the first player's mirror"},
+        {640, 860, car, "the second player's own car ahead of their chase camera"},
+        {1100, 760, grass, "nothing beside the second player"},
+    };
+    expect_shot_pixels(dir, shot, where);
+}
+
+/* The chase camera's orbit through the real program: with the right
+ * mouse button held in the race's window and the mouse moved sideways,
+ * the camera turns round the car, which is then seen from its side, long
+ * across the picture where the chase camera sees its narrow back. */
+TEST(ProgramRace, TheRightMouseButtonOrbitsTheChaseCamera)
+{
+    FixtureTempDir dir;
+    std::string shot = dir.file("orbit.png");
+    FixtureProgramOptions o;
+    o.root = dir.file("run/");
+    o.timeout_seconds = 120;
+    o.env = {{"KIVO_RACE_FIELD_SIZE", "1"}};
+    auto held = std::make_shared<bool>(false);
+    o.while_running = [held](FixtureRunning *program, const std::string &out, const std::string &) {
+        if (*held || out.find("hud map: field=1") == std::string::npos)
+            return;
+        /* the pointer into the window, the button down, a sideways move */
+        if (!fixture_click_program(program, 320, 240, false))
+            return;
+        *held = true;
+        fixture_run("xdotool mousedown 3; for i in $(seq 20); do xdotool mousemove_relative -- 15 0; sleep 0.05; done");
+    };
+    std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
+    FixtureProgramRun r = fixture_run_program(
+        KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course", "test_oval",
+                       "--race-car", "kivo_race_car", "--window", "640x480", "--shot", shot, "--shot-delay", "9"},
+        o);
+    fixture_run("xdotool mouseup 3");
+    expect_clean_run(r);
+    ASSERT_TRUE(*held) << r.out;
+    ASSERT_NE(r.out.find("saved " + shot), std::string::npos) << r.out << r.err;
+    auto orange = [&](int x, int y) {
+        std::array<int, 3> p = shot_pixel(dir, shot, x, y);
+        return p[0] > 200 && p[1] > 100 && p[1] < 160 && p[2] < 40;
+    };
+    EXPECT_TRUE(orange(320, 300)) << "the car at the centre";
+    EXPECT_TRUE(orange(130, 320)) << "its side reaches far left";
+    EXPECT_TRUE(orange(500, 330)) << "and far right";
+}
+
 /* The race's replay from the start camera: on the replay oval, whose
  * course word +212 names start shots of their own, the replay that
  * follows a second of racing plays them again through its count-down,
