@@ -15,4 +15,10 @@ void present_register_hooks(void);
 typedef struct ViewPresentHooks ViewPresentHooks;
 void present_fill_view_hooks(ViewPresentHooks *hooks);
 
+/* The race session's course particle members: the smoke and flake sets
+ * over the course's particle block, their steps, and the lifted race's
+ * wheel records as the sets' events; the other members stay as they are. */
+typedef struct RacePresentHooks RacePresentHooks;
+void present_fill_race_particle_hooks(RacePresentHooks *hooks);
+
 #endif

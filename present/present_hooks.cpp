@@ -1,12 +1,13 @@
 /*
  * present_hooks.cpp: the race presentation's tables, filled from its
  * libraries: race/'s RacePresentHooks (the race display's, the race
- * cameras' and the race screens' members), start-up's AppPresentHooks and
+ * cameras', the race screens' and the course particles' members), start-up's AppPresentHooks and
  * the menus' MenuPresentHooks (the data-logger graphs).
  * Each table has one setter, so every part of the presentation fills its
  * members here.
  */
 #include "present/present.h"
+#include "present/present_local.h"
 
 #include "menu/menu.h"
 #include "platform/app/config/app_hooks.h"
@@ -121,6 +122,7 @@ void present_register_hooks(void)
     cameras_fill_race_present_hooks(&race);
     screens_fill_race_present_hooks(&race);
     race.pit_get_stop_phase = stop_phase;
+    present_fill_race_particle_hooks(&race);
     race_set_present_hooks(&race);
     AppPresentHooks app = {};
     app.set_widescreen = set_widescreen;

@@ -147,6 +147,16 @@ typedef struct RaceViewHooks {
     /* the race camera's colour grade: red, green and blue gains,
      * saturation, offset and strength (null: none) */
     void (*view_set_color_grade)(void *user, RaceView *view, const float grade[6]);
+    /* the course's smoke and flake sets the view draws (null: none); the
+     * frame state kept after every race step */
+    void (*view_set_env_particles)(void *user, RaceView *view, void *system);
+    void (*view_set_emitter_particles)(void *user, RaceView *view, void *system);
+    void (*view_snapshot_frame)(void *user, RaceView *view);
+    /* a slot's four wheels: their overlay amounts, and their spin swept
+     * per step from two spin samples blended at t */
+    void (*view_set_wheel_overlay)(void *user, RaceView *view, int32_t slot, const float amount[4]);
+    void (*view_set_wheel_spin_blend)(void *user, RaceView *view, int32_t slot, const float a[4], const float b[4],
+                                      float t);
 } RaceViewHooks;
 
 /* Copies the table; null restores the defaults. */
@@ -422,6 +432,17 @@ void race_update_driver_figures(RaceContext *context);
 /* The race's events of the step (start, lap and section times, speed
  * trap, gaps) posted to the race display; once per fixed step. */
 void race_post_hud_events(RaceContext *context);
+/* The lifted car code's effect hooks, installed by the scene load when
+ * the course has particles (guest addresses of the car, the wheel's
+ * effect record and the car's velocity record): a wheel's ground contact
+ * makes the course's smoke, a wheel throwing up the ground its flakes.
+ * A best-lap ghost (official car 1 of a ghost race) makes neither. */
+void race_wheel_contact_hook(RaceContext *context, uint32_t car, uint32_t contact);
+void race_wheel_effect_hook(RaceContext *context, uint32_t car, uint32_t contact, uint32_t velocity);
+/* An official car's wheels in the race view (slot = car index): each
+ * wheel's spin, previous spin and overlay amount in the slot its place
+ * against the body basis gives it; at most four wheels. */
+void race_update_car_wheels(RaceContext *context, int32_t car, const float basis[9]);
 /* The entry (official cars, then phantoms) at a place, -1 none or hidden. */
 int32_t race_entry_for_position(const RaceContext *context, int32_t place);
 /* Fixed steps the race has run since it was prepared. */
@@ -781,6 +802,8 @@ typedef struct ResultScreenInfo {
 
 typedef struct RaceMonitor RaceMonitor;
 typedef struct PitMenu PitMenu;
+typedef struct EnvParticleSet EnvParticleSet;
+typedef struct EnvEmitterSet EnvEmitterSet;
 
 #define RACE_MONITOR_CARS 100
 
@@ -966,6 +989,18 @@ typedef struct RacePresentHooks {
     int32_t (*race_mission_next_state)(void *user, int32_t state);
     /* 0 (no stop) ... 5 (leaving) of a guest car's pit stop */
     int32_t (*pit_get_stop_phase)(void *user, uint32_t car);
+    /* the course particles over the course file's particle block, which
+     * must outlive them (the sets are released with free): the smoke set
+     * and the flake set, their steps, a wheel's ground contact (11 words:
+     * wheel, surface kind, point, contact value, ground plane, strength)
+     * and a wheel throwing up the ground (14 words: point, heading, value,
+     * ground plane, two speeds, the car's velocity) */
+    EnvParticleSet *(*envfx_create_particle_set)(void *user, const uint8_t *block, size_t size);
+    EnvEmitterSet *(*envfx_create_emitter_set)(void *user, const uint8_t *block, size_t size);
+    void (*envfx_step_particles)(void *user, EnvParticleSet *set, float dt);
+    void (*envfx_step_emitters)(void *user, EnvEmitterSet *set, float dt);
+    void (*envfx_surface_contact)(void *user, EnvParticleSet *set, const uint32_t record[11]);
+    void (*envfx_spawn)(void *user, EnvEmitterSet *set, const uint32_t event[14]);
 } RacePresentHooks;
 
 /* Copies the table; null restores the defaults. */

@@ -341,6 +341,11 @@ struct RaceContext {
     uint32_t backdrop_restarts;
     /* the pit crews of the race's course (race_pit_scene.cpp) */
     RacePitScene *pit_scene;
+    /* the course's smoke and flake sets (race_particles.cpp); the line of
+     * the hook path printed (bit 0 smoke, bit 1 flakes) */
+    EnvParticleSet *env_particles;
+    EnvEmitterSet *particles;
+    uint32_t particle_traced;
     /* the pit camera's variants' seed, and whether it shows the race */
     uint32_t pit_camera_seed;
     int32_t pit_camera_shown;
@@ -383,6 +388,11 @@ void race_view_set_visible(RaceView *view, int on);
 void race_view_set_camera_extra(RaceView *view, const float shear[2]);
 int race_view_get_car_mount(const RaceView *view, int32_t slot, int32_t index, uint8_t out[32]);
 int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size_t *size);
+void race_view_set_env_particles(RaceView *view, void *system);
+void race_view_set_emitter_particles(RaceView *view, void *system);
+void race_view_snapshot_frame(RaceView *view);
+void race_view_set_wheel_overlay(RaceView *view, int32_t slot, const float amount[4]);
+void race_view_set_wheel_spin_blend(RaceView *view, int32_t slot, const float a[4], const float b[4], float t);
 void race_view_set_slot_car_state(RaceView *view, int32_t slot, void *state);
 const struct Car4Header *race_view_car_info(const RaceView *view, int32_t slot);
 CourseGadgets *race_view_set_gadget_set(RaceView *view, int32_t index);
@@ -598,6 +608,13 @@ int race_show_pit_camera(RaceContext *context);
 void race_prepare_pit_crews(RaceContext *context, int tyres, int refuel);
 void race_draw_pit_scene(RaceContext *context);
 void race_pit_scene_end(RaceContext *context);
+
+/* The course particles (race_particles.cpp): made and attached, with the
+ * effect hooks, once the race scene has loaded; stepped once a fixed
+ * step; detached, unhooked and freed at the race's end. */
+void race_particles_load(RaceContext *context);
+void race_step_particles(RaceContext *context);
+void race_particles_end(RaceContext *context);
 /* The licence cameras (race_licence_camera.cpp): the start camera's step
  * in a licence test outside a replay; the start camera and the scene's
  * camera given to the view (1 placed); a motion camera (local eye,

@@ -28,6 +28,7 @@ void race_end(RaceContext *c)
     race_free_depth_of_field(c);
     race_licence_scene_end(c);
     race_pit_scene_end(c);
+    race_particles_end(c);
     race_licence_camera_end(c);
     race_backdrop_end(c);
     race_view_unload(c->view);

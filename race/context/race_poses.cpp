@@ -2,12 +2,13 @@
  * race_poses.cpp: the cars' poses copied from the lifted race into the
  * race view every frame: the course gadgets as the race moves them, each
  * slot's effect frame, the player's car with its body, the official
- * opponents of the view's slots, then the phantoms in the slots after
- * them.
+ * opponents of the view's slots with their wheels, then the phantoms in
+ * the slots after them.
  */
 #include "race/context/race_context_local.h"
 #include "sim/ai/course/course_layout.h"
 #include "sim/core/guest_car_layout.h"
+#include "sim/core/guest_layout.h"
 
 #include <cstring>
 
@@ -49,6 +50,32 @@ void copy_course_gadgets(RaceContext *c)
 
 } // namespace
 
+void race_update_car_wheels(RaceContext *c, int32_t car, const float basis[9])
+{
+    uint32_t g = c && c->session && basis ? race_session_car_address(c->session, car) : 0;
+    if (!g)
+        return;
+    uint32_t layout = GUEST_WHEEL_LAYOUTS + 84u * guest_get(guest_car_spec(g), SPEC_LAYOUT_ROW);
+    int n = guest_read_u8(layout + 1);
+    n = n < 4 ? n : 4;
+    float spin[4] = {}, previous[4] = {}, overlay[4] = {};
+    for (int i = 0; i < n; i++) {
+        uint32_t w = guest_car_wheel(g, i);
+        /* the wheel's mount in course order (x, height, -v); its sides of
+         * the body's third and first axes pick the slot, so the wheels
+         * land in four slots whatever their order in the car */
+        float x = guest_get(w, WHEEL_MOUNT, 0), y = guest_get(w, WHEEL_MOUNT, 2), z = -guest_get(w, WHEEL_MOUNT, 1);
+        int back = x * basis[2] + y * basis[5] + z * basis[8] > 0.0f;
+        int first = x * basis[0] + y * basis[3] + z * basis[6] > 0.0f;
+        int slot = 2 * back + 1 - first;
+        spin[slot] = guest_get(w, WHEEL_SPIN);
+        previous[slot] = guest_get(g, CAR_PREV_SPIN, (uint32_t)i);
+        overlay[slot] = guest_get(w, WHEEL_BRAKE_HEAT);
+    }
+    race_view_set_wheel_overlay(c->view, car, overlay);
+    race_view_set_wheel_spin_blend(c->view, car, spin, previous, guest_get(g, CAR_BLEND_WEIGHT));
+}
+
 int race_car_view_pose(const RaceSession *session, int32_t official, float position[3], float basis[9], float body[12])
 {
     RaceWheelSlot wheels[4];
@@ -72,12 +99,15 @@ void race_update_view_poses(RaceContext *c)
     }
     float player_at[3], player_basis[9], player_body[12];
     int player = race_car_view_pose(c->session, 0, player_at, player_basis, player_body);
-    if (player)
+    if (player) {
         race_view_set_player_pose(c->view, player_at, player_basis, player_body);
+        race_update_car_wheels(c, 0, player_basis);
+    }
     for (int32_t i = 1; i <= c->opponent_slots; i++) {
-        if (race_car_view_pose(c->session, i, position, basis, body))
+        if (race_car_view_pose(c->session, i, position, basis, body)) {
             race_view_set_opponent_pose(c->view, i - 1, position, basis, body);
-        else
+            race_update_car_wheels(c, i, basis);
+        } else
             race_view_set_opponent_pose(c->view, i - 1, nullptr, nullptr, nullptr);
     }
     /* the phantoms after the official opponents; a native phantom's wheels

@@ -2,7 +2,8 @@
  * race_scene.cpp: the race scene's load, polled once a frame while the
  * loading fade runs: it waits for the race view's loader, makes the race
  * display and the pause screen and preloads their fonts one per call,
- * then lets the race be stepped and drawn.
+ * then builds the pit crews and the course particles and lets the race
+ * be stepped and drawn.
  */
 #include "race/context/race_context_local.h"
 
@@ -28,6 +29,7 @@ int race_load_scene(RaceContext *c)
     c->scene_loading = 0;
     c->scene_ready = 1;
     race_pit_scene_load(c);
+    race_particles_load(c);
     race_sound_begin(c);
     return 1;
 }

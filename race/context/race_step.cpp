@@ -190,8 +190,10 @@ void race_step(RaceContext *c, double dt)
         race_sound_replay_end_cue(c);
         race_update_driver_figures(c);
         race_post_hud_events(c);
+        race_step_particles(c);
         race_update_cameras(c, RACE_STEP_SECONDS);
         race_update_view_poses(c);
+        race_view_snapshot_frame(c->view);
         race_sound_step(c);
         if (replay_log) {
             size_t n = (size_t)(c->replay_playing ? c->commands.cursor : c->commands.count);

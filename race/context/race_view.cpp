@@ -190,6 +190,36 @@ int race_view_get_course_bytes(const RaceView *view, const uint8_t **bytes, size
     return view_hooks.view_get_course_bytes(view_hooks.user, view, bytes, size);
 }
 
+void race_view_set_env_particles(RaceView *view, void *system)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_env_particles)
+        view_hooks.view_set_env_particles(view_hooks.user, view, system);
+}
+
+void race_view_set_emitter_particles(RaceView *view, void *system)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_emitter_particles)
+        view_hooks.view_set_emitter_particles(view_hooks.user, view, system);
+}
+
+void race_view_snapshot_frame(RaceView *view)
+{
+    if (view && !is_headless(view) && view_hooks.view_snapshot_frame)
+        view_hooks.view_snapshot_frame(view_hooks.user, view);
+}
+
+void race_view_set_wheel_overlay(RaceView *view, int32_t slot, const float amount[4])
+{
+    if (view && !is_headless(view) && view_hooks.view_set_wheel_overlay)
+        view_hooks.view_set_wheel_overlay(view_hooks.user, view, slot, amount);
+}
+
+void race_view_set_wheel_spin_blend(RaceView *view, int32_t slot, const float a[4], const float b[4], float t)
+{
+    if (view && !is_headless(view) && view_hooks.view_set_wheel_spin_blend)
+        view_hooks.view_set_wheel_spin_blend(view_hooks.user, view, slot, a, b, t);
+}
+
 void race_view_set_slot_car_state(RaceView *view, int32_t slot, void *state)
 {
     if (view && !is_headless(view) && view_hooks.view_set_slot_car_state)

@@ -151,6 +151,18 @@ void set_color_grade(void *, RaceView *view, const float grade[6])
     view_set_color_grade(view, grade ? &g : NULL);
 }
 
+void set_env_particles(void *, RaceView *view, void *system) { view_set_env_particles(view, system); }
+void set_emitter_particles(void *, RaceView *view, void *system) { view_set_emitter_particles(view, system); }
+void snapshot_frame(void *, RaceView *view) { view_snapshot_frame(view); }
+void set_wheel_overlay(void *, RaceView *view, int32_t slot, const float amount[4])
+{
+    view_set_wheel_overlay(view, slot, amount);
+}
+void set_wheel_spin_blend(void *, RaceView *view, int32_t slot, const float a[4], const float b[4], float t)
+{
+    view_set_wheel_spin_blend(view, slot, a, b, t);
+}
+
 int get_course_bytes(void *, const RaceView *view, const uint8_t **bytes, size_t *size)
 {
     const RunwayView *course = view_get_course(view);
@@ -214,5 +226,10 @@ void view_register_hooks(void)
     race.view_get_car_info = get_car_info;
     race.view_set_gadget_set = set_gadget_set;
     race.view_set_color_grade = set_color_grade;
+    race.view_set_env_particles = set_env_particles;
+    race.view_set_emitter_particles = set_emitter_particles;
+    race.view_snapshot_frame = snapshot_frame;
+    race.view_set_wheel_overlay = set_wheel_overlay;
+    race.view_set_wheel_spin_blend = set_wheel_spin_blend;
     race_set_view_hooks(&race);
 }

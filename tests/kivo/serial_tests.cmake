@@ -50,4 +50,5 @@ set_tests_properties("ProgramRace.QuickRaceOnTheOvalFromTheMenusAndBack"
                      "ProgramRaceSound.AQuickRaceSoundsItsEngine"
                      "ProgramRaceSound.AQuickRacePlaysARacingTrack"
                      "ProgramPitCrew.TheBystandersStandAtTheBoxAhead"
+                     "ProgramCourseParticles.TheWheelsRaiseTheCoursesDustOnlyWhereTheCourseHasIt"
                      PROPERTIES PROCESSORS 3)

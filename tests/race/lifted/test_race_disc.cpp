@@ -27,9 +27,9 @@ TEST(RaceOnTheTestDisc, SixCarsRunToTheFinishAsPinned)
     /* the image holds the disc's whole game file, so these move with
      * anything the test disc adds to it (its part handlers last);
      * the race itself is held by the end frame and the generator */
-    EXPECT_EQ(run.hash_1, 0xb4c849d0eb309193ull);
-    EXPECT_EQ(run.hash_600, 0x7c4f0b681a47229aull);
-    EXPECT_EQ(run.hash_end, 0xa1f06c1248e2278full);
+    EXPECT_EQ(run.hash_1, 0xfa60b51a5890cbf9ull);
+    EXPECT_EQ(run.hash_600, 0x7870604e0782aff2ull);
+    EXPECT_EQ(run.hash_end, 0xf7dd019881367b7cull);
 }
 
 /* The test disc's guest phantoms: its first phantom labels are cars of
