@@ -9,6 +9,10 @@ set_tests_properties("ProgramTestDisc.CarPageShowsTheCarInTheStudio" PROPERTIES 
 # elsewhere and the shot then shows no depth of field.
 set_tests_properties("ProgramRace.TheCinemasDepthOfFieldBlursTheFarFieldAndKeepsTheCarSharp"
                      PROPERTIES RUN_SERIAL TRUE)
+# The studio's arrow test warps the display's one pointer onto its own
+# window: another program's window or pointer on the display would take
+# the motion.
+set_tests_properties("StudioProgram.ArrowTestPutsThePointerOnTheCursorRowsArrows" PROPERTIES RUN_SERIAL TRUE)
 # The drawn races load the race image, the race view and the race display
 # under the sanitizers, with the GL driver's own threads drawing: each
 # counts as three of the run's jobs, so that beside a full parallel run
