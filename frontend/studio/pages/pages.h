@@ -131,7 +131,8 @@ VideoIniSettings *studio_pad_settings(void);
 void studio_load_pad_settings(void);
 int32_t *studio_pad_marks(void);
 /* The marked parts written; 1 when nothing was marked or all was written
- * (a failure prints its line and keeps the marks). */
+ * (a failure prints its line; the marks are cleared either way, so that
+ * the closed page's frame does not try again every frame). */
 int studio_save_pad_settings(void);
 /* Forgets the record so that the next run reads video.ini again. */
 void studio_pad_settings_reset(void);
