@@ -221,8 +221,9 @@ typedef struct StudioPagesHooks {
     int (*options_event)(void *user, StudioUi *ui, const SDL_Event *event);
     void (*options_pad)(void *user, StudioUi *ui, int32_t presses); /* bits 1 left, 2 right, 4 A, 8 B, 16 START,
                                                                      32 up, 64 down, 128 LB, 256 RB */
-    /* once a frame: comparisons, prints and tiles while the page is open
-     * (the fade given), their stop once it has closed */
+    /* every frame: comparisons, prints and tiles while the page is open
+     * (the fade given); once it has closed its sound and pad changes are
+     * saved, and the comparisons stopped once the fade is below 0.01 */
     void (*frame)(void *user, StudioUi *ui, int32_t open, float fade, int32_t raster_width, int32_t width,
                   int32_t height);
     int (*preparing)(void *user); /* a front shot waits while 1 */
@@ -240,6 +241,10 @@ typedef struct StudioPagesHooks {
     /* while the page is open: the benchmark preview's course drawn at
      * 640 x 448 instead of the room; 1 when it drew */
     int (*backdrop_draw)(void *user);
+    /* the open page's cursor row: the middles of its value's "<" and ">"
+     * in drawable pixels; 0 when there is no such row (page closed, no
+     * rows, a row out of view or one without arrows) */
+    int (*options_row_arrows)(void *user, const StudioUi *ui, float left[2], float right[2]);
 } StudioPagesHooks;
 
 void studio_set_pages_hooks(const StudioPagesHooks *hooks);

@@ -108,6 +108,7 @@ typedef struct Studio {
     int32_t start_auto;     /* KIVOSTUDIO_START_SHOT or _LAUNCH */
     int32_t muted_by_test;  /* KIVOSTUDIO_MUTE */
     int32_t hover_test;     /* KIVOSTUDIO_HOVER_TEST */
+    int32_t arrow_test;     /* KIVOSTUDIO_ARROW_TEST */
     int32_t slot_test, slot_value; /* KIVOSTUDIO_SLOT */
     int32_t options_close_at; /* KIVOSTUDIO_OPTIONS_CLOSE_AT's frame, -1 none */
     int32_t face_retry;     /* the face failed; a key or pad move tries again */

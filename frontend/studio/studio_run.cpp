@@ -239,6 +239,7 @@ static int studio_start(Studio *st)
         studio_dock_set_target(ui, STUDIO_SLOT_START);
     }
     st->hover_test = getenv("KIVOSTUDIO_HOVER_TEST") != nullptr;
+    st->arrow_test = getenv("KIVOSTUDIO_ARROW_TEST") != nullptr;
     st->slot_test = studio_env_int("KIVOSTUDIO_SLOT", &st->slot_value);
     if (!st->shot || !studio_env_int("KIVOSTUDIO_OPTIONS_CLOSE_AT", &st->options_close_at))
         st->options_close_at = -1;
@@ -258,22 +259,37 @@ static void studio_raster(Studio *st, float w, float h)
     fflush(stdout);
 }
 
-/* Warps the pointer to a canvas point, as a person's hand would move it. */
-static void studio_warp_to_canvas(const Studio *st, float cx, float cy)
+/* Warps the pointer to a point in drawable pixels, as a person's hand
+ * would move it. */
+static void studio_warp_to_pixels(const Studio *st, float px, float py)
 {
     SDL_Window *window = video_get_window();
     if (!window)
         return;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    float s = studio_ui_scale(&st->ui);
-    float px = st->ui.offset_x + cx * s, py = st->ui.offset_y + cy * s;
     float fw = st->ui.width > 0 ? st->ui.width : 640, fh = st->ui.height > 0 ? st->ui.height : 448;
     SDL_WarpMouseInWindow(window, (int)(px * (float)ww / fw), (int)(py * (float)wh / fh));
 }
 
+static void studio_warp_to_canvas(const Studio *st, float cx, float cy)
+{
+    float s = studio_ui_scale(&st->ui);
+    studio_warp_to_pixels(st, st->ui.offset_x + cx * s, st->ui.offset_y + cy * s);
+}
+
 static void studio_frame_tests(Studio *st)
 {
+    const StudioPagesHooks *pages = studio_pages_hooks();
+    float left[2], right[2];
+    /* the cursor row's "<" on frame 20, its ">" on frame 40 */
+    if (st->arrow_test && (st->frame == 20 || st->frame == 40) && st->options_open && pages->options_row_arrows &&
+        pages->options_row_arrows(pages->user, &st->ui, left, right)) {
+        if (st->frame == 20)
+            studio_warp_to_pixels(st, left[0], left[1]);
+        else
+            studio_warp_to_pixels(st, right[0] + 2.0f, right[1]);
+    }
     if (st->hover_test && st->frame >= 20 && st->frame <= 50 && st->frame % 10 == 0)
         studio_warp_to_canvas(st, studio_dock_slot_x((st->frame - 20) / 10), 373.0f);
     if (st->slot_test && st->frame == 0 && st->slot_value >= 0) {
@@ -521,8 +537,11 @@ static void studio_frame(Studio *st)
     studio_fades(st);
     if (st->done)
         return;
+    /* every frame: while the page shows, its comparisons and prints;
+     * once it has closed, the sound and pad changes it made are saved and,
+     * with its fade gone, the comparisons stopped */
     const StudioPagesHooks *pages = studio_pages_hooks();
-    if (pages->frame && (st->options_open || st->options_fade >= 0.01f))
+    if (pages->frame)
         pages->frame(pages->user, &st->ui, st->options_open, st->options_fade, st->raster.applied, (int)w, (int)h);
 
     studio_draw_room(st);

@@ -12,6 +12,10 @@ set_tests_properties("ProgramRace.TheCinemasDepthOfFieldBlursTheFarFieldAndKeeps
 # The orbit's case holds the right mouse button down on the display and
 # moves the pointer: another program's window must not take either.
 set_tests_properties("ProgramRace.TheRightMouseButtonOrbitsTheChaseCamera" PROPERTIES RUN_SERIAL TRUE)
+# The studio's arrow test warps the display's one pointer onto its own
+# window: another program's window or pointer on the display would take
+# the motion.
+set_tests_properties("StudioProgram.ArrowTestPutsThePointerOnTheCursorRowsArrows" PROPERTIES RUN_SERIAL TRUE)
 # The drawn races load the race image, the race view and the race display
 # under the sanitizers, with the GL driver's own threads drawing: each
 # counts as three of the run's jobs, so that beside a full parallel run

@@ -81,6 +81,9 @@ void studio_draw_options_page(const StudioUi *ui, int category, int cursor, int 
                               int value_side);
 void studio_options_draw_row_probe(const StudioUi *ui, int category, int row, int dark, int light, float fade,
                                    int value_side);
+/* The middles of a row's value arrows "<" and ">" as the page draws
+ * them; 0 for a row without arrows or out of view. */
+int studio_options_row_arrows(const StudioUi *ui, int category, int row, float left[2], float right[2]);
 /* Every row of every category drawn at caps 63 and 0, with its lines. */
 void studio_panel_ink_audit(const StudioUi *ui);
 
@@ -126,7 +129,8 @@ VideoIniSettings *studio_pad_settings(void);
 void studio_load_pad_settings(void);
 int32_t *studio_pad_marks(void);
 /* The marked parts written; 1 when nothing was marked or all was written
- * (a failure prints its line and keeps the marks). */
+ * (a failure prints its line; the marks are cleared either way, so that
+ * the closed page's frame does not try again every frame). */
 int studio_save_pad_settings(void);
 /* Forgets the record so that the next run reads video.ini again. */
 void studio_pad_settings_reset(void);

@@ -177,6 +177,44 @@ static void studio_draw_button(const StudioUi *ui, const StudioPanelRect *r, con
     studio_draw_text_left(ui, text, bx + (bw - tw) / 2.0f, line, 0, 0, ink, size);
 }
 
+/* A row's value text right-aligned at the value edge: its size and width. */
+static void studio_value_layout(const StudioUi *ui, const StudioPanelRect *r, const char *shown, float *size,
+                                float *width)
+{
+    float s = studio_ui_scale(ui), x = r->x + 14.0f * s;
+    *size = studio_text_fit(ui, shown, 0.8f, (r->value_edge - x - 10.0f * s) * 0.48f);
+    *width = studio_text_width(ui, shown) * 0.8f * *size * s;
+}
+
+int studio_options_row_arrows(const StudioUi *ui, int category, int row, float left[2], float right[2])
+{
+    int32_t ids[STUDIO_CATEGORY_ROWS];
+    int count = studio_category_rows(category, ids);
+    if (row < 0 || row >= count || studio_is_button_row(ids[row]) || studio_row_is_binding(ids[row]))
+        return 0;
+    StudioPanelRect r;
+    studio_options_rect(&r, ui, category);
+    float s = studio_ui_scale(ui);
+    if (row < studio_scroll_offset || row >= studio_scroll_offset + studio_visible_rows(&r, s))
+        return 0;
+    int32_t dark, light;
+    studio_room_look(&dark, &light);
+    char value[160], shown[176];
+    studio_row_value_text(ids[row], dark, light, value, sizeof value);
+    snprintf(shown, sizeof shown, "<  %s  >", value);
+    float size, width;
+    studio_value_layout(ui, &r, shown, &size, &width);
+    float open = studio_text_width(ui, "<") * 0.8f * size * s, close = studio_text_width(ui, ">") * 0.8f * size * s;
+    if (width <= 0 || open <= 0 || close <= 0)
+        return 0;
+    /* the middle of the box the page lights behind an arrow */
+    float line = r.first_row + (float)(row - studio_scroll_offset) * r.row_height;
+    left[0] = r.value_edge - width + open / 2.0f;
+    right[0] = r.value_edge - close / 2.0f;
+    left[1] = right[1] = line - 0.25f * r.row_height;
+    return 1;
+}
+
 static void studio_draw_row(const StudioUi *ui, const StudioPanelRect *r, int category, int index, int32_t id,
                             float line, int on, int dark, int light, float f, int value_side)
 {
@@ -190,8 +228,8 @@ static void studio_draw_row(const StudioUi *ui, const StudioPanelRect *r, int ca
         snprintf(shown, sizeof shown, "<  %s  >", value);
     float budget = (e - x - 10.0f * s) * 0.48f;
     int button = studio_is_button_row(id);
-    float value_size = studio_text_fit(ui, shown, 0.8f, budget);
-    float value_width = studio_text_width(ui, shown) * 0.8f * value_size * s;
+    float value_size, value_width;
+    studio_value_layout(ui, r, shown, &value_size, &value_width);
     if (button) {
         float size = studio_text_fit(ui, value, 0.78f, budget - 24.0f * s);
         value_width = studio_text_width(ui, value) * 0.8f * size * s + 24.0f * s;

@@ -359,6 +359,10 @@ void studio_pages_register(void)
     h.front_shot_start = studio_pages_front_shot;
     h.comparison_preparing = [](void *) { return comparison_preparing(); };
     h.backdrop_draw = [](void *) { return comparison_draw_backdrop(); };
+    h.options_row_arrows = [](void *, const StudioUi *ui, float left[2], float right[2]) -> int {
+        return studio_page.open &&
+               studio_options_row_arrows(ui, studio_page.category, studio_page.cursor, left, right);
+    };
     h.guide_run = [](void *, Showroom *showroom, DiscVolume *disc, const char *car, int32_t raster_width,
                      StudioUi *ui, int32_t intro) {
         comparison_reset();

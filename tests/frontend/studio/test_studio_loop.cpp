@@ -164,3 +164,36 @@ TEST_F(StudioLoop, ChatPresenceSaysSettingsWhileAComparisonIsPrepared)
     EXPECT_EQ(seen.settings, 40) << "one a frame while preparing";
     EXPECT_GE(seen.launcher, 70) << "the rest of the front shot's frames";
 }
+
+/* The pages' frame runs every frame, the closed page's too: once it has
+ * closed it saves what its rows changed and, with its fade gone, stops
+ * the comparisons. */
+TEST_F(StudioLoop, ThePagesFrameRunsEveryFrameWithThePageClosed)
+{
+    if (!window)
+        GTEST_SKIP() << "no display";
+    struct Seen {
+        int open = 0, closed = 0, faded = 0;
+    };
+    static Seen seen;
+    seen = Seen{};
+    StudioPagesHooks saved = *studio_pages_hooks();
+    StudioPagesHooks pages = {};
+    pages.frame = [](void *, StudioUi *, int32_t open, float fade, int32_t, int32_t, int32_t) {
+        if (open)
+            seen.open++;
+        else if (fade < 0.01f)
+            seen.faded++;
+        else
+            seen.closed++;
+    };
+    studio_set_pages_hooks(&pages);
+    testing::internal::CaptureStdout();
+    int result = studio_run(nullptr, nullptr, "kivo_test_car", dir.file("front.png").c_str(), 0, 0);
+    out = testing::internal::GetCapturedStdout();
+    studio_set_pages_hooks(&saved);
+    EXPECT_EQ(result, 0) << out;
+    EXPECT_EQ(seen.open, 0);
+    EXPECT_EQ(seen.closed, 0);
+    EXPECT_EQ(seen.faded, 120) << "every frame of the front shot";
+}

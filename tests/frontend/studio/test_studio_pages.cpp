@@ -6,7 +6,9 @@
 #include "frontend/studio/pages/pages.h"
 
 #include "frontend/options/options.h"
+#include "frontend/studio/studio_testing.h"
 #include "tools/fixture/fixture.h"
+#include "tools/fixture/fixture_font.h"
 
 #include <gtest/gtest.h>
 
@@ -436,6 +438,93 @@ TEST_F(StudioPagesTest, VideoIniGetsOnlyTheChangedParts)
     EXPECT_EQ(studio_save_pad_settings(), 0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("studio: sound/controller settings could not be saved\n"),
               std::string::npos);
+}
+
+/* Once the page has closed, its frame in the loop writes what the rows
+ * changed, also when the fade is already gone (the page opened by the
+ * guide and closed before it ever showed). */
+TEST_F(StudioPagesTest, TheClosedPagesFrameSavesTheChangedRows)
+{
+    std::string video = dir.write("video.ini", "width 0 1024\n");
+    std::string game = dir.write("video.ini.game_options", "race_bgm_volume_raw 0 120\n");
+    studio_set_status(nullptr, video.c_str());
+    StudioPagesHooks saved = *studio_pages_hooks();
+    studio_pages_register();
+    const StudioPagesHooks *pages = studio_pages_hooks();
+    ASSERT_NE(pages->frame, nullptr);
+    StudioUi ui = {};
+    studio_layout(&ui, 640, 448);
+    studio_row_step(1002, -1);
+    pages->frame(pages->user, &ui, 0, 0.0f, 640, 640, 448);
+    std::vector<uint8_t> bytes = fixture_read_file(game);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("race_bgm_volume_raw 0 112\n"), std::string::npos);
+    EXPECT_EQ(*studio_pad_marks(), 0);
+    /* nothing marked: the next closed frame leaves the file alone */
+    dir.write("video.ini.game_options", "kept\n");
+    pages->frame(pages->user, &ui, 0, 0.0f, 640, 640, 448);
+    bytes = fixture_read_file(game);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "kept\n");
+    studio_set_pages_hooks(&saved);
+}
+
+/* The loop's arrow test points at the cursor row's "<" and ">": a pointer
+ * there lights that arrow, as the page's own hit test and value sides
+ * read it; rows without arrows and a closed page give no point. */
+TEST_F(StudioPagesTest, ArrowPointsOfTheCursorRowLightItsArrows)
+{
+    load("interface.preset_tools=1\n");
+    FixtureFont face = fixture_font_from_ttf(fixture_dejavu_path(), "hm_16", 16.0f, 32, 126, 18);
+    ASSERT_FALSE(face.name.empty()) << "DejaVu Sans (fonts-dejavu-core)";
+    /* the face measures without a window; only its texture needs one */
+    std::vector<uint8_t> file = fixture_ft01_write({face});
+    StudioUi ui = {};
+    ASSERT_EQ(font_open(file.data(), file.size(), "hm_16", &ui.face), 1);
+    ASSERT_GT(studio_text_width(&ui, "<"), 0);
+    studio_layout(&ui, 960, 720);
+    StudioPagesHooks saved = *studio_pages_hooks();
+    studio_pages_register();
+    const StudioPagesHooks *pages = studio_pages_hooks();
+    ASSERT_NE(pages->options_row_arrows, nullptr);
+
+    struct Case {
+        int category, row;
+        bool arrows;
+        const char *what;
+    } cases[] = {{0, 0, true, "Theme"},          {0, 2, true, "Scene"},
+                 {0, 3, false, "Import preset button"}, {3, 2, true, "Race Music"},
+                 {3, 7, false, "music folder button"},  {4, 0, true, "player"},
+                 {4, 2, false, "Gas's binding"},        {6, 0, true, "Sense of Speed"}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(studio_options_open(&ui, c.category, c.row), 1);
+        ASSERT_EQ(studio_options_page()->cursor, c.row) << c.what;
+        float left[2] = {}, right[2] = {};
+        int got = pages->options_row_arrows(pages->user, &ui, left, right);
+        ASSERT_EQ(got, c.arrows ? 1 : 0) << c.what;
+        if (!c.arrows)
+            continue;
+        EXPECT_FLOAT_EQ(left[1], right[1]) << c.what;
+        EXPECT_LT(left[0], right[0]) << c.what;
+        struct Point {
+            float x, y;
+            int side;
+        } points[] = {{left[0], left[1], -1}, {right[0] + 2.0f, right[1], 1}};
+        for (const Point &p : points) {
+            EXPECT_EQ(studio_options_hit(&ui, c.category, p.x, p.y), c.row) << c.what;
+            ui.pointer_x = p.x;
+            ui.pointer_y = p.y;
+            SDL_Event motion = {};
+            motion.type = SDL_MOUSEMOTION;
+            EXPECT_EQ(studio_options_event(&ui, &motion), 1);
+            EXPECT_EQ(studio_options_page()->cursor, c.row) << c.what;
+            EXPECT_EQ(studio_options_page()->value_side, p.side) << c.what << " at " << p.x;
+        }
+    }
+    SDL_Event esc = key(SDLK_ESCAPE);
+    studio_options_event(&ui, &esc);
+    float left[2], right[2];
+    EXPECT_EQ(pages->options_row_arrows(pages->user, &ui, left, right), 0) << "the page closed";
+    studio_set_pages_hooks(&saved);
+    font_close(&ui.face);
 }
 
 TEST_F(StudioPagesTest, PadOnThePageAndThePicker)

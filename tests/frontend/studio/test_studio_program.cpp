@@ -547,6 +547,79 @@ TEST_F(StudioProgram, OptionsPageArrowUnderThePointer)
               0);
 }
 
+/* Keeps the display's one pointer where it was: a case that moves it must
+ * not leave it over the place where the next program's window opens,
+ * which would take it as a motion of its own. */
+struct PointerKept {
+    int x = -1, y = -1;
+    PointerKept()
+    {
+#ifndef _WIN32
+        FILE *p = popen("xdotool getmouselocation 2>/dev/null", "r");
+        if (p && fscanf(p, "x:%d y:%d", &x, &y) != 2)
+            x = y = -1;
+        if (p)
+            pclose(p);
+#endif
+    }
+    ~PointerKept()
+    {
+#ifndef _WIN32
+        if (x >= 0 && y >= 0)
+            EXPECT_EQ(system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)).c_str()), 0);
+#endif
+    }
+};
+
+/* The arrow test moves the display's own pointer: onto the cursor row's
+ * "<" on frame 20, onto its ">" on frame 40; the shot after it shows the
+ * right arrow lit and the left one white again. */
+TEST_F(StudioProgram, ArrowTestPutsThePointerOnTheCursorRowsArrows)
+{
+    launcher_ini();
+    PointerKept kept;
+    std::string shot = dir.file("arrows.png");
+    FixtureProgramRun r = run({}, {{"KIVOSTUDIO_FRONT_SHOT", shot}, {"KIVOSTUDIO_OPTIONS", "3"},
+                                   {"KIVOSTUDIO_OPTIONS_ROW", "2"}, {"KIVOSTUDIO_ARROW_TEST", "1"},
+                                   {"KIVOSTUDIO_LAYOUT_TRACE", "1"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> row = lines_starting(r.out, "STUDIO_ROW 3 2 ");
+    ASSERT_EQ(row.size(), 1u) << r.out;
+    size_t v = row[0].find(" value=");
+    ASSERT_NE(v, std::string::npos);
+    float value_width = strtof(row[0].c_str() + v + 7, nullptr);
+    Picture p = load(shot);
+    ASSERT_EQ(p.w, 960);
+    /* the pointer's own picture stands on the arrow it points at: the lit
+     * box shows above its tip, the gold ink beside it */
+    auto mean = [&](int x0, int y0, int x1, int y1) {
+        double sum = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                sum += p.at(x, y)[0];
+        return sum / ((x1 - x0) * (y1 - y0));
+    };
+    auto gold = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                n += p.at(x, y)[0] > 180 && p.at(x, y)[0] - p.at(x, y)[2] > 80;
+        return n;
+    };
+    int line = (int)(kPageFirstRow + 2 * kPageRowHeight), left = (int)(kPageValueEdge - value_width);
+    int edge = (int)kPageValueEdge, top = line - 18;
+    double bar = mean(250, top, 300, top + 8);
+    EXPECT_GT(mean(edge - 17, top, edge + 4, top + 8), bar + 15) << "the box behind the right arrow";
+    EXPECT_NEAR(mean(left - 2, top, left + 12, top + 8), bar, 4) << "no box behind the left one";
+    EXPECT_GT(gold(edge - 16, line - 16, edge + 2, line + 3), 3) << "the gold right arrow of Race Music";
+    EXPECT_EQ(gold(left - 2, line - 16, left + 14, line + 3), 0) << "the left arrow white again";
+    for (int other : {-1, 1})
+        EXPECT_EQ(gold(left - 2, line - 16 + other * (int)kPageRowHeight, edge + 2,
+                       line + 3 + other * (int)kPageRowHeight),
+                  0)
+            << "the rows beside it";
+}
+
 TEST_F(StudioProgram, OptionsKeysAndPickerWriteVideoIniWhenThePageCloses)
 {
     launcher_ini();
