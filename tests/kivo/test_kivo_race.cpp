@@ -441,7 +441,8 @@ TEST(ProgramRace, TheSplitBattlesHalvesShowEachPlayersOwnCamera)
 TEST(ProgramRace, TheRightMouseButtonOrbitsTheChaseCamera)
 {
     FixtureTempDir dir;
-    std::string shot = dir.file("orbit.png");
+    std::string shot = dir.file("orbit.png"), pointer = dir.file("pointer.sh");
+    fixture_run("xdotool getmouselocation --shell > " + fixture_host_path(pointer));
     FixtureProgramOptions o;
     o.root = dir.file("run/");
     o.timeout_seconds = 120;
@@ -454,14 +455,21 @@ TEST(ProgramRace, TheRightMouseButtonOrbitsTheChaseCamera)
         if (!fixture_click_program(program, 320, 240, false))
             return;
         *held = true;
-        fixture_run("xdotool mousedown 3; for i in $(seq 20); do xdotool mousemove_relative -- 15 0; sleep 0.05; done");
+        /* the events above do not move the display's own pointer, which
+         * the orbit reads: it goes to the window's middle first (the case
+         * runs alone, so the one "Kivo Engine" window is this run's) */
+        fixture_run("w=$(xdotool search --onlyvisible --name '^Kivo Engine$' | head -n 1); "
+                    "[ -z \"$w\" ] || xdotool mousemove --window \"$w\" 320 240; "
+                    "xdotool mousedown 3; for i in $(seq 20); do xdotool mousemove_relative -- 15 0; sleep 0.05; done");
     };
     std::string settings = dir.write("race.ini", std::string("race.phantoms=1\ncontrols.desktop_menu=0\n"));
     FixtureProgramRun r = fixture_run_program(
         KIVO_PROGRAM, {KIVO_FIXTURE_DISC_IMAGE, "--config-file", settings, "--drive", "--race-course", "test_oval",
                        "--race-car", "kivo_race_car", "--window", "640x480", "--shot", shot, "--shot-delay", "9"},
         o);
-    fixture_run("xdotool mouseup 3");
+    /* the button up and the display's one pointer back where it was, so
+     * that the next program's window does not open under a moved pointer */
+    fixture_run(". " + fixture_host_path(pointer) + " && xdotool mouseup 3 mousemove \"$X\" \"$Y\" || xdotool mouseup 3");
     expect_clean_run(r);
     ASSERT_TRUE(*held) << r.out;
     ASSERT_NE(r.out.find("saved " + shot), std::string::npos) << r.out << r.err;
