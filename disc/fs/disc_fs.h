@@ -57,6 +57,8 @@ int disc_iso_find_root_file(HostFile *file, int layer, const char *name, uint64_
 uint64_t disc_iso_image_bytes(HostFile *file);
 /* Whole root file of layer 0, or null. out_size written only on success. */
 void *disc_iso_read_root_file(const char *image_path, const char *name, uint64_t *out_size);
+/* The same out of an image already open. */
+void *disc_iso_read_root_file_in(HostFile *file, const char *name, uint64_t *out_size);
 /* Whole file by directory path ("QMX/NOVAQ.QMX") on layer 0, or null. */
 void *disc_iso_read_file(const char *image_path, const char *path, uint64_t *out_size);
 
@@ -119,6 +121,9 @@ DiscVolume *disc_open_volume_layer1(const char *image_path, const char **out_err
 DiscVolume *disc_open_volume_report(const char *image_path, char *why, size_t why_size);
 void disc_close_volume(DiscVolume *volume);
 const char *disc_image_path(const DiscVolume *volume);
+/* A root file of the volume's image (as disc_iso_read_root_file reads
+ * it) through the volume's own open image, or null. */
+void *disc_volume_read_root_file(DiscVolume *volume, const char *name, uint64_t *out_size);
 
 /* Entry of a '/'-separated path (runs of '/' skipped), or null. The id of
  * the last directory reached goes to out_directory_id when given. */

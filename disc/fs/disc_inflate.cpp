@@ -23,7 +23,9 @@ uint64_t inflate_raw(const void *src, uint64_t src_length, void *dst, uint64_t c
     zs.next_out = static_cast<Bytef *>(dst);
     zs.avail_out = disc_clamp_count(capacity);
     uint64_t out_capacity = zs.avail_out;
-    int rc = inflate(&zs, Z_SYNC_FLUSH);
+    /* The whole output is wanted in one call: with Z_FINISH a stream that
+     * ends inside it needs no sliding window (no allocation, no copy). */
+    int rc = inflate(&zs, Z_FINISH);
     uint64_t written = out_capacity - zs.avail_out;
     inflateEnd(&zs);
 

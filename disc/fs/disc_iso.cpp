@@ -112,6 +112,19 @@ static uint8_t *iso_read_whole(HostFile *file, uint64_t offset, uint64_t length)
     return buffer;
 }
 
+void *disc_iso_read_root_file_in(HostFile *file, const char *name, uint64_t *out_size)
+{
+    if (!file || !name)
+        return NULL;
+    uint64_t offset = 0, size = 0;
+    uint8_t *buffer = NULL;
+    if (disc_iso_find_root_file(file, 0, name, &offset, &size) && size >= 1 && size <= DISC_ISO_MAX_FILE)
+        buffer = iso_read_whole(file, offset, size);
+    if (buffer && out_size)
+        *out_size = size;
+    return buffer;
+}
+
 void *disc_iso_read_root_file(const char *image_path, const char *name, uint64_t *out_size)
 {
     if (!image_path || !name)
@@ -119,13 +132,8 @@ void *disc_iso_read_root_file(const char *image_path, const char *name, uint64_t
     HostFile *file = plat_file_open(image_path);
     if (!file)
         return NULL;
-    uint64_t offset = 0, size = 0;
-    uint8_t *buffer = NULL;
-    if (disc_iso_find_root_file(file, 0, name, &offset, &size) && size >= 1 && size <= DISC_ISO_MAX_FILE)
-        buffer = iso_read_whole(file, offset, size);
+    void *buffer = disc_iso_read_root_file_in(file, name, out_size);
     plat_file_close(file);
-    if (buffer && out_size)
-        *out_size = size;
     return buffer;
 }
 

@@ -12,7 +12,7 @@
 
 #define VOLUME_HEADER_SIZE 64u
 #define VOLUME_SCAN_CHUNK (1024u * 1024u)
-#define VOLUME_SCAN_FIRST (64u * 1024u)
+#define VOLUME_SCAN_FIRST (4u * 1024u)
 #define VOLUME_FIRST_CAPACITY 1024u
 
 static const char *const kErrorMemory = "out of memory";
@@ -348,6 +348,11 @@ void disc_close_volume(DiscVolume *volume)
 const char *disc_image_path(const DiscVolume *volume)
 {
     return volume ? volume->image_path : NULL;
+}
+
+void *disc_volume_read_root_file(DiscVolume *volume, const char *name, uint64_t *out_size)
+{
+    return volume ? disc_iso_read_root_file_in(volume->file, name, out_size) : NULL;
 }
 
 static int volume_append(DiscVolume *volume, const DiscEntry *entry)

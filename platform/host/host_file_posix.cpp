@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,7 +25,7 @@
 #include <atomic>
 
 struct HostFile {
-    FILE *stream;
+    int fd;
     uint64_t size;
     int64_t modified;
 };
@@ -68,15 +69,12 @@ HostFile *plat_file_open(const char *path)
         return nullptr;
     }
     HostFile *file = (HostFile *)malloc(sizeof(HostFile));
-    FILE *stream = file ? fdopen(fd, "rb") : nullptr;
-    if (!stream) {
-        reason = file ? errno : ENOMEM;
-        free(file);
+    if (!file) {
         close(fd);
-        errno = reason;
+        errno = ENOMEM;
         return nullptr;
     }
-    file->stream = stream;
+    file->fd = fd;
     file->size = uint64_t(end);
     file->modified = int64_t(st.st_mtime);
     return file;
@@ -89,9 +87,21 @@ uint64_t plat_file_read_at(HostFile *file, uint64_t offset, void *buffer, uint64
     /* The size taken at opening is the file's length for its readers. */
     if (length > file->size - offset)
         length = file->size - offset;
-    if (fseeko(file->stream, off_t(offset), SEEK_SET) != 0)
-        return 0;
-    return fread(buffer, 1, size_t(length), file->stream);
+    /* One positioned read per piece: no seek, and no buffer in between,
+     * which a reader that jumps about would never reuse. */
+    int fd = file->fd;
+    uint8_t *to = (uint8_t *)buffer;
+    uint64_t done = 0;
+    while (done < length) {
+        size_t want = length - done > (uint64_t)SSIZE_MAX ? (size_t)SSIZE_MAX : size_t(length - done);
+        ssize_t got = pread(fd, to + done, want, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += uint64_t(got);
+    }
+    return done;
 }
 
 uint64_t plat_file_size(const HostFile *file) { return file ? file->size : 0; }
@@ -102,7 +112,7 @@ void plat_file_close(HostFile *file)
 {
     if (!file)
         return;
-    fclose(file->stream);
+    close(file->fd);
     free(file);
 }
 

@@ -92,8 +92,21 @@ int race_ratings_open_image(CarRatings *r, RatingsImage *im)
     im->borrow.begin(im->image, NULL, kRatingsWorkArea);
     char msg[160] = "";
     const char *why = NULL;
-    if (!race_session_load_core(im->image, r->disc_path, msg, sizeof msg) ||
-        !(im->volume = disc_open_volume(r->disc_path, &why))) {
+    /* The game image is read through the volume's open disc image (one
+     * open and one directory read fewer); the messages are those of
+     * loading it by the disc's path first: the load's when it fails, else
+     * the volume's. */
+    im->volume = disc_open_volume(r->disc_path, &why);
+    int loaded = 0;
+    if (im->volume) {
+        uint64_t core_size = 0;
+        uint8_t *core = (uint8_t *)disc_volume_read_root_file(im->volume, "CORE.VX8", &core_size);
+        loaded = race_session_place_core(im->image, core, core_size, msg, sizeof msg);
+        free(core);
+    } else if (!race_session_load_core(im->image, r->disc_path, msg, sizeof msg)) {
+        why = NULL;
+    }
+    if (!loaded) {
         fprintf(stderr, "car ratings: %s\n", why ? why : msg);
         return 0;
     }

@@ -156,6 +156,43 @@ TEST(DiscVolume, SecondLayerVolume)
     disc_close_volume(v0);
 }
 
+TEST(DiscVolume, RootFilesReadThroughTheOpenImage)
+{
+    /* the same bytes as a read by the image's path, from the first
+     * layer's root, with nothing for a missing or empty file or a bare
+     * volume */
+    FixtureTempDir dir;
+    std::vector<uint8_t> core = pattern(7000, 6);
+    std::string path = dir.write(
+        "core.iso", fixture_iso_layer({{"CORE.VX8;1", core}, {"EMPTY.BIN;1", {}}, {"VX8.VOL;1", sample_volume().build()}}));
+    DiscVolume *v = open_ok(path);
+    ASSERT_NE(v, nullptr);
+    uint64_t size = 0, by_path_size = 0;
+    void *through = disc_volume_read_root_file(v, "CORE.VX8", &size);
+    void *by_path = disc_iso_read_root_file(path.c_str(), "CORE.VX8", &by_path_size);
+    ASSERT_NE(through, nullptr);
+    ASSERT_NE(by_path, nullptr);
+    EXPECT_EQ(size, core.size());
+    EXPECT_EQ(by_path_size, size);
+    EXPECT_EQ(memcmp(through, core.data(), core.size()), 0);
+    free(through);
+    free(by_path);
+    size = 99;
+    for (const char *name : {"MISSING.BIN", "EMPTY.BIN"})
+        EXPECT_EQ(disc_volume_read_root_file(v, name, &size), nullptr) << name;
+    EXPECT_EQ(size, 99u); /* written only on success */
+    /* the volume's entries still read back after the image's root */
+    expect_reads_back(v);
+    disc_close_volume(v);
+
+    std::string bare = dir.write("bare.vol", sample_volume().build());
+    DiscVolume *b = open_ok(bare);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(disc_volume_read_root_file(b, "CORE.VX8", &size), nullptr);
+    disc_close_volume(b);
+    EXPECT_EQ(disc_volume_read_root_file(nullptr, "CORE.VX8", &size), nullptr);
+}
+
 /* Writes `bytes` at `offset` of a sparse file of `total` bytes. */
 static std::string sparse_file(const FixtureTempDir &dir, const std::string &name, uint64_t total, uint64_t offset,
                                const std::vector<uint8_t> &bytes)
@@ -217,7 +254,7 @@ TEST(DiscVolume, KnownPageThenScanLimits)
     }
     /* a chunk is read in pieces: a header on either side of a piece's
      * end, and on a chunk's last page, is found all the same */
-    for (uint64_t at : {mib / 16 - 2048, mib / 16, 3 * mib - 2048}) {
+    for (uint64_t at : {uint64_t(2048), uint64_t(4096), mib / 16 - 2048, mib / 16, 3 * mib - 2048}) {
         std::string path = sparse_file(dir, "piece.vol", 4 * mib, at, {});
         place(path, at);
         DiscVolume *v = disc_open_volume(path.c_str(), &error);

@@ -125,6 +125,8 @@ TEST(HostFile, ReadsAtOffsetsWithinTheSizeTakenAtOpening)
     EXPECT_EQ(plat_file_read_at(file, UINT64_MAX, buffer.data(), UINT64_MAX), 0u);
     EXPECT_EQ(plat_file_read_at(file, 500, buffer.data(), 0), 0u);
     EXPECT_EQ(plat_file_read_at(file, 5, buffer.data(), UINT64_MAX), 995u);
+    /* each read is at its own offset, whatever was read before */
+    EXPECT_TRUE(std::equal(bytes.begin() + 5, bytes.end(), buffer.begin()));
 
     /* a file that grows after opening reads as its old length */
     {

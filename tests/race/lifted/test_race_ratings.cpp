@@ -67,6 +67,41 @@ TEST(RaceRatings, ThePlausibleCarRatedOnceAndCached)
     caller.expect_kept();
 }
 
+TEST(RaceRatings, OpenFailuresNameTheGameImageFirst)
+{
+    /* the game image's message when it cannot be placed, the volume's
+     * when only the volume is missing */
+    EvalCaller caller;
+    EvalDisc disc;
+    std::string no_volume = disc.dir.write("novol.iso", fixture_iso_layer({{"CORE.VX8;1", disc.core}}));
+    disc.core.clear();
+    std::string no_core = disc.write();
+    std::string neither = disc.dir.write("neither.iso", fixture_iso_layer({{"OTHER.BIN;1", {1, 2, 3}}}));
+    disc.core = {1, 1, 0, 0, 0, 0, 0, 0};
+    std::string bad_core = disc.dir.write("badcore.iso", fixture_iso_layer({{"CORE.VX8;1", disc.core}}));
+    struct Case {
+        std::string path;
+        const char *message;
+    } cases[] = {
+        {no_volume, "car ratings: no VX8 RoFS index page found"},
+        {no_core, "car ratings: no CORE.VX8 on the disc"},
+        {neither, "car ratings: no CORE.VX8 on the disc"},
+        {bad_core, "car ratings: CORE.VX8: cannot unpack"},
+        {disc.dir.file("missing.iso"), "car ratings: no CORE.VX8 on the disc"},
+    };
+    for (const Case &c : cases) {
+        Ratings ratings(c.path);
+        SpecCode code = disc.car;
+        float rating = 5;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(race_ratings_rate(ratings.r, &code, 1, &rating), 0) << c.path;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.path << ": " << err;
+        EXPECT_EQ(rating, 5.0f);
+        caller.expect_kept();
+    }
+}
+
 TEST(RaceRatings, RefusalsOpenNothing)
 {
     EvalCaller caller;
