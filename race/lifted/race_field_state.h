@@ -32,6 +32,18 @@ typedef struct NativePhantom {
     char name[RACE_NAME_SIZE];
 } NativePhantom;
 
+/* A native phantom's point on its line at one distance, as the line
+ * cache of `generation` answered it in one build. */
+typedef struct RacePhantomKept {
+    float dist;
+    float p[3]; /* x, v, height */
+    uint32_t generation; /* 0: nothing kept */
+    uint8_t nf;
+} RacePhantomKept;
+/* The distances a phantom asks its line for each step: its own, where it
+ * looks ahead for its heading, and the two ahead that give its curve. */
+enum { RACE_KEPT_AT, RACE_KEPT_HEADING, RACE_KEPT_CURVE1, RACE_KEPT_CURVE2, RACE_PHANTOM_KEPT };
+
 /* An eliminated car's pose, held while the race goes on. */
 typedef struct RaceStopState {
     float position[3];
@@ -72,11 +84,10 @@ typedef struct RacePhantoms {
     int32_t line, line_alt, line_points;
     LineSample *line_samples;
     LineCache *line_cache[2]; /* line, line_alt */
-    /* each phantom's last point on the line, (distance, x, v, height), kept
-     * while the line cache's generation and the build stay */
-    float line_kept[RACE_PHANTOM_MAX][4];
-    uint32_t line_kept_generation[RACE_PHANTOM_MAX];
-    uint8_t line_kept_nf[RACE_PHANTOM_MAX];
+    /* each phantom's last points on the line, at its distance and at each
+     * distance it looks ahead to, kept while the line cache's generation
+     * and the build stay */
+    RacePhantomKept line_kept[RACE_PHANTOM_MAX][RACE_PHANTOM_KEPT];
     float speed_cap[RACE_PHANTOM_MAX];
     uint8_t contact[RACE_PHANTOM_MAX];
     float max_dy;

@@ -135,6 +135,60 @@ TEST(RaceFieldNative, PaceSpreadFollowingAndLaps)
     EXPECT_EQ(np.dist, dist) << "a finished phantom stays";
 }
 
+/* Phantoms standing while the start is held ask their line for the same
+ * distances every step; each answer must still be the line's own at the
+ * phantom's distance of that step, also after a contact moves it or the
+ * line changes. */
+TEST(RaceFieldNative, StandingPhantomsPlaceAsTheirLineSays)
+{
+    EnvSet native("KIVO_PHANTOM_NATIVE", "1");
+    Field f(1, 4);
+    ASSERT_NE(f.s, nullptr);
+    RacePhantoms &ph = f.s->ph;
+    race_phantom_drive(f.s);
+    ASSERT_GE(ph.line, 0);
+    const uint32_t holder = kRace + 55888;
+    NativePhantom &np = ph.native_phantom[0];
+    auto expect_on_line = [&](const char *what) {
+        float p[3], q[3];
+        ASSERT_EQ(sim_ai_line_point_at(holder, ph.line, np.dist, p), 1) << what;
+        ASSERT_EQ(sim_ai_line_point_at(holder, ph.line, np.dist + 3.0f, q), 1) << what;
+        double dx = (double)q[0] - (double)p[0], dz = (double)p[1] - (double)q[1], len = std::hypot(dx, dz);
+        ASSERT_GT(len, 1e-4) << what;
+        double c = dx / len, sn = dz / len;
+        EXPECT_EQ(np.speed, 0.0f) << what << ": the start is held";
+        EXPECT_NEAR(np.x, (double)p[0] - sn * (double)np.lateral, 1e-3) << what;
+        EXPECT_NEAR(np.z, -(double)p[1] + c * (double)np.lateral, 1e-3) << what;
+        EXPECT_NEAR(np.heading, std::atan2(c, -sn), 1e-4) << what;
+        EXPECT_EQ(ph.speed_cap[0], race_phantom_curve_speed(f.s, ph.line, np.dist)) << what;
+    };
+    /* on a bend, again standing there, moved back as a contact moves it,
+     * on the straight */
+    const struct {
+        float dist;
+        const char *what;
+    } steps[] = {{250.0f, "bend"}, {250.0f, "bend again"}, {249.2f, "pushed back"}, {600.0f, "straight"},
+                 {250.0f, "bend once more"}};
+    for (const auto &c : steps) {
+        np.dist = c.dist;
+        race_phantom_drive(f.s);
+        EXPECT_EQ(np.dist, c.dist) << c.what;
+        expect_on_line(c.what);
+    }
+    /* another line at the same distance */
+    float racing[3], other[3], ahead[3];
+    ASSERT_EQ(sim_ai_line_point_at(holder, ph.line, 250.0f, racing), 1);
+    int kind = -1;
+    for (int k = 0; k < 8 && kind < 0; k++)
+        if (k != ph.line && sim_ai_line_point_at(holder, k, 250.0f, other) &&
+            sim_ai_line_point_at(holder, k, 253.0f, ahead) && std::memcmp(other, racing, sizeof other) != 0)
+            kind = k;
+    ASSERT_GE(kind, 0);
+    ph.line = kind;
+    race_phantom_drive(f.s);
+    expect_on_line("another line");
+}
+
 TEST(RaceFieldNative, CurveCapAndSpeedSwitch)
 {
     EnvSet native("KIVO_PHANTOM_NATIVE", "1");
