@@ -39,6 +39,7 @@ typedef struct RacePhantomKept {
     float p[3]; /* x, v, height */
     uint32_t generation; /* 0: nothing kept */
     uint8_t nf;
+    int32_t segment; /* where the line cache found it: where to look next */
 } RacePhantomKept;
 /* The distances a phantom asks its line for each step: its own, where it
  * looks ahead for its heading, and the two ahead that give its curve. */
@@ -88,6 +89,7 @@ typedef struct RacePhantoms {
      * distance it looks ahead to, kept while the line cache's generation
      * and the build stay */
     RacePhantomKept line_kept[RACE_PHANTOM_MAX][RACE_PHANTOM_KEPT];
+    uint32_t line_generation; /* line_cache[0]'s at its last check */
     float speed_cap[RACE_PHANTOM_MAX];
     uint8_t contact[RACE_PHANTOM_MAX];
     float max_dy;
