@@ -350,15 +350,36 @@ RacePositionEntry row(int id, int official, int finished, int eliminated, int ti
     return e;
 }
 
+/* An official car's row: the game's comparison reads its car. */
+RacePositionEntry official_row(int id, uint32_t car, float total)
+{
+    RacePositionEntry e = row(id, 1, 0, 0, 0, total);
+    e.car = car;
+    e.car_race = kRace;
+    return e;
+}
+
 TEST(RaceFieldRanking, ScriptedTables)
 {
-    Field f(1, 2);
+    Field f(2, 3);
     ASSERT_NE(f.s, nullptr);
+    /* car 1 ahead on the road, car 0 ahead by the totals */
+    uint32_t car0 = guest_race_car(kRace, 0), car1 = guest_race_car(kRace, 1);
+    guest_set(car0, CAR_LAPS, 1);
+    guest_set(car0, CAR_DISTANCE, 100.0f);
+    guest_set(car1, CAR_LAPS, 1);
+    guest_set(car1, CAR_DISTANCE, 300.0f);
     const struct {
         const char *name;
         std::vector<RacePositionEntry> rows;
         std::vector<int> order;
     } cases[] = {
+        {"two official cars by the game, a phantom by the total",
+         {official_row(0, car0, 5000), official_row(1, car1, 10), row(2, 0, 0, 0, 0, 2000)},
+         {1, 0, 2}},
+        {"a NaN total is level with none",
+         {row(0, 0, 0, 0, 0, NAN), row(1, 0, 0, 0, 0, 30), row(2, 0, 0, 0, 0, 20)},
+         {0, 1, 2}},
         {"eliminated below a finished car and a running one",
          {row(0, 0, 0, 1, 0, 900), row(1, 0, 1, 0, 5000, 10), row(2, 0, 0, 0, 0, 20)},
          {1, 2, 0}},
@@ -373,14 +394,27 @@ TEST(RaceFieldRanking, ScriptedTables)
         {"running by total", {row(0, 0, 0, 0, 0, 10), row(1, 0, 0, 0, 0, 30), row(2, 0, 0, 0, 0, 20)}, {1, 2, 0}},
         {"one entry", {row(0, 0, 0, 0, 0, 1)}, {0}},
     };
+    /* each table ranked after a table of its size ranked the other way
+     * round, and again after itself: the order is the table's alone */
     for (const auto &c : cases) {
-        for (size_t k = 0; k < c.rows.size(); k++)
-            f.s->pos.entry[k] = c.rows[k];
-        race_rank_positions(f.s, (int)c.rows.size());
-        ASSERT_EQ(f.s->pos.rank_count, (int)c.rows.size()) << c.name;
-        for (size_t k = 0; k < c.order.size(); k++) {
-            EXPECT_EQ(f.s->pos.rank_order[k], c.order[k]) << c.name << " place " << k;
-            EXPECT_EQ(f.s->pos.entry[c.order[k]].merged, (int)k + 1) << c.name;
+        int n = (int)c.rows.size();
+        for (int again = 0; again < 3; again++) {
+            RacePositions &p = f.s->pos;
+            if (again == 0) {
+                for (int k = 0; k < n; k++)
+                    p.rank_order[k] = (uint8_t)c.order[(size_t)(n - 1 - k)];
+                p.rank_count = n;
+            } else if (again == 2) {
+                p.rank_order[0] = (uint8_t)(n - 1); /* not an order of the table */
+            }
+            for (int k = 0; k < n; k++)
+                p.entry[k] = c.rows[(size_t)k];
+            race_rank_positions(f.s, n);
+            ASSERT_EQ(p.rank_count, n) << c.name;
+            for (size_t k = 0; k < c.order.size(); k++) {
+                EXPECT_EQ(p.rank_order[k], c.order[k]) << c.name << " place " << k << " run " << again;
+                EXPECT_EQ(p.entry[c.order[k]].merged, (int)k + 1) << c.name;
+            }
         }
     }
     race_rank_positions(f.s, 0);
