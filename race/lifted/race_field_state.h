@@ -41,6 +41,17 @@ typedef struct RacePhantomKept {
     uint8_t nf;
     int32_t segment; /* where the line cache found it: where to look next */
 } RacePhantomKept;
+/* A native phantom's curve limit and place at one distance, worked out
+ * from the points it keeps: the same while they stay. */
+typedef struct RacePhantomWorked {
+    float cap_dist, cap;
+    uint32_t cap_generation; /* 0: none */
+    uint8_t cap_nf;
+    float place_dist, place_lateral;
+    uint32_t place_generation; /* 0: none */
+    uint8_t place_nf;
+    float heading, x, y, z;
+} RacePhantomWorked;
 /* The distances a phantom asks its line for each step: its own, where it
  * looks ahead for its heading, and the two ahead that give its curve. */
 enum { RACE_KEPT_AT, RACE_KEPT_HEADING, RACE_KEPT_CURVE1, RACE_KEPT_CURVE2, RACE_PHANTOM_KEPT };
@@ -90,6 +101,7 @@ typedef struct RacePhantoms {
      * and the build stay */
     RacePhantomKept line_kept[RACE_PHANTOM_MAX][RACE_PHANTOM_KEPT];
     uint32_t line_generation; /* line_cache[0]'s at its last check */
+    RacePhantomWorked line_worked[RACE_PHANTOM_MAX];
     float speed_cap[RACE_PHANTOM_MAX];
     uint8_t contact[RACE_PHANTOM_MAX];
     float max_dy;

@@ -163,14 +163,16 @@ TEST(RaceFieldNative, StandingPhantomsPlaceAsTheirLineSays)
         EXPECT_EQ(ph.speed_cap[0], race_phantom_curve_speed(f.s, ph.line, np.dist)) << what;
     };
     /* on a bend, again standing there, moved back as a contact moves it,
-     * on the straight */
+     * on the other side, on the straight */
     const struct {
-        float dist;
+        float dist, lateral;
         const char *what;
-    } steps[] = {{250.0f, "bend"}, {250.0f, "bend again"}, {249.2f, "pushed back"}, {600.0f, "straight"},
-                 {250.0f, "bend once more"}};
+    } steps[] = {{250.0f, -1.8f, "bend"},          {250.0f, -1.8f, "bend again"},
+                 {249.2f, -1.8f, "pushed back"},   {249.2f, 1.8f, "the other side"},
+                 {600.0f, 1.8f, "straight"},       {250.0f, -1.8f, "bend once more"}};
     for (const auto &c : steps) {
         np.dist = c.dist;
+        np.lateral = c.lateral;
         race_phantom_drive(f.s);
         EXPECT_EQ(np.dist, c.dist) << c.what;
         expect_on_line(c.what);
