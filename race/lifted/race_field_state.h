@@ -32,6 +32,30 @@ typedef struct NativePhantom {
     char name[RACE_NAME_SIZE];
 } NativePhantom;
 
+/* A native phantom's point on its line at one distance, as the line
+ * cache of `generation` answered it in one build. */
+typedef struct RacePhantomKept {
+    float dist;
+    float p[3]; /* x, v, height */
+    uint32_t generation; /* 0: nothing kept */
+    uint8_t nf;
+    int32_t segment; /* where the line cache found it: where to look next */
+} RacePhantomKept;
+/* A native phantom's curve limit and place at one distance, worked out
+ * from the points it keeps: the same while they stay. */
+typedef struct RacePhantomWorked {
+    float cap_dist, cap;
+    uint32_t cap_generation; /* 0: none */
+    uint8_t cap_nf;
+    float place_dist, place_lateral;
+    uint32_t place_generation; /* 0: none */
+    uint8_t place_nf;
+    float heading, x, y, z;
+} RacePhantomWorked;
+/* The distances a phantom asks its line for each step: its own, where it
+ * looks ahead for its heading, and the two ahead that give its curve. */
+enum { RACE_KEPT_AT, RACE_KEPT_HEADING, RACE_KEPT_CURVE1, RACE_KEPT_CURVE2, RACE_PHANTOM_KEPT };
+
 /* An eliminated car's pose, held while the race goes on. */
 typedef struct RaceStopState {
     float position[3];
@@ -72,11 +96,12 @@ typedef struct RacePhantoms {
     int32_t line, line_alt, line_points;
     LineSample *line_samples;
     LineCache *line_cache[2]; /* line, line_alt */
-    /* each phantom's last point on the line, (distance, x, v, height), kept
-     * while the line cache's generation and the build stay */
-    float line_kept[RACE_PHANTOM_MAX][4];
-    uint32_t line_kept_generation[RACE_PHANTOM_MAX];
-    uint8_t line_kept_nf[RACE_PHANTOM_MAX];
+    /* each phantom's last points on the line, at its distance and at each
+     * distance it looks ahead to, kept while the line cache's generation
+     * and the build stay */
+    RacePhantomKept line_kept[RACE_PHANTOM_MAX][RACE_PHANTOM_KEPT];
+    uint32_t line_generation; /* line_cache[0]'s at its last check */
+    RacePhantomWorked line_worked[RACE_PHANTOM_MAX];
     float speed_cap[RACE_PHANTOM_MAX];
     uint8_t contact[RACE_PHANTOM_MAX];
     float max_dy;

@@ -82,6 +82,11 @@ LineCache *sim_ai_line_cache_create(void);
 void sim_ai_line_cache_destroy(LineCache *c);
 void sim_ai_line_cache_check(LineCache *c, uint32_t holder, int32_t kind);
 SIM_DECLARE_TWIN(int, sim_ai_line_cache_point, (LineCache *c, float d, float out[3]));
+/* The same answer, for a caller that asks near where it asked before:
+ * *near (when not NULL) names a segment to try first, with the one after
+ * it; an answer from the cache's segments writes its own there. Any value
+ * is safe: one that does not hold d is not taken. */
+SIM_DECLARE_TWIN(int, sim_ai_line_cache_point_near, (LineCache *c, float d, int32_t *near, float out[3]));
 /* 0 while the cache's lookups go to sim_ai_line_point_at; else a number
  * that stays while its answers (of one build) stay, so that a caller may
  * keep an answer between checks. */

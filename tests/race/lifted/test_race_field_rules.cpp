@@ -135,6 +135,62 @@ TEST(RaceFieldNative, PaceSpreadFollowingAndLaps)
     EXPECT_EQ(np.dist, dist) << "a finished phantom stays";
 }
 
+/* Phantoms standing while the start is held ask their line for the same
+ * distances every step; each answer must still be the line's own at the
+ * phantom's distance of that step, also after a contact moves it or the
+ * line changes. */
+TEST(RaceFieldNative, StandingPhantomsPlaceAsTheirLineSays)
+{
+    EnvSet native("KIVO_PHANTOM_NATIVE", "1");
+    Field f(1, 4);
+    ASSERT_NE(f.s, nullptr);
+    RacePhantoms &ph = f.s->ph;
+    race_phantom_drive(f.s);
+    ASSERT_GE(ph.line, 0);
+    const uint32_t holder = kRace + 55888;
+    NativePhantom &np = ph.native_phantom[0];
+    auto expect_on_line = [&](const char *what) {
+        float p[3], q[3];
+        ASSERT_EQ(sim_ai_line_point_at(holder, ph.line, np.dist, p), 1) << what;
+        ASSERT_EQ(sim_ai_line_point_at(holder, ph.line, np.dist + 3.0f, q), 1) << what;
+        double dx = (double)q[0] - (double)p[0], dz = (double)p[1] - (double)q[1], len = std::hypot(dx, dz);
+        ASSERT_GT(len, 1e-4) << what;
+        double c = dx / len, sn = dz / len;
+        EXPECT_EQ(np.speed, 0.0f) << what << ": the start is held";
+        EXPECT_NEAR(np.x, (double)p[0] - sn * (double)np.lateral, 1e-3) << what;
+        EXPECT_NEAR(np.z, -(double)p[1] + c * (double)np.lateral, 1e-3) << what;
+        EXPECT_NEAR(np.heading, std::atan2(c, -sn), 1e-4) << what;
+        EXPECT_EQ(ph.speed_cap[0], race_phantom_curve_speed(f.s, ph.line, np.dist)) << what;
+    };
+    /* on a bend, again standing there, moved back as a contact moves it,
+     * on the other side, on the straight */
+    const struct {
+        float dist, lateral;
+        const char *what;
+    } steps[] = {{250.0f, -1.8f, "bend"},          {250.0f, -1.8f, "bend again"},
+                 {249.2f, -1.8f, "pushed back"},   {249.2f, 1.8f, "the other side"},
+                 {600.0f, 1.8f, "straight"},       {250.0f, -1.8f, "bend once more"}};
+    for (const auto &c : steps) {
+        np.dist = c.dist;
+        np.lateral = c.lateral;
+        race_phantom_drive(f.s);
+        EXPECT_EQ(np.dist, c.dist) << c.what;
+        expect_on_line(c.what);
+    }
+    /* another line at the same distance */
+    float racing[3], other[3], ahead[3];
+    ASSERT_EQ(sim_ai_line_point_at(holder, ph.line, 250.0f, racing), 1);
+    int kind = -1;
+    for (int k = 0; k < 8 && kind < 0; k++)
+        if (k != ph.line && sim_ai_line_point_at(holder, k, 250.0f, other) &&
+            sim_ai_line_point_at(holder, k, 253.0f, ahead) && std::memcmp(other, racing, sizeof other) != 0)
+            kind = k;
+    ASSERT_GE(kind, 0);
+    ph.line = kind;
+    race_phantom_drive(f.s);
+    expect_on_line("another line");
+}
+
 TEST(RaceFieldNative, CurveCapAndSpeedSwitch)
 {
     EnvSet native("KIVO_PHANTOM_NATIVE", "1");
@@ -296,15 +352,36 @@ RacePositionEntry row(int id, int official, int finished, int eliminated, int ti
     return e;
 }
 
+/* An official car's row: the game's comparison reads its car. */
+RacePositionEntry official_row(int id, uint32_t car, float total)
+{
+    RacePositionEntry e = row(id, 1, 0, 0, 0, total);
+    e.car = car;
+    e.car_race = kRace;
+    return e;
+}
+
 TEST(RaceFieldRanking, ScriptedTables)
 {
-    Field f(1, 2);
+    Field f(2, 3);
     ASSERT_NE(f.s, nullptr);
+    /* car 1 ahead on the road, car 0 ahead by the totals */
+    uint32_t car0 = guest_race_car(kRace, 0), car1 = guest_race_car(kRace, 1);
+    guest_set(car0, CAR_LAPS, 1);
+    guest_set(car0, CAR_DISTANCE, 100.0f);
+    guest_set(car1, CAR_LAPS, 1);
+    guest_set(car1, CAR_DISTANCE, 300.0f);
     const struct {
         const char *name;
         std::vector<RacePositionEntry> rows;
         std::vector<int> order;
     } cases[] = {
+        {"two official cars by the game, a phantom by the total",
+         {official_row(0, car0, 5000), official_row(1, car1, 10), row(2, 0, 0, 0, 0, 2000)},
+         {1, 0, 2}},
+        {"a NaN total is level with none",
+         {row(0, 0, 0, 0, 0, NAN), row(1, 0, 0, 0, 0, 30), row(2, 0, 0, 0, 0, 20)},
+         {0, 1, 2}},
         {"eliminated below a finished car and a running one",
          {row(0, 0, 0, 1, 0, 900), row(1, 0, 1, 0, 5000, 10), row(2, 0, 0, 0, 0, 20)},
          {1, 2, 0}},
@@ -319,14 +396,27 @@ TEST(RaceFieldRanking, ScriptedTables)
         {"running by total", {row(0, 0, 0, 0, 0, 10), row(1, 0, 0, 0, 0, 30), row(2, 0, 0, 0, 0, 20)}, {1, 2, 0}},
         {"one entry", {row(0, 0, 0, 0, 0, 1)}, {0}},
     };
+    /* each table ranked after a table of its size ranked the other way
+     * round, and again after itself: the order is the table's alone */
     for (const auto &c : cases) {
-        for (size_t k = 0; k < c.rows.size(); k++)
-            f.s->pos.entry[k] = c.rows[k];
-        race_rank_positions(f.s, (int)c.rows.size());
-        ASSERT_EQ(f.s->pos.rank_count, (int)c.rows.size()) << c.name;
-        for (size_t k = 0; k < c.order.size(); k++) {
-            EXPECT_EQ(f.s->pos.rank_order[k], c.order[k]) << c.name << " place " << k;
-            EXPECT_EQ(f.s->pos.entry[c.order[k]].merged, (int)k + 1) << c.name;
+        int n = (int)c.rows.size();
+        for (int again = 0; again < 3; again++) {
+            RacePositions &p = f.s->pos;
+            if (again == 0) {
+                for (int k = 0; k < n; k++)
+                    p.rank_order[k] = (uint8_t)c.order[(size_t)(n - 1 - k)];
+                p.rank_count = n;
+            } else if (again == 2) {
+                p.rank_order[0] = (uint8_t)(n - 1); /* not an order of the table */
+            }
+            for (int k = 0; k < n; k++)
+                p.entry[k] = c.rows[(size_t)k];
+            race_rank_positions(f.s, n);
+            ASSERT_EQ(p.rank_count, n) << c.name;
+            for (size_t k = 0; k < c.order.size(); k++) {
+                EXPECT_EQ(p.rank_order[k], c.order[k]) << c.name << " place " << k << " run " << again;
+                EXPECT_EQ(p.entry[c.order[k]].merged, (int)k + 1) << c.name;
+            }
         }
     }
     race_rank_positions(f.s, 0);

@@ -17,6 +17,8 @@ namespace {
 
 using CachePoint = int (*)(LineCache *, float, float *);
 constexpr CachePoint kCachePoint[2] = {sim_ai_line_cache_point, sim_ai_line_cache_point_nf};
+using CachePointNear = int (*)(LineCache *, float, int32_t *, float *);
+constexpr CachePointNear kCachePointNear[2] = {sim_ai_line_cache_point_near, sim_ai_line_cache_point_near_nf};
 
 constexpr float kLength = 1000.0f;
 
@@ -56,11 +58,15 @@ std::vector<float> distances(const std::vector<LinePt> &pts)
     return d;
 }
 
-/* Every distance gives the cache what sim_ai_line_point_at gives. */
+/* Every distance gives the cache what sim_ai_line_point_at gives; so does
+ * the lookup near a segment, whichever segment it is told: the one the
+ * distance before gave (a walk along the list), the one of this answer
+ * and those beside it, and numbers no segment has. */
 void expect_same_answers(const DriverWorld &w, LineCache *c, int kind, const std::vector<float> &ds)
 {
     for (int nf = 0; nf < 2; nf++) {
         SCOPED_TRACE(kDriverBuilds[nf].name);
+        int32_t walk = 0;
         for (float d : ds) {
             float want[3] = {7, 7, 7}, got[3] = {7, 7, 7};
             int a = kDriverBuilds[nf].line_point_at(w.holder, kind, d, want);
@@ -68,7 +74,27 @@ void expect_same_answers(const DriverWorld &w, LineCache *c, int kind, const std
             ASSERT_EQ(b, a) << "d=" << d;
             for (int k = 0; k < 3; k++)
                 ASSERT_EQ(std::bit_cast<uint32_t>(got[k]), std::bit_cast<uint32_t>(want[k])) << "d=" << d << " k=" << k;
+            int32_t own = walk;
+            ASSERT_EQ(kCachePointNear[nf](c, d, &walk, got), a) << "d=" << d << " walking from " << own;
+            for (int k = 0; k < 3; k++)
+                ASSERT_EQ(std::bit_cast<uint32_t>(got[k]), std::bit_cast<uint32_t>(want[k])) << "d=" << d << " k=" << k;
+            own = walk;
+            const int32_t hints[] = {own, own - 1, own + 1, own + 2, -1, 0, 1, INT32_MAX, INT32_MIN};
+            for (int32_t hint : hints) {
+                int32_t near = hint;
+                float at[3] = {7, 7, 7};
+                ASSERT_EQ(kCachePointNear[nf](c, d, &near, at), a) << "d=" << d << " near " << hint;
+                for (int k = 0; k < 3; k++)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(at[k]), std::bit_cast<uint32_t>(want[k]))
+                        << "d=" << d << " near " << hint << " k=" << k;
+                if (a && near != hint)
+                    EXPECT_EQ(near, own) << "d=" << d << ": one segment holds it";
+            }
         }
+        int32_t none = 5;
+        float at[3];
+        EXPECT_EQ(kCachePointNear[nf](nullptr, 1.0f, &none, at), 0);
+        EXPECT_EQ(none, 5);
     }
 }
 
