@@ -103,6 +103,10 @@ void studio_dock_set_target(StudioUi *ui, int slot);
 void studio_dock_cursor_step(StudioUi *ui, double seconds);
 /* `hint` null: the selected slot's own. */
 void studio_draw_dock(const StudioUi *ui, int selected, int draw_arrow, const char *hint);
+/* The dock's arrow picture, 32 scale square, hanging from its point at
+ * pixel (x, y) and turned about it by `angle` degrees; nothing while the
+ * picture is not loaded. Other screens draw their pointer with it. */
+void studio_draw_arrow(const StudioUi *ui, float x, float y, float angle);
 
 /* ------------------------------------------------------------------ */
 /* The studio rig: where the user put the camera and the car            */

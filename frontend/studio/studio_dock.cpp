@@ -210,19 +210,19 @@ void studio_draw_dock(const StudioUi *ui, int selected, int draw_arrow, const ch
         studio_draw_dock_hint(ui, hint ? hint : studio_slots[selected].hint, e / 2.0f, ui->offset_y + 436.0f * s,
                               hint_ink);
     }
-    if (draw_arrow && studio_arrow.texture) {
-        float px, py, angle;
-        if (ui->pointer_mode) {
-            px = ui->pointer_x;
-            py = ui->pointer_y;
-            angle = 0;
-        } else {
-            px = ui->offset_x + ui->cursor_x * s;
-            py = ui->offset_y + ui->cursor_y * s;
-            angle = ui->cursor_angle;
-        }
-        static const uint8_t white[4] = {255, 255, 255, 255};
-        float size = 32.0f * s;
-        video_draw_quad_rotated(studio_arrow.texture, px - size / 2.0f, py, size, size, px, py, angle, white);
+    if (draw_arrow) {
+        if (ui->pointer_mode)
+            studio_draw_arrow(ui, ui->pointer_x, ui->pointer_y, 0);
+        else
+            studio_draw_arrow(ui, ui->offset_x + ui->cursor_x * s, ui->offset_y + ui->cursor_y * s, ui->cursor_angle);
     }
+}
+
+void studio_draw_arrow(const StudioUi *ui, float x, float y, float angle)
+{
+    if (!studio_arrow.texture)
+        return;
+    static const uint8_t white[4] = {255, 255, 255, 255};
+    float size = 32.0f * studio_ui_scale(ui);
+    video_draw_quad_rotated(studio_arrow.texture, x - size / 2.0f, y, size, size, x, y, angle, white);
 }

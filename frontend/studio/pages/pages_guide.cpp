@@ -216,6 +216,17 @@ static float guide_button_x(const GuideLayout *l, int i)
     return ((float)i + 0.5f) * 512.0f / 3.0f * l->s + 64.0f * l->s + l->ox;
 }
 
+/* The animated pointer eases to the selected button: over its label,
+ * leaning towards the middle of the band from either side. */
+static void guide_pointer_target(StudioUi *ui, int button)
+{
+    static const float angles[3] = {22.5f, 0.0f, -22.5f};
+    int i = button < 0 ? 0 : button > 2 ? 2 : button;
+    ui->target_x = ((float)i + 0.5f) * 512.0f / 3.0f + 64.0f;
+    ui->target_y = 393.0f;
+    ui->target_angle = angles[i];
+}
+
 static void guide_hit(Guide *g, const GuideLayout *l, float x, float y)
 {
     float s = l->s;
@@ -871,6 +882,13 @@ static void guide_draw(Guide *g, const GuideLayout *l, Showroom *showroom, const
     else
         guide_draw_page(g, l);
     guide_draw_buttons(g, l, width);
+    /* the studio's pointer: where the mouse is, else on the selected
+     * button while the focus is on the buttons */
+    const StudioUi *ui = g->ui;
+    if (ui->pointer_mode)
+        studio_draw_arrow(ui, ui->pointer_x, ui->pointer_y, 0);
+    else if (!g->focus_rows)
+        studio_draw_arrow(ui, ui->offset_x + ui->cursor_x * l->s, ui->offset_y + ui->cursor_y * l->s, ui->cursor_angle);
 }
 
 /* ------------------------------------------------------------------ */
@@ -1093,6 +1111,10 @@ int studio_guide_run(Showroom *showroom, DiscVolume *disc, const char *car, int3
     g->script_mode = g->script != nullptr;
     g->cursor = g->script ? g->script : "";
     int script_over = 0;
+    guide_pointer_target(ui, 2);
+    ui->cursor_x = ui->target_x;
+    ui->cursor_y = ui->target_y;
+    ui->cursor_angle = ui->target_angle;
 
     while (!g->done) {
         int dw = 0, dh = 0;
@@ -1123,6 +1145,8 @@ int studio_guide_run(Showroom *showroom, DiscVolume *disc, const char *car, int3
             float target = !g->focus_rows && g->button == i ? 1.0f : 0.0f;
             g->glow[i] += (target - g->glow[i]) * (1.0f - expf(-0.2f));
         }
+        guide_pointer_target(ui, g->button);
+        studio_dock_cursor_step(ui, 1.0 / 60.0);
         if (g->done)
             break;
         guide_layout(&l, ui, g->page);

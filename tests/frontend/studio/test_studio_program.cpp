@@ -988,6 +988,45 @@ TEST_F(StudioProgram, GuidePointerLightsTheValueArrowItIsOver)
     const uint8_t amber[3] = {255, 204, 64};
     EXPECT_GT(count_near(p, 405, 183, 430, 206, amber, 50), 4) << "the amber '>' at the value's right end";
     EXPECT_EQ(count_near(p, 250, 183, 400, 206, amber, 50), 0) << "the rest of the value stays white";
+    /* the studio's pointer hangs upright from where the mouse is */
+    const uint8_t white[3] = {255, 255, 255};
+    EXPECT_GT(count_near(p, 394, 222, 406, 236, white, 20), 40) << "the pointer under the mouse";
+}
+
+/* The studio's pointer in the guide: on the selected button, leaning in
+ * from the side, and gone while the focus is on the rows. Its white body
+ * hangs below the button's label, where the band is otherwise dark. */
+TEST_F(StudioProgram, GuidePointerStandsOnTheSelectedButton)
+{
+    launcher_ini();
+    write_text(root + "options.ini", "launcher.guide_seen=1\n"); /* opened on request: GRAPHICS */
+    std::string base = dir.file("b");
+    FixtureProgramRun r = run(
+        {}, {{"KIVO_WINDOW_HIDDEN", "1"},
+             {"KIVOSTUDIO_FRONT_SHOT", dir.file("front.png")},
+             {"KIVOSTUDIO_GUIDE_SHOT", base},
+             {"KIVOSTUDIO_GUIDE_SCRIPT", "@next LEFT LEFT WAIT WAIT WAIT WAIT WAIT WAIT WAIT WAIT WAIT WAIT @back UP @rows"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(fixture_has_line(r.out, "studio guide: shot " + base + "-rows.png on page 2")) << r.out;
+    const uint8_t white[3] = {255, 255, 255};
+    /* the body's centre line runs down from the point at 22.5 degrees off
+     * the vertical: right of the point on NEXT, left of it on BACK */
+    auto body = [&](const Picture &p, float point_x, float lean) {
+        Canvas c(p);
+        float x0 = point_x + (lean > 0 ? 0.0f : -14.0f), x1 = x0 + 14.0f;
+        return count_near(p, c.x(x0), c.y(406), c.x(x1), c.y(417), white, 20);
+    };
+    Picture next = load(base + "-next.png");
+    ASSERT_EQ(next.w, 960);
+    EXPECT_GT(body(next, 490.67f, 1), 40) << "on NEXT at the start";
+    EXPECT_EQ(body(next, 149.33f, -1), 0);
+    Picture back = load(base + "-back.png");
+    EXPECT_GT(body(back, 149.33f, -1), 40) << "eased to BACK";
+    EXPECT_EQ(body(back, 490.67f, 1), 0) << "and gone from NEXT";
+    EXPECT_EQ(body(back, 320.0f, 1) + body(back, 320.0f, -1), 0) << "not left on SKIP";
+    Picture rows = load(base + "-rows.png");
+    Canvas c(rows);
+    EXPECT_EQ(count_near(rows, 0, c.y(404), rows.w, c.y(417), white, 20), 0) << "no pointer with the rows focused";
 }
 
 /* The comparison course as a mod supplies it: the test disc's oval under

@@ -475,6 +475,47 @@ TEST_F(StudioUiTest, DockBandIconsNamesAndArrow)
     EXPECT_GT(bright, 20) << "MODS written in the face";
 }
 
+/* The dock's arrow for other screens' pointers: hung from any point,
+ * turned about it, and nothing once the dock's pictures are gone. */
+TEST_F(StudioUiTest, ArrowDrawnFromAnyPointTurnedAboutIt)
+{
+    if (!window)
+        GTEST_SKIP() << "no display";
+    open_disc(true);
+    testing::internal::CaptureStdout();
+    studio_dock_load_images(disc);
+    testing::internal::GetCapturedStdout();
+    studio_layout(&ui, 640, 480);
+    ASSERT_FLOAT_EQ(studio_ui_scale(&ui), 1.0f);
+    struct Case {
+        float angle;
+        int x, y;
+        bool lit;
+    } cases[] = {
+        {0, 300, 116, true},   {0, 286, 128, true},  {0, 300, 96, false}, {0, 320, 116, false},
+        {0, 300, 136, false},  {90, 284, 100, true}, {90, 270, 90, true}, {90, 300, 120, false},
+        {90, 310, 100, false}, {-90, 316, 100, true}, {-90, 284, 100, false},
+    };
+    for (float angle : {0.0f, 90.0f, -90.0f}) {
+        std::vector<uint8_t> f = frame([&] { studio_draw_arrow(&ui, 300, 100, angle); });
+        ASSERT_FALSE(f.empty());
+        for (const Case &c : cases) {
+            if (c.angle != angle)
+                continue;
+            Pixel p = at(f, c.x, c.y);
+            if (c.lit)
+                EXPECT_GT(p.r + p.g + p.b, 700) << angle << " at " << c.x << "," << c.y;
+            else
+                EXPECT_EQ(p.r + p.g + p.b, 0) << angle << " at " << c.x << "," << c.y;
+        }
+    }
+    studio_dock_free_images();
+    std::vector<uint8_t> f = frame([&] { studio_draw_arrow(&ui, 300, 100, 0); });
+    ASSERT_FALSE(f.empty());
+    Pixel p = at(f, 300, 116);
+    EXPECT_EQ(p.r + p.g + p.b, 0) << "no picture, no pointer";
+}
+
 } // namespace
 
 TEST_F(StudioUiTest, HintShrinksToTheScreenAndTheDiscDotFollowsItsLine)
