@@ -373,6 +373,10 @@ int race_view_draw(RaceView *view);
  * screen) and a rear-view mirror inset of the player's car. */
 int race_view_draw_split(RaceView *view, int32_t slot, int show_car, float top, float height);
 int race_view_draw_inset(RaceView *view, int32_t slot, float x, float y, float w, float h);
+/* One loaded car alone in a rectangle of the virtual screen: its side
+ * icon, or its large portrait. */
+void race_view_draw_car_icon(RaceView *view, int32_t slot, float x, float y, float w, float h);
+void race_view_draw_car_large(RaceView *view, int32_t slot, float x, float y, float w, float h);
 /* The cars the view drew in its last frame (0 unknown). */
 int race_view_drawn_car_count(void);
 int race_view_draw_backdrop(RaceView *view);
@@ -584,6 +588,13 @@ void race_display_free(RaceContext *context);
 /* The first player's display, or the second's in a split battle, made
  * when missing (null without the presentation). */
 RaceHud *race_display_ready(RaceContext *context, int second);
+/* The car pictures the screens ask the race for, the context as owner:
+ * the display's icon beside a gap message, a result row's car and the
+ * race monitor's native widgets. */
+void race_hud_car_icon(void *owner, int32_t car, float x, float y, float w, float h, float alpha);
+void race_draw_car_icon(void *owner, int32_t car, float x, float y, float w, float h, const uint8_t *colour);
+void race_monitor_draw_widget(void *owner, const char *name, float x, float y, float w, float h,
+                              const uint8_t *colour);
 /* The race display's frame of official car `shown`, a split battle's half
  * when `split`: 0 (the frame zeroed) without the car's status. */
 int race_fill_hud_frame(RaceContext *context, int32_t shown, int split, HudFrame *frame);

@@ -76,8 +76,11 @@ RaceHud *race_display_ready(RaceContext *c, int second)
 {
     const RacePresentHooks *h = race_present_hooks();
     void **slot = second ? &c->hud_2p : &c->hud;
-    if (!*slot && h->hud_create)
+    if (!*slot && h->hud_create) {
         *slot = h->hud_create(h->user, c->disc);
+        if (*slot && h->hud_set_car_icon_callback)
+            h->hud_set_car_icon_callback(h->user, (RaceHud *)*slot, race_hud_car_icon, c);
+    }
     if (c->course_map_name[0] && c->hud && (!c->split_battle || c->hud_2p)) {
         for (void *hud : {c->hud, c->split_battle ? c->hud_2p : NULL})
             if (hud && h->hud_load_course_map)

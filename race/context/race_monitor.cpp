@@ -247,7 +247,8 @@ void race_update_vuvid_monitor(RaceContext *c, float dt)
     if (!c->race_monitor && !c->race_monitor_tried && h->raceui_monitor_create) {
         c->race_monitor_tried = 1;
         c->race_monitor =
-            h->raceui_monitor_create(h->user, c->disc, race_vuvid_order, race_monitor_sound, NULL, c, 0);
+            h->raceui_monitor_create(h->user, c->disc, race_vuvid_order, race_monitor_sound,
+                                     race_monitor_draw_widget, c, 0);
         if (c->race_monitor && getenv("KIVO_RACE_VUVID_MONITOR"))
             c->buttons_pressed |= 1u;
     }

@@ -199,9 +199,9 @@ static int open_result_screen(RaceContext *c)
                                                      (uint32_t)race_target_time(c->prepared_race_row, 2), c);
     } else if (c->prepared && c->prepared_request.exam_kind == 3) {
         if (h->raceui_result_open_mission)
-            screen = h->raceui_result_open_mission(h->user, c->disc, NULL, c);
+            screen = h->raceui_result_open_mission(h->user, c->disc, race_draw_car_icon, c);
     } else if (h->raceui_result_open) {
-        screen = h->raceui_result_open(h->user, c->disc, NULL, c);
+        screen = h->raceui_result_open(h->user, c->disc, race_draw_car_icon, c);
     }
     if (screen && h->raceui_result_set_sound_callback)
         h->raceui_result_set_sound_callback(h->user, screen, screen_sound);

@@ -85,6 +85,9 @@ void race_draw_native_result(RaceContext *c, const RacePositionEntry *rows, int3
         char line[32];
         snprintf(line, sizeof line, "%d", place);
         text(hud, "hb_24#1*130,130", 78.0f, y - 2.0f, 2, line);
+        /* entries run official cars first, then the phantoms: the id is
+         * the car's slot in the view */
+        race_draw_car_icon(c, row->id, 80.0f, y, 64.0f, 32.0f, NULL);
         text(hud, "hm_16#1*86,88", 148.0f, y + 6.0f, 0, row->name);
         if (!row->finished)
             snprintf(line, sizeof line, "Running...");

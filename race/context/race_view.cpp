@@ -106,6 +106,18 @@ int race_view_draw_split(RaceView *view, int32_t slot, int show_car, float top, 
     return view_hooks.view_draw_split(view_hooks.user, view, slot, show_car, top, height);
 }
 
+void race_view_draw_car_icon(RaceView *view, int32_t slot, float x, float y, float w, float h)
+{
+    if (view && !is_headless(view) && view_hooks.view_draw_car_icon)
+        view_hooks.view_draw_car_icon(view_hooks.user, view, slot, x, y, w, h);
+}
+
+void race_view_draw_car_large(RaceView *view, int32_t slot, float x, float y, float w, float h)
+{
+    if (view && !is_headless(view) && view_hooks.view_draw_car_portrait_opaque)
+        view_hooks.view_draw_car_portrait_opaque(view_hooks.user, view, slot, x, y, w, h);
+}
+
 int race_view_draw_inset(RaceView *view, int32_t slot, float x, float y, float w, float h)
 {
     if (!view || is_headless(view) || !view_hooks.view_draw_inset)

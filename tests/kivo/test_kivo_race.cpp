@@ -1077,10 +1077,14 @@ TEST(ProgramRace, AVuvidRaceShowsTheRaceMonitor)
 #endif
     if (!fixture_have_tool("convert"))
         GTEST_SKIP() << "ImageMagick is not installed";
-    const std::array<int, 3> bar = {40, 80, 160}, sky = {213, 219, 224};
-    const ShotPixel where[] = {{300, 11, bar, "the bar's middle"}, {200, 9, bar, "the bar's top"},
-                               {620, 14, bar, "the bar's right"},  {300, 20, sky, "sky below the bar"},
-                               {700, 11, sky, "sky right of the bar"}};
+    /* the monitor's "current_car" element (420, 300 to 620, 400 of the
+     * stage) holds the followed car drawn large over the road and grass:
+     * its paint and a tyre where the race's own view has neither */
+    const std::array<int, 3> bar = {40, 80, 160}, sky = {213, 219, 224}, paint = {255, 115, 13}, tyre = {20, 20, 23};
+    const ShotPixel where[] = {{300, 11, bar, "the bar's middle"},     {200, 9, bar, "the bar's top"},
+                               {620, 14, bar, "the bar's right"},      {300, 20, sky, "sky below the bar"},
+                               {700, 11, sky, "sky right of the bar"}, {1000, 680, paint, "the monitor car's side"},
+                               {1100, 670, paint, "the monitor car's rear"}, {1060, 745, tyre, "the monitor car's tyre"}};
     expect_shot_pixels(dir, shot, where);
 }
 

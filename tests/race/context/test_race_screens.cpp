@@ -254,6 +254,8 @@ struct ResultFake {
     int done = 0, retry = 0, drawn = 0;
     int screen = 0;
     ResultScreenInfo info = {};
+    void (*row)(void *, int32_t, float, float, float, float, const uint8_t *) = nullptr;
+    void *row_owner = nullptr;
 };
 
 struct ResultHooks {
@@ -270,10 +272,12 @@ struct ResultHooks {
             f->label = code ? code : "";
             return (ResultScreen *)&f->screen;
         };
-        h.raceui_result_open = [](void *u, DiscVolume *, void (*)(void *, int32_t, float, float, float, float,
-                                                                 const uint8_t *),
-                                  void *) {
+        h.raceui_result_open = [](void *u, DiscVolume *, void (*row)(void *, int32_t, float, float, float, float,
+                                                                    const uint8_t *),
+                                  void *owner) {
             ((ResultFake *)u)->race_created++;
+            ((ResultFake *)u)->row = row;
+            ((ResultFake *)u)->row_owner = owner;
             return (ResultScreen *)&((ResultFake *)u)->screen;
         };
         h.raceui_result_key = [](void *u, ResultScreen *, int key) { ((ResultFake *)u)->keys.push_back(key); };
@@ -596,6 +600,8 @@ TEST(RaceScreens, TheResultScreensScoreKindFollowsTheMachineTest)
     }
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(hooks.fake.race_created, 1);
+    EXPECT_NE(hooks.fake.row, nullptr) << "the rows draw their cars through the race";
+    EXPECT_EQ(hooks.fake.row_owner, (void *)c.c);
     race_screen_key(c.c, SDLK_ESCAPE, 0);
     EXPECT_EQ(hooks.fake.pause_created, 1) << "no pause once the player finished (one screen: the scene load's)";
 }
