@@ -86,7 +86,10 @@ void expected_colour(const Filter &f, const uint8_t in[3], uint8_t out[3])
             double u = f.white != 0 ? fmin(x / f.white, 1.0) : 0.0;
             y = f.gain[c] > 0 ? pow(u, 1.0 / f.gain[c]) : 0.0;
         }
-        level[c] = (int)fmin(fmax(y * 255.0, 0.0), 255.0);
+        /* a whole level stays whole: the exact power of the formula, not
+         * the last bit of the library's pow (one level less here turns
+         * into three in the grey's three truncated terms) */
+        level[c] = (int)fmin(fmax(y * 255.0 + 1e-7, 0.0), 255.0);
     }
     const double weight[3] = {0.29999998, 0.59, 0.11};
     double l = fmin(fmax(f.saturation, -1.0), 1.0), b = 128 * l, grey = fmax(128 - b, 0.0);
