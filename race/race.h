@@ -343,6 +343,15 @@ const uint8_t *race_thumbnail(const RaceContext *context, int32_t *kind);
 RaceView *race_photo_view(const RaceContext *context);
 int race_photo_trigger(const RaceContext *context, uint32_t code, int32_t flag);
 int race_photo_camera_pose(const RaceContext *context, float out[4], float *value);
+/* The course as a replay photo's camera positions ask it (user the
+ * context): the surface word of the ground below a point, negative where
+ * there is none; a point of the radius moved from `from` toward `to`
+ * until a wall stops it, out the point reached (attribute: the surface
+ * word the sweep starts from and ends on). Without a race session: -1,
+ * and out = to. */
+int32_t race_photo_surface(void *user, const float position[3]);
+void race_photo_sweep(void *user, float radius, const float from[3], const float to[3], float out[3],
+                      int32_t *attribute);
 
 /* The unit choices of the game options (the host's, or without one the
  * saved ones): speeds in mph unless "KMPH"; power 0 PS, 1 HP, 2 BHP,

@@ -414,3 +414,25 @@ int race_photo_camera_pose(const RaceContext *c, float out[4], float *value)
     *value = guest_get(car, CAR_DISTANCE);
     return 1;
 }
+
+int32_t race_photo_surface(void *user, const float position[3])
+{
+    const RaceContext *c = (const RaceContext *)user;
+    return c ? race_session_surface_below(c->session, position) : -1;
+}
+
+void race_photo_sweep(void *user, float radius, const float from[3], const float to[3], float out[3],
+                      int32_t *attribute)
+{
+    const RaceContext *c = (const RaceContext *)user;
+    if (!out || !to)
+        return;
+    if (!c || !from) {
+        memcpy(out, to, 3 * sizeof(float));
+        return;
+    }
+    uint32_t hint = attribute ? (uint32_t)*attribute : 0xFFFFFFFFu;
+    race_session_course_sweep(c->session, radius, from, to, out, &hint);
+    if (attribute)
+        *attribute = (int32_t)hint;
+}

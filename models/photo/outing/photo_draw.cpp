@@ -196,7 +196,7 @@ static float centre_depth(float x, float y, float w, float h)
     return d;
 }
 
-static void filter_curve(const PhotoShot *shot, const FilmRecord *film, uint8_t curve[256 * 3], uint8_t matrix[9])
+void photo_filter_tables(const PhotoShot *shot, const FilmRecord *film, uint8_t curve[256 * 3], uint8_t matrix[9])
 {
     PhotoFilterParams f;
     if (film)
@@ -225,7 +225,7 @@ static int draw_live(PhotoOuting *ctx, PhotoShot *shot, float x, float y, float 
         shot->focus_request = 0;
     }
     uint8_t curve[256 * 3], matrix[9];
-    filter_curve(shot, nullptr, curve, matrix);
+    photo_filter_tables(shot, nullptr, curve, matrix);
     ctx->pass_texture = video_grab_region(ctx->pass_texture, x, y, w, h);
     if (!ctx->pass_texture)
         return 0;
@@ -326,7 +326,7 @@ static int make_photograph(PhotoOuting *ctx, PhotoShot *shot, const float rect[4
     }
     restore_camera(ctx, shot, &base);
     uint8_t curve[256 * 3], matrix[9];
-    filter_curve(shot, film, curve, matrix);
+    photo_filter_tables(shot, film, curve, matrix);
     video_draw_clut_image(ctx->photo_texture, x, y, w, h, curve, matrix);
     ctx->photo_texture = video_grab_region(ctx->photo_texture, x, y, w, h);
     if (!ctx->photo_texture)

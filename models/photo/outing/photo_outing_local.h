@@ -58,6 +58,9 @@ void photo_apply_shot(PhotoOuting *ctx, PhotoShot *shot, float aspect);
 int32_t photo_find_page(MenuHost *host, const char *name);
 /* 1 when the host's current page has that name. */
 int photo_on_page(MenuHost *host, const char *name);
+/* The colour lookup of a shot's filter (a film's when given): the tone
+ * curve and saturation matrix the filtered pictures are redrawn through. */
+void photo_filter_tables(const PhotoShot *shot, const FilmRecord *film, uint8_t curve[256 * 3], uint8_t matrix[9]);
 /* The read-out's wide flag: the screen is narrower than 4:3. */
 int photo_wide_screen(void);
 /* The hooks on a host that becomes the active one. */

@@ -37,6 +37,8 @@ void shutter(void *, PhotoOuting *ctx) { photo_press_shoot(ctx); }
 int enter_race(void *, PhotoOuting *ctx, RaceContext *race, MenuHost *host)
 {
     float extents[4], course_position;
+    /* the presets around the car ask the race's course */
+    photo_set_callbacks(ctx, race, race ? race_photo_surface : nullptr, race ? race_photo_sweep : nullptr);
     if (ctx && race_photo_camera_pose(race, extents, &course_position))
         photo_set_car_bounds(ctx, extents, course_position);
     return photo_update_shoot(ctx, host, race_photo_view(race));

@@ -224,6 +224,40 @@ TEST(RaceResults, AnArcadeRaceOffersNoPhoto)
     EXPECT_EQ(race_photo_camera_pose(race.c.c, pose, &distance), 0);
 }
 
+/* The course services a replay photo's camera positions ask: the ground
+ * under the car has a surface, a point far below it none; the sweep is
+ * the session's, its word carried in and out; without a race -1 and a
+ * point that reaches its target. */
+TEST(RaceResults, APhotosCameraPositionsAskTheRacesCourse)
+{
+    ReadyRace race;
+    RaceSession *s = race_session_of(race.c.c);
+    float position[3], matrix[9];
+    ASSERT_EQ(race_session_car_pose(s, 0, position, matrix, nullptr), 1);
+    const float far_below[3] = {position[0], position[1] - 500.0f, position[2]};
+    int32_t under = race_photo_surface(race.c.c, position);
+    EXPECT_GE(under, 0) << "the road under the car";
+    EXPECT_EQ(under, race_session_surface_below(s, position));
+    EXPECT_LT(race_photo_surface(race.c.c, far_below), 0);
+
+    const float to[3] = {position[0] + 3.0f, position[1] + 0.8f, position[2] + 4.0f};
+    float out[3], want[3];
+    int32_t word = under;
+    uint32_t hint = (uint32_t)under;
+    race_photo_sweep(race.c.c, 0.15f, position, to, out, &word);
+    race_session_course_sweep(s, 0.15f, position, to, want, &hint);
+    for (int i = 0; i < 3; i++)
+        EXPECT_FLOAT_EQ(out[i], want[i]) << i;
+    EXPECT_EQ(word, (int32_t)hint);
+
+    EXPECT_LT(race_photo_surface(nullptr, position), 0);
+    race_photo_sweep(nullptr, 0.15f, position, to, out, &word);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(out[i], to[i]) << i;
+    race_end(race.c.c);
+    EXPECT_LT(race_photo_surface(race.c.c, position), 0) << "no session after the race";
+}
+
 TEST(RaceResults, AMachineTestReportsOnceThePlayerFinished)
 {
     RaceFlowDisc disc;

@@ -9,6 +9,7 @@
  */
 #include "models/photo/outing/photo_outing_testing.h"
 #include "platform/app/config/app_hooks.h"
+#include "race/race.h"
 #include "tests/menu/menu_test_support.h"
 #include "tests/ui/ui_window.h"
 #include "tools/fixture/fixture_disc.h"
@@ -192,6 +193,25 @@ TEST_F(PhotoOutingTest, TheLauncherPhotographStopsAtAMissingScene)
     std::error_code ec;
     EXPECT_TRUE(!fs::exists(out + "/photos", ec) || fs::is_empty(out + "/photos", ec));
     EXPECT_EQ(photo_launcher_photograph(dir.file("missing.iso").c_str(), out.c_str()), 1);
+}
+
+/* Entering a photo over a race through the application's table hands the
+ * context the race's course services first, so the presets around the
+ * car ask that race's course; a race that offers no view enters nothing. */
+TEST_F(PhotoOutingTest, EnteringOverARaceTakesTheRacesCourseServices)
+{
+    AppModelsHooks app = {};
+    photo_fill_hooks(&app, nullptr);
+    ASSERT_NE(app.photo_enter_race, nullptr);
+    RaceContext *race = race_context_create(dir.file("VX8.VOL").c_str());
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(app.photo_enter_race(app.user, ctx, race, host), 0) << "no race scene, no view to borrow";
+    EXPECT_EQ(ctx->callback_user, (void *)race);
+    EXPECT_EQ(ctx->surface_fn, &race_photo_surface);
+    EXPECT_EQ(ctx->sweep_fn, &race_photo_sweep);
+    const float p[3] = {0, 0, 0};
+    EXPECT_LT(ctx->surface_fn(ctx->callback_user, p), 0) << "no race session: no surface";
+    race_context_destroy(race);
 }
 
 TEST_F(PhotoOutingTest, TheShutterActivatesShootOnlyOnTheShootingPage)
