@@ -1444,7 +1444,9 @@ TEST(ProgramRace, ThePhotoReadOutShowsOverTheReplayPhoto)
 {
     FixtureTempDir dir;
     std::string shot = dir.file("readout.png");
-    FixtureProgramRun r = photo_over_the_replay(dir, {{"Photo Outing: over the race", nullptr}}, shot);
+    /* the read-out shows only once the viewfinder is up after F5, which a
+     * loaded host under the sanitizers can take beyond 12 s to reach */
+    FixtureProgramRun r = photo_over_the_replay(dir, {{"Photo Outing: over the race", nullptr}}, shot, "20");
     expect_clean_run(r);
     size_t over = r.out.find("Photo Outing: over the race");
     ASSERT_NE(over, std::string::npos) << r.out << r.err;
