@@ -277,6 +277,9 @@ typedef struct StudioShowroomView {
 } StudioShowroomView;
 /* 0 outside a run. */
 int studio_showroom_view(StudioShowroomView *out);
+/* The dock's START framing of a car at `car` turned by `angle` radians:
+ * from the front left, a little above. */
+void studio_camera_start_framing(const float car[3], float angle, float eye[3], float target[3]);
 /* launcher.ini's record (null outside launcher mode) and video.ini's
  * path ("" unknown). */
 LauncherConfig *studio_launcher_config(void);

@@ -267,6 +267,17 @@ static void studio_save_rig(Studio *st)
     fflush(stdout);
 }
 
+void studio_camera_start_framing(const float p[3], float angle, float eye[3], float target[3])
+{
+    float c = cosf(angle), s = sinf(angle);
+    eye[0] = p[0] - 4.8f * c - 5.6f * s;
+    eye[1] = p[1] + 1.35f;
+    eye[2] = p[2] - 5.6f * c + 4.8f * s;
+    target[0] = p[0] + 0.27f * c - 0.23f * s;
+    target[1] = p[1] + 0.55f;
+    target[2] = p[2] - 0.23f * c - 0.27f * s;
+}
+
 /* The locked camera: the slot's framing, eased, and the showcase's orbit
  * blended over it. */
 static void studio_locked_frame(Studio *st)
@@ -291,12 +302,7 @@ static void studio_locked_frame(Studio *st)
         memcpy(dock_target, target, sizeof target);
         switch (st->selection) {
         case STUDIO_SLOT_START:
-            eye[0] = p[0] - 4.8f * c - 5.6f * s;
-            eye[1] = p[1] + 1.35f;
-            eye[2] = p[2] - 5.6f * c + 4.8f * s;
-            target[0] = p[0] + 0.27f * c - 0.23f * s;
-            target[1] = p[1] + 0.55f;
-            target[2] = p[2] - 0.23f * c - 0.27f * s;
+            studio_camera_start_framing(p, a, eye, target);
             break;
         case STUDIO_SLOT_OPTIONS:
         case STUDIO_SLOT_MODS:

@@ -173,15 +173,8 @@ void update_on_car_camera(RaceContext *c, double dt)
         return;
     }
     race_camera_basis_from_mount(mount_basis, basis);
-    if (!c->replay_playing && c->look_back && (kind == 0 || kind == 1 || kind == 6)) {
-        if (kind != 6)
-            for (int k = 0; k < 3; k++)
-                eye[k] += 2.0f * (mount.offset[0] * basis[k] + mount.offset[2] * basis[6 + k]);
-        for (int k = 0; k < 3; k++) {
-            basis[k] = -basis[k];
-            basis[6 + k] = -basis[6 + k];
-        }
-    }
+    if (!c->replay_playing && c->look_back && (kind == 0 || kind == 1 || kind == 6))
+        race_camera_look_back(kind, mount.offset, eye, basis);
     float focal = race_mount_focal(kind, mount.lens) * race_speed_fov_scale(kind);
     apply_speed_effects(c, kind, eye, basis, dt);
     race_apply_mouse_orbit(c, kind, eye, basis, dt);
@@ -261,6 +254,17 @@ void race_camera_basis_from_mount(const float mount[9], float basis[9])
     memcpy(&basis[0], &mount[6], 3 * sizeof(float));
     memcpy(&basis[3], &mount[0], 3 * sizeof(float));
     memcpy(&basis[6], &mount[3], 3 * sizeof(float));
+}
+
+void race_camera_look_back(int32_t kind, const float offset[3], float eye[3], float basis[9])
+{
+    if (kind != 6)
+        for (int k = 0; k < 3; k++)
+            eye[k] += 2.0f * (offset[0] * basis[k] + offset[2] * basis[6 + k]);
+    for (int k = 0; k < 3; k++) {
+        basis[k] = -basis[k];
+        basis[6 + k] = -basis[6 + k];
+    }
 }
 
 float race_lens_focal(float lens)

@@ -541,6 +541,10 @@ float race_speed_fov_scale(int32_t kind);
 /* The view's camera rows (right, up, back) from a car camera's matrix,
  * whose rows run up, back, right. */
 void race_camera_basis_from_mount(const float mount[9], float basis[9]);
+/* An on-car camera looking back: the roof camera (kind 6) turns where it
+ * stands, every other kind looks back from the place mirrored through the
+ * car's middle; `offset` is the mount's offset from the car. */
+void race_camera_look_back(int32_t kind, const float offset[3], float eye[3], float basis[9]);
 /* Points the view's camera from eye at target, rolled by degrees: 0 when
  * they meet or the camera looks straight up or down. */
 int race_apply_look_at_camera(RaceContext *context, const float eye[3], const float target[3], float roll,

@@ -151,17 +151,8 @@ void race_update_split_camera(RaceContext *c, int32_t player)
         !race_session_car_transform(c->session, player, kind, mount.offset, mount.angles, eye, mount_basis))
         return;
     race_camera_basis_from_mount(mount_basis, basis);
-    if (look_back) {
-        /* the roof camera turns where it stands; every other kind looks
-         * back from the mirrored place */
-        if (kind != 6)
-            for (int k = 0; k < 3; k++)
-                eye[k] += 2.0f * (mount.offset[0] * basis[k] + mount.offset[2] * basis[6 + k]);
-        for (int k = 0; k < 3; k++) {
-            basis[k] = -basis[k];
-            basis[6 + k] = -basis[6 + k];
-        }
-    }
+    if (look_back)
+        race_camera_look_back(kind, mount.offset, eye, basis);
     float focal = race_mount_focal(kind, mount.lens) * race_speed_fov_scale(kind);
     RaceSplitCamera *s = &c->split_cameras[player];
     memcpy(s->eye, eye, sizeof s->eye);

@@ -96,18 +96,6 @@ int studio_tiles_preparing(int32_t row, int dark, int light)
     return row == STUDIO_ROW_SCENE && scene_selected() == 0 && !studio_preview_tile(dark, light);
 }
 
-/* The START framing of the dock: from the front left, a little above. */
-static void studio_tile_framing(const float p[3], float angle, float eye[3], float target[3])
-{
-    float c = cosf(angle), s = sinf(angle);
-    eye[0] = p[0] - 4.8f * c - 5.6f * s;
-    eye[1] = p[1] + 1.35f;
-    eye[2] = p[2] - 5.6f * c + 4.8f * s;
-    target[0] = p[0] + 0.27f * c - 0.23f * s;
-    target[1] = p[1] + 0.55f;
-    target[2] = p[2] - 0.23f * c - 0.27f * s;
-}
-
 int studio_render_preview_tile(Showroom *showroom, const char *car, int32_t raster_width, int32_t row, int dark,
                                int light, const float car_pivot[3], float car_angle, const float eye[3],
                                const float target[3], float fov)
@@ -136,7 +124,7 @@ int studio_render_preview_tile(Showroom *showroom, const char *car, int32_t rast
         return 0;
     int tile_dark = wanted[next][0], tile_light = wanted[next][1];
     float tile_eye[3], tile_target[3], rgb[3];
-    studio_tile_framing(car_pivot, car_angle, tile_eye, tile_target);
+    studio_camera_start_framing(car_pivot, car_angle, tile_eye, tile_target);
     app_showroom_set_view(showroom, tile_eye, tile_target, car_pivot, car_angle, 32.0f);
     studio_light_rgb(tile_light, rgb);
     app_showroom_set_backdrop(showroom, tile_dark, rgb);
