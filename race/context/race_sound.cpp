@@ -4,7 +4,8 @@
  * when the race's scene is ready, is fed once per fixed step after the
  * race and its cameras, ticks on its own clock while the race is paused
  * and is destroyed with the race. The listener stands at the race
- * camera, riding in the player's car until the camera's first frame.
+ * camera, riding in the player's car until the camera's first frame,
+ * and stays at that camera while the race is frozen.
  */
 #include "race/context/race_context_local.h"
 
@@ -71,7 +72,16 @@ void race_sound_idle(RaceContext *c, double dt)
 {
     if (!c->race_sound || !c->session)
         return;
-    attach_player_listener(c);
+    /* a frozen race is heard from where its camera stands: the on-car
+     * kind unless the start or inspection camera has the view, no music
+     * under a strike, the effects held at 0 */
+    if (c->view_camera_set && sound_hooks.sound_race_attach_listener) {
+        int32_t kind = c->start_camera_active || c->inspection_camera ? -1 : c->view_1p;
+        sound_hooks.sound_race_attach_listener(sound_hooks.user, sound_of(c), c->session, c->view_eye,
+                                               c->view_basis, kind, c->strike_active ? -1 : music_volume(c), 0);
+    } else {
+        attach_player_listener(c);
+    }
     if (sound_hooks.sound_race_tick)
         sound_hooks.sound_race_tick(sound_hooks.user, sound_of(c), dt);
 }

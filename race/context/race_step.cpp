@@ -225,7 +225,8 @@ void race_step(RaceContext *c, double dt)
     if (stepped)
         return;
     race_update_view_poses(c);
-    if (!c->race_sound || getenv("KIVO_RACE_SNAPSHOT"))
+    /* a flying cinema camera moves every frame, stepped or not */
+    if (!c->race_sound || getenv("KIVO_RACE_SNAPSHOT") || (c->cinema_on && !c->cinema_hold))
         race_update_cameras(c, dt);
 }
 

@@ -728,6 +728,37 @@ TEST(RaceCameras, TheRacesPresentationResetLeavesTheCinema)
     expect_floats(view.camera_sets.back().data(), race.eye, 3, "eye put back");
 }
 
+/* A frame too short for a race step moves no camera once the race is
+ * heard, except the cinema camera flying over the running race. */
+TEST(RaceCameras, TheCinemaCameraMovesOnFramesWithoutAStep)
+{
+    static int sound;
+    RaceSoundHooks s = {};
+    s.sound_race_create = [](void *, const char *, RaceSession *, const void *, int) { return (RaceSound *)&sound; };
+    race_set_sound_hooks(&s);
+    const struct {
+        bool cinema, moved;
+        const char *what;
+    } cases[] = {{false, false, "the race camera waits for the next step"}, {true, true, "the cinema camera moves"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        CinemaRace race;
+        RaceContextPtr &c = race.c;
+        if (k.cinema) {
+            testing::internal::CaptureStdout();
+            ASSERT_EQ(race_toggle_cinema(c.c), 1);
+            testing::internal::GetCapturedStdout();
+        }
+        uint32_t steps = race_step_count(c.c);
+        int before = view.cameras;
+        race_step(c.c, 1.0 / 240.0);
+        ASSERT_EQ(race_step_count(c.c), steps) << "no step ran";
+        EXPECT_EQ(view.cameras > before, k.moved);
+        race_end(c.c);
+    }
+    race_set_sound_hooks(nullptr);
+}
+
 TEST(RaceCameras, TheCinemaAimsAtTheCarAndFreezesItsLookWithoutInputFocus)
 {
     CinemaRace race;
@@ -1258,6 +1289,98 @@ TEST(RaceCameras, TheRaceIsHeardFromTheRaceCamera)
         expect_floats(listener.eye, view.eye, 3, "eye");
         expect_floats(listener.basis, view.basis, 9, "basis");
         EXPECT_EQ(listener.kind, k.kind);
+        race_end(c.c);
+        race_set_sound_hooks(nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct FrozenListener {
+    int attached = 0, ticks = 0;
+    float eye[3] = {}, basis[9] = {};
+    int32_t kind = -2, music = -2, effects = -2;
+    double dt = 0.0;
+};
+FrozenListener frozen;
+
+/* A held race runs no steps but is still heard: from the camera it was
+ * left at, with the on-car kind unless the inspection camera has the
+ * view, the music level unless the music is off, no effects level, and
+ * the sound's clock ticking with the frame. */
+TEST(RaceCameras, AHeldRaceIsHeardFromItsLastCamera)
+{
+    RaceFlowDisc disc;
+    const struct {
+        bool inspection, music_off, strike;
+        int32_t kind, music;
+        const char *what;
+    } cases[] = {
+        {false, false, false, 1, 120, "the chase camera's kind and the music"},
+        {true, false, false, -1, 120, "the inspection camera: no on-car kind"},
+        {false, true, false, 1, -1, "the music off"},
+        {false, false, true, 1, -1, "a strike silences the music"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        CameraViewHooks hooks;
+        view.mounts[1] = {0.0f, 1.5f, 5.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+        frozen = FrozenListener{};
+        RaceSoundHooks s = {};
+        s.sound_race_create = [](void *, const char *, RaceSession *, const void *, int) {
+            return (RaceSound *)&frozen;
+        };
+        s.sound_race_attach_listener = [](void *, RaceSound *, RaceSession *, const float *eye, const float *basis,
+                                          int32_t kind, int32_t music, int32_t effects) {
+            frozen.attached++;
+            memcpy(frozen.eye, eye, sizeof frozen.eye);
+            memcpy(frozen.basis, basis, sizeof frozen.basis);
+            frozen.kind = kind;
+            frozen.music = music;
+            frozen.effects = effects;
+        };
+        s.sound_race_tick = [](void *, RaceSound *, double dt) {
+            frozen.ticks++;
+            frozen.dt = dt;
+        };
+        race_set_sound_hooks(&s);
+        RaceContextPtr c(disc.path);
+        std::string msg;
+        ASSERT_EQ(start_arcade(c.c, k.strike ? 3 : 1, &msg), 1) << msg;
+        ASSERT_EQ(race_load_scene(c.c), 1);
+        race_set_bgm(c.c, 120, k.music_off ? 0 : 1, 90);
+        if (k.strike) {
+            /* the thunder strike's test key once the count-down is over */
+            race_arm_custom_mode(c.c, 1, 1);
+            for (int i = 0; i < 1200 && race_session_start_countdown(race_session_of(c.c), 0) > 0; i++)
+                race_step(c.c, 1.0 / 60.0);
+            testing::internal::CaptureStderr();
+            int struck = race_test_strike_key(c.c);
+            testing::internal::GetCapturedStderr();
+            ASSERT_EQ(struck, 1);
+        }
+        for (int i = 0; i < 3; i++)
+            race_step(c.c, 1.0 / 60.0);
+        float eye[3], basis[9];
+        memcpy(eye, view.eye, sizeof eye);
+        memcpy(basis, view.basis, sizeof basis);
+        race_set_held(c.c, 1);
+        if (k.inspection)
+            race_toggle_inspection(c.c);
+        frozen.attached = frozen.ticks = 0;
+        uint32_t steps = race_step_count(c.c);
+        race_step(c.c, 0.025);
+        EXPECT_EQ(race_step_count(c.c), steps);
+        EXPECT_EQ(frozen.attached, 1);
+        expect_floats(frozen.eye, eye, 3, "eye");
+        expect_floats(frozen.basis, basis, 9, "basis");
+        EXPECT_EQ(frozen.kind, k.kind);
+        EXPECT_EQ(frozen.music, k.music);
+        EXPECT_EQ(frozen.effects, 0);
+        EXPECT_EQ(frozen.ticks, 1);
+        EXPECT_DOUBLE_EQ(frozen.dt, 0.025);
         race_end(c.c);
         race_set_sound_hooks(nullptr);
     }
