@@ -10,10 +10,10 @@
  * go onto the test disc's own course file, see below; bit 7 the ghost is
  * a ghost file, else the raw record below), the frames less one (16-bit,
  * modulo kFramesMax: four seconds, room for the start camera's shots and
- * the dive camera's first moves), the course file's size (16-bit) and its bytes (with
- * bit 6: three 32-bit words for the course file's camera words at +176,
- * +208 and +212, each an offset into the rest, which follows the test
- * disc's course file; a zero word stays zero), a
+ * the dive camera's first moves), the course file's size (16-bit) and
+ * its bytes (with bit 6: three 32-bit words for the course file's
+ * camera words at +176, +208 and +212, each an offset into the rest,
+ * which follows the test disc's course file; a zero word stays zero), a
  * 32-byte camera mount record every car and kind shares, then the ghost
  * to the end: a ghost file, or for a licence test its 100-byte poses,
  * for the rest the best lap's car state (zero-filled to its size) and
