@@ -9,18 +9,23 @@
  * replay of the race in the dive view after it; bit 6 the course bytes
  * go onto the test disc's own course file, see below; bit 7 the ghost is
  * a ghost file, else the raw record below), the frames less one (16-bit,
- * modulo kFramesMax), the course file's size (16-bit) and its bytes (with
- * bit 6: three 32-bit words for the course file's camera words at +176,
- * +208 and +212, each an offset into the rest, which follows the test
- * disc's course file; a zero word stays zero), a
+ * modulo kFramesMax: four seconds, room for the start camera's shots and
+ * the dive camera's first moves), the course file's size (16-bit) and
+ * its bytes (with bit 6: three 32-bit words for the course file's
+ * camera words at +176, +208 and +212, each an offset into the rest,
+ * which follows the test disc's course file; a zero word stays zero), a
  * 32-byte camera mount record every car and kind shares, then the ghost
  * to the end: a ghost file, or for a licence test its 100-byte poses,
  * for the rest the best lap's car state (zero-filled to its size) and
  * 32-byte commands after it.
  *
  * The race runs on the race session's test disc written once; each input
- * starts a race of its own, takes the ghost in (the licence attempt's
- * poses or the best lap) and starts again so that the ghost runs. */
+ * takes the ghost in (the licence attempt's poses or the best lap) and
+ * starts a race of its own so that the ghost runs. Taking a ghost in
+ * reads only the last race's course, car and licence request, so each
+ * race kind has a context of its own whose last race was of that kind;
+ * a race of the kind is started first only where that context's last
+ * start failed or a replay followed it. */
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,7 +39,7 @@
 
 namespace {
 
-const int kFramesMax = 600; /* ten seconds of race frames */
+const int kFramesMax = 240; /* four seconds of race frames */
 
 struct Input {
     std::vector<uint8_t> course;
@@ -66,39 +71,44 @@ void install_view()
     race_set_view_hooks(&h);
 }
 
+enum { RACE_ARCADE, RACE_TIME_TRIAL, RACE_LICENCE, RACE_SPLIT, RACE_KINDS };
+
 struct Setup {
     RaceFlowDisc disc;
-    RaceContext *c = nullptr;
+    RaceContext *contexts[RACE_KINDS] = {};
+    int primed[RACE_KINDS] = {}; /* the context's last race started as its kind */
     uint8_t row[RACE_ROW_SIZE] = {};
     RaceRequest licence;
     Setup()
     {
         install_view();
         present_register_hooks();
-        c = race_context_create(disc.path.c_str());
-        if (!c)
-            abort();
+        for (RaceContext *&c : contexts) {
+            c = race_context_create(disc.path.c_str());
+            if (!c)
+                abort();
+        }
         licence = licence_request(disc, row, "l0a01");
     }
 };
 
-enum { RACE_ARCADE, RACE_TIME_TRIAL, RACE_LICENCE, RACE_SPLIT };
-
 int start(Setup *st, int kind)
 {
+    RaceContext *c = st->contexts[kind];
     char msg[256];
-    race_set_split_battle(st->c, nullptr);
-    race_set_time_trial(st->c, kind == RACE_TIME_TRIAL);
+    race_set_split_battle(c, nullptr);
+    race_set_time_trial(c, kind == RACE_TIME_TRIAL);
     int ok;
     if (kind == RACE_LICENCE) {
-        ok = race_start_prepared(st->c, &st->licence, msg, sizeof msg);
+        ok = race_start_prepared(c, &st->licence, msg, sizeof msg);
     } else {
         RaceRequest second = {};
         if (kind == RACE_SPLIT)
-            race_set_split_battle(st->c, &second);
-        ok = start_arcade(st->c, kind == RACE_TIME_TRIAL ? 0 : 1, nullptr);
+            race_set_split_battle(c, &second);
+        ok = start_arcade(c, kind == RACE_TIME_TRIAL ? 0 : 1, nullptr);
     }
-    return ok && race_load_scene(st->c) == 1;
+    st->primed[kind] = ok && race_load_scene(c) == 1;
+    return st->primed[kind];
 }
 
 void run_frames(RaceContext *c, int frames)
@@ -148,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fixture_set_env("KIVO_RACE_TV", flags & 4 ? "1" : nullptr);
     fixture_set_env("KIVO_RACE_VIEW", kinds[(flags >> 3) & 3]);
 
-    RaceContext *c = st->c;
-    if (!start(st, kind))
+    RaceContext *c = st->contexts[kind];
+    if (!st->primed[kind] && !start(st, kind))
         return 0;
     ReplayRecord record;
     memset(&record, 0, sizeof record);
@@ -189,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (start(st, kind)) {
         run_frames(c, frames);
         if (flags & 32) {
+            st->primed[kind] = 0;
             char msg[256];
             race_set_replay_view(c, 0, 1);
             if (race_start_replay(c, msg, sizeof msg) && race_load_scene(c) == 1)
