@@ -184,6 +184,10 @@ struct RaceContext {
     int32_t dof_mode, auto_focus;
     float focus_distance;
     struct VideoTexture *dof_grabs[2];
+    /* the colour correction over the race frame, and the frozen frame
+     * behind a failed licence test's result */
+    struct ScreenGrade *screen_grade;
+    struct VideoTexture *result_backdrop;
     /* the race camera under the cinema, put back when it ends */
     float saved_eye[3], saved_basis[9], saved_lens[3];
     int32_t saved_visible;

@@ -67,6 +67,48 @@ void draw_split_overlay(RaceContext *c)
     }
 }
 
+/* The player finished a live licence test and its award (decided) is
+ * below a pass: the frame is left ungraded and frozen behind the result. */
+int licence_failed(const RaceContext *c)
+{
+    int32_t award = 0;
+    return !c->replay_playing && race_session_player_finished(c->session) && race_licence_result(c, &award, NULL) &&
+           award != -2 && award < 1;
+}
+
+/* The saved colour correction (the replay's during a replay) over the
+ * race frame; all-zero words leave the frame as drawn. */
+void grade_race_frame(RaceContext *c)
+{
+    const RacePresentHooks *h = race_present_hooks();
+    if (!h->raceui_load_race_color_correction || licence_failed(c))
+        return;
+    int32_t words[4] = {0, 0, 0, 0};
+    /* an unreadable option still hands over the remembered words */
+    h->raceui_load_race_color_correction(h->user, c->replay_playing ? 1 : 0, words);
+    if (!video_get_window())
+        return;
+    if (!c->screen_grade && !(c->screen_grade = (ScreenGrade *)calloc(1, sizeof(ScreenGrade))))
+        return;
+    uint8_t key[16];
+    memcpy(key, words, sizeof key);
+    video_draw_screen_grade(c->screen_grade, key);
+}
+
+void black_screen(void)
+{
+    static const uint8_t black[4] = {0, 0, 0, 255};
+    if (video_get_window())
+        video_draw_quad(NULL, 0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f, 1.0f, black);
+}
+
+/* The race monitor shown full screen hides the race behind it. */
+int monitor_full_screen(const RaceContext *c)
+{
+    const RacePresentHooks *h = race_present_hooks();
+    return c->race_monitor && h->raceui_monitor_state && h->raceui_monitor_state(h->user, c->race_monitor) == 1;
+}
+
 } // namespace
 
 /* A display (the first player's, or the second's in a split battle) made
@@ -104,6 +146,7 @@ void race_draw_overlay(RaceContext *c)
 {
     if (!c || !c->scene_ready || !c->session || !c->disc)
         return;
+    grade_race_frame(c);
     if (c->cinema_on && c->cinema_hud_hidden)
         return;
     if (c->split_battle) {
@@ -146,9 +189,19 @@ void race_draw_overlay(RaceContext *c)
         printf("hud map: field=%d dots=%d\n", race_session_field_size(c->session), dots);
         fflush(stdout);
     }
-    if (h->hud_draw)
-        h->hud_draw(h->user, hud, &frame, c->pause_screen || c->paused ? 0.0f : c->overlay_dt);
-    race_draw_elimination_panel(c, hud);
+    /* a failed licence test's result stands over the frozen race frame;
+     * the full-screen monitor (race_draw_screens) over black */
+    if (frame.finished && licence_failed(c)) {
+        if (video_get_window())
+            c->result_backdrop = video_grab_region(c->result_backdrop, 0.0f, 0.0f, 640.0f, 448.0f);
+        black_screen();
+    } else if (monitor_full_screen(c)) {
+        black_screen();
+    } else {
+        if (h->hud_draw)
+            h->hud_draw(h->user, hud, &frame, c->pause_screen || c->paused ? 0.0f : c->overlay_dt);
+        race_draw_elimination_panel(c, hud);
+    }
     if (c->replay_playing) {
         race_draw_replay_caption(c, hud);
         draw_pause_message(c, hud);
@@ -165,4 +218,11 @@ void race_display_free(RaceContext *c)
             h->hud_destroy(h->user, (RaceHud *)*slot);
         *slot = NULL;
     }
+    if (c->result_backdrop)
+        video_free_texture(c->result_backdrop);
+    c->result_backdrop = NULL;
+    if (c->screen_grade)
+        video_free_screen_grade(c->screen_grade);
+    free(c->screen_grade);
+    c->screen_grade = NULL;
 }

@@ -264,8 +264,14 @@ void race_update_vuvid_monitor(RaceContext *c, float dt)
 void race_draw_vuvid_screens(RaceContext *c)
 {
     const RacePresentHooks *h = hooks();
-    if (c->race_monitor && h->raceui_monitor_draw)
+    if (c->race_monitor && h->raceui_monitor_draw) {
         h->raceui_monitor_draw(h->user, c->race_monitor);
+        /* the monitor's caption along the foot of the screen */
+        if (c->hud && h->hud_draw_caption_strip && h->raceui_monitor_caption)
+            h->hud_draw_caption_strip(h->user, (RaceHud *)c->hud, h->raceui_monitor_caption(h->user, c->race_monitor),
+                                      h->raceui_monitor_strength ? h->raceui_monitor_strength(h->user, c->race_monitor)
+                                                                 : 0.0f);
+    }
     if (c->pit_menu && h->raceui_pitmenu_draw)
         h->raceui_pitmenu_draw(h->user, c->pit_menu);
 }

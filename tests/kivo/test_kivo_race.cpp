@@ -1063,7 +1063,8 @@ TEST(ProgramRace, TheCinemasDepthOfFieldBlursTheFarFieldAndKeepsTheCarSharp)
 
 /* A V-Uvid race (the player's computer driver drives): the disc's race
  * monitor is drawn over the race, its one car's bar (the test movie's
- * blue, 20, 4 to 320, 8 on the 640 x 480 screen, doubled) over the sky. */
+ * blue, 20, 4 to 320, 8 on the 640 x 480 screen, doubled) over the sky,
+ * and its caption strip in black along the foot of the screen. */
 TEST(ProgramRace, AVuvidRaceShowsTheRaceMonitor)
 {
     FixtureTempDir dir;
@@ -1081,10 +1082,14 @@ TEST(ProgramRace, AVuvidRaceShowsTheRaceMonitor)
      * stage) holds the followed car drawn large over the road and grass:
      * its paint and a tyre where the race's own view has neither */
     const std::array<int, 3> bar = {40, 80, 160}, sky = {213, 219, 224}, paint = {255, 115, 13}, tyre = {20, 20, 23};
+    const std::array<int, 3> black = {0, 0, 0};
     const ShotPixel where[] = {{300, 11, bar, "the bar's middle"},     {200, 9, bar, "the bar's top"},
                                {620, 14, bar, "the bar's right"},      {300, 20, sky, "sky below the bar"},
                                {700, 11, sky, "sky right of the bar"}, {1000, 680, paint, "the monitor car's side"},
-                               {1100, 670, paint, "the monitor car's rear"}, {1060, 745, tyre, "the monitor car's tyre"}};
+                               {1100, 670, paint, "the monitor car's rear"}, {1060, 745, tyre, "the monitor car's tyre"},
+                               /* the monitor's caption strip, 438 to 480 across the screen, over the road */
+                               {40, 900, black, "the caption strip's left"}, {1240, 950, black, "its right"},
+                               {640, 880, black, "its top"}};
     expect_shot_pixels(dir, shot, where);
 }
 

@@ -13,8 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/config/app_hooks.h"
+#include "platform/video.h"
+#include "sim/core/guest_layout.h"
+#include "sim/core/guest_race_layout.h"
 #include "sim/core/guest_runtime.h"
 #include "tests/race/context/race_context_test.h"
+#include "tests/ui/ui_window.h"
 
 namespace {
 
@@ -25,6 +29,9 @@ struct TextCall {
     float x, y;
 };
 std::vector<TextCall> texts;
+/* the replay flag of every load of the race frame's colour correction */
+std::vector<int> grades;
+int32_t grade_words[4];
 
 /* A race display that keeps every frame it is asked to draw. */
 struct DisplayHooks {
@@ -37,6 +44,11 @@ struct DisplayHooks {
         h.hud_draw_text = [](void *, RaceHud *, const char *font, float x, float y, int32_t, const uint8_t *,
                              const char *text) {
             texts.push_back({font, text, x, y});
+            return 1;
+        };
+        h.raceui_load_race_color_correction = [](void *, int replay, int32_t out[4]) {
+            grades.push_back(replay);
+            memcpy(out, grade_words, sizeof grade_words);
             return 1;
         };
         race_set_present_hooks(&h);
@@ -181,6 +193,138 @@ TEST(RaceDisplay, ALicenceTestShowsItsCountersAndTargetTimes)
         EXPECT_EQ(f.target_times[1], 359999999u);
         EXPECT_EQ(f.target_times[2], 59999u);
     }
+}
+
+/* A failed licence test's finish: the race frame is neither graded nor
+ * covered by the display (a black screen stands behind the result),
+ * until then and for any other award as usual. */
+TEST(RaceDisplay, AFailedLicenceTestShowsNoGradeAndNoDisplayOnceFinished)
+{
+    RaceFlowDisc disc;
+    DisplayHooks hooks;
+    RaceContextPtr c(disc.path);
+    std::string msg;
+    ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    race_step(c.c, 1.0 / 60.0);
+    grades.clear();
+    drawn(c.c);
+    EXPECT_EQ(grades, std::vector<int>{0}) << "a live race loads the race's correction";
+    race_end(c.c);
+
+    std::vector<uint8_t> row(RACE_ROW_SIZE, 0);
+    row[0x3E] = 1;
+    RaceRequest r = disc.disc.request(1);
+    r.race_row = row.data();
+    r.exam_kind = 1;
+    char text[256];
+    ASSERT_EQ(race_start_prepared(c.c, &r, text, sizeof text), 1) << text;
+    ASSERT_EQ(race_load_scene(c.c), 1);
+    race_step(c.c, 1.0 / 60.0);
+    const RaceSession *s = race_session_of(c.c);
+    uint32_t car = race_session_car_address(s, 0);
+    uint32_t context = guest_get(race_session_guest_race(s), RACE_CONTEXT);
+    ASSERT_NE(car, 0u);
+    ASSERT_NE(context, 0u);
+    const struct {
+        int32_t award;
+        uint8_t finished;
+        int shown;
+    } cases[] = {
+        {0, 0, 1},  /* still driving */
+        {-2, 1, 1}, /* finished, the award not decided yet */
+        {0, 1, 0},  {-1, 1, 0}, {1, 1, 1}, {3, 1, 1},
+    };
+    for (const auto &k : cases) {
+        guest_write_i32(context + GUEST_CONTEXT_EXAM, k.award);
+        guest_write_u8(car + 1462, k.finished);
+        grades.clear();
+        frames.clear();
+        testing::internal::CaptureStdout();
+        race_draw_overlay(c.c);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(grades.size(), (size_t)k.shown) << k.award << " " << (int)k.finished;
+        EXPECT_EQ(frames.size(), (size_t)k.shown) << k.award << " " << (int)k.finished;
+    }
+}
+
+/* A grade whose key's first byte 1 swaps red and blue. */
+int swap_grade(void *, const uint8_t key[16], uint8_t tone[768], uint8_t matrix[9])
+{
+    static const uint8_t swap[9] = {0, 0, 128, 0, 128, 0, 128, 0, 0};
+    static const uint8_t same[9] = {128, 0, 0, 0, 128, 0, 0, 0, 128};
+    for (int i = 0; i < 256; i++)
+        tone[i * 3] = tone[i * 3 + 1] = tone[i * 3 + 2] = (uint8_t)i;
+    memcpy(matrix, key[0] == 1 ? swap : same, 9);
+    return 1;
+}
+
+/* The overlay over an orange race frame; the pixel at x, y. */
+std::vector<int> overlay_pixel(RaceContext *c, const std::vector<std::pair<int, int>> &at)
+{
+    video_begin_frame();
+    video_set_virtual_screen(640.0f, 448.0f);
+    static const uint8_t orange[4] = {200, 100, 50, 255};
+    video_draw_quad(nullptr, 0.0f, 0.0f, 640.0f, 448.0f, 0.0f, 0.0f, 1.0f, 1.0f, orange);
+    video_flush_quads();
+    testing::internal::CaptureStdout();
+    race_draw_overlay(c);
+    testing::internal::GetCapturedStdout();
+    video_flush_quads();
+    int w = 0, h = 0;
+    uint8_t *pixels = video_read_frame(&w, &h);
+    video_end_frame();
+    std::vector<int> out;
+    for (auto [x, y] : at)
+        for (int ch = 0; ch < 3; ch++)
+            out.push_back(pixels && x < w && y < h ? pixels[((size_t)y * (size_t)w + (size_t)x) * 4 + (size_t)ch] : -1);
+    free(pixels);
+    return out;
+}
+
+/* The race's colour correction over the frame drawn, through the
+ * registered grade; a failed licence test's finish leaves the frame
+ * ungraded under an opaque black screen. */
+TEST(RaceDisplayDrawn, TheFrameIsGradedUntilAFailedLicenceTestIsOver)
+{
+    ASSERT_EQ(ui_test_window_open(), 0);
+    VideoGradeHooks grade = {nullptr, swap_grade};
+    video_set_grade_hooks(&grade);
+    {
+        RaceFlowDisc disc;
+        DisplayHooks hooks;
+        RaceContextPtr c(disc.path);
+        std::string msg;
+        ASSERT_EQ(start_arcade(c.c, 1, &msg), 1) << msg;
+        ASSERT_EQ(race_load_scene(c.c), 1);
+        race_step(c.c, 1.0 / 60.0);
+        memset(grade_words, 0, sizeof grade_words);
+        EXPECT_EQ(overlay_pixel(c.c, {{320, 200}}), (std::vector<int>{200, 100, 50})) << "all-zero words: as drawn";
+        grade_words[0] = 1;
+        EXPECT_EQ(overlay_pixel(c.c, {{320, 200}, {4, 4}}), (std::vector<int>{50, 100, 200, 50, 100, 200}));
+        race_end(c.c);
+
+        std::vector<uint8_t> row(RACE_ROW_SIZE, 0);
+        row[0x3E] = 1;
+        RaceRequest r = disc.disc.request(1);
+        r.race_row = row.data();
+        r.exam_kind = 1;
+        char text[256];
+        ASSERT_EQ(race_start_prepared(c.c, &r, text, sizeof text), 1) << text;
+        ASSERT_EQ(race_load_scene(c.c), 1);
+        race_step(c.c, 1.0 / 60.0);
+        const RaceSession *s = race_session_of(c.c);
+        uint32_t context = guest_get(race_session_guest_race(s), RACE_CONTEXT);
+        guest_write_i32(context + GUEST_CONTEXT_EXAM, 0);
+        EXPECT_EQ(overlay_pixel(c.c, {{320, 200}}), (std::vector<int>{50, 100, 200})) << "still driving";
+        guest_write_u8(race_session_car_address(s, 0) + 1462, 1);
+        EXPECT_EQ(overlay_pixel(c.c, {{320, 200}, {4, 4}, {636, 476}}), std::vector<int>(9, 0)) << "failed: black";
+        guest_write_i32(context + GUEST_CONTEXT_EXAM, 1);
+        EXPECT_EQ(overlay_pixel(c.c, {{320, 200}}), (std::vector<int>{50, 100, 200})) << "passed";
+        race_end(c.c);
+    }
+    video_set_grade_hooks(nullptr);
+    ui_test_window_close();
 }
 
 TEST(RaceDisplay, TheFieldLabelListsTheFieldInItsLayout)

@@ -17,6 +17,7 @@
 #include <string.h>
 
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,7 +35,10 @@ struct ScreensFake {
     PitMenuParams params = {};
     std::vector<int> keys;
     std::deque<std::vector<int32_t>> answers;
-    int storage[2] = {};
+    int storage[3] = {};
+    /* what the race frame's overlay drew, in order */
+    int32_t state = 2;
+    std::vector<std::string> drawn;
 };
 
 struct ScreensHooks {
@@ -60,6 +64,21 @@ struct ScreensHooks {
             f->pressed = pressed;
         };
         h.raceui_monitor_destroy = [](void *u, RaceMonitor *) { ((ScreensFake *)u)->destroyed++; };
+        h.raceui_monitor_draw = [](void *u, RaceMonitor *) { ((ScreensFake *)u)->drawn.push_back("monitor"); };
+        h.raceui_monitor_state = [](void *u, RaceMonitor *) { return ((ScreensFake *)u)->state; };
+        h.raceui_monitor_strength = [](void *, RaceMonitor *) { return 0.75f; };
+        h.raceui_monitor_caption = [](void *u, RaceMonitor *) {
+            return ((ScreensFake *)u)->state == 1 ? "RaceMonitorToolTip1" : "Tool Tip1";
+        };
+        h.hud_create = [](void *u, DiscVolume *) { return (RaceHud *)&((ScreensFake *)u)->storage[2]; };
+        h.hud_draw = [](void *u, RaceHud *, const HudFrame *, float) { ((ScreensFake *)u)->drawn.push_back("hud"); };
+        h.hud_draw_caption_strip = [](void *u, RaceHud *hud, const char *key, float alpha) {
+            ScreensFake *f = (ScreensFake *)u;
+            char line[128];
+            snprintf(line, sizeof line, "caption %s %.2f%s", key, alpha,
+                     hud == (RaceHud *)&f->storage[2] ? "" : " (another display)");
+            f->drawn.push_back(line);
+        };
         h.raceui_monitor_selected_car = [](void *u, RaceMonitor *) { return ((ScreensFake *)u)->selected; };
         h.raceui_pitmenu_create = [](void *u, DiscVolume *, void (*)(void *, const char *), void *) {
             ((ScreensFake *)u)->menus++;
@@ -173,6 +192,39 @@ TEST(RaceMonitor, LivesWhileTheComputerDriverDrives)
     EXPECT_EQ(f.created, 2);
     race_end(r.c.c);
     EXPECT_EQ(f.destroyed, 2) << "freed with the race";
+}
+
+/* The frame's overlay with the monitor: the display, then the monitor
+ * and its caption strip; shown full screen the monitor hides the display. */
+TEST(RaceMonitor, DrawnWithItsCaptionOverTheRaceDisplayOrAlone)
+{
+    MonitorRace r;
+    ScreensFake &f = r.hooks.fake;
+    auto overlay = [&] {
+        f.drawn.clear();
+        testing::internal::CaptureStdout();
+        race_draw_overlay(r.c.c);
+        race_draw_screens(r.c.c);
+        testing::internal::GetCapturedStdout();
+        return f.drawn;
+    };
+    EXPECT_EQ(overlay(), std::vector<std::string>{"hud"}) << "no monitor while the player drives";
+    {
+        EnvSwitch press("KIVO_RACE_VUVID_MONITOR", "1");
+        hand_over(r.c.c, 1);
+    }
+    ASSERT_EQ(f.created, 1);
+    const struct {
+        int32_t state;
+        std::vector<std::string> drawn;
+    } cases[] = {
+        {2, {"hud", "monitor", "caption Tool Tip1 0.75"}},
+        {1, {"monitor", "caption RaceMonitorToolTip1 0.75"}},
+    };
+    for (const auto &k : cases) {
+        f.state = k.state;
+        EXPECT_EQ(overlay(), k.drawn) << k.state;
+    }
 }
 
 TEST(RaceMonitor, AMissingMonitorIsAskedForOnceWhileTheComputerDrives)
